@@ -1,0 +1,62 @@
+#include "base/handles.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "base/errors.h"
+#include "base/kernel_object.h"
+
+namespace zunt::win {
+namespace {
+
+struct HandleTable {
+  std::mutex lock;
+  std::unordered_map<uintptr_t, std::shared_ptr<KernelObject>> objects;
+  uintptr_t next = 0x100;
+};
+
+HandleTable& Table() {
+  static auto* table = new HandleTable;  // outlives static destructors run at exit
+  return *table;
+}
+
+}  // namespace
+
+HANDLE RegisterHandle(std::shared_ptr<KernelObject> object) {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  uintptr_t value = t.next;
+  t.next += 4;  // Windows handles are multiples of four
+  t.objects.emplace(value, std::move(object));
+  return reinterpret_cast<HANDLE>(value);
+}
+
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
+  return it == t.objects.end() ? nullptr : it->second;
+}
+
+bool UnregisterHandle(HANDLE handle) {
+  std::shared_ptr<KernelObject> doomed;  // destroyed outside the table lock
+  HandleTable& t = Table();
+  {
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == t.objects.end()) return false;
+    doomed = std::move(it->second);
+    t.objects.erase(it);
+  }
+  return true;
+}
+
+}  // namespace zunt::win
+
+BOOL WINAPI CloseHandle(HANDLE handle) {
+  if (!zunt::win::UnregisterHandle(handle)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,340 @@
+#include "base/machine.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/text.h"
+
+namespace zunt::win {
+namespace {
+
+constexpr const char* kSettingsFile = "machine.conf";
+
+const std::map<std::string, std::string, std::less<>>& Defaults() {
+  static const std::map<std::string, std::string, std::less<>> defaults = {
+      {"user", "User"},         {"administrator", "1"}, {"version", "10.0.19045"}, {"product_type", "1"},
+      {"service_pack", "0"},    {"terminal_server", "0"}, {"country", "1"},        {"lcid", "1033"},
+      {"acp", "1252"},          {"computer", "ZUNTHOST"}, {"absent_modules", ""},  {"deny_set_dacl", "0"},
+      {"cwd", "C:\\Windows\\System32"},
+  };
+  return defaults;
+}
+
+// The settings file is re-read when it changes on disk, so other processes' changes show.
+struct SettingsCache {
+  std::mutex lock;
+  std::string root;
+  struct timespec mtime {};
+  off_t size = -1;
+  ino_t inode = 0;
+  std::map<std::string, std::string, std::less<>> values;
+};
+
+SettingsCache& Cache() {
+  static auto* cache = new SettingsCache;
+  return *cache;
+}
+
+std::map<std::string, std::string, std::less<>> ParseSettings(const std::string& path) {
+  std::map<std::string, std::string, std::less<>> values;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto eq = line.find('=');
+    if (eq == std::string::npos || line[0] == '#') continue;
+    values[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return values;
+}
+
+std::string SettingsPath(const std::string& root) { return root + "/" + kSettingsFile; }
+
+bool MakeDirs(const std::string& path) {
+  std::string partial;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    size_t next = path.find('/', pos + 1);
+    partial = path.substr(0, next);
+    if (!partial.empty() && mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    pos = next;
+  }
+  return true;
+}
+
+bool IsInvalidNameChar(char16_t c) {
+  return c < 32 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
+}
+
+}  // namespace
+
+std::string MachineRoot() {
+  const char* env = std::getenv("ZUNT_MACHINE");
+  if (!env || !*env) return {};
+  std::string root(env);
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+std::string MachineSetting(std::string_view key, std::string_view fallback) {
+  std::string root = MachineRoot();
+  SettingsCache& c = Cache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  if (!root.empty()) {
+    struct stat st {};
+    std::string path = SettingsPath(root);
+    if (stat(path.c_str(), &st) == 0) {
+      if (root != c.root || st.st_mtim.tv_sec != c.mtime.tv_sec || st.st_mtim.tv_nsec != c.mtime.tv_nsec ||
+          st.st_size != c.size || st.st_ino != c.inode) {
+        c.values = ParseSettings(path);
+        c.root = root;
+        c.mtime = st.st_mtim;
+        c.size = st.st_size;
+        c.inode = st.st_ino;
+      }
+    } else {
+      c.values.clear();
+      c.root = root;
+      c.size = -1;
+    }
+    auto it = c.values.find(key);
+    if (it != c.values.end()) return it->second;
+  }
+  if (!fallback.empty()) return std::string(fallback);
+  auto d = Defaults().find(key);
+  return d == Defaults().end() ? std::string() : d->second;
+}
+
+std::u16string MachineSettingW(std::string_view key, std::u16string_view fallback) {
+  std::string v = MachineSetting(key, ToUtf8(fallback));
+  return ToUtf16(v);
+}
+
+long MachineSettingInt(std::string_view key, long fallback) {
+  std::string v = MachineSetting(key);
+  if (v.empty()) return fallback;
+  char* end = nullptr;
+  long n = std::strtol(v.c_str(), &end, 10);
+  return (end && *end == 0) ? n : fallback;
+}
+
+bool SetMachineSetting(std::string_view key, const char* value) {
+  std::string root = MachineRoot();
+  if (root.empty() || key.empty() || key.find_first_of("=\r\n") != std::string_view::npos) return false;
+  if (value && std::strpbrk(value, "\r\n")) return false;
+  std::string lockPath = root + "/locks/machine.conf.lock";
+  MakeDirs(root + "/locks");
+  int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (lockFd < 0) return false;
+  flock(lockFd, LOCK_EX);
+  std::string path = SettingsPath(root);
+  auto values = ParseSettings(path);
+  if (value) values[std::string(key)] = value;
+  else values.erase(std::string(key));
+  std::string tmp = path + ".tmp" + std::to_string(getpid());
+  bool ok;
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    for (auto& [k, v] : values) out << k << '=' << v << '\n';
+    ok = static_cast<bool>(out.flush());
+  }
+  ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(tmp.c_str());
+  flock(lockFd, LOCK_UN);
+  close(lockFd);
+  return ok;
+}
+
+std::string MachineArea(std::string_view area) {
+  std::string root = MachineRoot();
+  if (root.empty()) return {};
+  return root + "/" + std::string(area);
+}
+
+std::u16string WindowsDirectory() { return u"C:\\Windows"; }
+std::u16string SystemDirectory() { return u"C:\\Windows\\System32"; }
+std::u16string DriverDirectory() { return u"C:\\Windows\\System32\\spool\\drivers\\x64\\3"; }
+std::u16string ProfileDirectory(std::u16string_view user) { return u"C:\\Users\\" + std::u16string(user); }
+
+DWORD NormalizeWindowsPath(std::u16string_view in, std::u16string& out) {
+  std::u16string p(in);
+  for (auto& c : p)
+    if (c == u'/') c = u'\\';
+  if (p.rfind(u"\\\\?\\", 0) == 0) p.erase(0, 4);
+  if (p.empty()) return ERROR_INVALID_NAME;
+  if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') return ERROR_BAD_NETPATH;
+
+  std::u16string cwd = MachineSettingW("cwd");
+  std::u16string drive;
+  std::u16string rest;
+  if (p.size() >= 2 && p[1] == u':' && ((p[0] >= u'a' && p[0] <= u'z') || (p[0] >= u'A' && p[0] <= u'Z'))) {
+    drive = std::u16string(1, UpcaseChar(p[0])) + u":";
+    rest = p.substr(2);
+    // "C:name" is relative to the drive's current folder; only the current drive has one.
+    if (rest.empty() || rest[0] != u'\\') {
+      if (EqualsIgnoreCase(cwd.substr(0, 2), drive)) rest = cwd.substr(2) + u"\\" + rest;
+      else rest = u"\\" + rest;
+    }
+  } else if (p[0] == u'\\') {
+    drive = cwd.substr(0, 2);
+    rest = p;
+  } else {
+    drive = cwd.substr(0, 2);
+    rest = cwd.substr(2) + u"\\" + p;
+  }
+
+  std::vector<std::u16string> parts;
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t next = rest.find(u'\\', pos);
+    if (next == std::u16string::npos) next = rest.size();
+    std::u16string part = rest.substr(pos, next - pos);
+    pos = next + 1;
+    if (part.empty() || part == u".") continue;
+    if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.pop_back();
+    if (part.empty()) continue;
+    for (char16_t c : part)
+      if (IsInvalidNameChar(c)) return ERROR_INVALID_NAME;
+    parts.push_back(std::move(part));
+  }
+  out = drive + u"\\";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += u'\\';
+    out += parts[i];
+  }
+  // Keep a trailing separator of the input (a folder named as "C:\Dir\").
+  if (!parts.empty() && !in.empty() && (in.back() == u'\\' || in.back() == u'/')) out += u'\\';
+  if (out.size() >= 32767) return ERROR_FILENAME_EXCED_RANGE;
+  return ERROR_SUCCESS;
+}
+
+DWORD MapWindowsPath(const WCHAR* windowsPath, MappedPath& out) {
+  if (!windowsPath) return ERROR_INVALID_PARAMETER;
+  return MapWindowsPath(WideView(windowsPath), out);
+}
+
+DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out) {
+  std::string root = MachineRoot();
+  if (root.empty()) return ERROR_PATH_NOT_FOUND;
+  std::u16string norm;
+  if (DWORD err = NormalizeWindowsPath(windowsPath, norm); err != ERROR_SUCCESS) return err;
+  bool trailing = norm.size() > 3 && norm.back() == u'\\';
+  if (trailing) norm.pop_back();
+
+  char drive = static_cast<char>(norm[0] - u'A' + 'a');
+  std::string host = root + "/drives/" + drive;
+  struct stat st {};
+  if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+
+  std::u16string windows = norm.substr(0, 3);
+  bool exists = true;
+  size_t pos = 3;
+  bool first = true;
+  while (pos < norm.size()) {
+    size_t next = norm.find(u'\\', pos);
+    if (next == std::u16string::npos) next = norm.size();
+    std::u16string_view part(norm.data() + pos, next - pos);
+    pos = next + 1;
+    std::string name;
+    if (!Utf16ToUtf8(part, name)) return ERROR_INVALID_NAME;
+    std::u16string actual(part);
+    if (exists) {
+      std::string candidate = host + "/" + name;
+      if (lstat(candidate.c_str(), &st) != 0) {
+        exists = false;
+        // Look for the same name in another case.
+        if (DIR* dir = opendir(host.c_str())) {
+          while (dirent* e = readdir(dir)) {
+            std::u16string entry;
+            if (!Utf8ToUtf16(e->d_name, entry)) continue;
+            if (EqualsIgnoreCase(entry, part)) {
+              name = e->d_name;
+              actual = entry;
+              exists = true;
+              break;
+            }
+          }
+          closedir(dir);
+        }
+      }
+    }
+    host += "/" + name;
+    if (!first) windows += u'\\';
+    windows += actual;
+    first = false;
+  }
+  out.host = std::move(host);
+  out.windows = std::move(windows);
+  if (trailing) out.windows += u'\\';
+  out.exists = exists;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace zunt::win
+
+using namespace zunt::win;
+
+BOOL ZuntMachineCreate(const char* hostDir) {
+  if (!hostDir || !*hostDir) return FALSE;
+  std::string root(hostDir);
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  std::string user = "User";
+  // A machine created anew keeps the settings it already has (user name in particular).
+  auto existing = ParseSettings(SettingsPath(root));
+  if (auto it = existing.find("user"); it != existing.end()) user = it->second;
+  const std::vector<std::string> folders = {
+      "drives/c/Windows/System32/spool/drivers/x64/3",
+      "drives/c/Windows/System32/spool/PRINTERS",
+      "drives/c/Windows/Fonts",
+      "drives/c/Windows/Temp",
+      "drives/c/ProgramData",
+      "drives/c/Program Files",
+      "drives/c/Users/Public",
+      "drives/c/Users/" + user + "/AppData/Roaming",
+      "drives/c/Users/" + user + "/AppData/Local/Temp",
+      "drives/c/Users/" + user + "/AppData/LocalLow",
+      "drives/c/Users/" + user + "/Documents",
+      "registry",
+      "spooler",
+      "locks",
+  };
+  for (const auto& f : folders)
+    if (!MakeDirs(root + "/" + f)) return FALSE;
+  std::string conf = SettingsPath(root);
+  struct stat st {};
+  if (stat(conf.c_str(), &st) != 0) {
+    std::ofstream out(conf);
+    out << "user=" << user << '\n';
+    if (!out.flush()) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL ZuntMachineSetSetting(const char* key, const char* value) {
+  return key && SetMachineSetting(key, value) ? TRUE : FALSE;
+}
+
+DWORD ZuntMachineGetSetting(const char* key, char* buffer, DWORD size) {
+  if (!key) return 0;
+  std::string v = MachineSetting(key);
+  if (!buffer || size == 0) return static_cast<DWORD>(v.size());
+  size_t n = v.size() < size - 1 ? v.size() : size - 1;
+  std::memcpy(buffer, v.data(), n);
+  buffer[n] = 0;
+  return static_cast<DWORD>(n);
+}

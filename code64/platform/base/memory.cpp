@@ -1,0 +1,76 @@
+#include "base/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/errors.h"
+
+namespace {
+
+// Each block is preceded by a header holding its size, so GlobalSize answers and
+// GlobalReAlloc can copy. 16 bytes keep the payload aligned like malloc's.
+struct alignas(16) BlockHeader {
+  SIZE_T size;
+  uint64_t magic;
+};
+constexpr uint64_t kBlockMagic = 0x5A554E54474D454DULL;  // marks a live block
+
+BlockHeader* HeaderOf(void* p) {
+  if (!p) return nullptr;
+  auto* h = static_cast<BlockHeader*>(p) - 1;
+  return h->magic == kBlockMagic ? h : nullptr;
+}
+
+void* Allocate(UINT flags, SIZE_T bytes) {
+  if (bytes > (SIZE_T(1) << 40)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  auto* h = static_cast<BlockHeader*>((flags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(BlockHeader) + bytes)
+                                                              : std::malloc(sizeof(BlockHeader) + bytes));
+  if (!h) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  h->size = bytes;
+  h->magic = kBlockMagic;
+  return h + 1;
+}
+
+void* Free(void* p) {
+  if (!p) return nullptr;
+  BlockHeader* h = HeaderOf(p);
+  if (!h) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return p;
+  }
+  h->magic = 0;
+  std::free(h);
+  return nullptr;
+}
+
+}  // namespace
+
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) { return Allocate(flags, bytes); }
+HGLOBAL WINAPI GlobalFree(HGLOBAL mem) { return Free(mem); }
+SIZE_T WINAPI GlobalSize(HGLOBAL mem) {
+  BlockHeader* h = HeaderOf(mem);
+  return h ? h->size : 0;
+}
+LPVOID WINAPI GlobalLock(HGLOBAL mem) { return HeaderOf(mem) ? mem : nullptr; }
+BOOL WINAPI GlobalUnlock(HGLOBAL) { return FALSE; }
+HGLOBAL WINAPI GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
+  BlockHeader* h = HeaderOf(mem);
+  if (!h) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  void* fresh = Allocate(flags | GMEM_ZEROINIT, bytes);
+  if (!fresh) return nullptr;
+  std::memcpy(fresh, mem, h->size < bytes ? h->size : bytes);
+  Free(mem);
+  return fresh;
+}
+HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) { return Allocate(flags, bytes); }
+HLOCAL WINAPI LocalFree(HLOCAL mem) { return Free(mem); }
+SIZE_T WINAPI LocalSize(HLOCAL mem) { return GlobalSize(mem); }

@@ -1,0 +1,25 @@
+// Global and local memory. Blocks carry their size; GMEM_ZEROINIT/LMEM_ZEROINIT zero them.
+// Handles of fixed blocks are their addresses, as on Windows.
+#pragma once
+#include "base/wintypes.h"
+
+#define GMEM_FIXED 0x0000u
+#define GMEM_MOVEABLE 0x0002u
+#define GMEM_ZEROINIT 0x0040u
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define LMEM_FIXED 0x0000u
+#define LMEM_MOVEABLE 0x0002u
+#define LMEM_ZEROINIT 0x0040u
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+#define LHND (LMEM_MOVEABLE | LMEM_ZEROINIT)
+
+WINAPI_EXPORT HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
+WINAPI_EXPORT HGLOBAL WINAPI GlobalFree(HGLOBAL mem);
+WINAPI_EXPORT SIZE_T WINAPI GlobalSize(HGLOBAL mem);
+WINAPI_EXPORT LPVOID WINAPI GlobalLock(HGLOBAL mem);
+WINAPI_EXPORT BOOL WINAPI GlobalUnlock(HGLOBAL mem);
+WINAPI_EXPORT HGLOBAL WINAPI GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
+WINAPI_EXPORT HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes);
+WINAPI_EXPORT HLOCAL WINAPI LocalFree(HLOCAL mem);
+WINAPI_EXPORT SIZE_T WINAPI LocalSize(HLOCAL mem);

@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include "core/library_kind.h"
+
+namespace zunt {
+namespace {
+
+TEST(LibraryKind, EachBuildOfTheCoreCanBeSelected) {
+  for (LibraryKind kind : {LibraryKind::Interface, LibraryKind::Graphics, LibraryKind::Service}) {
+    CoreSetLibraryKind(kind);
+    EXPECT_EQ(CoreLibraryKind(), kind);
+  }
+}
+
+}  // namespace
+}  // namespace zunt

@@ -1,0 +1,28 @@
+// Each test runs on a fresh simulated machine: a new folder under the build tree, set as
+// ZUNT_MACHINE for this process and the processes it starts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zunt::test {
+
+// Creates a fresh machine for the running test and points ZUNT_MACHINE at it.
+std::string CreateFreshMachine();
+
+// Folder of the driver package of the sample model in the source tree.
+std::string PackageDir();
+// Folder of the built loadable modules.
+std::string ModuleDir();
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { machineRoot_ = CreateFreshMachine(); }
+  const std::string& MachineRoot() const { return machineRoot_; }
+
+ private:
+  std::string machineRoot_;
+};
+
+}  // namespace zunt::test
