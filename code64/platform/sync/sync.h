@@ -1,0 +1,3 @@
+// Placeholder; the area fills it.
+#pragma once
+#include "base/wintypes.h"
