@@ -1,0 +1,381 @@
+#include "sync/mutex_object.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/machine.h"
+#include "base/text.h"
+#include "sync/sync.h"
+
+namespace zunt::win {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kMarkerSize = 64;
+constexpr off_t kPresenceByte = 0;
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  ~UniqueFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// Serialises creation, opening and the last close of named mutexes across processes,
+// so "does it exist" and "I now hold it open" happen as one step.
+class NamespaceLock {
+ public:
+  explicit NamespaceLock(const std::string& folder)
+      : fd_(open((folder + "/namespace.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (fd_.get() >= 0)
+      while (flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  bool ok() const { return fd_.get() >= 0; }
+
+ private:
+  UniqueFd fd_;  // closing it drops the lock
+};
+
+// Named mutexes open in this process, by lock file path. The descriptor is kept here too
+// so a forked child can close its copies (they would otherwise keep the parent's locks).
+struct Registry {
+  std::mutex lock;
+  struct Entry {
+    std::weak_ptr<MutexObject> object;
+    int fd;
+  };
+  std::map<std::string, Entry> named;
+};
+
+Registry& TheRegistry();
+
+void ForkPrepare() { TheRegistry().lock.lock(); }
+void ForkParent() { TheRegistry().lock.unlock(); }
+void ForkChild() {
+  Registry& r = TheRegistry();
+  for (auto& [path, entry] : r.named) close(entry.fd);
+  r.named.clear();
+  r.lock.unlock();
+}
+
+Registry& TheRegistry() {
+  static Registry* registry = [] {
+    auto* r = new Registry;  // outlives static destructors and thread exits
+    pthread_atfork(ForkPrepare, ForkParent, ForkChild);
+    return r;
+  }();
+  return *registry;
+}
+
+// Mutexes the current thread owns; those left owned when the thread exits are abandoned.
+struct OwnedByThread {
+  std::vector<std::shared_ptr<MutexObject>> owned;
+  ~OwnedByThread() {
+    pid_t self = gettid();
+    auto doomed = std::move(owned);
+    for (auto& m : doomed) m->AbandonBy(self);
+  }
+};
+thread_local OwnedByThread ownedByThread;
+
+void Track(std::shared_ptr<MutexObject> m) { ownedByThread.owned.push_back(std::move(m)); }
+
+void Untrack(const MutexObject* m) {
+  auto& list = ownedByThread.owned;
+  auto it = std::find_if(list.begin(), list.end(), [m](const auto& p) { return p.get() == m; });
+  if (it != list.end()) list.erase(it);
+}
+
+bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST; }
+
+// Lock file name of a mutex name: safe characters kept, the rest escaped as %XX (case
+// matters, as it does for object names); very long names end in a hash.
+std::string LockFileName(std::u16string_view name) {
+  std::string utf8 = ToUtf8(name);
+  std::string out = "m_";
+  for (unsigned char c : utf8) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    }
+  }
+  if (out.size() > 200) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : out) hash = (hash ^ c) * 1099511628211ull;
+    char suffix[20];
+    std::snprintf(suffix, sizeof suffix, "~%016llx", static_cast<unsigned long long>(hash));
+    out = out.substr(0, 150) + suffix;
+  }
+  return out;
+}
+
+bool SomeoneHoldsOpen(int fd) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kPresenceByte;
+  probe.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
+  return probe.l_type != F_UNLCK;
+}
+
+bool HoldOpen(int fd) {
+  struct flock presence {};
+  presence.l_type = F_RDLCK;
+  presence.l_whence = SEEK_SET;
+  presence.l_start = kPresenceByte;
+  presence.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &presence) == 0;
+}
+
+}  // namespace
+
+MutexObject::MutexObject(std::string lockFile, int fd) : process_(getpid()), lockFile_(std::move(lockFile)), fd_(fd) {}
+
+MutexObject::~MutexObject() {
+  // A forked child's copies of the descriptor were closed at fork.
+  if (lockFile_.empty() || process_ != getpid()) return;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  auto it = r.named.find(lockFile_);
+  if (it != r.named.end() && it->second.fd == fd_) r.named.erase(it);
+  NamespaceLock ns(lockFile_.substr(0, lockFile_.rfind('/')));
+  close(fd_);  // drops the presence lock (and the ownership lock if still held)
+}
+
+void MutexObject::BecomeOwner(pid_t self) {
+  owner_ = self;
+  count_ = 1;
+  Track(shared_from_this());
+}
+
+void MutexObject::TakeInitialOwnership() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!lockFile_.empty()) {
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return;  // cannot happen for a fresh object
+    WriteMarker(true);
+  }
+  BecomeOwner(gettid());
+}
+
+MutexObject::FileLock MutexObject::LockFile(DWORD milliseconds) {
+  if (milliseconds == INFINITE) {
+    while (flock(fd_, LOCK_EX) != 0)
+      if (errno != EINTR) return FileLock::Failed;
+    return FileLock::Taken;
+  }
+  auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return FileLock::Taken;
+    if (errno != EWOULDBLOCK && errno != EINTR) return FileLock::Failed;
+    auto now = Clock::now();
+    if (now >= deadline) return FileLock::TimedOut;
+    std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(2)));
+  }
+}
+
+void MutexObject::WriteMarker(bool held) {
+  char record[kMarkerSize];
+  std::memset(record, ' ', sizeof record);
+  int n = held ? std::snprintf(record, sizeof record, "held pid=%d tid=%d", static_cast<int>(getpid()),
+                               static_cast<int>(gettid()))
+               : std::snprintf(record, sizeof record, "free");
+  record[n] = ' ';
+  record[kMarkerSize - 1] = '\n';
+  ssize_t written = pwrite(fd_, record, sizeof record, 0);
+  (void)written;  // a marker that cannot be written only loses the abandoned report
+}
+
+bool MutexObject::MarkerSaysHeld() {
+  char head[4] = {};
+  return pread(fd_, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) && std::memcmp(head, "held", 4) == 0;
+}
+
+DWORD MutexObject::Acquire(DWORD milliseconds) {
+  if (process_ != getpid()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+  }
+  const pid_t self = gettid();
+  const bool timed = milliseconds != INFINITE;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timed ? milliseconds : 0);
+
+  std::unique_lock<std::mutex> guard(lock_);
+  if (owner_ == self) {
+    ++count_;
+    return WAIT_OBJECT_0;
+  }
+  auto free = [&] { return owner_ == 0 && !acquiring_; };
+  if (!timed) changed_.wait(guard, free);
+  else if (!changed_.wait_until(guard, deadline, free)) return WAIT_TIMEOUT;
+
+  if (lockFile_.empty()) {
+    bool wasAbandoned = std::exchange(abandoned_, false);
+    BecomeOwner(self);
+    return wasAbandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+  }
+
+  // The other processes: the lock file, taken without holding the in-process lock so the
+  // other threads here can still time out.
+  acquiring_ = true;
+  guard.unlock();
+  DWORD left = 0;
+  if (timed) {
+    auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    left = remaining > 0 ? static_cast<DWORD>(remaining) : 0;
+  }
+  FileLock result = LockFile(timed ? left : INFINITE);
+  guard.lock();
+  acquiring_ = false;
+  if (result != FileLock::Taken) {
+    changed_.notify_all();
+    if (result == FileLock::TimedOut) return WAIT_TIMEOUT;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+  }
+  // A proper release leaves "free"; "held" means the owner went away while owning.
+  bool wasAbandoned = MarkerSaysHeld();
+  WriteMarker(true);
+  BecomeOwner(self);
+  return wasAbandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+}
+
+bool MutexObject::Release() {
+  if (process_ != getpid()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  std::shared_ptr<MutexObject> keep;  // dropped after the lock: it may be the last reference
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (owner_ != gettid() || count_ == 0) {
+      SetLastError(ERROR_NOT_OWNER);
+      return false;
+    }
+    if (--count_ > 0) return true;
+    if (!lockFile_.empty()) {
+      WriteMarker(false);
+      flock(fd_, LOCK_UN);
+    }
+    owner_ = 0;
+    keep = shared_from_this();
+    Untrack(this);
+    changed_.notify_all();
+  }
+  return true;
+}
+
+void MutexObject::AbandonBy(pid_t thread) {
+  if (process_ != getpid()) return;
+  std::lock_guard<std::mutex> guard(lock_);
+  if (owner_ != thread) return;
+  if (lockFile_.empty()) abandoned_ = true;
+  else flock(fd_, LOCK_UN);  // the marker still says "held": the next owner sees it abandoned
+  owner_ = 0;
+  count_ = 0;
+  changed_.notify_all();
+}
+
+std::shared_ptr<MutexObject> CreateOrOpenMutex(std::u16string_view name, bool create, bool initialOwner,
+                                               DWORD& error, bool& existed) {
+  error = ERROR_SUCCESS;
+  existed = false;
+  if (name.empty()) {
+    if (!create) {
+      error = ERROR_INVALID_PARAMETER;
+      return nullptr;
+    }
+    auto object = std::make_shared<MutexObject>(std::string(), -1);
+    if (initialOwner) object->TakeInitialOwnership();
+    return object;
+  }
+  if (name.size() > MAX_PATH) {
+    error = ERROR_FILENAME_EXCED_RANGE;
+    return nullptr;
+  }
+  // One machine-wide namespace: the session prefixes name the same objects.
+  std::u16string_view local = name;
+  for (std::u16string_view prefix : {u"Global\\", u"Local\\"})
+    if (local.substr(0, prefix.size()) == prefix) {
+      local.remove_prefix(prefix.size());
+      break;
+    }
+  if (local.find(u'\\') != std::u16string_view::npos) {
+    error = ERROR_PATH_NOT_FOUND;
+    return nullptr;
+  }
+  std::string locks = MachineArea("locks");
+  if (locks.empty() || !MakeFolder(locks) || !MakeFolder(locks + "/mutex")) {
+    error = ERROR_PATH_NOT_FOUND;
+    return nullptr;
+  }
+  const std::string folder = locks + "/mutex";
+  const std::string path = folder + "/" + LockFileName(local);
+
+  std::shared_ptr<MutexObject> object;  // declared first: released after the registry lock
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (auto it = r.named.find(path); it != r.named.end()) {
+    object = it->second.object.lock();
+    if (object) {
+      existed = true;
+      return object;
+    }
+  }
+  NamespaceLock ns(folder);
+  UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  if (!ns.ok() || fd.get() < 0) {
+    error = ERROR_PATH_NOT_FOUND;
+    return nullptr;
+  }
+  existed = SomeoneHoldsOpen(fd.get());
+  if (!existed && !create) {
+    error = ERROR_FILE_NOT_FOUND;
+    return nullptr;
+  }
+  if (!existed) {
+    // Nobody has it open, so nobody owns it: a fresh object, whatever the file says.
+    if (ftruncate(fd.get(), 0) != 0) {
+      error = ERROR_PATH_NOT_FOUND;
+      return nullptr;
+    }
+  }
+  if (!HoldOpen(fd.get())) {
+    error = ERROR_PATH_NOT_FOUND;
+    return nullptr;
+  }
+  int rawFd = fd.release();
+  object = std::make_shared<MutexObject>(path, rawFd);
+  r.named[path] = Registry::Entry{object, rawFd};
+  if (!existed && initialOwner) object->TakeInitialOwnership();
+  return object;
+}
+
+}  // namespace zunt::win
