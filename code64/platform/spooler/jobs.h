@@ -1,0 +1,13 @@
+// Internal: the end of a document, shared by EndDocPrinter and ClosePrinter.
+#pragma once
+
+#include "spooler/spool_internal.h"
+
+namespace zunt::win::spool {
+
+// Ends the document open on the handle: the spooled bytes go to the job's output file (or
+// to the port when the port is a file path) and the job leaves the queue; with nowhere to
+// go the job stays in the queue as printed. Returns a Windows code.
+DWORD FinishDocument(PrinterHandle& handle);
+
+}  // namespace zunt::win::spool

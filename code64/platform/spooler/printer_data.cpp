@@ -1,0 +1,130 @@
+// Printer data: named values of a printer under keys ("PrinterDriverData" for the plain
+// calls), with registry types. Reading needs any handle of the printer; writing and
+// deleting need administer access.
+#include <algorithm>
+#include <cstring>
+
+#include "base/text.h"
+#include "spooler/spool_internal.h"
+
+using namespace zunt::win;
+using namespace zunt::win::spool;
+
+namespace {
+
+DWORD Result(DWORD err) {
+  SetLastError(err);
+  return err;
+}
+
+// The printer behind a handle for a printer-data call; ERROR_SUCCESS or the failure.
+DWORD PrinterForData(HANDLE h, PrinterRecord& record, std::shared_ptr<PrinterHandle>& handle) {
+  handle = PrinterOf(h);
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (handle->IsServer()) return ERROR_NOT_SUPPORTED;
+  auto found = Store::PrinterById(handle->printerId);
+  if (!found) return ERROR_PRINTER_DELETED;
+  record = std::move(*found);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                               DWORD nSize, LPDWORD pcbNeeded) {
+  if (!pcbNeeded || !pKeyName || !*pKeyName || !pValueName || (!pData && nSize))
+    return Result(ERROR_INVALID_PARAMETER);
+  PrinterRecord record;
+  std::shared_ptr<PrinterHandle> handle;
+  if (DWORD err = PrinterForData(hPrinter, record, handle); err != ERROR_SUCCESS) return Result(err);
+  const DataValue* value = record.FindData(WideView(pKeyName), WideView(pValueName));
+  if (!value) return Result(ERROR_FILE_NOT_FOUND);
+  *pcbNeeded = static_cast<DWORD>(value->bytes.size());
+  if (pType) *pType = value->type;
+  if (nSize < value->bytes.size()) return Result(ERROR_MORE_DATA);
+  if (!value->bytes.empty()) std::memcpy(pData, value->bytes.data(), value->bytes.size());
+  return ERROR_SUCCESS;
+}
+
+DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
+                             LPDWORD pcbNeeded) {
+  return GetPrinterDataExW(hPrinter, SPLREG_PRINTER_DRIVER_DATA, pValueName, pType, pData, nSize, pcbNeeded);
+}
+
+DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
+                               DWORD cbData) {
+  if (!pKeyName || !*pKeyName || !pValueName || (!pData && cbData) || Type > REG_QWORD)
+    return Result(ERROR_INVALID_PARAMETER);
+  PrinterRecord record;
+  std::shared_ptr<PrinterHandle> handle;
+  if (DWORD err = PrinterForData(hPrinter, record, handle); err != ERROR_SUCCESS) return Result(err);
+  if (!handle->CanAdminister()) return Result(ERROR_ACCESS_DENIED);
+  std::vector<uint8_t> bytes(pData, pData + cbData);
+  DWORD err = Store::UpdatePrinter(record.id, [&](PrinterRecord& r) {
+    if (DataValue* existing = r.FindData(WideView(pKeyName), WideView(pValueName))) {
+      existing->type = Type;
+      existing->bytes = bytes;
+    } else {
+      r.data.push_back({std::u16string(WideView(pKeyName)), std::u16string(WideView(pValueName)), Type, bytes});
+    }
+    return DWORD(ERROR_SUCCESS);
+  });
+  return Result(err);
+}
+
+DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData) {
+  return SetPrinterDataExW(hPrinter, SPLREG_PRINTER_DRIVER_DATA, pValueName, Type, pData, cbData);
+}
+
+DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName) {
+  if (!pKeyName || !*pKeyName || !pValueName) return Result(ERROR_INVALID_PARAMETER);
+  PrinterRecord record;
+  std::shared_ptr<PrinterHandle> handle;
+  if (DWORD err = PrinterForData(hPrinter, record, handle); err != ERROR_SUCCESS) return Result(err);
+  if (!handle->CanAdminister()) return Result(ERROR_ACCESS_DENIED);
+  DWORD err = Store::UpdatePrinter(record.id, [&](PrinterRecord& r) -> DWORD {
+    DataValue* existing = r.FindData(WideView(pKeyName), WideView(pValueName));
+    if (!existing) return ERROR_FILE_NOT_FOUND;
+    r.data.erase(r.data.begin() + (existing - r.data.data()));
+    return ERROR_SUCCESS;
+  });
+  return Result(err);
+}
+
+DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
+  return DeletePrinterDataExW(hPrinter, SPLREG_PRINTER_DRIVER_DATA, pValueName);
+}
+
+DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,
+                              LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData) {
+  if (!pcbValueName || !pcbData || (!pValueName && cbValueName) || (!pData && cbData))
+    return Result(ERROR_INVALID_PARAMETER);
+  PrinterRecord record;
+  std::shared_ptr<PrinterHandle> handle;
+  if (DWORD err = PrinterForData(hPrinter, record, handle); err != ERROR_SUCCESS) return Result(err);
+  std::vector<const DataValue*> values;
+  for (const auto& v : record.data)
+    if (EqualsIgnoreCase(v.key, SPLREG_PRINTER_DRIVER_DATA)) values.push_back(&v);
+  auto nameBytes = [](const DataValue* v) { return static_cast<DWORD>((v->name.size() + 1) * sizeof(WCHAR)); };
+  // Both sizes 0: the largest name and data of all values, to size the buffers once.
+  if (cbValueName == 0 && cbData == 0) {
+    if (values.empty()) return Result(ERROR_NO_MORE_ITEMS);
+    DWORD maxName = 0, maxData = 0;
+    for (const auto* v : values) {
+      maxName = std::max(maxName, nameBytes(v));
+      maxData = std::max(maxData, static_cast<DWORD>(v->bytes.size()));
+    }
+    *pcbValueName = maxName;
+    *pcbData = maxData;
+    return Result(ERROR_MORE_DATA);
+  }
+  if (dwIndex >= values.size()) return Result(ERROR_NO_MORE_ITEMS);
+  const DataValue* v = values[dwIndex];
+  *pcbValueName = nameBytes(v);
+  *pcbData = static_cast<DWORD>(v->bytes.size());
+  if (cbValueName < nameBytes(v) || cbData < v->bytes.size()) return Result(ERROR_MORE_DATA);
+  std::memcpy(pValueName, v->name.c_str(), nameBytes(v));
+  if (!v->bytes.empty()) std::memcpy(pData, v->bytes.data(), v->bytes.size());
+  if (pType) *pType = v->type;
+  return ERROR_SUCCESS;
+}

@@ -1,0 +1,122 @@
+// Internal: printer handles and the packing of spooler records into callers' buffers.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/kernel_object.h"
+#include "spooler/spool_store.h"
+#include "spooler/winspool.h"
+
+namespace zunt::win::spool {
+
+// One open printer (or the local print server when printerId is 0). The handle keeps the
+// access it was granted and the defaults it was opened with, as the spooler's does.
+class PrinterHandle : public KernelObject {
+ public:
+  ObjectKind Kind() const override { return ObjectKind::Printer; }
+
+  uint64_t printerId = 0;
+  ACCESS_MASK granted = 0;
+  std::vector<uint8_t> devMode;  // pDefault->pDevMode, for the jobs of this handle
+  std::u16string datatype;       // pDefault->pDatatype
+  uint64_t jobId = 0;            // the document open on this handle (StartDocPrinterW)
+  bool pageOpen = false;
+
+  bool IsServer() const { return printerId == 0; }
+  bool CanAdminister() const {
+    return (granted & (IsServer() ? SERVER_ACCESS_ADMINISTER : PRINTER_ACCESS_ADMINISTER)) != 0;
+  }
+};
+
+// The printer handle behind h, or null (ERROR_INVALID_HANDLE set).
+std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h);
+// A handle of an existing printer (not the server); ERROR_INVALID_HANDLE or
+// ERROR_PRINTER_DELETED set otherwise.
+std::shared_ptr<PrinterHandle> OpenPrinterOf(HANDLE h, PrinterRecord& record);
+
+// The user may administer printers (machine setting "administrator").
+bool IsAdministrator();
+// "\\COMPUTER" of this machine.
+std::u16string LocalServerName();
+// A valid device mode: dmSize and dmDriverExtra within the given byte count.
+bool ValidDevMode(const DEVMODEW* dm);
+std::vector<uint8_t> DevModeBytes(const DEVMODEW* dm);
+
+// Lays records out in a caller's buffer: the fixed records first, then strings and device
+// modes after them. A first pass with no buffer measures the bytes needed.
+class Packer {
+ public:
+  Packer(BYTE* fixedBase, BYTE* buffer, size_t fixedSize) : fixed_(fixedBase), buffer_(buffer), used_(fixedSize) {}
+
+  template <class T>
+  T* Fixed(size_t index) {
+    return reinterpret_cast<T*>(fixed_ + index * sizeof(T));
+  }
+  // Copies the text and its terminating zero; null for an empty text when asked.
+  WCHAR* String(std::u16string_view s, bool nullWhenEmpty = false) {
+    if (s.empty() && nullWhenEmpty) return nullptr;
+    Align(alignof(WCHAR));
+    WCHAR* out = buffer_ ? reinterpret_cast<WCHAR*>(buffer_ + used_) : nullptr;
+    if (out) {
+      std::memcpy(out, s.data(), s.size() * sizeof(WCHAR));
+      out[s.size()] = 0;
+    }
+    used_ += (s.size() + 1) * sizeof(WCHAR);
+    return out;
+  }
+  // A multi-string: each text with its zero, then one more zero; null when there are none.
+  WCHAR* MultiString(const std::vector<std::u16string>& list) {
+    if (list.empty()) return nullptr;
+    std::u16string joined;
+    for (const auto& s : list) {
+      joined += s;
+      joined += u'\0';
+    }
+    return String(joined);
+  }
+  DEVMODEW* DevMode(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return nullptr;
+    Align(8);
+    BYTE* out = buffer_ ? buffer_ + used_ : nullptr;
+    if (out) std::memcpy(out, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return reinterpret_cast<DEVMODEW*>(out);
+  }
+  size_t Needed() const { return used_; }
+
+ private:
+  void Align(size_t a) { used_ = (used_ + a - 1) / a * a; }
+  BYTE* fixed_;
+  BYTE* buffer_;
+  size_t used_;
+};
+
+// The two-call size protocol: *pcbNeeded always receives the size; FALSE with
+// ERROR_INSUFFICIENT_BUFFER when the buffer is smaller. fill(Packer&) writes the records.
+template <class Fill>
+BOOL PackInto(LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded, size_t fixedSize, Fill&& fill) {
+  std::vector<BYTE> scratch(fixedSize ? fixedSize : 1);
+  Packer sizing(scratch.data(), nullptr, fixedSize);
+  fill(sizing);
+  size_t needed = sizing.Needed();
+  if (needed > 0xFFFFFFFFu) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  *pcbNeeded = static_cast<DWORD>(needed);
+  if (!buffer || cbBuf < needed) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memset(buffer, 0, needed);
+  Packer real(buffer, buffer, fixedSize);
+  fill(real);
+  return TRUE;
+}
+
+}  // namespace zunt::win::spool

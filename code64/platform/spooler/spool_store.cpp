@@ -1,0 +1,608 @@
+#include "spooler/spool_store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "base/errors.h"
+#include "base/machine.h"
+#include "base/text.h"
+#include "spooler/winspool.h"
+
+namespace zunt::win::spool {
+namespace {
+
+// ---- Text form of record values ------------------------------------------------------
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-8 with escapes, lossless for any UTF-16 text: '\\' doubles, control characters and
+// lone surrogates become \uXXXX, so a value never holds a tab or a line end.
+std::string Escape(std::u16string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char16_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
+      ++i;
+    } else if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF)) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04X", unsigned(c));
+      out += buf;
+    } else if (c == u'\\') {
+      out += "\\\\";
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::u16string Unescape(std::string_view s) {
+  std::u16string out;
+  size_t i = 0;
+  auto push = [&](char32_t cp) {
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += char16_t(0xD800 + (cp >> 10));
+      out += char16_t(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += char16_t(cp);
+    }
+  };
+  while (i < s.size()) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b == '\\' && i + 1 < s.size()) {
+      if (s[i + 1] == 'u' && i + 5 < s.size()) {
+        push(static_cast<char32_t>(std::strtoul(std::string(s.substr(i + 2, 4)).c_str(), nullptr, 16)));
+        i += 6;
+      } else {
+        out += char16_t(s[i + 1]);
+        i += 2;
+      }
+      continue;
+    }
+    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + extra >= s.size()) {
+      push(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
+    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    push(cp);
+    i += 1 + extra;
+  }
+  return out;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::vector<uint8_t> Unhex(std::string_view s) {
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+  };
+  std::vector<uint8_t> out(s.size() / 2);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(nibble(s[2 * i]) << 4 | nibble(s[2 * i + 1]));
+  return out;
+}
+
+std::vector<std::string> SplitTabs(std::string_view s) {
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (true) {
+    size_t tab = s.find('\t', pos);
+    parts.emplace_back(s.substr(pos, tab == std::string_view::npos ? std::string_view::npos : tab - pos));
+    if (tab == std::string_view::npos) break;
+    pos = tab + 1;
+  }
+  return parts;
+}
+
+class RecordText {
+ public:
+  void Str(const char* key, std::u16string_view v) { Line(key, Escape(v)); }
+  void Num(const char* key, uint64_t v) { Line(key, std::to_string(v)); }
+  void Bytes(const char* key, const std::vector<uint8_t>& v) { Line(key, Hex(v)); }
+  void Line(const char* key, const std::string& v) { text_ += std::string(key) + "=" + v + "\n"; }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+Fields ParseFields(const std::string& text) {
+  Fields fields;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    fields.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return fields;
+}
+
+uint64_t ToNum(const std::string& s) { return std::strtoull(s.c_str(), nullptr, 10); }
+
+// ---- Files ---------------------------------------------------------------------------
+
+bool MakeDirs(const std::string& path) {
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    size_t next = path.find('/', pos + 1);
+    std::string partial = path.substr(0, next);
+    if (!partial.empty() && mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    pos = next;
+  }
+  return true;
+}
+
+std::string Folder(const char* sub) {
+  std::string area = MachineArea("spooler");
+  if (area.empty()) return {};
+  std::string path = area + "/" + sub;
+  MakeDirs(path);
+  return path;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& text) {
+  std::ostringstream tmpName;
+  tmpName << path << ".new." << getpid() << "." << std::this_thread::get_id();
+  std::string tmp = tmpName.str();
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+      unlink(tmp.c_str());
+      return false;
+    }
+  }
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Files "<id><suffix>" of a folder, in id order.
+std::vector<uint64_t> IdsIn(const std::string& folder, const std::string& suffix) {
+  std::vector<uint64_t> ids;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      std::string name = e->d_name;
+      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+          name.find_first_not_of("0123456789") == name.size() - suffix.size())
+        ids.push_back(ToNum(name.substr(0, name.size() - suffix.size())));
+    }
+    closedir(dir);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// The machine-wide lock of every spooler change.
+class SpoolerLock {
+ public:
+  SpoolerLock() {
+    std::string locks = MachineArea("locks");
+    if (locks.empty() || !MakeDirs(locks)) return;
+    fd_ = open((locks + "/spooler.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~SpoolerLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  SpoolerLock(const SpoolerLock&) = delete;
+  SpoolerLock& operator=(const SpoolerLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Next id for any record; call with the lock held.
+uint64_t NextId() {
+  std::string area = MachineArea("spooler");
+  std::string path = area + "/next-id";
+  uint64_t last = 0;
+  if (auto text = ReadFile(path)) last = ToNum(*text);
+  uint64_t next = last + 1;
+  WriteFileAtomically(path, std::to_string(next) + "\n");
+  return next;
+}
+
+// ---- Printers --------------------------------------------------------------------------
+
+std::string PrinterPath(uint64_t id) { return Folder("printers") + "/" + std::to_string(id) + ".printer"; }
+
+std::string PrinterText(const PrinterRecord& p) {
+  RecordText t;
+  t.Line("# printer", "");
+  t.Str("ServerName", p.serverName);
+  t.Str("PrinterName", p.printerName);
+  t.Str("ShareName", p.shareName);
+  t.Str("PortName", p.portName);
+  t.Str("DriverName", p.driverName);
+  t.Str("Comment", p.comment);
+  t.Str("Location", p.location);
+  t.Str("SepFile", p.sepFile);
+  t.Str("PrintProcessor", p.printProcessor);
+  t.Str("Datatype", p.datatype);
+  t.Str("Parameters", p.parameters);
+  t.Num("Attributes", p.attributes);
+  t.Num("Priority", p.priority);
+  t.Num("DefaultPriority", p.defaultPriority);
+  t.Num("StartTime", p.startTime);
+  t.Num("UntilTime", p.untilTime);
+  t.Num("Status", p.status);
+  t.Num("DeviceNotSelectedTimeout", p.deviceNotSelectedTimeout);
+  t.Num("TransmissionRetryTimeout", p.transmissionRetryTimeout);
+  t.Bytes("DevMode", p.devMode);
+  for (const auto& [user, dm] : p.userDevModes) t.Line("UserDevMode", Escape(user) + "\t" + Hex(dm));
+  for (const auto& v : p.data)
+    t.Line("Data", Escape(v.key) + "\t" + Escape(v.name) + "\t" + std::to_string(v.type) + "\t" + Hex(v.bytes));
+  return t.Text();
+}
+
+PrinterRecord ParsePrinter(uint64_t id, const std::string& text) {
+  PrinterRecord p;
+  p.id = id;
+  for (const auto& [k, v] : ParseFields(text)) {
+    if (k == "ServerName") p.serverName = Unescape(v);
+    else if (k == "PrinterName") p.printerName = Unescape(v);
+    else if (k == "ShareName") p.shareName = Unescape(v);
+    else if (k == "PortName") p.portName = Unescape(v);
+    else if (k == "DriverName") p.driverName = Unescape(v);
+    else if (k == "Comment") p.comment = Unescape(v);
+    else if (k == "Location") p.location = Unescape(v);
+    else if (k == "SepFile") p.sepFile = Unescape(v);
+    else if (k == "PrintProcessor") p.printProcessor = Unescape(v);
+    else if (k == "Datatype") p.datatype = Unescape(v);
+    else if (k == "Parameters") p.parameters = Unescape(v);
+    else if (k == "Attributes") p.attributes = static_cast<DWORD>(ToNum(v));
+    else if (k == "Priority") p.priority = static_cast<DWORD>(ToNum(v));
+    else if (k == "DefaultPriority") p.defaultPriority = static_cast<DWORD>(ToNum(v));
+    else if (k == "StartTime") p.startTime = static_cast<DWORD>(ToNum(v));
+    else if (k == "UntilTime") p.untilTime = static_cast<DWORD>(ToNum(v));
+    else if (k == "Status") p.status = static_cast<DWORD>(ToNum(v));
+    else if (k == "DeviceNotSelectedTimeout") p.deviceNotSelectedTimeout = static_cast<DWORD>(ToNum(v));
+    else if (k == "TransmissionRetryTimeout") p.transmissionRetryTimeout = static_cast<DWORD>(ToNum(v));
+    else if (k == "DevMode") p.devMode = Unhex(v);
+    else if (k == "UserDevMode") {
+      auto parts = SplitTabs(v);
+      if (parts.size() == 2) p.userDevModes.emplace_back(Unescape(parts[0]), Unhex(parts[1]));
+    } else if (k == "Data") {
+      auto parts = SplitTabs(v);
+      if (parts.size() == 4)
+        p.data.push_back({Unescape(parts[0]), Unescape(parts[1]), static_cast<DWORD>(ToNum(parts[2])), Unhex(parts[3])});
+    }
+  }
+  return p;
+}
+
+std::optional<PrinterRecord> LoadPrinter(uint64_t id) {
+  auto text = ReadFile(PrinterPath(id));
+  if (!text) return std::nullopt;
+  return ParsePrinter(id, *text);
+}
+
+std::vector<PrinterRecord> LoadPrinters() {
+  std::vector<PrinterRecord> out;
+  std::string folder = Folder("printers");
+  if (folder.empty()) return out;
+  for (uint64_t id : IdsIn(folder, ".printer"))
+    if (auto p = LoadPrinter(id)) out.push_back(std::move(*p));
+  return out;
+}
+
+// ---- Drivers ---------------------------------------------------------------------------
+
+std::string DriverPath(uint64_t id) { return Folder("drivers") + "/" + std::to_string(id) + ".driver"; }
+
+std::string DriverText(const DriverRecord& d) {
+  RecordText t;
+  t.Line("# driver", "");
+  t.Num("Version", d.version);
+  t.Str("Name", d.name);
+  t.Str("Environment", d.environment);
+  t.Str("DriverPath", d.driverPath);
+  t.Str("DataFile", d.dataFile);
+  t.Str("ConfigFile", d.configFile);
+  t.Str("HelpFile", d.helpFile);
+  for (const auto& f : d.dependentFiles) t.Str("DependentFile", f);
+  t.Str("MonitorName", d.monitorName);
+  t.Str("DefaultDataType", d.defaultDataType);
+  return t.Text();
+}
+
+DriverRecord ParseDriver(uint64_t id, const std::string& text) {
+  DriverRecord d;
+  d.id = id;
+  for (const auto& [k, v] : ParseFields(text)) {
+    if (k == "Version") d.version = static_cast<DWORD>(ToNum(v));
+    else if (k == "Name") d.name = Unescape(v);
+    else if (k == "Environment") d.environment = Unescape(v);
+    else if (k == "DriverPath") d.driverPath = Unescape(v);
+    else if (k == "DataFile") d.dataFile = Unescape(v);
+    else if (k == "ConfigFile") d.configFile = Unescape(v);
+    else if (k == "HelpFile") d.helpFile = Unescape(v);
+    else if (k == "DependentFile") d.dependentFiles.push_back(Unescape(v));
+    else if (k == "MonitorName") d.monitorName = Unescape(v);
+    else if (k == "DefaultDataType") d.defaultDataType = Unescape(v);
+  }
+  return d;
+}
+
+std::vector<DriverRecord> LoadDrivers() {
+  std::vector<DriverRecord> out;
+  std::string folder = Folder("drivers");
+  if (folder.empty()) return out;
+  for (uint64_t id : IdsIn(folder, ".driver"))
+    if (auto text = ReadFile(DriverPath(id))) out.push_back(ParseDriver(id, *text));
+  return out;
+}
+
+bool DriverExists(std::u16string_view name) {
+  for (const auto& d : LoadDrivers())
+    if (EqualsIgnoreCase(d.name, name) && EqualsIgnoreCase(d.environment, ZUNT_SPOOLER_ENVIRONMENT)) return true;
+  return false;
+}
+
+// ---- Jobs ------------------------------------------------------------------------------
+
+std::string JobPath(uint64_t id) { return Folder("jobs") + "/" + std::to_string(id) + ".job"; }
+
+std::string JobText(const JobRecord& j) {
+  RecordText t;
+  t.Line("# job", "");
+  t.Num("PrinterId", j.printerId);
+  t.Str("PrinterName", j.printerName);
+  t.Str("MachineName", j.machineName);
+  t.Str("UserName", j.userName);
+  t.Str("Document", j.document);
+  t.Str("Datatype", j.datatype);
+  t.Str("PrintProcessor", j.printProcessor);
+  t.Str("Parameters", j.parameters);
+  t.Str("DriverName", j.driverName);
+  t.Str("OutputFile", j.outputFile);
+  t.Bytes("DevMode", j.devMode);
+  t.Num("Status", j.status);
+  t.Num("Priority", j.priority);
+  t.Num("TotalPages", j.totalPages);
+  t.Num("PagesPrinted", j.pagesPrinted);
+  const SYSTEMTIME& s = j.submitted;
+  char when[64];
+  std::snprintf(when, sizeof when, "%u %u %u %u %u %u %u %u", s.wYear, s.wMonth, s.wDayOfWeek, s.wDay, s.wHour,
+                s.wMinute, s.wSecond, s.wMilliseconds);
+  t.Line("Submitted", when);
+  return t.Text();
+}
+
+JobRecord ParseJob(uint64_t id, const std::string& text) {
+  JobRecord j;
+  j.id = id;
+  for (const auto& [k, v] : ParseFields(text)) {
+    if (k == "PrinterId") j.printerId = ToNum(v);
+    else if (k == "PrinterName") j.printerName = Unescape(v);
+    else if (k == "MachineName") j.machineName = Unescape(v);
+    else if (k == "UserName") j.userName = Unescape(v);
+    else if (k == "Document") j.document = Unescape(v);
+    else if (k == "Datatype") j.datatype = Unescape(v);
+    else if (k == "PrintProcessor") j.printProcessor = Unescape(v);
+    else if (k == "Parameters") j.parameters = Unescape(v);
+    else if (k == "DriverName") j.driverName = Unescape(v);
+    else if (k == "OutputFile") j.outputFile = Unescape(v);
+    else if (k == "DevMode") j.devMode = Unhex(v);
+    else if (k == "Status") j.status = static_cast<DWORD>(ToNum(v));
+    else if (k == "Priority") j.priority = static_cast<DWORD>(ToNum(v));
+    else if (k == "TotalPages") j.totalPages = static_cast<DWORD>(ToNum(v));
+    else if (k == "PagesPrinted") j.pagesPrinted = static_cast<DWORD>(ToNum(v));
+    else if (k == "Submitted") {
+      unsigned f[8] = {};
+      std::sscanf(v.c_str(), "%u %u %u %u %u %u %u %u", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]);
+      j.submitted = {WORD(f[0]), WORD(f[1]), WORD(f[2]), WORD(f[3]), WORD(f[4]), WORD(f[5]), WORD(f[6]), WORD(f[7])};
+    }
+  }
+  return j;
+}
+
+}  // namespace
+
+DataValue* PrinterRecord::FindData(std::u16string_view key, std::u16string_view name) {
+  for (auto& v : data)
+    if (EqualsIgnoreCase(v.key, key) && EqualsIgnoreCase(v.name, name)) return &v;
+  return nullptr;
+}
+
+std::string JobSpoolPath(uint64_t jobId) { return Folder("jobs") + "/" + std::to_string(jobId) + ".spl"; }
+
+std::vector<PrinterRecord> Store::Printers() { return LoadPrinters(); }
+
+std::optional<PrinterRecord> Store::PrinterById(uint64_t id) {
+  if (MachineRoot().empty()) return std::nullopt;
+  return LoadPrinter(id);
+}
+
+std::optional<PrinterRecord> Store::PrinterByName(std::u16string_view name) {
+  for (auto& p : LoadPrinters())
+    if (EqualsIgnoreCase(p.printerName, name)) return std::move(p);
+  return std::nullopt;
+}
+
+DWORD Store::AddPrinter(PrinterRecord& record) {
+  SpoolerLock lock;
+  if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
+  for (const auto& p : LoadPrinters())
+    if (EqualsIgnoreCase(p.printerName, record.printerName)) return ERROR_PRINTER_ALREADY_EXISTS;
+  if (!DriverExists(record.driverName)) return ERROR_UNKNOWN_PRINTER_DRIVER;
+  record.id = NextId();
+  return WriteFileAtomically(PrinterPath(record.id), PrinterText(record)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+DWORD Store::UpdatePrinter(uint64_t id, const std::function<DWORD(PrinterRecord&)>& change) {
+  SpoolerLock lock;
+  if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
+  auto record = LoadPrinter(id);
+  if (!record) return ERROR_PRINTER_DELETED;
+  std::u16string oldName = record->printerName;
+  std::u16string oldDriver = record->driverName;
+  if (DWORD err = change(*record); err != ERROR_SUCCESS) return err;
+  record->id = id;
+  if (record->printerName != oldName) {
+    for (const auto& p : LoadPrinters())
+      if (p.id != id && EqualsIgnoreCase(p.printerName, record->printerName)) return ERROR_PRINTER_ALREADY_EXISTS;
+  }
+  if (!EqualsIgnoreCase(record->driverName, oldDriver) && !DriverExists(record->driverName))
+    return ERROR_UNKNOWN_PRINTER_DRIVER;
+  return WriteFileAtomically(PrinterPath(id), PrinterText(*record)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+DWORD Store::DeletePrinter(uint64_t id) {
+  SpoolerLock lock;
+  if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
+  if (unlink(PrinterPath(id).c_str()) != 0) return ERROR_PRINTER_DELETED;
+  std::string jobs = Folder("jobs");
+  for (uint64_t jobId : IdsIn(jobs, ".job")) {
+    auto text = ReadFile(JobPath(jobId));
+    if (text && ParseJob(jobId, *text).printerId == id) {
+      unlink(JobPath(jobId).c_str());
+      unlink(JobSpoolPath(jobId).c_str());
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+std::vector<DriverRecord> Store::Drivers() { return LoadDrivers(); }
+
+std::optional<DriverRecord> Store::DriverByName(std::u16string_view name, std::u16string_view environment) {
+  for (auto& d : LoadDrivers())
+    if (EqualsIgnoreCase(d.name, name) && EqualsIgnoreCase(d.environment, environment)) return std::move(d);
+  return std::nullopt;
+}
+
+DWORD Store::PutDriver(DriverRecord& record) {
+  SpoolerLock lock;
+  if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
+  record.id = 0;
+  for (const auto& d : LoadDrivers())
+    if (EqualsIgnoreCase(d.name, record.name) && EqualsIgnoreCase(d.environment, record.environment)) record.id = d.id;
+  if (record.id == 0) record.id = NextId();
+  return WriteFileAtomically(DriverPath(record.id), DriverText(record)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+DWORD Store::DeleteDriver(std::u16string_view name, std::u16string_view environment) {
+  SpoolerLock lock;
+  if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
+  for (const auto& d : LoadDrivers()) {
+    if (!EqualsIgnoreCase(d.name, name) || !EqualsIgnoreCase(d.environment, environment)) continue;
+    for (const auto& p : LoadPrinters())
+      if (EqualsIgnoreCase(p.driverName, name)) return ERROR_PRINTER_DRIVER_IN_USE;
+    return unlink(DriverPath(d.id).c_str()) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  }
+  return ERROR_UNKNOWN_PRINTER_DRIVER;
+}
+
+DWORD Store::AddJob(JobRecord& record) {
+  SpoolerLock lock;
+  if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
+  if (!LoadPrinter(record.printerId)) return ERROR_PRINTER_DELETED;
+  record.id = NextId();
+  if (record.id > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
+  // The spool file exists from the start, so WritePrinter only appends.
+  int fd = open(JobSpoolPath(record.id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return ERROR_WRITE_FAULT;
+  close(fd);
+  return WriteFileAtomically(JobPath(record.id), JobText(record)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+std::optional<JobRecord> Store::JobById(uint64_t id) {
+  if (MachineRoot().empty()) return std::nullopt;
+  auto text = ReadFile(JobPath(id));
+  if (!text) return std::nullopt;
+  return ParseJob(id, *text);
+}
+
+DWORD Store::UpdateJob(uint64_t id, const std::function<DWORD(JobRecord&)>& change) {
+  SpoolerLock lock;
+  if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
+  auto text = ReadFile(JobPath(id));
+  if (!text) return ERROR_INVALID_PARAMETER;
+  JobRecord job = ParseJob(id, *text);
+  if (DWORD err = change(job); err != ERROR_SUCCESS) return err;
+  return WriteFileAtomically(JobPath(id), JobText(job)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+DWORD Store::DeleteJob(uint64_t id) {
+  SpoolerLock lock;
+  if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
+  unlink(JobSpoolPath(id).c_str());
+  return unlink(JobPath(id).c_str()) == 0 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+}
+
+std::vector<JobRecord> Store::JobsOfPrinter(uint64_t printerId) {
+  std::vector<JobRecord> out;
+  std::string folder = Folder("jobs");
+  if (folder.empty()) return out;
+  for (uint64_t id : IdsIn(folder, ".job")) {
+    auto text = ReadFile(JobPath(id));
+    if (!text) continue;
+    JobRecord j = ParseJob(id, *text);
+    if (j.printerId == printerId) out.push_back(std::move(j));
+  }
+  return out;
+}
+
+}  // namespace zunt::win::spool

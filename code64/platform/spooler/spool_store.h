@@ -1,0 +1,129 @@
+// Internal: the spooler's records as the machine folder keeps them.
+//
+// Layout under MachineArea("spooler"):
+//   printers/<id>.printer   one file per printer: its PRINTER_INFO_2 fields, stored device
+//                           mode, per-user device modes and printer data (all keys)
+//   drivers/<id>.driver     one file per installed driver (DRIVER_INFO_3 fields)
+//   jobs/<id>.job, <id>.spl one record and one spool file per job
+//   next-id                 the last id handed out (printers, drivers and jobs share it)
+// Each file is line-based UTF-8 text ("key=value"; binary values and names that are not
+// valid UTF-16 are hex). Every change takes the machine-wide spooler lock (flock on
+// MachineArea("locks")/spooler.lock), writes a new file and renames it over the old one,
+// so readers in any process see either the old or the new record, never a mix.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/wintypes.h"
+
+namespace zunt::win::spool {
+
+struct DataValue {
+  std::u16string key;   // "PrinterDriverData" for the plain printer-data calls
+  std::u16string name;
+  DWORD type = 0;
+  std::vector<uint8_t> bytes;
+};
+
+struct PrinterRecord {
+  uint64_t id = 0;
+  std::u16string serverName;  // empty for local printers, "\\COMPUTER" for connections
+  std::u16string printerName;
+  std::u16string shareName;
+  std::u16string portName;
+  std::u16string driverName;
+  std::u16string comment;
+  std::u16string location;
+  std::u16string sepFile;
+  std::u16string printProcessor;
+  std::u16string datatype;
+  std::u16string parameters;
+  std::vector<uint8_t> devMode;  // dmSize + dmDriverExtra bytes, or empty
+  DWORD attributes = 0;
+  DWORD priority = 1;
+  DWORD defaultPriority = 0;
+  DWORD startTime = 0;
+  DWORD untilTime = 0;
+  DWORD status = 0;
+  DWORD deviceNotSelectedTimeout = 15000;
+  DWORD transmissionRetryTimeout = 45000;
+  std::vector<std::pair<std::u16string, std::vector<uint8_t>>> userDevModes;  // per user name
+  std::vector<DataValue> data;
+
+  DataValue* FindData(std::u16string_view key, std::u16string_view name);
+};
+
+struct DriverRecord {
+  uint64_t id = 0;
+  DWORD version = 3;
+  std::u16string name;
+  std::u16string environment;
+  std::u16string driverPath;  // full Windows paths
+  std::u16string dataFile;
+  std::u16string configFile;
+  std::u16string helpFile;
+  std::vector<std::u16string> dependentFiles;
+  std::u16string monitorName;
+  std::u16string defaultDataType;
+};
+
+struct JobRecord {
+  uint64_t id = 0;
+  uint64_t printerId = 0;
+  std::u16string printerName;
+  std::u16string machineName;
+  std::u16string userName;
+  std::u16string document;
+  std::u16string datatype;
+  std::u16string printProcessor;
+  std::u16string parameters;
+  std::u16string driverName;
+  std::u16string outputFile;
+  std::vector<uint8_t> devMode;
+  DWORD status = 0;
+  DWORD priority = 1;
+  DWORD totalPages = 0;
+  DWORD pagesPrinted = 0;
+  SYSTEMTIME submitted{};
+};
+
+// Host path of the spool file of a job.
+std::string JobSpoolPath(uint64_t jobId);
+
+// Each call is one consistent read or one atomic change; the errors are Windows codes.
+class Store {
+ public:
+  // Printers.
+  static std::vector<PrinterRecord> Printers();
+  static std::optional<PrinterRecord> PrinterById(uint64_t id);
+  static std::optional<PrinterRecord> PrinterByName(std::u16string_view name);
+  // Adds the record under a new id; ERROR_PRINTER_ALREADY_EXISTS when the name is taken,
+  // ERROR_UNKNOWN_PRINTER_DRIVER when no driver of that name is installed.
+  static DWORD AddPrinter(PrinterRecord& record);
+  // Loads, changes and writes back one printer under the lock. change returns a Windows
+  // code; nothing is written unless it returns ERROR_SUCCESS. A changed name or driver is
+  // checked as AddPrinter checks it. ERROR_PRINTER_DELETED when the printer is gone.
+  static DWORD UpdatePrinter(uint64_t id, const std::function<DWORD(PrinterRecord&)>& change);
+  static DWORD DeletePrinter(uint64_t id);
+
+  // Drivers (of one environment each).
+  static std::vector<DriverRecord> Drivers();
+  static std::optional<DriverRecord> DriverByName(std::u16string_view name, std::u16string_view environment);
+  // Adds or replaces (same name and environment) the driver.
+  static DWORD PutDriver(DriverRecord& record);
+  // ERROR_UNKNOWN_PRINTER_DRIVER when missing, ERROR_PRINTER_DRIVER_IN_USE when a printer uses it.
+  static DWORD DeleteDriver(std::u16string_view name, std::u16string_view environment);
+
+  // Jobs.
+  static DWORD AddJob(JobRecord& record);
+  static std::optional<JobRecord> JobById(uint64_t id);
+  static DWORD UpdateJob(uint64_t id, const std::function<DWORD(JobRecord&)>& change);
+  static DWORD DeleteJob(uint64_t id);
+  static std::vector<JobRecord> JobsOfPrinter(uint64_t printerId);
+};
+
+}  // namespace zunt::win::spool
