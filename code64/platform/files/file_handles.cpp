@@ -1,0 +1,372 @@
+// CreateFileW and the operations on file handles.
+#include "files/file_handles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/errors.h"
+#include "files/file_metadata.h"
+#include "files/file_paths.h"
+#include "files/files.h"
+#include "security/security_internal.h"
+
+namespace zunt::win {
+namespace {
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+HANDLE FailHandle(DWORD error) {
+  SetLastError(error);
+  return INVALID_HANDLE_VALUE;
+}
+
+DWORD ErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    default: return ERROR_ACCESS_DENIED;
+  }
+}
+
+constexpr DWORD kWriteRights = FILE_WRITE_DATA | FILE_APPEND_DATA;
+
+// Sets ARCHIVE once per handle, as Windows marks a file changed since its last backup.
+void MarkArchive(FileObject& f) {
+  if (f.archiveMarked || f.directory) return;
+  f.archiveMarked = true;
+  auto stored = ReadStoredAttributes(f.host);
+  DWORD attributes = stored ? *stored : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(attributes & FILE_ATTRIBUTE_ARCHIVE) || !stored)
+    WriteStoredAttributes(f.host, (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_ARCHIVE);
+}
+
+}  // namespace
+
+FileObject::~FileObject() {
+  if (deleteOnClose) {
+    if (directory) rmdir(host.c_str());
+    else unlink(host.c_str());
+  }
+  if (fd >= 0) close(fd);
+}
+
+std::shared_ptr<FileObject> LookupFile(HANDLE handle) { return LookupHandleAs<FileObject>(handle, ObjectKind::File); }
+
+}  // namespace zunt::win
+
+using namespace zunt::win;
+
+HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                          DWORD disposition, DWORD flagsAndAttributes, HANDLE /*templateFile*/) {
+  if (!fileName) return FailHandle(ERROR_INVALID_PARAMETER);
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return FailHandle(ERROR_INVALID_PARAMETER);
+  if (shareMode & ~(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) return FailHandle(ERROR_INVALID_PARAMETER);
+  MappedPath path;
+  if (DWORD err = ResolveForCreate(fileName, path); err != ERROR_SUCCESS) return FailHandle(err);
+
+  GENERIC_MAPPING mapping = FileGenericMapping();
+  DWORD access = desiredAccess;
+  MapGenericMask(&access, &mapping);
+  if (access & MAXIMUM_ALLOWED) access = (access & ~MAXIMUM_ALLOWED) | FILE_ALL_ACCESS;
+  if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) access |= DELETE;
+  bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+  if (disposition == TRUNCATE_EXISTING && !(access & FILE_WRITE_DATA)) return FailHandle(ERROR_INVALID_PARAMETER);
+
+  struct stat st {};
+  bool exists = path.exists && stat(path.host.c_str(), &st) == 0;  // links are followed
+  if (path.exists && !exists) return FailHandle(ERROR_FILE_NOT_FOUND);  // dangling link
+
+  auto file = std::make_shared<FileObject>();
+  file->host = path.host;
+  file->access = access;
+  file->deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+  bool created = false;
+
+  if (exists) {
+    if (disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
+    if (S_ISDIR(st.st_mode)) {
+      if (!(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || truncate) return FailHandle(ERROR_ACCESS_DENIED);
+      file->directory = true;
+    }
+    DWORD attributes = WindowsAttributesOf(path.host);
+    if (!file->directory && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        ((access & kWriteRights) || truncate || file->deleteOnClose))
+      return FailHandle(ERROR_ACCESS_DENIED);
+    // Overwriting a hidden or system file must name those attributes again.
+    if (disposition == CREATE_ALWAYS &&
+        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) &
+         ~(flagsAndAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))))
+      return FailHandle(ERROR_ACCESS_DENIED);
+    if (DWORD err = CheckFileAccess(path.host, access | (truncate ? FILE_WRITE_DATA : 0)); err != ERROR_SUCCESS)
+      return FailHandle(err);
+    int flags = O_CLOEXEC | (file->directory ? (O_RDONLY | O_DIRECTORY) : ((access & kWriteRights) || truncate ? O_RDWR : O_RDONLY));
+    file->fd = open(path.host.c_str(), flags);
+  } else {
+    if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) return FailHandle(ERROR_FILE_NOT_FOUND);
+    if (DWORD err = CheckFileAccess(HostParent(path.host), FILE_ADD_FILE); err != ERROR_SUCCESS) return FailHandle(err);
+    file->fd = open(path.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file->fd < 0 && errno == EEXIST) return FailHandle(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_SHARING_VIOLATION);
+    created = file->fd >= 0;
+  }
+  if (file->fd < 0) return FailHandle(ErrorFromErrno(errno));
+  if (fstat(file->fd, &st) != 0) return FailHandle(ERROR_ACCESS_DENIED);
+
+  if (DWORD err = file->share.Acquire(st, access, shareMode); err != ERROR_SUCCESS) {
+    if (created) unlink(path.host.c_str());
+    file->deleteOnClose = false;
+    return FailHandle(err);
+  }
+
+  DWORD given = flagsAndAttributes & kStoredAttributeMask & ~FILE_ATTRIBUTE_NORMAL;
+  if (created) {
+    WriteStoredAttributes(path.host, given | FILE_ATTRIBUTE_ARCHIVE);
+    WriteStoredCreationTime(path.host, CurrentFileTime());
+    RecordNewObjectSecurity(path.host, security ? security->lpSecurityDescriptor : nullptr);
+    file->archiveMarked = true;
+  } else if (truncate) {
+    if (ftruncate(file->fd, 0) != 0) return FailHandle(ErrorFromErrno(errno));
+    struct timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    futimens(file->fd, now);
+    if (disposition == CREATE_ALWAYS) {
+      DWORD kept = WindowsAttributesOf(path.host) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+      WriteStoredAttributes(path.host, kept | given | FILE_ATTRIBUTE_ARCHIVE);
+      file->archiveMarked = true;
+    } else {
+      MarkArchive(*file);
+    }
+  }
+  HANDLE handle = RegisterHandle(file);
+  bool existed = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return handle;
+}
+
+BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
+  if (bytesRead) *bytesRead = 0;
+  auto f = LookupFile(handle);
+  if (!f) return Fail(ERROR_INVALID_HANDLE);
+  if (f->directory) return Fail(ERROR_INVALID_FUNCTION);
+  if (!(f->access & FILE_READ_DATA)) return Fail(ERROR_ACCESS_DENIED);
+  if (!buffer && bytesToRead) return Fail(ERROR_INVALID_PARAMETER);
+  off_t offset = -1;
+  if (overlapped)
+    offset = static_cast<off_t>((static_cast<uint64_t>(overlapped->u.s.OffsetHigh) << 32) | overlapped->u.s.Offset);
+  DWORD done = 0;
+  auto* out = static_cast<BYTE*>(buffer);
+  while (done < bytesToRead) {
+    ssize_t n = offset >= 0 ? pread(f->fd, out + done, bytesToRead - done, offset + done)
+                            : read(f->fd, out + done, bytesToRead - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (bytesRead) *bytesRead = done;
+      return Fail(ERROR_READ_FAULT);
+    }
+    if (n == 0) break;  // end of file: success with what was read
+    done += static_cast<DWORD>(n);
+  }
+  // A synchronous handle read at an offset leaves the file pointer after the data.
+  if (offset >= 0) lseek(f->fd, offset + done, SEEK_SET);
+  if (overlapped) overlapped->InternalHigh = done;
+  if (bytesRead) *bytesRead = done;
+  return TRUE;
+}
+
+BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+                      LPOVERLAPPED overlapped) {
+  if (bytesWritten) *bytesWritten = 0;
+  auto f = LookupFile(handle);
+  if (!f) return Fail(ERROR_INVALID_HANDLE);
+  if (f->directory) return Fail(ERROR_INVALID_FUNCTION);
+  if (!(f->access & kWriteRights)) return Fail(ERROR_ACCESS_DENIED);
+  if (!buffer && bytesToWrite) return Fail(ERROR_INVALID_PARAMETER);
+  off_t offset = -1;
+  if (overlapped)
+    offset = static_cast<off_t>((static_cast<uint64_t>(overlapped->u.s.OffsetHigh) << 32) | overlapped->u.s.Offset);
+  else if (!(f->access & FILE_WRITE_DATA))
+    offset = lseek(f->fd, 0, SEEK_END);  // append-only handles write at the end
+  DWORD done = 0;
+  auto* in = static_cast<const BYTE*>(buffer);
+  while (done < bytesToWrite) {
+    ssize_t n = offset >= 0 ? pwrite(f->fd, in + done, bytesToWrite - done, offset + done)
+                            : write(f->fd, in + done, bytesToWrite - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (bytesWritten) *bytesWritten = done;
+      if (done) MarkArchive(*f);
+      return Fail(n < 0 && errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+    }
+    done += static_cast<DWORD>(n);
+  }
+  if (offset >= 0) lseek(f->fd, offset + done, SEEK_SET);
+  if (overlapped) overlapped->InternalHigh = done;
+  if (bytesWritten) *bytesWritten = done;
+  if (bytesToWrite) MarkArchive(*f);
+  return TRUE;
+}
+
+namespace {
+
+bool Seek(FileObject& f, int64_t distance, DWORD method, int64_t& result) {
+  int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+  if (whence < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  int64_t base = 0;
+  if (whence == SEEK_CUR) base = lseek(f.fd, 0, SEEK_CUR);
+  if (whence == SEEK_END) {
+    struct stat st {};
+    if (fstat(f.fd, &st) != 0) return (SetLastError(ERROR_INVALID_HANDLE), false);
+    base = st.st_size;
+  }
+  if (base < 0 || (distance < 0 && base + distance < 0)) {
+    SetLastError(ERROR_NEGATIVE_SEEK);
+    return false;
+  }
+  result = lseek(f.fd, base + distance, SEEK_SET);
+  if (result < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD method) {
+  auto f = LookupFile(handle);
+  if (!f) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_SET_FILE_POINTER;
+  }
+  int64_t move = distanceHigh ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                                     static_cast<uint32_t>(distance))
+                              : static_cast<int64_t>(distance);
+  int64_t result = 0;
+  if (!Seek(*f, move, method, result)) return INVALID_SET_FILE_POINTER;
+  if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(result) >> 32);
+  SetLastError(ERROR_SUCCESS);  // INVALID_SET_FILE_POINTER can be a valid low part
+  return static_cast<DWORD>(result);
+}
+
+BOOL WINAPI SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEGER newPointer, DWORD method) {
+  auto f = LookupFile(handle);
+  if (!f) return Fail(ERROR_INVALID_HANDLE);
+  int64_t result = 0;
+  if (!Seek(*f, distance.QuadPart, method, result)) return FALSE;
+  if (newPointer) newPointer->QuadPart = result;
+  return TRUE;
+}
+
+DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD fileSizeHigh) {
+  auto f = LookupFile(handle);
+  struct stat st {};
+  if (!f || fstat(f->fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_FILE_SIZE;
+  }
+  uint64_t size = f->directory ? 0 : static_cast<uint64_t>(st.st_size);
+  if (fileSizeHigh) *fileSizeHigh = static_cast<DWORD>(size >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(size);
+}
+
+BOOL WINAPI GetFileSizeEx(HANDLE handle, PLARGE_INTEGER fileSize) {
+  auto f = LookupFile(handle);
+  struct stat st {};
+  if (!f || fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+  if (!fileSize) return Fail(ERROR_INVALID_PARAMETER);
+  fileSize->QuadPart = f->directory ? 0 : st.st_size;
+  return TRUE;
+}
+
+BOOL WINAPI SetEndOfFile(HANDLE handle) {
+  auto f = LookupFile(handle);
+  if (!f) return Fail(ERROR_INVALID_HANDLE);
+  if (f->directory || !(f->access & FILE_WRITE_DATA)) return Fail(ERROR_ACCESS_DENIED);
+  off_t at = lseek(f->fd, 0, SEEK_CUR);
+  if (at < 0 || ftruncate(f->fd, at) != 0) return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
+  MarkArchive(*f);
+  return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE handle) {
+  auto f = LookupFile(handle);
+  if (!f) return Fail(ERROR_INVALID_HANDLE);
+  if (!(f->access & kWriteRights)) return Fail(ERROR_ACCESS_DENIED);
+  if (fsync(f->fd) != 0) return Fail(ERROR_WRITE_FAULT);
+  return TRUE;
+}
+
+DWORD WINAPI GetFileType(HANDLE handle) {
+  if (!LookupFile(handle)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return FILE_TYPE_DISK;
+}
+
+BOOL WINAPI GetFileTime(HANDLE handle, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
+  auto f = LookupFile(handle);
+  struct stat st {};
+  if (!f || fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+  if (creation) *creation = MakeFileTime(FileCreationTime(f->host, st));
+  if (lastAccess) *lastAccess = MakeFileTime(FileTimeFromTimespec(st.st_atim));
+  if (lastWrite) *lastWrite = MakeFileTime(FileTimeFromTimespec(st.st_mtim));
+  return TRUE;
+}
+
+BOOL WINAPI SetFileTime(HANDLE handle, const FILETIME* creation, const FILETIME* lastAccess,
+                        const FILETIME* lastWrite) {
+  auto f = LookupFile(handle);
+  if (!f) return Fail(ERROR_INVALID_HANDLE);
+  if (!(f->access & FILE_WRITE_ATTRIBUTES)) return Fail(ERROR_ACCESS_DENIED);
+  // A null pointer, zero, or all ones (stop updating) leave the time as it is.
+  auto given = [](const FILETIME* ft) {
+    if (!ft) return false;
+    uint64_t v = FileTimeValue(*ft);
+    return v != 0 && v != 0xFFFFFFFFFFFFFFFFull;
+  };
+  struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+  if (given(lastAccess)) times[0] = TimespecFromFileTime(FileTimeValue(*lastAccess));
+  if (given(lastWrite)) times[1] = TimespecFromFileTime(FileTimeValue(*lastWrite));
+  if (futimens(f->fd, times) != 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (given(creation) && !WriteStoredCreationTime(f->host, FileTimeValue(*creation))) return Fail(ERROR_ACCESS_DENIED);
+  return TRUE;
+}
+
+BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information) {
+  auto f = LookupFile(handle);
+  struct stat st {};
+  if (!f || fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+  if (!information) return Fail(ERROR_INVALID_PARAMETER);
+  uint64_t size = f->directory ? 0 : static_cast<uint64_t>(st.st_size);
+  uint64_t index = static_cast<uint64_t>(st.st_ino);
+  information->dwFileAttributes = WindowsAttributesOf(f->host, st);
+  information->ftCreationTime = MakeFileTime(FileCreationTime(f->host, st));
+  information->ftLastAccessTime = MakeFileTime(FileTimeFromTimespec(st.st_atim));
+  information->ftLastWriteTime = MakeFileTime(FileTimeFromTimespec(st.st_mtim));
+  information->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+  information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  information->nFileSizeLow = static_cast<DWORD>(size);
+  information->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+  information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+  information->nFileIndexLow = static_cast<DWORD>(index);
+  return TRUE;
+}

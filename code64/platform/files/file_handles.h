@@ -1,0 +1,29 @@
+// Internal: the kernel object behind a file handle.
+#pragma once
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "base/kernel_object.h"
+#include "files/share_modes.h"
+
+namespace zunt::win {
+
+struct FileObject : KernelObject {
+  int fd = -1;
+  std::string host;
+  DWORD access = 0;  // mapped rights
+  bool directory = false;
+  bool deleteOnClose = false;
+  bool archiveMarked = false;  // ARCHIVE already set since the open
+  ShareLock share;
+
+  ObjectKind Kind() const override { return ObjectKind::File; }
+  ~FileObject() override;
+};
+
+std::shared_ptr<FileObject> LookupFile(HANDLE handle);
+
+}  // namespace zunt::win

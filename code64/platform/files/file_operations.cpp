@@ -1,0 +1,269 @@
+// Operations on files and folders by name: delete, copy, move, folders, attributes.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "files/file_metadata.h"
+#include "files/file_paths.h"
+#include "files/files.h"
+#include "files/share_modes.h"
+#include "security/security_internal.h"
+
+namespace zunt::win {
+namespace {
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+// Closes a descriptor on every way out.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Deleting needs DELETE on the object or FILE_DELETE_CHILD on its folder.
+DWORD CheckDeleteAccess(const std::string& host) {
+  if (CheckFileAccess(host, DELETE) == ERROR_SUCCESS) return ERROR_SUCCESS;
+  return CheckFileAccess(HostParent(host), FILE_DELETE_CHILD);
+}
+
+bool DirectoryIsEmpty(const std::string& host) {
+  DIR* dir = opendir(host.c_str());
+  if (!dir) return false;
+  bool empty = true;
+  while (dirent* e = readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+      empty = false;
+      break;
+    }
+  }
+  closedir(dir);
+  return empty;
+}
+
+bool CopyContent(int from, int to) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
+// The last component as the caller wrote it (a rename may change only the case).
+std::string GivenLeaf(const WCHAR* name) {
+  std::u16string norm;
+  if (NormalizeWindowsPath(WideView(name), norm) != ERROR_SUCCESS) return {};
+  while (norm.size() > 3 && norm.back() == u'\\') norm.pop_back();
+  size_t slash = norm.find_last_of(u'\\');
+  std::string leaf;
+  if (slash == std::u16string::npos || !Utf16ToUtf8(std::u16string_view(norm).substr(slash + 1), leaf)) return {};
+  return leaf;
+}
+
+}  // namespace
+}  // namespace zunt::win
+
+using namespace zunt::win;
+
+BOOL WINAPI DeleteFileW(LPCWSTR fileName) {
+  MappedPath path;
+  if (DWORD err = ResolveExisting(fileName, path); err != ERROR_SUCCESS) return Fail(err);
+  struct stat st {};
+  if (lstat(path.host.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND);
+  bool link = S_ISLNK(st.st_mode);
+  if (!link && S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (!link && (WindowsAttributesOf(path.host, st) & FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED);
+  if (DWORD err = CheckDeleteAccess(path.host); err != ERROR_SUCCESS) return Fail(err);
+  if (!link)
+    if (DWORD err = ProbeDeleteAccess(st); err != ERROR_SUCCESS) return Fail(err);
+  if (unlink(path.host.c_str()) != 0) return Fail(ERROR_ACCESS_DENIED);
+  return TRUE;
+}
+
+BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
+  MappedPath source, target;
+  if (DWORD err = ResolveExisting(existingFileName, source); err != ERROR_SUCCESS) return Fail(err);
+  if (DWORD err = ResolveForCreate(newFileName, target); err != ERROR_SUCCESS) return Fail(err);
+  struct stat sst {};
+  if (stat(source.host.c_str(), &sst) != 0) return Fail(ERROR_FILE_NOT_FOUND);
+  if (S_ISDIR(sst.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (DWORD err = CheckFileAccess(source.host, FILE_GENERIC_READ); err != ERROR_SUCCESS) return Fail(err);
+  Fd in(open(source.host.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return Fail(ERROR_ACCESS_DENIED);
+  ShareLock readLock;
+  if (DWORD err = readLock.Acquire(sst, FILE_GENERIC_READ, FILE_SHARE_READ); err != ERROR_SUCCESS) return Fail(err);
+
+  struct stat tst {};
+  bool targetExists = target.exists && stat(target.host.c_str(), &tst) == 0;
+  if (targetExists) {
+    if (failIfExists) return Fail(ERROR_FILE_EXISTS);
+    if (S_ISDIR(tst.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino) return Fail(ERROR_SHARING_VIOLATION);
+    if (WindowsAttributesOf(target.host) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN))
+      return Fail(ERROR_ACCESS_DENIED);
+    if (DWORD err = CheckFileAccess(target.host, FILE_GENERIC_WRITE); err != ERROR_SUCCESS) return Fail(err);
+  } else {
+    if (DWORD err = CheckFileAccess(HostParent(target.host), FILE_ADD_FILE); err != ERROR_SUCCESS) return Fail(err);
+  }
+  Fd out(open(target.host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (targetExists ? 0 : O_EXCL), 0666));
+  if (out.get() < 0) return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
+  struct stat ost {};
+  fstat(out.get(), &ost);
+  ShareLock writeLock;
+  if (DWORD err = writeLock.Acquire(ost, FILE_GENERIC_WRITE | DELETE, 0); err != ERROR_SUCCESS) {
+    if (!targetExists) unlink(target.host.c_str());
+    return Fail(err);
+  }
+  if (ftruncate(out.get(), 0) != 0 || !CopyContent(in.get(), out.get())) {
+    if (!targetExists) unlink(target.host.c_str());
+    return Fail(ERROR_WRITE_FAULT);
+  }
+  // The copy keeps the attributes and the last-write time; it is a new file otherwise.
+  DWORD attributes = WindowsAttributesOf(source.host, sst) & kStoredAttributeMask;
+  WriteStoredAttributes(target.host, attributes | FILE_ATTRIBUTE_ARCHIVE);
+  if (!targetExists) {
+    WriteStoredCreationTime(target.host, CurrentFileTime());
+    RecordNewObjectSecurity(target.host, nullptr);
+  }
+  struct timespec times[2] = {sst.st_atim, sst.st_mtim};
+  futimens(out.get(), times);
+  return TRUE;
+}
+
+BOOL WINAPI MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
+  return MoveFileExW(existingFileName, newFileName, 0);
+}
+
+BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
+  if (!newFileName) return Fail(ERROR_INVALID_PARAMETER);  // delayed deletes are not kept
+  MappedPath source, target;
+  if (DWORD err = ResolveExisting(existingFileName, source); err != ERROR_SUCCESS) return Fail(err);
+  if (DWORD err = ResolveForCreate(newFileName, target); err != ERROR_SUCCESS) return Fail(err);
+  struct stat sst {};
+  if (lstat(source.host.c_str(), &sst) != 0) return Fail(ERROR_FILE_NOT_FOUND);
+  if (DWORD err = CheckDeleteAccess(source.host); err != ERROR_SUCCESS) return Fail(err);
+  if (!S_ISLNK(sst.st_mode))
+    if (DWORD err = ProbeDeleteAccess(sst); err != ERROR_SUCCESS) return Fail(err);
+
+  std::string destination = target.host;
+  struct stat tst {};
+  if (target.exists && lstat(target.host.c_str(), &tst) == 0) {
+    bool same = tst.st_dev == sst.st_dev && tst.st_ino == sst.st_ino;
+    if (same) {
+      // Only the case of the name changes: rename to the name as written.
+      std::string leaf = GivenLeaf(newFileName);
+      if (leaf.empty()) return Fail(ERROR_INVALID_NAME);
+      destination = HostParent(target.host) + "/" + leaf;
+    } else {
+      if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
+      if (S_ISDIR(tst.st_mode) || S_ISDIR(sst.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+      if (WindowsAttributesOf(target.host, tst) & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
+      if (DWORD err = CheckDeleteAccess(target.host); err != ERROR_SUCCESS) return Fail(err);
+      if (DWORD err = ProbeDeleteAccess(tst); err != ERROR_SUCCESS) return Fail(err);
+    }
+  } else {
+    DWORD right = S_ISDIR(sst.st_mode) ? FILE_ADD_SUBDIRECTORY : FILE_ADD_FILE;
+    if (DWORD err = CheckFileAccess(HostParent(target.host), right); err != ERROR_SUCCESS) return Fail(err);
+  }
+  if (rename(source.host.c_str(), destination.c_str()) != 0) {
+    if (errno == EXDEV) return Fail(ERROR_NOT_SAME_DEVICE);
+    return Fail(ERROR_ACCESS_DENIED);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
+  MappedPath path;
+  if (DWORD err = ResolveForCreate(pathName, path); err != ERROR_SUCCESS) return Fail(err);
+  if (path.exists) return Fail(ERROR_ALREADY_EXISTS);
+  if (DWORD err = CheckFileAccess(HostParent(path.host), FILE_ADD_SUBDIRECTORY); err != ERROR_SUCCESS)
+    return Fail(err);
+  if (mkdir(path.host.c_str(), 0777) != 0) return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED);
+  WriteStoredCreationTime(path.host, CurrentFileTime());
+  RecordNewObjectSecurity(path.host, security ? security->lpSecurityDescriptor : nullptr);
+  return TRUE;
+}
+
+BOOL WINAPI RemoveDirectoryW(LPCWSTR pathName) {
+  MappedPath path;
+  if (DWORD err = ResolveExisting(pathName, path); err != ERROR_SUCCESS) return Fail(err);
+  struct stat st {};
+  if (lstat(path.host.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND);
+  if (S_ISLNK(st.st_mode)) {
+    // A link to a folder goes away as a folder would; its target stays.
+    if (!IsHostDirectory(path.host)) return Fail(ERROR_DIRECTORY);
+    if (unlink(path.host.c_str()) != 0) return Fail(ERROR_ACCESS_DENIED);
+    return TRUE;
+  }
+  if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+  if (WindowsAttributesOf(path.host, st) & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
+  if (DWORD err = CheckDeleteAccess(path.host); err != ERROR_SUCCESS) return Fail(err);
+  if (!DirectoryIsEmpty(path.host)) return Fail(ERROR_DIR_NOT_EMPTY);
+  if (DWORD err = ProbeDeleteAccess(st); err != ERROR_SUCCESS) return Fail(err);
+  if (rmdir(path.host.c_str()) != 0) return Fail(errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY : ERROR_ACCESS_DENIED);
+  return TRUE;
+}
+
+DWORD WINAPI GetFileAttributesW(LPCWSTR fileName) {
+  MappedPath path;
+  if (DWORD err = ResolveExisting(fileName, path); err != ERROR_SUCCESS) {
+    SetLastError(err);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  DWORD attributes = WindowsAttributesOf(path.host);
+  if (attributes == INVALID_FILE_ATTRIBUTES) SetLastError(ERROR_FILE_NOT_FOUND);
+  return attributes;
+}
+
+BOOL WINAPI SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
+  MappedPath path;
+  if (DWORD err = ResolveExisting(fileName, path); err != ERROR_SUCCESS) return Fail(err);
+  if (DWORD err = CheckFileAccess(path.host, FILE_WRITE_ATTRIBUTES); err != ERROR_SUCCESS) return Fail(err);
+  // NORMAL alone clears everything; DIRECTORY and the other kinds cannot be set.
+  DWORD stored = attributes & kStoredAttributeMask & ~FILE_ATTRIBUTE_NORMAL;
+  if (!WriteStoredAttributes(path.host, stored)) return Fail(ERROR_ACCESS_DENIED);
+  return TRUE;
+}
+
+BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
+  if (level != GetFileExInfoStandard || !information) return Fail(ERROR_INVALID_PARAMETER);
+  MappedPath path;
+  if (DWORD err = ResolveExisting(fileName, path); err != ERROR_SUCCESS) return Fail(err);
+  struct stat lst {}, st {};
+  if (lstat(path.host.c_str(), &lst) != 0) return Fail(ERROR_FILE_NOT_FOUND);
+  if (stat(path.host.c_str(), &st) != 0) st = lst;
+  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
+  uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  data->dwFileAttributes = WindowsAttributesOf(path.host, lst);
+  data->ftCreationTime = MakeFileTime(FileCreationTime(path.host, st));
+  data->ftLastAccessTime = MakeFileTime(FileTimeFromTimespec(st.st_atim));
+  data->ftLastWriteTime = MakeFileTime(FileTimeFromTimespec(st.st_mtim));
+  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  data->nFileSizeLow = static_cast<DWORD>(size);
+  return TRUE;
+}

@@ -1,0 +1,73 @@
+// Internal: the identity of the running code and the access decisions the stand-in makes
+// for files and folders. The files area asks here before it opens, deletes or changes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "security/security.h"
+
+#ifndef ERROR_UNKNOWN_REVISION
+#define ERROR_UNKNOWN_REVISION 1305L
+#endif
+#ifndef ERROR_REVISION_MISMATCH
+#define ERROR_REVISION_MISMATCH 1306L
+#endif
+#ifndef ERROR_ALLOTTED_SPACE_EXCEEDED
+#define ERROR_ALLOTTED_SPACE_EXCEEDED 1344L
+#endif
+#ifndef ERROR_GENERIC_NOT_MAPPED
+#define ERROR_GENERIC_NOT_MAPPED 1360L
+#endif
+#ifndef ERROR_BAD_DESCRIPTOR_FORMAT
+#define ERROR_BAD_DESCRIPTOR_FORMAT 1361L
+#endif
+
+namespace zunt::win {
+
+using SidBytes = std::vector<BYTE>;
+
+SidBytes MakeSid(BYTE authority, std::initializer_list<DWORD> subAuthorities);
+SidBytes SidOf(const void* sid);  // copy of a valid SID; empty when invalid
+bool SidIsValid(const void* sid, size_t available);
+
+// Who the code runs as: user SID and group SIDs (all enabled).
+struct Identity {
+  SidBytes user;
+  std::vector<SidBytes> groups;
+  bool administrator = false;
+  bool Has(const void* sid) const;  // user or one of the groups
+};
+// The process identity from the machine's settings ("user", "administrator").
+Identity ProcessIdentity();
+// The identity file access is checked against: the thread's impersonation, else the process.
+Identity EffectiveIdentity();
+
+// The parts of a descriptor in either form, pointing into it.
+struct DescriptorParts {
+  const SID* owner = nullptr;
+  const SID* group = nullptr;
+  bool daclPresent = false;
+  const ACL* dacl = nullptr;  // null with daclPresent = NULL DACL (everything allowed)
+  WORD control = 0;
+};
+bool ParseDescriptor(const void* descriptor, size_t available, DescriptorParts& out);
+// Self-relative bytes of the given parts.
+std::vector<BYTE> BuildSelfRelative(const DescriptorParts& parts);
+
+// Access that a descriptor grants to an identity, generic rights mapped first.
+// Returns the granted rights among `desired` (all of them, or with MAXIMUM_ALLOWED all that
+// the DACL grants); `allGranted` says whether every desired right was granted.
+DWORD EvaluateAccess(const DescriptorParts& parts, const Identity& who, DWORD desired,
+                     const GENERIC_MAPPING& mapping, bool& allGranted);
+
+// The generic mapping of files and folders.
+const GENERIC_MAPPING& FileGenericMapping();
+// ERROR_SUCCESS when the current identity may have `desired` on the host path (a file or
+// folder without a stored descriptor grants everything), else ERROR_ACCESS_DENIED.
+DWORD CheckFileAccess(const std::string& host, DWORD desired);
+// Records the current identity as owner of a newly made file or folder, and the DACL and
+// owner of the given descriptor when one is passed (CreateDirectoryW, CreateFileW).
+void RecordNewObjectSecurity(const std::string& host, const void* descriptor);
+
+}  // namespace zunt::win
