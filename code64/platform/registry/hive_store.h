@@ -1,0 +1,45 @@
+// Internal: where hives live in the machine folder, and a locked read-modify-write session
+// over one hive file.
+//   <machine>/registry/HKLM.hive            HKEY_LOCAL_MACHINE (HKEY_CLASSES_ROOT is its
+//                                           SOFTWARE\Classes)
+//   <machine>/registry/users/<USER>.hive    HKEY_USERS\<USER>, the user name upper-cased;
+//                                           HKEY_CURRENT_USER is the current user's hive
+// A hive file that does not exist yet reads as the hive's initial keys.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "registry/host_file.h"
+#include "registry/hive.h"
+
+namespace zunt::win::registry {
+
+struct HiveRef {
+  bool machine = true;
+  std::u16string user;  // the user's hive when not machine
+};
+
+HiveRef CurrentUserHive();
+std::string HiveFilePath(const HiveRef& hive);
+// Users that have a hive (a file, or the current user's, which always exists), upper-cased.
+std::vector<std::u16string> UserHiveNames();
+bool UserHiveExists(std::u16string_view user);
+
+// Holds the hive's lock (shared to read, exclusive to write) for its lifetime.
+class HiveSession {
+ public:
+  // ERROR_SUCCESS, ERROR_BADDB for a damaged hive file, or the lock/read error.
+  DWORD Open(const HiveRef& hive, bool forWrite);
+  Key& Root() { return root_; }
+  // Writes the hive back (only in a write session). The old file stays on failure.
+  DWORD Commit();
+
+ private:
+  HostFileLock lock_;
+  std::string path_;
+  Key root_;
+  bool forWrite_ = false;
+};
+
+}  // namespace zunt::win::registry
