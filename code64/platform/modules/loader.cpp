@@ -1,0 +1,318 @@
+// LoadLibrary and friends over dlopen. One record per loaded file (by inode), counted as
+// Windows counts module references; the record's address is the HMODULE. The loader lock
+// is held while DllMain runs, as on Windows, and is recursive so DllMain may load or free
+// other modules.
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/machine.h"
+#include "base/text.h"
+#include "modules/module_registry.h"
+#include "modules/module_search.h"
+#include "modules/modules.h"
+#include "strings/codepage.h"
+
+namespace zunt::win {
+namespace {
+
+struct Module {
+  void* library = nullptr;
+  const link_map* map = nullptr;  // to tell the module's own symbols from its dependencies'
+  ModuleFile file;
+  std::u16string leaf;
+  int references = 0;
+  PDLL_MAIN dllMain = nullptr;
+  bool threadCallsDisabled = false;
+};
+
+struct Loader {
+  std::recursive_mutex lock;
+  std::vector<std::unique_ptr<Module>> loaded;  // in load order
+  Module program;                               // the main program
+  bool exitDetachDone = false;
+};
+
+Loader& TheLoader() {
+  static Loader* loader = [] {
+    auto* l = new Loader;  // outlives static destructors: modules are detached at exit
+    l->program.library = dlopen(nullptr, RTLD_NOW);
+    link_map* map = nullptr;
+    if (l->program.library && dlinfo(l->program.library, RTLD_DI_LINKMAP, &map) == 0) l->program.map = map;
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string leaf = "program";
+    if (n > 0) {
+      exe[n] = 0;
+      l->program.file.host = exe;
+      std::string path(exe);
+      leaf = path.substr(path.rfind('/') + 1);
+    }
+    if (leaf.find('.') == std::string::npos) leaf += ".exe";
+    l->program.leaf = ToUtf16(leaf);
+    l->program.file.windows = SystemDirectory() + u"\\" + l->program.leaf;
+    return l;
+  }();
+  return *loader;
+}
+
+Module* Find(Loader& l, HMODULE handle) {
+  if (!handle || handle == reinterpret_cast<HMODULE>(&l.program)) return &l.program;
+  for (auto& m : l.loaded)
+    if (reinterpret_cast<HMODULE>(m.get()) == handle) return m.get();
+  return nullptr;
+}
+
+HMODULE HandleOf(Module* m) { return reinterpret_cast<HMODULE>(m); }
+
+// The symbol of the module itself, not one that dlsym found in a library it depends on.
+void* OwnSymbol(const Module& m, const char* name) {
+  if (!m.library) return nullptr;
+  void* symbol = dlsym(m.library, name);
+  if (!symbol) return nullptr;
+  Dl_info info{};
+  link_map* owner = nullptr;
+  if (!dladdr1(symbol, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP)) return nullptr;
+  return owner == m.map ? symbol : nullptr;
+}
+
+void Unlink(Loader& l, Module* m) {
+  auto it = std::find_if(l.loaded.begin(), l.loaded.end(), [m](const auto& p) { return p.get() == m; });
+  if (it == l.loaded.end()) return;
+  std::unique_ptr<Module> doomed = std::move(*it);
+  l.loaded.erase(it);
+  if (doomed->library) dlclose(doomed->library);
+}
+
+// At process exit the modules still loaded hear DLL_PROCESS_DETACH with a non-null
+// reserved pointer, the last loaded first; they stay mapped, as Windows leaves them.
+void DetachAllAtExit() {
+  Loader& l = TheLoader();
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  if (l.exitDetachDone) return;
+  l.exitDetachDone = true;
+  std::vector<Module*> order;
+  for (auto& m : l.loaded) order.push_back(m.get());
+  static int processTerminating = 1;
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if ((*it)->dllMain) (*it)->dllMain(HandleOf(*it), DLL_PROCESS_DETACH, &processTerminating);
+}
+
+HMODULE Load(std::u16string_view given) {
+  ModuleName name;
+  if (DWORD error = ParseModuleName(given, name); error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return nullptr;
+  }
+  if (IsAbsentModule(name.leaf)) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  Loader& l = TheLoader();
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  // A bare name matches a module already loaded under that file name, wherever from.
+  if (!name.hasFolder)
+    for (auto& m : l.loaded)
+      if (EqualsIgnoreCase(m->leaf, name.leaf)) {
+        ++m->references;
+        return HandleOf(m.get());
+      }
+  ModuleFile file;
+  if (DWORD error = LocateModule(name, file); error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return nullptr;
+  }
+  for (auto& m : l.loaded)
+    if (m->file.device == file.device && m->file.inode == file.inode) {
+      ++m->references;
+      return HandleOf(m.get());
+    }
+
+  void* library = dlopen(file.host.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* why = dlerror();
+    // A missing dependency reads as a missing module; anything else as a bad image.
+    bool missing = why && std::string_view(why).find("No such file") != std::string_view::npos;
+    SetLastError(missing ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
+    return nullptr;
+  }
+  auto record = std::make_unique<Module>();
+  Module* m = record.get();
+  m->library = library;
+  link_map* map = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) == 0) m->map = map;
+  m->file = std::move(file);
+  size_t cut = m->file.windows.find_last_of(u'\\');
+  m->leaf = cut == std::u16string::npos ? m->file.windows : m->file.windows.substr(cut + 1);
+  m->references = 1;
+  m->dllMain = reinterpret_cast<PDLL_MAIN>(OwnSymbol(*m, "DllMain"));
+  l.loaded.push_back(std::move(record));  // visible to GetModuleHandleW inside DllMain
+
+  if (m->dllMain && !m->dllMain(HandleOf(m), DLL_PROCESS_ATTACH, nullptr)) {
+    // As Windows does: the refused module hears the detach and is unloaded.
+    m->dllMain(HandleOf(m), DLL_PROCESS_DETACH, nullptr);
+    Unlink(l, m);
+    SetLastError(ERROR_DLL_INIT_FAILED);
+    return nullptr;
+  }
+  // Registered after the module's own static constructors registered their destructors,
+  // so the exit detach runs while the module's state still stands.
+  std::atexit(DetachAllAtExit);
+  return HandleOf(m);
+}
+
+}  // namespace
+
+bool ModuleHostPath(HMODULE module, std::string& hostPath) {
+  Loader& l = TheLoader();
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  Module* m = Find(l, module);
+  if (!m) return false;
+  hostPath = m->file.host;
+  return true;
+}
+
+}  // namespace zunt::win
+
+using namespace zunt::win;
+
+HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
+  if (!fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return Load(WideView(fileName));
+}
+
+HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
+  if (!fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::u16string wide;
+  if (!AnsiToWide(fileName, wide)) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  return Load(wide);
+}
+
+HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
+  constexpr DWORD kKnown = DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE | LOAD_WITH_ALTERED_SEARCH_PATH |
+                           LOAD_IGNORE_CODE_AUTHZ_LEVEL | LOAD_LIBRARY_AS_IMAGE_RESOURCE |
+                           LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
+                           LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_USER_DIRS |
+                           LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+  if (!fileName || file || (flags & ~kKnown)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return Load(WideView(fileName));
+}
+
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
+  Loader& l = TheLoader();
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  Module* m = Find(l, module);
+  if (!m) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  // Export ordinals (values below 0x10000 in place of a name) are not kept.
+  if (reinterpret_cast<uintptr_t>(procName) < 0x10000) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  void* symbol = OwnSymbol(*m, procName);
+  if (!symbol) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(symbol);
+}
+
+BOOL WINAPI FreeLibrary(HMODULE module) {
+  Loader& l = TheLoader();
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  Module* m = module ? Find(l, module) : nullptr;
+  if (!m) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (m == &l.program) return TRUE;  // the program stays
+  if (--m->references > 0 || l.exitDetachDone) return TRUE;
+  if (m->dllMain) m->dllMain(module, DLL_PROCESS_DETACH, nullptr);
+  Unlink(l, m);
+  return TRUE;
+}
+
+HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
+  Loader& l = TheLoader();
+  if (!moduleName) return HandleOf(&l.program);
+  ModuleName name;
+  if (DWORD error = ParseModuleName(WideView(moduleName), name); error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return nullptr;
+  }
+  std::u16string wantedPath;
+  if (name.hasFolder && NormalizeWindowsPath(name.name, wantedPath) != ERROR_SUCCESS) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  for (auto& m : l.loaded) {
+    bool match = name.hasFolder ? EqualsIgnoreCase(m->file.windows, wantedPath) : EqualsIgnoreCase(m->leaf, name.leaf);
+    if (match) return HandleOf(m.get());
+  }
+  if (EqualsIgnoreCase(l.program.leaf, name.leaf)) return HandleOf(&l.program);
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+  std::u16string path;
+  {
+    Loader& l = TheLoader();
+    std::lock_guard<std::recursive_mutex> guard(l.lock);
+    Module* m = Find(l, module);
+    if (!m) {
+      SetLastError(ERROR_MOD_NOT_FOUND);
+      return 0;
+    }
+    path = m->file.windows;
+  }
+  if (!fileName || size == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  // Too small: as much as fits, terminated, the buffer size returned.
+  if (path.size() >= size) {
+    std::copy_n(path.begin(), size - 1, fileName);
+    fileName[size - 1] = 0;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  std::copy(path.begin(), path.end(), fileName);
+  fileName[path.size()] = 0;
+  return static_cast<DWORD>(path.size());
+}
+
+BOOL WINAPI DisableThreadLibraryCalls(HMODULE module) {
+  Loader& l = TheLoader();
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  Module* m = module ? Find(l, module) : nullptr;
+  if (!m) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // No thread notifications are sent anyway; the flag is kept for what it says.
+  m->threadCallsDisabled = true;
+  return TRUE;
+}
