@@ -1,6 +1,65 @@
+// zunthost: plays the parts Windows plays around the driver. Creates a machine, installs
+// the sample printer from the driver package and shows printers.
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("zunthost");
+#include "commands.h"
+#include "host_common.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: zunthost <command>\n"
+    "  create                       create the machine (ZUNT_MACHINE, default ~/.local/share/zunt/machine)\n"
+    "  install [--package DIR] [--modules DIR] [--name NAME]\n"
+    "                               install the sample printer from the driver package\n"
+    "  list                         list the printers\n"
+    "  show <printer>               show a printer, its driver and its printer data\n"
+    "  demo                         create, install the sample printer if missing, show it\n";
+
+int Run(const std::vector<std::string>& args) {
+  using namespace zunthost;
+  if (args.empty()) throw HostError("no command given (try `zunthost help`)");
+  const std::string& command = args[0];
+  if (command == "help" || command == "--help" || command == "-h") {
+    std::fputs(kUsage, stdout);
+  } else if (command == "create" && args.size() == 1) {
+    CreateMachine();
+  } else if (command == "install") {
+    InstallOptions options;
+    for (size_t i = 1; i < args.size(); ++i) {
+      std::string* target = args[i] == "--package" ? &options.packageDir
+                            : args[i] == "--modules" ? &options.moduleDir
+                            : args[i] == "--name"    ? &options.printerName
+                                                     : nullptr;
+      if (!target || i + 1 == args.size()) throw HostError("install: bad argument " + args[i]);
+      *target = args[++i];
+    }
+    InstallPrinter(options);
+  } else if (command == "list" && args.size() == 1) {
+    ListPrinters();
+  } else if (command == "show" && args.size() == 2) {
+    ShowPrinter(args[1]);
+  } else if (command == "demo" && args.size() == 1) {
+    CreateMachine();
+    std::string name = DefaultPrinterName({});
+    if (!PrinterExists(name)) InstallPrinter({});
+    ShowPrinter(name);
+  } else {
+    throw HostError("unknown command or wrong arguments: " + command + " (try `zunthost help`)");
+  }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zunthost: %s\n", e.what());
+    return 1;
+  }
 }

@@ -143,6 +143,7 @@ class RecordText {
   void Num(const char* key, uint64_t v) { Line(key, std::to_string(v)); }
   void Bytes(const char* key, const std::vector<uint8_t>& v) { Line(key, Hex(v)); }
   void Line(const char* key, const std::string& v) { text_ += std::string(key) + "=" + v + "\n"; }
+  void Comment(const char* text) { text_ += std::string("# ") + text + "\n"; }
   const std::string& Text() const { return text_; }
 
  private:
@@ -270,7 +271,7 @@ std::string PrinterPath(uint64_t id) { return Folder("printers") + "/" + std::to
 
 std::string PrinterText(const PrinterRecord& p) {
   RecordText t;
-  t.Line("# printer", "");
+  t.Comment("printer record of the stand-in spooler");
   t.Str("ServerName", p.serverName);
   t.Str("PrinterName", p.printerName);
   t.Str("ShareName", p.shareName);
@@ -354,7 +355,7 @@ std::string DriverPath(uint64_t id) { return Folder("drivers") + "/" + std::to_s
 
 std::string DriverText(const DriverRecord& d) {
   RecordText t;
-  t.Line("# driver", "");
+  t.Comment("driver record of the stand-in spooler");
   t.Num("Version", d.version);
   t.Str("Name", d.name);
   t.Str("Environment", d.environment);
@@ -407,7 +408,7 @@ std::string JobPath(uint64_t id) { return Folder("jobs") + "/" + std::to_string(
 
 std::string JobText(const JobRecord& j) {
   RecordText t;
-  t.Line("# job", "");
+  t.Comment("job record of the stand-in spooler");
   t.Num("PrinterId", j.printerId);
   t.Str("PrinterName", j.printerName);
   t.Str("MachineName", j.machineName);

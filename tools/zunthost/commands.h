@@ -1,0 +1,30 @@
+// The host program's commands; each throws HostError on failure.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zunthost {
+
+struct InstallOptions {
+  std::string packageDir;
+  std::string moduleDir;
+  std::string printerName;  // empty: the manifest's
+};
+
+// machine.cpp
+void CreateMachine();
+
+// install.cpp
+bool PrinterExists(const std::string& name);
+// Installs the package's driver and printer; returns the printer name. Undoes every step
+// on failure.
+std::string InstallPrinter(const InstallOptions& options);
+// The printer name the manifest gives.
+std::string DefaultPrinterName(const std::string& packageDir);
+
+// show.cpp
+void ListPrinters();
+void ShowPrinter(const std::string& name);
+
+}  // namespace zunthost

@@ -1,0 +1,46 @@
+// Shared pieces of the host program: where the machine and the built modules are, the
+// package manifest, and error reporting.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/wintypes.h"
+
+namespace zunthost {
+
+// A failure of a command: main prints its message on one line and exits with 1.
+struct HostError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The machine folder: ZUNT_MACHINE, else $XDG_DATA_HOME/zunt/machine, else
+// ~/.local/share/zunt/machine. Sets ZUNT_MACHINE so the stand-in uses it.
+std::string SelectMachine();
+// Fails unless the selected machine has been created.
+void RequireMachine();
+
+// The folder of the built modules: the given one, else ZUNT_MODULE_PATH (first entry),
+// else the build's module folder.
+std::string ModuleDirectory(const std::string& given);
+std::string PackageDirectory(const std::string& given);
+
+// A small INI reader for the package manifest (host files, read by the host).
+class Manifest {
+ public:
+  static Manifest Load(const std::string& path);
+  std::string Get(const std::string& section, const std::string& key, const std::string& fallback = {}) const;
+  // key=value pairs of a section in file order.
+  std::vector<std::pair<std::string, std::string>> Section(const std::string& section) const;
+
+ private:
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> sections_;
+};
+
+std::u16string Wide(const std::string& utf8);
+std::string Narrow(const WCHAR* text);
+std::string ErrorText(DWORD code);
+
+}  // namespace zunthost

@@ -1,0 +1,197 @@
+// Installing the sample printer: the package's files and the built libraries go into the
+// driver directory under their Windows names, then the driver and the printer are added.
+// A failure at any step undoes the steps before it, so nothing is left half-installed.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "base/errors.h"
+#include "base/machine.h"
+#include "base/text.h"
+#include "commands.h"
+#include "host_common.h"
+#include "winspool.h"
+
+namespace fs = std::filesystem;
+
+namespace zunthost {
+namespace {
+
+struct CopyStep {
+  fs::path source;
+  std::string windowsName;
+};
+
+// Files put into the driver directory, with what they replaced, so a failure can undo them.
+class FileTransaction {
+ public:
+  ~FileTransaction() {
+    if (!committed_) Rollback();
+  }
+  void Copy(const CopyStep& step) {
+    zunt::win::MappedPath target;
+    std::u16string windowsPath = zunt::win::DriverDirectory() + u"\\" + Wide(step.windowsName);
+    if (DWORD err = zunt::win::MapWindowsPath(windowsPath, target); err != ERROR_SUCCESS)
+      throw HostError("cannot reach the driver directory: " + ErrorText(err));
+    Entry entry{target.host, {}};
+    std::error_code ec;
+    if (target.exists) {
+      entry.backup = target.host + ".zunthost-backup";
+      fs::rename(target.host, entry.backup, ec);
+      if (ec) throw HostError("cannot replace " + step.windowsName + ": " + ec.message());
+    }
+    entries_.push_back(entry);
+    fs::copy_file(step.source, target.host, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw HostError("cannot copy " + step.source.string() + ": " + ec.message());
+  }
+  void Commit() {
+    committed_ = true;
+    std::error_code ec;
+    for (const auto& e : entries_)
+      if (!e.backup.empty()) fs::remove(e.backup, ec);
+  }
+
+ private:
+  struct Entry {
+    std::string target;
+    std::string backup;
+  };
+  void Rollback() {
+    std::error_code ec;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+      fs::remove(it->target, ec);
+      if (!it->backup.empty()) fs::rename(it->backup, it->target, ec);
+    }
+  }
+  std::vector<Entry> entries_;
+  bool committed_ = false;
+};
+
+// A driver record as read back, to restore it when a reinstall fails.
+struct SavedDriver {
+  std::vector<BYTE> buffer;
+  DRIVER_INFO_3W* info() { return reinterpret_cast<DRIVER_INFO_3W*>(buffer.data()); }
+};
+
+std::optional<SavedDriver> FindDriver(const std::u16string& name) {
+  DWORD needed = 0, count = 0;
+  EnumPrinterDriversW(nullptr, nullptr, 3, nullptr, 0, &needed, &count);
+  if (needed == 0) return std::nullopt;
+  std::vector<BYTE> buffer(needed);
+  if (!EnumPrinterDriversW(nullptr, nullptr, 3, buffer.data(), needed, &needed, &count)) return std::nullopt;
+  auto* drivers = reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i) {
+    if (!zunt::win::EqualsIgnoreCase(zunt::win::WideView(drivers[i].pName), name)) continue;
+    // Keep the record with its strings: the whole buffer, with this entry first.
+    SavedDriver saved;
+    saved.buffer = buffer;
+    std::memcpy(saved.buffer.data(), &drivers[i], sizeof(DRIVER_INFO_3W));
+    return saved;
+  }
+  return std::nullopt;
+}
+
+// DRIVER_INFO_3W's dependent files as a multi-string from a comma list.
+std::u16string MultiString(const std::string& commaList) {
+  std::u16string out;
+  size_t pos = 0;
+  while (pos <= commaList.size()) {
+    size_t comma = commaList.find(',', pos);
+    std::string item = commaList.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    size_t b = item.find_first_not_of(' '), e = item.find_last_not_of(' ');
+    if (b != std::string::npos) out += Wide(item.substr(b, e - b + 1)) + u'\0';
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+  out += u'\0';
+  return out;
+}
+
+}  // namespace
+
+bool PrinterExists(const std::string& name) {
+  HANDLE h = nullptr;
+  std::u16string wide = Wide(name);
+  if (!OpenPrinterW(wide.data(), &h, nullptr)) return false;
+  ClosePrinter(h);
+  return true;
+}
+
+std::string DefaultPrinterName(const std::string& packageDir) {
+  Manifest manifest = Manifest::Load(PackageDirectory(packageDir) + "/manifest.ini");
+  return manifest.Get("Printer", "Name", "ZUNT Sample");
+}
+
+std::string InstallPrinter(const InstallOptions& options) {
+  RequireMachine();
+  fs::path package = PackageDirectory(options.packageDir);
+  fs::path modules = ModuleDirectory(options.moduleDir);
+  Manifest manifest = Manifest::Load((package / "manifest.ini").string());
+  std::string printerName = options.printerName.empty() ? manifest.Get("Printer", "Name") : options.printerName;
+  std::string driverName = manifest.Get("Driver", "Name");
+  if (printerName.empty() || driverName.empty()) throw HostError("manifest.ini names no printer or no driver");
+  if (PrinterExists(printerName)) throw HostError("printer \"" + printerName + "\" already exists");
+
+  // Every source must be there before anything is copied.
+  std::vector<CopyStep> steps;
+  for (const auto& [windowsName, file] : manifest.Section("Files")) steps.push_back({package / file, windowsName});
+  for (const auto& [windowsName, file] : manifest.Section("Modules")) steps.push_back({modules / file, windowsName});
+  for (const auto& step : steps)
+    if (!fs::is_regular_file(step.source)) throw HostError("missing file " + step.source.string());
+
+  FileTransaction files;
+  for (const auto& step : steps) files.Copy(step);
+
+  std::u16string name = Wide(driverName);
+  std::optional<SavedDriver> previous = FindDriver(name);
+  std::u16string driverPath = Wide(manifest.Get("Driver", "DriverPath"));
+  std::u16string dataFile = Wide(manifest.Get("Driver", "DataFile"));
+  std::u16string configFile = Wide(manifest.Get("Driver", "ConfigFile"));
+  std::u16string helpFile = Wide(manifest.Get("Driver", "HelpFile"));
+  std::u16string dependents = MultiString(manifest.Get("Driver", "DependentFiles"));
+  std::u16string datatype = Wide(manifest.Get("Driver", "DefaultDataType", "RAW"));
+  std::u16string environment = ZUNT_SPOOLER_ENVIRONMENT;
+  DRIVER_INFO_3W driver{};
+  driver.cVersion = 3;
+  driver.pName = name.data();
+  driver.pEnvironment = environment.data();
+  driver.pDriverPath = driverPath.data();
+  driver.pDataFile = dataFile.data();
+  driver.pConfigFile = configFile.data();
+  driver.pHelpFile = helpFile.empty() ? nullptr : helpFile.data();
+  driver.pDependentFiles = dependents.data();
+  driver.pDefaultDataType = datatype.data();
+  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)))
+    throw HostError("cannot add the driver \"" + driverName + "\": " + ErrorText(GetLastError()));
+
+  std::u16string printer = Wide(printerName);
+  std::u16string port = Wide(manifest.Get("Printer", "Port", "FILE:"));
+  std::u16string comment = Wide(manifest.Get("Printer", "Comment"));
+  std::u16string location = Wide(manifest.Get("Printer", "Location"));
+  std::u16string processor = u"winprint";
+  std::u16string raw = u"RAW";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = printer.data();
+  info.pPortName = port.data();
+  info.pDriverName = name.data();
+  info.pComment = comment.data();
+  info.pLocation = location.data();
+  info.pPrintProcessor = processor.data();
+  info.pDatatype = raw.data();
+  info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+  info.Priority = 1;
+  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  if (!h) {
+    DWORD err = GetLastError();
+    if (previous) AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(previous->info()));
+    else DeletePrinterDriverW(nullptr, nullptr, name.data());
+    throw HostError("cannot add the printer \"" + printerName + "\": " + ErrorText(err));
+  }
+  ClosePrinter(h);
+  files.Commit();
+  std::printf("Installed \"%s\" (driver \"%s\")\n", printerName.c_str(), driverName.c_str());
+  return printerName;
+}
+
+}  // namespace zunthost
