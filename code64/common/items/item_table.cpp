@@ -1,0 +1,112 @@
+#include "items/item_table.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "items/name_tables.h"
+
+ItemTable* ItmCreateTable() {
+    const std::int64_t count = kStaticItemTable.count;
+    auto* table = static_cast<ItemTable*>(std::calloc(1, sizeof(ItemTable)));
+    auto* rows = static_cast<ItemDescriptor*>(std::calloc(static_cast<std::size_t>(count), sizeof(ItemDescriptor)));
+    auto* sides = static_cast<ItemSideBlock*>(std::calloc(static_cast<std::size_t>(count), sizeof(ItemSideBlock)));
+    if (!table || !rows || !sides) {
+        std::free(table);
+        std::free(rows);
+        std::free(sides);
+        return nullptr;
+    }
+    for (std::int64_t i = 0; i < count; ++i) {
+        const StaticItemRow& s = kStaticItemTable.rows[i];
+        ItemDescriptor& d = rows[i];
+        d.id = s.id;
+        d.node = s.node;
+        d.type = s.type;
+        d.offset = s.offset;
+        d.storageKind = s.storageKind;
+        d.storageSection = s.storageSection;
+        d.storageName = s.storageName;
+        d.writerKind = s.writerKind;
+        d.flags = 0;
+        for (int field = 0; field < 5; ++field)
+            d.flags |= s.groups & (std::uint64_t{3} << (2 * field));
+        sides[i].map = s.map;
+        sides[i].memberKey = s.memberKey;
+        d.side = &sides[i];
+        d.uiFlags = 0;
+    }
+    table->count = count;
+    table->rows = rows;
+    return table;
+}
+
+void ItmFreeTable(ItemTable* table) {
+    if (!table) return;
+    if (table->rows && table->count > 0) std::free(table->rows[0].side);  // the side blocks are one array
+    std::free(table->rows);
+    std::free(table);
+}
+
+namespace {
+
+// The first row index i >= 1 whose id is not the previous id + 1.
+std::int64_t FindBreak(const StaticItemRow* rows, std::int64_t count) {
+    for (std::int64_t i = 1; i < count; ++i)
+        if (rows[i].id != rows[i - 1].id + 1) return i;
+    return count;
+}
+
+// Position lookup first (constant time for every id of both runs), then the
+// searches for ids outside them.
+template <typename Row>
+Row* FindById(Row* rows, std::int64_t count, std::uint16_t id) {
+    if (!rows || count <= 0) return nullptr;
+    std::int64_t position = id;
+    if (id > 10000) position = id - 10000 + ItmSecondRunStart();
+    if (position == 0) return nullptr;
+    if (position <= count && rows[position - 1].id == id) return &rows[position - 1];
+    if (rows[0].id == id) return &rows[0];
+    if (rows[count - 1].id == id) return &rows[count - 1];
+    std::int64_t lo = 0, hi = count - 1;
+    while (lo + 1 < hi) {
+        const std::int64_t mid = (lo + hi) / 2;
+        if (rows[mid].id == id) return &rows[mid];
+        if (rows[mid].id < id) lo = mid;
+        else hi = mid;
+    }
+    for (std::int64_t i = count - 1; i >= 0; --i)
+        if (rows[i].id == id) return &rows[i];
+    return nullptr;
+}
+
+}  // namespace
+
+std::int64_t ItmSecondRunStart() {
+    // Computed once, thread-safely: every context's table is a copy of the static one.
+    static const std::int64_t start = FindBreak(kStaticItemTable.rows, kStaticItemTable.count);
+    return start;
+}
+
+ItemDescriptor* ItmFindDescriptor(const ItemTable* table, std::uint16_t id) {
+    if (!table) return nullptr;
+    return FindById(table->rows, table->count, id);
+}
+
+const StaticItemRow* ItmFindStaticRow(std::uint16_t id) {
+    return FindById(kStaticItemTable.rows, kStaticItemTable.count, id);
+}
+
+ItemDescriptor* ItmFindDescriptorByNode(const ItemTable* table, std::uint16_t node) {
+    // Node 0 means "no option node": it names nothing.
+    if (!table || !table->rows || node == 0) return nullptr;
+    for (std::int64_t i = 0; i < table->count; ++i)
+        if (table->rows[i].node == node) return &table->rows[i];
+    const NamedItemRow* named = CtxFindNamedItemByNode(node);
+    if (!named || named->item == 0) return nullptr;
+    return ItmFindDescriptor(table, named->item);
+}
+
+const WCHAR* ItmGetMemberName(const ItemTable* table, std::uint16_t id) {
+    const ItemDescriptor* item = ItmFindDescriptor(table, id);
+    return item && item->side ? item->side->memberKey : nullptr;
+}

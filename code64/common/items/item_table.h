@@ -1,0 +1,40 @@
+// The item table: the static rows, each context's run-time copy, and the lookups
+// by item id, option node and member key.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "items/item_ids.h"
+#include "items/item_records.h"
+
+// Builds a run-time table from the static rows: every row gets a side block of its
+// own (value map and member key) and its five group fields; UI flags start at 0.
+// Returns null when memory runs out.
+ItemTable* ItmCreateTable();
+// Frees a table made by ItmCreateTable, side blocks first. Null is ignored.
+void ItmFreeTable(ItemTable* table);
+
+struct ItemTableDeleter {
+    void operator()(ItemTable* table) const { ItmFreeTable(table); }
+};
+using ItemTablePtr = std::unique_ptr<ItemTable, ItemTableDeleter>;
+
+// Row index of the first id of the second run (ids above 10000): found once per
+// process, when first asked, from the static rows.
+std::int64_t ItmSecondRunStart();
+
+// The row of an item, or null. Ids of both runs are found by position.
+ItemDescriptor* ItmFindDescriptor(const ItemTable* table, std::uint16_t id);
+const StaticItemRow* ItmFindStaticRow(std::uint16_t id);
+
+// The first row whose option node equals node; else the item that the node's
+// named-item row names; null when neither.
+ItemDescriptor* ItmFindDescriptorByNode(const ItemTable* table, std::uint16_t node);
+
+// The member key of an item, or null for an unknown id or a row without key.
+const WCHAR* ItmGetMemberName(const ItemTable* table, std::uint16_t id);
+
+// The value map of a run-time row, through its side block.
+inline const ValueMapRow* ItmGetValueMap(const ItemDescriptor* item) {
+    return item && item->side ? item->side->map : nullptr;
+}

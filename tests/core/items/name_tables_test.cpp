@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "items/item_table.h"
+#include "items/name_tables.h"
+#include "items/page_finders.h"
+
+namespace {
+
+TEST(NameTables, SymbolsFindTheirRowsExactly) {
+    const NamedItemRow* stackmate = CtxFindNamedItem("ZUD_zdmStackmate");
+    ASSERT_NE(stackmate, nullptr);
+    EXPECT_EQ(stackmate->item, 704);
+    EXPECT_EQ(CtxFindNamedItem("zud_zdmstackmate"), nullptr);
+    EXPECT_EQ(CtxFindNamedItem("ZUD_zdmStackmat"), nullptr);
+    EXPECT_EQ(CtxFindNamedItem(nullptr), nullptr);
+    EXPECT_EQ(CtxFindNamedItem("ZUD_Tray1PaperSize")->item, ITM_zdmTray1Paper);
+    const NamedItemRow* ok = CtxFindNamedItem("IDOKBUTTON");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->item, 0);
+    EXPECT_EQ(ok->node, 1);
+    EXPECT_EQ(CtxFindNamedItemByNode(9), CtxFindNamedItem("IDHELPBUTTON"));
+}
+
+TEST(NameTables, EveryNamedItemExistsAndNodesLeadBack) {
+    ItemTablePtr table(ItmCreateTable());
+    for (std::int64_t i = 0; i < kNamedItemTable.count; ++i) {
+        const NamedItemRow& row = kNamedItemTable.rows[i];
+        if (row.item == 0) continue;
+        ASSERT_NE(ItmFindDescriptor(table.get(), row.item), nullptr) << row.symbol;
+        EXPECT_NE(ItmFindDescriptorByNode(table.get(), row.node), nullptr) << row.symbol;
+    }
+}
+
+TEST(NameTables, ValueNamesThenValueResources) {
+    const ValueSymbolRow* a4 = CtxFindValueName(ITM_dmPaperSize, 41);
+    ASSERT_NE(a4, nullptr);
+    EXPECT_STREQ(a4->symbol, "IDS_PAPERSIZE_A4");
+    EXPECT_EQ(a4->outside, 9u);
+    EXPECT_EQ(CtxFindValueNameByText("IDS_PAPERSIZE_LETTER")->option, 48);
+    // A value that only the resource table knows comes from there.
+    const ValueSymbolRow* preset = CtxFindValueName(ITM_zdmPresetNo, 119);
+    ASSERT_NE(preset, nullptr);
+    EXPECT_GE(preset, kValueResourceTable.rows);
+    EXPECT_LT(preset, kValueResourceTable.rows + kValueResourceTable.count);
+    EXPECT_EQ(CtxFindValueName(ITM_dmPaperSize, 30000), nullptr);
+    EXPECT_EQ(CtxFindValueNameByText("NO_SUCH_VALUE"), nullptr);
+    EXPECT_EQ(CtxFindValueNameByText(nullptr), nullptr);
+}
+
+TEST(NameTables, ValueNamesAgreeWithTheirItemsMaps) {
+    // Every value-name row of an item with a map names an option value of that map.
+    for (std::int64_t i = 0; i < kValueNameTable.count; ++i) {
+        const ValueSymbolRow& row = kValueNameTable.rows[i];
+        const StaticItemRow* item = ItmFindStaticRow(row.item);
+        if (!item || !item->map) continue;
+        bool found = false;
+        for (const ValueMapRow* m = item->map; m->option && !found; ++m)
+            found = m->option == row.option && m->stored == row.outside;
+        EXPECT_TRUE(found) << row.symbol;
+    }
+}
+
+TEST(MessageTable, FindersOverAGivenTableOrTheSharedOne) {
+    MessageRow rows[] = {{12, 500, 0, 0, "FirstMessage", 0}, {14, 501, 0, 0, "SecondMessage", 0},
+                         {12, 502, 0, 0, "ThirdMessage", 0}};
+    const MessageTable table{3, rows};
+    EXPECT_EQ(CtxGetMessageCount(&table), 3);
+    EXPECT_EQ(CtxGetMessage(&table, 1), &rows[1]);
+    EXPECT_EQ(CtxGetMessage(&table, 3), nullptr);
+    EXPECT_EQ(CtxGetMessage(&table, -1), nullptr);
+    EXPECT_EQ(CtxFindMessage(&table, 12), &rows[0]);
+    EXPECT_EQ(CtxFindMessage(&table, 13), nullptr);
+    EXPECT_EQ(CtxFindMessageByName(&table, "ThirdMessage"), &rows[2]);
+    EXPECT_EQ(CtxFindMessageByName(&table, "thirdmessage"), nullptr);
+    EXPECT_EQ(CtxGetMessageCount(nullptr), kMessageTable.count);
+}
+
+TEST(PageFinders, PagesAndControls) {
+    ControlRecord first[2] = {};
+    first[0].controlId = 100;
+    first[0].nodeId = 7;
+    first[1].controlId = 101;
+    first[1].hwnd = reinterpret_cast<HWND>(0x10);
+    ControlRecord second[1] = {};
+    second[0].controlId = 100;
+    second[0].nodeId = static_cast<std::int16_t>(CtxFindNamedItem("ZUD_zdmStackmate")->node);
+    PageRecord pages[2] = {};
+    pages[0].pageId = 1001;
+    pages[0].name = "ZUD_IDD_BASIC";
+    pages[0].controls = first;
+    pages[0].controlCount = 2;
+    pages[0].hwnd = reinterpret_cast<HWND>(0x20);
+    pages[1].pageId = 1002;
+    pages[1].name = "ZUD_IDD_LAYOUT";
+    pages[1].controls = second;
+    pages[1].controlCount = 1;
+    const PageTable table{2, pages};
+
+    EXPECT_EQ(CtxFindPage(&table, 1002), &pages[1]);
+    EXPECT_EQ(CtxFindPage(&table, 1003), nullptr);
+    EXPECT_EQ(CtxFindPageByName(&table, "ZUD_IDD_BASIC"), &pages[0]);
+    EXPECT_EQ(CtxFindPageByWindow(&table, reinterpret_cast<HWND>(0x20)), &pages[0]);
+    EXPECT_EQ(CtxFindPageByWindow(&table, nullptr), nullptr);
+    EXPECT_EQ(CtxGetPageControl(&pages[0], 1), &first[1]);
+    EXPECT_EQ(CtxGetPageControl(&pages[0], 2), nullptr);
+    EXPECT_EQ(CtxGetPageControl(nullptr, 0), nullptr);
+    // With a page only its controls; without one, every page in order.
+    EXPECT_EQ(CtxFindControl(&table, &pages[1], 100), &second[0]);
+    EXPECT_EQ(CtxFindControl(&table, nullptr, 100), &first[0]);
+    EXPECT_EQ(CtxFindControl(&table, &pages[1], 101), nullptr);
+    EXPECT_EQ(CtxFindControlByWindow(&table, nullptr, reinterpret_cast<HWND>(0x10)), &first[1]);
+    EXPECT_EQ(CtxFindControlByNode(&table, nullptr, 7), &first[0]);
+    EXPECT_EQ(CtxFindControlByNodeName(&table, nullptr, "ZUD_zdmStackmate"), &second[0]);
+    EXPECT_EQ(CtxFindControlByNodeName(&table, nullptr, "ZUD_Unknown"), nullptr);
+}
+
+}  // namespace
