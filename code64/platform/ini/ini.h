@@ -1,3 +1,16 @@
-// Placeholder; the area fills it.
+// INI files through the profile calls: 8-bit text in the machine's ANSI code page, read and
+// written whole under a lock shared by every process of the machine. Nothing is cached:
+// each call sees the file as it is on disk, and a write is on disk when the call returns.
 #pragma once
 #include "base/wintypes.h"
+
+WINAPI_EXPORT DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
+                                                    LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName);
+WINAPI_EXPORT UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault,
+                                                LPCWSTR lpFileName);
+WINAPI_EXPORT DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize,
+                                                     LPCWSTR lpFileName);
+WINAPI_EXPORT DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWSTR lpFileName);
+WINAPI_EXPORT BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
+                                                     LPCWSTR lpFileName);
+WINAPI_EXPORT BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName);

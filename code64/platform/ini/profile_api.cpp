@@ -1,0 +1,268 @@
+// The exported profile calls. Every call maps the file, takes the file's lock (shared to
+// read, exclusive to write), reads the whole text and, for a write that changes something,
+// replaces the file through a new one renamed over it.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cstring>
+#include <functional>
+
+#include "base/errors.h"
+#include "base/machine.h"
+#include "base/text.h"
+#include "ini/ini.h"
+#include "ini/profile_text.h"
+#include "registry/host_file.h"
+
+namespace zunt::win::profile {
+namespace {
+
+constexpr DWORD kAttributeReadOnly = 0x1;
+
+struct ProfileFile {
+  std::string host;
+  std::string lockPath;
+};
+
+// A bare file name is in the Windows folder; any other name is a path (relative ones to the
+// current folder), as Windows resolves profile names. A null name is WIN.INI.
+DWORD ResolveProfileFile(LPCWSTR fileName, ProfileFile& out) {
+  std::u16string name(fileName ? WideView(fileName) : u"win.ini");
+  if (name.empty()) return ERROR_INVALID_PARAMETER;
+  if (name.find_first_of(u"\\/:") == std::u16string::npos) name = WindowsDirectory() + u"\\" + name;
+  MappedPath mapped;
+  if (DWORD err = MapWindowsPath(name, mapped); err != ERROR_SUCCESS) return err;
+  out.host = std::move(mapped.host);
+  out.lockPath = LockPathFor("ini", ToUtf8(Upcase(mapped.windows)));
+  return ERROR_SUCCESS;
+}
+
+// The read-only bit of the file's Windows attributes (a little-endian DWORD kept by the
+// file area in an extended attribute).
+bool IsReadOnlyFile(const std::string& host) {
+  unsigned char bytes[4] = {};
+  if (getxattr(host.c_str(), "user.zunt.attributes", bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes))
+    return false;
+  DWORD attributes = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<DWORD>(bytes[3]) << 24);
+  return (attributes & kAttributeReadOnly) != 0;
+}
+
+// Reads the file under a shared lock. A file that does not exist (or cannot be read) reads
+// as empty; `found` tells which, for the last-error code.
+ProfileText LoadProfile(LPCWSTR fileName, bool& found) {
+  found = false;
+  ProfileFile file;
+  if (ResolveProfileFile(fileName, file) != ERROR_SUCCESS) return ProfileText({});
+  HostFileLock lock;
+  if (lock.Acquire(file.lockPath, false) != ERROR_SUCCESS) return ProfileText({});
+  std::string bytes;
+  if (ReadHostFile(file.host, bytes) != ERROR_SUCCESS) return ProfileText({});
+  found = true;
+  return ProfileText(bytes);
+}
+
+// Runs `edit` on the file's text under the exclusive lock and writes the text back when it
+// changed. A missing file is created only when there is something to write.
+BOOL EditProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit) {
+  auto fail = [](DWORD error) {
+    SetLastError(error);
+    return FALSE;
+  };
+  ProfileFile file;
+  if (DWORD err = ResolveProfileFile(fileName, file); err != ERROR_SUCCESS) return fail(err);
+  HostFileLock lock;
+  if (DWORD err = lock.Acquire(file.lockPath, true); err != ERROR_SUCCESS) return fail(err);
+  struct stat st {};
+  if (stat(file.host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnlyFile(file.host)))
+    return fail(ERROR_ACCESS_DENIED);
+  std::string bytes;
+  DWORD err = ReadHostFile(file.host, bytes);
+  if (err != ERROR_SUCCESS && err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) return fail(err);
+  ProfileText text(bytes);
+  if (!edit(text)) return TRUE;
+  if (err = ReplaceHostFile(file.host, text.Bytes()); err != ERROR_SUCCESS) return fail(err);
+  return TRUE;
+}
+
+bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
+
+// Names and values that would read back as something else (a line break splits the line, a
+// ']' ends a section name early, a key with '=' or starting like a header or a comment turns
+// into another line) are refused rather than written.
+bool IsWritableSection(std::u16string_view s) {
+  return !HasLineBreak(s) && s.find(u']') == std::u16string_view::npos;
+}
+bool IsWritableKey(std::u16string_view s) {
+  std::u16string_view t = TrimBlanks(s);
+  return !HasLineBreak(s) && t.find(u'=') == std::u16string_view::npos &&
+         (t.empty() || (t.front() != u'[' && t.front() != u';'));
+}
+bool IsWritableSectionLine(std::u16string_view s) {
+  std::u16string_view t = TrimBlanks(s);
+  return !HasLineBreak(s) && (t.empty() || t.front() != u'[');
+}
+
+// Copies a string, cut to the buffer: the length copied, nSize - 1 when cut.
+DWORD CopyString(std::u16string_view text, LPWSTR buffer, DWORD size) {
+  size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  if (n) std::memcpy(buffer, text.data(), n * sizeof(WCHAR));
+  buffer[n] = 0;
+  if (n < text.size()) SetLastError(ERROR_MORE_DATA);
+  return static_cast<DWORD>(n);
+}
+
+// Copies strings as "a\0b\0\0". When they do not fit, the last one that starts is cut and
+// the buffer still ends with two zeros; the result is then nSize - 2.
+DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD size) {
+  if (size < 2) {
+    buffer[0] = 0;
+    return 0;
+  }
+  size_t pos = 0;
+  for (const auto& item : items) {
+    if (item.empty()) continue;  // an empty name would end the list early
+    if (pos + item.size() + 2 > size) {
+      size_t room = size - 2 - pos;
+      if (room) std::memcpy(buffer + pos, item.data(), room * sizeof(WCHAR));
+      buffer[size - 2] = 0;
+      buffer[size - 1] = 0;
+      SetLastError(ERROR_MORE_DATA);
+      return size - 2;
+    }
+    std::memcpy(buffer + pos, item.data(), item.size() * sizeof(WCHAR));
+    pos += item.size();
+    buffer[pos++] = 0;
+  }
+  buffer[pos] = 0;
+  if (pos == 0) buffer[1] = 0;
+  return static_cast<DWORD>(pos);
+}
+
+// Windows' string-to-integer conversion with base 0: leading blanks, a sign, then "0x" hex,
+// "0o" octal, "0b" binary or decimal digits up to the first character that is not one;
+// no digits give 0, and the value wraps at 32 bits.
+UINT ParseProfileInt(std::u16string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] <= u' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  UINT base = 10;
+  if (i + 1 < s.size() && s[i] == u'0') {
+    if (s[i + 1] == u'x') base = 16;
+    else if (s[i + 1] == u'o') base = 8;
+    else if (s[i + 1] == u'b') base = 2;
+    if (base != 10) i += 2;
+  }
+  UINT value = 0;
+  for (; i < s.size(); ++i) {
+    char16_t c = s[i];
+    UINT digit;
+    if (c >= u'0' && c <= u'9') digit = c - u'0';
+    else if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+    else break;
+    if (digit >= base) break;
+    value = value * base + digit;
+  }
+  return negative ? 0u - value : value;
+}
+
+}  // namespace
+}  // namespace zunt::win::profile
+
+using namespace zunt::win;
+using namespace zunt::win::profile;
+
+DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
+                                      LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
+  if (!lpReturnedString || nSize == 0) return 0;
+  bool found = false;
+  ProfileText text = LoadProfile(lpFileName, found);
+  SetLastError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+  if (!lpAppName) return CopyList(text.SectionNames(), lpReturnedString, nSize);
+  if (!lpKeyName) {
+    std::vector<std::u16string> names;
+    text.KeyNames(WideView(lpAppName), names);
+    return CopyList(names, lpReturnedString, nSize);
+  }
+  std::u16string value;
+  if (text.FindValue(WideView(lpAppName), WideView(lpKeyName), value))
+    return CopyString(value, lpReturnedString, nSize);
+  if (found) SetLastError(ERROR_FILE_NOT_FOUND);
+  // The default loses its trailing blanks.
+  std::u16string_view fallback = WideView(lpDefault);
+  while (!fallback.empty() && fallback.back() == u' ') fallback.remove_suffix(1);
+  return CopyString(fallback, lpReturnedString, nSize);
+}
+
+UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName) {
+  if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
+  bool found = false;
+  ProfileText text = LoadProfile(lpFileName, found);
+  std::u16string value;
+  // A missing key and an empty value both give the default.
+  if (!text.FindValue(WideView(lpAppName), WideView(lpKeyName), value) || value.empty())
+    return static_cast<UINT>(nDefault);
+  return ParseProfileInt(value);
+}
+
+DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize,
+                                       LPCWSTR lpFileName) {
+  if (!lpReturnedString || nSize == 0) return 0;
+  if (!lpAppName) {
+    lpReturnedString[0] = 0;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  bool found = false;
+  ProfileText text = LoadProfile(lpFileName, found);
+  SetLastError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+  std::vector<std::u16string> lines;
+  text.SectionLines(WideView(lpAppName), lines);
+  return CopyList(lines, lpReturnedString, nSize);
+}
+
+DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWSTR lpFileName) {
+  if (!lpszReturnBuffer || nSize == 0) return 0;
+  bool found = false;
+  ProfileText text = LoadProfile(lpFileName, found);
+  SetLastError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+  return CopyList(text.SectionNames(), lpszReturnBuffer, nSize);
+}
+
+BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
+                                       LPCWSTR lpFileName) {
+  // All three null asks to flush the cached copy of the file; nothing is cached here, and
+  // Windows reports the flush as FALSE.
+  if (!lpAppName && !lpKeyName && !lpString) return FALSE;
+  std::u16string_view section = WideView(lpAppName), key = WideView(lpKeyName), value = WideView(lpString);
+  if (!lpAppName || !IsWritableSection(section) || (lpKeyName && !IsWritableKey(key)) ||
+      (lpString && HasLineBreak(value))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return EditProfile(lpFileName, [&](ProfileText& text) {
+    if (!lpKeyName) return text.DeleteSection(section);
+    if (!lpString) return text.DeleteKey(section, key);
+    return text.SetValue(section, key, value);
+  });
+}
+
+BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName) {
+  if (!lpAppName && !lpString) return FALSE;  // a flush, as above
+  std::u16string_view section = WideView(lpAppName);
+  std::vector<std::u16string> lines;
+  bool valid = lpAppName && IsWritableSection(section);
+  for (LPCWSTR p = lpString; valid && p && *p; p += lines.back().size() + 1) {
+    lines.emplace_back(WideView(p));
+    valid = IsWritableSectionLine(lines.back());
+  }
+  if (!valid) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return EditProfile(lpFileName, [&](ProfileText& text) {
+    if (!lpString) return text.DeleteSection(section);
+    return text.ReplaceSection(section, lines);
+  });
+}

@@ -1,0 +1,180 @@
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "ini/ini.h"
+#include "profile_fixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class ProfileWrite : public zunt::test::ProfileTest {
+ protected:
+  void SetAttributes(DWORD attributes) const {
+    unsigned char bytes[4] = {static_cast<unsigned char>(attributes), static_cast<unsigned char>(attributes >> 8),
+                              static_cast<unsigned char>(attributes >> 16),
+                              static_cast<unsigned char>(attributes >> 24)};
+    ASSERT_EQ(setxattr(HostPath().c_str(), "user.zunt.attributes", bytes, 4, 0), 0);
+  }
+};
+
+constexpr const char16_t* F = u"test.ini";
+
+// Each case: the file before (null: no file), the call, its result, the file after (null:
+// still no file).
+TEST_F(ProfileWrite, EditsAsWindowsMakesThem) {
+  struct Case {
+    const char* what;
+    const char* before;
+    std::function<BOOL()> call;
+    BOOL result;
+    const char* after;
+  } cases[] = {
+      {"a value is replaced, the key keeps its spelling and other lines stay", "; c\r\n[Main]\r\n KEY = old\r\nz=1\r\n",
+       [] { return WritePrivateProfileStringW(u"main", u"key", u" new ", F); }, TRUE,
+       "; c\r\n[Main]\r\nKEY= new \r\nz=1\r\n"},
+      {"a new key goes after the last line of its section",
+       "[A]\r\nx=1\r\n;note\r\n\r\n[B]\r\ny=2\r\n",
+       [] { return WritePrivateProfileStringW(u"A", u"z", u"3", F); }, TRUE,
+       "[A]\r\nx=1\r\n;note\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
+      {"a new section goes at the end", "[A]\r\nx=1",
+       [] { return WritePrivateProfileStringW(u"B", u"k", u"v", F); }, TRUE, "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
+      {"a missing file is created", nullptr, [] { return WritePrivateProfileStringW(u"S", u"k", u"", F); }, TRUE,
+       "[S]\r\nk=\r\n"},
+      {"line ends of other lines are kept", "[A]\nx=1\n",
+       [] { return WritePrivateProfileStringW(u"a", u"y", u"2", F); }, TRUE, "[A]\nx=1\ny=2\r\n"},
+      {"a null value deletes the key", "[A]\r\nx=1\r\ny=2\r\nX=3\r\n",
+       [] { return WritePrivateProfileStringW(u"A", u"x", nullptr, F); }, TRUE, "[A]\r\ny=2\r\n"},
+      {"a null key deletes the section", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n",
+       [] { return WritePrivateProfileStringW(u"a", nullptr, u"ignored", F); }, TRUE, "[B]\r\ny=2\r\n"},
+      {"deleting from a missing file creates nothing", nullptr,
+       [] { return WritePrivateProfileStringW(u"A", u"x", nullptr, F); }, TRUE, nullptr},
+      {"all null is a flush, reported as FALSE", "[A]\r\n",
+       [] { return WritePrivateProfileStringW(nullptr, nullptr, nullptr, F); }, FALSE, "[A]\r\n"},
+      {"no section", "[A]\r\n", [] { return WritePrivateProfileStringW(nullptr, u"k", u"v", F); }, FALSE,
+       "[A]\r\n"},
+      {"a line break in a value is refused", "[A]\r\n",
+       [] { return WritePrivateProfileStringW(u"A", u"k", u"1\r\n[B]", F); }, FALSE, "[A]\r\n"},
+      {"'=' in a key is refused", "[A]\r\n", [] { return WritePrivateProfileStringW(u"A", u"k=x", u"1", F); },
+       FALSE, "[A]\r\n"},
+      {"']' in a section is refused", "[A]\r\n", [] { return WritePrivateProfileStringW(u"A]x", u"k", u"1", F); },
+       FALSE, "[A]\r\n"},
+      {"a section is replaced, its closing blank line kept", "[A]\r\nx=1\r\n;c\r\n\r\n[B]\r\n",
+       [] { return WritePrivateProfileSectionW(u"a", u"p=1\0q = 2\0\0", F); }, TRUE,
+       "[A]\r\np=1\r\nq = 2\r\n\r\n[B]\r\n"},
+      {"an empty section keeps its header", "[A]\r\nx=1\r\n[B]\r\n",
+       [] { return WritePrivateProfileSectionW(u"A", u"\0", F); }, TRUE, "[A]\r\n[B]\r\n"},
+      {"a new section from lines", "[A]\r\n", [] { return WritePrivateProfileSectionW(u"N", u"k=v\0\0", F); }, TRUE,
+       "[A]\r\n[N]\r\nk=v\r\n"},
+      {"null lines delete the section", "[A]\r\nx=1\r\n[B]\r\n",
+       [] { return WritePrivateProfileSectionW(u"A", nullptr, F); }, TRUE, "[B]\r\n"},
+      {"a header among the lines is refused", "[A]\r\n",
+       [] { return WritePrivateProfileSectionW(u"A", u"k=v\0[B]\0\0", F); }, FALSE, "[A]\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.before) SetText(c.before);
+    else Remove();
+    EXPECT_EQ(c.call(), c.result);
+    if (c.after) EXPECT_EQ(Text(), c.after);
+    else EXPECT_FALSE(Exists());
+  }
+}
+
+TEST_F(ProfileWrite, WrittenValuesReadBack) {
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Sec", u"Key", u"\"quoted\"", F));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"sec", u"Other", u"  12  ", F));
+  WCHAR buffer[32];
+  EXPECT_EQ(GetPrivateProfileStringW(u"SEC", u"key", u"", buffer, 32, F), 6u);
+  EXPECT_EQ(std::u16string(buffer), u"quoted");
+  EXPECT_EQ(GetPrivateProfileIntW(u"Sec", u"other", 0, F), 12u);
+  EXPECT_EQ(Text(), "[Sec]\r\nKey=\"quoted\"\r\nOther=  12  \r\n");
+}
+
+TEST_F(ProfileWrite, ReadOnlyFileRefusesWritesAndAttributesSurvive) {
+  SetText("[A]\r\nx=1\r\n");
+  SetAttributes(0x1);  // read-only
+  EXPECT_FALSE(WritePrivateProfileStringW(u"A", u"x", u"2", F));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(WritePrivateProfileSectionW(u"A", nullptr, F));
+  EXPECT_EQ(Text(), "[A]\r\nx=1\r\n");
+
+  SetAttributes(0x20);  // archive: writable, and kept by the rewrite
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"x", u"2", F));
+  unsigned char bytes[4] = {};
+  ASSERT_EQ(getxattr(HostPath().c_str(), "user.zunt.attributes", bytes, 4), 4);
+  EXPECT_EQ(bytes[0], 0x20);
+}
+
+TEST_F(ProfileWrite, PathsAndFailures) {
+  // A path names its own folder; a missing folder fails the write and creates nothing.
+  EXPECT_TRUE(WritePrivateProfileStringW(u"A", u"k", u"v", u"c:\\users\\PUBLIC\\p.ini"));
+  EXPECT_EQ(ReadAll(MachineRoot() + "/drives/c/Users/Public/p.ini"), "[A]\r\nk=v\r\n");
+  EXPECT_FALSE(WritePrivateProfileStringW(u"A", u"k", u"v", u"C:\\Missing\\p.ini"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  // A null file name is WIN.INI in the Windows folder.
+  EXPECT_TRUE(WritePrivateProfileStringW(u"windows", u"k", u"v", nullptr));
+  EXPECT_EQ(ReadAll(MachineRoot() + "/drives/c/Windows/win.ini"), "[windows]\r\nk=v\r\n");
+}
+
+TEST_F(ProfileWrite, CodePages) {
+  // Characters the code page lacks become '?', and the name written that way is found again.
+  ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"k\u4e2d", u"x\u4e2dy", F));
+  EXPECT_EQ(Text(), "[A]\r\nk?=x?y\r\n");
+  WCHAR buffer[32];
+  EXPECT_EQ(GetPrivateProfileStringW(u"A", u"k\u4e2d", u"", buffer, 32, F), 3u);
+  EXPECT_EQ(std::u16string(buffer), u"x?y");
+
+  // Double-byte text, including characters whose second byte is '\' or ']'-like.
+  ASSERT_TRUE(zunt::win::SetMachineSetting("acp", "932"));
+  Remove();
+  const std::u16string value = u"\u65e5\u672c\u8a9e\u8868\u30bd";  // 日本語表ソ
+  ASSERT_TRUE(WritePrivateProfileStringW(u"\u30bd\u30d5\u30c8", u"\u540d\u524d", value.c_str(), F));
+  EXPECT_EQ(Text(), "[\x83\x5c\x83\x74\x83\x67]\r\n\x96\xbc\x91\x4f=\x93\xfa\x96\x7b\x8c\xea\x95\x5c\x83\x5c\r\n");
+  EXPECT_EQ(GetPrivateProfileStringW(u"\u30bd\u30d5\u30c8", u"\u540d\u524d", u"", buffer, 32, F), value.size());
+  EXPECT_EQ(std::u16string(buffer), value);
+  EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer, 32, F), 4u);
+  EXPECT_EQ(std::u16string(buffer), u"\u30bd\u30d5\u30c8");
+}
+
+TEST_F(ProfileWrite, OtherProcessesSeeEveryWrite) {
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Shared", u"parent", u"1", F));
+  // Children write their own keys at the same time: each write is whole, none is lost.
+  constexpr int kChildren = 4, kKeys = 15;
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kChildren; ++i) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int n = 0; ok && n < kKeys; ++n) {
+        std::u16string key = u"c" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u"_" +
+                             std::u16string(1, static_cast<char16_t>(u'a' + n));
+        ok = WritePrivateProfileStringW(u"Shared", key.c_str(), u"v", F) == TRUE;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::u16string buffer(4096, u'#');
+  DWORD length = GetPrivateProfileStringW(u"Shared", nullptr, u"", buffer.data(), 4096, F);
+  size_t keys = 0;
+  for (DWORD i = 0; i < length; ++i) keys += buffer[i] == 0;
+  EXPECT_EQ(keys, 1u + kChildren * kKeys);
+  EXPECT_EQ(GetPrivateProfileIntW(u"SHARED", u"C3_O", 0, F), 0u);  // written "v": not a number
+  WCHAR value[4];
+  EXPECT_EQ(GetPrivateProfileStringW(u"SHARED", u"C3_O", u"", value, 4, F), 1u);
+}
+
+}  // namespace
