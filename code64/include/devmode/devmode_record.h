@@ -8,9 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "winspool.h"
+
 static_assert(std::endian::native == std::endian::little, "the stored device mode is little-endian");
 
 inline constexpr std::size_t kDmPublicSize = 220;
+static_assert(sizeof(DEVMODEW) == kDmPublicSize);
 inline constexpr std::size_t kDmPrivateSize = 1016;
 inline constexpr std::size_t kDmStoredSectionSize = kDmPublicSize + kDmPrivateSize;  // 1236
 inline constexpr std::size_t kDmExtensionSize = 5264;

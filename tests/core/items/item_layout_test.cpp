@@ -9,6 +9,7 @@
 
 #include "devmode/devmode_record.h"
 #include "items/item_table.h"
+#include "winspool.h"
 
 namespace {
 
@@ -160,6 +161,31 @@ TEST(ItemLayout, RowsWhosePlaceIsFixed) {
     for (const ValueMapRow* m = ItmFindStaticRow(ITM_dmPaperSize)->map; m->option; ++m) paper[m->stored] = m->option;
     EXPECT_EQ(paper[9], 41);
     EXPECT_EQ(paper[1], 48);
+}
+
+TEST(ItemLayout, PublicRowsAreTheDevmodeFields) {
+    struct Field {
+        std::uint16_t id;
+        std::size_t offset, size;
+    };
+#define FIELD(id, name) {id, offsetof(DEVMODEW, name), sizeof(DEVMODEW::name)}
+    const Field fields[] = {
+        FIELD(1, dmDeviceName),   FIELD(2, dmSpecVersion),  FIELD(3, dmDriverVersion),  FIELD(4, dmSize),
+        FIELD(5, dmDriverExtra),  FIELD(6, dmFields),       FIELD(7, dmOrientation),    FIELD(8, dmPaperSize),
+        FIELD(9, dmPaperLength),  FIELD(10, dmPaperWidth),  FIELD(11, dmScale),         FIELD(12, dmCopies),
+        FIELD(13, dmDefaultSource), FIELD(14, dmPrintQuality), FIELD(15, dmColor),      FIELD(16, dmDuplex),
+        FIELD(17, dmYResolution), FIELD(18, dmTTOption),    FIELD(19, dmCollate),       FIELD(20, dmFormName),
+        FIELD(21, dmLogPixels),   FIELD(22, dmBitsPerPel),  FIELD(23, dmPelsWidth),     FIELD(24, dmPelsHeight),
+        FIELD(25, dmDisplayFlags), FIELD(26, dmDisplayFrequency), FIELD(27, dmICMMethod), FIELD(28, dmICMIntent),
+        FIELD(29, dmMediaType),   FIELD(30, dmDitherType),  FIELD(31, dmICCManufacturer), FIELD(32, dmICCModel),
+        FIELD(33, dmPanningWidth), FIELD(34, dmPanningHeight),
+    };
+#undef FIELD
+    for (const Field& f : fields) {
+        const StaticItemRow* r = ItmFindStaticRow(f.id);
+        EXPECT_EQ(static_cast<std::size_t>(r->offset), f.offset) << f.id;
+        EXPECT_EQ(ItmTypeSize(r->type), f.size) << f.id;
+    }
 }
 
 TEST(ItemLayout, MapsWithALandscapeListCarryBoth) {

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""The item-table generator refuses data that would break the record's layout."""
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+GENERATOR = Path(sys.argv.pop(1))
+DATA = Path(sys.argv.pop(1))
+
+
+def run_with(edit):
+    """Runs the generator over a copy of the data whose item rows edit(cells) may change."""
+    with tempfile.TemporaryDirectory() as tmp:
+        data = Path(tmp) / 'data'
+        shutil.copytree(DATA, data)
+        lines = (data / 'items.tsv').read_text().split('\n')
+        for i, line in enumerate(lines):
+            if line and not line.startswith('#'):
+                cells = line.split('\t') + [''] * 11
+                edit(cells)
+                lines[i] = '\t'.join(cells[:11]).rstrip('\t')
+        (data / 'items.tsv').write_text('\n'.join(lines))
+        done = subprocess.run([sys.executable, str(GENERATOR), str(data), str(Path(tmp) / 'out')],
+                              capture_output=True, text=True)
+        return done.returncode, done.stderr
+
+
+def on(item_id, *changes):
+    """Sets columns of one item row: on(id, column, value, column, value, ...)."""
+    def edit(cells):
+        if cells[0] == str(item_id):
+            for column, value in zip(changes[::2], changes[1::2]):
+                cells[column] = value
+    return edit
+
+
+class GeneratorChecks(unittest.TestCase):
+    def test_the_data_source_passes(self):
+        self.assertEqual(run_with(lambda cells: None), (0, ''))
+
+    def test_refused_data(self):
+        cases = [
+            ('a pinned row on top of another', on(36, 3, '368'), 'overlaps item 35'),
+            ('a member past its section', on(1452, 3, '3570'), 'outside bytes'),
+            ('a private item in the header', on(100, 3, '300'), 'outside bytes 368-1187'),
+            ('a type count that changes', on(36, 5, 'i8'), 'value-type counts'),
+            ('a bit used twice', on(56, 3, '436', 5, 'bit0'), 'repeats bit 0'),
+            ('a lost storage name', on(209, 7, ''), 'storage-kind counts'),
+            ('a map that does not exist', on(8, 10, 'nosuchmap'), 'unknown map'),
+            ('a width that does not fit the type', on(35, 4, '2'), 'needs size 1'),
+        ]
+        for what, edit, message in cases:
+            with self.subTest(what):
+                code, err = run_with(edit)
+                self.assertEqual(code, 1)
+                self.assertIn(message, err)
+
+
+if __name__ == '__main__':
+    unittest.main()
