@@ -1,0 +1,9 @@
+// Process and thread ids: the host's, which are unique machine-wide as Windows' are.
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "system/system.h"
+
+DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
+
+DWORD WINAPI GetCurrentThreadId(void) { return static_cast<DWORD>(syscall(SYS_gettid)); }
