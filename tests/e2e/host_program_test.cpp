@@ -1,0 +1,92 @@
+// The host program on a fresh machine: install the sample printer from the package, show
+// it, and refuse what cannot be done without leaving anything half-installed.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "base/machine.h"
+#include "support/machine_fixture.h"
+#include "winspool.h"
+
+namespace zunt::test {
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out;
+};
+
+// Runs zunthost with the arguments (shell-quoted by the caller); stderr joins stdout.
+Result RunHost(const std::string& args) {
+  Result r;
+  std::string command = std::string("'") + ZUNTHOST_PATH + "' " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  std::array<char, 4096> chunk;
+  while (size_t n = fread(chunk.data(), 1, chunk.size(), pipe)) r.out.append(chunk.data(), n);
+  int status = pclose(pipe);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+size_t FilesIn(const std::string& hostDir) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(hostDir)) ++n;
+  return n;
+}
+
+std::string DriverDirHost() {
+  win::MappedPath mapped;
+  EXPECT_EQ(win::MapWindowsPath(win::DriverDirectory(), mapped), static_cast<DWORD>(ERROR_SUCCESS));
+  return mapped.host;
+}
+
+class HostProgramTest : public MachineTest {};
+
+TEST_F(HostProgramTest, InstallsTheSamplePrinterAndShowsIt) {
+  Result install = RunHost("install");
+  ASSERT_EQ(install.code, 0) << install.out;
+
+  Result show = RunHost("show 'ZUNT Sample'");
+  ASSERT_EQ(show.code, 0) << show.out;
+  for (const char* expected : {"Printer \"ZUNT Sample\"", "Driver \"TAVIK Vornel TX 510 ZUNT\"", "FILE:",
+                               "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zuntgr.dll",
+                               "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunthpus.hlp", "0x40 LOCAL"})
+    EXPECT_NE(show.out.find(expected), std::string::npos) << expected << "\n" << show.out;
+
+  // The installed printer is the spooler's, for this process as for the host.
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"zunt sample"), &h, nullptr));
+  ClosePrinter(h);
+
+  Result again = RunHost("install");
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.out, "zunthost: printer \"ZUNT Sample\" already exists\n");
+}
+
+TEST_F(HostProgramTest, FailedInstallLeavesNothingBehind) {
+  std::filesystem::path empty = std::filesystem::path(MachineRoot()) / "no-modules";
+  std::filesystem::create_directories(empty);
+  Result r = RunHost("install --modules '" + empty.string() + "'");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("missing file"), std::string::npos) << r.out;
+  EXPECT_EQ(FilesIn(DriverDirHost()), 0u);
+
+  // A bad printer name fails at the last step: the copied files and the driver go again.
+  r = RunHost("install --name 'Bad\\Name'");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("invalid printer name"), std::string::npos) << r.out;
+  EXPECT_EQ(FilesIn(DriverDirHost()), 0u);
+  DWORD needed = 0, count = 0;
+  EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
+  EXPECT_EQ(needed, 0u);
+
+  EXPECT_EQ(RunHost("frobnicate").code, 1);
+  EXPECT_EQ(RunHost("show 'No Such Printer'").code, 1);
+}
+
+}  // namespace
+}  // namespace zunt::test

@@ -1,0 +1,61 @@
+// A job spooled through StartDocPrinterW / WritePrinter / EndDocPrinter and read with GetJobW.
+#include <cstring>
+
+#include "base/machine.h"
+#include "spooler_fixture.h"
+
+namespace zunt::test {
+namespace {
+
+class JobsTest : public SpoolerTest {
+ protected:
+  void SetUp() override {
+    SpoolerTest::SetUp();
+    ASSERT_TRUE(AddDriver());
+    DEVMODEW dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmPaperSize = DMPAPER_A3;
+    ASSERT_TRUE(AddPrinter(u"Plotter", kDriver, &dm));
+  }
+};
+
+TEST_F(JobsTest, SpooledDocumentIsDescribedByGetJobAndLandsInItsOutputFile) {
+  auto printer = Open(u"Plotter");
+  DWORD written = 0;
+  EXPECT_FALSE(WritePrinter(printer.get(), const_cast<char*>("x"), 1, &written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+
+  const std::u16string output = win::ProfileDirectory(u"User") + u"\\Documents\\plot.prn";
+  std::u16string outputCopy = output;
+  DOC_INFO_1W doc{W(u"Site plan"), outputCopy.data(), nullptr};
+  DWORD jobId = StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(jobId, 0u);
+  ASSERT_TRUE(WritePrinter(printer.get(), const_cast<char*>("@PJL JOB\r\n"), 10, &written));
+  EXPECT_EQ(written, 10u);
+  ASSERT_TRUE(WritePrinter(printer.get(), const_cast<char*>("@PJL EOJ\r\n"), 10, &written));
+
+  std::vector<BYTE> one = FetchTwoCall([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(printer.get(), jobId, 1, b, cb, n); });
+  const auto* j1 = reinterpret_cast<const JOB_INFO_1W*>(one.data());
+  EXPECT_EQ(j1->JobId, jobId);
+  EXPECT_EQ(std::u16string(j1->pDocument), u"Site plan");
+  EXPECT_EQ(std::u16string(j1->pUserName), u"User");
+  EXPECT_EQ(std::u16string(j1->pPrinterName), u"Plotter");
+  EXPECT_TRUE(j1->Status & JOB_STATUS_SPOOLING);
+
+  std::vector<BYTE> two = FetchTwoCall([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(printer.get(), jobId, 2, b, cb, n); });
+  const auto* j2 = reinterpret_cast<const JOB_INFO_2W*>(two.data());
+  EXPECT_EQ(std::u16string(j2->pDriverName), kDriver);
+  EXPECT_EQ(std::u16string(j2->pDatatype), u"RAW");
+  ASSERT_TRUE(Inside(two, j2->pDevMode));
+  EXPECT_EQ(j2->pDevMode->dmPaperSize, DMPAPER_A3);  // the printer's device mode
+  EXPECT_EQ(j2->Size, 20u);
+
+  ASSERT_TRUE(EndDocPrinter(printer.get()));
+  EXPECT_EQ(ReadMachineFile(output), "@PJL JOB\r\n@PJL EOJ\r\n");
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(printer.get(), jobId, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+}  // namespace
+}  // namespace zunt::test

@@ -1,0 +1,165 @@
+// Printer data: typed values with the size protocol, access per handle, and changes seen
+// by other processes at once without losing concurrent writes.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "spooler_fixture.h"
+
+namespace zunt::test {
+namespace {
+
+class PrinterDataTest : public SpoolerTest {
+ protected:
+  void SetUp() override {
+    SpoolerTest::SetUp();
+    ASSERT_TRUE(AddDriver());
+    ASSERT_TRUE(AddPrinter(u"Plotter"));
+  }
+  static DWORD SetDword(HANDLE h, const char16_t* name, DWORD value, DWORD type = REG_BINARY) {
+    return SetPrinterDataW(h, W(name), type, reinterpret_cast<LPBYTE>(&value), sizeof value);
+  }
+  static DWORD GetDword(HANDLE h, const char16_t* name, DWORD& value) {
+    DWORD type = 0, needed = 0;
+    return GetPrinterDataW(h, W(name), &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed);
+  }
+};
+
+TEST_F(PrinterDataTest, ValuesKeepTypeAndBytesWithTheSizeProtocol) {
+  auto admin = Open(u"Plotter", PRINTER_ALL_ACCESS);
+  char16_t stored[] = u"Plotter";
+  ASSERT_EQ(SetPrinterDataW(admin.get(), W(u"ZUNTPrinterName"), REG_SZ, reinterpret_cast<LPBYTE>(stored), sizeof stored),
+            static_cast<DWORD>(ERROR_SUCCESS));
+
+  DWORD type = 0, needed = 0;
+  BYTE small[4];
+  EXPECT_EQ(GetPrinterDataW(admin.get(), W(u"zuntprintername"), &type, small, sizeof small, &needed),
+            static_cast<DWORD>(ERROR_MORE_DATA));
+  EXPECT_EQ(needed, 16u);
+  EXPECT_EQ(GetPrinterDataW(admin.get(), W(u"ZUNTPrinterName"), &type, nullptr, 0, &needed),
+            static_cast<DWORD>(ERROR_MORE_DATA));
+  WCHAR text[8] = {};
+  ASSERT_EQ(GetPrinterDataW(admin.get(), W(u"ZUNTPrinterName"), &type, reinterpret_cast<LPBYTE>(text), sizeof text, &needed),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(std::u16string(text), u"Plotter");
+
+  // The Ex forms with "PrinterDriverData" are the plain ones; other keys are separate.
+  DWORD value = 0;
+  EXPECT_EQ(GetPrinterDataExW(admin.get(), u"printerdriverdata", u"ZUNTPrinterName", &type, reinterpret_cast<LPBYTE>(text),
+                              sizeof text, &needed),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(SetPrinterDataExW(admin.get(), u"DsSpooler", u"Logging", REG_DWORD, reinterpret_cast<LPBYTE>(&value), 4),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(GetDword(admin.get(), u"Logging", value), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+  ASSERT_EQ(SetDword(admin.get(), u"Logging", 7, REG_DWORD), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(SetDword(admin.get(), u"LOGGING", 9, REG_DWORD), static_cast<DWORD>(ERROR_SUCCESS));  // same value
+  EXPECT_EQ(GetDword(admin.get(), u"Logging", value), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(value, 9u);
+  EXPECT_EQ(DeletePrinterDataW(admin.get(), W(u"logging")), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(GetDword(admin.get(), u"Logging", value), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(DeletePrinterDataW(admin.get(), W(u"Logging")), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(SetPrinterDataW(admin.get(), W(u"Bad"), 99, reinterpret_cast<LPBYTE>(&value), 4),
+            static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(PrinterDataTest, HandleWithoutAdministerAccessCannotWriteOrDelete) {
+  auto admin = Open(u"Plotter", PRINTER_ALL_ACCESS);
+  ASSERT_EQ(SetDword(admin.get(), u"AdminChange", 1), static_cast<DWORD>(ERROR_SUCCESS));
+  auto user = Open(u"Plotter", PRINTER_ACCESS_USE);
+  auto plain = Open(u"Plotter");
+  for (HANDLE h : {user.get(), plain.get()}) {
+    EXPECT_EQ(SetDword(h, u"AdminChange", 0), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(SetDword(h, u"NewValue", 0), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(DeletePrinterDataW(h, W(u"AdminChange")), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    DWORD value = 0;
+    ASSERT_EQ(GetDword(h, u"AdminChange", value), static_cast<DWORD>(ERROR_SUCCESS));  // reading is allowed
+    EXPECT_EQ(value, 1u);
+  }
+}
+
+TEST_F(PrinterDataTest, EnumPrinterDataListsTheValues) {
+  auto admin = Open(u"Plotter", PRINTER_ALL_ACCESS);
+  ASSERT_EQ(SetDword(admin.get(), u"A", 1), static_cast<DWORD>(ERROR_SUCCESS));
+  BYTE blob[40] = {1, 2, 3};
+  ASSERT_EQ(SetPrinterDataW(admin.get(), W(u"LongerName"), REG_BINARY, blob, sizeof blob), static_cast<DWORD>(ERROR_SUCCESS));
+  DWORD maxName = 0, maxData = 0;
+  EXPECT_EQ(EnumPrinterDataW(admin.get(), 0, nullptr, 0, &maxName, nullptr, nullptr, 0, &maxData),
+            static_cast<DWORD>(ERROR_MORE_DATA));
+  EXPECT_EQ(maxName, sizeof(u"LongerName"));
+  EXPECT_EQ(maxData, sizeof blob);
+  WCHAR name[16];
+  BYTE data[40];
+  DWORD nameBytes = 0, dataBytes = 0, type = 0;
+  ASSERT_EQ(EnumPrinterDataW(admin.get(), 1, name, sizeof name, &nameBytes, &type, data, sizeof data, &dataBytes),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(std::u16string(name), u"LongerName");
+  EXPECT_EQ(dataBytes, sizeof blob);
+  EXPECT_EQ(EnumPrinterDataW(admin.get(), 2, name, sizeof name, &nameBytes, &type, data, sizeof data, &dataBytes),
+            static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
+}
+
+// Runs body in a child process; the child's exit code is its result.
+pid_t Spawn(const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  return pid;
+}
+
+int ExitCode(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+TEST_F(PrinterDataTest, WritesOfOneProcessAreReadByAnother) {
+  pid_t writer = Spawn([] {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(W(u"Plotter"), &h, &all)) return 1;
+    DWORD value = 0x1234;
+    DWORD err = SetPrinterDataW(h, W(u"BidiFlag"), REG_BINARY, reinterpret_cast<LPBYTE>(&value), 4);
+    ClosePrinter(h);
+    return err == ERROR_SUCCESS ? 0 : 2;
+  });
+  ASSERT_EQ(ExitCode(writer), 0);
+  auto reader = Open(u"Plotter");
+  DWORD value = 0;
+  ASSERT_EQ(GetDword(reader.get(), u"BidiFlag", value), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(value, 0x1234u);
+}
+
+TEST_F(PrinterDataTest, ConcurrentWritersFromTwoProcessesLoseNothing) {
+  auto writeMany = [](char16_t prefix) {
+    return [prefix] {
+      HANDLE h = nullptr;
+      PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+      if (!OpenPrinterW(W(u"Plotter"), &h, &all)) return 1;
+      for (DWORD i = 0; i < 30; ++i) {
+        std::u16string name = std::u16string(1, prefix) + char16_t(u'A' + i);
+        if (SetPrinterDataW(h, name.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&i), 4) != ERROR_SUCCESS) return 2;
+      }
+      ClosePrinter(h);
+      return 0;
+    };
+  };
+  pid_t first = Spawn(writeMany(u'x'));
+  pid_t second = Spawn(writeMany(u'y'));
+  ASSERT_EQ(ExitCode(first), 0);
+  ASSERT_EQ(ExitCode(second), 0);
+  auto reader = Open(u"Plotter");
+  for (char16_t prefix : {u'x', u'y'})
+    for (DWORD i = 0; i < 30; ++i) {
+      std::u16string name = std::u16string(1, prefix) + char16_t(u'A' + i);
+      DWORD value = 99;
+      ASSERT_EQ(GetDword(reader.get(), name.c_str(), value), static_cast<DWORD>(ERROR_SUCCESS));
+      EXPECT_EQ(value, i);
+    }
+}
+
+}  // namespace
+}  // namespace zunt::test
