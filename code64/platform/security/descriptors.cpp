@@ -1,4 +1,5 @@
 // SIDs, ACLs and security descriptors in both forms.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,7 @@ namespace zunt::win {
 namespace {
 
 constexpr size_t kUnbounded = std::numeric_limits<size_t>::max() / 2;
+constexpr size_t kMaxSelfRelativeLength = sizeof(SECURITY_DESCRIPTOR_RELATIVE) + 2 * 0xFFFF + 2 * SECURITY_MAX_SID_SIZE;
 
 size_t SidLength(const SID* sid) { return 8 + 4u * sid->SubAuthorityCount; }
 
@@ -131,6 +133,9 @@ bool ParseDescriptor(const void* descriptor, size_t available, DescriptorParts& 
   out.control = head->Control;
   out.daclPresent = (head->Control & SE_DACL_PRESENT) != 0;
   if (head->Control & SE_SELF_RELATIVE) {
+    // No self-relative descriptor is longer than its header, two full ACLs and two SIDs:
+    // offsets beyond that are refused even when the caller cannot say how long it is.
+    available = std::min(available, kMaxSelfRelativeLength);
     auto* base = static_cast<const BYTE*>(descriptor);
     auto at = [&](DWORD offset, size_t minimum) -> const BYTE* {
       if (offset == 0) return nullptr;

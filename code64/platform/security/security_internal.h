@@ -7,22 +7,6 @@
 
 #include "security/security.h"
 
-#ifndef ERROR_UNKNOWN_REVISION
-#define ERROR_UNKNOWN_REVISION 1305L
-#endif
-#ifndef ERROR_REVISION_MISMATCH
-#define ERROR_REVISION_MISMATCH 1306L
-#endif
-#ifndef ERROR_ALLOTTED_SPACE_EXCEEDED
-#define ERROR_ALLOTTED_SPACE_EXCEEDED 1344L
-#endif
-#ifndef ERROR_GENERIC_NOT_MAPPED
-#define ERROR_GENERIC_NOT_MAPPED 1360L
-#endif
-#ifndef ERROR_BAD_DESCRIPTOR_FORMAT
-#define ERROR_BAD_DESCRIPTOR_FORMAT 1361L
-#endif
-
 namespace zunt::win {
 
 using SidBytes = std::vector<BYTE>;

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "base/machine.h"
+#include "file_test_support.h"
+
+namespace zunt::test {
+namespace {
+
+class FileOperations : public MachineTest {};
+
+TEST_F(FileOperations, ReadOnlyFileCannotBeDeletedUntilTheAttributeIsCleared) {
+  const WCHAR* name = u"C:\\ProgramData\\locked.ini";
+  ASSERT_TRUE(WriteWholeFile(name, "[s]\r\nk=v\r\n"));
+  ASSERT_TRUE(SetFileAttributesW(name, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_FALSE(DeleteFileW(name));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(ReadWholeFile(name), "[s]\r\nk=v\r\n");
+  ASSERT_TRUE(SetFileAttributesW(name, FILE_ATTRIBUTE_NORMAL));
+  EXPECT_TRUE(DeleteFileW(name));
+  EXPECT_EQ(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(FileOperations, DeleteReportsWhatIsWrong) {
+  struct Case {
+    const WCHAR* name;
+    DWORD error;
+  } cases[] = {
+      {u"C:\\ProgramData\\missing.txt", ERROR_FILE_NOT_FOUND},
+      {u"C:\\Missing\\file.txt", ERROR_PATH_NOT_FOUND},
+      {u"C:\\ProgramData", ERROR_ACCESS_DENIED},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(DeleteFileW(c.name));
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+}
+
+TEST_F(FileOperations, FolderMustBeEmptyToBeRemoved) {
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\Data", nullptr));
+  EXPECT_FALSE(CreateDirectoryW(u"C:\\data", nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_FALSE(CreateDirectoryW(u"C:\\Missing\\Data", nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  ASSERT_TRUE(WriteWholeFile(u"C:\\Data\\a.txt", "a"));
+  EXPECT_FALSE(RemoveDirectoryW(u"C:\\Data"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+  EXPECT_FALSE(RemoveDirectoryW(u"C:\\Data\\a.txt"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+  ASSERT_TRUE(DeleteFileW(u"C:\\Data\\A.TXT"));
+  EXPECT_TRUE(RemoveDirectoryW(u"C:\\DATA"));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\Data"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(FileOperations, AttributesAreKeptAsWindowsShowsThem) {
+  const WCHAR* name = u"C:\\ProgramData\\attr.txt";
+  ASSERT_TRUE(WriteWholeFile(name, "x"));
+  EXPECT_EQ(GetFileAttributesW(name), FILE_ATTRIBUTE_ARCHIVE);  // new files are marked changed
+  EXPECT_EQ(GetFileAttributesW(u"C:\\ProgramData"), FILE_ATTRIBUTE_DIRECTORY);
+  struct Case {
+    DWORD set;
+    DWORD shown;
+  } cases[] = {
+      {FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_NORMAL},
+      {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+      {FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+      {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetFileAttributesW(name, c.set));
+    EXPECT_EQ(GetFileAttributesW(name), c.shown) << c.set;
+  }
+  // Writing marks the file changed again.
+  ASSERT_TRUE(SetFileAttributesW(name, FILE_ATTRIBUTE_NORMAL));
+  HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(h, "y", 1, &n, nullptr));
+  CloseHandle(h);
+  EXPECT_EQ(GetFileAttributesW(name), FILE_ATTRIBUTE_ARCHIVE);
+}
+
+TEST_F(FileOperations, ReadOnlyBitIsStoredForOtherReaders) {
+  const WCHAR* name = u"C:\\ProgramData\\ro.ini";
+  ASSERT_TRUE(WriteWholeFile(name, "x"));
+  ASSERT_TRUE(SetFileAttributesW(name, FILE_ATTRIBUTE_READONLY));
+  zunt::win::MappedPath m;
+  ASSERT_EQ(zunt::win::MapWindowsPath(name, m), static_cast<DWORD>(ERROR_SUCCESS));
+  unsigned char word[4] = {};
+  ASSERT_EQ(getxattr(m.host.c_str(), "user.zunt.attributes", word, sizeof word), 4);
+  EXPECT_EQ(word[0], 0x01);
+  EXPECT_EQ(word[1] | word[2] | word[3], 0);
+}
+
+TEST_F(FileOperations, SymbolicLinksShowAsReparsePoints) {
+  ASSERT_TRUE(WriteWholeFile(u"C:\\ProgramData\\target.txt", "t"));
+  ASSERT_EQ(symlink((MachineRoot() + "/drives/c/ProgramData/target.txt").c_str(),
+                    (MachineRoot() + "/drives/c/ProgramData/link.txt").c_str()),
+            0);
+  EXPECT_EQ(GetFileAttributesW(u"C:\\ProgramData\\link.txt") & FILE_ATTRIBUTE_REPARSE_POINT,
+            FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(ReadWholeFile(u"C:\\ProgramData\\link.txt"), "t");
+}
+
+TEST_F(FileOperations, CopyKeepsContentAttributesAndWriteTime) {
+  const WCHAR* from = u"C:\\ProgramData\\from.txt";
+  const WCHAR* to = u"C:\\ProgramData\\to.txt";
+  ASSERT_TRUE(WriteWholeFile(from, "payload"));
+  const FILETIME when = {0x11111117u, 0x01D50000u};
+  HANDLE h = CreateFileW(from, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &when));
+  CloseHandle(h);
+  ASSERT_TRUE(SetFileAttributesW(from, FILE_ATTRIBUTE_HIDDEN));
+
+  ASSERT_TRUE(CopyFileW(from, to, TRUE));
+  EXPECT_EQ(ReadWholeFile(to), "payload");
+  EXPECT_EQ(GetFileAttributesW(to), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExW(to, GetFileExInfoStandard, &data));
+  EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &when), 0);
+
+  EXPECT_FALSE(CopyFileW(from, to, TRUE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  ASSERT_TRUE(SetFileAttributesW(to, FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(CopyFileW(from, to, FALSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ASSERT_TRUE(SetFileAttributesW(to, FILE_ATTRIBUTE_NORMAL));
+  ASSERT_TRUE(SetFileAttributesW(from, FILE_ATTRIBUTE_NORMAL));
+  ASSERT_TRUE(WriteWholeFile(from, "second"));
+  EXPECT_TRUE(CopyFileW(from, to, FALSE));
+  EXPECT_EQ(ReadWholeFile(to), "second");
+  EXPECT_FALSE(CopyFileW(u"C:\\ProgramData\\none.txt", to, FALSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(FileOperations, MoveReplacesOnlyWhenAsked) {
+  const WCHAR* a = u"C:\\ProgramData\\a.txt";
+  const WCHAR* b = u"C:\\ProgramData\\b.txt";
+  ASSERT_TRUE(WriteWholeFile(a, "A"));
+  ASSERT_TRUE(WriteWholeFile(b, "B"));
+  ASSERT_TRUE(SetFileAttributesW(a, FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(MoveFileW(a, b));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(ReadWholeFile(b), "B");
+  ASSERT_TRUE(MoveFileExW(a, b, MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadWholeFile(b), "A");
+  EXPECT_EQ(GetFileAttributesW(b), FILE_ATTRIBUTE_READONLY);  // attributes travel with the file
+  EXPECT_EQ(GetFileAttributesW(a), INVALID_FILE_ATTRIBUTES);
+
+  // A change of case only renames.
+  ASSERT_TRUE(MoveFileW(b, u"C:\\ProgramData\\B.TXT"));
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(u"C:\\ProgramData\\b.txt", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::u16string(data.cFileName), u"B.TXT");
+  FindClose(find);
+}
+
+}  // namespace
+}  // namespace zunt::test

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "file_test_support.h"
+
+namespace zunt::test {
+namespace {
+
+class Sharing : public MachineTest {
+ protected:
+  const WCHAR* name_ = u"C:\\ProgramData\\shared.dat";
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_TRUE(WriteWholeFile(name_, "shared"));
+  }
+  HANDLE Open(DWORD access, DWORD share) {
+    return CreateFileW(name_, access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+};
+
+constexpr DWORD R = GENERIC_READ, W = GENERIC_WRITE;
+constexpr DWORD SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE, SD = FILE_SHARE_DELETE;
+
+TEST_F(Sharing, SecondOpenMustFitTheFirst) {
+  struct Case {
+    DWORD access1, share1, access2, share2;
+    bool secondOpens;
+  } cases[] = {
+      {R, 0, R, SR | SW, false},        // the first shares nothing
+      {R, SR, R, SR, true},
+      {R, SR, W, SR | SW, false},       // the first does not share writing
+      {R, SR | SW, W, SR | SW, true},
+      {R, SR | SW, W, SW, false},       // the second refuses the first's reading
+      {W, SR | SW, R, SR, false},       // the second refuses the first's writing
+      {0, 0, R | W, 0, true},           // attribute-only opens take no part
+      {R, SR | SW | SD, DELETE, SR | SW | SD, true},
+      {R, SR | SW, DELETE, SR | SW | SD, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.access1 << "/" << c.share1 << " then " << c.access2 << "/"
+                                    << c.share2);
+    HANDLE first = Open(c.access1, c.share1);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    HANDLE second = Open(c.access2, c.share2);
+    EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.secondOpens);
+    if (second == INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    } else {
+      CloseHandle(second);
+    }
+    CloseHandle(first);
+  }
+}
+
+TEST_F(Sharing, DeleteNeedsDeleteSharing) {
+  HANDLE h = Open(R, SR);
+  EXPECT_FALSE(DeleteFileW(name_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(MoveFileW(name_, u"C:\\ProgramData\\moved.dat"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  // Truncating a file that is open without write sharing is refused before anything is lost.
+  EXPECT_EQ(CreateFileW(name_, W, SR, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  CloseHandle(h);
+  EXPECT_EQ(ReadWholeFile(name_), "shared");
+  h = Open(R, SR | SD);
+  EXPECT_TRUE(DeleteFileW(name_));
+  CloseHandle(h);
+}
+
+// Runs `body` in a child process and answers its exit code.
+template <class Body>
+int InChild(Body body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Sharing, EnforcedBetweenProcesses) {
+  const WCHAR* name = name_;
+  auto tryRead = [name] {
+    HANDLE h = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? 2 : 3;
+    CloseHandle(h);
+    return 0;
+  };
+  HANDLE exclusive = Open(R | W, 0);
+  ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(InChild(tryRead), 2);
+  CloseHandle(exclusive);
+  EXPECT_EQ(InChild(tryRead), 0);
+}
+
+TEST_F(Sharing, DeadProcessReleasesItsOpens) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const WCHAR* name = name_;
+  pid_t pid = fork();
+  if (pid == 0) {
+    HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    char c = h == INVALID_HANDLE_VALUE ? 'n' : 'y';
+    (void)!write(ready[1], &c, 1);
+    pause();  // holds the file until killed
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_EQ(Open(R, SR | SW | SD), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  HANDLE h = Open(R, SR);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+}  // namespace
+}  // namespace zunt::test
