@@ -77,6 +77,12 @@ BOOL Fail(DWORD err) {
 
 std::u16string Text(const WCHAR* s) { return s ? std::u16string(WideView(s)) : std::u16string(); }
 
+// StartDocPrinterW answers 0 for a failure.
+DWORD NoJob(DWORD err) {
+  SetLastError(err);
+  return 0;
+}
+
 // The handle's open document, or null with ERROR_SPL_NO_STARTDOC.
 std::shared_ptr<PrinterHandle> DocumentOf(HANDLE h) {
   auto handle = PrinterOf(h);
@@ -94,9 +100,9 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   PrinterRecord printer;
   auto handle = OpenPrinterOf(hPrinter, printer);
   if (!handle) return 0;
-  if (Level != 1) return Fail(ERROR_INVALID_LEVEL), 0;
-  if (!pDocInfo) return Fail(ERROR_INVALID_PARAMETER), 0;
-  if (handle->jobId) return Fail(ERROR_INVALID_PRINTER_STATE), 0;
+  if (Level != 1) return NoJob(ERROR_INVALID_LEVEL);
+  if (!pDocInfo) return NoJob(ERROR_INVALID_PARAMETER);
+  if (handle->jobId) return NoJob(ERROR_INVALID_PRINTER_STATE);
   const auto* doc = reinterpret_cast<const DOC_INFO_1W*>(pDocInfo);
   JobRecord job;
   job.printerId = printer.id;
@@ -115,7 +121,7 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   job.status = JOB_STATUS_SPOOLING;
   job.priority = printer.defaultPriority ? printer.defaultPriority : DEF_PRIORITY;
   job.submitted = NowUtc();
-  if (DWORD err = Store::AddJob(job); err != ERROR_SUCCESS) return Fail(err), 0;
+  if (DWORD err = Store::AddJob(job); err != ERROR_SUCCESS) return NoJob(err);
   handle->jobId = job.id;
   return static_cast<DWORD>(job.id);
 }
