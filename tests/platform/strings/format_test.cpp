@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/machine.h"
 #include "support/machine_fixture.h"
 #include "windows.h"
 
@@ -62,6 +63,18 @@ TEST_F(Format, WsprintfStopsAt1024Characters) {
   char narrow[1100];
   EXPECT_EQ(wsprintfA(narrow, "%s-%d-%S", "ab", 5, u"\u20AC"), 6);
   EXPECT_STREQ(narrow, "ab-5-\x80");
+}
+
+TEST_F(Format, NarrowLimitKeepsDoubleByteCharactersWhole) {
+  ASSERT_TRUE(ZuntMachineSetSetting("acp", "932"));
+  std::string text(1022, 'a');
+  text += "\x82\xA0";  // one hiragana straddling the 1023-byte limit
+  char narrow[1100];
+  EXPECT_EQ(wsprintfA(narrow, "%s", text.c_str()), 1022);
+  EXPECT_EQ(std::string(narrow), std::string(1022, 'a'));
+  WCHAR wide[16];
+  EXPECT_EQ(wsprintfW(wide, u"%hs", "\x93\xFA"), 1);
+  EXPECT_EQ(std::u16string(wide), u"\u65E5");
 }
 
 TEST_F(Format, BoundedResults) {
