@@ -27,4 +27,7 @@ std::string DefaultPrinterName(const std::string& packageDir);
 void ListPrinters();
 void ShowPrinter(const std::string& name);
 
+// Prints the item table as tab-separated text (developer view).
+void PrintItemTable();
+
 }  // namespace zunthost

@@ -17,7 +17,8 @@ const char kUsage[] =
     "                               install the sample printer from the driver package\n"
     "  list                         list the printers\n"
     "  show <printer>               show a printer, its driver and its printer data\n"
-    "  demo                         create, install the sample printer if missing, show it\n";
+    "  demo                         create, install the sample printer if missing, show it\n"
+    "  items                        print the item table as tab-separated text\n";
 
 int Run(const std::vector<std::string>& args) {
   using namespace zunthost;
@@ -42,6 +43,8 @@ int Run(const std::vector<std::string>& args) {
     ListPrinters();
   } else if (command == "show" && args.size() == 2) {
     ShowPrinter(args[1]);
+  } else if (command == "items" && args.size() == 1) {
+    PrintItemTable();
   } else if (command == "demo" && args.size() == 1) {
     CreateMachine();
     std::string name = DefaultPrinterName({});
