@@ -120,7 +120,11 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
     if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) return FailHandle(ERROR_FILE_NOT_FOUND);
     if (DWORD err = CheckFileAccess(HostParent(path.host), FILE_ADD_FILE); err != ERROR_SUCCESS) return FailHandle(err);
     file->fd = open(path.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file->fd < 0 && errno == EEXIST) return FailHandle(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_SHARING_VIOLATION);
+    if (file->fd < 0 && errno == EEXIST) {
+      // Another open made the file meanwhile: open it as the existing file it now is.
+      if (disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
+      return CreateFileW(fileName, desiredAccess, shareMode, security, disposition, flagsAndAttributes, nullptr);
+    }
     created = file->fd >= 0;
   }
   if (file->fd < 0) return FailHandle(ErrorFromErrno(errno));
