@@ -83,3 +83,11 @@
 
 WINAPI_EXPORT DWORD WINAPI GetLastError(void);
 WINAPI_EXPORT void WINAPI SetLastError(DWORD code);
+
+namespace zunt::win {
+// Sets the last error and answers FALSE: the usual failure of a Windows call.
+inline BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+}  // namespace zunt::win

@@ -12,6 +12,8 @@ namespace zunt::win {
 // Length of a zero-terminated UTF-16 string (0 for null).
 size_t WideLength(const WCHAR* s);
 std::u16string_view WideView(const WCHAR* s);
+// A copy of a zero-terminated UTF-16 string; empty for null.
+inline std::u16string WideString(const WCHAR* s) { return std::u16string(WideView(s)); }
 
 // Strict conversions: false for lone surrogates or malformed UTF-8.
 bool Utf16ToUtf8(std::u16string_view in, std::string& out);

@@ -16,10 +16,6 @@
 namespace zunt::win {
 namespace {
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
 
 HANDLE FailHandle(DWORD error) {
   SetLastError(error);

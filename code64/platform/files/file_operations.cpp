@@ -18,10 +18,6 @@
 namespace zunt::win {
 namespace {
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
 
 // Closes a descriptor on every way out.
 class Fd {

@@ -51,10 +51,6 @@ size_t AclUsedBytes(const ACL* acl) {
   return offset;
 }
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
 
 BOOL AddSidAce(PACL acl, DWORD revision, BYTE type, DWORD flags, DWORD mask, PSID sid) {
   if (!acl || !SidIsValid(sid, kUnbounded)) return Fail(ERROR_INVALID_PARAMETER);

@@ -10,10 +10,6 @@
 namespace zunt::win {
 namespace {
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
 
 // A descriptor's owner stands for Administrators when none was ever recorded: files laid
 // out with the machine belong to the system's administrators.

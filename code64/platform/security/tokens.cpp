@@ -35,10 +35,6 @@ DWORD UserRid(const std::u16string& name) {
   return 1000 + hash % 1000000u;
 }
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
 
 HANDLE OpenToken(const TokenObject& source, DWORD access) {
   auto token = std::make_shared<TokenObject>(source);

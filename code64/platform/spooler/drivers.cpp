@@ -13,12 +13,7 @@ using namespace zunt::win::spool;
 
 namespace {
 
-BOOL Fail(DWORD err) {
-  SetLastError(err);
-  return FALSE;
-}
 
-std::u16string Text(const WCHAR* s) { return s ? std::u16string(WideView(s)) : std::u16string(); }
 
 bool IsLocalServer(const WCHAR* name) { return !name || !*name || EqualsIgnoreCase(WideView(name), LocalServerName()); }
 
@@ -109,22 +104,22 @@ BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
     return Fail(ERROR_INVALID_PARAMETER);
   if (in->cVersion != 0 && in->cVersion != 3) return Fail(ERROR_INVALID_PARAMETER);
   DriverRecord d;
-  d.name = Text(in->pName);
+  d.name = WideString(in->pName);
   d.environment = Environment(in->pEnvironment);
   if (d.environment.empty()) return Fail(ERROR_INVALID_ENVIRONMENT);
-  if (DWORD err = ResolveDriverFile(Text(in->pDriverPath), d.driverPath); err != ERROR_SUCCESS) return Fail(err);
-  if (DWORD err = ResolveDriverFile(Text(in->pDataFile), d.dataFile); err != ERROR_SUCCESS) return Fail(err);
-  if (DWORD err = ResolveDriverFile(Text(in->pConfigFile), d.configFile); err != ERROR_SUCCESS) return Fail(err);
+  if (DWORD err = ResolveDriverFile(WideString(in->pDriverPath), d.driverPath); err != ERROR_SUCCESS) return Fail(err);
+  if (DWORD err = ResolveDriverFile(WideString(in->pDataFile), d.dataFile); err != ERROR_SUCCESS) return Fail(err);
+  if (DWORD err = ResolveDriverFile(WideString(in->pConfigFile), d.configFile); err != ERROR_SUCCESS) return Fail(err);
   if (Level == 3) {
     if (in->pHelpFile && *in->pHelpFile)
-      if (DWORD err = ResolveDriverFile(Text(in->pHelpFile), d.helpFile); err != ERROR_SUCCESS) return Fail(err);
+      if (DWORD err = ResolveDriverFile(WideString(in->pHelpFile), d.helpFile); err != ERROR_SUCCESS) return Fail(err);
     for (const WCHAR* f = in->pDependentFiles; f && *f; f += WideLength(f) + 1) {
       std::u16string full;
-      if (DWORD err = ResolveDriverFile(Text(f), full); err != ERROR_SUCCESS) return Fail(err);
+      if (DWORD err = ResolveDriverFile(WideString(f), full); err != ERROR_SUCCESS) return Fail(err);
       d.dependentFiles.push_back(full);
     }
-    d.monitorName = Text(in->pMonitorName);
-    d.defaultDataType = Text(in->pDefaultDataType);
+    d.monitorName = WideString(in->pMonitorName);
+    d.defaultDataType = WideString(in->pDefaultDataType);
   }
   if (DWORD err = Store::PutDriver(d); err != ERROR_SUCCESS) return Fail(err);
   return TRUE;

@@ -179,10 +179,6 @@ void PackForm(Packer& p, size_t i, const FormEntry& e) {
   out->ImageableArea = {0, 0, e.form->width, e.form->length};
 }
 
-BOOL Fail(DWORD err) {
-  SetLastError(err);
-  return FALSE;
-}
 
 }  // namespace
 

@@ -70,12 +70,7 @@ using namespace zunt::win::spool;
 
 namespace {
 
-BOOL Fail(DWORD err) {
-  SetLastError(err);
-  return FALSE;
-}
 
-std::u16string Text(const WCHAR* s) { return s ? std::u16string(WideView(s)) : std::u16string(); }
 
 // StartDocPrinterW answers 0 for a failure.
 DWORD NoJob(DWORD err) {
@@ -109,9 +104,9 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   job.printerName = printer.printerName;
   job.machineName = LocalServerName();
   job.userName = MachineSettingW("user");
-  job.document = Text(doc->pDocName);
-  job.outputFile = Text(doc->pOutputFile);
-  job.datatype = doc->pDatatype && *doc->pDatatype ? Text(doc->pDatatype)
+  job.document = WideString(doc->pDocName);
+  job.outputFile = WideString(doc->pOutputFile);
+  job.datatype = doc->pDatatype && *doc->pDatatype ? WideString(doc->pDatatype)
                  : !handle->datatype.empty()        ? handle->datatype
                                                     : printer.datatype;
   job.printProcessor = printer.printProcessor;

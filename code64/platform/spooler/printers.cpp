@@ -63,16 +63,15 @@ DWORD CheckPrinterName(std::u16string_view name) {
   return ERROR_SUCCESS;
 }
 
-std::u16string Text(const WCHAR* s) { return s ? std::u16string(WideView(s)) : std::u16string(); }
 
 // Applies the fields of a PRINTER_INFO_2 to a record. adding: a new printer (every field
 // taken, defaults filled); otherwise a null string keeps the stored value.
 DWORD ApplyInfo2(const PRINTER_INFO_2W& in, PrinterRecord& r, bool adding) {
   auto take = [&](const WCHAR* s, std::u16string& field) {
-    if (s || adding) field = Text(s);
+    if (s || adding) field = WideString(s);
   };
   if (in.pPrinterName || adding) {
-    std::u16string name = Text(in.pPrinterName);
+    std::u16string name = WideString(in.pPrinterName);
     if (r.serverName.empty() || adding) {
       if (DWORD err = CheckPrinterName(name); err != ERROR_SUCCESS) return err;
       r.printerName = name;
@@ -81,22 +80,22 @@ DWORD ApplyInfo2(const PRINTER_INFO_2W& in, PrinterRecord& r, bool adding) {
   take(in.pShareName, r.shareName);
   if (in.pPortName || adding) {
     if (!in.pPortName || !*in.pPortName) return ERROR_UNKNOWN_PORT;
-    r.portName = Text(in.pPortName);
+    r.portName = WideString(in.pPortName);
   }
   if (in.pDriverName || adding) {
     if (!in.pDriverName || !*in.pDriverName) return ERROR_UNKNOWN_PRINTER_DRIVER;
-    r.driverName = Text(in.pDriverName);
+    r.driverName = WideString(in.pDriverName);
   }
   take(in.pComment, r.comment);
   take(in.pLocation, r.location);
   take(in.pSepFile, r.sepFile);
   if (in.pPrintProcessor && *in.pPrintProcessor) {
     if (!EqualsIgnoreCase(WideView(in.pPrintProcessor), u"winprint")) return ERROR_UNKNOWN_PRINTPROCESSOR;
-    r.printProcessor = Text(in.pPrintProcessor);
+    r.printProcessor = WideString(in.pPrintProcessor);
   } else if (adding) {
     r.printProcessor = u"winprint";
   }
-  if (in.pDatatype && *in.pDatatype) r.datatype = Text(in.pDatatype);
+  if (in.pDatatype && *in.pDatatype) r.datatype = WideString(in.pDatatype);
   else if (adding) r.datatype = u"RAW";
   take(in.pParameters, r.parameters);
   if (in.pDevMode) {
@@ -130,10 +129,6 @@ bool KnownDatatype(std::u16string_view type) {
          EqualsIgnoreCase(type, u"RAW [FF auto]");
 }
 
-BOOL Fail(DWORD err) {
-  SetLastError(err);
-  return FALSE;
-}
 
 std::u16string CurrentUser() { return MachineSettingW("user"); }
 
@@ -237,7 +232,7 @@ HANDLE NewHandle(uint64_t printerId, ACCESS_MASK granted) {
 BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault) {
   if (!phPrinter) return Fail(ERROR_INVALID_PARAMETER);
   *phPrinter = nullptr;
-  std::u16string name = Text(pPrinterName);
+  std::u16string name = WideString(pPrinterName);
   bool server = IsLocalServer(name);
   std::optional<PrinterRecord> record;
   if (!server) {
@@ -260,7 +255,7 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
   if (pDefault) {
     if (pDefault->pDatatype && *pDefault->pDatatype) {
       if (!KnownDatatype(WideView(pDefault->pDatatype))) return Fail(ERROR_INVALID_DATATYPE);
-      handle->datatype = Text(pDefault->pDatatype);
+      handle->datatype = WideString(pDefault->pDatatype);
     }
     if (pDefault->pDevMode) {
       if (!ValidDevMode(pDefault->pDevMode)) return Fail(ERROR_INVALID_PARAMETER);
@@ -280,7 +275,7 @@ BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
 }
 
 HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
-  if (!IsLocalServer(Text(pName))) {
+  if (!IsLocalServer(WideString(pName))) {
     SetLastError(ERROR_INVALID_NAME);
     return nullptr;
   }
@@ -307,7 +302,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
 }
 
 BOOL ZuntAddPrinterConnection(LPCWSTR serverName, const PRINTER_INFO_2W* info) {
-  std::u16string server = Text(serverName);
+  std::u16string server = WideString(serverName);
   if (server.size() < 3 || server.substr(0, 2) != u"\\\\" || server.find(u'\\', 2) != std::u16string::npos || !info)
     return Fail(ERROR_INVALID_PARAMETER);
   PrinterRecord record;
@@ -334,7 +329,7 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
   *pcReturned = 0;
   *pcbNeeded = 0;
   if (Level != 1 && Level != 2 && Level != 4 && Level != 5) return Fail(ERROR_INVALID_LEVEL);
-  if (!IsLocalServer(Text(Name))) return Fail(ERROR_INVALID_NAME);
+  if (!IsLocalServer(WideString(Name))) return Fail(ERROR_INVALID_NAME);
   bool local = Flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME);
   bool connections = Flags & PRINTER_ENUM_CONNECTIONS;
   std::vector<PrinterRecord> chosen;
@@ -384,11 +379,11 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
         const auto* in = reinterpret_cast<const PRINTER_INFO_5W*>(pPrinter);
         if (in->pPrinterName && r.serverName.empty()) {
           if (DWORD e = CheckPrinterName(WideView(in->pPrinterName)); e != ERROR_SUCCESS) return e;
-          r.printerName = Text(in->pPrinterName);
+          r.printerName = WideString(in->pPrinterName);
         }
         if (in->pPortName) {
           if (!*in->pPortName) return ERROR_UNKNOWN_PORT;
-          r.portName = Text(in->pPortName);
+          r.portName = WideString(in->pPortName);
         }
         DWORD where = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_NETWORK;
         r.attributes = (in->Attributes & ~where) | (r.attributes & where);
