@@ -1,0 +1,115 @@
+// The compile loop and the FileVersion probe.
+#include "description/compile.h"
+
+#include <new>
+#include <sstream>
+
+#include "description/compile_context.h"
+#include "description/scanner.h"
+
+namespace zunt::desc {
+namespace {
+
+void Report(const DescCompileOptions& options, std::uint32_t line, std::string_view keyword, const char* reason) {
+    if (!options.diagnostics || !reason) return;
+    options.diagnostics(DescDiagnostic{line, std::string(keyword), reason});
+}
+
+std::unique_ptr<DescriptionBuilder> CompileFrom(DescReader& reader, const DescCompileOptions& options) {
+    try {
+        auto statement = StatementRecord::Create();
+        if (!statement) return nullptr;
+        auto builder = std::make_unique<DescriptionBuilder>();
+        CompileContext context{*builder, *statement, options, {}, nullptr};
+        StatementScanner scanner(reader);
+        int result;
+        do {
+            result = scanner.ReadStatement(*statement);
+            if (result == kScanStatement) {
+                try {
+                    DescDispatchStatement(context);
+                } catch (const std::bad_alloc&) {
+                    // Out of memory in a handler refuses that statement only.
+                    context.reason = "out of memory";
+                }
+                Report(options, statement->line, statement->keyword.View(), context.reason);
+            } else if (result == kScanSkipped || result == kScanEnd) {
+                Report(options, statement->line, statement->keyword.View(), statement->reason);
+            }
+        } while (result == kScanStatement || result == kScanSkipped);
+        if (result != kScanEnd) return nullptr;
+        return builder;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::u16string ReadFileVersionFrom(DescReader& reader) {
+    auto statement = StatementRecord::Create();
+    if (!statement) return {};
+    StatementScanner scanner(reader);
+    int result;
+    do {
+        result = scanner.ReadStatement(*statement);
+        if (result == kScanStatement && statement->keyword.View() == "FileVersion")
+            return DescCopyFileVersion(statement->value.View());
+    } while (result == kScanStatement || result == kScanSkipped);
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<DescriptionBuilder> DescCompileFile(const WCHAR* path, const DescCompileOptions& options) {
+    auto reader = DescReader::Open(path);
+    if (!reader) return nullptr;
+    return CompileFrom(*reader, options);
+}
+
+std::unique_ptr<DescriptionBuilder> DescCompileText(std::string_view text, const DescCompileOptions& options) {
+    if (text.empty()) return nullptr;
+    auto reader = DescReader::FromBytes(text);
+    return CompileFrom(*reader, options);
+}
+
+std::u16string DescReadFileVersion(const WCHAR* path) {
+    auto reader = DescReader::Open(path);
+    if (!reader) return {};
+    return ReadFileVersionFrom(*reader);
+}
+
+std::u16string DescReadFileVersionText(std::string_view text) {
+    if (text.empty()) return {};
+    auto reader = DescReader::FromBytes(text);
+    return ReadFileVersionFrom(*reader);
+}
+
+namespace {
+
+bool CheckWith(std::unique_ptr<DescReader> reader, std::ostream& out) {
+    if (!reader) {
+        out << "error: the description cannot be read\n";
+        return false;
+    }
+    std::vector<DescDiagnostic> refused;
+    DescCompileOptions options;
+    options.diagnostics = [&](const DescDiagnostic& d) { refused.push_back(d); };
+    auto builder = CompileFrom(*reader, options);
+    if (!builder) {
+        out << "error: out of memory\n";
+        return false;
+    }
+    DescDumpBuilder(*builder, out);
+    for (const DescDiagnostic& d : refused)
+        out << "refused line " << d.line << " *" << d.keyword << ": " << d.reason << '\n';
+    return true;
+}
+
+}  // namespace
+
+bool DescCheckFile(const WCHAR* path, std::ostream& out) { return CheckWith(DescReader::Open(path), out); }
+
+bool DescCheckText(std::string_view text, std::ostream& out) {
+    return CheckWith(text.empty() ? nullptr : DescReader::FromBytes(text), out);
+}
+
+}  // namespace zunt::desc

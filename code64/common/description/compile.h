@@ -1,0 +1,56 @@
+// Compiling a printer description into the builder records. The compile reports
+// nothing by itself: a statement it cannot use is skipped. A caller that wants the
+// reasons (the description checker) passes a diagnostics sink.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/wintypes.h"
+#include "description/builder.h"
+#include "items/item_records.h"
+
+namespace zunt::desc {
+
+struct DescDiagnostic {
+    std::uint32_t line = 0;
+    std::string keyword;
+    std::string reason;
+};
+using DescDiagnosticSink = std::function<void(const DescDiagnostic&)>;
+
+struct DescCompileOptions {
+    // The template's page table: page names of Action targets and AlertAction pages,
+    // and the controls named in AlertActions. Null: no page names.
+    const PageTable* pages = nullptr;
+    // The template's message table; null for the shared one.
+    const MessageTable* messages = nullptr;
+    DescDiagnosticSink diagnostics;
+};
+
+// Null when the file cannot be read (missing or empty) or memory runs out.
+std::unique_ptr<DescriptionBuilder> DescCompileFile(const WCHAR* path, const DescCompileOptions& options = {});
+// The same over text the caller holds; null for empty text.
+std::unique_ptr<DescriptionBuilder> DescCompileText(std::string_view text, const DescCompileOptions& options = {});
+
+// The first FileVersion value of the file, converted as the compile converts it (at
+// most 14 characters); empty when the file cannot be read or has none.
+std::u16string DescReadFileVersion(const WCHAR* path);
+std::u16string DescReadFileVersionText(std::string_view text);
+
+// The FileVersion conversion: ANSI to UTF-16, at most 14 characters.
+std::u16string DescCopyFileVersion(std::string_view raw);
+
+// The description checker: compiles the file with diagnostics on and writes the
+// stable dump of what was kept, then each refused statement. False when the file
+// could not be compiled at all.
+bool DescCheckFile(const WCHAR* path, std::ostream& out);
+bool DescCheckText(std::string_view text, std::ostream& out);
+
+// The stable text form of a builder, as the checker prints it.
+void DescDumpBuilder(const DescriptionBuilder& builder, std::ostream& out);
+
+}  // namespace zunt::desc
