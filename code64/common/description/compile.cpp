@@ -85,13 +85,16 @@ std::u16string DescReadFileVersionText(std::string_view text) {
 
 namespace {
 
-bool CheckWith(std::unique_ptr<DescReader> reader, std::ostream& out) {
+bool CheckWith(std::unique_ptr<DescReader> reader, std::ostream& out, const PageTable* pages,
+               const MessageTable* messages) {
     if (!reader) {
         out << "error: the description cannot be read\n";
         return false;
     }
     std::vector<DescDiagnostic> refused;
     DescCompileOptions options;
+    options.pages = pages;
+    options.messages = messages;
     options.diagnostics = [&](const DescDiagnostic& d) { refused.push_back(d); };
     auto builder = CompileFrom(*reader, options);
     if (!builder) {
@@ -106,10 +109,12 @@ bool CheckWith(std::unique_ptr<DescReader> reader, std::ostream& out) {
 
 }  // namespace
 
-bool DescCheckFile(const WCHAR* path, std::ostream& out) { return CheckWith(DescReader::Open(path), out); }
+bool DescCheckFile(const WCHAR* path, std::ostream& out, const PageTable* pages, const MessageTable* messages) {
+    return CheckWith(DescReader::Open(path), out, pages, messages);
+}
 
-bool DescCheckText(std::string_view text, std::ostream& out) {
-    return CheckWith(text.empty() ? nullptr : DescReader::FromBytes(text), out);
+bool DescCheckText(std::string_view text, std::ostream& out, const PageTable* pages, const MessageTable* messages) {
+    return CheckWith(text.empty() ? nullptr : DescReader::FromBytes(text), out, pages, messages);
 }
 
 }  // namespace zunt::desc

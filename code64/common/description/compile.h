@@ -46,9 +46,11 @@ std::u16string DescCopyFileVersion(std::string_view raw);
 
 // The description checker: compiles the file with diagnostics on and writes the
 // stable dump of what was kept, then each refused statement. False when the file
-// could not be compiled at all.
-bool DescCheckFile(const WCHAR* path, std::ostream& out);
-bool DescCheckText(std::string_view text, std::ostream& out);
+// could not be compiled at all. `pages` and `messages` as in DescCompileOptions.
+bool DescCheckFile(const WCHAR* path, std::ostream& out, const PageTable* pages = nullptr,
+                   const MessageTable* messages = nullptr);
+bool DescCheckText(std::string_view text, std::ostream& out, const PageTable* pages = nullptr,
+                   const MessageTable* messages = nullptr);
 
 // The stable text form of a builder, as the checker prints it.
 void DescDumpBuilder(const DescriptionBuilder& builder, std::ostream& out);

@@ -51,7 +51,13 @@ std::string Hex(unsigned value) {
     return text;
 }
 
-std::string NodeName(std::uint16_t uiNumber) {
+// The keyword of a node: the symbol with its node and item, else the first with its node
+// (the message-box buttons share the low node numbers with items).
+std::string NodeName(std::uint16_t uiNumber, std::uint16_t itemId) {
+    for (std::int64_t i = 0; i < kNamedItemTable.count; ++i) {
+        const NamedItemRow& row = kNamedItemTable.rows[i];
+        if (row.node == uiNumber && row.item == itemId && row.symbol) return row.symbol;
+    }
     const NamedItemRow* row = CtxFindNamedItemByNode(uiNumber);
     return row && row->symbol ? row->symbol : "?";
 }
@@ -104,7 +110,7 @@ void DumpNodes(const DescriptionBuilder& builder, std::ostream& out) {
         const OptionNode& node = *builder.options[i];
         int slot = OptionSlotIndex(node.itemId);
         bool inSlot = slot >= 0 && builder.slots[slot] == &node;
-        out << "option " << i + 1 << ' ' << NodeName(node.uiNumber) << " node=" << node.uiNumber
+        out << "option " << i + 1 << ' ' << NodeName(node.uiNumber, node.itemId) << " node=" << node.uiNumber
             << " item=" << node.itemId << " type=" << Hex(node.type) << " share=" << node.shareFrom
             << " default=" << node.defaultIndex << (inSlot ? " slot" : "") << '\n';
         if (node.commands) {
@@ -220,7 +226,7 @@ void DescDumpBuilder(const DescriptionBuilder& builder, std::ostream& out) {
                 << " buttons=" << Hex(a.buttons) << " kind=" << Hex(a.alertKind) << " answers=" << a.answers << '\n';
     }
     for (const ConditionRecord& r : builder.exclusives)
-        out << "exclusive " << NodeName(r.uiNumber) << " node=" << r.uiNumber << " exclusion=" << r.exclusion
+        out << "exclusive " << NodeName(r.uiNumber, r.uiNumber) << " node=" << r.uiNumber << " exclusion=" << r.exclusion
             << " disabling=" << r.disabling << " item=" << r.valueConditions << " alert=" << r.alerts
             << " actions=" << r.actions << " actions2=" << r.actions2 << " lock=" << r.lock << '\n';
 }

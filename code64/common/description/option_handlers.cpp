@@ -224,7 +224,7 @@ int HandleCloseUi(CompileContext& context) {
             }
         if (position < count)
             node->defaultIndex = static_cast<std::uint16_t>(position);
-        else if (!(node->shareFrom && !node->IsIdentity() && node->defaultIndex < count))
+        else if (!(node->SharesValues() && node->defaultIndex < count))
             node->defaultIndex = 0;
     }
     builder.openKeyword.reset();
@@ -394,7 +394,8 @@ int HandlePageValue(CompileContext& context) {
     while (IsBlank(value.Peek())) ++value.pos;
     if (value.Peek() != '"') {
         auto keyword = ValueReadWord(value, next);
-        const NamedItemRow* condition = keyword ? FindUiKeyword(*keyword) : nullptr;
+        if (!keyword) return context.Refuse("the quoted numbers are missing");
+        const NamedItemRow* condition = FindUiKeyword(*keyword);
         if (!condition) return context.Refuse("the condition keyword is not a UI keyword");
         auto conditionValue = ValueReadWord(value, next);
         if (!conditionValue) return context.Refuse("the condition value is missing");
