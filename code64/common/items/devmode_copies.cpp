@@ -88,3 +88,11 @@ void* ListReferenceTable::Release(std::uint32_t reference) {
     slots_[slot].list = nullptr;
     return list;
 }
+
+void ListReferenceTable::ReleaseAll(void (*freeList)(void*)) {
+    for (Slot& slot : slots_) {
+        void* list = slot.list;
+        slot.list = nullptr;
+        if (list && freeList) freeList(list);
+    }
+}

@@ -39,6 +39,8 @@ public:
     // Forgets the reference and returns its list for the caller to free (null
     // when the reference is not live).
     void* Release(std::uint32_t reference);
+    // Forgets every live reference, handing each list to freeList.
+    void ReleaseAll(void (*freeList)(void*));
 
     static constexpr std::size_t kSlots = 64;
 

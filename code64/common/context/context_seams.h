@@ -1,0 +1,38 @@
+// Steps of context creation, release and item access that call parts of the driver
+// not written yet. Each answers as the context must behave until its part arrives,
+// which replaces the function here with the real one (same name, same contract).
+#pragma once
+#include <cstdint>
+
+#include "context/driver_context.h"
+
+// Context cache: no lookup finds anything yet; every release hands the context back
+// to be freed at once.
+DriverContext* CtxLookupCache(HANDLE hPrinter, std::uint16_t flags, std::uint32_t kind, std::int32_t matchValue,
+                              const PRINTER_INFO_2W* info);
+DriverContext* CtxCacheOnRelease(DriverContext* ctx, std::uint16_t type);
+
+// Compiled printer description: none can be had yet, so contexts of modes 0-3 fail.
+const CompiledDescription* DescLoadCompiled(DriverContext* ctx);
+// Condition stack of the rule evaluator (allocated only with a description).
+void RuleAllocStack(DriverContext* ctx);
+void RuleFreeStack(DriverContext* ctx);
+// Effective-landscape judge condition: no judge conditions yet, so 0.
+int RuleJudgeEffectiveLandscape(DriverContext* ctx);
+
+// Default device-mode record: not built yet (null).
+DevmodeRecord* DmBuildDefaultDevmode(DriverContext* ctx, std::uint16_t mode);
+// Stored items of printer data and the settings INI: none loaded yet.
+void PrnLoadStartupItems(DriverContext* ctx);
+int PrnReadItemByMemberName(HANDLE hPrinter, DriverContext* ctx, const ItemDescriptor* item);
+// Per-preset value cache: mode 0 clears it, mode 3 frees it.
+void UlistPresetCache(DriverContext* ctx, void* entry, int mode);
+// Job-control library client: no library yet, nothing is pushed.
+void JcPushValues(DriverContext* ctx, std::uint32_t kindMask);
+// Paper-item refresh of the built-in functions 1, 3 and 4: not built yet.
+void ItmRefreshPaperItems(DriverContext* ctx, std::uint16_t number);
+
+// Resource library paths (driver directory + the description's resource library
+// name): empty until the description and the path builders arrive.
+const WCHAR* CtxGetResourceDllPath(DriverContext* ctx);
+const WCHAR* CtxGetNeutralResourceDllPath(DriverContext* ctx);

@@ -1,0 +1,341 @@
+#include "context/context.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "context/context_seams.h"
+#include "context/feature_modules.h"
+#include "context/install_services.h"
+#include "context/printer_info.h"
+#include "context/resource_strings.h"
+#include "context/sys_memory.h"
+#include "core/library_kind.h"
+#include "items/devmode_copies.h"
+#include "items/item_access.h"
+#include "items/item_table.h"
+
+namespace {
+
+std::atomic<bool> g_contextInitFlag{false};
+
+// The page table the sheet layer builds its pages from; empty until the property
+// pages exist.
+PageTable g_templatePages = {0, nullptr};
+
+DriverContext MakeTemplate() {
+    DriverContext t{};
+    t.pages = &g_templatePages;
+    t.namedItems = &kNamedItemTable;
+    t.valueNames = &kValueNameTable;
+    t.valueResources = &kValueResourceTable;
+    t.messages = &kMessageTable;
+    t.model = const_cast<ModelConstants*>(&CtxGetModelConstants());
+    return t;
+}
+
+bool IsGraphicsLibrary() { return zunt::CoreLibraryKind() == zunt::LibraryKind::Graphics; }
+bool IsInterfaceLibrary() { return zunt::CoreLibraryKind() == zunt::LibraryKind::Interface; }
+
+// A font list pair of the record: count item, list item and entry size.
+struct FontListPair {
+    std::uint16_t countItem;
+    std::uint16_t listItem;
+    std::size_t entrySize;
+};
+constexpr FontListPair kFontLists[] = {{10006, 10007, 68}, {10008, 10009, 68}, {10004, 10005, 128}};
+
+void FreeAllLists(DriverContext* ctx) {
+    if (!ctx->work || !ctx->work->lists) return;
+    ctx->work->lists->ReleaseAll([](void* list) { SysFreeMemory(list); });
+}
+
+// Frees everything a context owns, whatever stage its creation reached: every piece
+// is checked before it is freed, so a half-built context is undone whole.
+void FreeContext(DriverContext* ctx) {
+    if (!ctx) return;
+    ContextWorkArea* w = ctx->work;
+    if (w) {
+        CtxFreeShadowLists(ctx);
+        SysFreeMemory(w->shadowDevmode);
+        SysFreeMemory(w->defaultDevmode);
+        w->shadowDevmode = w->defaultDevmode = nullptr;
+    }
+    // Every font list the record (or anything else) still refers to.
+    FreeAllLists(ctx);
+    ResFreeResourceModules(ctx);
+    RuleFreeStack(ctx);
+    ItmFreeTable(ctx->items);
+    if (ctx->pages != CtxGetTemplate().pages) CtxFreePageTable(ctx->pages);
+    if (ctx->model != CtxGetTemplate().model) SysFreeMemory(ctx->model);
+    SysFreeMemory(ctx->devmode);
+    if (w) {
+        for (DevmodeRecord*& s : w->snapshots) {
+            SysFreeMemory(s);
+            s = nullptr;
+        }
+        SysFreeMemory(w->savedFontTable);
+        w->savedFontTable = nullptr;
+        CtxFreeModules(ctx);
+        // The pages' fonts (interface library) are deleted by the sheet layer that
+        // made them; the core has no GDI of its own yet.
+        if (w->lists) {
+            w->lists->~ListReferenceTable();
+            SysFreeMemory(w->lists);
+        }
+        SysFreeMemory(w);
+    }
+    SysFreeMemory(ctx);
+}
+
+// Steps 6-14 of creation; false when memory ran out (the caller undoes it all).
+bool BuildContext(DriverContext* ctx, const PRINTER_INFO_2W* info, std::uint16_t flags, std::uint32_t kind) {
+    ctx->items = ItmCreateTable();
+    if (!ctx->items) return false;
+
+    if (IsGraphicsLibrary()) ctx->pages = CtxGetTemplate().pages;
+    else if (!(ctx->pages = CtxCopyPageTable(CtxGetTemplate().pages))) return false;
+
+    ctx->model = static_cast<ModelConstants*>(SysAllocZeroed(sizeof(ModelConstants)));
+    if (!ctx->model) return false;
+    *ctx->model = CtxGetModelConstants();
+
+    ctx->work = static_cast<ContextWorkArea*>(SysAllocZeroed(sizeof(ContextWorkArea)));
+    if (!ctx->work) return false;
+    ContextWorkArea& w = *ctx->work;
+    void* lists = SysAllocZeroed(sizeof(ListReferenceTable));
+    if (!lists) return false;
+    w.lists = new (lists) ListReferenceTable();
+    PrnCachePrinterInfo(info, ctx);
+    for (DevmodeRecord*& s : w.snapshots)
+        if (!(s = static_cast<DevmodeRecord*>(SysAllocZeroed(sizeof(DevmodeRecord))))) return false;
+    w.takeSettingsLock = (flags & CTX_OPEN_NO_SETTINGS_LOCK) ? 0 : 1;
+    w.checkAdministrator = (flags & CTX_OPEN_NO_ADMIN_CHECK) ? 0 : 1;
+    w.mode = flags & CTX_OPEN_MODE_MASK;
+    w.kind = kind;
+
+    if (w.mode == 0 || w.mode == 1 || w.mode == 3) CtxGetDriverName(ctx);
+    const ModelListEntry* entry = CtxFindModelEntry(ctx, w.driverName);
+    w.modelFeatures = entry ? entry->featureMask : 0;
+    CtxSetLanguageCodeFromResource(ctx);
+
+    w.shadowDevmode = static_cast<DevmodeRecord*>(SysAllocZeroed(sizeof(DevmodeRecord)));
+    w.defaultDevmode = static_cast<DevmodeRecord*>(SysAllocZeroed(sizeof(DevmodeRecord)));
+    if (!w.shadowDevmode || !w.defaultDevmode) return false;
+
+    CtxInitModules(ctx);
+    return true;
+}
+
+// The batch-install step of a full open (interface library only): job values that
+// the batch install left in printer data go to the job-control library once.
+void ApplyBatchInstall(DriverContext* ctx) {
+    const WCHAR* section = CtxGetSectionName(ctx);
+    const WCHAR* ini = InstGetBatchIniPath(ctx);
+    if (!InstReadDrvInstSet(ini, section)) return;
+    JcReadItemsFromPrinterData(ctx, kJcBatchInstallMask);
+    JcPushValues(ctx, kJcBatchInstallMask);
+    if (PrnReadItemByMemberName(ctx->hPrinter, ctx, ItmFindDescriptor(ctx, ITM_zdmUserCode))) JcPushValues(ctx, 1);
+    InstWriteDrvInstSet(ini, section, 0);
+}
+
+}  // namespace
+
+const DriverContext& CtxGetTemplate() {
+    static const DriverContext t = MakeTemplate();
+    return t;
+}
+
+void CtxSetContextInitFlag(bool on) { g_contextInitFlag.store(on, std::memory_order_release); }
+bool CtxGetContextInitFlag() { return g_contextInitFlag.load(std::memory_order_acquire); }
+
+DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std::uint16_t flags, std::uint32_t kind,
+                         std::int32_t matchValue, PRINTER_INFO_2W* info) {
+    if (CtxGetContextInitFlag()) kind |= CTX_KIND_MACHINE_SETTINGS;
+    SysMemoryPtr<PRINTER_INFO_2W> fetched;
+    if (!info) {
+        fetched.reset(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(hPrinter, 2)));
+        info = fetched.get();
+    }
+    if (kind == CTX_KIND_GRAPHICS_REQUEST) kind = CTX_KIND_GRAPHICS;
+    if (DriverContext* cached = CtxLookupCache(hPrinter, flags, kind, matchValue, info)) return cached;
+
+    auto* ctx = static_cast<DriverContext*>(SysAllocZeroed(sizeof(DriverContext)));
+    if (!ctx) return nullptr;
+    ContextPtr owner(ctx);  // frees the half-built context on every failure below
+    *ctx = CtxGetTemplate();
+    ctx->items = nullptr;
+    ctx->pages = nullptr;
+    ctx->model = nullptr;
+    ctx->hPrinter = hPrinter;
+    ctx->hDescriptionPrinter = hDescriptionPrinter;
+    if (!BuildContext(ctx, info, flags, kind)) return nullptr;
+
+    const std::uint16_t mode = ctx->work->mode;
+    if (mode <= 3) {
+        ctx->description = DescLoadCompiled(ctx);
+        if (!ctx->description) return nullptr;
+        RuleAllocStack(ctx);
+        if (!ctx->work->conditionStack) return nullptr;
+        ctx->devmode = DmBuildDefaultDevmode(ctx, mode);
+        if (!ctx->devmode) return nullptr;
+        if (mode == 0 || (flags & CTX_OPEN_LOAD_STORED_ITEMS)) PrnLoadStartupItems(ctx);
+        if (mode == 0 && IsInterfaceLibrary()) ApplyBatchInstall(ctx);
+        CtxSaveShadowDevmode(ctx);
+    }
+    return owner.release();
+}
+
+DriverContext* CtxOpen(HANDLE hPrinter, HANDLE hDescriptionPrinter, void* reserved, std::uint32_t kind) {
+    return CtxCreate(hPrinter, hDescriptionPrinter, reserved, 0, kind, 0, nullptr);
+}
+
+DriverContext* CtxOpenWithFlags(HANDLE hPrinter, HANDLE hDescriptionPrinter, void* reserved, std::uint16_t flags,
+                                std::uint32_t kind) {
+    return CtxCreate(hPrinter, hDescriptionPrinter, reserved, flags, kind, 0, nullptr);
+}
+
+DriverContext* CtxOpenWithInfo(HANDLE hPrinter, HANDLE hDescriptionPrinter, void* reserved, std::uint32_t kind,
+                               PRINTER_INFO_2W* info) {
+    return CtxCreate(hPrinter, hDescriptionPrinter, reserved, 0, kind, 0, info);
+}
+
+DriverContext* CtxOpenForDevmode(HANDLE hPrinter, HANDLE hDescriptionPrinter, void* reserved, std::uint32_t kind,
+                                 std::int32_t matchValue, PRINTER_INFO_2W* info) {
+    return CtxCreate(hPrinter, hDescriptionPrinter, reserved, 0, kind, matchValue, info);
+}
+
+void CtxRelease(DriverContext* ctx, std::uint16_t type) {
+    if (!ctx) return;
+    // Types 0 and 4 may park the context (and hand back an evicted one); every other
+    // type frees it at once. Whatever is freed is freed whole, its font lists included.
+    DriverContext* doomed = ctx;
+    if (type == CTX_RELEASE_GENERAL || type == CTX_RELEASE_CAPABILITIES) doomed = CtxCacheOnRelease(ctx, type);
+    FreeContext(doomed);
+}
+
+int CtxSaveShadowDevmode(DriverContext* ctx) {
+    if (!ctx || !ctx->work || !ctx->work->shadowDevmode || !ctx->devmode) return 0;
+    CtxFreeShadowLists(ctx);
+    DmCopyRecord(ctx->work->shadowDevmode, ctx->devmode);
+    for (const FontListPair& pair : kFontLists) {
+        const std::int64_t count = static_cast<std::int16_t>(ItmGetRawValue(ctx, pair.countItem));
+        const void* list = CtxResolveList(ctx, static_cast<std::uint32_t>(ItmGetRawValue(ctx, pair.listItem)));
+        std::uint32_t reference = 0;
+        if (count > 0 && list) {
+            const std::size_t bytes = static_cast<std::size_t>(count) * pair.entrySize;
+            if (void* copy = SysAllocZeroed(bytes)) {
+                std::memcpy(copy, list, bytes);
+                reference = CtxAttachList(ctx, copy);
+                if (!reference) SysFreeMemory(copy);
+            }
+        }
+        ItmSetShadowRawValue(ctx, pair.countItem, reference ? static_cast<std::uint64_t>(count) : 0);
+        ItmSetShadowRawValue(ctx, pair.listItem, reference);
+    }
+    return 1;
+}
+
+int CtxFreeShadowLists(DriverContext* ctx) {
+    if (!ctx || !ctx->work || !ctx->work->shadowDevmode) return 0;
+    for (const FontListPair& pair : kFontLists) {
+        CtxFreeList(ctx, static_cast<std::uint32_t>(ItmGetShadowValue(ctx, pair.listItem)));
+        ItmSetShadowRawValue(ctx, pair.listItem, 0);
+        ItmSetShadowRawValue(ctx, pair.countItem, 0);
+    }
+    return 1;
+}
+
+std::uint32_t CtxAttachList(DriverContext* ctx, void* list) {
+    return ctx && ctx->work && ctx->work->lists ? ctx->work->lists->Add(list) : 0;
+}
+
+void* CtxResolveList(const DriverContext* ctx, std::uint32_t reference) {
+    return ctx && ctx->work && ctx->work->lists ? ctx->work->lists->Resolve(reference) : nullptr;
+}
+
+void CtxFreeList(DriverContext* ctx, std::uint32_t reference) {
+    if (ctx && ctx->work && ctx->work->lists) SysFreeMemory(ctx->work->lists->Release(reference));
+}
+
+const ModelListEntry* CtxGetModelEntry(const DriverContext* ctx, std::int64_t index) {
+    if (!ctx || !ctx->model) return nullptr;
+    const auto* list = reinterpret_cast<const ModelList*>(static_cast<std::uintptr_t>(ctx->model->slot[kModelListSlot]));
+    if (!list || index < 0 || index >= list->count) return nullptr;
+    return &list->rows[index];
+}
+
+std::int64_t CtxGetModelCount(const DriverContext* ctx) {
+    if (!ctx || !ctx->model) return 0;
+    const auto* list = reinterpret_cast<const ModelList*>(static_cast<std::uintptr_t>(ctx->model->slot[kModelListSlot]));
+    return list ? list->count : 0;
+}
+
+const ModelListEntry* CtxFindModelEntry(const DriverContext* ctx, const WCHAR* name) {
+    if (!name) return nullptr;
+    const std::u16string_view wanted(name);
+    for (std::int64_t i = 0; i < CtxGetModelCount(ctx); ++i) {
+        const ModelListEntry* entry = CtxGetModelEntry(ctx, i);
+        if (entry->driverName && wanted == entry->driverName) return entry;
+    }
+    return nullptr;
+}
+
+const WCHAR* CtxGetSectionName(DriverContext* ctx) { return CtxGetPrinterName(ctx); }
+const WCHAR* CtxGetInstallSectionName(void*, DriverContext* ctx) { return CtxGetPrinterName(ctx); }
+const WCHAR* CtxGetFileSectionName(DriverContext* ctx) { return CtxGetLanguageCode(ctx); }
+const WCHAR* CtxGetLanguageSection(DriverContext* ctx) { return CtxGetLanguageCode(ctx); }
+const WCHAR* CtxGetBatchInstallDoneKey() { return u"BatchInstallDone"; }
+
+WCHAR* CtxQueryPrinterNameAlloc(HANDLE hPrinter) {
+    SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(hPrinter, 2)));
+    if (!info || !info->pPrinterName) return nullptr;
+    const std::size_t n = std::char_traits<WCHAR>::length(info->pPrinterName);
+    auto* copy = static_cast<WCHAR*>(SysAllocZeroed((n + 1) * sizeof(WCHAR)));
+    if (copy) std::memcpy(copy, info->pPrinterName, n * sizeof(WCHAR));
+    return copy;
+}
+
+WCHAR* CtxQueryPrinterNameCopy(HANDLE hPrinter, WCHAR* buffer, std::uint32_t capacity) {
+    if (!buffer) return nullptr;
+    SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(hPrinter, 2)));
+    if (info && info->pPrinterName) {
+        const std::size_t n = std::char_traits<WCHAR>::length(info->pPrinterName);
+        if (n < capacity) std::memcpy(buffer, info->pPrinterName, (n + 1) * sizeof(WCHAR));
+    }
+    return buffer;
+}
+
+PageTable* CtxCopyPageTable(const PageTable* from) {
+    auto table = SysAllocRecord<PageTable>();
+    if (!table) return nullptr;
+    if (!from || from->count <= 0 || !from->rows) return table.release();
+    const std::size_t count = static_cast<std::size_t>(from->count);
+    auto* rows = static_cast<PageRecord*>(SysAllocZeroed(count * sizeof(PageRecord)));
+    if (!rows) return nullptr;
+    std::memcpy(rows, from->rows, count * sizeof(PageRecord));
+    table->rows = rows;
+    table->count = from->count;
+    for (std::size_t i = 0; i < count; ++i) {
+        rows[i].controls = nullptr;
+        const PageRecord& source = from->rows[i];
+        if (source.controlCount <= 0 || !source.controls) continue;
+        const std::size_t n = static_cast<std::size_t>(source.controlCount);
+        auto* controls = static_cast<ControlRecord*>(SysAllocZeroed(n * sizeof(ControlRecord)));
+        if (!controls) {
+            CtxFreePageTable(table.release());
+            return nullptr;
+        }
+        std::memcpy(controls, source.controls, n * sizeof(ControlRecord));
+        rows[i].controls = controls;
+    }
+    return table.release();
+}
+
+void CtxFreePageTable(PageTable* table) {
+    if (!table) return;
+    if (table->rows)
+        for (std::int64_t i = 0; i < table->count; ++i) SysFreeMemory(table->rows[i].controls);
+    SysFreeMemory(table->rows);
+    SysFreeMemory(table);
+}

@@ -1,0 +1,129 @@
+#include "context/feature_modules.h"
+
+#include <cstring>
+
+#include "context/context_seams.h"
+#include "context/resource_strings.h"
+#include "context/sys_memory.h"
+
+namespace {
+
+// Module order: presets, watermark editor, colour-matching profiles, custom paper size,
+// chapters (the one with state: 8 bytes), installable options, font substitution,
+// summary, settings lock, print method. Their hooks arrive with the modules.
+const UcfModuleEntry kModuleTable[kUcfModuleCount] = {
+    {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
+    {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
+    {8, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
+    {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
+    {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
+};
+
+UcfModuleHolder* HolderOf(const DriverContext* ctx) {
+    return ctx && ctx->work && ctx->work->modules && ctx->work->modules->entries ? ctx->work->modules : nullptr;
+}
+
+}  // namespace
+
+const UcfModuleEntry* UcfGetModuleTable(std::int32_t* count) {
+    if (count) *count = kUcfModuleCount;
+    return kModuleTable;
+}
+
+int UcfHasFeature(const DriverContext*, std::uint16_t feature, std::uintptr_t) { return feature < 6 ? 1 : 0; }
+
+std::int32_t UcfEvaluateJudgeHook(DriverContext*, std::uint16_t) {
+    // 1292-1307 belong to the colour-matching profile module and 1404-1419 to the
+    // print-method module; neither is built yet, and every other id answers 0.
+    return 0;
+}
+
+void CtxInitModules(DriverContext* ctx) {
+    if (!ctx || !ctx->work) return;
+    ContextWorkArea& w = *ctx->work;
+    w.moduleScratch = nullptr;
+    w.moduleFlag = 0;
+    UlistPresetCache(ctx, nullptr, 0);
+    auto holder = SysAllocRecord<UcfModuleHolder>();
+    if (!holder) return;
+    std::int32_t count = 0;
+    const UcfModuleEntry* table = UcfGetModuleTable(&count);
+    if (!table || count <= 0) {
+        w.modules = holder.release();  // a holder without entries: no modules
+        return;
+    }
+    auto entries = SysAllocRecord<UcfModuleEntry>(sizeof(UcfModuleEntry) * static_cast<std::size_t>(count));
+    if (!entries) {
+        w.modules = holder.release();
+        return;
+    }
+    std::memcpy(entries.get(), table, sizeof(UcfModuleEntry) * static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        entries.get()[i].state = nullptr;
+        if (entries.get()[i].stateSize <= 0) continue;
+        entries.get()[i].state = SysAllocZeroed(static_cast<std::size_t>(entries.get()[i].stateSize));
+        if (!entries.get()[i].state) {
+            // A module without its state cannot run: the context gets no modules.
+            for (std::int32_t j = 0; j < i; ++j) SysFreeMemory(entries.get()[j].state);
+            w.modules = holder.release();
+            return;
+        }
+    }
+    holder->entries = entries.release();
+    holder->count = count;
+    w.modules = holder.release();
+    CtxFireModuleEvent(ctx, 1, nullptr);
+}
+
+void CtxFreeModules(DriverContext* ctx) {
+    if (!ctx || !ctx->work) return;
+    ContextWorkArea& w = *ctx->work;
+    SysFreeMemory(w.moduleScratch);
+    w.moduleScratch = nullptr;
+    UlistPresetCache(ctx, nullptr, 3);
+    UcfModuleHolder* holder = w.modules;
+    if (!holder) return;
+    CtxFireModuleEvent(ctx, 2, nullptr);
+    if (holder->entries)
+        for (std::int32_t i = 0; i < holder->count; ++i) SysFreeMemory(holder->entries[i].state);
+    SysFreeMemory(holder->entries);
+    SysFreeMemory(holder);
+    w.modules = nullptr;
+}
+
+std::int32_t CtxNotifyModules(DriverContext* ctx, std::uint16_t code) {
+    UcfModuleHolder* holder = HolderOf(ctx);
+    if (!holder) return 0;
+    for (std::int32_t i = 0; i < holder->count; ++i) {
+        const UcfModuleEntry& e = holder->entries[i];
+        if (!e.notify) continue;
+        if (std::int32_t answer = e.notify(ctx, code, e.state)) return answer;
+    }
+    return 0;
+}
+
+std::int32_t CtxFireModuleEvent(DriverContext* ctx, std::uint32_t event, void* data) {
+    UcfModuleHolder* holder = HolderOf(ctx);
+    if (!holder) return 0;
+    for (std::int32_t i = 0; i < holder->count; ++i) {
+        const UcfModuleEntry& e = holder->entries[i];
+        if (!e.event) continue;
+        if (std::int32_t answer = e.event(ctx, event, data, e.state)) return answer;
+    }
+    return 0;
+}
+
+std::int32_t CtxDispatchModuleMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control,
+                                      std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    std::int32_t answer = UiBuiltInMessageHook(ctx, page, control, message);
+    if (answer) return answer;
+    UcfModuleHolder* holder = HolderOf(ctx);
+    if (!holder) return answer;
+    for (std::int32_t i = 0; i < holder->count; ++i) {
+        const UcfModuleEntry& e = holder->entries[i];
+        if (!e.message) continue;
+        answer = e.message(ctx, page, control, message, wParam, lParam, e.state);
+        if (answer) return answer;
+    }
+    return answer;
+}

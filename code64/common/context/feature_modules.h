@@ -1,0 +1,46 @@
+// The feature modules as a context holds them: each context copies the module table
+// into a holder of its own (with its own state blocks) and broadcasts notifications,
+// window messages and events to the modules' hooks in module order.
+#pragma once
+#include <cstdint>
+
+#include "context/driver_context.h"
+
+using UcfNotifyHook = std::int32_t (*)(DriverContext* ctx, std::uint16_t code, void* state);
+using UcfMessageHook = std::int32_t (*)(DriverContext* ctx, PageRecord* page, ControlRecord* control,
+                                        std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+                                        void* state);
+using UcfEventHook = std::int32_t (*)(DriverContext* ctx, std::uint32_t event, void* data, void* state);
+
+struct UcfModuleEntry {
+    std::int64_t stateSize;
+    void* state;
+    UcfNotifyHook notify;
+    UcfMessageHook message;
+    UcfEventHook event;
+};
+static_assert(sizeof(UcfModuleEntry) == 40);
+
+struct UcfModuleHolder {
+    UcfModuleEntry* entries;
+    std::int32_t count;
+};
+
+inline constexpr std::int32_t kUcfModuleCount = 10;
+
+// The library's module table (10 rows, module order); sets count to 10.
+const UcfModuleEntry* UcfGetModuleTable(std::int32_t* count);
+// 1 for every feature number below 6, else 0.
+int UcfHasFeature(const DriverContext* ctx, std::uint16_t feature, std::uintptr_t unused = 0);
+// Value of a feature-module judge-hook item (1260-1419); 0 for ids no module answers.
+std::int32_t UcfEvaluateJudgeHook(DriverContext* ctx, std::uint16_t item);
+
+// Builds the context's holder (event 1 to every module) / frees it (event 2 first).
+void CtxInitModules(DriverContext* ctx);
+void CtxFreeModules(DriverContext* ctx);
+// The hooks in module order until one answers non-zero; that answer, else 0.
+std::int32_t CtxNotifyModules(DriverContext* ctx, std::uint16_t code);
+std::int32_t CtxFireModuleEvent(DriverContext* ctx, std::uint32_t event, void* data);
+// The pages' own handling first; the modules only see what it leaves.
+std::int32_t CtxDispatchModuleMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control,
+                                      std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);

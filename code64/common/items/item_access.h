@@ -1,0 +1,87 @@
+// Typed access to the items of a context: reading and writing members of the context's
+// device-mode record (and of its shadow and reference copies) by value type, and the
+// two-way translation between stored values and option values through value maps.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "context/driver_context.h"
+#include "items/item_records.h"
+
+// Lookups with the context first. A null context finds nothing.
+ItemDescriptor* ItmFindDescriptor(const DriverContext* ctx, std::uint16_t id);
+ItemDescriptor* ItmFindDescriptorByNode(const DriverContext* ctx, std::uint16_t node);
+const WCHAR* ItmGetMemberName(const DriverContext* ctx, std::uint16_t id);
+PageRecord* CtxFindPage(const DriverContext* ctx, std::uint16_t pageId);
+ControlRecord* CtxFindControl(const DriverContext* ctx, const PageRecord* page, std::uint16_t controlId);
+
+// Which of the context's records an access addresses.
+enum class ItmRecord { Current, Shadow, Reference };
+
+// Reads: an id without a row reads 0 (and null goes through `found`). Signed 8- and
+// 16-bit members are sign-extended to 32 bits, all others zero-extended; a bit item
+// reads 0 or 1; a string item reads as its member's address.
+std::uint64_t ItmGetValue(DriverContext* ctx, std::uint16_t id, ItemDescriptor** found = nullptr);
+std::uint64_t ItmGetRawValue(DriverContext* ctx, std::uint16_t id, ItemDescriptor** found = nullptr);
+std::uint64_t ItmGetShadowValue(DriverContext* ctx, std::uint16_t id, ItemDescriptor** found = nullptr);
+std::uint64_t ItmGetReferenceValue(DriverContext* ctx, std::uint16_t id, ItemDescriptor** found = nullptr);
+std::uint64_t ItmGetOptionValue(DriverContext* ctx, const ItemDescriptor* item);
+std::uint64_t ItmGetOptionValueByNode(DriverContext* ctx, std::uint16_t node, ItemDescriptor** found = nullptr);
+std::uint64_t ItmGetControlValue(DriverContext* ctx, const ControlRecord* control);
+
+std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item);
+std::uint64_t ItmReadShadowMember(DriverContext* ctx, const ItemDescriptor* item);
+std::uint64_t ItmReadReferenceMember(DriverContext* ctx, const ItemDescriptor* item);
+std::uint64_t ItmReadMemberOf(DriverContext* ctx, const ItemDescriptor* item, ItmRecord which);
+
+// The member in that record; null for a null descriptor, an item without a member, or a
+// member that the record's section bases would put outside the record.
+std::uint8_t* ItmGetMemberAddress(DriverContext* ctx, const ItemDescriptor* item);
+std::uint8_t* ItmGetShadowMemberAddress(DriverContext* ctx, const ItemDescriptor* item);
+std::uint8_t* ItmGetReferenceMemberAddress(DriverContext* ctx, const ItemDescriptor* item);
+std::uint8_t* ItmGetMemberAddressOf(DriverContext* ctx, const ItemDescriptor* item, ItmRecord which);
+
+// Translation through the item's value map (for zdmNUPType and zdmDuplexType the
+// landscape list when dmOrientation is 2). Values the map does not list pass unchanged.
+std::uint64_t ItmToOptionValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored);
+std::uint64_t ItmToStoredValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t option);
+bool ItmIsMappedStoredValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored);
+
+// Writes a stored value, marks the item changed and passes its refresh requests on;
+// returns the pending-update word when the item carries requests, else 0. String items
+// take only 0 here (the member is zeroed); their text goes through ItmWriteMemberBytes
+// or ItmSetString.
+std::uint32_t ItmWriteMember(DriverContext* ctx, ItemDescriptor* item, std::uint64_t stored);
+// Copies at most the member's size from `bytes` (length bytes) and zero-fills the rest;
+// marks and refresh requests as ItmWriteMember. Any item with a member.
+std::uint32_t ItmWriteMemberBytes(DriverContext* ctx, ItemDescriptor* item, const void* bytes, std::size_t length);
+std::uint32_t ItmSetRawValue(DriverContext* ctx, std::uint16_t id, std::uint64_t stored);
+void ItmStoreOptionValue(DriverContext* ctx, ItemDescriptor* item, std::uint64_t option);
+void ItmSetValue(DriverContext* ctx, std::uint16_t id, std::uint64_t option);
+void ItmSetControlValue(DriverContext* ctx, const ControlRecord* control, std::uint64_t option);
+// Text items take the text of string resource `value`; other items the option value.
+void ItmSetFromStringId(DriverContext* ctx, std::uint16_t id, std::uint64_t value);
+
+// The typed write into the shadow copy, without marks or refresh requests.
+void ItmWriteShadowMember(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored);
+void ItmSetShadowRawValue(DriverContext* ctx, std::uint16_t id, std::uint64_t stored);
+
+// The item's text into `buffer` of `capacity` units (always terminated): narrow members
+// converted from the system code page, wide ones copied; "wrong" for other items.
+// Returns the member address, or null when an argument is null or there is no member.
+std::uint8_t* ItmGetString(DriverContext* ctx, const ItemDescriptor* item, WCHAR* buffer, std::size_t capacity);
+// Zeroes the member (marks, refresh requests), then stores the text cut to the member.
+std::uint8_t* ItmSetString(DriverContext* ctx, ItemDescriptor* item, const WCHAR* text);
+// The same on the item of the first control with that id in any page.
+std::uint8_t* ItmGetControlString(DriverContext* ctx, std::uint16_t controlId, WCHAR* buffer, std::size_t capacity);
+std::uint8_t* ItmSetControlString(DriverContext* ctx, std::uint16_t controlId, const WCHAR* text);
+
+// The pending-update word: bits 0-15 hold one request number, the higher bits are
+// independent requests. Adding 0 clears the word; adding a number replaces the old one.
+std::uint32_t CtxAddPendingUpdates(DriverContext* ctx, std::uint32_t bits);
+std::uint32_t CtxGetPendingUpdates(const DriverContext* ctx);
+// Clears the bits; bits of 1 << 28 and above also in the snapshot levels' saved words.
+void CtxClearPendingUpdates(DriverContext* ctx, std::uint32_t bits);
+
+// UI-flag bits of an item that its writes add to the pending-update word.
+inline constexpr std::uint64_t kItmRefreshRequestBits = 0x011F0000u;

@@ -1,0 +1,219 @@
+// The services around the core: language resources and text conversions, the feature
+// modules' broadcasts, and the installation code's batch-install and locale helpers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/machine.h"
+#include "context/feature_modules.h"
+#include "context/install_services.h"
+#include "context/resource_strings.h"
+#include "context_test_support.h"
+#include "items/item_access.h"
+#include "modules/modules.h"
+#include "modules/resources.h"
+#include "windows.h"
+
+namespace zunt::test {
+namespace {
+
+using ServicesTest = SamplePrinterTest;
+
+struct Library {
+  HMODULE module = LoadLibraryExW(u"zuntrus.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ~Library() {
+    if (module) FreeLibrary(module);
+  }
+};
+
+TEST_F(ServicesTest, LoadStringReadsTheResourceScript) {
+  Library lib;
+  ASSERT_NE(lib.module, nullptr);
+  WCHAR buffer[32];
+  EXPECT_EQ(LoadStringW(lib.module, 41, buffer, 32), 2);
+  EXPECT_EQ(std::u16string(buffer), u"A4");
+  EXPECT_EQ(LoadStringW(lib.module, 119, buffer, 6), 5);  // cut to bufferMax - 1
+  EXPECT_EQ(std::u16string(buffer), u"Prese");
+  const WCHAR* direct = nullptr;
+  EXPECT_EQ(LoadStringW(lib.module, 154, reinterpret_cast<LPWSTR>(&direct), 0), 4);
+  EXPECT_EQ(std::u16string(direct, 4), u"inch");
+  buffer[0] = u'x';
+  EXPECT_EQ(LoadStringW(lib.module, 60000, buffer, 32), 0);
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+  EXPECT_EQ(LoadStringW(nullptr, 41, buffer, 32), 0);  // the test program has no resources
+}
+
+TEST_F(ServicesTest, ResLoadStringUsesTheContextsLibrary) {
+  ContextPtr ctx(CtxCreate(Printer(), Printer(), nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr));
+  ASSERT_NE(ctx, nullptr);
+  WCHAR buffer[16] = u"stale";
+  ResLoadString(ctx.get(), 41, buffer, 16, 0);  // no library can be had yet: empty
+  EXPECT_EQ(buffer[0], 0);
+  ctx->resourceLibrary = LoadLibraryExW(u"zuntrus.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(ctx->resourceLibrary, nullptr);
+  ResLoadString(ctx.get(), 48, buffer, 16, 0);
+  EXPECT_EQ(std::u16string(buffer), u"Letter");
+  ResLoadString(ctx.get(), 48, buffer, 4, 0);
+  EXPECT_EQ(std::u16string(buffer), u"Let");
+  ResLoadString(ctx.get(), 9999, buffer, 16, 0);
+  EXPECT_EQ(buffer[0], 0);
+  // Rule actions on text items store the text of the string they name.
+  ctx->devmode = NewEmptyRecord();
+  ItmSetFromStringId(ctx.get(), 1, 48);
+  ItmGetString(ctx.get(), ItmFindDescriptor(ctx.get(), 1), buffer, 16);
+  EXPECT_EQ(std::u16string(buffer), u"Letter");
+  ItmSetFromStringId(ctx.get(), 8, 41);  // not a text item: the option value
+  EXPECT_EQ(ItmGetRawValue(ctx.get(), 8), 9u);
+  ResFreeResourceModules(ctx.get());  // release would do it as well
+  EXPECT_EQ(ctx->resourceLibrary, nullptr);
+}
+
+TEST_F(ServicesTest, CodePageConversionsStayInsideTheirBuffers) {
+  WCHAR wide[8];
+  std::fill(std::begin(wide), std::end(wide), u'#');
+  ResAnsiToWide(wide, "caf\xE9 au lait", 6);
+  EXPECT_EQ(std::u16string(wide), u"caf\u00e9 ");
+  EXPECT_EQ(wide[6], u'#');
+  ResAnsiToWide(wide, "ab", 0);  // length + 1
+  EXPECT_EQ(std::u16string(wide), u"ab");
+
+  char narrow[8];
+  std::memset(narrow, '#', sizeof narrow);
+  ResWideToAnsi(narrow, u"caf\u00e9", 8);
+  EXPECT_EQ(std::string(narrow), "caf\xE9");
+  EXPECT_EQ(narrow[7], 0);  // zero-filled
+  ResWideToAnsi(narrow, u"abcdefghij", 4);
+  EXPECT_EQ(std::string(narrow, 4), "abcd");  // full: no terminator
+  EXPECT_EQ(narrow[4], 0);  // from the fill before
+
+  ASSERT_TRUE(ZuntMachineSetSetting("acp", "932"));
+  std::memset(narrow, '#', sizeof narrow);
+  ResWideToAnsi(narrow, u"a\u3042\u3044", 4);  // 'a' + two double-byte characters
+  EXPECT_EQ(std::strlen(narrow), 3u);           // the second one does not fit whole
+  ResAnsiToWide(wide, narrow, 8);
+  EXPECT_EQ(std::u16string(wide), u"a\u3042");
+}
+
+TEST_F(ServicesTest, DecimalCommaStopsAtTheParenthesis) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"Free 1.5 (210.0 x 297.5 mm)", u"Free 1.5 (210,0 x 297,5 mm)"},
+      {u"1.25", u"1,25"},
+      {u"", u""},
+      {u"(.)", u"(,)"},
+  };
+  for (auto [text, expect] : cases) {
+    ResUseDecimalComma(text.data());
+    EXPECT_EQ(text, expect);
+  }
+}
+
+TEST_F(ServicesTest, LanguageCodesFromItemsAndHelpFiles) {
+  const std::pair<const char16_t*, std::uint16_t> names[] = {
+      {u"zunthpus.hlp", 1}, {u"C:\\drivers\\ZUNTHPJP.HLP", 0}, {u"zunthpfr.chm", 6},
+      {u"zunthpxx.hlp", 1}, {u"a.hlp", 1}, {u"nodot", 1}, {u"", 1},
+  };
+  for (auto [name, id] : names) EXPECT_EQ(ResLanguageIdOfFileName(name), id) << std::string(name, name + 3);
+  EXPECT_EQ(std::u16string(ResLanguageCodeOfId(16)), u"cs");
+  EXPECT_EQ(std::u16string(ResLanguageCodeOfId(99)), u"us");
+
+  ContextPtr ctx = OpenWithRecord();
+  ASSERT_NE(ctx, nullptr);
+  ItmSetRawValue(ctx.get(), 169, 4);
+  EXPECT_EQ(std::u16string(ResGetLanguageCode(ctx.get())), u"gm");
+  ItmSetRawValue(ctx.get(), 169, 77);
+  EXPECT_EQ(std::u16string(ResGetLanguageCode(ctx.get())), u"us");
+  EXPECT_EQ(ResGetHelpFileLanguageId(ctx.get()), 1);  // the driver's zunthpus.hlp
+  EXPECT_EQ(ResGetPrinterHelpLanguageId(ctx.get()), 1);  // no "HelpFileName" yet
+  const char16_t help[] = u"zunthpit.hlp";
+  WCHAR value[] = u"HelpFileName";
+  ASSERT_EQ(SetPrinterDataW(Printer(), value, REG_SZ, reinterpret_cast<LPBYTE>(const_cast<char16_t*>(help)),
+                            sizeof help),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(ResGetPrinterHelpLanguageId(ctx.get()), 7);
+  EXPECT_EQ(std::u16string(ResGetPrinterHelpLanguageCode(ctx.get())), u"it");
+}
+
+int g_calls[kUcfModuleCount];
+std::int32_t CountingNotify(DriverContext*, std::uint16_t code, void* state) {
+  const int module = state ? 4 : (code % 10);
+  ++g_calls[module];
+  return code == 77 && module == 7 ? 5 : 0;
+}
+std::int32_t StoppingEvent(DriverContext*, std::uint32_t event, void*, void*) { return event == 26 ? 9 : 0; }
+
+TEST_F(ServicesTest, ModuleBroadcastsRunInOrderUntilOneAnswers) {
+  ContextPtr ctx = OpenWithRecord();
+  ASSERT_NE(ctx, nullptr);
+  UcfModuleHolder* holder = ctx->work->modules;
+  ASSERT_NE(holder, nullptr);
+  std::fill(std::begin(g_calls), std::end(g_calls), 0);
+  for (int i = 0; i < holder->count; ++i) holder->entries[i].notify = CountingNotify;
+  EXPECT_EQ(CtxNotifyModules(ctx.get(), 12), 0);  // nobody answers: all ten hear it
+  int heard = 0;
+  for (int c : g_calls) heard += c;
+  EXPECT_EQ(heard, 10);
+  EXPECT_EQ(CtxNotifyModules(ctx.get(), 77), 5);
+  UiRunBuiltInFunction(ctx.get(), 2);
+  EXPECT_EQ(CtxGetPendingUpdates(ctx.get()), 0x10000000u);
+  UiRunBuiltInFunction(nullptr, 2);
+
+  holder->entries[3].event = StoppingEvent;
+  holder->entries[5].event = [](DriverContext*, std::uint32_t, void*, void*) -> std::int32_t {
+    ADD_FAILURE() << "a later module heard an answered event";
+    return 0;
+  };
+  EXPECT_EQ(CtxFireModuleEvent(ctx.get(), 26, nullptr), 9);
+  holder->entries[5].event = nullptr;
+  EXPECT_EQ(CtxDispatchModuleMessage(ctx.get(), nullptr, nullptr, 0x110, 0, 0), 0);
+
+  std::int32_t count = 0;
+  EXPECT_NE(UcfGetModuleTable(&count), nullptr);
+  EXPECT_EQ(count, 10);
+  for (std::uint16_t f : {0, 2, 5}) EXPECT_EQ(UcfHasFeature(nullptr, f), 1);
+  EXPECT_EQ(UcfHasFeature(nullptr, 6), 0);
+}
+
+TEST_F(ServicesTest, BatchInstallMarkerAndLocaleCountry) {
+  ContextPtr ctx = OpenWithRecord();
+  ASSERT_NE(ctx, nullptr);
+  const std::u16string ini = InstGetBatchIniPath(ctx.get());
+  EXPECT_EQ(ini.substr(ini.size() - 9), u"\\ZUNT.ini");
+  EXPECT_EQ(ini, std::u16string(ctx->work->batchIniPath));
+  const struct {
+    const char16_t* value;  // null: missing
+    int set;
+  } cases[] = {{nullptr, 0}, {u"0", 0}, {u"32767", 0}, {u"1", 1}, {u"-3", 1}};
+  for (const auto& c : cases) {
+    WritePrivateProfileStringW(u"ZUNT Sample", u"DrvInstSet", c.value, ini.c_str());
+    EXPECT_EQ(InstReadDrvInstSet(ini.c_str(), u"ZUNT Sample"), c.set);
+  }
+  EXPECT_EQ(InstWriteDrvInstSet(ini.c_str(), u"Office [2]", 1), 1);
+  EXPECT_EQ(GetPrivateProfileIntW(u"Office ,2,", u"DrvInstSet", 9, ini.c_str()), 1u);
+  EXPECT_EQ(InstReadDrvInstSet(ini.c_str(), u"Office [2]"), 1);
+  WCHAR text[MAX_PATH];
+  EXPECT_EQ(InstReadIniText(ini.c_str(), u"Office [2]", u"DrvInstSet", text), 1);
+  EXPECT_EQ(std::u16string(text), u"1");
+  EXPECT_EQ(InstReadIniText(nullptr, u"x", u"y", text), 0);
+
+  EXPECT_EQ(InstHasClientName(Printer()), 0);
+  const struct {
+    const char* country;
+    int cls, unit, paper;
+  } locales[] = {{"1", 1, 1, 1}, {"49", 0, 0, 9}, {"55", 5, 1, 1}, {"81", 0, 0, 9}};
+  for (const auto& l : locales) {
+    ASSERT_TRUE(ZuntMachineSetSetting("country", l.country));
+    InstApplyLocaleCountry(ctx.get());
+    EXPECT_EQ(ctx->work->installOptions.countryClass, l.cls) << l.country;
+    EXPECT_EQ(ctx->work->installOptions.countryUnit, l.unit);
+    EXPECT_EQ(ctx->work->installOptions.countryPaper, l.paper);
+    EXPECT_EQ(ItmGetRawValue(ctx.get(), 172), static_cast<std::uint64_t>(l.cls));
+  }
+  EXPECT_EQ(JcItemOfKind(1), 203);
+  EXPECT_EQ(JcItemOfKind(11), 1114);
+  EXPECT_EQ(JcItemOfKind(256), 0);
+}
+
+}  // namespace
+}  // namespace zunt::test
