@@ -17,16 +17,27 @@ int OptionSlotIndex(std::uint16_t itemId) {
     return -1;
 }
 
+OptionNode* DescriptionBuilder::AddOption(std::unique_ptr<OptionNode> node) {
+    OptionNode* added = node.get();
+    options.push_back(std::move(node));
+    firstNode_.try_emplace(added->uiNumber, added);
+    firstVariant_.try_emplace(std::uint32_t{added->uiNumber} << 16 | added->shareFrom, added);
+    return added;
+}
+
+void DescriptionBuilder::AddJudge(JudgeRecord judge) {
+    firstJudge_.try_emplace(judge.number, judges.size());
+    judges.push_back(std::move(judge));
+}
+
 OptionNode* DescriptionBuilder::FindBaseNode(std::uint16_t uiNumber) const {
-    for (const auto& node : options)
-        if (node->uiNumber == uiNumber) return node.get();
-    return nullptr;
+    auto found = firstNode_.find(uiNumber);
+    return found == firstNode_.end() ? nullptr : found->second;
 }
 
 OptionNode* DescriptionBuilder::FindNodeVariant(std::uint16_t uiNumber, std::uint16_t shareFrom) const {
-    for (const auto& node : options)
-        if (node->uiNumber == uiNumber && node->shareFrom == shareFrom) return node.get();
-    return nullptr;
+    auto found = firstVariant_.find(std::uint32_t{uiNumber} << 16 | shareFrom);
+    return found == firstVariant_.end() ? nullptr : found->second;
 }
 
 OptionNode* DescriptionBuilder::FindItemNode(std::uint16_t itemId) const {
@@ -38,9 +49,8 @@ OptionNode* DescriptionBuilder::FindItemNode(std::uint16_t itemId) const {
 }
 
 const JudgeRecord* DescriptionBuilder::FindJudge(std::int32_t number) const {
-    for (const auto& judge : judges)
-        if (judge.number == number) return &judge;
-    return nullptr;
+    auto found = firstJudge_.find(number);
+    return found == firstJudge_.end() ? nullptr : &judges[found->second];
 }
 
 const CommandString* DescriptionBuilder::FindCommandString(std::int32_t number) const {

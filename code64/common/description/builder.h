@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,12 +253,23 @@ struct DescriptionBuilder {
     std::vector<RuleBlock<AlertEntry>> alerts;
     std::vector<ConditionRecord> exclusives;
 
+    // Appends to `options` and keeps the lookups below in step.
+    OptionNode* AddOption(std::unique_ptr<OptionNode> node);
+    void AddJudge(JudgeRecord judge);
+
     OptionNode* FindBaseNode(std::uint16_t uiNumber) const;
     OptionNode* FindNodeVariant(std::uint16_t uiNumber, std::uint16_t shareFrom) const;
     // The slot's node, or else the first node of the item.
     OptionNode* FindItemNode(std::uint16_t itemId) const;
     const JudgeRecord* FindJudge(std::int32_t number) const;
     const CommandString* FindCommandString(std::int32_t number) const;
+
+private:
+    // First node per option node id, and per (option node id, shareFrom); first Judge
+    // per number.
+    std::unordered_map<std::uint32_t, OptionNode*> firstNode_;
+    std::unordered_map<std::uint32_t, OptionNode*> firstVariant_;
+    std::unordered_map<std::int32_t, std::size_t> firstJudge_;
 };
 
 ValueEntry* DescFindValueEntry(OptionValues* values, std::uint16_t valueId);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "description/builder.h"
@@ -22,7 +23,8 @@ public:
     std::int32_t Find(RuleKind kind, std::string_view name) const;
 
 private:
-    std::array<std::vector<std::pair<std::string, std::int32_t>>, 6> lists_;
+    // The first number of each name.
+    std::array<std::unordered_map<std::string, std::int32_t>, 6> lists_;
 };
 
 struct CompileContext {

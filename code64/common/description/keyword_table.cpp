@@ -71,13 +71,12 @@ int DescLookupName(const NameTable& table, std::string_view name) {
 }
 
 void RuleNames::Add(RuleKind kind, std::string_view name, std::int32_t number) {
-    lists_[kind].emplace_back(std::string(name), number);
+    lists_[kind].try_emplace(std::string(name), number);
 }
 
 std::int32_t RuleNames::Find(RuleKind kind, std::string_view name) const {
-    for (const auto& [entryName, number] : lists_[kind])
-        if (entryName == name) return number;
-    return 0;
+    auto found = lists_[kind].find(std::string(name));
+    return found == lists_[kind].end() ? 0 : found->second;
 }
 
 int DescDispatchStatement(CompileContext& context) {

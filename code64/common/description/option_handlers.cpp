@@ -206,7 +206,7 @@ int HandleOpenUi(CompileContext& context) {
     builder.openKeyword = std::string(keyword);
     builder.openUiNumber = node->uiNumber;
     builder.openVariant = node->shareFrom;
-    builder.options.push_back(std::move(node));
+    builder.AddOption(std::move(node));
     return 1;
 }
 

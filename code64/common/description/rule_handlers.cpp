@@ -114,7 +114,7 @@ int HandleJudge(CompileContext& context) {
     if (!RuleValidateProgram(&*program)) return context.Refuse("the expression does not reduce to one value");
     program->resize(static_cast<std::size_t>(RuleProgramSize(*program)) / sizeof(ConditionCell));
     judge.program = std::move(*program);
-    context.builder.judges.push_back(std::move(judge));
+    context.builder.AddJudge(std::move(judge));
     return 1;
 }
 
