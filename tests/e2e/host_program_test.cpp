@@ -88,5 +88,22 @@ TEST_F(HostProgramTest, FailedInstallLeavesNothingBehind) {
   EXPECT_EQ(RunHost("show 'No Such Printer'").code, 1);
 }
 
+TEST_F(HostProgramTest, DeveloperViewsOfTheCoreTables) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  Result desc = RunHost("description 'C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd'");
+  EXPECT_EQ(desc.code, 0) << desc.out;
+  EXPECT_EQ(desc.out.rfind("file-version \"8.61\"\n", 0), 0u) << desc.out.substr(0, 200);
+  EXPECT_EQ(desc.out.find("refused"), std::string::npos);
+
+  Result missing = RunHost("description 'C:\\nowhere.zpd'");
+  EXPECT_EQ(missing.code, 1);
+
+  Result items = RunHost("items");
+  EXPECT_EQ(items.code, 0);
+  EXPECT_EQ(items.out.rfind("id\tmember_key\tsection\toffset\tsize\tvalue_type\tstorage_kind\tstorage_section\t"
+                            "storage_name\tgroups\twriter_kind\tmap_rows\n1\tdmDeviceName\t", 0),
+            0u);
+}
+
 }  // namespace
 }  // namespace zunt::test

@@ -29,5 +29,8 @@ void ShowPrinter(const std::string& name);
 
 // Prints the item table as tab-separated text (developer view).
 void PrintItemTable();
+// Compiles a printer description (a Windows path on the machine) and prints what the
+// compiler kept and each statement it refused, with its line and reason.
+void CheckDescription(const std::string& windowsPath);
 
 }  // namespace zunthost

@@ -2,10 +2,20 @@
 #include <iostream>
 
 #include "commands.h"
+#include "host_common.h"
+#include "base/text.h"
+#include "description/compile.h"
 #include "items/item_table_tsv.h"
 
 namespace zunthost {
 
 void PrintItemTable() { ItmWriteTableTsv(std::cout); }
+
+void CheckDescription(const std::string& windowsPath) {
+  RequireMachine();
+  std::u16string path = zunt::win::ToUtf16(windowsPath);
+  if (!zunt::desc::DescCheckFile(path.c_str(), std::cout))
+    throw HostError("description: cannot read " + windowsPath);
+}
 
 }  // namespace zunthost

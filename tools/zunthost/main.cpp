@@ -18,7 +18,10 @@ const char kUsage[] =
     "  list                         list the printers\n"
     "  show <printer>               show a printer, its driver and its printer data\n"
     "  demo                         create, install the sample printer if missing, show it\n"
-    "  items                        print the item table as tab-separated text\n";
+    "  items                        print the item table as tab-separated text\n"
+    "  description FILE             compile a printer description (a Windows path on the machine,\n"
+    "                               e.g. C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd) and\n"
+    "                               print what was kept and what was refused\n";
 
 int Run(const std::vector<std::string>& args) {
   using namespace zunthost;
@@ -45,6 +48,8 @@ int Run(const std::vector<std::string>& args) {
     ShowPrinter(args[1]);
   } else if (command == "items" && args.size() == 1) {
     PrintItemTable();
+  } else if (command == "description" && args.size() == 2) {
+    CheckDescription(args[1]);
   } else if (command == "demo" && args.size() == 1) {
     CreateMachine();
     std::string name = DefaultPrinterName({});
