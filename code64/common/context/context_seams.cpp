@@ -2,12 +2,6 @@
 
 #include "context/sys_memory.h"
 
-DriverContext* CtxLookupCache(HANDLE, std::uint16_t, std::uint32_t, std::int32_t, const PRINTER_INFO_2W*) {
-    return nullptr;
-}
-
-DriverContext* CtxCacheOnRelease(DriverContext* ctx, std::uint16_t) { return ctx; }
-
 const CompiledDescription* DescLoadCompiled(DriverContext*) { return nullptr; }
 
 void RuleAllocStack(DriverContext* ctx) {

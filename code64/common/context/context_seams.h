@@ -6,11 +6,8 @@
 
 #include "context/driver_context.h"
 
-// Context cache: no lookup finds anything yet; every release hands the context back
-// to be freed at once.
-DriverContext* CtxLookupCache(HANDLE hPrinter, std::uint16_t flags, std::uint32_t kind, std::int32_t matchValue,
-                              const PRINTER_INFO_2W* info);
-DriverContext* CtxCacheOnRelease(DriverContext* ctx, std::uint16_t type);
+// The context cache (lookup before building, parking at release).
+#include "context/context_cache.h"
 
 // Compiled printer description: none can be had yet, so contexts of modes 0-3 fail.
 const CompiledDescription* DescLoadCompiled(DriverContext* ctx);

@@ -6,19 +6,11 @@
 #include "context/printer_info.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "storage/ini_access.h"
 #include "windows.h"
 #include "winspool.h"
 
 namespace {
-
-// Section names go to the profile calls with '[' and ']' made ',' (a bracket would end
-// the section header); every write is flushed.
-std::u16string SectionForIni(const WCHAR* section) {
-    std::u16string s(section);
-    for (WCHAR& c : s)
-        if (c == u'[' || c == u']') c = u',';
-    return s;
-}
 
 struct KindItem {
     std::uint32_t kind;
@@ -57,21 +49,17 @@ const WCHAR* InstGetBatchIniPath(DriverContext* ctx) {
 
 int InstReadDrvInstSet(const WCHAR* iniPath, const WCHAR* section) {
     if (!iniPath || !iniPath[0] || !section) return 0;
-    const std::u16string s = SectionForIni(section);
-    const UINT value = GetPrivateProfileIntW(s.c_str(), u"DrvInstSet", 32767, iniPath);
+    const UINT value = IniReadInt(section, u"DrvInstSet", 32767, iniPath);
     return value != 0 && value != 32767 ? 1 : 0;
 }
 
 int InstWriteDrvInstSet(const WCHAR* iniPath, const WCHAR* section, std::int32_t value) {
     if (!iniPath || !iniPath[0] || !section) return 0;
-    const std::u16string s = SectionForIni(section);
     const std::u16string text = [&] {
         std::string digits = std::to_string(value);
         return std::u16string(digits.begin(), digits.end());
     }();
-    const BOOL ok = WritePrivateProfileStringW(s.c_str(), u"DrvInstSet", text.c_str(), iniPath);
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, iniPath);
-    return ok ? 1 : 0;
+    return IniWriteString(section, u"DrvInstSet", text.c_str(), iniPath) ? 1 : 0;
 }
 
 int InstHasClientName(HANDLE hPrinter) {
@@ -100,9 +88,8 @@ void InstApplyLocaleCountry(DriverContext* ctx) {
 
 int InstReadIniText(const WCHAR* iniPath, const WCHAR* section, const WCHAR* key, WCHAR* out) {
     if (!iniPath || !section || !key || !out) return 0;
-    const std::u16string s = SectionForIni(section);
     out[0] = 0;
-    return GetPrivateProfileStringW(s.c_str(), key, u"", out, MAX_PATH, iniPath) > 0 ? 1 : 0;
+    return IniReadString(section, key, u"", out, MAX_PATH, iniPath) > 0 ? 1 : 0;
 }
 
 std::uint16_t JcItemOfKind(std::uint32_t kind) {

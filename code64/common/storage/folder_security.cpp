@@ -1,0 +1,145 @@
+#include "storage/folder_security.h"
+
+#include <string>
+#include <string_view>
+
+#include "storage/data_folders.h"
+#include "storage/file_utils.h"
+#include "storage/path_compose.h"
+#include "storage/system_info.h"
+#include "windows.h"
+
+namespace {
+
+bool IsLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool IsDotEntry(std::u16string_view leaf) { return leaf == u"." || leaf == u".."; }
+
+// Every entry of a folder but "." and "..", with its find data.
+template <typename Visit>
+bool ForEachEntry(const std::u16string& folder, Visit visit) {
+    const std::u16string pattern = folder + u"\\*.*";
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    do {
+        if (!IsDotEntry(data.cFileName)) visit(folder + u'\\' + data.cFileName, data.dwFileAttributes);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return true;
+}
+
+bool ApplySecurity(const WCHAR* path, const OwnedDescriptor& descriptor, std::uint32_t flags,
+                   SECURITY_INFORMATION information) {
+    if (!descriptor) return false;
+    // A link in place of the folder is not secured, and not walked through.
+    if (IsLink(GetFileAttributesW(path))) return true;
+    SetFileSecurityW(path, information, descriptor.get());
+    if (!(flags & kWalkFolderOnly)) PathApplySecurityToEntries(path, descriptor.get(), flags, information);
+    return true;
+}
+
+std::u16string MachineDataDirOf(HANDLE hPrinter) {
+    WCHAR folder[MAX_PATH] = {};
+    const std::uint32_t n = PathGetMachineDataDirOfHandle(folder, MAX_PATH, hPrinter);
+    return std::u16string(folder, n);
+}
+
+bool TreeDelete(const std::u16string& folder) {
+    return ForEachEntry(folder, [](const std::u16string& path, DWORD attributes) {
+        if (IsLink(attributes)) {
+            // Only the link goes; whatever it points at stays untouched.
+            if (attributes & FILE_ATTRIBUTE_DIRECTORY) RemoveDirectoryW(path.c_str());
+            else DeleteFileW(path.c_str());
+        } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            TreeDelete(path);
+            RemoveDirectoryW(path.c_str());
+        } else {
+            DeleteFileW(path.c_str());
+        }
+    });
+}
+
+}  // namespace
+
+OwnedDescriptor PathBuildEveryoneSecurity() {
+    return SecBuildSingleAceDescriptor(SecEveryoneSid(), kDataFolderRights, kDataFolderAceFlags);
+}
+
+OwnedDescriptor PathBuildAdminOwnerSecurity() { return SecBuildOwnerDescriptor(SecAdministratorsSid()); }
+
+bool PathSetEveryoneDacl(const WCHAR* path, std::uint32_t flags) {
+    if (!path) return false;
+    return ApplySecurity(path, PathBuildEveryoneSecurity(), flags, DACL_SECURITY_INFORMATION);
+}
+
+bool PathSetAdminOwner(const WCHAR* path, std::uint32_t flags) {
+    if (!path) return false;
+    return ApplySecurity(path, PathBuildAdminOwnerSecurity(), flags, OWNER_SECURITY_INFORMATION);
+}
+
+void PathApplySecurityToEntries(const WCHAR* folder, PSECURITY_DESCRIPTOR descriptor, std::uint32_t flags,
+                                SECURITY_INFORMATION information) {
+    if (!folder || !descriptor) return;
+    ForEachEntry(folder, [&](const std::u16string& path, DWORD attributes) {
+        if (IsLink(attributes)) return;
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            SetFileSecurityW(path.c_str(), information, descriptor);
+            return;
+        }
+        if (flags & kWalkSetFolders) SetFileSecurityW(path.c_str(), information, descriptor);
+        if (flags & kWalkRecurse) PathApplySecurityToEntries(path.c_str(), descriptor, flags, information);
+    });
+}
+
+bool PathCreateMachineDataDirOfHandle(HANDLE hPrinter) {
+    const std::u16string folder = MachineDataDirOf(hPrinter);
+    if (folder.empty()) return false;
+    const bool created = PathCreateDirectory(folder.c_str());
+    if (!IsLink(GetFileAttributesW(folder.c_str()))) SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    PathSetAdminOwner(folder.c_str(), kWalkFolderOnly);
+    PathSetEveryoneDacl(folder.c_str(), kWalkFolderOnly);
+    return created;
+}
+
+bool PathCreateMachineDataDir(DriverContext* ctx) {
+    return ctx && PathCreateMachineDataDirOfHandle(ctx->hPrinter);
+}
+
+bool PathSecureMachineDataDir(HANDLE hPrinter) {
+    const std::u16string folder = MachineDataDirOf(hPrinter);
+    if (folder.empty()) return false;
+    PathSetAdminOwner(folder.c_str(), 0);
+    return PathSetEveryoneDacl(folder.c_str(), 0);
+}
+
+void PathSecureDeviceIni(DriverContext* ctx) {
+    WCHAR path[MAX_PATH] = {};
+    if (!PathInDataDir(path, MAX_PATH, u"zuntdev.ini", ctx)[0]) return;
+    if (IsLink(GetFileAttributesW(path))) return;
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    CloseHandle(file);
+    PathSetEveryoneDacl(path, kWalkFolderOnly);
+}
+
+void PathRepairDataDirSecurity(DriverContext* ctx) {
+    if (SysIsNt5OrLater()) PathSecureMachineDataDir(ctx ? ctx->hPrinter : nullptr);
+    else PathSecureDeviceIni(ctx);
+}
+
+bool PathDeleteTree(const WCHAR* folder) {
+    if (!folder || IsLink(GetFileAttributesW(folder))) return false;
+    return TreeDelete(folder);
+}
+
+bool PathRemoveRootDataDir() {
+    WCHAR root[MAX_PATH] = {};
+    if (!PathGetRootDataDir(root, MAX_PATH)) return false;
+    // A link planted in the folder's place goes as a link; nothing behind it is walked.
+    if (IsLink(GetFileAttributesW(root))) return RemoveDirectoryW(root) != FALSE;
+    if (!PathDeleteTree(root)) return false;
+    return RemoveDirectoryW(root) != FALSE;
+}

@@ -1,0 +1,38 @@
+// The three wrappers through which every INI read and write of the driver passes, and the
+// small text helpers of the INI code.
+//
+// Section names never contain '[' or ']': the wrappers turn both into ',' first, so a
+// printer named "Office [2]" keeps its settings in section "Office ,2,". A section name
+// longer than 260 characters is refused rather than cut (a cut name could reach another
+// printer's section). Values are written on one line: CR and LF become blanks. Every
+// write is flushed at once, so the other libraries, in other processes, see it.
+#pragma once
+#include <cstdint>
+
+#include "context/driver_context.h"
+
+inline constexpr std::uint32_t kIniSectionCapacity = 261;  // 260 characters and the zero
+
+// In place: every '[' and ']' becomes ','. The same text; null stays null. (The service
+// library's double-byte-aware form gives the same result on UTF-16 text.)
+WCHAR* IniEscapeSectionName(WCHAR* section);
+
+// GetPrivateProfileIntW under the escaped section; the default when the section is refused.
+UINT IniReadInt(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file);
+// GetPrivateProfileStringW under the escaped section: characters copied. A refused section
+// gives the default (cut to size - 1 characters, the rest of the buffer zeroed).
+DWORD IniReadString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue, WCHAR* out,
+                    DWORD size, const WCHAR* file);
+// WritePrivateProfileStringW under the escaped section (a null key deletes the section,
+// a null value the key), then the flush. False when refused or when the write fails.
+BOOL IniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
+// IniWriteString that puts the file's last-write time back afterwards (a missing file is
+// created empty first, so it keeps its creation time).
+BOOL IniWriteStringKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
+
+// The language code that names the language sections of the settings INI.
+const WCHAR* UlistGetLanguageCode(DriverContext* ctx);
+// The position after the next line feed of 8-bit text, and the bytes stepped over (the
+// line feed included). At a terminating zero without a line feed: one past the zero,
+// counting it; the caller bounds its walk by the text length.
+const char* TextNextLine(const char* text, std::uint32_t* count = nullptr);

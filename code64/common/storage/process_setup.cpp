@@ -1,0 +1,20 @@
+#include "storage/process_setup.h"
+
+#include <mutex>
+
+#include "context/context_cache.h"
+#include "storage/settings_lock.h"
+
+namespace {
+std::once_flag g_attached;
+}
+
+void CoreProcessAttach() {
+    // However many times it is asked for, the set-up runs once per process.
+    std::call_once(g_attached, [] { SysInitLocks(); });
+}
+
+void CoreProcessDetach() {
+    CtxPurgeCache(1);
+    SysFreeLocks();
+}

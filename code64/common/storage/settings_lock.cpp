@@ -1,0 +1,111 @@
+#include "storage/settings_lock.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "context/context_cache.h"
+#include "storage/security_records.h"
+#include "windows.h"
+
+namespace {
+
+std::atomic<HANDLE> g_settingsMutex{nullptr};
+// Takes of the settings mutex held by this thread, so that an unlock never releases
+// what this thread did not take.
+thread_local int t_settingsDepth = 0;
+
+struct CacheSection {
+    CRITICAL_SECTION section{};
+    std::atomic<int> state{0};  // 0 not created, 1 created
+};
+CacheSection g_cacheSections[2];
+// Guards only the creation and deletion of the two sections, so that two threads that
+// both find one missing do not both initialise it.
+std::mutex g_sectionCreation;
+
+CacheSection* SectionOf(int n) { return n == 1 || n == 2 ? &g_cacheSections[n - 1] : nullptr; }
+
+bool CreateSection(CacheSection& s) {
+    std::lock_guard<std::mutex> guard(g_sectionCreation);
+    if (s.state.load(std::memory_order_acquire) == 1) return true;
+    if (!InitializeCriticalSectionAndSpinCount(&s.section, 4000)) return false;
+    s.state.store(1, std::memory_order_release);
+    return true;
+}
+
+bool SkipsLock(const DriverContext* ctx) { return ctx && ctx->work && ctx->work->takeSettingsLock == 0; }
+
+}  // namespace
+
+HANDLE SysCreateSettingsMutex() {
+    constexpr ACCESS_MASK kRights = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+    OwnedDescriptor descriptor = SecBuildSingleAceDescriptor(SecEveryoneSid(), kRights, 0);
+    if (!descriptor) return nullptr;
+    SECURITY_ATTRIBUTES attributes{};
+    attributes.nLength = sizeof attributes;
+    attributes.lpSecurityDescriptor = descriptor.get();
+    attributes.bInheritHandle = FALSE;
+    if (HANDLE h = CreateMutexW(&attributes, FALSE, kSettingsMutexName)) return h;
+    // Created by another user with our DACL: a creation asks for every right and is
+    // refused, an open with the two granted rights succeeds.
+    return OpenMutexW(kRights, FALSE, kSettingsMutexName);
+}
+
+bool SysLockSettings(DriverContext* ctx) {
+    if (SkipsLock(ctx)) return false;
+    HANDLE h = g_settingsMutex.load(std::memory_order_acquire);
+    if (!h) {
+        HANDLE made = SysCreateSettingsMutex();
+        if (!made) return false;
+        // Two threads may create at once: one handle is published, the other closed.
+        HANDLE expected = nullptr;
+        if (g_settingsMutex.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+            h = made;
+        } else {
+            CloseHandle(made);
+            h = expected;
+        }
+    }
+    const DWORD wait = WaitForSingleObject(h, INFINITE);
+    // An owner that died leaves the mutex abandoned; the waiter owns it all the same.
+    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return false;
+    ++t_settingsDepth;
+    return true;
+}
+
+void SysUnlockSettings(DriverContext* ctx) {
+    if (SkipsLock(ctx) || t_settingsDepth == 0) return;
+    if (HANDLE h = g_settingsMutex.load(std::memory_order_acquire)) ReleaseMutex(h);
+    --t_settingsDepth;
+}
+
+int SysSettingsLockDepth() { return t_settingsDepth; }
+
+void SysInitLocks() {
+    CtxClearCache();
+    for (CacheSection& s : g_cacheSections) CreateSection(s);
+    // The handle is not inherited from anywhere at attach: it is created at first use.
+    g_settingsMutex.store(nullptr, std::memory_order_release);
+}
+
+void SysFreeLocks() {
+    {
+        std::lock_guard<std::mutex> guard(g_sectionCreation);
+        for (CacheSection& s : g_cacheSections)
+            if (s.state.exchange(0, std::memory_order_acq_rel) == 1) DeleteCriticalSection(&s.section);
+    }
+    if (HANDLE h = g_settingsMutex.exchange(nullptr, std::memory_order_acq_rel)) CloseHandle(h);
+}
+
+bool SysEnterLock(int n) {
+    CacheSection* s = SectionOf(n);
+    if (!s) return false;
+    if (s->state.load(std::memory_order_acquire) != 1 && !CreateSection(*s)) return false;
+    EnterCriticalSection(&s->section);
+    return true;
+}
+
+void SysLeaveLock(int n) {
+    CacheSection* s = SectionOf(n);
+    if (s && s->state.load(std::memory_order_acquire) == 1) LeaveCriticalSection(&s->section);
+}
