@@ -208,6 +208,7 @@ def check(items, maps, symbols, values):
             owner[it.section][b] = f'item {it.id}'
 
     by_id = {it.id: it for it in items}
+    check_nodes(items, symbols)
     for it in items:
         if it.map and it.map not in maps:
             raise DataError(f'{it.where}: item {it.id} names the unknown map "{it.map}"')
@@ -217,6 +218,35 @@ def check(items, maps, symbols, values):
     for where, table, item, *_ in values:
         if item and item not in by_id:
             raise DataError(f'{where}: value row names the unknown item {item}')
+
+
+# The message-box buttons carry the dialog answer (IDOK 1 ... IDHELP 9) as their node;
+# they name no option, so an option may share that number as long as its row comes
+# first: a lookup by node then finds the option, a lookup by name the button.
+BUTTON_SYMBOLS = ('IDOKBUTTON', 'IDCANCELBUTTON', 'IDABORTBUTTON', 'IDRETRYBUTTON', 'IDIGNOREBUTTON',
+                  'IDYESBUTTON', 'IDNOBUTTON', 'IDCLOSEBUTTON', 'IDHELPBUTTON')
+
+
+def check_nodes(items, symbols):
+    """One option node stands for one thing: rows that share a node name the same item."""
+    nodes = item_nodes(items, symbols)
+    seen = {}
+    for where, symbol, item, node in symbols:
+        node = node if node is not None else (nodes.get(item) or item)
+        if node == 0:
+            raise DataError(f'{where}: symbol {symbol} has no option node')
+        first = seen.get(node)
+        if first is None:
+            seen[node] = (where, symbol, item)
+            continue
+        if symbol in BUTTON_SYMBOLS:
+            continue
+        if first[1] in BUTTON_SYMBOLS:
+            raise DataError(f'{where}: symbol {symbol} shares node {node} with the button {first[1]} '
+                            f'and must come before it')
+        if first[2] != item or item == 0:
+            raise DataError(f'{where}: symbol {symbol} shares node {node} with {first[1]} ({first[0]}), '
+                            f'which names another option')
 
 
 def read_maps(path):

@@ -11,11 +11,14 @@ GENERATOR = Path(sys.argv.pop(1))
 DATA = Path(sys.argv.pop(1))
 
 
-def run_with(edit):
-    """Runs the generator over a copy of the data whose item rows edit(cells) may change."""
+def run_with(edit, symbols=None):
+    """Runs the generator over a copy of the data whose item rows edit(cells) may change
+    and whose symbol text symbols(text) may rewrite."""
     with tempfile.TemporaryDirectory() as tmp:
         data = Path(tmp) / 'data'
         shutil.copytree(DATA, data)
+        if symbols:
+            (data / 'symbols.tsv').write_text(symbols((data / 'symbols.tsv').read_text()))
         lines = (data / 'items.tsv').read_text().split('\n')
         for i, line in enumerate(lines):
             if line and not line.startswith('#'):
@@ -55,6 +58,19 @@ class GeneratorChecks(unittest.TestCase):
         for what, edit, message in cases:
             with self.subTest(what):
                 code, err = run_with(edit)
+                self.assertEqual(code, 1)
+                self.assertIn(message, err)
+
+    def test_refused_option_nodes(self):
+        # A node names one option; the buttons' answer numbers may be shared only by an
+        # option listed before them, so that a lookup by node finds the option.
+        cases = [
+            ('an option after the button of its node', lambda t: t + 'ZUD_Late\t9\t\n', 'must come before it'),
+            ('two options on one node', lambda t: t + 'ZUD_Other\t-\t2001\n', 'names another option'),
+        ]
+        for what, symbols, message in cases:
+            with self.subTest(what):
+                code, err = run_with(lambda cells: None, symbols)
                 self.assertEqual(code, 1)
                 self.assertIn(message, err)
 

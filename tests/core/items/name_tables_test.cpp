@@ -34,6 +34,54 @@ TEST(NameTables, EveryNamedItemExistsAndNodesLeadBack) {
     }
 }
 
+TEST(NameTables, NodesFindTheOptionAndNamesTheButton) {
+    // Items 7 and 8 share their nodes with the IDNOBUTTON and IDCLOSEBUTTON answers:
+    // by node the option comes first, by name the button.
+    ItemTablePtr table(ItmCreateTable());
+    EXPECT_STREQ(CtxFindNamedItemByNode(8)->symbol, "ZUD_PaperSize");
+    EXPECT_EQ(ItmFindDescriptorByNode(table.get(), 8)->id, ITM_dmPaperSize);
+    EXPECT_EQ(CtxFindNamedItem("IDCLOSEBUTTON")->node, 8);
+    EXPECT_EQ(CtxFindNamedItem("IDNOBUTTON")->node, 7);
+    // A control's own node leads to the item it shows; a dialog's node to no item.
+    EXPECT_EQ(ItmFindDescriptorByNode(table.get(), CtxFindNamedItem("ZUD_IDC_PRESET_ICONLIST")->node)->id,
+              ITM_zdmPresetNo);
+    EXPECT_EQ(ItmFindDescriptorByNode(table.get(), CtxFindNamedItem("ZUD_IDC_PRESET_CHOICE_SOURCETRAY2")->node)->id,
+              ITM_dmDefaultSource);
+    EXPECT_EQ(ItmFindDescriptorByNode(table.get(), CtxFindNamedItem("ZUD_IDD_PRESET")->node), nullptr);
+}
+
+TEST(NameTables, TrayOptionValuesFollowTheTrayBitTable) {
+    // Stored DMBIN code -> tray name string of the tray bit table.
+    struct Tray { std::uint32_t stored; std::uint16_t option; };
+    const Tray trays[] = {{1, 2},      {3, 3},      {2, 5},      {256, 6},    {261, 7},    {11, 169},
+                          {262, 839},  {263, 837},  {4, 4},      {287, 13260}, {290, 13263}, {295, 13254},
+                          {296, 13255}, {286, 823}};
+    const ValueMapRow* map = ItmFindStaticRow(ITM_dmDefaultSource)->map;
+    ASSERT_NE(map, nullptr);
+    for (const Tray& t : trays) {
+        const ValueMapRow* m = map;
+        while (m->option && m->stored != t.stored) ++m;
+        EXPECT_EQ(m->option, t.option) << t.stored;
+    }
+    // Code 4 is the manual feeder or, without one, the multi-purpose tray.
+    bool multi = false;
+    for (const ValueMapRow* m = map; m->option; ++m) multi |= m->option == 8 && m->stored == 4;
+    EXPECT_TRUE(multi);
+}
+
+TEST(NameTables, PaperSizeKnowsEveryPublicPaperCode) {
+    // Codes 1-118 are all listed; the ones this printer does not offer read back unchanged.
+    const ValueMapRow* map = ItmFindStaticRow(ITM_dmPaperSize)->map;
+    for (std::uint32_t code = 1; code <= 118; ++code) {
+        const ValueMapRow* m = map;
+        while (m->option && m->stored != code) ++m;
+        EXPECT_NE(m->option, 0) << code;
+    }
+    const ValueMapRow* m = map;
+    while (m->option && m->stored != 2) ++m;
+    EXPECT_EQ(m->option, 0xFFFF);
+}
+
 TEST(NameTables, ValueNamesThenValueResources) {
     const ValueSymbolRow* a4 = CtxFindValueName(ITM_dmPaperSize, 41);
     ASSERT_NE(a4, nullptr);
@@ -76,6 +124,17 @@ TEST(MessageTable, FindersOverAGivenTableOrTheSharedOne) {
     EXPECT_EQ(CtxFindMessageByName(&table, "ThirdMessage"), &rows[2]);
     EXPECT_EQ(CtxFindMessageByName(&table, "thirdmessage"), nullptr);
     EXPECT_EQ(CtxGetMessageCount(nullptr), kMessageTable.count);
+}
+
+TEST(MessageTable, SharedRowsHaveOneNodeAndOneNameEach) {
+    for (std::int64_t i = 0; i < kMessageTable.count; ++i) {
+        const MessageRow& row = kMessageTable.rows[i];
+        EXPECT_EQ(CtxFindMessage(nullptr, row.node), &row) << row.symbol;
+        EXPECT_EQ(CtxFindMessageByName(nullptr, row.symbol), &row) << row.symbol;
+        const std::size_t length = std::strlen(row.symbol);
+        ASSERT_GT(length, 7u);
+        EXPECT_STREQ(row.symbol + length - 7, "Message");
+    }
 }
 
 TEST(PageFinders, PagesAndControls) {
