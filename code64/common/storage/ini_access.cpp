@@ -81,20 +81,21 @@ BOOL IniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, 
 }
 
 BOOL IniWriteStringKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
-    FILETIME kept{};
+    FILETIME created{}, kept{};
     bool haveTime = false;
     {
         HandlePtr f(CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
         if (f.get() == INVALID_HANDLE_VALUE) f.release();
-        haveTime = f && GetFileTime(f.get(), nullptr, nullptr, &kept);
+        haveTime = f && GetFileTime(f.get(), &created, nullptr, &kept);
     }
     const BOOL ok = IniWriteString(section, key, value, file);
     if (haveTime) {
         HandlePtr f(CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
         if (f.get() == INVALID_HANDLE_VALUE) f.release();
-        if (f) SetFileTime(f.get(), nullptr, nullptr, &kept);
+        // The profile write may replace the file whole: its creation time goes back too.
+        if (f) SetFileTime(f.get(), &created, nullptr, &kept);
     }
     return ok;
 }

@@ -26,8 +26,8 @@ DWORD IniReadString(const WCHAR* section, const WCHAR* key, const WCHAR* default
 // WritePrivateProfileStringW under the escaped section (a null key deletes the section,
 // a null value the key), then the flush. False when refused or when the write fails.
 BOOL IniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
-// IniWriteString that puts the file's last-write time back afterwards (a missing file is
-// created empty first, so it keeps its creation time).
+// IniWriteString that puts the file's last-write (and creation) time back afterwards; a
+// missing file is created empty first, so its last-write time stays its creation time.
 BOOL IniWriteStringKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
 
 // The language code that names the language sections of the settings INI.
