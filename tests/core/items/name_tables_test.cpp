@@ -82,6 +82,15 @@ TEST(NameTables, PaperSizeKnowsEveryPublicPaperCode) {
     EXPECT_EQ(m->option, 0xFFFF);
 }
 
+TEST(NameTables, UserQualitySlotsReadAsOptionValuesFrom135) {
+    // Entry n of the user quality list is stored as 32 + n and shown as 135 + n.
+    const ValueMapRow* map = ItmFindStaticRow(ITM_zdmUserPrintMacro)->map;
+    ASSERT_NE(map, nullptr);
+    int rows = 0;
+    for (const ValueMapRow* m = map; m->option; ++m, ++rows) EXPECT_EQ(m->option, m->stored + 103) << m->stored;
+    EXPECT_EQ(rows, 8);
+}
+
 TEST(NameTables, ValueNamesThenValueResources) {
     const ValueSymbolRow* a4 = CtxFindValueName(ITM_dmPaperSize, 41);
     ASSERT_NE(a4, nullptr);
