@@ -1,8 +1,9 @@
 #include "context/context_seams.h"
 
-#include "context/sys_memory.h"
+#include <cstddef>
+#include <cstring>
 
-const CompiledDescription* DescLoadCompiled(DriverContext*) { return nullptr; }
+#include "context/sys_memory.h"
 
 void RuleAllocStack(DriverContext* ctx) {
     if (!ctx || !ctx->work || ctx->work->conditionStack) return;
@@ -19,7 +20,24 @@ void RuleFreeStack(DriverContext* ctx) {
 
 int RuleJudgeEffectiveLandscape(DriverContext*) { return 0; }
 
-DevmodeRecord* DmBuildDefaultDevmode(DriverContext*, std::uint16_t) { return nullptr; }
+DevmodeRecord* DmBuildDefaultDevmode(DriverContext* ctx, std::uint16_t) {
+    if (!ctx || !ctx->model) return nullptr;
+    auto* record = static_cast<DevmodeRecord*>(SysAllocZeroed(sizeof(DevmodeRecord)));
+    if (!record) return nullptr;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(record);
+    auto put = [&](std::size_t at, auto value) { std::memcpy(bytes + at, &value, sizeof value); };
+    put(offsetof(DEVMODEW, dmSize), static_cast<WORD>(kDmPublicSize));
+    put(offsetof(DEVMODEW, dmDriverExtra), static_cast<WORD>(kDmPrivateSize));
+    std::memcpy(record->priv.signature, "ZUNT", 4);
+    put(kDmModelWordAt, static_cast<std::uint32_t>(ctx->model->slot[33]));
+    put(kDmPrivateSizeAt, static_cast<std::uint32_t>(kDmPrivateSize));
+    put(kDmPrivateVersionAt, static_cast<std::uint32_t>(ctx->model->slot[35]));
+    put(kDmSectionStartAt[0], kDmSection1Start);
+    put(kDmSectionStartAt[1], kDmSection2Start);
+    put(kDmSectionStartAt[2], kDmSection3Start);
+    put(kDmMachineIdAt, static_cast<std::uint8_t>(ctx->model->slot[36]));
+    return record;
+}
 
 void PrnLoadStartupItems(DriverContext*) {}
 

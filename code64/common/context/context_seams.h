@@ -9,15 +9,18 @@
 // The context cache (lookup before building, parking at release).
 #include "context/context_cache.h"
 
-// Compiled printer description: none can be had yet, so contexts of modes 0-3 fail.
-const CompiledDescription* DescLoadCompiled(DriverContext* ctx);
+// The compiled printer description (process cache, .BCS file or a compile).
+#include "description/desc_loader.h"
 // Condition stack of the rule evaluator (allocated only with a description).
 void RuleAllocStack(DriverContext* ctx);
 void RuleFreeStack(DriverContext* ctx);
 // Effective-landscape judge condition: no judge conditions yet, so 0.
 int RuleJudgeEffectiveLandscape(DriverContext* ctx);
 
-// Default device-mode record: not built yet (null).
+// Default device-mode record: until the defaults are built, a zero-filled record with
+// only the header words that identify it (signature, model word, private size and
+// version, section starts, model code) and the public size words; null without a
+// context or memory.
 DevmodeRecord* DmBuildDefaultDevmode(DriverContext* ctx, std::uint16_t mode);
 // Stored items of printer data and the settings INI: none loaded yet.
 void PrnLoadStartupItems(DriverContext* ctx);

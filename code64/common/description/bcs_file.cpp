@@ -1,0 +1,112 @@
+#include "description/bcs_file.h"
+
+#include <cstring>
+
+#include "base/handles.h"
+#include "description/desc_source.h"
+#include "files/files.h"
+#include "system/system.h"
+
+namespace zunt::desc {
+namespace {
+
+constexpr std::size_t kMaxPathChars = 259;  // 260 with the terminator
+
+// Closes a file handle when it goes out of scope.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+HANDLE OpenForReading(const WCHAR* path) {
+    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool LastWriteTime(HANDLE file, FILETIME& time) { return GetFileTime(file, nullptr, nullptr, &time) != FALSE; }
+
+}  // namespace
+
+bool BcsFileName(const WCHAR* dataPath, std::u16string& name) {
+    name.clear();
+    if (!dataPath || !*dataPath) return false;
+    std::u16string path(dataPath);
+    const std::size_t leaf = path.find_last_of(u"\\/:");
+    const std::size_t leafStart = leaf == std::u16string::npos ? 0 : leaf + 1;
+    if (leafStart >= path.size()) return false;
+    const std::size_t dot = path.rfind(u'.');
+    if (dot != std::u16string::npos && dot >= leafStart)
+        path.replace(dot + 1, std::u16string::npos, u"BCS");
+    else
+        path += u".BCS";
+    if (path.size() > kMaxPathChars) return false;
+    name = std::move(path);
+    return true;
+}
+
+DescImagePtr BcsLoadFresh(const WCHAR* dataPath) {
+    std::u16string name;
+    if (!BcsFileName(dataPath, name)) return nullptr;
+    {
+        FileHandle data(OpenForReading(dataPath));
+        if (!data.valid()) return nullptr;
+        FileHandle bcs(OpenForReading(name.c_str()));
+        if (!bcs.valid()) return nullptr;
+        FILETIME dataTime{}, bcsTime{};
+        if (!LastWriteTime(data.get(), dataTime) || !LastWriteTime(bcs.get(), bcsTime)) return nullptr;
+        if (CompareFileTime(&bcsTime, &dataTime) < 0) return nullptr;
+    }
+    MappedFile mapped = DescMapFile(name.c_str());
+    if (!mapped) return nullptr;
+    const std::string_view bytes = mapped.Bytes();
+    if (bytes.size() <= kDescHeaderSize) return nullptr;
+    std::uint32_t imageSize;
+    std::memcpy(&imageSize, bytes.data() + offsetof(CompiledDescription, imageSize), sizeof imageSize);
+    if (imageSize != bytes.size()) return nullptr;
+    DescImagePtr image(static_cast<CompiledDescription*>(SysAllocZeroed(bytes.size())));
+    if (image) std::memcpy(image.get(), bytes.data(), bytes.size());
+    return image;
+}
+
+void BcsWrite(const CompiledDescription* image, const WCHAR* dataPath) {
+    std::u16string name;
+    if (!image || !BcsFileName(dataPath, name)) return;
+    std::uint32_t size;
+    std::memcpy(&size, reinterpret_cast<const std::uint8_t*>(image) + offsetof(CompiledDescription, imageSize),
+                sizeof size);
+    // A name of this process and thread, so writers that do not hold the settings lock
+    // never share a temporary file.
+    std::u16string temporary = name;
+    for (DWORD number : {GetCurrentProcessId(), GetCurrentThreadId()}) {
+        temporary += u'.';
+        for (int shift = 28; shift >= 0; shift -= 4) temporary += u"0123456789abcdef"[(number >> shift) & 15];
+    }
+    temporary += u".tmp";
+    if (temporary.size() > kMaxPathChars) return;
+    bool written = false;
+    {
+        FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) return;
+        DWORD done = 0;
+        written = WriteFile(file.get(), image, size, &done, nullptr) && done == size;
+    }
+    if (!written || !MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING))
+        DeleteFileW(temporary.c_str());
+}
+
+void BcsDelete(const WCHAR* dataPath) {
+    std::u16string name;
+    if (BcsFileName(dataPath, name)) DeleteFileW(name.c_str());
+}
+
+}  // namespace zunt::desc

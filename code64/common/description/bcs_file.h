@@ -1,0 +1,34 @@
+// The .BCS file beside a printer description's data file: the compiled image with every
+// link as an offset, shared by every process that loads the description.
+#pragma once
+#include <string>
+
+#include "base/wintypes.h"
+#include "context/sys_memory.h"
+#include "description/image.h"
+
+namespace zunt::desc {
+
+// An image block; one allocation, freed whole.
+using DescImagePtr = SysMemoryPtr<CompiledDescription>;
+
+// The .BCS name of a data file: the extension of the file name (the text after its
+// last '.') becomes "BCS", or ".BCS" is appended to a file name without one. Only the
+// leaf counts, so a '.' in a folder name never moves the file elsewhere. False when
+// there is no file name or the result does not fit in 260 characters.
+bool BcsFileName(const WCHAR* dataPath, std::u16string& name);
+
+// A copy of the .BCS bytes, not relocated, when the file is at least as new as the
+// data file and its length is more than the header and equal to its ImageSize; null
+// otherwise. A stale or damaged file stays on disk.
+DescImagePtr BcsLoadFresh(const WCHAR* dataPath);
+
+// Stores the unrelocated image: written to a temporary file in the same folder and
+// renamed over the .BCS file, so no reader ever sees a partial file. Failures are
+// silent (the next load compiles again).
+void BcsWrite(const CompiledDescription* image, const WCHAR* dataPath);
+
+// Deletes the .BCS file; a failure is silent.
+void BcsDelete(const WCHAR* dataPath);
+
+}  // namespace zunt::desc

@@ -1,0 +1,99 @@
+#include "description/desc_loader.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "context/context.h"
+#include "description/compile.h"
+#include "description/description_cache.h"
+#include "description/desc_source.h"
+#include "description/image_writer.h"
+#include "storage/settings_lock.h"
+#include "strings/strings.h"
+
+namespace zunt::desc {
+namespace {
+
+constexpr int kDriverVersionSlot = 57;
+
+std::atomic<std::uint64_t> g_builds{0};
+
+bool SameVersion(const WCHAR* a, const WCHAR* b) { return lstrcmpiW(a ? a : u"", b ? b : u"") == 0; }
+
+// The FileVersion of an image header, read only inside its 16 characters (a loaded
+// header is not checked yet); a text without its terminator never matches.
+std::u16string HeaderVersion(const CompiledDescription& image) {
+    WCHAR text[kDescFileVersionChars];
+    std::memcpy(text, reinterpret_cast<const std::uint8_t*>(&image), sizeof text);
+    const std::u16string_view field(text, kDescFileVersionChars);
+    const std::size_t end = field.find(u'\0');
+    return end == std::u16string_view::npos ? std::u16string(u"\uFFFF") : std::u16string(field.substr(0, end));
+}
+
+}  // namespace
+
+const WCHAR* DescDriverVersion(const DriverContext* ctx) {
+    const ModelConstants* model = ctx && ctx->model ? ctx->model : CtxGetTemplate().model;
+    const WCHAR* version = model ? ModelText(*model, kDriverVersionSlot) : nullptr;
+    return version ? version : u"";
+}
+
+std::uint64_t DescBuildCount() { return g_builds.load(std::memory_order_relaxed); }
+
+DescImagePtr DescBuildImage(const DriverContext* ctx, const WCHAR* path, bool mayWrite) {
+    g_builds.fetch_add(1, std::memory_order_relaxed);
+    // The template's page and message tables: the image is shared by every context, so
+    // it never depends on one context's copies.
+    DescCompileOptions options;
+    options.pages = CtxGetTemplate().pages;
+    options.messages = CtxGetTemplate().messages;
+    std::unique_ptr<DescriptionBuilder> builder = DescCompileFile(path, options);
+    if (!builder) return nullptr;
+    std::size_t size;
+    try {
+        size = DescImageSize(*builder);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    DescImagePtr image(static_cast<CompiledDescription*>(SysAllocZeroed(size)));
+    if (!image) return nullptr;
+    bool serialized;
+    try {
+        serialized = DescSerializeImage(image.get(), size, std::move(builder));
+    } catch (const std::bad_alloc&) {
+        serialized = false;
+    }
+    if (!serialized) return nullptr;
+    if (mayWrite && SameVersion(HeaderVersion(*image).c_str(), DescDriverVersion(ctx))) BcsWrite(image.get(), path);
+    if (!DescRelocateImage(image.get(), size)) return nullptr;
+    return image;
+}
+
+}  // namespace zunt::desc
+
+const CompiledDescription* DescLoadCompiled(DriverContext* ctx) {
+    using namespace zunt::desc;
+    if (!ctx) return nullptr;
+    SettingsLockGuard settings(ctx);
+    const std::u16string path = DescGetDataFilePath(ctx->hDescriptionPrinter);
+    if (path.empty()) return nullptr;
+    if (const CompiledDescription* cached = DescCacheLookup(path.c_str())) return cached;
+
+    const WCHAR* driverVersion = DescDriverVersion(ctx);
+    DescImagePtr image = BcsLoadFresh(path.c_str());
+    bool mayWrite = true;
+    if (image) {
+        const std::u16string dataVersion = DescReadFileVersion(path.c_str());
+        mayWrite = SameVersion(driverVersion, dataVersion.c_str());
+        // A .BCS file is outside input: one that fails the checks of relocation is
+        // treated like one of the wrong version, deleted and rebuilt.
+        if (!mayWrite || !SameVersion(HeaderVersion(*image).c_str(), dataVersion.c_str()) || !DescRelocateImage(image.get(), image->imageSize)) {
+            image.reset();
+            BcsDelete(path.c_str());
+        }
+    }
+    if (!image) image = DescBuildImage(ctx, path.c_str(), mayWrite);
+    return DescCacheAdd(std::move(image), path.c_str());
+}

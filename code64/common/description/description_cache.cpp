@@ -1,0 +1,63 @@
+#include "description/description_cache.h"
+
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "strings/strings.h"
+
+namespace zunt::desc {
+namespace {
+
+struct CacheEntry {
+    std::u16string path;
+    DescImagePtr image;
+};
+
+// The cache has a lock of its own: contexts opened without the settings lock reach it
+// too. It is held for a lookup or an add, never while compiling.
+struct DescriptionCache {
+    std::mutex lock;
+    std::vector<CacheEntry> entries;
+};
+
+DescriptionCache& Cache() {
+    static DescriptionCache cache;
+    return cache;
+}
+
+}  // namespace
+
+const CompiledDescription* DescCacheLookup(const WCHAR* path) {
+    if (!path || !*path) return nullptr;
+    DescriptionCache& cache = Cache();
+    std::lock_guard hold(cache.lock);
+    for (const CacheEntry& entry : cache.entries)
+        if (lstrcmpiW(entry.path.c_str(), path) == 0) return entry.image.get();
+    return nullptr;
+}
+
+const CompiledDescription* DescCacheAdd(DescImagePtr image, const WCHAR* path) {
+    if (!image || !path || !*path) return nullptr;
+    DescriptionCache& cache = Cache();
+    try {
+        CacheEntry entry{std::u16string(path), std::move(image)};
+        std::lock_guard hold(cache.lock);
+        cache.entries.push_back(std::move(entry));
+        return cache.entries.back().image.get();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace zunt::desc
+
+void DescFreeCache() {
+    auto& cache = zunt::desc::Cache();
+    std::vector<zunt::desc::CacheEntry> doomed;
+    {
+        std::lock_guard hold(cache.lock);
+        doomed.swap(cache.entries);
+    }
+}

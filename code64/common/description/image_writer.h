@@ -1,0 +1,23 @@
+// Laying the records of a compile out as one compiled-description image.
+#pragma once
+#include <cstddef>
+#include <memory>
+
+#include "description/builder.h"
+#include "description/image.h"
+
+namespace zunt::desc {
+
+// Bytes each part of the image takes; the image is kDescHeaderSize plus the three.
+std::size_t DescSizeRuleArea(const DescriptionBuilder& builder);
+std::size_t DescSizeOptionPart(const DescriptionBuilder& builder);
+std::size_t DescSizeOtherPart(const DescriptionBuilder& builder);
+std::size_t DescImageSize(const DescriptionBuilder& builder);
+
+// Writes the rule area (from kDescHeaderSize), the option part and the other part into
+// `block`, which must be zero-filled and DescImageSize(builder) bytes long, then the
+// header at offset 0, with every link as an offset. The builder is dropped. False
+// only when the sizes disagree with what was written (the block is then unusable).
+bool DescSerializeImage(void* block, std::size_t size, std::unique_ptr<DescriptionBuilder> builder);
+
+}  // namespace zunt::desc

@@ -1,0 +1,12 @@
+// A text form of a relocated compiled-description image with every record reachable
+// from its header and no addresses, so two images compare field by field.
+#pragma once
+#include <string>
+
+#include "description/image.h"
+
+namespace zunt::desc::test {
+
+std::string DumpImage(const CompiledDescription* image);
+
+}  // namespace zunt::desc::test

@@ -1,0 +1,311 @@
+// The .BCS file, the process cache and the loader, on a machine with the sample
+// printer and its real description; and contexts that open with their description.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "context/context.h"
+#include "core/library_kind.h"
+#include "description/bcs_file.h"
+#include "description/desc_loader.h"
+#include "description/description_cache.h"
+#include "description/desc_source.h"
+#include "image_dump.h"
+#include "support/machine_fixture.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace zunt::desc {
+namespace {
+
+constexpr char16_t kDriverDir[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+constexpr char16_t kPrinterName[] = u"ZUNT Sample";
+
+std::string SampleText() {
+    std::ifstream in(zunt::test::PackageDir() + "/zunt510.zpd", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteWindowsFile(const std::u16string& path, std::string_view bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::string ReadWindowsFile(const std::u16string& path) {
+    MappedFile mapped = DescMapFile(path.c_str());
+    return mapped ? std::string(mapped.Bytes()) : std::string();
+}
+
+bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Moves the file's last-write time by `seconds` from `base`.
+void SetWriteTime(const std::u16string& path, const FILETIME& base, std::int64_t seconds) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::uint64_t ticks = (std::uint64_t{base.dwHighDateTime} << 32 | base.dwLowDateTime) + seconds * 10000000;
+    FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+    CloseHandle(file);
+}
+
+FILETIME WriteTime(const std::u16string& path) {
+    FILETIME time{};
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        GetFileTime(file, nullptr, nullptr, &time);
+        CloseHandle(file);
+    }
+    return time;
+}
+
+class DescLoaderTest : public zunt::test::MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        zunt::CoreSetLibraryKind(zunt::LibraryKind::Interface);
+        DescFreeCache();
+        for (const char16_t* file : {u"zuntgr.dll", u"zuntui.dll", u"zunthpus.hlp", u"zuntmodel.ini"})
+            WriteWindowsFile(std::u16string(kDriverDir) + file, "x");
+        WriteWindowsFile(DataPath(), SampleText());
+        std::u16string name = u"TAVIK Vornel TX 510 ZUNT", environment = ZUNT_SPOOLER_ENVIRONMENT,
+                       driverPath = u"zuntgr.dll", dataFile = u"zunt510.zpd", config = u"zuntui.dll",
+                       help = u"zunthpus.hlp", dependents = std::u16string(u"zuntmodel.ini") + u'\0' + u'\0',
+                       raw = u"RAW";
+        DRIVER_INFO_3W driver{};
+        driver.cVersion = 3;
+        driver.pName = name.data();
+        driver.pEnvironment = environment.data();
+        driver.pDriverPath = driverPath.data();
+        driver.pDataFile = dataFile.data();
+        driver.pConfigFile = config.data();
+        driver.pHelpFile = help.data();
+        driver.pDependentFiles = dependents.data();
+        driver.pDefaultDataType = raw.data();
+        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+        std::u16string printer = kPrinterName, port = u"FILE:", processor = u"winprint";
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = printer.data();
+        info.pPortName = port.data();
+        info.pDriverName = name.data();
+        info.pPrintProcessor = processor.data();
+        info.pDatatype = raw.data();
+        info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(added, nullptr);
+        ClosePrinter(added);
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(printer.data(), &printer_, &defaults));
+        ASSERT_EQ(DescGetDataFilePath(printer_), DataPath());
+    }
+    void TearDown() override {
+        DescFreeCache();
+        if (printer_) ClosePrinter(printer_);
+    }
+
+    static std::u16string DataPath() { return std::u16string(kDriverDir) + u"zunt510.zpd"; }
+    static std::u16string BcsPath() { return std::u16string(kDriverDir) + u"zunt510.BCS"; }
+
+    // The description a full context would get, through a bare context.
+    const CompiledDescription* Load(std::uint16_t flags = CTX_OPEN_BARE) {
+        ContextPtr ctx(CtxCreate(printer_, printer_, nullptr, flags, CTX_KIND_GENERAL, 0, nullptr));
+        return ctx ? DescLoadCompiled(ctx.get()) : nullptr;
+    }
+    // Loads with an empty cache; the compiles it took.
+    std::uint64_t LoadCold(std::string* dump = nullptr) {
+        DescFreeCache();
+        const std::uint64_t before = DescBuildCount();
+        const CompiledDescription* image = Load();
+        EXPECT_NE(image, nullptr);
+        if (dump) *dump = test::DumpImage(image);
+        return DescBuildCount() - before;
+    }
+
+    HANDLE printer_ = nullptr;
+};
+
+TEST_F(DescLoaderTest, FirstLoadCompilesAndWritesTheBcsWhichLaterLoadsUseWithoutCompiling) {
+    ASSERT_FALSE(Exists(BcsPath()));
+    std::string fresh;
+    EXPECT_EQ(LoadCold(&fresh), 1u);
+    const std::string bcs = ReadWindowsFile(BcsPath());
+    ASSERT_GT(bcs.size(), kDescHeaderSize);
+    // The file holds exactly the unrelocated image of a compile.
+    DescImagePtr built = DescBuildImage(nullptr, DataPath().c_str(), false);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(std::size_t{built->imageSize}, bcs.size());
+    EXPECT_EQ(test::DumpImage(built.get()), fresh);
+
+    // The cache serves the same image; after it is freed, the .BCS file does.
+    const CompiledDescription* cached = Load();
+    EXPECT_EQ(Load(), cached);
+    std::string again;
+    EXPECT_EQ(LoadCold(&again), 0u);
+    EXPECT_EQ(again, fresh);
+
+    // So does it in another process.
+    const pid_t child = fork();
+    if (child == 0) {
+        std::string there;
+        const bool ok = LoadCold(&there) == 0 && there == fresh;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadWindowsFile(BcsPath()), bcs);
+}
+
+TEST_F(DescLoaderTest, FreshnessAndVersionsDecideWhetherTheBcsIsUsedWrittenOrDeleted) {
+    std::string fresh;
+    ASSERT_EQ(LoadCold(&fresh), 1u);
+    const std::string bcs = ReadWindowsFile(BcsPath());
+
+    // The same last-write time as the data file is fresh; a second older is stale and
+    // rebuilt.
+    const FILETIME dataTime = WriteTime(DataPath());
+    SetWriteTime(BcsPath(), dataTime, 0);
+    EXPECT_EQ(LoadCold(), 0u);
+    SetWriteTime(BcsPath(), dataTime, -1);
+    EXPECT_EQ(LoadCold(), 1u);
+    const FILETIME rebuilt = WriteTime(BcsPath());
+    EXPECT_GE(CompareFileTime(&rebuilt, &dataTime), 0);
+    EXPECT_EQ(LoadCold(), 0u);
+
+    // A length other than its ImageSize: not used, and overwritten by the rebuild.
+    WriteWindowsFile(BcsPath(), bcs + std::string(8, '\0'));
+    EXPECT_EQ(LoadCold(), 1u);
+    EXPECT_EQ(ReadWindowsFile(BcsPath()), bcs);
+
+    // A data file of another version: its .BCS file is deleted and none is written, so
+    // every load compiles. No FileVersion at all is never the driver's version.
+    std::string other = SampleText();
+    const std::size_t version = other.find("FileVersion: 8.61");
+    ASSERT_NE(version, std::string::npos);
+    other.replace(version, 17, "FileVersion: 9.99");
+    for (const std::string& text : {other, std::string("*OpenUI *ZUD_Copies: Numeric\n*CloseUI\n")}) {
+        WriteWindowsFile(BcsPath(), bcs);
+        WriteWindowsFile(DataPath(), text);
+        SetWriteTime(BcsPath(), WriteTime(DataPath()), 5);
+        EXPECT_EQ(LoadCold(), 1u);
+        EXPECT_FALSE(Exists(BcsPath()));
+        EXPECT_EQ(LoadCold(), 1u);
+        EXPECT_FALSE(Exists(BcsPath()));
+    }
+
+    // Back to the driver's version: written again.
+    WriteWindowsFile(DataPath(), SampleText());
+    EXPECT_EQ(LoadCold(), 1u);
+    EXPECT_TRUE(Exists(BcsPath()));
+}
+
+TEST_F(DescLoaderTest, DamagedBcsFilesAreDeletedAndRebuilt) {
+    std::string fresh;
+    ASSERT_EQ(LoadCold(&fresh), 1u);
+    const std::string good = ReadWindowsFile(BcsPath());
+    auto put64 = [](std::string& b, std::size_t at, std::uint64_t v) { std::memcpy(b.data() + at, &v, 8); };
+    std::uint64_t firstNode;
+    std::memcpy(&firstNode, good.data() + 40, 8);
+    std::uint64_t ruleArea;
+    std::memcpy(&ruleArea, good.data() + 15936, 8);
+    const std::function<void(std::string&)> damages[] = {
+        [](std::string& b) {
+            b.resize(b.size() / 2);
+            const auto size = static_cast<std::uint32_t>(b.size());
+            std::memcpy(b.data() + 32, &size, 4);
+        },
+        [&](std::string& b) { put64(b, 40, b.size() + 64); },
+        [&](std::string& b) { put64(b, firstNode, firstNode); },
+        [&](std::string& b) { put64(b, ruleArea + 8, (kDescHeaderSize + 2) * 16 + 1); },
+        [&](std::string& b) { std::memset(b.data() + kDescHeaderSize, 0x01, 4); },
+    };
+    for (const auto& damage : damages) {
+        std::string bad = good;
+        damage(bad);
+        WriteWindowsFile(BcsPath(), bad);
+        SetWriteTime(BcsPath(), WriteTime(DataPath()), 5);
+        std::string loaded;
+        EXPECT_EQ(LoadCold(&loaded), 1u);
+        EXPECT_EQ(loaded, fresh);
+        EXPECT_EQ(ReadWindowsFile(BcsPath()), good);
+    }
+}
+
+TEST_F(DescLoaderTest, ContextsOpenWithTheirDescriptionInModesZeroToThree) {
+    for (auto library : {zunt::LibraryKind::Interface, zunt::LibraryKind::Graphics, zunt::LibraryKind::Service}) {
+        zunt::CoreSetLibraryKind(library);
+        for (std::uint16_t flags : {0x0, 0x1, 0x2, 0x3, 0x100, 0x301, 0x401}) {
+            ContextPtr ctx(CtxCreate(printer_, printer_, nullptr, flags, CTX_KIND_GENERAL, 0, nullptr));
+            ASSERT_NE(ctx, nullptr) << flags;
+            EXPECT_EQ(ctx->description, DescCacheLookup(DataPath().c_str()));
+            ASSERT_NE(ctx->devmode, nullptr);
+            EXPECT_EQ(std::memcmp(ctx->devmode->priv.signature, "ZUNT", 4), 0);
+            EXPECT_NE(ctx->work->conditionStack, nullptr);
+        }
+    }
+    // Without a data file no context of those modes opens, and nothing is written.
+    DescFreeCache();
+    DeleteFileW(BcsPath().c_str());
+    ASSERT_TRUE(DeleteFileW(DataPath().c_str()));
+    for (std::uint16_t flags : {0x0, 0x1, 0x3})
+        EXPECT_EQ(CtxCreate(printer_, printer_, nullptr, flags, CTX_KIND_GENERAL, 0, nullptr), nullptr);
+    EXPECT_FALSE(Exists(BcsPath()));
+    ContextPtr bare(CtxCreate(printer_, printer_, nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr));
+    EXPECT_NE(bare, nullptr);
+}
+
+TEST(DescCache, WholePathsIgnoringCaseAreTheKeys) {
+    DescFreeCache();
+    auto image = [] { return DescImagePtr(static_cast<CompiledDescription*>(SysAllocZeroed(kDescHeaderSize))); };
+    // Two data files whose paths share the characters before the extension are two
+    // entries; the same path in other case is one; short paths are cached too.
+    const CompiledDescription* a = DescCacheAdd(image(), u"C:\\A\\DRV\\DESC.PPD");
+    const CompiledDescription* b = DescCacheAdd(image(), u"C:\\B\\DRV\\DESC.PPD");
+    const CompiledDescription* s = DescCacheAdd(image(), u"C:\\D.PPD");
+    ASSERT_TRUE(a && b && s);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(DescCacheLookup(u"c:\\a\\drv\\desc.ppd"), a);
+    EXPECT_EQ(DescCacheLookup(u"C:\\B\\DRV\\DESC.PPD"), b);
+    EXPECT_EQ(DescCacheLookup(u"C:\\D.PPD"), s);
+    EXPECT_EQ(DescCacheLookup(u"C:\\C\\DRV\\DESC.PPD"), nullptr);
+    // A second image for a path stays behind the first.
+    DescCacheAdd(image(), u"C:\\A\\DRV\\DESC.PPD");
+    EXPECT_EQ(DescCacheLookup(u"C:\\A\\DRV\\DESC.PPD"), a);
+    EXPECT_EQ(DescCacheAdd(nullptr, u"C:\\X.PPD"), nullptr);
+    DescFreeCache();
+    EXPECT_EQ(DescCacheLookup(u"C:\\A\\DRV\\DESC.PPD"), nullptr);
+}
+
+TEST(DescBcsName, TheExtensionOfTheFileNameOnly) {
+    struct Case {
+        std::u16string path, name;
+    };
+    const Case cases[] = {
+        {u"C:\\DRV\\DESC.PPD", u"C:\\DRV\\DESC.BCS"},
+        {u"C:\\DRV\\desc.zpd", u"C:\\DRV\\desc.BCS"},
+        {u"x.y\\desc", u"x.y\\desc.BCS"},
+        {u"C:\\a.b\\c.d.e", u"C:\\a.b\\c.d.BCS"},
+        {u"desc.", u"desc.BCS"},
+        {u"C:\\DRV\\", u""},
+        {u"", u""},
+        {u"C:\\" + std::u16string(251, u'a') + u".zpd", u"C:\\" + std::u16string(251, u'a') + u".BCS"},
+        {u"C:\\" + std::u16string(253, u'a'), u""},  // ".BCS" would pass 259 characters
+    };
+    for (const Case& c : cases) {
+        std::u16string name = u"junk";
+        EXPECT_EQ(BcsFileName(c.path.c_str(), name), !c.name.empty());
+        EXPECT_EQ(name, c.name);
+    }
+}
+
+}  // namespace
+}  // namespace zunt::desc
