@@ -56,5 +56,4 @@ void JcPushValues(DriverContext*, std::uint32_t) {}
 
 void ItmRefreshPaperItems(DriverContext*, std::uint16_t) {}
 
-const WCHAR* CtxGetResourceDllPath(DriverContext*) { return u""; }
-const WCHAR* CtxGetNeutralResourceDllPath(DriverContext*) { return u""; }
+const WCHAR* DescGetUiResDllName(const DriverContext*) { return u""; }

@@ -32,7 +32,9 @@ void JcPushValues(DriverContext* ctx, std::uint32_t kindMask);
 // Paper-item refresh of the built-in functions 1, 3 and 4: not built yet.
 void ItmRefreshPaperItems(DriverContext* ctx, std::uint16_t number);
 
-// Resource library paths (driver directory + the description's resource library
-// name): empty until the description and the path builders arrive.
-const WCHAR* CtxGetResourceDllPath(DriverContext* ctx);
-const WCHAR* CtxGetNeutralResourceDllPath(DriverContext* ctx);
+// The resource library paths (driver directory + the description's resource library
+// name) and the other paths of the driver's files.
+#include "context/printer_paths.h"
+// The resource library name that the compiled description declares (UIResDLLName):
+// empty until the description queries arrive, so no resource library path is built.
+const WCHAR* DescGetUiResDllName(const DriverContext* ctx);

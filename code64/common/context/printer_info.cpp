@@ -1,6 +1,8 @@
 #include "context/printer_info.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "base/errors.h"
 #include "context/resource_strings.h"
@@ -95,4 +97,43 @@ void CtxSetLanguageCodeFromResource(DriverContext* ctx) {
         zunt::CoreLibraryKind() == zunt::LibraryKind::Interface && ctx->work->mode == 1;
     const WCHAR* code = fromDriver ? ResGetHelpFileLanguageCode(ctx) : ResGetPrinterHelpLanguageCode(ctx);
     CtxCopyField(ctx->work->languageCode, std::size(ctx->work->languageCode), code);
+}
+
+WCHAR* CtxCopyPrinterName(WCHAR* buffer, std::uint32_t capacity, const PRINTER_INFO_2W* info) {
+    if (!buffer) return nullptr;
+    if (info && info->pPrinterName) {
+        const std::u16string_view name(info->pPrinterName);
+        if (name.size() < capacity) std::copy(name.data(), name.data() + name.size() + 1, buffer);
+    }
+    return buffer;
+}
+
+WCHAR* CtxQueryPrinterName(HANDLE hPrinter, WCHAR* buffer, std::uint32_t capacity) {
+    if (!buffer) return nullptr;
+    SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(hPrinter, 2)));
+    return CtxCopyPrinterName(buffer, capacity, info.get());
+}
+
+WCHAR* CtxQueryDriverName(HANDLE hPrinter, WCHAR* buffer) {
+    if (!buffer) return nullptr;
+    constexpr std::size_t kCapacity = 260;
+    SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(hPrinter, 2)));
+    const bool fits = info && info->pDriverName && info->pDriverName[0] &&
+                      std::u16string_view(info->pDriverName).size() < kCapacity;
+    CtxCopyField(buffer, kCapacity,
+                 fits ? info->pDriverName : ModelText(CtxGetModelConstants(), kModelDefaultDriverName));
+    return buffer;
+}
+
+std::u16string PrnGetHelpFileName(HANDLE hPrinter) {
+    if (!hPrinter) return {};
+    std::u16string valueName = u"HelpFileName";
+    DWORD type = 0, needed = 0;
+    const DWORD status = GetPrinterDataW(hPrinter, valueName.data(), &type, nullptr, 0, &needed);
+    if ((status != ERROR_MORE_DATA && status != ERROR_SUCCESS) || type != REG_SZ || needed < sizeof(WCHAR)) return {};
+    std::vector<WCHAR> text(needed / sizeof(WCHAR) + 1, 0);
+    if (GetPrinterDataW(hPrinter, valueName.data(), &type, reinterpret_cast<BYTE*>(text.data()), needed, &needed) !=
+        ERROR_SUCCESS)
+        return {};
+    return std::u16string(text.data());
 }

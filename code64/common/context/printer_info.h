@@ -1,7 +1,9 @@
 // The printer's records as the spooler gives them, and the part of PRINTER_INFO_2 that
 // a context keeps in its work area.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "context/driver_context.h"
 
@@ -16,8 +18,17 @@ void PrnCachePrinterInfo(const PRINTER_INFO_2W* info, DriverContext* ctx);
 
 // The printer name of the work area, filled from the spooler when empty.
 const WCHAR* CtxGetPrinterName(DriverContext* ctx);
+// The printer's name into a caller's buffer when it is shorter than `capacity`
+// (otherwise the buffer is left as it was). Null buffer: null.
+WCHAR* CtxQueryPrinterName(HANDLE hPrinter, WCHAR* buffer, std::uint32_t capacity);
+WCHAR* CtxCopyPrinterName(WCHAR* buffer, std::uint32_t capacity, const PRINTER_INFO_2W* info);
 // The driver name: the work area's, else the printer's (kept), else the model's default.
 const WCHAR* CtxGetDriverName(DriverContext* ctx);
+// The printer's driver name into a buffer of 260 units, the model's default when it has
+// none (or it does not fit). Null buffer: null.
+WCHAR* CtxQueryDriverName(HANDLE hPrinter, WCHAR* buffer);
+// The printer data "HelpFileName" (REG_SZ); empty when missing or not text.
+std::u16string PrnGetHelpFileName(HANDLE hPrinter);
 // The language code of zdmLanguageID, copied into the work area.
 const WCHAR* CtxGetLanguageCode(DriverContext* ctx);
 // The language code from the help file's name: the driver's help file in mode 1 of the
