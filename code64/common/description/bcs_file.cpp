@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/handles.h"
-#include "description/desc_source.h"
 #include "files/files.h"
 #include "system/system.h"
 
@@ -56,24 +55,27 @@ bool BcsFileName(const WCHAR* dataPath, std::u16string& name) {
 DescImagePtr BcsLoadFresh(const WCHAR* dataPath) {
     std::u16string name;
     if (!BcsFileName(dataPath, name)) return nullptr;
+    FILETIME dataTime{}, bcsTime{};
     {
         FileHandle data(OpenForReading(dataPath));
-        if (!data.valid()) return nullptr;
-        FileHandle bcs(OpenForReading(name.c_str()));
-        if (!bcs.valid()) return nullptr;
-        FILETIME dataTime{}, bcsTime{};
-        if (!LastWriteTime(data.get(), dataTime) || !LastWriteTime(bcs.get(), bcsTime)) return nullptr;
-        if (CompareFileTime(&bcsTime, &dataTime) < 0) return nullptr;
+        if (!data.valid() || !LastWriteTime(data.get(), dataTime)) return nullptr;
     }
-    MappedFile mapped = DescMapFile(name.c_str());
-    if (!mapped) return nullptr;
-    const std::string_view bytes = mapped.Bytes();
-    if (bytes.size() <= kDescHeaderSize) return nullptr;
+    // The .BCS file is read through the handle its time came from, in one read of its
+    // whole length (the file is small, and a copy has to be made anyway).
+    FileHandle bcs(OpenForReading(name.c_str()));
+    if (!bcs.valid() || !LastWriteTime(bcs.get(), bcsTime)) return nullptr;
+    if (CompareFileTime(&bcsTime, &dataTime) < 0) return nullptr;
+    DWORD high = 0;
+    const DWORD size = GetFileSize(bcs.get(), &high);
+    if (size == INVALID_FILE_SIZE || high != 0 || size <= kDescHeaderSize) return nullptr;
+    DescImagePtr image(static_cast<CompiledDescription*>(SysAllocZeroed(size)));
+    if (!image) return nullptr;
+    DWORD read = 0;
+    if (!ReadFile(bcs.get(), image.get(), size, &read, nullptr) || read != size) return nullptr;
     std::uint32_t imageSize;
-    std::memcpy(&imageSize, bytes.data() + offsetof(CompiledDescription, imageSize), sizeof imageSize);
-    if (imageSize != bytes.size()) return nullptr;
-    DescImagePtr image(static_cast<CompiledDescription*>(SysAllocZeroed(bytes.size())));
-    if (image) std::memcpy(image.get(), bytes.data(), bytes.size());
+    std::memcpy(&imageSize, reinterpret_cast<const std::uint8_t*>(image.get()) + offsetof(CompiledDescription, imageSize),
+                sizeof imageSize);
+    if (imageSize != size) return nullptr;
     return image;
 }
 

@@ -1,0 +1,145 @@
+// What the .BCS file and the description cache save: compiling a description into its
+// image, loading the image from its .BCS file, and opening a context with a cold and a
+// warm description cache; for the sample model's description and for a generated one
+// ten times its size. Runs on a machine of its own under the temporary folder.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/machine.h"
+#include "context/context.h"
+#include "description/bcs_file.h"
+#include "description/desc_loader.h"
+#include "description/description_cache.h"
+#include "description_generator.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+constexpr char16_t kDataPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd";
+
+std::string SampleText() {
+    std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A generated description at least ten times the sample's size, of the driver's version
+// so that its .BCS file is kept.
+std::string LargeText() {
+    const std::size_t wanted = 10 * SampleText().size();
+    std::string text;
+    for (int n = 50; text.size() < wanted; n += 25)
+        text = "*FileVersion: 8.61\n" + zunt::bench::GenerateLargeDescription(n, n);
+    return text;
+}
+
+void PutFile(const std::u16string& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) std::abort();
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// The machine with the sample printer, made once per run.
+HANDLE Printer() {
+    static HANDLE printer = [] {
+        const auto dir = std::filesystem::temp_directory_path() / ("zunt-bcs-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        setenv("ZUNT_MACHINE", dir.c_str(), 1);
+        if (!ZuntMachineCreate(dir.c_str())) std::abort();
+        const std::u16string driverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+        for (const char16_t* file : {u"zuntgr.dll", u"zuntui.dll", u"zunthpus.hlp", u"zuntmodel.ini", u"zunt510.zpd"})
+            PutFile(driverDir + file, "x");
+        std::u16string name = u"TAVIK Vornel TX 510 ZUNT", environment = ZUNT_SPOOLER_ENVIRONMENT,
+                       driverPath = u"zuntgr.dll", dataFile = u"zunt510.zpd", config = u"zuntui.dll",
+                       help = u"zunthpus.hlp", dependents = std::u16string(u"zuntmodel.ini") + u'\0' + u'\0',
+                       raw = u"RAW", printerName = u"ZUNT Sample", port = u"FILE:", processor = u"winprint";
+        DRIVER_INFO_3W driver{};
+        driver.cVersion = 3;
+        driver.pName = name.data();
+        driver.pEnvironment = environment.data();
+        driver.pDriverPath = driverPath.data();
+        driver.pDataFile = dataFile.data();
+        driver.pConfigFile = config.data();
+        driver.pHelpFile = help.data();
+        driver.pDependentFiles = dependents.data();
+        driver.pDefaultDataType = raw.data();
+        if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) std::abort();
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = printerName.data();
+        info.pPortName = port.data();
+        info.pDriverName = name.data();
+        info.pPrintProcessor = processor.data();
+        info.pDatatype = raw.data();
+        info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+        ClosePrinter(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+        HANDLE opened = nullptr;
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (!OpenPrinterW(printerName.data(), &opened, &defaults)) std::abort();
+        return opened;
+    }();
+    return printer;
+}
+
+// Puts the text in place as the printer's description, with a fresh .BCS file.
+void UseDescription(benchmark::State& state, bool large) {
+    static const std::string sample = SampleText(), big = LargeText();
+    Printer();
+    DescFreeCache();
+    zunt::desc::BcsDelete(kDataPath);
+    PutFile(kDataPath, large ? big : sample);
+    auto image = zunt::desc::DescBuildImage(nullptr, kDataPath, true);
+    if (!image) std::abort();
+    state.counters["text_bytes"] = static_cast<double>(large ? big.size() : sample.size());
+    state.counters["image_bytes"] = static_cast<double>(image->imageSize);
+}
+
+void BM_Compile(benchmark::State& state) {
+    UseDescription(state, state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(zunt::desc::DescBuildImage(nullptr, kDataPath, false));
+}
+
+void BM_BcsLoad(benchmark::State& state) {
+    UseDescription(state, state.range(0));
+    for (auto _ : state) {
+        zunt::desc::DescImagePtr image = zunt::desc::BcsLoadFresh(kDataPath);
+        if (!image || !zunt::desc::DescRelocateImage(image.get(), image->imageSize)) state.SkipWithError("no .BCS");
+        benchmark::DoNotOptimize(image);
+    }
+}
+
+void OpenAndRelease(benchmark::State& state, bool cold) {
+    for (auto _ : state) {
+        if (cold) DescFreeCache();
+        DriverContext* ctx = CtxCreate(Printer(), Printer(), nullptr, 1, CTX_KIND_GENERAL, 0, nullptr);
+        if (!ctx) state.SkipWithError("no context");
+        CtxRelease(ctx, CTX_RELEASE_FREE);
+    }
+}
+
+void BM_ContextOpenColdCache(benchmark::State& state) {
+    UseDescription(state, state.range(0));
+    OpenAndRelease(state, true);
+}
+
+void BM_ContextOpenWarmCache(benchmark::State& state) {
+    UseDescription(state, state.range(0));
+    OpenAndRelease(state, false);
+}
+
+// Argument 0: the sample's description; 1: the generated one ten times its size.
+BENCHMARK(BM_Compile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BcsLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContextOpenColdCache)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContextOpenWarmCache)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
