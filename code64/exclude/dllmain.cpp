@@ -2,11 +2,16 @@
 #include "dllmain.h"
 
 #include "core/library_kind.h"
-#include "description/description_cache.h"
+#include "storage/process_setup.h"
 
 extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) zunt::CoreSetLibraryKind(zunt::LibraryKind::Service);
-  // The compiled descriptions of this library's cache go with the library.
-  if (reason == DLL_PROCESS_DETACH) DescFreeCache();
+  if (reason == DLL_PROCESS_ATTACH) {
+    zunt::CoreSetLibraryKind(zunt::LibraryKind::Service);
+    CoreProcessAttach();
+  } else if (reason == DLL_PROCESS_DETACH) {
+    // The cached contexts and compiled descriptions of this library's copy of the core
+    // go with the library.
+    CoreProcessDetach();
+  }
   return TRUE;
 }

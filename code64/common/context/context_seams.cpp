@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "context/sys_memory.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
 
 void RuleAllocStack(DriverContext* ctx) {
     if (!ctx || !ctx->work || ctx->work->conditionStack) return;
@@ -19,6 +21,20 @@ void RuleFreeStack(DriverContext* ctx) {
 }
 
 int RuleJudgeEffectiveLandscape(DriverContext*) { return 0; }
+
+namespace {
+
+// Writes the default of one numeric member of the stored section into a record.
+void PutStoredDefault(const DriverContext* ctx, DevmodeRecord* record, std::uint16_t id, std::uint64_t value) {
+    const ItemDescriptor* item = ItmFindDescriptor(ctx, id);
+    if (!item || ItmTypeSection(item->type) != 1 || ItmTypeIsBit(item->type) || item->offset < 0) return;
+    const std::size_t size = ItmTypeSize(item->type);
+    const std::size_t at = kDmSection1Start + static_cast<std::size_t>(item->offset);
+    if (size > sizeof value || at + size > sizeof(DevmodeRecord)) return;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(record) + at, &value, size);  // little-endian low bytes
+}
+
+}  // namespace
 
 DevmodeRecord* DmBuildDefaultDevmode(DriverContext* ctx, std::uint16_t) {
     if (!ctx || !ctx->model) return nullptr;
@@ -36,6 +52,10 @@ DevmodeRecord* DmBuildDefaultDevmode(DriverContext* ctx, std::uint16_t) {
     put(kDmSectionStartAt[1], kDmSection2Start);
     put(kDmSectionStartAt[2], kDmSection3Start);
     put(kDmMachineIdAt, static_cast<std::uint8_t>(ctx->model->slot[36]));
+    // The language and unit decide which language resources the context loads.
+    PutStoredDefault(ctx, record, ITM_zdmLanguageID, ctx->model->slot[40]);
+    PutStoredDefault(ctx, record, ITM_zdmDspLanguageID, ctx->model->slot[41]);
+    PutStoredDefault(ctx, record, ITM_zdmDspUnit, ctx->model->slot[42]);
     return record;
 }
 
@@ -55,5 +75,3 @@ void UlistPresetCache(DriverContext* ctx, void*, int mode) {
 void JcPushValues(DriverContext*, std::uint32_t) {}
 
 void ItmRefreshPaperItems(DriverContext*, std::uint16_t) {}
-
-const WCHAR* DescGetUiResDllName(const DriverContext*) { return u""; }

@@ -19,8 +19,8 @@ int RuleJudgeEffectiveLandscape(DriverContext* ctx);
 
 // Default device-mode record: until the defaults are built, a zero-filled record with
 // only the header words that identify it (signature, model word, private size and
-// version, section starts, model code) and the public size words; null without a
-// context or memory.
+// version, section starts, model code), the public size words and the language and
+// unit defaults; null without a context or memory.
 DevmodeRecord* DmBuildDefaultDevmode(DriverContext* ctx, std::uint16_t mode);
 // Stored items of printer data and the settings INI: none loaded yet.
 void PrnLoadStartupItems(DriverContext* ctx);
@@ -35,6 +35,5 @@ void ItmRefreshPaperItems(DriverContext* ctx, std::uint16_t number);
 // The resource library paths (driver directory + the description's resource library
 // name) and the other paths of the driver's files.
 #include "context/printer_paths.h"
-// The resource library name that the compiled description declares (UIResDLLName):
-// empty until the description queries arrive, so no resource library path is built.
-const WCHAR* DescGetUiResDllName(const DriverContext* ctx);
+// The resource library name that the compiled description declares (UIResDLLName).
+#include "description/description_names.h"

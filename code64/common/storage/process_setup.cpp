@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "context/context_cache.h"
+#include "description/description_cache.h"
 #include "storage/settings_lock.h"
 
 namespace {
@@ -15,6 +16,8 @@ void CoreProcessAttach() {
 }
 
 void CoreProcessDetach() {
+    // Parked contexts borrow the cached descriptions: they go first.
     CtxPurgeCache(1);
+    DescFreeCache();
     SysFreeLocks();
 }

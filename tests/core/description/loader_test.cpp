@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "base/machine.h"
 #include "context/context.h"
+#include "context/printer_paths.h"
+#include "context/resource_strings.h"
 #include "core/library_kind.h"
 #include "description/bcs_file.h"
 #include "description/desc_loader.h"
@@ -261,6 +265,26 @@ TEST_F(DescLoaderTest, ContextsOpenWithTheirDescriptionInModesZeroToThree) {
     EXPECT_FALSE(Exists(BcsPath()));
     ContextPtr bare(CtxCreate(printer_, printer_, nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr));
     EXPECT_NE(bare, nullptr);
+}
+
+TEST_F(DescLoaderTest, ContextsFindTheLanguageResourcesTheirDescriptionNames) {
+    // The description names "zuntres.dll"; with the language code "us" the library is
+    // zuntrus.dll in the driver directory, as the package installs it.
+    zunt::win::MappedPath target;
+    ASSERT_EQ(zunt::win::MapWindowsPath(std::u16string(kDriverDir) + u"zuntrus.dll", target),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    std::filesystem::copy_file(zunt::test::ModuleDir() + "/zuntrus.so", target.host);
+
+    ContextPtr ctx(CtxCreate(printer_, printer_, nullptr, 0x0, CTX_KIND_GENERAL, 0, nullptr));
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(std::u16string(CtxGetResourceDllPath(ctx.get())), std::u16string(kDriverDir) + u"zuntrus.dll");
+    WCHAR text[16] = u"stale";
+    ResLoadString(ctx.get(), 41, text, 16, 0);
+    EXPECT_EQ(std::u16string(text), u"A4");
+
+    ContextPtr bare(CtxCreate(printer_, printer_, nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(std::u16string(CtxGetResourceDllPath(bare.get())), u"");  // no description, no library
 }
 
 TEST(DescCache, WholePathsIgnoringCaseAreTheKeys) {

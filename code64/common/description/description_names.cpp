@@ -1,0 +1,9 @@
+#include "description/description_names.h"
+
+#include "context/driver_context.h"
+#include "description/image.h"
+
+const WCHAR* DescGetUiResDllName(const DriverContext* ctx) {
+  const WCHAR* name = ctx && ctx->description ? DescWideText(ctx->description->uiResDllName) : nullptr;
+  return name ? name : u"";
+}
