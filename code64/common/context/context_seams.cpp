@@ -7,19 +7,6 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 
-void RuleAllocStack(DriverContext* ctx) {
-    if (!ctx || !ctx->work || ctx->work->conditionStack) return;
-    ctx->work->conditionStack = SysAllocZeroed(1024);
-    ctx->work->conditionDepth = 0;
-}
-
-void RuleFreeStack(DriverContext* ctx) {
-    if (!ctx || !ctx->work) return;
-    SysFreeMemory(ctx->work->conditionStack);
-    ctx->work->conditionStack = nullptr;
-    ctx->work->conditionDepth = 0;
-}
-
 int RuleJudgeEffectiveLandscape(DriverContext*) { return 0; }
 
 namespace {

@@ -11,9 +11,8 @@
 
 // The compiled printer description (process cache, .BCS file or a compile).
 #include "description/desc_loader.h"
-// Condition stack of the rule evaluator (allocated only with a description).
-void RuleAllocStack(DriverContext* ctx);
-void RuleFreeStack(DriverContext* ctx);
+// The evaluation stack of the option rules (allocated only with a description).
+#include "rules/evaluator.h"
 // Effective-landscape judge condition: no judge conditions yet, so 0.
 int RuleJudgeEffectiveLandscape(DriverContext* ctx);
 

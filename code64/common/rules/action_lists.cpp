@@ -1,0 +1,76 @@
+#include "rules/action_lists.h"
+
+#include "context/resource_strings.h"
+#include "core/library_kind.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "rules/condition_slots.h"
+#include "rules/evaluator.h"
+#include "rules/rule_seams.h"
+
+namespace {
+
+constexpr std::uint16_t kStepPage = 1;
+
+// The first Exclusive entry of the description with that UI number.
+const ConditionRecord* FindExclusive(std::uint16_t uiNumber, const DriverContext* ctx) {
+    if (!ctx || !ctx->description) return nullptr;
+    for (const auto* record = DescLink<ConditionRecord>(ctx->description->ruleArea); record;
+         record = DescLink<ConditionRecord>(record->next))
+        if (record->uiNumber == uiNumber) return record;
+    return nullptr;
+}
+
+}  // namespace
+
+std::uint16_t RuleRunActionList(const ActionEntry* list, DriverContext* ctx) {
+    if (!ctx) return 0;
+    const bool builtIns = zunt::CoreLibraryKind() == zunt::LibraryKind::Interface;
+    // The previous entry's condition and what it gave: entries that share one false
+    // condition are not evaluated again. A true one is, since the steps run in between
+    // may have changed what it reads.
+    std::uint64_t previous = 0;
+    std::int32_t previousResult = 0;
+    for (const ActionEntry* entry = list; entry; entry = DescLink<ActionEntry>(entry->next)) {
+        const std::uint64_t condition = entry->condition;
+        bool holds = true;
+        if (condition) {
+            if (condition == previous && previousResult == 0) holds = false;
+            else {
+                previousResult = RuleEvaluate(condition, ctx);
+                holds = previousResult != 0;
+            }
+        }
+        previous = condition;
+        if (!holds) continue;
+        for (const ActionStep* step = DescLink<ActionStep>(entry->steps); step; step = DescLink<ActionStep>(step->next)) {
+            if (step->kind == kStepPage) return step->target;
+            if (builtIns && step->target == ITM_wdmBuiltInFunc)
+                UiRunBuiltInFunction(ctx, static_cast<std::uint16_t>(step->value));
+            else
+                ItmSetFromStringId(ctx, step->target, static_cast<std::uint32_t>(step->value));
+        }
+    }
+    return 0;
+}
+
+std::uint16_t RuleRunNodeActions(const OptionNode* node, DriverContext* ctx) {
+    const ConditionRecord* record = RuleNodeConditions(node);
+    return record ? RuleRunActionList(DescLink<ActionEntry>(record->actions), ctx) : 0;
+}
+
+std::uint16_t RuleRunExclusive(std::uint16_t uiNumber, DriverContext* ctx) {
+    const ConditionRecord* record = FindExclusive(uiNumber, ctx);
+    return record ? RuleRunActionList(DescLink<ActionEntry>(record->actions), ctx) : 0;
+}
+
+std::uint16_t RuleRunAlertAnswer(const OptionNode*, const AlertEntry* alert, std::uint16_t answer, DriverContext* ctx) {
+    if (!alert || !ctx) return 0;
+    const AlertAnswer* bound = nullptr;
+    for (const auto* a = DescLink<AlertAnswer>(alert->answers); a && !bound; a = DescLink<AlertAnswer>(a->next))
+        if (a->answer == answer) bound = a;
+    if (!bound) return 0;
+    const std::uint16_t page = RuleRunActionList(DescLink<ActionEntry>(bound->actions), ctx);
+    if (const PageRecord* target = CtxFindPage(ctx, bound->pageId)) UiFocusPageControl(ctx, target, bound->controlId);
+    return page;
+}
