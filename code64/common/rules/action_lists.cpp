@@ -2,6 +2,7 @@
 
 #include "context/resource_strings.h"
 #include "core/library_kind.h"
+#include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "rules/condition_slots.h"
@@ -9,18 +10,7 @@
 #include "rules/rule_seams.h"
 
 namespace {
-
 constexpr std::uint16_t kStepPage = 1;
-
-// The first Exclusive entry of the description with that UI number.
-const ConditionRecord* FindExclusive(std::uint16_t uiNumber, const DriverContext* ctx) {
-    if (!ctx || !ctx->description) return nullptr;
-    for (const auto* record = DescLink<ConditionRecord>(ctx->description->ruleArea); record;
-         record = DescLink<ConditionRecord>(record->next))
-        if (record->uiNumber == uiNumber) return record;
-    return nullptr;
-}
-
 }  // namespace
 
 std::uint16_t RuleRunActionList(const ActionEntry* list, DriverContext* ctx) {
@@ -60,7 +50,7 @@ std::uint16_t RuleRunNodeActions(const OptionNode* node, DriverContext* ctx) {
 }
 
 std::uint16_t RuleRunExclusive(std::uint16_t uiNumber, DriverContext* ctx) {
-    const ConditionRecord* record = FindExclusive(uiNumber, ctx);
+    const ConditionRecord* record = DescFindExclusive(uiNumber, ctx);
     return record ? RuleRunActionList(DescLink<ActionEntry>(record->actions), ctx) : 0;
 }
 

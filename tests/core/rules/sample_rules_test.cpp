@@ -1,0 +1,120 @@
+// The sample model's rules as its description states them, run on a context's settings.
+#include <gtest/gtest.h>
+
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "rules/action_lists.h"
+#include "rules/alerts.h"
+#include "rules/condition_slots.h"
+#include "rules_test_support.h"
+
+namespace zunt::test {
+namespace {
+
+// Option values of the sample description.
+constexpr std::uint16_t kPaperA0 = 37, kPaperA1 = 38, kPaperCustom = 66;
+constexpr std::uint16_t kTrayAuto = 150, kTrayManual = 4;
+constexpr std::uint16_t k600Dpi = 600, k300Dpi = 300;
+constexpr std::uint16_t kPortrait = 20, kLandscape = 21;
+constexpr std::uint16_t kResolutionDownMessage = 501, kManualFeedMessage = 502;
+constexpr std::uint16_t kConvertDevmodeRules = 30001;
+
+class SampleRulesTest : public RulesTest {};
+
+TEST_F(SampleRulesTest, SlotsAndAlertsFollowTheSettings) {
+  ContextPtr ctx = OpenFull();
+  ASSERT_NE(ctx, nullptr);
+  DriverContext* c = ctx.get();
+  const OptionNode *paper = NodeOf(c, ITM_dmPaperSize), *quality = NodeOf(c, ITM_dmPrintQuality),
+                   *tray = NodeOf(c, ITM_dmDefaultSource), *copies = NodeOf(c, ITM_dmCopies),
+                   *scale = NodeOf(c, ITM_dmScale), *orientation = NodeOf(c, ITM_dmOrientation);
+  ASSERT_TRUE(paper && quality && tray && copies && scale && orientation);
+  struct Case {
+    std::uint16_t paper, tray, quality, tonerSave, copies, scale, orientation;
+    std::int32_t a0Excluded, customDisabled, lowResDisabled, copiesLocked, scaleExcluded, orientationDisabled;
+    std::uint16_t qualityAlert, trayAlert;
+  };
+  const Case cases[] = {
+      {kPaperA0, kTrayManual, k600Dpi, 0, 5, 100, kPortrait, 1, 1, 0, 0, 1, 0, kResolutionDownMessage,
+       kManualFeedMessage},
+      {kPaperA1, kTrayAuto, k300Dpi, 1, 150, 2500, kLandscape, 0, 0, 1, 1, 1, 1, 0, 0},
+      {kPaperCustom, kTrayAuto, k600Dpi, 0, 99, 1000, kLandscape, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "paper " << k.paper << " tray " << k.tray << " quality " << k.quality);
+    ItmSetValue(c, ITM_dmPaperSize, k.paper);
+    ItmSetValue(c, ITM_dmDefaultSource, k.tray);
+    ItmSetValue(c, ITM_dmPrintQuality, k.quality);
+    ItmSetValue(c, ITM_zdmFuncSelectTonerSave, k.tonerSave);
+    ItmSetValue(c, ITM_dmCopies, k.copies);
+    ItmSetValue(c, ITM_dmScale, k.scale);
+    ItmSetValue(c, ITM_dmOrientation, k.orientation);
+    EXPECT_EQ(RuleIsExcluded(paper, kPaperA0, c), k.a0Excluded);
+    EXPECT_EQ(RuleIsDisabled(paper, kPaperCustom, c), k.customDisabled);
+    EXPECT_EQ(RuleIsDisabled(quality, k300Dpi, c), k.lowResDisabled);
+    EXPECT_EQ(RuleIsLocked(copies, 0, c), k.copiesLocked);
+    EXPECT_EQ(RuleIsExcluded(scale, 0, c), k.scaleExcluded);
+    EXPECT_EQ(RuleIsDisabled(orientation, 0, c), k.orientationDisabled);
+    EXPECT_EQ(RuleGetActiveAlert(quality, c), k.qualityAlert);
+    EXPECT_EQ(RuleGetActiveAlert(tray, c), k.trayAlert);
+    // Values the rules do not list are never excluded, disabled or locked.
+    EXPECT_EQ(RuleIsExcluded(quality, k600Dpi, c), 0);
+    EXPECT_EQ(RuleIsLocked(paper, kPaperCustom, c), 0);
+    EXPECT_EQ(RuleTestExclusionOrMissing(RuleNodeConditions(paper), kPaperCustom, c), 0);
+    EXPECT_EQ(RuleTestExclusionOrMissing(RuleNodeConditions(paper), 12345, c), 1);
+    EXPECT_EQ(ctx->work->conditionDepth, 0);
+  }
+}
+
+TEST_F(SampleRulesTest, ActionsAndAnswersOfTheResolutionRules) {
+  ContextPtr ctx = OpenFull();
+  ASSERT_NE(ctx, nullptr);
+  DriverContext* c = ctx.get();
+  const OptionNode* quality = NodeOf(c, ITM_dmPrintQuality);
+  ASSERT_NE(quality, nullptr);
+  // Large paper at 600 dpi drops to 300 dpi.
+  ItmSetValue(c, ITM_dmPaperSize, kPaperA0);
+  ItmSetValue(c, ITM_dmPrintQuality, k600Dpi);
+  const AlertEntry* alert = RuleFindActiveAlert(DescLink<AlertEntry>(RuleNodeConditions(quality)->alerts), c);
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->messageId, kResolutionDownMessage);
+  EXPECT_EQ(RuleRunNodeActions(quality, c), 0);
+  EXPECT_EQ(ItmGetValue(c, ITM_dmPrintQuality), k300Dpi);
+  // Cancel at 300 dpi restores the option's default; an answer the alert does not
+  // list runs nothing.
+  EXPECT_EQ(RuleRunAlertAnswer(quality, alert, 7, c), 0);
+  EXPECT_EQ(ItmGetValue(c, ITM_dmPrintQuality), k300Dpi);
+  EXPECT_EQ(RuleRunAlertAnswer(quality, alert, 2, c), 0);
+  EXPECT_EQ(ItmGetValue(c, ITM_dmPrintQuality), k600Dpi);
+  // OK runs the same fix as the option's own actions.
+  EXPECT_EQ(RuleRunAlertAnswer(quality, alert, 1, c), 0);
+  EXPECT_EQ(ItmGetValue(c, ITM_dmPrintQuality), k300Dpi);
+  EXPECT_EQ(RuleRunNodeActions(nullptr, c), 0);
+}
+
+TEST_F(SampleRulesTest, NamedRulesRunByTheirNumber) {
+  ContextPtr ctx = OpenFull();
+  ASSERT_NE(ctx, nullptr);
+  DriverContext* c = ctx.get();
+  const OptionNode* scale = NodeOf(c, ITM_dmScale);
+  ASSERT_NE(scale, nullptr);
+  const std::int32_t scaleDefault = DescLink<NumericValues>(scale->values)->defaultValue;
+  auto settle = [&](std::uint16_t version) {
+    ItmSetValue(c, ITM_zdmFuncSelectTonerSave, 1);
+    ItmSetValue(c, ITM_dmCopies, 9);
+    ItmSetValue(c, ITM_dmScale, 50);
+    ItmSetValue(c, ITM_wdmConvertVersion, version);
+  };
+  settle(321);  // the conversion's condition does not hold
+  EXPECT_EQ(RuleRunExclusive(kConvertDevmodeRules, c), 0);
+  EXPECT_EQ(ItmGetValue(c, ITM_dmCopies), 9u);
+  settle(322);
+  EXPECT_EQ(RuleRunExclusive(kConvertDevmodeRules, c), 0);
+  EXPECT_EQ(ItmGetValue(c, ITM_zdmFuncSelectTonerSave), 0u);
+  EXPECT_EQ(ItmGetValue(c, ITM_dmCopies), 1u);
+  EXPECT_EQ(static_cast<std::int32_t>(ItmGetValue(c, ITM_dmScale)), scaleDefault);
+  EXPECT_EQ(RuleRunExclusive(12345, c), 0);
+}
+
+}  // namespace
+}  // namespace zunt::test
