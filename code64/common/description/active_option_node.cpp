@@ -1,7 +1,7 @@
 #include "description/active_option_node.h"
 
 #include "description/option_nodes.h"
-#include "items/item_access.h"
+#include "items/held_value.h"
 #include "items/item_ids.h"
 #include "rules/condition_slots.h"
 
@@ -18,22 +18,6 @@ bool NodePasses(const OptionNode* node, DriverContext* ctx, std::uint32_t tests)
     return true;
 }
 
-// Puts a stored value back when it goes out of scope, so no return leaves the
-// temporary value behind.
-class RawValueRestorer {
-public:
-    RawValueRestorer(DriverContext* ctx, std::uint16_t item)
-        : ctx_(ctx), item_(item), saved_(ItmGetRawValue(ctx, item)) {}
-    ~RawValueRestorer() { ItmSetRawValue(ctx_, item_, saved_); }
-    RawValueRestorer(const RawValueRestorer&) = delete;
-    RawValueRestorer& operator=(const RawValueRestorer&) = delete;
-
-private:
-    DriverContext* ctx_;
-    std::uint16_t item_;
-    std::uint64_t saved_;
-};
-
 }  // namespace
 
 const OptionNode* DescFindConditionedNode(std::uint16_t item, DriverContext* ctx, std::uint32_t tests) {
@@ -49,8 +33,7 @@ const OptionNode* DescFindConditionedNode(std::uint16_t item, DriverContext* ctx
 const OptionNode* DescFindActiveOptionNode(std::uint16_t item, DriverContext* ctx) {
     if (item == ITM_zdmPaperFreeSizeWidth || item == ITM_zdmPaperFreeSizeLength) {
         // The custom size has a node per free-size side; the input side's applies here.
-        RawValueRestorer restore(ctx, ITM_wdmInputFreeSizeType);
-        ItmSetRawValue(ctx, ITM_wdmInputFreeSizeType, 1);
+        ItmHeldRawValue inputSide(ctx, ITM_wdmInputFreeSizeType, 1);
         return DescFindConditionedNode(item, ctx, kNodeTestExclusion);
     }
     return DescFindOptionNode(item, ctx);
