@@ -7,6 +7,7 @@
 #include "description/compile.h"
 #include "description/image_writer.h"
 #include "items/item_records.h"
+#include "rules/evaluator.h"
 
 namespace zunt::test {
 
@@ -39,7 +40,10 @@ DriverContext* DescriptionTest::Open(std::string_view text) {
     EXPECT_TRUE(image_);
     ctx_ = OpenWithRecord();
     EXPECT_TRUE(ctx_);
-    if (ctx_) ctx_->description = image_.get();
+    if (ctx_) {
+        ctx_->description = image_.get();
+        RuleAllocStack(ctx_.get());  // a bare context has no evaluation stack of its own
+    }
     return ctx_.get();
 }
 
