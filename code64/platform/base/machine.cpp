@@ -175,7 +175,8 @@ DWORD NormalizeWindowsPath(std::u16string_view in, std::u16string& out) {
   if (p.empty()) return ERROR_INVALID_NAME;
   if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') return ERROR_BAD_NETPATH;
 
-  std::u16string cwd = MachineSettingW("cwd");
+  // The current folder is a machine setting (a stat of the settings file), so it is read
+  // only for the paths that are relative to it.
   std::u16string drive;
   std::u16string rest;
   if (p.size() >= 2 && p[1] == u':' && ((p[0] >= u'a' && p[0] <= u'z') || (p[0] >= u'A' && p[0] <= u'Z'))) {
@@ -183,13 +184,15 @@ DWORD NormalizeWindowsPath(std::u16string_view in, std::u16string& out) {
     rest = p.substr(2);
     // "C:name" is relative to the drive's current folder; only the current drive has one.
     if (rest.empty() || rest[0] != u'\\') {
+      std::u16string cwd = MachineSettingW("cwd");
       if (EqualsIgnoreCase(cwd.substr(0, 2), drive)) rest = cwd.substr(2) + u"\\" + rest;
       else rest = u"\\" + rest;
     }
   } else if (p[0] == u'\\') {
-    drive = cwd.substr(0, 2);
+    drive = MachineSettingW("cwd").substr(0, 2);
     rest = p;
   } else {
+    std::u16string cwd = MachineSettingW("cwd");
     drive = cwd.substr(0, 2);
     rest = cwd.substr(2) + u"\\" + p;
   }
@@ -239,12 +242,43 @@ DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out) {
   char drive = static_cast<char>(norm[0] - u'A' + 'a');
   std::string host = root + "/drives/" + drive;
   struct stat st {};
-  if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
 
   std::u16string windows = norm.substr(0, 3);
-  bool exists = true;
   size_t pos = 3;
   bool first = true;
+  bool driveSeen = false;
+  // Most paths name existing files, or new files in existing folders, in their on-disk
+  // case: an lstat of the whole path, or of its folder, then stands for that part of the
+  // walk below (which finds each component under the same name, since an exact match is
+  // tried before other cases), and shows the drive exists.
+  if (norm.size() > 3) {
+    std::string exact;
+    if (Utf16ToUtf8(std::u16string_view(norm).substr(3), exact)) {
+      for (char& c : exact)
+        if (c == '\\') c = '/';
+      std::string candidate = host + "/" + exact;
+      if (lstat(candidate.c_str(), &st) == 0) {
+        out.host = std::move(candidate);
+        out.windows = std::move(norm);
+        if (trailing) out.windows += u'\\';
+        out.exists = true;
+        return ERROR_SUCCESS;
+      }
+      size_t leaf = norm.rfind(u'\\');
+      size_t hostLeaf = candidate.rfind('/');
+      if (leaf > 2 && lstat(candidate.substr(0, hostLeaf).c_str(), &st) == 0) {
+        host = candidate.substr(0, hostLeaf);
+        windows = norm.substr(0, leaf);
+        pos = leaf + 1;
+        first = false;
+        driveSeen = true;
+      }
+    }
+  }
+
+  if (!driveSeen && (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return ERROR_PATH_NOT_FOUND;
+
+  bool exists = true;
   while (pos < norm.size()) {
     size_t next = norm.find(u'\\', pos);
     if (next == std::u16string::npos) next = norm.size();

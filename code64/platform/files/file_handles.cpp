@@ -99,15 +99,18 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
       if (!(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || truncate) return FailHandle(ERROR_ACCESS_DENIED);
       file->directory = true;
     }
-    DWORD attributes = WindowsAttributesOf(path.host);
-    if (!file->directory && (attributes & FILE_ATTRIBUTE_READONLY) &&
-        ((access & kWriteRights) || truncate || file->deleteOnClose))
-      return FailHandle(ERROR_ACCESS_DENIED);
-    // Overwriting a hidden or system file must name those attributes again.
-    if (disposition == CREATE_ALWAYS &&
-        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) &
-         ~(flagsAndAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))))
-      return FailHandle(ERROR_ACCESS_DENIED);
+    // The attributes matter only to opens that change the file (an xattr read saved for
+    // the others).
+    bool changes = (access & kWriteRights) || truncate || file->deleteOnClose;
+    if ((changes && !file->directory) || disposition == CREATE_ALWAYS) {
+      DWORD attributes = WindowsAttributesOf(path.host);
+      if (!file->directory && (attributes & FILE_ATTRIBUTE_READONLY) && changes) return FailHandle(ERROR_ACCESS_DENIED);
+      // Overwriting a hidden or system file must name those attributes again.
+      if (disposition == CREATE_ALWAYS &&
+          (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) &
+           ~(flagsAndAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))))
+        return FailHandle(ERROR_ACCESS_DENIED);
+    }
     if (DWORD err = CheckFileAccess(path.host, access | (truncate ? FILE_WRITE_DATA : 0)); err != ERROR_SUCCESS)
       return FailHandle(err);
     int flags = O_CLOEXEC | (file->directory ? (O_RDONLY | O_DIRECTORY) : ((access & kWriteRights) || truncate ? O_RDWR : O_RDONLY));

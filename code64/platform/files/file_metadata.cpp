@@ -62,6 +62,14 @@ DWORD WindowsAttributesOf(const std::string& host) {
 }
 
 bool ReadStoredSecurity(const std::string& host, std::vector<BYTE>& selfRelative) {
+  // Descriptors are small: one read into a buffer of a usual size saves asking for the
+  // size first; a larger one falls back to the size protocol below.
+  selfRelative.resize(256);
+  ssize_t first = getxattr(host.c_str(), kSecurityName, selfRelative.data(), selfRelative.size());
+  if (first >= 0 || errno != ERANGE) {
+    selfRelative.resize(first > 0 ? static_cast<size_t>(first) : 0);
+    return first > 0;
+  }
   selfRelative.clear();
   for (;;) {
     ssize_t n = getxattr(host.c_str(), kSecurityName, nullptr, 0);

@@ -37,31 +37,55 @@ unsigned SharedKinds(DWORD shareMode) {
 int OpenLockFile(const struct stat& st) {
   std::string dir = MachineArea("locks");
   if (dir.empty()) return -1;
-  mkdir(dir.c_str(), 0777);
-  dir += "/share";
-  mkdir(dir.c_str(), 0777);
-  std::string path = dir + "/" + std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-" +
+  std::string path = dir + "/share/" + std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-" +
                      std::to_string(static_cast<unsigned long long>(st.st_ino));
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  // The folders are made by the first open that needs them.
+  mkdir(dir.c_str(), 0777);
+  mkdir((dir + "/share").c_str(), 0777);
   return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
 }
 
-bool ByteHeld(int fd, int byte) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = byte;
-  probe.l_len = 1;
-  if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return true;  // cannot tell: refuse
-  return probe.l_type != F_UNLCK;
+// Each run of neighbouring bytes of `bytes` (bit n for byte n), lowest first, as
+// (first byte, length): one lock call covers a run.
+template <class Visit>
+bool ForEachRun(unsigned bytes, Visit visit) {
+  for (int at = 0; at < 6;) {
+    if (!(bytes & (1u << at))) {
+      ++at;
+      continue;
+    }
+    int end = at;
+    while (end < 6 && (bytes & (1u << end))) ++end;
+    if (!visit(at, end - at)) return false;
+    at = end;
+  }
+  return true;
 }
 
-bool HoldByte(int fd, int byte) {
-  struct flock hold {};
-  hold.l_type = F_RDLCK;
-  hold.l_whence = SEEK_SET;
-  hold.l_start = byte;
-  hold.l_len = 1;
-  return fcntl(fd, F_OFD_SETLK, &hold) == 0;
+// Whether another open holds any of the bytes.
+bool AnyHeld(int fd, unsigned bytes) {
+  return !ForEachRun(bytes, [fd](int start, int length) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;  // cannot tell: refuse
+    return probe.l_type == F_UNLCK;
+  });
+}
+
+bool HoldBytes(int fd, unsigned bytes) {
+  return ForEachRun(bytes, [fd](int start, int length) {
+    struct flock hold {};
+    hold.l_type = F_RDLCK;
+    hold.l_whence = SEEK_SET;
+    hold.l_start = start;
+    hold.l_len = length;
+    return fcntl(fd, F_OFD_SETLK, &hold) == 0;
+  });
 }
 
 // Serialises probe and take on one lock file.
@@ -104,17 +128,13 @@ DWORD ShareLock::Acquire(const struct stat& st, DWORD access, DWORD shareMode) {
   unsigned denies = ~SharedKinds(shareMode) & 7u;
   int fd = OpenLockFile(st);
   if (fd < 0) return ERROR_ACCESS_DENIED;
-  bool ok = true;
+  // Someone refuses what we use, or uses what we refuse.
+  unsigned conflicting = (uses << kDenyOffset) | denies;
+  unsigned held = uses | (denies << kDenyOffset);
+  bool ok;
   {
     FlockGuard guard(fd);
-    for (int k = 0; k < 3 && ok; ++k) {
-      if ((uses & (1u << k)) && ByteHeld(fd, kDenyOffset + k)) ok = false;  // someone refuses what we use
-      if ((denies & (1u << k)) && ByteHeld(fd, k)) ok = false;              // someone uses what we refuse
-    }
-    for (int k = 0; k < 3 && ok; ++k) {
-      if ((uses & (1u << k)) && !HoldByte(fd, k)) ok = false;
-      if ((denies & (1u << k)) && !HoldByte(fd, kDenyOffset + k)) ok = false;
-    }
+    ok = !AnyHeld(fd, conflicting) && HoldBytes(fd, held);
   }
   if (!ok) {
     close(fd);

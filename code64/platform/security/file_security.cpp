@@ -68,6 +68,9 @@ DWORD CheckFileAccess(const std::string& host, DWORD desired) {
   DescriptorParts parts;
   // A descriptor that cannot be read grants nothing rather than everything.
   if (!ParseDescriptor(stored.data(), stored.size(), parts)) return ERROR_ACCESS_DENIED;
+  // Without a DACL everything is granted to everyone: no need to build the identity,
+  // which reads the machine's settings.
+  if (!parts.daclPresent || !parts.dacl) return ERROR_SUCCESS;
   bool all = false;
   EvaluateAccess(parts, EffectiveIdentity(), desired, FileGenericMapping(), all);
   return all ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;

@@ -28,6 +28,38 @@ TEST_F(PathMapping, NewComponentsKeepTheCaseGiven) {
   EXPECT_EQ(m.host, MachineRoot() + "/drives/c/Windows/NewDir/File.TXT");
 }
 
+// Paths in their on-disk case and paths in another case map alike, wherever the first
+// missing or differently cased component is.
+TEST_F(PathMapping, ExactAndOtherCaseNamesMapAlike) {
+  { std::ofstream(MachineRoot() + "/drives/c/Windows/Temp/Plain.txt") << "x"; }
+  struct Case {
+    std::u16string in;
+    bool exists;
+    std::u16string windows;
+  } cases[] = {
+      {u"C:\\Windows\\Temp\\Plain.txt", true, u"C:\\Windows\\Temp\\Plain.txt"},
+      {u"C:\\Windows\\Temp\\PLAIN.TXT", true, u"C:\\Windows\\Temp\\Plain.txt"},
+      {u"C:\\Windows\\Temp\\", true, u"C:\\Windows\\Temp\\"},
+      {u"C:\\Windows\\Temp\\New.txt", false, u"C:\\Windows\\Temp\\New.txt"},
+      {u"C:\\windows\\temp\\New.txt", false, u"C:\\Windows\\Temp\\New.txt"},
+      {u"C:\\Windows\\Temp\\Plain.txt\\Below", false, u"C:\\Windows\\Temp\\Plain.txt\\Below"},
+      {u"C:\\Windows\\Gone\\temp", false, u"C:\\Windows\\Gone\\temp"},
+      {u"C:\\Windows", true, u"C:\\Windows"},
+      {u"C:\\", true, u"C:\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.in.begin(), c.in.end()));
+    MappedPath m;
+    ASSERT_EQ(MapWindowsPath(c.in, m), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(m.exists, c.exists);
+    EXPECT_EQ(m.windows, c.windows);
+    std::string host = MachineRoot() + "/drives/c";
+    for (char16_t ch : c.windows.substr(2)) host += ch == u'\\' ? '/' : static_cast<char>(ch);
+    if (host.back() == '/') host.pop_back();
+    EXPECT_EQ(m.host, host);
+  }
+}
+
 TEST_F(PathMapping, NormalisesLikeWindows) {
   struct Case {
     std::u16string in;

@@ -38,6 +38,9 @@ TEST_F(Sharing, SecondOpenMustFitTheFirst) {
       {0, 0, R | W, 0, true},           // attribute-only opens take no part
       {R, SR | SW | SD, DELETE, SR | SW | SD, true},
       {R, SR | SW, DELETE, SR | SW | SD, false},
+      {W, SR | SW | SD, R, SR | SD, false},       // one refused use among several shared
+      {DELETE, SR | SW | SD, R, SR | SW, false},
+      {R, SR | SW | SD, R | W, SR | SW, true},    // refusing what nobody uses
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.access1 << "/" << c.share1 << " then " << c.access2 << "/"

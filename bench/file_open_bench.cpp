@@ -1,0 +1,106 @@
+// The cost of the stand-in's file calls that the driver makes on every description load:
+// opening and closing an existing file, reading its attributes, its write time and a few
+// bytes, mapping a Windows path to its host path, and reading a machine setting. Runs on a
+// fresh machine of its own under the temporary folder.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/machine.h"
+#include "windows.h"
+
+namespace {
+
+constexpr char16_t kFile[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd";
+// The same file named in another case, as the driver's paths sometimes are.
+constexpr char16_t kFileOtherCase[] = u"c:\\WINDOWS\\system32\\SPOOL\\drivers\\X64\\3\\ZUNT510.ZPD";
+
+void Machine() {
+    static const bool made = [] {
+        const auto dir = std::filesystem::temp_directory_path() / ("zunt-file-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        setenv("ZUNT_MACHINE", dir.c_str(), 1);
+        if (!ZuntMachineCreate(dir.c_str())) std::abort();
+        HANDLE file = CreateFileW(kFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) std::abort();
+        const std::string bytes(22000, 'x');
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+        return true;
+    }();
+    (void)made;
+}
+
+HANDLE OpenForReading(const char16_t* path) {
+    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void BM_OpenClose(benchmark::State& state) {
+    Machine();
+    const char16_t* path = state.range(0) ? kFileOtherCase : kFile;
+    for (auto _ : state) {
+        HANDLE file = OpenForReading(path);
+        if (file == INVALID_HANDLE_VALUE) state.SkipWithError("open failed");
+        CloseHandle(file);
+    }
+}
+
+void BM_GetFileAttributes(benchmark::State& state) {
+    Machine();
+    for (auto _ : state) benchmark::DoNotOptimize(GetFileAttributesW(kFile));
+}
+
+// What the .BCS load does per file: open, write time, size, a read of the whole, close.
+void BM_OpenTimeReadClose(benchmark::State& state) {
+    Machine();
+    std::string buffer(static_cast<size_t>(state.range(0)), '\0');
+    for (auto _ : state) {
+        HANDLE file = OpenForReading(kFile);
+        FILETIME written{};
+        DWORD read = 0;
+        if (file == INVALID_HANDLE_VALUE || !GetFileTime(file, nullptr, nullptr, &written) ||
+            !ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr))
+            state.SkipWithError("read failed");
+        CloseHandle(file);
+    }
+}
+
+void BM_ReadOpenFile(benchmark::State& state) {
+    Machine();
+    HANDLE file = OpenForReading(kFile);
+    char buffer[256];
+    for (auto _ : state) {
+        DWORD read = 0;
+        OVERLAPPED at{};
+        if (!ReadFile(file, buffer, sizeof buffer, &read, &at)) state.SkipWithError("read failed");
+    }
+    CloseHandle(file);
+}
+
+void BM_MapWindowsPath(benchmark::State& state) {
+    Machine();
+    const char16_t* path = state.range(0) ? kFileOtherCase : kFile;
+    for (auto _ : state) {
+        zunt::win::MappedPath mapped;
+        benchmark::DoNotOptimize(zunt::win::MapWindowsPath(path, mapped));
+    }
+}
+
+void BM_MachineSetting(benchmark::State& state) {
+    Machine();
+    for (auto _ : state) benchmark::DoNotOptimize(zunt::win::MachineSetting("user"));
+}
+
+// Argument 1: the path named in another case than on disk.
+BENCHMARK(BM_OpenClose)->Arg(0)->Arg(1);
+BENCHMARK(BM_GetFileAttributes);
+BENCHMARK(BM_OpenTimeReadClose)->Arg(256)->Arg(22000);
+BENCHMARK(BM_ReadOpenFile);
+BENCHMARK(BM_MapWindowsPath)->Arg(0)->Arg(1);
+BENCHMARK(BM_MachineSetting);
+
+}  // namespace
