@@ -163,6 +163,80 @@ TEST(ItemLayout, RowsWhosePlaceIsFixed) {
     EXPECT_EQ(paper[1], 48);
 }
 
+TEST(ItemLayout, WidthsThatOtherRecordsRelyOn) {
+    // Members whose width or kind is shared with a record, a store or a peer outside
+    // the item table: the job values and their rooms, the status records, the chapter
+    // list, the font lists, the preset and quality names, the lock snapshots.
+    struct Width {
+        std::uint16_t first, last;
+        std::uint32_t size, valueType;
+    };
+    const Width widths[] = {
+        {91, 91, 1, kValueUnsigned8},           {202, 202, 9, kValueNarrowString},      {204, 204, 17, kValueNarrowString},
+        {205, 205, 65, kValueNarrowString},     {206, 206, 17, kValueNarrowString},     {207, 208, 9, kValueNarrowString},
+        {231, 231, 65, kValueNarrowString},     {404, 407, 2, kValueSigned16},          {409, 409, 2, kValueSigned16},
+        {411, 411, 2, kValueSigned16},          {524, 524, 65, kValueNarrowString},     {598, 598, 21, kValueNarrowString},
+        {681, 681, 4, kValueUnsigned32},        {686, 686, 2, kValueSigned16},          {689, 689, 1, kValueUnsigned8},
+        {915, 915, 33, kValueNarrowString},     {916, 917, 4, kValueUnsigned32},        {918, 919, 2, kValueUnsigned16},
+        {920, 920, 33, kValueNarrowString},     {925, 925, 37, kValueNarrowString},     {926, 926, 513, kValueNarrowString},
+        {927, 927, 33, kValueNarrowString},     {930, 930, 260, kValueNarrowString},    {945, 945, 32, kValueNarrowString},
+        {994, 996, 2, kValueUnsigned16},        {997, 999, 2, kValueSigned16},          {1000, 1000, 2, kValueUnsigned16},
+        {1002, 1002, 1, kValueUnsigned8},       {1003, 1003, 2, kValueSigned16},        {1004, 1004, 1, kValueUnsigned8},
+        {1005, 1009, 2, kValueSigned16},        {1021, 1021, 1, kValueUnsigned8},       {1115, 1115, 193, kValueNarrowString},
+        {1116, 1116, 33, kValueNarrowString},   {1202, 1209, 4, kValueUnsigned32},      {1250, 1250, 9, kValueNarrowString},
+        {10002, 10002, 1, kValueUnsigned8},     {10003, 10003, 9, kValueNarrowString},  {10006, 10006, 2, kValueSigned16},
+        {10008, 10008, 2, kValueSigned16},      {10271, 10272, 16, kValueNarrowString}, {10273, 10273, 9, kValueNarrowString},
+        {10276, 10280, 2, kValueSigned16},      {10285, 10287, 4, kValueUnsigned32},    {10288, 10288, 2, kValueSigned16},
+    };
+    for (const Width& w : widths)
+        for (std::uint16_t id = w.first; id <= w.last; ++id) {
+            const StaticItemRow* r = ItmFindStaticRow(id);
+            ASSERT_NE(r, nullptr) << id;
+            EXPECT_EQ(ItmTypeSize(r->type), w.size) << id;
+            EXPECT_EQ(ItmTypeValueType(r->type), w.valueType) << id;
+        }
+
+    // The paper-fit type holds 1027 after every check pass: wider than a byte.
+    const StaticItemRow* fit = ItmFindStaticRow(ITM_zdmPaperFitType);
+    EXPECT_LT(ItmTypeValueType(fit->type), static_cast<std::uint32_t>(kValueNarrowString));
+    EXPECT_GE(ItmTypeSize(fit->type), 2u);
+
+    // The members that the record accessors read at fixed record bytes.
+    EXPECT_EQ(ItmFindStaticRow(ITM_zdmNUPPOSTKind)->offset, 446u);
+    EXPECT_EQ(ItmFindStaticRow(ITM_zdmLockPrnMethod)->offset, 1178u);
+
+    // Runs of bit items that are read, stored or compared as one word: bit n of the run
+    // is bit n of the word. offset 0 = placed by the layout.
+    struct Word {
+        std::uint16_t first, last;
+        std::uint32_t size, offset;
+    };
+    const Word words[] = {
+        {144, 151, 1, 0},     {153, 168, 2, 576},     {211, 226, 2, 734},     {234, 241, 1, 810},
+        {447, 478, 4, 896},   {10111, 10142, 4, 0},   {10386, 10417, 4, 336}, {10418, 10425, 1, 340},
+        {10426, 10433, 1, 341},
+    };
+    for (const Word& w : words) {
+        const StaticItemRow* head = ItmFindStaticRow(w.first);
+        if (w.offset) {
+            EXPECT_EQ(head->offset, w.offset) << w.first;
+        }
+        for (std::uint16_t id = w.first; id <= w.last; ++id) {
+            const StaticItemRow* r = ItmFindStaticRow(id);
+            ASSERT_TRUE(ItmTypeIsBit(r->type)) << id;
+            EXPECT_EQ(ItmTypeSize(r->type), w.size) << id;
+            EXPECT_EQ(r->offset, head->offset) << id;
+            EXPECT_EQ(ItmTypeValueType(r->type) - kValueFirstBit, static_cast<std::uint32_t>(id - w.first)) << id;
+        }
+    }
+    // Single bits that share a byte with neighbours they are merged apart from.
+    for (std::uint16_t id : {135, 176}) {
+        const StaticItemRow* r = ItmFindStaticRow(id);
+        EXPECT_TRUE(ItmTypeIsBit(r->type)) << id;
+        EXPECT_EQ(ItmTypeSize(r->type), 1u) << id;
+    }
+}
+
 TEST(ItemLayout, PublicRowsAreTheDevmodeFields) {
     struct Field {
         std::uint16_t id;
