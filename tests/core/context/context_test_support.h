@@ -4,11 +4,12 @@
 
 #include "context/context.h"
 #include "support/machine_fixture.h"
+#include "support/sample_printer.h"
 
 namespace zunt::test {
 
-inline constexpr char16_t kSamplePrinter[] = u"ZUNT Sample";
-inline constexpr char16_t kSampleDriver[] = u"TAVIK Vornel TX 510 ZUNT";
+inline constexpr auto& kSamplePrinter = kSamplePrinterName;
+inline constexpr auto& kSampleDriver = kSampleDriverName;
 
 class SamplePrinterTest : public MachineTest {
  protected:

@@ -21,6 +21,7 @@
 #include "description/desc_source.h"
 #include "image_dump.h"
 #include "support/machine_fixture.h"
+#include "support/sample_printer.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -78,37 +79,7 @@ protected:
         MachineTest::SetUp();
         zunt::CoreSetLibraryKind(zunt::LibraryKind::Interface);
         DescFreeCache();
-        for (const char16_t* file : {u"zuntgr.dll", u"zuntui.dll", u"zunthpus.hlp", u"zuntmodel.ini"})
-            WriteWindowsFile(std::u16string(kDriverDir) + file, "x");
-        WriteWindowsFile(DataPath(), SampleText());
-        std::u16string name = u"TAVIK Vornel TX 510 ZUNT", environment = ZUNT_SPOOLER_ENVIRONMENT,
-                       driverPath = u"zuntgr.dll", dataFile = u"zunt510.zpd", config = u"zuntui.dll",
-                       help = u"zunthpus.hlp", dependents = std::u16string(u"zuntmodel.ini") + u'\0' + u'\0',
-                       raw = u"RAW";
-        DRIVER_INFO_3W driver{};
-        driver.cVersion = 3;
-        driver.pName = name.data();
-        driver.pEnvironment = environment.data();
-        driver.pDriverPath = driverPath.data();
-        driver.pDataFile = dataFile.data();
-        driver.pConfigFile = config.data();
-        driver.pHelpFile = help.data();
-        driver.pDependentFiles = dependents.data();
-        driver.pDefaultDataType = raw.data();
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
-        std::u16string printer = kPrinterName, port = u"FILE:", processor = u"winprint";
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = printer.data();
-        info.pPortName = port.data();
-        info.pDriverName = name.data();
-        info.pPrintProcessor = processor.data();
-        info.pDatatype = raw.data();
-        info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-        ASSERT_NE(added, nullptr);
-        ClosePrinter(added);
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(printer.data(), &printer_, &defaults));
+        ASSERT_TRUE(zunt::test::InstallSamplePrinter(SampleText(), &printer_));
         ASSERT_EQ(DescGetDataFilePath(printer_), DataPath());
     }
     void TearDown() override {
