@@ -62,6 +62,8 @@ std::map<std::string, std::string, std::less<>> ParseSettings(const std::string&
 std::string SettingsPath(const std::string& root) { return root + "/" + kSettingsFile; }
 
 bool MakeDirs(const std::string& path) {
+  // The folders nearly always exist: one mkdir says so, before the walk from the root.
+  if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
   std::string partial;
   size_t pos = 0;
   while (pos != std::string::npos) {

@@ -210,6 +210,8 @@ DWORD ErrorFromErrno(int err) {
 }
 
 bool MakeHostFolders(const std::string& path) {
+  // The folders nearly always exist: one mkdir says so, before the walk from the root.
+  if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
   for (size_t pos = 1; pos <= path.size(); ++pos) {
     if (pos == path.size() || path[pos] == '/') {
       std::string partial = path.substr(0, pos);

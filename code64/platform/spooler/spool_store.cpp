@@ -170,6 +170,8 @@ uint64_t ToNum(const std::string& s) { return std::strtoull(s.c_str(), nullptr, 
 // ---- Files ---------------------------------------------------------------------------
 
 bool MakeDirs(const std::string& path) {
+  // The folders nearly always exist: one mkdir says so, before the walk from the root.
+  if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
   size_t pos = 0;
   while (pos != std::string::npos) {
     size_t next = path.find('/', pos + 1);
