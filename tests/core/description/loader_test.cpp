@@ -19,6 +19,9 @@
 #include "description/desc_loader.h"
 #include "description/description_cache.h"
 #include "description/desc_source.h"
+#include "description/paper_queries.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
 #include "image_dump.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
@@ -256,6 +259,27 @@ TEST_F(DescLoaderTest, ContextsFindTheLanguageResourcesTheirDescriptionNames) {
     ContextPtr bare(CtxCreate(printer_, printer_, nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr));
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(std::u16string(CtxGetResourceDllPath(bare.get())), u"");  // no description, no library
+}
+
+TEST_F(DescLoaderTest, TheSamplesPaperGeometryFollowsTheDestinationResolution) {
+    ContextPtr ctx(CtxCreate(printer_, printer_, nullptr, 0x0, CTX_KIND_GENERAL, 0, nullptr));
+    ASSERT_NE(ctx, nullptr);
+    ItmSetRawValue(ctx.get(), ITM_dmOrientation, 1);  // portrait
+    struct Case {
+        std::uint64_t dpi;
+        int found;
+        std::int32_t width, length;
+    } cases[] = {{600, 1, 4961, 7016}, {300, 0, 0, 0}, {1200, 0, 0, 0}};  // A4 has geometry at 600 dpi only
+    for (const Case& c : cases) {
+        ItmSetRawValue(ctx.get(), ITM_zdmDstResolutionW, c.dpi);
+        DescPaperArea area{};
+        DescPaperExtent extent{};
+        EXPECT_EQ(DescGetPaperGeometry(ctx.get(), &area, &extent, 41), c.found) << c.dpi;
+        if (c.found) {
+            EXPECT_EQ(extent.width, c.width);
+            EXPECT_EQ(extent.length, c.length);
+        }
+    }
 }
 
 TEST(DescCache, WholePathsIgnoringCaseAreTheKeys) {
