@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "context/context.h"
+#include "context/context_cache.h"
 #include "context/feature_modules.h"
 #include "context/sys_memory.h"
 #include "context_test_support.h"
@@ -101,7 +102,7 @@ TEST_P(ContextTest, ModesThatNeedADescriptionFailWithoutOneAndLeaveNothing) {
   EXPECT_NE(bare, nullptr);
 }
 
-TEST_P(ContextTest, EveryReleaseTypeFreesTheContextWithItsLists) {
+TEST_P(ContextTest, EveryReleaseTypeFreesOrParksTheContextWholeWithItsLists) {
   for (std::uint16_t type : {0, 1, 2, 4, 5}) {
     DriverContext* ctx = OpenWithRecord().release();
     ASSERT_NE(ctx, nullptr);
@@ -113,6 +114,9 @@ TEST_P(ContextTest, EveryReleaseTypeFreesTheContextWithItsLists) {
     ASSERT_EQ(CtxSaveShadowDevmode(ctx), 1);
     CtxRelease(ctx, type);
   }
+  // Types 0 and 4 park their contexts in the cache; emptying it frees them whole, so
+  // the leak checker sees every list go.
+  CtxPurgeCache(1);
 }
 
 TEST_P(ContextTest, TwoContextsAreIndependent) {
