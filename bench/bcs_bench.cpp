@@ -17,6 +17,7 @@
 #include "description/desc_loader.h"
 #include "description/description_cache.h"
 #include "description_generator.h"
+#include "support/sample_printer.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -42,11 +43,7 @@ std::string LargeText() {
 }
 
 void PutFile(const std::u16string& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) std::abort();
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
+    if (!zunt::test::WriteMachineFile(path, bytes)) std::abort();
 }
 
 // The machine with the sample printer, made once per run.
@@ -56,35 +53,8 @@ HANDLE Printer() {
         std::filesystem::create_directories(dir);
         setenv("ZUNT_MACHINE", dir.c_str(), 1);
         if (!ZuntMachineCreate(dir.c_str())) std::abort();
-        const std::u16string driverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
-        for (const char16_t* file : {u"zuntgr.dll", u"zuntui.dll", u"zunthpus.hlp", u"zuntmodel.ini", u"zunt510.zpd"})
-            PutFile(driverDir + file, "x");
-        std::u16string name = u"TAVIK Vornel TX 510 ZUNT", environment = ZUNT_SPOOLER_ENVIRONMENT,
-                       driverPath = u"zuntgr.dll", dataFile = u"zunt510.zpd", config = u"zuntui.dll",
-                       help = u"zunthpus.hlp", dependents = std::u16string(u"zuntmodel.ini") + u'\0' + u'\0',
-                       raw = u"RAW", printerName = u"ZUNT Sample", port = u"FILE:", processor = u"winprint";
-        DRIVER_INFO_3W driver{};
-        driver.cVersion = 3;
-        driver.pName = name.data();
-        driver.pEnvironment = environment.data();
-        driver.pDriverPath = driverPath.data();
-        driver.pDataFile = dataFile.data();
-        driver.pConfigFile = config.data();
-        driver.pHelpFile = help.data();
-        driver.pDependentFiles = dependents.data();
-        driver.pDefaultDataType = raw.data();
-        if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) std::abort();
-        PRINTER_INFO_2W info{};
-        info.pPrinterName = printerName.data();
-        info.pPortName = port.data();
-        info.pDriverName = name.data();
-        info.pPrintProcessor = processor.data();
-        info.pDatatype = raw.data();
-        info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-        ClosePrinter(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
         HANDLE opened = nullptr;
-        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!OpenPrinterW(printerName.data(), &opened, &defaults)) std::abort();
+        if (!zunt::test::InstallSamplePrinter("x", &opened)) std::abort();
         return opened;
     }();
     return printer;

@@ -90,7 +90,10 @@ std::string Attributes(DWORD a) {
       {PRINTER_ATTRIBUTE_RAW_ONLY, "RAW_ONLY"}};
   std::string out;
   for (const auto& [bit, name] : names)
-    if (a & bit) out += (out.empty() ? "" : "|") + std::string(name);
+    if (a & bit) {
+      if (!out.empty()) out += '|';
+      out += name;
+    }
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%x", a);
   return std::string(buf) + (out.empty() ? "" : " " + out);

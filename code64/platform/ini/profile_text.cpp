@@ -64,23 +64,16 @@ ProfileText::ProfileText(std::string_view bytes) {
   size_t pos = 0;
   while (pos < bytes.size()) {
     size_t lf = bytes.find('\n', pos);
-    if (lf == std::string_view::npos) {
-      std::string_view raw = bytes.substr(pos);
-      std::string end;
-      if (!raw.empty() && raw.back() == '\r') {
-        raw.remove_suffix(1);
-        end = "\r";
-      }
-      lines_.push_back(MakeLine(std::string(raw), end));
-      break;
-    }
-    std::string_view raw = bytes.substr(pos, lf - pos);
-    std::string end = "\n";
+    const bool last = lf == std::string_view::npos;
+    std::string_view raw = last ? bytes.substr(pos) : bytes.substr(pos, lf - pos);
+    // The line keeps its own end: LF, CR LF, or (last line) CR or nothing.
+    std::string_view end = last ? "" : "\n";
     if (!raw.empty() && raw.back() == '\r') {
       raw.remove_suffix(1);
-      end = "\r\n";
+      end = last ? "\r" : "\r\n";
     }
-    lines_.push_back(MakeLine(std::string(raw), std::move(end)));
+    lines_.push_back(MakeLine(std::string(raw), std::string(end)));
+    if (last) break;
     pos = lf + 1;
   }
 }
