@@ -74,7 +74,8 @@ void FreeContext(DriverContext* ctx) {
             SysFreeMemory(s);
             s = nullptr;
         }
-        SysFreeMemory(w->savedFontTable);
+        // A parked font-substitution table stays among the context's lists (the
+        // snapshot's reference must still resolve), so FreeAllLists has freed it.
         w->savedFontTable = nullptr;
         CtxFreeModules(ctx);
         // The pages' fonts (interface library) are deleted by the sheet layer that
