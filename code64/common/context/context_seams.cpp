@@ -62,7 +62,13 @@ void UlistPresetCache(DriverContext* ctx, void*, int mode) {
 
 void JcPushValues(DriverContext*, std::uint32_t) {}
 
-void ItmRefreshPaperItems(DriverContext*, std::uint16_t) {}
+void DmSetSrcPaperOriented(std::uint32_t, std::uint16_t, DriverContext*, DevmodeRecord*) {}
+void DmSetDstPaperOriented(std::uint32_t, std::uint16_t, DriverContext*, DevmodeRecord*) {}
+
+std::int32_t RuleGetPermittedValues(DriverContext*, std::uint16_t, std::int32_t, std::int32_t*, std::int32_t* count) {
+    if (count) *count = 0;
+    return 0;
+}
 
 std::uint16_t UlistPaperToFreeSizeIndex(std::uint32_t paper, DriverContext*) {
     const std::uint16_t code = static_cast<std::uint16_t>(paper);

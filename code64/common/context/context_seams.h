@@ -29,8 +29,15 @@ int PrnReadItemByMemberName(HANDLE hPrinter, DriverContext* ctx, const ItemDescr
 void UlistPresetCache(DriverContext* ctx, void* entry, int mode);
 // Job-control library client: no library yet, nothing is pushed.
 void JcPushValues(DriverContext* ctx, std::uint32_t kindMask);
-// Paper-item refresh of the built-in functions 1, 3 and 4: not built yet.
-void ItmRefreshPaperItems(DriverContext* ctx, std::uint16_t number);
+// Paper-item refresh of the built-in functions 1, 3 and 4.
+#include "items/model_predicates.h"
+// The paper items of a paper code, turned to the orientation (source: dmPaperSize's
+// map; destination: zdmOutPaperSize's): not built yet, so the items keep their values.
+void DmSetSrcPaperOriented(std::uint32_t paper, std::uint16_t item, DriverContext* ctx, DevmodeRecord* record);
+void DmSetDstPaperOriented(std::uint32_t paper, std::uint16_t item, DriverContext* ctx, DevmodeRecord* record);
+// Permitted values of an item: not built yet, so none (count 0, result 0).
+std::int32_t RuleGetPermittedValues(DriverContext* ctx, std::uint16_t item, std::int32_t capacity, std::int32_t* out,
+                                    std::int32_t* count);
 
 // The resource library paths (driver directory + the description's resource library
 // name) and the other paths of the driver's files.
