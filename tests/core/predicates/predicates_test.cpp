@@ -250,3 +250,81 @@ TEST_F(RuleControlTest, PickEntriesWalkInOrder) {
 
 }  // namespace
 }  // namespace zunt::test
+
+namespace zunt::test {
+namespace {
+
+constexpr std::uint16_t kPaperA0 = 37, kPaperA1 = 38, kPaperCustom = 66;
+constexpr std::uint16_t kTrayManual = 4, k600Dpi = 600;
+constexpr std::uint16_t kPortrait = 20, kLandscape = 21;
+
+void ClearMarks(DriverContext* ctx, std::initializer_list<std::uint16_t> ids) {
+  for (std::uint16_t id : ids)
+    if (ItemDescriptor* item = ItmFindDescriptor(ctx, id)) item->flags &= ~kGroupChangeMarkMask;
+}
+
+// The sample description disables the orientation for landscape on A0/A1, and on A0
+// with the manual tray excludes A0 and disables the custom size.
+TEST_F(RuleControlTest, ControlStateFollowsTheDisablingAndExclusionRules) {
+  ContextPtr ctx = OpenFull();
+  ASSERT_NE(ctx, nullptr);
+  DriverContext* c = ctx.get();
+  const OptionNode* orientation = NodeOf(c, ITM_dmOrientation);
+  const OptionNode* paper = NodeOf(c, ITM_dmPaperSize);
+  ASSERT_TRUE(orientation && paper);
+  ControlRecord orientControl{};
+  orientControl.node = orientation;
+  orientControl.controlId = 1;
+  orientControl.state = 0x1;  // the exclusion bits are not the update's
+  ItmSetValue(c, ITM_dmPaperSize, kPaperA1);
+  ItmSetValue(c, ITM_dmOrientation, kLandscape);
+  EXPECT_EQ(ItmUpdateControlState(c, nullptr, &orientControl), 1);
+  EXPECT_EQ(orientControl.state, 0x5);
+
+  // Unchanged items and an unchanged state: nothing to refresh; a changed item that
+  // the disabling program reads: refresh, even before the state moves.
+  ClearMarks(c, {ITM_dmPaperSize, ITM_dmOrientation});
+  EXPECT_FALSE(ItmControlStateChanged(c, nullptr, &orientControl));
+  ItmSetValue(c, ITM_dmOrientation, kLandscape);
+  EXPECT_TRUE(ItmControlStateChanged(c, nullptr, &orientControl));
+  ClearMarks(c, {ITM_dmOrientation});
+  orientControl.state = 0x1;  // shown as enabled while the rules disable it
+  EXPECT_TRUE(ItmControlStateChanged(c, nullptr, &orientControl));
+  EXPECT_EQ(orientControl.state, 0x5);
+  ItmSetValue(c, ITM_dmOrientation, kPortrait);
+  EXPECT_EQ(ItmUpdateControlState(c, nullptr, &orientControl), 0);
+  EXPECT_EQ(orientControl.state, 0x1);
+
+  // A pick control asks for its own value once the option as a whole is allowed.
+  ItmSetValue(c, ITM_dmPaperSize, kPaperA0);
+  ItmSetValue(c, ITM_dmDefaultSource, kTrayManual);
+  ItmSetValue(c, ITM_dmPrintQuality, k600Dpi);
+  ControlRecord custom{};
+  custom.node = paper;
+  custom.controlId = kPaperCustom;
+  EXPECT_EQ(ItmUpdateControlState(c, nullptr, &custom), 1);
+  EXPECT_EQ(ItmIsControlExcluded(c, paper, kPaperA0), 1);
+  ControlRecord a0{};
+  a0.node = paper;
+  a0.controlId = kPaperA0;
+  EXPECT_TRUE(ItmControlExclusionChanged(c, &a0));  // shown, but now excluded
+  a0.state = 0x1;
+  ClearMarks(c, {ITM_dmPaperSize, ITM_dmDefaultSource, ITM_dmPrintQuality});
+  EXPECT_FALSE(ItmControlExclusionChanged(c, &a0));
+  // The control's lock follows its option's lock program, not the lock item.
+  const OptionNode* copies = NodeOf(c, ITM_dmCopies);
+  ASSERT_NE(copies, nullptr);
+  ControlRecord copiesControl{};
+  copiesControl.node = copies;
+  copiesControl.controlId = 1;
+  copiesControl.lockNoteId = 500;
+  copiesControl.lockItemId = ITM_zdmLock000InfoBitTray;
+  ItmSetRawValue(c, ITM_zdmLock000InfoBitTray, 1);
+  ItmSetValue(c, ITM_dmCopies, 5);
+  EXPECT_FALSE(ItmIsControlLocked(c, &copiesControl));
+  ItmSetValue(c, ITM_dmCopies, 150);
+  EXPECT_TRUE(ItmIsControlLocked(c, &copiesControl));
+}
+
+}  // namespace
+}  // namespace zunt::test
