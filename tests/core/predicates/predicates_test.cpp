@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <initializer_list>
 #include <tuple>
 #include <utility>
 
+#include "base/machine.h"
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "items/control_rules.h"
@@ -190,6 +193,23 @@ TEST_F(PredicatesTest, WithoutTheNotificationLibraryOnlyTheCapabilitiesAreCleare
   EXPECT_EQ(Get(ITM_zdmFunc2SelectJobComplete), 1u);
   EXPECT_EQ(Get(ITM_zdmFunc2SelectJobErr), 1u);
   EXPECT_FALSE(CtxIsInExplorer());
+}
+
+TEST_F(PredicatesTest, TheNotificationLibrarySetsCapabilitiesAndCurrentValues) {
+  win::MappedPath mapped;
+  ASSERT_EQ(win::MapWindowsPath(std::u16string(u"C:\\Windows\\System32\\") + kPrintNotificationLibrary, mapped),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  std::filesystem::copy_file(ModuleDir() + "/zunttestpn.so", mapped.host,
+                             std::filesystem::copy_options::overwrite_existing);
+  Set({{ITM_zdmSupportFunc2SelectJobComplete, 1}, {ITM_zdmFunc2SelectJobComplete, 0}, {ITM_zdmFunc2SelectJobErr, 1}});
+  CtxQueryPrintNotification(Ctx(), 1);  // capabilities only
+  EXPECT_EQ(Get(ITM_zdmSupportFunc2SelectJobComplete), 0u);
+  EXPECT_EQ(Get(ITM_zdmSupportFunc2SelectJobErr), 1u);
+  EXPECT_EQ(Get(ITM_zdmFunc2SelectJobComplete), 0u);
+  EXPECT_EQ(Get(ITM_zdmFunc2SelectJobErr), 1u);
+  CtxQueryPrintNotification(Ctx(), 0);
+  EXPECT_EQ(Get(ITM_zdmFunc2SelectJobComplete), 1u);
+  EXPECT_EQ(Get(ITM_zdmFunc2SelectJobErr), 0u);
 }
 
 TEST_F(PredicatesTest, ChangedItemsInConditionPrograms) {
