@@ -1,0 +1,225 @@
+// Whole-file INI access: reading a file once, section and key lookups that resume where
+// the last one ended, building a section block and rewriting the file with it first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/machine_fixture.h"
+#include "storage/fast_ini.h"
+#include "windows.h"
+
+namespace zunt::test {
+namespace {
+
+using FastIniTest = MachineTest;
+
+constexpr char16_t kFile[] = u"C:\\ProgramData\\settings.zsd";
+
+void WriteBytes(const WCHAR* path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  CloseHandle(f);
+}
+
+std::string ReadBytes(const WCHAR* path) {
+  char* buffer = FastIniReadFile(path);
+  std::string bytes = buffer ? buffer : "(none)";
+  FastIniFree(buffer);
+  return bytes;
+}
+
+// A file buffer that goes back through FastIniFree.
+struct Loaded {
+  explicit Loaded(const std::string& text) {
+    WriteBytes(kFile, text);
+    buffer = FastIniReadFile(kFile);
+  }
+  ~Loaded() { FastIniFree(buffer); }
+  char* buffer = nullptr;
+};
+
+TEST_F(FastIniTest, ReadFileNeedsAnAbsolutePathAndCreatesAMissingFileEmpty) {
+  EXPECT_EQ(FastIniReadFile(u"settings.zsd"), nullptr);
+  EXPECT_EQ(FastIniReadFile(nullptr), nullptr);
+  char* buffer = FastIniReadFile(kFile);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(buffer[0], '\0');
+  FastIniFree(buffer);
+  EXPECT_NE(GetFileAttributesW(kFile), INVALID_FILE_ATTRIBUTES);
+  Loaded loaded("[A]\r\nk=v");  // no final line end: still terminated
+  ASSERT_NE(loaded.buffer, nullptr);
+  EXPECT_STREQ(loaded.buffer, "[A]\r\nk=v");
+}
+
+TEST_F(FastIniTest, FindSectionMatchesTheWholeNameIgnoringCase) {
+  Loaded loaded("x=1\r\n[Printer Two]\r\na=2\r\n[printer]\r\nb=3\r\n[Last]");
+  const char* buf = loaded.buffer;
+  struct Case {
+    const char16_t* name;
+    const char* expected;  // the text from the section start, or null
+  } cases[] = {
+      {u"PRINTER", "b=3\r\n[Last]"},
+      {u"printer two", "a=2\r\n[printer]\r\nb=3\r\n[Last]"},
+      {u"Printer T", nullptr},  // a prefix of a header is no match
+      {u"Last", ""},            // header on the last line, no line end
+      {u"Missing", nullptr},
+  };
+  for (const Case& c : cases) {
+    const char* start = FastIniFindSection(c.name, buf);
+    if (!c.expected) {
+      EXPECT_EQ(start, nullptr) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+    } else {
+      ASSERT_NE(start, nullptr);
+      EXPECT_STREQ(start, c.expected);
+    }
+  }
+}
+
+TEST_F(FastIniTest, LookupsInWriteOrderAdvanceWithoutWrapping) {
+  for (const char* eol : {"\r\n", "\n"}) {
+    const std::string e(eol);
+    Loaded loaded("[Other]" + e + "k1=wrong" + e + "[P]" + e + "k1=one" + e + "K2=two" + e + "k3=three" + e +
+                  "[Next]" + e + "k4=no" + e);
+    const char* section = FastIniFindSection(u"P", loaded.buffer);
+    ASSERT_NE(section, nullptr);
+    std::uint32_t position = 0;
+    WCHAR out[16];
+    const std::string afterFirst = "k1=one" + e;
+    EXPECT_EQ(FastIniGetString(u"k1", u"d", out, 16, section, &position), 3);
+    EXPECT_EQ(std::u16string(out), u"one");
+    EXPECT_EQ(position, afterFirst.size());  // at the start of the next key line
+    EXPECT_EQ(FastIniGetString(u"k2", u"d", out, 16, section, &position), 3);  // letter case differs
+    EXPECT_EQ(std::u16string(out), u"two");
+    EXPECT_EQ(FastIniGetString(u"k3", u"d", out, 16, section, &position), 5);
+    EXPECT_EQ(std::u16string(out), u"three");
+    const std::uint32_t atEnd = position;
+    // A missing key: one full circle, the default, and the position stays put.
+    EXPECT_EQ(FastIniGetString(u"k4", u"dflt", out, 16, section, &position), 0);
+    EXPECT_EQ(std::u16string(out), u"dflt");
+    EXPECT_EQ(position, atEnd);
+    // An earlier key is found by wrapping to the section start.
+    EXPECT_EQ(FastIniGetString(u"k1", u"d", out, 16, section, &position), 3);
+    EXPECT_EQ(position, afterFirst.size());
+  }
+}
+
+TEST_F(FastIniTest, KeyLinesMatchOnlyTheKeyDirectlyFollowedByEquals) {
+  Loaded loaded("[P]\r\nsize =1\r\nsizes=2\r\nempty=\r\nnum=-42\r\nlong=abcdefghij\r\nlast=9");
+  const char* section = FastIniFindSection(u"P", loaded.buffer);
+  ASSERT_NE(section, nullptr);
+  struct Case {
+    const char16_t* key;
+    std::uint32_t capacity;
+    std::uint16_t count;
+    const char16_t* text;
+  } cases[] = {
+      {u"size", 16, 0, u"d"},       // a blank before '=' is part of the key
+      {u"empty", 16, 0, u"d"},      // an empty value reads as the default
+      {u"long", 5, 4, u"abcd"},     // cut to capacity - 1
+      {u"last", 16, 1, u"9"},       // last line without a line end
+      {u"sizes", 16, 1, u"2"},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t position = 0;
+    WCHAR out[16];
+    EXPECT_EQ(FastIniGetString(c.key, u"d", out, c.capacity, section, &position), c.count);
+    EXPECT_EQ(std::u16string(out), c.text);
+  }
+  std::uint32_t position = 0;
+  EXPECT_EQ(FastIniGetInt(u"num", 5, section, &position), -42);
+  EXPECT_EQ(FastIniGetInt(u"empty", 5, section, &position), 5);
+  // No section: the default, and the position goes back to the start.
+  position = 12;
+  WCHAR out[4];
+  EXPECT_EQ(FastIniGetString(u"num", u"x", out, 4, nullptr, &position), 0);
+  EXPECT_EQ(std::u16string(out), u"x");
+  EXPECT_EQ(position, 0u);
+}
+
+TEST_F(FastIniTest, TheBlockHoldsCrLfLinesAndRefusesWhatDoesNotFit) {
+  std::vector<char> block(kFastIniBlockCapacity, 0);
+  std::uint32_t length = 0;
+  ASSERT_TRUE(FastIniBeginSection(&length, u"", block.data()));  // an empty name adds nothing
+  EXPECT_EQ(length, 0u);
+  ASSERT_TRUE(FastIniBeginSection(&length, u"Office ,2,", block.data()));
+  ASSERT_TRUE(FastIniAppendKey(&length, u"zdmA", u"1", block.data()));
+  ASSERT_TRUE(FastIniAppendKey(&length, u"zdmB", u"", block.data()));
+  ASSERT_TRUE(FastIniAppendKey(&length, u"", u"ignored", block.data()));
+  ASSERT_TRUE(FastIniAppendKey(&length, u"wdmText", u"a\r\n[x]\nb", block.data()));  // no forged lines
+  EXPECT_EQ(std::string(block.data(), length), "[Office ,2,]\r\nzdmA=1\r\nzdmB=\r\nwdmText=a  [x] b\r\n");
+
+  // A line that would pass the capacity is refused whole.
+  std::vector<char> small(12, 0);
+  length = 0;
+  ASSERT_TRUE(FastIniAppendKey(&length, u"k", u"12345", small.data(), 12));  // 9 bytes
+  EXPECT_FALSE(FastIniAppendKey(&length, u"k", u"1", small.data(), 12));     // 5 more
+  EXPECT_EQ(length, 9u);
+  EXPECT_FALSE(FastIniBeginSection(&length, u"S", small.data(), 12));
+  EXPECT_EQ(length, 9u);
+  EXPECT_EQ(small[9], '\0');
+}
+
+TEST_F(FastIniTest, ReplaceSectionPutsTheNewBlockFirstAndKeepsTheRest) {
+  DriverContext ctx{};
+  ContextWorkArea work{};
+  ctx.work = &work;
+  const std::string block = "[P]\r\nk=new\r\n";
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"first", "[P]\r\nk=old\r\n[B]\r\nb=1\r\n", block + "[B]\r\nb=1\r\n"},
+      {"later", "[A]\r\na=1\r\n[p]\r\nk=old\r\nj=2\r\n[B]\r\nb=1", block + "[A]\r\na=1\r\n[B]\r\nb=1"},
+      {"last", "[A]\r\na=1\r\n[P]\r\nk=old", block + "[A]\r\na=1\r\n"},
+      {"absent", "[A]\r\na=1\r\n[PX]\r\nz=9", block + "[A]\r\na=1\r\n[PX]\r\nz=9"},
+      {"empty", "", block},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(kFile, c.before);
+    EXPECT_TRUE(FastIniReplaceSection(&ctx, kFile, u"P", block.data(), static_cast<std::uint32_t>(block.size())))
+        << c.name;
+    EXPECT_EQ(ReadBytes(kFile), c.after) << c.name;
+  }
+  EXPECT_FALSE(FastIniReplaceSection(nullptr, kFile, u"P", block.data(), 1));
+  EXPECT_FALSE(FastIniReplaceSection(&ctx, kFile, nullptr, block.data(), 1));
+}
+
+TEST_F(FastIniTest, ARefusedRewriteLeavesTheFileAndStoresTheError) {
+  DriverContext ctx{};
+  ContextWorkArea work{};
+  ctx.work = &work;
+  const std::string before = "[A]\r\na=1\r\n[P]\r\nk=old\r\n";
+  WriteBytes(kFile, before);
+  // Another opener without sharing: neither the read nor the rewrite may proceed.
+  HANDLE holder = CreateFileW(kFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const std::string block = "[P]\r\nk=new\r\n";
+  EXPECT_FALSE(FastIniReplaceSection(&ctx, kFile, u"P", block.data(), static_cast<std::uint32_t>(block.size())));
+  EXPECT_EQ(work.lastError, static_cast<std::int32_t>(ERROR_SHARING_VIOLATION));
+  CloseHandle(holder);
+  EXPECT_EQ(ReadBytes(kFile), before);
+}
+
+TEST(FastIniBlockTest, FindSectionBlockNeverReadsPastTheContent) {
+  // Content without a terminating zero, ending inside a header.
+  const std::string text = "[A]\r\na=1\r\n[B]\r\nb=2\r\n[Bx";
+  const std::vector<char> content(text.begin(), text.end());
+  const auto length = static_cast<std::uint32_t>(content.size());
+  std::uint32_t blockLength = 99;
+  const char* found = FastIniFindSectionBlock("b", content.data(), length, &blockLength);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(std::string(found, blockLength), "[B]\r\nb=2\r\n");
+  EXPECT_EQ(FastIniFindSectionBlock("Bx", content.data(), length, &blockLength), nullptr);
+  EXPECT_EQ(blockLength, 0u);
+  found = FastIniFindSectionBlock("A", content.data(), length, &blockLength);
+  EXPECT_EQ(found, content.data());
+  EXPECT_EQ(blockLength, 10u);
+}
+
+}  // namespace
+}  // namespace zunt::test
