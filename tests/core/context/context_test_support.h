@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "context/context.h"
+#include "storage/system_info.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
 
@@ -22,6 +23,20 @@ class SamplePrinterTest : public MachineTest {
 
  private:
   HANDLE printer_ = nullptr;
+};
+
+// The sample printer on a machine whose version a test may change: the process's
+// remembered version and terminal-server answers are forgotten before and after.
+class FreshSystemAnswersTest : public SamplePrinterTest {
+ protected:
+  void SetUp() override {
+    SamplePrinterTest::SetUp();
+    SysForgetSystemAnswers();
+  }
+  void TearDown() override {
+    SysForgetSystemAnswers();
+    SamplePrinterTest::TearDown();
+  }
 };
 
 // A zeroed record whose section bases are the standard ones.

@@ -32,16 +32,8 @@ std::string Narrow(const std::u16string& text) {
 }
 std::u16string InDriverDir(const char16_t* name) { return std::u16string(kDriverDir) + name; }
 
-class PrinterPathsTest : public SamplePrinterTest {
+class PrinterPathsTest : public FreshSystemAnswersTest {
  protected:
-  void SetUp() override {
-    SamplePrinterTest::SetUp();
-    SysForgetSystemAnswers();
-  }
-  void TearDown() override {
-    SysForgetSystemAnswers();
-    SamplePrinterTest::TearDown();
-  }
   ContextPtr Open(std::uint32_t kind = CTX_KIND_GENERAL) { return OpenWithRecord(kind); }
 };
 

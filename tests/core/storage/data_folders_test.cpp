@@ -20,18 +20,16 @@
 namespace zunt::test {
 namespace {
 
-class DataFoldersTest : public SamplePrinterTest {
+class DataFoldersTest : public FreshSystemAnswersTest {
  protected:
   void SetUp() override {
-    SamplePrinterTest::SetUp();
-    SysForgetSystemAnswers();
+    FreshSystemAnswersTest::SetUp();
     ctx_.reset(CtxCreate(Printer(), Printer(), nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr));
     ASSERT_NE(ctx_, nullptr);
   }
   void TearDown() override {
     ctx_.reset();
-    SysForgetSystemAnswers();
-    SamplePrinterTest::TearDown();
+    FreshSystemAnswersTest::TearDown();
   }
   std::u16string Get(std::uint32_t (*lookup)(WCHAR*, std::uint32_t, DriverContext*), DriverContext* ctx = nullptr) {
     WCHAR buffer[MAX_PATH] = {};

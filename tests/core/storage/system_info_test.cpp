@@ -17,16 +17,8 @@
 namespace zunt::test {
 namespace {
 
-class SystemInfoTest : public SamplePrinterTest {
+class SystemInfoTest : public FreshSystemAnswersTest {
  protected:
-  void SetUp() override {
-    SamplePrinterTest::SetUp();
-    SysForgetSystemAnswers();
-  }
-  void TearDown() override {
-    SysForgetSystemAnswers();
-    SamplePrinterTest::TearDown();
-  }
   static void Machine(const char* version, const char* productType, const char* servicePack = "0") {
     ZuntMachineSetSetting("version", version);
     ZuntMachineSetSetting("product_type", productType);
