@@ -6,7 +6,7 @@
 
 // Items whose empty settings-INI value is a value of its own, not an absent one.
 bool ItmIsEmptyIniStringKept(std::uint16_t item);
-// Whether a paper is fitted to the output, given the fit paper (Part of the model
+// Whether a paper is fitted to the output, given the fit paper (one of the model
 // predicates): for A4 (9) or Letter (1) the list before the 1027 separator, else the
 // list after it.
 bool ItmIsFitSourceSizeFor(std::int32_t fitPaper, std::int32_t paper);
