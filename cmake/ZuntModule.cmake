@@ -14,7 +14,12 @@ function(zunt_add_module target)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
     list(JOIN M_EXPORTS ";\n    " syms)
     file(CONFIGURE OUTPUT ${script} CONTENT "{\n  global:\n    ${syms};\n  local: *;\n};\n" @ONLY)
-    target_link_options(${target} PRIVATE "LINKER:--version-script=${script}" "LINKER:--no-undefined")
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${script}")
+    # Clang links its sanitizer runtimes into executables only, so a sanitized module
+    # leaves their symbols to the program that loads it.
+    if(NOT (ZUNT_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+      target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+    endif()
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
   endif()
   target_link_libraries(${target} PRIVATE zuntwin)

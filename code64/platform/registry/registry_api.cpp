@@ -21,8 +21,6 @@ namespace {
 
 constexpr size_t kMaxKeyNameLength = 255;
 constexpr size_t kMaxValueNameLength = 16383;
-constexpr ACCESS_MASK kWriteRights =
-    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
 
 // Where a key is: a path in a hive, or the top of HKEY_USERS (which lists the user hives).
 struct Location {
