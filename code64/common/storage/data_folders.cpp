@@ -34,9 +34,27 @@ std::uint32_t Put(WCHAR* buffer, std::uint32_t size, std::u16string_view text) {
 
 std::uint32_t Empty(WCHAR* buffer, std::uint32_t size) { return Put(buffer, size, {}); }
 
+// Set while this thread looks up a machine data folder. A connection's client folder may
+// name the user's profile, and the profile lookup falls back to the machine data folder:
+// inside the machine lookup that fallback gives no folder, so the two never call each
+// other without end.
+thread_local bool t_inMachineLookup = false;
+
+class MachineLookupScope {
+ public:
+    MachineLookupScope() : outer_(t_inMachineLookup) { t_inMachineLookup = true; }
+    ~MachineLookupScope() { t_inMachineLookup = outer_; }
+    MachineLookupScope(const MachineLookupScope&) = delete;
+    MachineLookupScope& operator=(const MachineLookupScope&) = delete;
+
+ private:
+    bool outer_;
+};
+
 // The three sources of the machine data folder, after the connection test.
 std::uint32_t MachineDataDir(WCHAR* buffer, std::uint32_t size, HANDLE hPrinter, bool connection) {
     if (!buffer || size == 0) return 0;
+    MachineLookupScope scope;
     if (connection && PathFromPrinterDataDir(hPrinter, u"_ZUNTDirectoryClient", buffer, size) == 1)
         return static_cast<std::uint32_t>(std::char_traits<WCHAR>::length(buffer));
     if (size <= 0x7FFFFFFFu / sizeof(WCHAR) && SysReadDriverRegistry(u"_ZUNTDirectory", buffer, size * sizeof(WCHAR)) &&
@@ -65,7 +83,7 @@ int QueryUserProfileDir(WCHAR* buffer, std::uint32_t size, HANDLE hPrinter, bool
     }
     if (found) return 1;
     Empty(buffer, size);
-    if (strict) return 0;
+    if (strict || t_inMachineLookup) return 0;
     return PathGetMachineDataDirOfHandle(buffer, size, hPrinter) ? 1 : 0;
 }
 

@@ -34,6 +34,8 @@ std::uint32_t PathGetUserDataDirOfHandle(WCHAR* buffer, std::uint32_t size, HAND
 int PathGetLocalAppDataLow(WCHAR* buffer, std::uint32_t size);
 // The caller's profile folder through UserEnv.dll. Without one, the plain form falls back
 // to the printer's machine data folder (1 when that gives a folder); the strict form 0.
+// Called from inside a machine-folder lookup (a connection's client folder that names the
+// user's profile), the fallback gives no folder: the machine folder is what is being sought.
 int PathGetUserProfileDir(WCHAR* buffer, std::uint32_t size, HANDLE hPrinter);
 int PathGetUserProfileDirStrict(WCHAR* buffer, std::uint32_t size, HANDLE hPrinter);
 

@@ -163,6 +163,36 @@ TEST_F(DataFoldersTest, RepairAndRemovalNeverFollowAPlantedLink) {
   EXPECT_NE(GetFileAttributesW(u"C:\\Private\\secret.txt"), INVALID_FILE_ATTRIBUTES);
 }
 
+// A file with a second name elsewhere is not the folder's own: giving it the folder's
+// owner and rights would hand an outside file to every user.
+TEST_F(DataFoldersTest, RepairSkipsFilesWithMoreThanOneLink) {
+  ASSERT_TRUE(PathCreateMachineDataDir(ctx_.get()));
+  CreateDirectoryW(u"C:\\Private", nullptr);
+  HANDLE f = CreateFileW(u"C:\\Private\\secret.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(f);
+  f = CreateFileW(u"C:\\_zunt\\zuntuser.ini", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  CloseHandle(f);
+  constexpr SECURITY_INFORMATION kBoth = DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION;
+  const std::vector<BYTE> before = Security(u"C:\\Private\\secret.txt", kBoth);
+  const std::vector<BYTE> ownBefore = Security(u"C:\\_zunt\\zuntuser.ini", kBoth);
+  ASSERT_EQ(link(Host("Private/secret.txt").c_str(), Host("_zunt/planted.ini").c_str()), 0);
+  ASSERT_EQ(link(Host("Private/secret.txt").c_str(), Host("_zunt/zuntdev.ini").c_str()), 0);
+
+  PathRepairDataDirSecurity(ctx_.get());
+  EXPECT_EQ(Security(u"C:\\Private\\secret.txt", kBoth), before);
+  EXPECT_NE(Security(u"C:\\_zunt\\zuntuser.ini", kBoth), ownBefore);  // the folder's own file is repaired
+
+  // Before NT 5 the repair secures the device INI of the data folder: a planted link there
+  // is left alone too.
+  ZuntMachineSetSetting("version", "4.0.1381");
+  SysForgetSystemAnswers();
+  ASSERT_EQ(link(Host("Private/secret.txt").c_str(), Host("Windows/System32/zuntdev.ini").c_str()), 0);
+  PathRepairDataDirSecurity(ctx_.get());
+  EXPECT_EQ(Security(u"C:\\Private\\secret.txt", kBoth), before);
+  EXPECT_TRUE(PathSetEveryoneDacl(u"C:\\Windows\\System32\\zuntdev.ini", kWalkFolderOnly));
+  EXPECT_EQ(Security(u"C:\\Private\\secret.txt", kBoth), before);
+}
+
 TEST_F(DataFoldersTest, RemovalLeavesTheFolderWhenAReadOnlyFileIsInside) {
   ASSERT_TRUE(PathCreateMachineDataDir(ctx_.get()));
   CreateDirectoryW(u"C:\\_zunt\\pkg", nullptr);
@@ -208,6 +238,43 @@ TEST_F(DataFoldersTest, ProfileFolderWithoutUserEnv) {
   ZuntMachineSetSetting("version", "5.1.2600");
   SysForgetSystemAnswers();
   EXPECT_EQ(Get(PathGetUserDataDir), u"C:\\_zunt\\_zunt");
+}
+
+// A connection whose client folder names the user's profile, on Windows 5.x without a
+// profile lookup: the machine folder asks for the user folder, whose profile fallback
+// would ask for the machine folder again. Inside that lookup the fallback gives nothing,
+// so the machine folder comes from its later sources.
+TEST_F(DataFoldersTest, ProfileFallbackInsideTheMachineFolderLookupGivesNoFolder) {
+  DWORD needed = 0;
+  GetPrinterW(Printer(), 2, nullptr, 0, &needed);
+  std::vector<BYTE> bytes(needed);
+  ASSERT_TRUE(GetPrinterW(Printer(), 2, bytes.data(), needed, &needed));
+  ASSERT_TRUE(ZuntAddPrinterConnection(u"\\\\PRINTSRV", reinterpret_cast<PRINTER_INFO_2W*>(bytes.data())));
+  std::u16string name = u"\\\\PRINTSRV\\" + std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(bytes.data())->pPrinterName);
+  HANDLE connection = nullptr;
+  PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name.data(), &connection, &administer));
+  WCHAR valueName[] = u"_ZUNTDirectoryClient";
+  std::u16string value = u"%USERPROFILE%\\Printing";
+  ASSERT_EQ(SetPrinterDataW(connection, valueName, REG_SZ, reinterpret_cast<BYTE*>(value.data()),
+                            static_cast<DWORD>((value.size() + 1) * 2)),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ZuntMachineSetSetting("absent_modules", "userenv.dll");
+  for (const char* version : {"5.1.2600", "5.0.2195"}) {
+    SCOPED_TRACE(version);
+    ZuntMachineSetSetting("version", version);
+    SysForgetSystemAnswers();
+    WCHAR buffer[MAX_PATH] = {};
+    EXPECT_EQ(PathGetMachineDataDirOfHandle(buffer, MAX_PATH, connection), 8u);
+    EXPECT_EQ(std::u16string(buffer), u"C:\\_zunt");
+    EXPECT_EQ(PathGetDataDirOfHandle(buffer, MAX_PATH, connection), 8u);
+    // Outside the machine lookup the profile fallback still answers with the machine folder.
+    ASSERT_EQ(PathGetUserProfileDir(buffer, MAX_PATH, connection), 1);
+    EXPECT_EQ(std::u16string(buffer), u"C:\\_zunt");
+    ASSERT_NE(PathGetUserDataDirOfHandle(buffer, MAX_PATH, connection), 0u);
+    EXPECT_EQ(std::u16string(buffer), u"C:\\_zunt\\_zunt");
+  }
+  ClosePrinter(connection);
 }
 
 }  // namespace
