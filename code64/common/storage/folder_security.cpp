@@ -15,6 +15,18 @@ bool IsLink(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// A file that also has a name outside the folder (a hard link planted there) is not the
+// folder's own: its rights stay as they are. A file that cannot be asked counts as such.
+bool HasOtherNames(const WCHAR* path) {
+    HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return true;
+    HandlePtr file(h);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) return true;
+    return !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nNumberOfLinks > 1;
+}
+
 bool IsDotEntry(std::u16string_view leaf) { return leaf == u"." || leaf == u".."; }
 
 // Every entry of a folder but "." and "..", with its find data.
@@ -35,7 +47,7 @@ bool ApplySecurity(const WCHAR* path, const OwnedDescriptor& descriptor, std::ui
                    SECURITY_INFORMATION information) {
     if (!descriptor) return false;
     // A link in place of the folder is not secured, and not walked through.
-    if (IsLink(GetFileAttributesW(path))) return true;
+    if (IsLink(GetFileAttributesW(path)) || HasOtherNames(path)) return true;
     SetFileSecurityW(path, information, descriptor.get());
     if (!(flags & kWalkFolderOnly)) PathApplySecurityToEntries(path, descriptor.get(), flags, information);
     return true;
@@ -86,7 +98,7 @@ void PathApplySecurityToEntries(const WCHAR* folder, PSECURITY_DESCRIPTOR descri
     ForEachEntry(folder, [&](const std::u16string& path, DWORD attributes) {
         if (IsLink(attributes)) return;
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            SetFileSecurityW(path.c_str(), information, descriptor);
+            if (!HasOtherNames(path.c_str())) SetFileSecurityW(path.c_str(), information, descriptor);
             return;
         }
         if (flags & kWalkSetFolders) SetFileSecurityW(path.c_str(), information, descriptor);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -153,6 +154,27 @@ TEST_F(FileHandles, FoldersOpenOnlyWithBackupSemantics) {
   ASSERT_TRUE(GetFileInformationByHandle(h, &info));
   EXPECT_TRUE(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   CloseHandle(h);
+}
+
+// The link count tells a file that has a second name elsewhere; an open without any
+// access right is enough to ask.
+TEST_F(FileHandles, InformationCountsTheFilesNames) {
+  ASSERT_TRUE(WriteWholeFile(kFile, "x"));
+  auto links = [] {
+    HANDLE h = CreateFileW(kFile, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    BY_HANDLE_FILE_INFORMATION info{};
+    EXPECT_TRUE(GetFileInformationByHandle(h, &info));
+    CloseHandle(h);
+    return info.nNumberOfLinks;
+  };
+  EXPECT_EQ(links(), 1u);
+  const std::string host = MachineRoot() + "/drives/c/ProgramData/";
+  ASSERT_EQ(link((host + "file.txt").c_str(), (host + "second.txt").c_str()), 0);
+  EXPECT_EQ(links(), 2u);
+  ASSERT_TRUE(DeleteFileW(u"C:\\ProgramData\\second.txt"));
+  EXPECT_EQ(links(), 1u);
 }
 
 TEST_F(FileHandles, TimesKeep100Nanoseconds) {
