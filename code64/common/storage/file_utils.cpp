@@ -67,7 +67,10 @@ bool PathDeleteMatching(const WCHAR* pattern) {
     const std::u16string_view given(pattern);
     if (given.size() >= MAX_PATH) return false;
     const std::size_t slash = given.rfind(u'\\');
-    const std::u16string folder(slash == std::u16string_view::npos ? std::u16string_view() : given.substr(0, slash));
+    // Without a folder the search lists the current folder, but the names it finds would
+    // be joined to an empty folder and deleted at the drive's root: refused.
+    if (slash == std::u16string_view::npos) return false;
+    const std::u16string folder(given.substr(0, slash));
     WIN32_FIND_DATAW data{};
     HANDLE find = FindFirstFileW(pattern, &data);
     if (find == INVALID_HANDLE_VALUE) return false;

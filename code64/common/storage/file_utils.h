@@ -11,7 +11,7 @@ bool PathFileExists(const WCHAR* name);
 // cannot be deleted gets its attributes back.
 bool PathDeleteFile(const WCHAR* name);
 // "folder\pattern": deletes every matching file (folders are left alone); true when at
-// least one was deleted.
+// least one was deleted. A pattern without a folder is refused (false, nothing deleted).
 bool PathDeleteMatching(const WCHAR* pattern);
 // CopyFileW, then the copy's attributes set to NORMAL and then ARCHIVE; stops at the first
 // failure.

@@ -132,6 +132,13 @@ TEST_F(PathsTest, FileHelpersReportWhatReallyHappened) {
   EXPECT_FALSE(PathFileExists(u"C:\\ProgramData\\m1.tmp"));
   EXPECT_NE(GetFileAttributesW(u"C:\\ProgramData\\m3.tmp"), INVALID_FILE_ATTRIBUTES);  // folders stay
   EXPECT_FALSE(PathDeleteMatching(u"C:\\ProgramData\\*.tmp"));
+  // A pattern without a folder is refused: it lists the current folder, and its matches
+  // would be deleted at the drive's root.
+  WriteFileText(u"C:\\Windows\\System32\\m4.tmp", "c");
+  WriteFileText(u"C:\\m4.tmp", "d");
+  for (const WCHAR* bare : {u"*.tmp", u"m4.tmp", u"C:m4.tmp"}) EXPECT_FALSE(PathDeleteMatching(bare));
+  EXPECT_TRUE(PathFileExists(u"C:\\m4.tmp"));
+  EXPECT_TRUE(PathFileExists(u"C:\\Windows\\System32\\m4.tmp"));
 
   WriteFileText(u"C:\\ProgramData\\plain", "x");
   EXPECT_FALSE(PathCreateDirectory(u"C:\\ProgramData\\plain"));  // a file is not a folder
