@@ -13,6 +13,12 @@ namespace {
 // must not exhaust the stack.
 constexpr int kMaxCommandNesting = 32;
 
+// A word read with ValueReadWord takes the character that ends it. A '{' taken that way
+// (`PageEnd{`, `Judge4{`, `IDList{`) is not the brace the statement needs: the format
+// puts a blank or line end between the word and its brace, and a later '{' belongs to
+// something inside, so reading on from there would build the wrong tree or list.
+bool TookBrace(unsigned char next) { return next == '{'; }
+
 class CommandListParser {
 public:
     CommandListParser(CompileContext& context, TextBuffer& value) : context_(context), value_(value) {}
@@ -25,6 +31,7 @@ public:
         }
         auto block = std::make_unique<CommandBlock>();
         ParseList(block->thenList, depth);
+        if (Failed()) return nullptr;
         if (elseAllowed) {
             ValueSkipBlanksAndLineEnds(value_);
             std::uint32_t at = value_.pos;
@@ -49,6 +56,8 @@ public:
     }
 
     bool tooDeep = false;
+    bool braceTaken = false;  // a rule reference written directly before its '{'
+    bool Failed() const { return tooDeep || braceTaken; }
 
 private:
     // 1 Command, 2 Type, 0 for the end of the list.
@@ -70,7 +79,7 @@ private:
                 ParseCommand(list, depth);
             else
                 ParseType(list);
-            if (tooDeep) return;
+            if (Failed()) return;
             ValueSkipBlanksAndLineEnds(value_);
             if (value_.Peek() == '}') {
                 ++value_.pos;
@@ -86,11 +95,13 @@ private:
         auto word = ValueReadWord(value_, next);
         if (!word) return;
         std::int32_t judge = RuleResolveReference(context_, *word, kRuleJudge);
-        if (next != '{') {
-            ValueSkipBlanksAndLineEnds(value_);
-            if (value_.Peek() != '{') return;
-            ++value_.pos;
+        if (TookBrace(next)) {
+            braceTaken = true;
+            return;
         }
+        ValueSkipBlanksAndLineEnds(value_);
+        if (value_.Peek() != '{') return;
+        ++value_.pos;
         auto block = ParseBlock(judge != 0, depth + 1);
         if (!block) return;
         block->condition = judge;
@@ -153,13 +164,14 @@ private:
     TextBuffer& value_;
 };
 
-// IDList { { "name" id } ... }
-bool ParseFontList(TextBuffer& value, std::vector<FontEntry>& fonts) {
+// IDList { { "name" id } ... }; null, or why the list cannot be read.
+const char* ParseFontList(TextBuffer& value, std::vector<FontEntry>& fonts) {
     value.pos = 0;
     unsigned char next = 0;
     auto word = ValueReadWord(value, next);
-    if (!word || *word != "IDList") return false;
-    if (next != '{' && !ValueSkipPast(value, '{')) return false;
+    if (!word || *word != "IDList") return "'IDList {' expected";
+    if (TookBrace(next)) return "a blank must separate IDList from its '{'";
+    if (!ValueSkipPast(value, '{')) return "'{' expected after IDList";
     for (;;) {
         ValueSkipBlanksAndLineEnds(value);
         if (value.Peek() != '{') break;
@@ -176,7 +188,7 @@ bool ParseFontList(TextBuffer& value, std::vector<FontEntry>& fonts) {
         ++value.pos;
         fonts.push_back(std::move(entry));
     }
-    return true;
+    return nullptr;
 }
 
 int HandleDllName(CompileContext& context, std::u16string& member) {
@@ -230,24 +242,26 @@ int HandleCommandGroup(CompileContext& context) {
     auto word = ValueReadWord(value, next);
     int group = word ? DescLookupName(kCommandGroupNames, *word) : 0;
     if (group == 0) return context.Refuse("unknown command group");
-    if (next != '{' && !ValueSkipPast(value, '{')) return context.Refuse("'{' expected after the group name");
+    if (TookBrace(next)) return context.Refuse("a blank must separate the group name from its '{'");
+    if (!ValueSkipPast(value, '{')) return context.Refuse("'{' expected after the group name");
     CommandListParser parser(context, value);
     auto block = parser.ParseBlock(false, 0);
     if (parser.tooDeep) return context.Refuse("Command blocks nested too deeply");
+    if (parser.braceTaken) return context.Refuse("a blank must separate a rule reference from its '{'");
     context.builder.groups[group] = std::move(block);
     return 1;
 }
 
 int HandleDeviceFonts(CompileContext& context) {
     std::vector<FontEntry> fonts;
-    if (!ParseFontList(context.statement.value, fonts)) return context.Refuse("'IDList {' expected");
+    if (const char* why = ParseFontList(context.statement.value, fonts)) return context.Refuse(why);
     context.builder.deviceFonts = std::move(fonts);
     return 1;
 }
 
 int HandleFontCartridge(CompileContext& context) {
     std::vector<FontEntry> fonts;
-    if (!ParseFontList(context.statement.value, fonts)) return context.Refuse("'IDList {' expected");
+    if (const char* why = ParseFontList(context.statement.value, fonts)) return context.Refuse(why);
     context.builder.fontCartridges = std::move(fonts);
     return 1;
 }

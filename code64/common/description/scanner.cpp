@@ -69,8 +69,8 @@ int StatementScanner::ReadStatement(StatementRecord& record) {
     if (IsLineEnd(current_)) return kScanStatement;
 
     if (SkipBlanks()) return kScanEnd;
-    // Blanks after a lone keyword are invisible in an editor; the statement stands.
-    if (IsLineEnd(current_)) return kScanStatement;
+    // A keyword stands alone only when the line ends right after it: blanks then the
+    // line end leave no option word and no colon, so the line is no statement.
     if (current_ != ':') {
         result = ReadClassRun(record.option, kClassWord);
         if (result == kScanSkipped) record.reason = "a word or ':' expected after the keyword";

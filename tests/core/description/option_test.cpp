@@ -43,6 +43,23 @@ TEST(DescOptions, DefaultWithoutEntryGivesPositionZeroAndAnOpenBlockKeepsTheValu
     EXPECT_EQ(open->options[0]->defaultIndex, 300);
 }
 
+TEST(DescOptions, CloseUiFollowedByBlanksLeavesTheBlockOpen) {
+    // The skipped line does not close the quality block: its default line still counts,
+    // the next OpenUI is refused while the block is open, and the real CloseUI resolves
+    // the default.
+    auto compiled = Compile(
+        "*OpenUI *ZUD_PrintQuality: PickOne\n*ZUD_PrintQuality DMRESO_600DPI: \"six\"\n"
+        "*ZUD_PrintQuality DMRESO_300DPI: \"three\"\n*CloseUI  \n"
+        "*DefaultZUD_PrintQuality: DMRESO_300DPI\n"
+        "*OpenUI *ZUD_Copies: Numeric\n*CloseUI\n");
+    ASSERT_EQ(compiled->options.size(), 1u);
+    EXPECT_EQ(compiled->options[0]->uiNumber, 14);
+    EXPECT_EQ(compiled->options[0]->defaultIndex, 1);
+    EXPECT_TRUE(compiled.Refused(4));
+    EXPECT_TRUE(compiled.Refused(6));
+    EXPECT_FALSE(compiled->openKeyword);
+}
+
 TEST(DescOptions, VariantSharesValuesTakesNoSlotAndKeepsItsOwnDefaultAndCommands) {
     std::string text = std::string(kQualityBlock) +
                        "*OpenUI *ZUD_PrintQuality 2: PickOne\n"
@@ -258,6 +275,43 @@ TEST(DescCommandGroups, WordsThatSwallowTheirTerminator) {
     const CommandBlock& group = *brace->groups[kGroupPageEnd];
     ASSERT_EQ(group.thenList.size(), 1u);
     EXPECT_EQ(group.thenList[0].block->thenList.size(), 2u);
+}
+
+TEST(DescCommandGroups, AWordThatTakesItsOpeningBraceBuildsNothing) {
+    // The brace a group name, rule reference or IDList takes with it is not the one the
+    // statement needs; an earlier tree or list stays as it was.
+    const std::string earlier =
+        "*CommandGroup: PageEnd {\nType : StringType 9\n}\n*DeviceFonts: IDList { { \"Courier\" 5 } }\n";
+    struct Case {
+        const char* text;
+        std::uint32_t line;
+    };
+    const Case cases[] = {
+        {"*CommandGroup: PageEnd{\nType : StringType 1\n}\n", 5},
+        {"*CommandGroup: PageEnd{\nCommand : NULL {\nType : StringType 1\n}\n}\n", 5},
+        {"*CommandGroup: PageEnd {\nCommand : NULL{\nType : StringType 1\n}\nType : StringType 2\n}\n", 5},
+        {"*DeviceFonts: IDList{ { \"Gothic\" 7 } }\n", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto compiled = Compile(earlier + c.text);
+        EXPECT_TRUE(compiled.Refused(c.line));
+        const CommandBlock& group = *compiled->groups[kGroupPageEnd];
+        ASSERT_EQ(group.thenList.size(), 1u);
+        EXPECT_EQ(group.thenList[0].stringNumber, 9);
+        ASSERT_EQ(compiled->deviceFonts.size(), 1u);
+        EXPECT_EQ(compiled->deviceFonts[0].name, "Courier");
+    }
+    // The same for the IDList of an option line and of TTFS.
+    auto lists = Compile(
+        "*OpenUI *ZUD_PrintQuality: PickOne\n*ZUD_PrintQuality: IDList{ { DMRESO_600DPI \"six\" } DMRESO_300DPI }\n"
+        "*CloseUI\n*OpenUI *ZUD_FontTable: FontTbl\n*ZUD_FontTable IDS_FONTTABLE_STANDARD: \"s\"\n"
+        "*TTFS F IDS_FONTTABLE_STANDARD: IDList{ { \"Arial\" \"Helvetica\" } }\n*CloseUI\n");
+    EXPECT_TRUE(lists.Refused(2));
+    EXPECT_TRUE(lists.Refused(6));
+    ASSERT_EQ(lists->options.size(), 2u);
+    EXPECT_FALSE(lists->options[0]->values);
+    EXPECT_TRUE(lists->options[1]->values->entries[0].fontPairs.empty());
 }
 
 TEST(DescCommandGroups, ElseIfAndNestingLimit) {

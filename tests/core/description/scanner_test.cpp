@@ -41,7 +41,9 @@ TEST(DescScanner, CutsStatementsIntoTheirFields) {
     const Case cases[] = {
         {"*OpenUI *ZUD_PrintQuality: PickOne\n", {{0, "OpenUI", "*ZUD_PrintQuality", "", "PickOne"}}},
         {"*OpenUI *ZUD_PrintQuality 2 : PickOne\n", {{0, "OpenUI", "*ZUD_PrintQuality", "2", "PickOne"}}},
-        {"*CloseUI\n*CloseUI  \t\n", {{0, "CloseUI", "", "", ""}, {0, "CloseUI", "", "", ""}}},
+        // A keyword followed by blanks and the line end has no colon: not a statement.
+        {"*CloseUI\n*CloseUI  \t\n*K: v\n",
+         {{0, "CloseUI", "", "", ""}, {3, "CloseUI", "", "", ""}, {0, "K", "", "", "v"}}},
         {"*Empty:\n*Next: x\n", {{0, "Empty", "", "", ""}, {0, "Next", "", "", "x"}}},
         // Comments, text outside statements, and a '*' before a blank.
         {"*% note\nplain text\n\n* Blank: x\n*K: v\n", {{3, "", "", "", ""}, {0, "K", "", "", "v"}}},
