@@ -5,7 +5,9 @@
 // Ownership: an option node owns at most one value set and one command pair. A
 // variant (an OpenUI with a number after the keyword) and an Identity option only
 // point at the value set of the node they show; `values` is the view every reader
-// uses, `ownedValues` is set only on the node that owns it.
+// uses, `ownedValues` is set only on the node that owns it. Value sets are never
+// replaced once made. Command pairs are (OptionCommand replaces the pair of the open
+// node), so every node owns the pair it links: a variant copies its base's.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -113,13 +113,8 @@ void DumpNodes(const DescriptionBuilder& builder, std::ostream& out) {
         out << "option " << i + 1 << ' ' << NodeName(node.uiNumber, node.itemId) << " node=" << node.uiNumber
             << " item=" << node.itemId << " type=" << Hex(node.type) << " share=" << node.shareFrom
             << " default=" << node.defaultIndex << (inSlot ? " slot" : "") << '\n';
-        if (node.commands) {
-            if (node.ownedCommands)
-                out << "  commands " << QuoteText(node.commands->first) << ' ' << QuoteText(node.commands->second) << '\n';
-            else
-                out << "  commands of option "
-                    << indexOf([&](const OptionNode& n) { return n.ownedCommands.get() == node.commands; }) << '\n';
-        }
+        if (node.commands)
+            out << "  commands " << QuoteText(node.commands->first) << ' ' << QuoteText(node.commands->second) << '\n';
         if (!node.values) continue;
         if (!node.ownedValues) {
             out << "  values of option "

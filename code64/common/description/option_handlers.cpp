@@ -133,7 +133,9 @@ int ReadIdList(CompileContext& context, OptionNode& base) {
     unsigned char next = 0;
     auto word = ValueReadWord(value, next);
     if (!word || *word != "IDList") return context.Refuse("an option line without a value name needs 'IDList {'");
-    if (next != '{' && !ValueSkipPast(value, '{')) return context.Refuse("'{' expected after IDList");
+    // `IDList{`: the word took the brace, and the next '{' opens an element.
+    if (next == '{') return context.Refuse("a blank must separate IDList from its '{'");
+    if (!ValueSkipPast(value, '{')) return context.Refuse("'{' expected after IDList");
     OptionValues* values = base.EnsureOwnValues();
     if (!values) return context.Refuse("an option that shows another option's values takes no option lines");
     for (;;) {
@@ -186,7 +188,13 @@ int HandleOpenUi(CompileContext& context) {
         node->type = base->type;
         node->defaultIndex = base->defaultIndex;
         node->values = base->values;
-        node->commands = base->commands;
+        // The variant keeps the commands its base has now in a record of its own: a
+        // later OptionCommand on the base (a second block of the option works on the
+        // first node) replaces the base's record and must not take the variant's.
+        if (base->commands) {
+            node->ownedCommands = std::make_unique<OptionCommands>(*base->commands);
+            node->commands = node->ownedCommands.get();
+        }
         node->shareFrom = variant;
     } else {
         node->uiNumber = row->node;
@@ -476,7 +484,8 @@ int HandleTtfs(CompileContext& context) {
     unsigned char next = 0;
     auto word = ValueReadWord(value, next);
     if (!word || *word != "IDList") return context.Refuse("'IDList {' expected");
-    if (next != '{' && !ValueSkipPast(value, '{')) return context.Refuse("'{' expected after IDList");
+    if (next == '{') return context.Refuse("a blank must separate IDList from its '{'");
+    if (!ValueSkipPast(value, '{')) return context.Refuse("'{' expected after IDList");
     std::vector<std::pair<std::string, std::string>> pairs;
     for (;;) {
         ValueSkipBlanksAndLineEnds(value);

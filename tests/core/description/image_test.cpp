@@ -16,12 +16,15 @@
 namespace zunt::desc {
 namespace {
 
-std::string SampleText() {
-    std::ifstream in(zunt::test::PackageDir() + "/zunt510.zpd", std::ios::binary);
+std::string ReadHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+std::string SampleText() { return ReadHostFile(zunt::test::PackageDir() + "/zunt510.zpd"); }
+std::string TestData(const char* name) { return ReadHostFile(std::string(ZUNT_DESCRIPTION_TEST_DATA "/") + name); }
 
 // An image written from the text: its bytes as the .BCS file holds them, and a
 // relocated copy.
@@ -206,6 +209,22 @@ TEST(DescImage, EdgesOfTheLayout) {
     ASSERT_NE(V(identity->shareFrom), 0);
     EXPECT_EQ(Slot(shared.relocated.get(), identity->itemId), identity);
     EXPECT_EQ(V(identity->values), V(quality->values));
+}
+
+TEST(DescImage, AVariantKeepsItsCommandsWhenASecondBlockOfItsBaseReplacesTheBase) {
+    // The variant was declared when its base had the command "P"; the second base block
+    // works on the first node, whose OptionCommand then becomes "@".
+    const std::string text = TestData("variant-before-second-base-block.zpd");
+    ASSERT_FALSE(text.empty());
+    Image image = Build(text);
+    ASSERT_TRUE(image.relocated);
+    std::vector<std::pair<std::uint16_t, std::string>> commands;  // shareFrom, first command
+    for (const ::OptionNode* n : Nodes(image.relocated.get())) {
+        const auto* c = DescLink<::OptionCommands>(n->commands);
+        commands.emplace_back(n->shareFrom, c ? DescText(c->first) : "-");
+    }
+    // Sharing nodes first, then the two base nodes in file order.
+    EXPECT_EQ(commands, (std::vector<std::pair<std::uint16_t, std::string>>{{3, "P"}, {0, "@"}, {0, "-"}}));
 }
 
 // Each damage to the sample's bytes is refused, and the image is left as it was.
