@@ -51,31 +51,48 @@ HANDLE SysCreateSettingsMutex() {
     return OpenMutexW(kRights, FALSE, kSettingsMutexName);
 }
 
+namespace {
+
+// The handle kept for the process, created or opened on first use. Two threads may create
+// at once: one handle is published, the other closed.
+HANDLE SettingsMutex() {
+    if (HANDLE h = g_settingsMutex.load(std::memory_order_acquire)) return h;
+    HANDLE made = SysCreateSettingsMutex();
+    if (!made) return nullptr;
+    HANDLE expected = nullptr;
+    if (g_settingsMutex.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+    CloseHandle(made);
+    return expected;
+}
+
+// A handle whose wait failed is closed and forgotten, so that the next call creates or
+// opens the mutex again. Only the thread that unpublishes it closes it.
+void DropSettingsMutex(HANDLE h) {
+    HANDLE expected = h;
+    if (g_settingsMutex.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel)) CloseHandle(h);
+}
+
+}  // namespace
+
 bool SysLockSettings(DriverContext* ctx) {
     if (SkipsLock(ctx)) return false;
-    HANDLE h = g_settingsMutex.load(std::memory_order_acquire);
-    if (!h) {
-        HANDLE made = SysCreateSettingsMutex();
-        if (!made) return false;
-        // Two threads may create at once: one handle is published, the other closed.
-        HANDLE expected = nullptr;
-        if (g_settingsMutex.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
-            h = made;
-        } else {
-            CloseHandle(made);
-            h = expected;
-        }
-    }
+    HANDLE h = SettingsMutex();
+    if (!h) return false;
     const DWORD wait = WaitForSingleObject(h, INFINITE);
     // An owner that died leaves the mutex abandoned; the waiter owns it all the same.
-    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return false;
+    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
+        DropSettingsMutex(h);
+        return false;
+    }
     ++t_settingsDepth;
     return true;
 }
 
 void SysUnlockSettings(DriverContext* ctx) {
     if (SkipsLock(ctx) || t_settingsDepth == 0) return;
-    if (HANDLE h = g_settingsMutex.load(std::memory_order_acquire)) ReleaseMutex(h);
+    // Ownership is the mutex's, not the handle's: when another thread dropped a handle whose
+    // wait failed, a new handle releases this thread's take.
+    if (HANDLE h = SettingsMutex()) ReleaseMutex(h);
     --t_settingsDepth;
 }
 

@@ -14,8 +14,9 @@ inline constexpr char16_t kSettingsMutexName[] = u"Global\\ZuntMutexTse";
 // Waits without time-out for the settings mutex, creating it on first use. A context
 // opened with CTX_OPEN_NO_SETTINGS_LOCK (takeSettingsLock 0) skips it. True when this call
 // took the mutex (the matching SysUnlockSettings releases it); false when it was skipped
-// or the mutex could not be had at all: the caller's operation then runs unserialised,
-// and the next call tries to create the mutex again.
+// or the mutex could not be had at all: the caller's operation then runs unserialised.
+// One handle is kept for the process; a handle whose wait failed is closed, and the next
+// call creates or opens the mutex again, as it does after a failed creation.
 bool SysLockSettings(DriverContext* ctx);
 // Releases one take of this thread. Nothing for a context that skips the lock, nor when
 // this thread holds no take (an unlock without a lock, or after a failed lock).

@@ -51,7 +51,28 @@ bool UnregisterHandle(HANDLE handle) {
   return true;
 }
 
+size_t OpenHandleCount() {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return t.objects.size();
+}
+
 }  // namespace zunt::win
+
+HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
+
+BOOL WINAPI GetProcessHandleCount(HANDLE process, PDWORD handleCount) {
+  if (process != GetCurrentProcess()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!handleCount) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *handleCount = static_cast<DWORD>(zunt::win::OpenHandleCount());
+  return TRUE;
+}
 
 BOOL WINAPI CloseHandle(HANDLE handle) {
   if (!zunt::win::UnregisterHandle(handle)) {

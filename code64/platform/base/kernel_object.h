@@ -3,6 +3,7 @@
 // so a handle of one kind passed where another is expected is refused, not misread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "base/wintypes.h"
@@ -23,6 +24,8 @@ HANDLE RegisterHandle(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
 // Drops the handle's reference; false for an unknown handle.
 bool UnregisterHandle(HANDLE handle);
+// Handles open in this process.
+size_t OpenHandleCount();
 
 template <class T>
 std::shared_ptr<T> LookupHandleAs(HANDLE handle, ObjectKind kind) {

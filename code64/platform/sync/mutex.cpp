@@ -1,4 +1,5 @@
 // Mutex handles and WaitForSingleObject.
+#include <atomic>
 #include <memory>
 
 #include "base/errors.h"
@@ -41,6 +42,18 @@ class MutexHandle final : public WaitableObject {
   ACCESS_MASK access_;
 };
 
+// Waits that the test switch makes fail, and their error.
+std::atomic<DWORD> g_failingWaits{0};
+std::atomic<DWORD> g_failingWaitError{ERROR_INVALID_HANDLE};
+
+// Takes one failing wait when the switch has any left.
+bool TakeFailingWait() {
+  DWORD left = g_failingWaits.load();
+  while (left > 0)
+    if (g_failingWaits.compare_exchange_weak(left, left - 1)) return true;
+  return false;
+}
+
 HANDLE CreateMutexCommon(LPCWSTR name, bool create, bool initialOwner, ACCESS_MASK access) {
   DWORD error = ERROR_SUCCESS;
   bool existed = false;
@@ -82,6 +95,11 @@ HANDLE WINAPI OpenMutexW(DWORD desiredAccess, BOOL, LPCWSTR name) {
   return CreateMutexCommon(name, false, false, desiredAccess);
 }
 
+void ZuntFailNextWaits(DWORD count, DWORD error) {
+  g_failingWaitError.store(error);
+  g_failingWaits.store(count);
+}
+
 BOOL WINAPI ReleaseMutex(HANDLE mutex) {
   auto handle = LookupHandleAs<MutexHandle>(mutex, ObjectKind::Mutex);
   if (!handle) {
@@ -92,6 +110,10 @@ BOOL WINAPI ReleaseMutex(HANDLE mutex) {
 }
 
 DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  if (TakeFailingWait()) {
+    SetLastError(g_failingWaitError.load());
+    return WAIT_FAILED;
+  }
   auto object = LookupHandle(handle);
   auto* waitable = dynamic_cast<WaitableObject*>(object.get());
   if (!waitable) {

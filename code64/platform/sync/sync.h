@@ -63,6 +63,12 @@ WINAPI_EXPORT HANDLE WINAPI OpenMutexW(DWORD desiredAccess, BOOL inheritHandle, 
 WINAPI_EXPORT BOOL WINAPI ReleaseMutex(HANDLE mutex);
 WINAPI_EXPORT DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
+// Stand-in administration (not Windows): the next `count` calls of WaitForSingleObject in
+// this process fail with WAIT_FAILED and the last error `error`, as a wait on a broken
+// object would, whatever handle they are given; 0 ends it. Tests reach callers' failure
+// paths with it.
+WINAPI_EXPORT void ZuntFailNextWaits(DWORD count, DWORD error);
+
 // ---- Time -------------------------------------------------------------------------------
 
 // Milliseconds of a monotonic clock; the 32-bit form wraps after about 49.7 days.

@@ -8,11 +8,14 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <latch>
 #include <thread>
+#include <vector>
 
 #include "context/context.h"
 #include "context_test_support.h"
 #include "storage/settings_lock.h"
+#include "windows.h"
 
 namespace zunt::test {
 namespace {
@@ -101,16 +104,64 @@ TEST_F(SettingsLockTest, NestedLocksBalanceAndAStrayUnlockDoesNothing) {
   EXPECT_TRUE(other.get());
 }
 
+DWORD OpenHandles() {
+  DWORD count = 0;
+  EXPECT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &count));
+  return count;
+}
+
 TEST_F(SettingsLockTest, ThreadsRacingToCreateTheMutexShareOneHandle) {
+  SysFreeLocks();  // no handle yet: the threads below race to create it
+  const DWORD before = OpenHandles();
+  constexpr int kThreads = 8;
+  std::latch start(kThreads);
   std::vector<std::thread> threads;
   std::atomic<int> taken{0};
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < kThreads; ++i)
     threads.emplace_back([&] {
+      start.arrive_and_wait();
       if (SysLockSettings(nullptr)) ++taken;
       SysUnlockSettings(nullptr);
     });
   for (auto& t : threads) t.join();
-  EXPECT_EQ(taken, 8);
+  EXPECT_EQ(taken, kThreads);
+  // The losers closed theirs; one handle is kept and every later take uses it.
+  EXPECT_EQ(OpenHandles(), before + 1);
+  for (int i = 0; i < 3; ++i) {
+    SettingsLockGuard guard(nullptr);
+    EXPECT_TRUE(guard.taken());
+  }
+  EXPECT_EQ(OpenHandles(), before + 1);
+  SysFreeLocks();
+  EXPECT_EQ(OpenHandles(), before);
+}
+
+TEST_F(SettingsLockTest, AFailedWaitClosesTheHandleAndTheNextTakeOpensTheMutexAgain) {
+  SysFreeLocks();
+  const DWORD before = OpenHandles();
+  ZuntFailNextWaits(1, ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(SysLockSettings(nullptr));
+  EXPECT_EQ(SysSettingsLockDepth(), 0);
+  EXPECT_EQ(OpenHandles(), before) << "the handle whose wait failed is closed";
+  SysUnlockSettings(nullptr);  // nothing was taken: nothing is released
+
+  ASSERT_TRUE(SysLockSettings(nullptr));
+  EXPECT_EQ(OpenHandles(), before + 1);
+  // A nested take whose wait fails drops the handle; the outer take is still released.
+  ZuntFailNextWaits(1, ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(SysLockSettings(nullptr));
+  EXPECT_EQ(SysSettingsLockDepth(), 1);
+  SysUnlockSettings(nullptr);
+  EXPECT_EQ(SysSettingsLockDepth(), 0);
+  auto other = std::async(std::launch::async, [] {
+    const bool got = SysLockSettings(nullptr);
+    SysUnlockSettings(nullptr);
+    return got;
+  });
+  ASSERT_EQ(other.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the mutex was left owned";
+  EXPECT_TRUE(other.get());
+  EXPECT_EQ(OpenHandles(), before + 1);
+  ZuntFailNextWaits(0, 0);
 }
 
 }  // namespace

@@ -149,4 +149,35 @@ TEST_F(Mutex, ThreadExitingWhileOwningAbandonsIt) {
   }
 }
 
+
+TEST_F(Mutex, HandleCountFollowsOpensAndClosesAndTheWaitSwitchFailsWaits) {
+  DWORD before = 0, now = 0;
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &before));
+  HANDLE h = CreateMutexW(nullptr, FALSE, u"Global\\ZuntTestCount");
+  ASSERT_NE(h, nullptr);
+  HANDLE again = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, u"Global\\ZuntTestCount");
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &now));
+  EXPECT_EQ(now, before + 2);
+  EXPECT_FALSE(GetProcessHandleCount(h, &now));  // not a process
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+  ZuntFailNextWaits(2, ERROR_ACCESS_DENIED);
+  for (HANDLE each : {h, again}) {
+    EXPECT_EQ(WaitForSingleObject(each, INFINITE), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+  EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);  // the switch is spent
+  EXPECT_TRUE(ReleaseMutex(h));
+  ZuntFailNextWaits(1, ERROR_INVALID_HANDLE);
+  ZuntFailNextWaits(0, 0);  // ends it
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(h));
+
+  CloseHandle(again);
+  CloseHandle(h);
+  ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &now));
+  EXPECT_EQ(now, before);
+}
+
 }  // namespace
