@@ -423,8 +423,9 @@ bool ImageChecker::Fonts(std::uint64_t place, std::int32_t count) {
     if (!LinkArray(place, count, array)) return false;
     for (std::int32_t i = 0; i < count; ++i) {
         std::uint64_t entry;
-        if (!Plain(array + 8 * std::uint64_t(i), entry)) return false;
-        if (!entry) break;
+        // The writer links an entry from every element; a 0 would leave the links
+        // after it unchecked and unconverted for the readers that walk all `count`.
+        if (!Plain(array + 8 * std::uint64_t(i), entry) || !entry) return false;
         if (Claim(entry, sizeof(::FontEntry), kFontEntry) != kNew || !Text(entry + offsetof(::FontEntry, name)))
             return false;
     }

@@ -8,10 +8,16 @@
 #include <sstream>
 
 #include "compile_helpers.h"
+#include "context/context.h"
+#include "core/library_kind.h"
 #include "description/bcs_file.h"
+#include "description/description_cache.h"
 #include "description/image_writer.h"
 #include "image_dump.h"
+#include "image_queries_walk.h"
 #include "support/machine_fixture.h"
+#include "support/sample_printer.h"
+#include "winspool.h"
 
 namespace zunt::desc {
 namespace {
@@ -276,6 +282,10 @@ TEST(DescImage, DamagedImagesAreRefusedWhole) {
         {"literal longer than the image", [&](auto& b) {
              Put<std::uint64_t>(b, At<::CommandBlock>(b, header.jobEndGroup).thenList + 16, b.size());
          }},
+        // The readers take all `count` links of a font list; a hole would leave the links
+        // after it unconverted.
+        {"device-font link 0", [&](auto& b) { Put<std::uint64_t>(b, header.deviceFonts, 0); }},
+        {"cartridge link 0", [&](auto& b) { Put<std::uint64_t>(b, header.fontCartridges + 8, 0); }},
     };
     (void)node;
     (void)record;
@@ -287,19 +297,72 @@ TEST(DescImage, DamagedImagesAreRefusedWhole) {
         EXPECT_EQ(std::memcmp(block.get(), damaged.data(), damaged.size()), 0) << c.what;
     }
 
-    // Random damage: whatever relocation accepts can be walked whole.
-    std::mt19937 random(8);
-    for (int round = 0; round < 400; ++round) {
-        std::vector<std::uint8_t> damaged = bytes;
-        for (int flips = 1 + round % 4; flips > 0; --flips) {
-            const std::size_t at = kDescHeaderSize - 8 + random() % (damaged.size() - kDescHeaderSize + 8);
-            damaged[at] = static_cast<std::uint8_t>(random());
-        }
-        DescImagePtr block = CopyOf(damaged);
-        if (DescRelocateImage(block.get(), damaged.size())) {
-            EXPECT_FALSE(test::DumpImage(block.get()).empty());
-        }
+    // A .BCS file found with a hole in its device-font array.
+    const std::string hole = TestData("device-font-array-hole.bcs");
+    ASSERT_GT(hole.size(), kDescHeaderSize);
+    DescImagePtr block = CopyOf(std::vector<std::uint8_t>(hole.begin(), hole.end()));
+    EXPECT_FALSE(DescRelocateImage(block.get(), hole.size()));
+}
+
+// Damaged images that relocation accepts are put under a context of the sample printer
+// in place of its own description and every query is run on them.
+class DescImageQueries : public zunt::test::MachineTest {
+protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        zunt::CoreSetLibraryKind(zunt::LibraryKind::Interface);
+        DescFreeCache();
+        ASSERT_TRUE(zunt::test::InstallSamplePrinter(SampleText(), &printer_));
+        ctx_.reset(CtxCreate(printer_, printer_, nullptr, 0, CTX_KIND_GENERAL, 0, nullptr));
+        ASSERT_TRUE(ctx_ && ctx_->description);
+        own_ = ctx_->description;
     }
+    void TearDown() override {
+        if (ctx_) ctx_->description = own_;
+        ctx_.reset();
+        DescFreeCache();
+        if (printer_) ClosePrinter(printer_);
+    }
+    // The walk on `image` in place of the context's description; 0 when relocation
+    // refuses the image.
+    std::uint64_t WalkIfAccepted(const std::vector<std::uint8_t>& bytes) {
+        DescImagePtr block = CopyOf(bytes);
+        if (!DescRelocateImage(block.get(), bytes.size())) return 0;
+        ctx_->description = block.get();
+        const std::uint64_t digest = test::WalkImageQueries(ctx_.get());
+        ctx_->description = own_;
+        return digest;
+    }
+
+    HANDLE printer_ = nullptr;
+    ContextPtr ctx_;
+    const CompiledDescription* own_ = nullptr;
+};
+
+TEST_F(DescImageQueries, WhatRelocationAcceptsSurvivesEveryQuery) {
+    const Image good = Build(SampleText());
+    ASSERT_TRUE(good.relocated);
+    const std::vector<std::uint8_t>& bytes = good.bytes;
+    EXPECT_NE(WalkIfAccepted(bytes), 0u);
+
+    // Random bytes anywhere past the header's option slots, and zeroed words (links
+    // that end a list or leave a hole), a few at a time.
+    std::mt19937 random(8);
+    int accepted = 0;
+    for (int round = 0; round < 600; ++round) {
+        std::vector<std::uint8_t> damaged = bytes;
+        const std::size_t from = offsetof(CompiledDescription, uiResDllName);
+        for (int hits = 1 + round % 4; hits > 0; --hits) {
+            const std::size_t at = from + random() % (damaged.size() - from - 8);
+            if (round % 2)
+                std::memset(&damaged[at], 0, 8);
+            else
+                damaged[at] = static_cast<std::uint8_t>(random());
+        }
+        if (WalkIfAccepted(damaged)) ++accepted;
+    }
+    // Enough damage lands in command texts, numbers and ids to be accepted and walked.
+    EXPECT_GT(accepted, 50);
 }
 
 }  // namespace
