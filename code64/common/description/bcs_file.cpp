@@ -4,6 +4,7 @@
 
 #include "base/handles.h"
 #include "files/files.h"
+#include "strings/strings.h"
 #include "system/system.h"
 
 namespace zunt::desc {
@@ -48,6 +49,9 @@ bool BcsFileName(const WCHAR* dataPath, std::u16string& name) {
     else
         path += u".BCS";
     if (path.size() > kMaxPathChars) return false;
+    // A data file named *.bcs would be its own .BCS file: written over by the first
+    // compile, deleted as a stale image. Paths name one file whatever their case.
+    if (lstrcmpiW(path.c_str(), dataPath) == 0) return false;
     name = std::move(path);
     return true;
 }

@@ -15,7 +15,9 @@ using DescImagePtr = SysMemoryPtr<CompiledDescription>;
 // The .BCS name of a data file: the extension of the file name (the text after its
 // last '.') becomes "BCS", or ".BCS" is appended to a file name without one. Only the
 // leaf counts, so a '.' in a folder name never moves the file elsewhere. False when
-// there is no file name or the result does not fit in 260 characters.
+// there is no file name, the result does not fit in 260 characters, or it names the
+// data file itself (a data file named *.bcs, in any case): such a data file has no
+// .BCS file, so it is never written over, deleted or read as an image.
 bool BcsFileName(const WCHAR* dataPath, std::u16string& name);
 
 // A copy of the .BCS bytes, not relocated, when the file is at least as new as the

@@ -218,6 +218,21 @@ TEST_F(DescLoaderTest, DamagedBcsFilesAreDeletedAndRebuilt) {
     }
 }
 
+TEST_F(DescLoaderTest, ADataFileNamedLikeItsBcsFileIsNeverWrittenOrDeleted) {
+    const std::string text = SampleText();
+    for (const char16_t* leaf : {u"zunt510.bcs", u"ZUNT510.Bcs"}) {
+        const std::u16string path = std::u16string(kDriverDir) + leaf;
+        WriteWindowsFile(path, text);
+        DescImagePtr image = DescBuildImage(nullptr, path.c_str(), true);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(ReadWindowsFile(path), text);
+        EXPECT_EQ(BcsLoadFresh(path.c_str()), nullptr);
+        BcsDelete(path.c_str());
+        EXPECT_EQ(ReadWindowsFile(path), text);
+        DeleteFileW(path.c_str());
+    }
+}
+
 TEST_F(DescLoaderTest, ContextsOpenWithTheirDescriptionInModesZeroToThree) {
     for (auto library : {zunt::LibraryKind::Interface, zunt::LibraryKind::Graphics, zunt::LibraryKind::Service}) {
         zunt::CoreSetLibraryKind(library);
@@ -318,6 +333,10 @@ TEST(DescBcsName, TheExtensionOfTheFileNameOnly) {
         {u"", u""},
         {u"C:\\" + std::u16string(251, u'a') + u".zpd", u"C:\\" + std::u16string(251, u'a') + u".BCS"},
         {u"C:\\" + std::u16string(253, u'a'), u""},  // ".BCS" would pass 259 characters
+        // The data file itself.
+        {u"C:\\DRV\\desc.bcs", u""},
+        {u"C:\\DRV\\desc.BCS", u""},
+        {u"C:\\DRV\\desc.Bcs", u""},
     };
     for (const Case& c : cases) {
         std::u16string name = u"junk";
