@@ -326,8 +326,9 @@ namespace zunt::desc {
 // record of the kind its place expects, lying whole inside the image and overlapping
 // no record of another kind; rule-form links are odd and point into the rule area;
 // lists end; programs end inside the image and pass the program validator; texts end
-// inside the image and arrays fit. `blockSize` is the size of the block, which its
-// ImageSize must equal. False (the image untouched) when any check fails.
+// inside the image and arrays fit; font lists have no 0 link. `blockSize` is the size
+// of the block, which its ImageSize must equal; the header alone (a description that
+// declares nothing) is a valid image. False (the image untouched) when any check fails.
 bool DescRelocateImage(CompiledDescription* image, std::size_t blockSize);
 
 }  // namespace zunt::desc

@@ -23,6 +23,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "image_dump.h"
+#include "image_queries_walk.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
 #include "windows.h"
@@ -215,6 +216,28 @@ TEST_F(DescLoaderTest, DamagedBcsFilesAreDeletedAndRebuilt) {
         EXPECT_EQ(LoadCold(&loaded), 1u);
         EXPECT_EQ(loaded, fresh);
         EXPECT_EQ(ReadWindowsFile(BcsPath()), good);
+    }
+}
+
+TEST_F(DescLoaderTest, ADescriptionThatDeclaresNothingGivesAnEmptyImageThatContextsOpenWith) {
+    // FileVersion lines only, or no statement at all: the image is the header alone.
+    for (const char* text : {"*FileVersion: 8.61\n", "*% nothing but a comment\n"}) {
+        SCOPED_TRACE(text);
+        WriteWindowsFile(DataPath(), text);
+        DescFreeCache();
+        const CompiledDescription* image = Load();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(std::size_t{image->imageSize}, kDescHeaderSize);
+        EXPECT_EQ(image->optionList, 0u);
+        EXPECT_EQ(image->ruleArea, 0u);
+        // No .BCS file of the header alone: a load would never take it.
+        EXPECT_FALSE(Exists(BcsPath()));
+        for (std::uint16_t flags : {0x0, 0x1, 0x3}) {
+            ContextPtr ctx(CtxCreate(printer_, printer_, nullptr, flags, CTX_KIND_GENERAL, 0, nullptr));
+            ASSERT_NE(ctx, nullptr) << flags;
+            EXPECT_EQ(ctx->description, image);
+            EXPECT_NE(test::WalkImageQueries(ctx.get()), 0u);
+        }
     }
 }
 
