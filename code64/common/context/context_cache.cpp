@@ -29,6 +29,10 @@ bool Matches(DriverContext* ctx, HANDLE hPrinter, std::u16string_view name, std:
     if (!(flags & CTX_OPEN_MATCH_ANY_HANDLE) && ctx->hPrinter != hPrinter) return false;
     // Any other option bit or a non-zero mode asks for a context built its own way.
     if (flags != 0 && !(flags & CTX_OPEN_MATCH_ANY_MODE)) return false;
+    // Even then the parked context must have been built as this request would build it:
+    // one opened without the settings lock or the administrator test, or a bare one,
+    // never serves an open that expects them.
+    if ((flags & CTX_OPEN_BUILD_MASK) != w.openFlags) return false;
     if (w.kind != kind) return false;
     if (name != std::u16string_view(w.printerName)) return false;
     if (kind == CTX_KIND_DOCUMENT_PROPERTIES && matchValue == 2 && w.requestMode != 2) return false;

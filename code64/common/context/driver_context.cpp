@@ -113,6 +113,7 @@ bool BuildContext(DriverContext* ctx, const PRINTER_INFO_2W* info, std::uint16_t
     w.takeSettingsLock = (flags & CTX_OPEN_NO_SETTINGS_LOCK) ? 0 : 1;
     w.checkAdministrator = (flags & CTX_OPEN_NO_ADMIN_CHECK) ? 0 : 1;
     w.mode = flags & CTX_OPEN_MODE_MASK;
+    w.openFlags = flags & CTX_OPEN_BUILD_MASK;
     w.kind = kind;
 
     if (w.mode == 0 || w.mode == 1 || w.mode == 3) CtxGetDriverName(ctx);

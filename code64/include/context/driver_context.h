@@ -36,6 +36,10 @@ inline constexpr std::uint16_t CTX_OPEN_LOAD_STORED_ITEMS = 0x400;
 inline constexpr std::uint16_t CTX_OPEN_MATCH_ANY_MODE = 0x800;
 inline constexpr std::uint16_t CTX_OPEN_MATCH_ANY_HANDLE = 0x1000;
 inline constexpr std::uint16_t CTX_OPEN_BARE = 4;  // any mode above 3
+// The bits of a flag word that change how a context is built; the two match bits only
+// steer the cache lookup.
+inline constexpr std::uint16_t CTX_OPEN_BUILD_MASK =
+    CTX_OPEN_MODE_MASK | CTX_OPEN_NO_SETTINGS_LOCK | CTX_OPEN_NO_ADMIN_CHECK | CTX_OPEN_LOAD_STORED_ITEMS;
 
 // Release types: 0 parks in the general cache table, 4 in the capabilities table,
 // 5 and any other value free at once.
@@ -64,6 +68,8 @@ struct ContextWorkArea {
     std::int32_t changed;                   // items-changed flag: every item write sets it
     std::uint8_t hoverHelp[48];
     std::uint16_t mode;                     // construction mode
+    std::uint16_t openFlags;                // construction bits of the flag word (the cache
+                                            // hands the context only to a request built alike)
     std::uint16_t sheetWord;
     WCHAR languageCode[32];
     WCHAR driverName[32];                   // longer names are cut to 31 units
@@ -78,6 +84,7 @@ struct ContextWorkArea {
     void* pagePointers[2];
     FreeSizeEntry freeSizes[12];
     std::int32_t snapshotUpdates[3];        // pendingUpdates saved with each snapshot level
+    std::int32_t snapshotDepth;             // levels pushed and not yet popped (at most 3)
     std::int32_t pendingUpdates;            // refresh requests of item writes
     std::int32_t previewLayout[7];
     std::int32_t savedFontTableCount;

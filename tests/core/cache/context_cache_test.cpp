@@ -6,37 +6,42 @@
 
 #include "context/context.h"
 #include "context/context_cache.h"
-#include "context_test_support.h"
+#include "rules_test_support.h"
 #include "items/item_access.h"
 #include "windows.h"
 
 namespace zunt::test {
 namespace {
 
-class CacheTest : public SamplePrinterTest {
+class CacheTest : public RulesTest {
  protected:
   void SetUp() override {
-    SamplePrinterTest::SetUp();
+    RulesTest::SetUp();
     CtxClearCache();
   }
   void TearDown() override {
     CtxPurgeCache(1);
     ZuntSetTickCountOverride(-1);
-    SamplePrinterTest::TearDown();
+    RulesTest::TearDown();
   }
   static void At(std::uint32_t tick) { ZuntSetTickCountOverride(tick); }
 
-  // A bare context of `kind`, released with `type` at tick `at`.
-  DriverContext* Park(std::uint32_t kind, std::uint16_t type, std::uint32_t at) {
+  // A request that may take a bare context: it builds a bare one itself.
+  static constexpr std::uint16_t kBareRequest = CTX_OPEN_MATCH_ANY_MODE | CTX_OPEN_BARE;
+
+  // A context of `kind` built with `flags` (bare unless asked), released with `type` at
+  // tick `at`.
+  DriverContext* Park(std::uint32_t kind, std::uint16_t type, std::uint32_t at,
+                      std::uint16_t flags = CTX_OPEN_BARE) {
     At(at);
-    DriverContext* ctx = CtxCreate(Printer(), Printer(), nullptr, CTX_OPEN_BARE, kind, 0, nullptr);
+    DriverContext* ctx = CtxCreate(Printer(), Printer(), nullptr, flags, kind, 0, nullptr);
     EXPECT_NE(ctx, nullptr);
     CtxRelease(ctx, type);
     return ctx;
   }
   // What the lookup before building a context finds.
-  DriverContext* Take(std::uint32_t kind, std::uint32_t at, std::uint16_t flags = 0, HANDLE printer = nullptr,
-                      std::int32_t matchValue = 0) {
+  DriverContext* Take(std::uint32_t kind, std::uint32_t at, std::uint16_t flags = kBareRequest,
+                      HANDLE printer = nullptr, std::int32_t matchValue = 0) {
     At(at);
     return CtxLookupCache(printer ? printer : Printer(), flags, kind, matchValue, nullptr);
   }
@@ -66,7 +71,7 @@ TEST_F(CacheTest, ReleasedContextComesBackWithin500MsAndNotAfter) {
 }
 
 TEST_F(CacheTest, CreateTakesWhatReleaseParked) {
-  DriverContext* parked = Park(CTX_KIND_GENERAL, CTX_RELEASE_GENERAL, 100);
+  DriverContext* parked = Park(CTX_KIND_GENERAL, CTX_RELEASE_GENERAL, 100, 0);
   At(200);
   DriverContext* got = CtxCreate(Printer(), Printer(), nullptr, 0, CTX_KIND_GENERAL, 0, nullptr);
   EXPECT_EQ(got, parked);
@@ -131,10 +136,14 @@ TEST_F(CacheTest, MatchRulesOfFlagsHandleAndRequestMode) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   ASSERT_TRUE(OpenPrinterW(name.data(), &other, &defaults));
 
-  DriverContext* parked = Park(CTX_KIND_GENERAL, CTX_RELEASE_GENERAL, 100);
-  EXPECT_EQ(Take(CTX_KIND_GENERAL, 100, 0x300), nullptr);      // option bits: builds its own
-  EXPECT_EQ(Take(CTX_KIND_GENERAL, 100, 0, other), nullptr);   // another handle
+  DriverContext* parked = Park(CTX_KIND_GENERAL, CTX_RELEASE_GENERAL, 100, 0x300);
+  EXPECT_EQ(Take(CTX_KIND_GENERAL, 100, 0x300), nullptr);         // option bits: builds its own
   EXPECT_EQ(Take(CTX_KIND_GENERAL, 100, 0x1b00, other), parked);  // any mode, any handle
+  CtxRelease(parked, CTX_RELEASE_FREE);
+  parked = Park(CTX_KIND_GENERAL, CTX_RELEASE_GENERAL, 100, 0);
+  EXPECT_EQ(Take(CTX_KIND_GENERAL, 100, 0, other), nullptr);   // another handle
+  EXPECT_EQ(Take(CTX_KIND_GENERAL, 100, 0x800, other), nullptr);
+  EXPECT_EQ(Take(CTX_KIND_GENERAL, 100, 0x1800, other), parked);  // any mode, any handle
   CtxRelease(parked, CTX_RELEASE_FREE);
 
   // Document properties with match value 2 wants a context of request mode 2.
@@ -147,12 +156,55 @@ TEST_F(CacheTest, MatchRulesOfFlagsHandleAndRequestMode) {
   mode2->work->requestMode = 2;
   CtxRelease(mode1, CTX_RELEASE_GENERAL);
   CtxRelease(mode2, CTX_RELEASE_GENERAL);
-  EXPECT_EQ(Take(CTX_KIND_DOCUMENT_PROPERTIES, 100, 0, nullptr, 2), mode2);
-  EXPECT_EQ(Take(CTX_KIND_DOCUMENT_PROPERTIES, 100, 0, nullptr, 2), nullptr);
-  EXPECT_EQ(Take(CTX_KIND_DOCUMENT_PROPERTIES, 100, 0, nullptr, 1), mode1);
+  EXPECT_EQ(Take(CTX_KIND_DOCUMENT_PROPERTIES, 100, kBareRequest, nullptr, 2), mode2);
+  EXPECT_EQ(Take(CTX_KIND_DOCUMENT_PROPERTIES, 100, kBareRequest, nullptr, 2), nullptr);
+  EXPECT_EQ(Take(CTX_KIND_DOCUMENT_PROPERTIES, 100, kBareRequest, nullptr, 1), mode1);
   CtxRelease(mode1, CTX_RELEASE_FREE);
   CtxRelease(mode2, CTX_RELEASE_FREE);
   ClosePrinter(other);
+}
+
+// A context opened without the settings lock or the administrator test, or a bare one,
+// never serves a request that would build one with them; only a request built the same
+// way (and allowed any mode) takes it.
+TEST_F(CacheTest, AParkedContextServesOnlyARequestBuiltTheSameWay) {
+  struct Case {
+    std::uint16_t built, asked;
+    bool taken;
+  };
+  const Case cases[] = {
+      {0x300, 0, false},          // a plain open after a no-lock, no-admin-check one
+      {0x100, 0, false},
+      {0x200, 0, false},
+      {CTX_OPEN_BARE, 0, false},  // a full open never gets a bare context
+      {CTX_OPEN_BARE, 0x1b00, false},
+      {0x300, 0x1b00, true},      // built alike, any mode and handle allowed
+      {0x300, 0x1900, false},     // the request keeps the administrator test
+      {0x301, 0x1b01, true},
+      {0x301, 0x1b00, false},     // another mode
+      {0x401, 0x1c01, true},
+      {0x401, 0x1801, false},     // would not load the stored items
+      {0, 0, true},
+      {0, 0x1b00, false},
+  };
+  for (const Case& c : cases) {
+    DriverContext* parked = Park(CTX_KIND_GENERAL, CTX_RELEASE_GENERAL, 100, c.built);
+    DriverContext* got = Take(CTX_KIND_GENERAL, 100, c.asked);
+    EXPECT_EQ(got, c.taken ? parked : nullptr) << std::hex << c.built << " asked " << c.asked;
+    CtxRelease(got, CTX_RELEASE_FREE);
+    CtxPurgeCache(1);
+  }
+
+  // Through CtxCreate: the plain open after a 0x300 one builds its own context, which
+  // takes the settings lock and runs the administrator test.
+  DriverContext* noLock = Park(CTX_KIND_GENERAL, CTX_RELEASE_GENERAL, 200, 0x300);
+  At(300);
+  ContextPtr plain(CtxCreate(Printer(), Printer(), nullptr, 0, CTX_KIND_GENERAL, 0, nullptr));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_NE(plain.get(), noLock);
+  EXPECT_EQ(plain->work->takeSettingsLock, 1);
+  EXPECT_EQ(plain->work->checkAdministrator, 1);
+  EXPECT_EQ(CtxPeekCacheSlot(2, 0), noLock);
 }
 
 TEST_F(CacheTest, OnlyTypesZeroAndFourParkAndThePrivateFlagKeepsAContextOut) {
