@@ -124,12 +124,18 @@ void CtxPushSnapshot(DriverContext* ctx) {
     w.snapshotUpdates[1] = w.snapshotUpdates[0];
     DmCopyRecord(w.snapshots[0], ctx->devmode);
     w.snapshotUpdates[0] = w.pendingUpdates;
+    // A fourth push drops the oldest level, so the depth stays at three.
+    if (w.snapshotDepth < static_cast<std::int32_t>(std::size(w.snapshots))) ++w.snapshotDepth;
     CtxFireModuleEvent(ctx, kEventSnapshotPushed, nullptr);
 }
 
 void CtxPopSnapshot(DriverContext* ctx, int restore) {
     if (!HasSnapshots(ctx)) return;
     ContextWorkArea& w = *ctx->work;
+    // Level 2 keeps its content as the levels move up; only the depth tells whether a
+    // level still belongs to a push. A pop with nothing pushed restores nothing.
+    if (w.snapshotDepth <= 0) return;
+    --w.snapshotDepth;
     DevmodeRecord* newest = w.snapshots[0];
     if (restore && HoldsRecord(newest)) {
         if (w.savedFontTable && CtxResolveList(ctx, FontTableReferenceOf(newest)) == w.savedFontTable) {

@@ -72,19 +72,32 @@ TEST_F(SnapshotTest, PopsBringBackTheLevelsNewestFirst) {
   EXPECT_EQ(events_, (std::vector<std::uint32_t>{26, 26, 27}));
 }
 
-TEST_F(SnapshotTest, TheOldestLevelFallsOffAFourthPush) {
-  for (std::uint32_t copies = 1; copies <= 4; ++copies) {
-    ItmSetRawValue(Ctx(), ITM_dmCopies, copies);
-    CtxPushSnapshot(Ctx());
+TEST_F(SnapshotTest, PopsBeyondThePushesRestoreNothing) {
+  struct Case {
+    std::uint32_t pushes;
+    std::vector<std::uint32_t> restored;  // dmCopies after each of four pops
+  };
+  // Before each pop the record holds 9; a pop that restores nothing leaves it. A fourth
+  // push drops the oldest level.
+  const Case cases[] = {
+      {1, {1, 9, 9, 9}},
+      {3, {3, 2, 1, 9}},
+      {4, {4, 3, 2, 9}},
+  };
+  for (const Case& c : cases) {
+    for (std::uint32_t copies = 1; copies <= c.pushes; ++copies) {
+      ItmSetRawValue(Ctx(), ITM_dmCopies, copies);
+      CtxPushSnapshot(Ctx());
+    }
+    std::vector<std::uint32_t> restored;
+    for (int i = 0; i < 4; ++i) {
+      ItmSetRawValue(Ctx(), ITM_dmCopies, 9);
+      CtxPopSnapshot(Ctx(), 1);
+      restored.push_back(Copies());
+    }
+    EXPECT_EQ(restored, c.restored) << c.pushes << " pushes";
+    EXPECT_EQ(Ctx()->work->changed, 1) << "the last pop restored a level";
   }
-  ItmSetRawValue(Ctx(), ITM_dmCopies, 9);
-  std::vector<std::uint32_t> restored;
-  for (int i = 0; i < 4; ++i) {
-    CtxPopSnapshot(Ctx(), 1);
-    restored.push_back(Copies());
-  }
-  // Level 2 keeps its content as the levels move up, so the last pops repeat it.
-  EXPECT_EQ(restored, (std::vector<std::uint32_t>{4, 3, 2, 2}));
 }
 
 TEST_F(SnapshotTest, APopWithoutAPushLeavesTheRecord) {
