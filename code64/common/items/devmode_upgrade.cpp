@@ -14,6 +14,21 @@ namespace {
 
 // The version word sits 137 bytes into the private part.
 constexpr std::size_t kPrivateVersionOffset = 137;
+// dmSize and dmDriverExtra must be readable before anything else is.
+constexpr std::size_t kHeaderNeeded = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
+
+// The private version of a device mode of `length` bytes; false when the record does not
+// hold it within both its declared sizes and the caller's length.
+bool ReadPrivateVersion(const DEVMODEW* devmode, std::size_t length, std::uint32_t& version) {
+    if (length < kHeaderNeeded) return false;
+    const std::size_t publicSize = devmode->dmSize;
+    const std::size_t privateSize = devmode->dmDriverExtra;
+    if (privateSize < kPrivateVersionOffset + sizeof version) return false;
+    if (publicSize + privateSize > length) return false;
+    std::memcpy(&version, reinterpret_cast<const std::uint8_t*>(devmode) + publicSize + kPrivateVersionOffset,
+                sizeof version);
+    return true;
+}
 
 }  // namespace
 
@@ -24,20 +39,17 @@ int DmCompareVersionNumbers(std::uint32_t a, std::uint32_t b) {
     return 0;
 }
 
-int DmCompareVersion(const DEVMODEW* devmode) {
+int DmCompareVersion(const DEVMODEW* devmode, std::size_t length) {
     if (!devmode) return -1;
-    if (devmode->dmDriverExtra < kPrivateVersionOffset + sizeof(std::uint32_t)) return 2;
     std::uint32_t version = 0;
-    std::memcpy(&version, reinterpret_cast<const std::uint8_t*>(devmode) + devmode->dmSize + kPrivateVersionOffset,
-                sizeof version);
+    if (!ReadPrivateVersion(devmode, length, version)) return 2;
     return DmCompareVersionNumbers(version, kDriverModelIdentity.privateVersion);
 }
 
-int DmUpgradeVersion(const DEVMODEW* devmode, DriverContext* ctx) {
-    if (!ctx || !ctx->devmode || DmCompareVersion(devmode) != 1) return 0;
+int DmUpgradeVersion(const DEVMODEW* devmode, std::size_t length, DriverContext* ctx) {
+    if (!ctx || !ctx->devmode || DmCompareVersion(devmode, length) != 1) return 0;
     std::uint32_t from = 0;
-    std::memcpy(&from, reinterpret_cast<const std::uint8_t*>(devmode) + devmode->dmSize + kPrivateVersionOffset,
-                sizeof from);
+    if (!ReadPrivateVersion(devmode, length, from)) return 0;
     const std::uint32_t to = kDriverModelIdentity.privateVersion;
     const int result = DmStepConversionRule(from, to, ctx);
     std::memcpy(reinterpret_cast<std::uint8_t*>(ctx->devmode) + kDmPrivateVersionAt, &to, sizeof to);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <tuple>
+#include <vector>
 
 #include "context/devmode_members.h"
 #include "context/sys_memory.h"
@@ -33,14 +34,49 @@ DevmodeRecord* RecordOfVersion(std::uint32_t version) {
   return record;
 }
 
-TEST(DevmodeVersionTest, ReadsThePrivateVersionOnlyWhenThePrivatePartHoldsIt) {
-  EXPECT_EQ(DmCompareVersion(static_cast<const DEVMODEW*>(nullptr)), -1);
+// The stored section alone, as a print server or another process hands it over:
+// `dmSize` and `dmDriverExtra` as given, the private version at its place for dmSize 220.
+std::vector<std::uint8_t> StoredSection(std::uint32_t version, std::size_t publicSize = kDmPublicSize,
+                                        std::size_t privateSize = kDmPrivateSize) {
+  std::vector<std::uint8_t> bytes(kDmStoredSectionSize);
+  auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+  dm->dmSize = static_cast<WORD>(publicSize);
+  dm->dmDriverExtra = static_cast<WORD>(privateSize);
+  std::memcpy(bytes.data() + kDmPrivateVersionAt, &version, sizeof version);
+  return bytes;
+}
+
+TEST(DevmodeVersionTest, ReadsThePrivateVersionOnlyWithinTheRecord) {
+  EXPECT_EQ(DmCompareVersion(nullptr, 0), -1);
   DevmodeRecord* record = RecordOfVersion(320);
   EXPECT_EQ(DmCompareVersion(record), 1);
   // A private part that ends before the version word is never read past: take defaults.
   reinterpret_cast<DEVMODEW*>(record)->dmDriverExtra = 140;
   EXPECT_EQ(DmCompareVersion(record), 2);
+  // A public size that puts the version beyond the record.
+  reinterpret_cast<DEVMODEW*>(record)->dmDriverExtra = static_cast<WORD>(kDmPrivateSize);
+  reinterpret_cast<DEVMODEW*>(record)->dmSize = 0x4000;
+  EXPECT_EQ(DmCompareVersion(record), 2);
   SysFreeMemory(record);
+
+  struct Case {
+    const char* what;
+    std::size_t publicSize, privateSize, length;
+    int expected;
+  };
+  const Case cases[] = {
+      {"whole stored section", kDmPublicSize, kDmPrivateSize, kDmStoredSectionSize, 1},
+      {"dmSize 0x4000", 0x4000, kDmPrivateSize, kDmStoredSectionSize, 2},
+      {"dmDriverExtra 0xFFFF", kDmPublicSize, 0xFFFF, kDmStoredSectionSize, 2},
+      {"one byte short of its sizes", kDmPublicSize, kDmPrivateSize, kDmStoredSectionSize - 1, 2},
+      {"private part ends after the version", kDmPublicSize, 141, kDmPublicSize + 141, 1},
+      {"header cut", kDmPublicSize, kDmPrivateSize, 71, 2},
+      {"nothing", kDmPublicSize, kDmPrivateSize, 0, 2},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> bytes = StoredSection(320, c.publicSize, c.privateSize);
+    EXPECT_EQ(DmCompareVersion(reinterpret_cast<const DEVMODEW*>(bytes.data()), c.length), c.expected) << c.what;
+  }
 }
 
 class DevmodeUpgradeTest : public RulesTest {};
@@ -69,6 +105,23 @@ TEST_F(DevmodeUpgradeTest, SameNewerOrOlderMajorVersionIsLeftAlone) {
     EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_wdmConvertVersion), 0u) << version;
     SysFreeMemory(old);
   }
+}
+
+TEST_F(DevmodeUpgradeTest, ARecordWhoseSizesPassItsLengthIsNeverUpgraded) {
+  ContextPtr ctx = OpenFull();
+  ASSERT_NE(ctx, nullptr);
+  for (std::size_t publicSize : {std::size_t{0x4000}, kDmStoredSectionSize}) {
+    ItmSetRawValue(ctx.get(), ITM_dmCopies, 5);
+    ItmSetRawValue(ctx.get(), ITM_wdmConvertVersion, 0);
+    const std::vector<std::uint8_t> bytes = StoredSection(320, publicSize);
+    EXPECT_EQ(DmUpgradeVersion(reinterpret_cast<const DEVMODEW*>(bytes.data()), bytes.size(), ctx.get()), 0);
+    EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_dmCopies), 5u) << publicSize;
+    EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_wdmConvertVersion), 0u) << publicSize;
+  }
+  // The same bytes with a sound public size are upgraded.
+  const std::vector<std::uint8_t> sound = StoredSection(320);
+  EXPECT_EQ(DmUpgradeVersion(reinterpret_cast<const DEVMODEW*>(sound.data()), sound.size(), ctx.get()), 1);
+  EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_dmCopies), 1u);
 }
 
 TEST_F(DevmodeUpgradeTest, AnEmptyRangeRunsNothingAndTheTopOfTheRangeEnds) {
