@@ -253,7 +253,8 @@ std::uint32_t ItmWriteMemberBytes(DriverContext* ctx, ItemDescriptor* item, cons
     const std::size_t n = bytes ? std::min(size, length) : 0;
     if (n) std::memmove(member, bytes, n);
     std::memset(member + n, 0, size - n);
-    return AfterWrite(ctx, item, 0);
+    // The rules that follow a write see the value these bytes make, not 0.
+    return AfterWrite(ctx, item, ItmReadMember(ctx, item));
 }
 
 std::uint32_t ItmSetRawValue(DriverContext* ctx, std::uint16_t id, std::uint64_t stored) {

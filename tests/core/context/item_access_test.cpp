@@ -165,6 +165,13 @@ TEST_F(ItemAccessTest, UniformScaleKeepsBothAxesEqual) {
   ItmSetRawValue(ctx(), 87, 2);
   ItmSetRawValue(ctx(), 89, 80);
   EXPECT_EQ(ItmGetRawValue(ctx(), 90), 150u);
+
+  // A byte-wise write follows the same rule with the value written.
+  ItmSetRawValue(ctx(), 87, 1);
+  const std::uint16_t scale = 175;
+  ItmWriteMemberBytes(ctx(), ItmFindDescriptor(ctx(), 89), &scale, sizeof scale);
+  EXPECT_EQ(ItmGetRawValue(ctx(), 89), 175u);
+  EXPECT_EQ(ItmGetRawValue(ctx(), 90), 175u);
 }
 
 TEST_F(ItemAccessTest, UnknownIdsAndMissingRecords) {
