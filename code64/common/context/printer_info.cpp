@@ -118,10 +118,11 @@ WCHAR* CtxQueryDriverName(HANDLE hPrinter, WCHAR* buffer) {
     if (!buffer) return nullptr;
     constexpr std::size_t kCapacity = 260;
     SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(hPrinter, 2)));
-    const bool fits = info && info->pDriverName && info->pDriverName[0] &&
-                      std::u16string_view(info->pDriverName).size() < kCapacity;
+    // A name longer than the buffer is cut, as the work area's field cuts it; only a
+    // printer without one gives the model's default.
+    const bool named = info && info->pDriverName && info->pDriverName[0];
     CtxCopyField(buffer, kCapacity,
-                 fits ? info->pDriverName : ModelText(CtxGetModelConstants(), kModelDefaultDriverName));
+                 named ? info->pDriverName : ModelText(CtxGetModelConstants(), kModelDefaultDriverName));
     return buffer;
 }
 

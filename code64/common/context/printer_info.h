@@ -24,8 +24,8 @@ WCHAR* CtxQueryPrinterName(HANDLE hPrinter, WCHAR* buffer, std::uint32_t capacit
 WCHAR* CtxCopyPrinterName(WCHAR* buffer, std::uint32_t capacity, const PRINTER_INFO_2W* info);
 // The driver name: the work area's, else the printer's (kept), else the model's default.
 const WCHAR* CtxGetDriverName(DriverContext* ctx);
-// The printer's driver name into a buffer of 260 units, the model's default when it has
-// none (or it does not fit). Null buffer: null.
+// The printer's driver name into a buffer of 260 units, cut to 259 when longer; the
+// model's default when it has none. Null buffer: null.
 WCHAR* CtxQueryDriverName(HANDLE hPrinter, WCHAR* buffer);
 // The printer data "HelpFileName" (REG_SZ); empty when missing or not text.
 std::u16string PrnGetHelpFileName(HANDLE hPrinter);

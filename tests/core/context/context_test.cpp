@@ -8,6 +8,7 @@
 #include "context/context.h"
 #include "context/context_cache.h"
 #include "context/feature_modules.h"
+#include "context/printer_info.h"
 #include "context/sys_memory.h"
 #include "context_test_support.h"
 #include "core/library_kind.h"
@@ -210,6 +211,41 @@ TEST_F(ContextNamesTest, ModelListAndNames) {
   EXPECT_EQ(Text(CtxQueryPrinterNameCopy(Printer(), small, 5)), u"keep");  // does not fit: untouched
   WCHAR big[64] = {};
   EXPECT_EQ(Text(CtxQueryPrinterNameCopy(Printer(), big, 64)), kSamplePrinter);
+}
+
+// A driver name longer than the 260-unit buffer is cut to 259 units, as the work area's
+// field cuts it to 31; only a printer without a driver name gives "US".
+TEST_F(ContextNamesTest, LongDriverNamesAreCutNotReplaced) {
+  std::u16string longName(300, u'D');
+  std::u16string environment = ZUNT_SPOOLER_ENVIRONMENT, driverPath = u"zuntgr.dll", dataFile = u"zunt510.zpd",
+                 config = u"zuntui.dll", raw = u"RAW", printerName = u"Long Driver Printer", port = u"FILE:",
+                 processor = u"winprint";
+  DRIVER_INFO_3W driver{};
+  driver.cVersion = 3;
+  driver.pName = longName.data();
+  driver.pEnvironment = environment.data();
+  driver.pDriverPath = driverPath.data();
+  driver.pDataFile = dataFile.data();
+  driver.pConfigFile = config.data();
+  driver.pDefaultDataType = raw.data();
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = printerName.data();
+  info.pPortName = port.data();
+  info.pDriverName = longName.data();
+  info.pPrintProcessor = processor.data();
+  info.pDatatype = raw.data();
+  info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(printer, nullptr);
+
+  WCHAR buffer[260];
+  EXPECT_EQ(Text(CtxQueryDriverName(printer, buffer)), longName.substr(0, 259));
+  ContextPtr ctx(CtxCreate(printer, printer, nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr));
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(Text(CtxGetDriverName(ctx.get())), longName.substr(0, 31));
+  ctx.reset();
+  ClosePrinter(printer);
 }
 
 TEST_F(ContextNamesTest, ContextInitFlagIsSeenByOtherThreads) {
