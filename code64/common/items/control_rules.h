@@ -26,8 +26,8 @@ bool ItmControlStateChanged(DriverContext* ctx, PageRecord* page, ControlRecord*
 bool ItmControlExclusionChanged(DriverContext* ctx, ControlRecord* control);
 bool ItmIsControlLocked(DriverContext* ctx, const ControlRecord* control);
 
-// What feature modules receive with event 3; a module that handles it sets `handled`
-// and the control's state itself.
+// What feature modules receive with event 3; a module that decides the control's state
+// writes it into the control and answers non-zero (setting `handled` counts as well).
 struct ControlStateEvent {
     ControlRecord* control;
     PageRecord* page;

@@ -219,6 +219,26 @@ void ItmSetTrayOrientItem(std::int32_t, std::uint16_t item, std::uint64_t value,
     ItmSetRawValue(ctx, item, value);
 }
 
+namespace {
+
+// `name` in the system code page, cut after the last whole character that fits in
+// `maxBytes` (a name too long for the library's buffer is cut, not dropped).
+std::string NarrowNameCut(const WCHAR* name, std::size_t maxBytes) {
+    std::string out;
+    for (std::size_t i = 0; name[i];) {
+        const bool pair = name[i] >= 0xD800 && name[i] <= 0xDBFF && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF;
+        const int units = pair ? 2 : 1;
+        char bytes[8];
+        const int n = WideCharToMultiByte(CP_ACP, 0, name + i, units, bytes, sizeof bytes, nullptr, nullptr);
+        if (n <= 0 || out.size() + static_cast<std::size_t>(n) > maxBytes) break;
+        out.append(bytes, static_cast<std::size_t>(n));
+        i += static_cast<std::size_t>(units);
+    }
+    return out;
+}
+
+}  // namespace
+
 void CtxQueryPrintNotification(DriverContext* ctx, std::uint32_t flags) {
     if (!ctx || !ctx->work) return;
     bool supported = false;
@@ -234,12 +254,9 @@ void CtxQueryPrintNotification(DriverContext* ctx, std::uint32_t flags) {
         auto valueFn = reinterpret_cast<PrintNotificationValueFn>(
             reinterpret_cast<void*>(GetProcAddress(library, "QLGetPrintNotificationValue")));
         if (capabilityFn && valueFn) {
-            char name[MAX_PATH] = {};
-            const int written = WideCharToMultiByte(CP_ACP, 0, ctx->work->printerName, -1, name, MAX_PATH - 1,
-                                                    nullptr, nullptr);
-            name[written > 0 ? std::min(written, MAX_PATH - 1) : 0] = '\0';
+            const std::string name = NarrowNameCut(ctx->work->printerName, MAX_PATH - 1);
             std::uint32_t capability = 0;
-            if (capabilityFn(name, &capability) == 0) {
+            if (capabilityFn(name.c_str(), &capability) == 0) {
                 supported = true;
                 ItmSetRawValue(ctx, ITM_zdmSupportFunc2SelectJobComplete, capability & 1);
                 ItmSetRawValue(ctx, ITM_zdmSupportFunc2SelectJobErr, (capability >> 1) & 1);

@@ -12,6 +12,7 @@
 #include "base/machine.h"
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
+#include "context/printer_info.h"
 #include "items/control_rules.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -210,6 +211,13 @@ TEST_F(PredicatesTest, TheNotificationLibrarySetsCapabilitiesAndCurrentValues) {
   CtxQueryPrintNotification(Ctx(), 0);
   EXPECT_EQ(Get(ITM_zdmFunc2SelectJobComplete), 1u);
   EXPECT_EQ(Get(ITM_zdmFunc2SelectJobErr), 0u);
+
+  // A printer name longer than the library's 259 bytes is cut, not emptied (the test
+  // library refuses an empty name).
+  CtxCopyField(Ctx()->work->printerName, std::size(Ctx()->work->printerName), std::u16string(260, u'P').c_str());
+  Set({{ITM_zdmSupportFunc2SelectJobErr, 0}});
+  CtxQueryPrintNotification(Ctx(), 1);
+  EXPECT_EQ(Get(ITM_zdmSupportFunc2SelectJobErr), 1u);
 }
 
 TEST_F(PredicatesTest, ChangedItemsInConditionPrograms) {
@@ -314,6 +322,20 @@ TEST_F(RuleControlTest, ControlStateFollowsTheDisablingAndExclusionRules) {
   ItmSetValue(c, ITM_dmOrientation, kPortrait);
   EXPECT_EQ(ItmUpdateControlState(c, nullptr, &orientControl), 0);
   EXPECT_EQ(orientControl.state, 0x1);
+
+  // A module that answers event 3 decides: it greys the control the rules leave enabled.
+  UcfModuleEntry& module = c->work->modules->entries[5];
+  const auto savedHook = module.event;
+  module.event = [](DriverContext*, std::uint32_t event, void* data, void*) -> std::int32_t {
+    if (event != 3) return 0;
+    ControlRecord* control = static_cast<ControlStateEvent*>(data)->control;
+    control->state = static_cast<std::uint16_t>((control->state & 0xFFF3) | (1 << 2));
+    return 1;
+  };
+  EXPECT_EQ(ItmUpdateControlState(c, nullptr, &orientControl), 1);
+  EXPECT_EQ(orientControl.state, 0x5);
+  module.event = savedHook;
+  EXPECT_EQ(ItmUpdateControlState(c, nullptr, &orientControl), 0);
 
   // A pick control asks for its own value once the option as a whole is allowed.
   ItmSetValue(c, ITM_dmPaperSize, kPaperA0);
