@@ -225,11 +225,16 @@ int CtxHasModelFeature(const DriverContext* ctx, std::uint32_t mask) {
     return ctx && ctx->work && (ctx->work->modelFeatures & mask) ? 1 : 0;
 }
 
-std::int32_t CtxRunServerPull(std::uint32_t n, std::uintptr_t, DriverContext* ctx) {
-    if (!CtxHasBuildFeature(n)) return 0;
+CtxServerPull CtxSelectServerPull(std::uint32_t n) {
+    if (!CtxHasBuildFeature(n)) return nullptr;
     switch (n) {
-        case 0: return SrvPullConfigurationOnce(ctx);
-        case 7: return SrvPullWithUserLists(ctx);
-        default: return 0;
+        case 0: return SrvPullConfigurationOnce;
+        case 7: return SrvPullWithUserLists;
+        default: return nullptr;
     }
+}
+
+std::int32_t CtxRunServerPull(std::uint32_t n, std::uintptr_t, DriverContext* ctx) {
+    const CtxServerPull pull = CtxSelectServerPull(n);
+    return pull ? pull(ctx) : 0;
 }

@@ -55,3 +55,6 @@ int CtxHasModelFeature(const DriverContext* ctx, std::uint32_t mask);
 // the pull with the user lists; 0 when the bit is off or n names no pull. Printer
 // initialisation asks for 0 and 7; with this build's bits only 7 runs.
 std::int32_t CtxRunServerPull(std::uint32_t n, std::uintptr_t ignored, DriverContext* ctx);
+// The pull CtxRunServerPull runs for n, or null when it runs none.
+using CtxServerPull = std::int32_t (*)(DriverContext* ctx);
+CtxServerPull CtxSelectServerPull(std::uint32_t n);

@@ -1,6 +1,7 @@
 #include "context/resource_strings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -160,8 +161,18 @@ void UiRunBuiltInFunction(DriverContext* ctx, std::uint16_t number) {
     }
 }
 
-std::int32_t UiBuiltInMessageHook(DriverContext*, PageRecord*, ControlRecord*, std::uint32_t) {
-    // The page texts set at WM_INITDIALOG belong to the property pages, which are not
-    // part of this build yet: no message is handled here.
-    return 0;
+namespace {
+// The pages' handler; set and read from any thread, so atomic.
+std::atomic<UiPageMessageHandler> g_pageMessageHandler{nullptr};
+}  // namespace
+
+void UiSetPageMessageHandler(UiPageMessageHandler handler) {
+    g_pageMessageHandler.store(handler, std::memory_order_release);
+}
+
+std::int32_t UiBuiltInMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message) {
+    // The page texts set at WM_INITDIALOG belong to the property pages; without them
+    // loaded no message is handled here.
+    const UiPageMessageHandler handler = g_pageMessageHandler.load(std::memory_order_acquire);
+    return handler ? handler(ctx, page, control, message) : 0;
 }

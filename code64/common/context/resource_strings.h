@@ -39,5 +39,11 @@ void ResFreeResourceModules(DriverContext* ctx);
 // refresh the paper items, 2 asks the sheet for a full refresh, others go to the
 // feature modules' notify hooks. A null context does nothing.
 void UiRunBuiltInFunction(DriverContext* ctx, std::uint16_t number);
-// The property pages' own message handling, run before any feature module's.
+// The property pages' own message handling, run before any feature module's: the
+// handler the pages installed, else 0 (not handled).
 std::int32_t UiBuiltInMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message);
+// The property pages install their handling of page messages (the texts they set at
+// WM_INITDIALOG) when they load and remove it (null) when they unload.
+using UiPageMessageHandler = std::int32_t (*)(DriverContext* ctx, PageRecord* page, ControlRecord* control,
+                                              std::uint32_t message);
+void UiSetPageMessageHandler(UiPageMessageHandler handler);
