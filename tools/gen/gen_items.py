@@ -44,6 +44,14 @@ EXPECTED_ROWS = 1989
 EXPECTED_STORAGE = {1: 103, 2: 17}
 EXPECTED_GROUPS = {('preset',): 77, ('quality',): 29, ('stamp',): 25, ('preset', 'stamp'): 1}
 EXPECTED_WRITERS = 12
+EXPECTED_MAPPED_ROWS = 97
+# Rows of the value maps of the items whose counts the rest of the driver relies on:
+# (first list, second list); the second list is the landscape one of N-up and duplex.
+EXPECTED_MAP_ROWS = {
+    7: (2, 0), 8: (186, 0), 13: (49, 0), 15: (2, 0), 36: (2, 0), 37: (16, 0), 38: (7, 0), 46: (190, 0),
+    53: (52, 0), 54: (73, 0), 87: (4, 0), 92: (43, 43), 94: (10, 10), 119: (7, 0), 171: (2, 0),
+    173: (6, 0), 209: (11, 0), 918: (49, 0), 919: (2, 0), 10012: (7, 0), 10434: (16, 0),
+}
 
 SCALAR_TYPES = {'i8': (1, 1), 'i16': (2, 2), 'i32': (3, 4), 'u8': (4, 1), 'u16': (5, 2), 'u32': (6, 4)}
 GROUP_BITS = {'preset': 0x4, 'quality': 0x10, 'stamp': 0x40}
@@ -212,12 +220,31 @@ def check(items, maps, symbols, values):
     for it in items:
         if it.map and it.map not in maps:
             raise DataError(f'{it.where}: item {it.id} names the unknown map "{it.map}"')
+    check_maps(items, maps)
     for where, symbol, item, node in symbols:
         if item and item not in by_id:
             raise DataError(f'{where}: symbol {symbol} names the unknown item {item}')
     for where, table, item, *_ in values:
         if item and item not in by_id:
             raise DataError(f'{where}: value row names the unknown item {item}')
+
+
+def check_maps(items, maps):
+    """Each stated map has its stated rows in each list; the number of rows with a map is fixed."""
+    mapped = sum(1 for it in items if it.map)
+    if mapped != EXPECTED_MAPPED_ROWS:
+        raise DataError(f'{mapped} item rows carry a value map, {EXPECTED_MAPPED_ROWS} expected')
+    for it in items:
+        expected = EXPECTED_MAP_ROWS.get(it.id)
+        if expected is None:
+            continue
+        if not it.map:
+            raise DataError(f'{it.where}: item {it.id} needs a value map of {expected[0]} rows')
+        lists = maps[it.map]
+        found = (len(lists[1]), len(lists[2]))
+        if found != expected:
+            raise DataError(f'{it.where}: item {it.id}: map "{it.map}" has {found[0]} + {found[1]} rows, '
+                            f'{expected[0]} + {expected[1]} expected')
 
 
 # The message-box buttons carry the dialog answer (IDOK 1 ... IDHELP 9) as their node;

@@ -94,11 +94,11 @@ TEST_F(ItemAccessTest, ValueMapsTranslateBothWays) {
       {8, 1, 9, 41, 9},        // A4
       {8, 1, 1, 48, 1},        // Letter
       {8, 1, 7777, 7777, 7777},  // not listed: unchanged both ways
-      {92, 1, 1, 201, 1},      // N-up, portrait list
-      {92, 2, 1, 205, 1},      // the landscape list of the same stored value
-      {94, 1, 1, 211, 1},
-      {94, 2, 1, 212, 1},
-      {94, 2, 2, 211, 2},
+      {92, 1, 1, 6231, 1},     // N-up, portrait list
+      {92, 2, 1, 6274, 1},     // the landscape list of the same stored value
+      {94, 1, 1, 6321, 1},
+      {94, 2, 1, 6331, 1},
+      {94, 2, 2, 6332, 2},
       {12, 1, 5, 5, 5},        // no map
   };
   for (const Case& c : cases) {

@@ -11,14 +11,16 @@ GENERATOR = Path(sys.argv.pop(1))
 DATA = Path(sys.argv.pop(1))
 
 
-def run_with(edit, symbols=None):
+def run_with(edit, symbols=None, maps=None):
     """Runs the generator over a copy of the data whose item rows edit(cells) may change
-    and whose symbol text symbols(text) may rewrite."""
+    and whose symbol and map texts symbols(text) and maps(text) may rewrite."""
     with tempfile.TemporaryDirectory() as tmp:
         data = Path(tmp) / 'data'
         shutil.copytree(DATA, data)
         if symbols:
             (data / 'symbols.tsv').write_text(symbols((data / 'symbols.tsv').read_text()))
+        if maps:
+            (data / 'maps.tsv').write_text(maps((data / 'maps.tsv').read_text()))
         lines = (data / 'items.tsv').read_text().split('\n')
         for i, line in enumerate(lines):
             if line and not line.startswith('#'):
@@ -71,6 +73,28 @@ class GeneratorChecks(unittest.TestCase):
         for what, symbols, message in cases:
             with self.subTest(what):
                 code, err = run_with(lambda cells: None, symbols)
+                self.assertEqual(code, 1)
+                self.assertIn(message, err)
+
+    def test_refused_value_maps(self):
+        # Each map holds the rows the item table states for its item, in each list, and
+        # the number of items with a map stays as stated.
+        def drop_row(name, stored, part='1'):
+            return lambda t: t.replace(f'{name}\t{part}\t{stored}\t', '#', 1)
+        cases = [
+            ('a paper row missing', {'maps': drop_row('papersize', 449)}, 'has 185 + 0 rows, 186 + 0'),
+            ('an extra paper row', {'maps': lambda t: t + 'papersize\t1\t600\t65535\n'}, 'has 187 + 0 rows'),
+            ('a landscape N-up row missing', {'maps': drop_row('nuptype', 33, '2')}, 'has 43 + 42 rows, 43 + 43'),
+            ('a duplex map without its landscape list',
+             {'maps': lambda t: '\n'.join(l for l in t.split('\n') if not l.startswith('duplextype\t2'))},
+             'has 10 + 0 rows, 10 + 10'),
+            ('a stated map taken away', {'edit': on(53, 10, '')}, '96 item rows carry a value map'),
+            ('a stated item on another map', {'edit': on(8, 10, 'traypaper')}, 'has 50 + 0 rows, 186 + 0'),
+            ('one map too many', {'edit': on(923, 10, 'papersource')}, '98 item rows carry a value map, 97'),
+        ]
+        for what, change, message in cases:
+            with self.subTest(what):
+                code, err = run_with(change.get('edit', lambda cells: None), maps=change.get('maps'))
                 self.assertEqual(code, 1)
                 self.assertIn(message, err)
 

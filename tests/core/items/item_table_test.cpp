@@ -126,7 +126,7 @@ TEST(ItemTableTsv, HeaderAndRows) {
     EXPECT_EQ(lines[118], "118\tzdmWmID\t1\t538\t2\t5\t0\t\t\tpreset,stamp\t0\t0");
     EXPECT_EQ(lines[704], "704\t\t1\t224\t4\t6\t0\t\t\t\t0\t0");
     EXPECT_EQ(lines[1453], "1453\twdmPrintPostTray1Name\t2\t860\t17\t10\t1\tBINNAME\tTray1\t\t0\t0");
-    EXPECT_EQ(lines[1989], "10434\tzdmLockDstResolutionBoth\t2\t342\t2\t5\t1\t\tLockResolutionBoth\t\t0\t7");
+    EXPECT_EQ(lines[1989], "10434\tzdmLockDstResolutionBoth\t2\t342\t2\t5\t1\t\tLockResolutionBoth\t\t0\t16");
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+// The value maps: the stored codes of N-up and duplex read and write back through both
+// orientations, and every map holds the rows its item needs.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "context_test_support.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "items/item_table.h"
+
+namespace zunt::test {
+namespace {
+
+class ValueMapTest : public SamplePrinterTest {
+protected:
+    void SetUp() override {
+        SamplePrinterTest::SetUp();
+        ctx_ = OpenWithRecord();
+        ASSERT_TRUE(ctx_);
+    }
+    void TearDown() override {
+        ctx_.reset();
+        SamplePrinterTest::TearDown();
+    }
+    DriverContext* ctx() { return ctx_.get(); }
+    // Stores a code, reads its option value, writes that back and returns the code stored.
+    std::uint64_t RoundTrip(std::uint16_t item, std::uint64_t stored, std::uint64_t* option) {
+        ItmSetRawValue(ctx(), item, stored);
+        *option = ItmGetValue(ctx(), item);
+        ItmSetRawValue(ctx(), item, 0xEE);
+        ItmSetValue(ctx(), item, *option);
+        return ItmGetRawValue(ctx(), item);
+    }
+    ContextPtr ctx_;
+};
+
+TEST_F(ValueMapTest, NupLayoutThirtyThreeReadsItsNameInEachOrientationAndWritesBackThirtyThree) {
+    std::uint64_t option = 0;
+    ItmSetRawValue(ctx(), ITM_dmOrientation, 2);
+    EXPECT_EQ(RoundTrip(ITM_zdmNUPType, 33, &option), 33u);
+    EXPECT_EQ(option, 6292u);
+    ItmSetRawValue(ctx(), ITM_dmOrientation, 1);
+    EXPECT_EQ(RoundTrip(ITM_zdmNUPType, 33, &option), 33u);
+    EXPECT_EQ(option, 6249u);
+}
+
+TEST_F(ValueMapTest, EveryNupAndDuplexCodeTheDriverSetsTranslatesBothWaysInBothOrientations) {
+    // The N-up codes of the kinds, the common finishing block and the repairs; the
+    // duplex codes of the public-field merge and the duplex rule.
+    const std::uint64_t nup[] = {1, 2, 3, 33, 34, 37, 38, 65, 66, 69, 70, 97, 98, 101, 102,
+                                 129, 130, 161, 162, 163, 164, 32769, 32770, 32771};
+    const std::uint64_t duplex[] = {1, 2, 3, 17, 18, 19, 20, 21, 22};
+    for (std::uint64_t orientation : {1u, 2u}) {
+        ItmSetRawValue(ctx(), ITM_dmOrientation, orientation);
+        for (const auto& [item, codes] : {std::pair{ITM_zdmNUPType, std::set<std::uint64_t>(std::begin(nup), std::end(nup))},
+                                          std::pair{ITM_zdmDuplexType, std::set<std::uint64_t>(std::begin(duplex), std::end(duplex))}}) {
+            std::set<std::uint64_t> names;
+            for (std::uint64_t code : codes) {
+                std::uint64_t option = 0;
+                EXPECT_EQ(RoundTrip(item, code, &option), code) << item << " " << code << " in " << orientation;
+                EXPECT_NE(option, code) << item << " " << code << " has no name in " << orientation;
+                names.insert(option);
+            }
+            EXPECT_EQ(names.size(), codes.size()) << "two codes of item " << item << " share a name";
+        }
+    }
+    // The landscape names are other names than the portrait ones.
+    ItmSetRawValue(ctx(), ITM_zdmDuplexType, 17);
+    ItmSetRawValue(ctx(), ITM_dmOrientation, 1);
+    const std::uint64_t portrait = ItmGetValue(ctx(), ITM_zdmDuplexType);
+    ItmSetRawValue(ctx(), ITM_dmOrientation, 2);
+    EXPECT_NE(ItmGetValue(ctx(), ITM_zdmDuplexType), portrait);
+}
+
+TEST_F(ValueMapTest, KnownCodesThatAreNotOfferedReadUnchanged) {
+    // A paper wider than the engine, a roll width (the trays' own), a two-up layout of
+    // other models: the driver knows them, but they name no value.
+    const struct { std::uint16_t item; std::uint64_t stored; } cases[] = {
+        {ITM_dmPaperSize, 2}, {ITM_dmPaperSize, 272}, {ITM_dmPaperSize, 538}, {ITM_zdmOutPaperSize, 1025},
+        {ITM_zdmNUPType, 10}, {ITM_zdmMediaType, 514}, {ITM_dmDefaultSource, 14},
+    };
+    for (const auto& c : cases) {
+        ItmSetRawValue(ctx(), c.item, c.stored);
+        EXPECT_EQ(ItmGetValue(ctx(), c.item), c.stored) << c.item;
+        ItemDescriptor* d = ItmFindDescriptor(ctx()->items, c.item);
+        EXPECT_FALSE(ItmIsMappedStoredValue(ctx(), d, c.stored)) << c.item;
+    }
+}
+
+// Rows of each list of a map; a second list, where the map has one, follows the first's
+// end row.
+std::pair<int, int> ListRows(const ValueMapRow* map, bool hasSecond) {
+    int first = 0, second = 0;
+    const ValueMapRow* row = map;
+    for (; row->option; ++row) ++first;
+    if (hasSecond)
+        for (++row; row->option; ++row) ++second;
+    return {first, second};
+}
+
+TEST(ValueMaps, TheItemsWithAMapAndTheirRowCounts) {
+    int mapped = 0;
+    for (std::int64_t i = 0; i < kStaticItemTable.count; ++i) mapped += kStaticItemTable.rows[i].map != nullptr;
+    EXPECT_EQ(mapped, 97);
+    const struct { std::uint16_t item; int first, second; } counts[] = {
+        {8, 186, 0},  {13, 49, 0}, {46, 190, 0},  {53, 52, 0},  {54, 73, 0},   {92, 43, 43},   {94, 10, 10},
+        {119, 7, 0},  {173, 6, 0}, {209, 11, 0},  {918, 49, 0}, {10012, 7, 0}, {10434, 16, 0},
+    };
+    for (const auto& c : counts) {
+        const StaticItemRow* row = ItmFindStaticRow(c.item);
+        ASSERT_TRUE(row && row->map) << c.item;
+        EXPECT_EQ(ListRows(row->map, c.second != 0), std::make_pair(c.first, c.second)) << c.item;
+    }
+    // The free-size pages' tray and orientation items read as their work-page twins do,
+    // the second views of N-up and duplex read through their own maps, and the editing
+    // dialog's preset list through the preset map.
+    const struct { std::uint16_t item, like; } same[] = {
+        {342, 918}, {346, 918}, {343, 919}, {347, 919}, {954, 92}, {955, 94}, {1545, 37},
+    };
+    for (const auto& s : same) EXPECT_EQ(ItmFindStaticRow(s.item)->map, ItmFindStaticRow(s.like)->map) << s.item;
+}
+
+}  // namespace
+}  // namespace zunt::test
