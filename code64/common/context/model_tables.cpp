@@ -189,19 +189,20 @@ constexpr BitmapPlacementRow kBitmapPlacements[] = {
 };
 
 // Authored for the sample model: roll 1 and roll 2 over the cut-sheet tray and the
-// manual feed on the input picture; the upper and lower output on the output picture.
+// manual feed on the input picture; the top output and the folder tray on the output
+// picture. The values are the trays' option values (dmDefaultSource, zdmOutputTrayID).
 // The roll-2 spot moves down while the second roll unit (10034) is installed.
 constexpr HotSpotOffset kRollUnitOffset[] = {{10034, 0, 12}, {0, 0, 0}};
 constexpr HotSpotRow kInTrayAreas[] = {
-    {{20, 10, 140, 30}, 0, 151, 0, 0, nullptr},
-    {{20, 34, 140, 54}, 10034, 152, 0, 0, kRollUnitOffset},
-    {{20, 60, 140, 80}, 10036, 153, 0, 0, nullptr},
-    {{120, 84, 156, 100}, 0, 159, 0, 0, nullptr},
+    {{20, 10, 140, 30}, 0, 13260, 0, 0, nullptr},
+    {{20, 34, 140, 54}, 10034, 13261, 0, 0, kRollUnitOffset},
+    {{20, 60, 140, 80}, 10036, 13254, 0, 0, nullptr},
+    {{120, 84, 156, 100}, 0, 4, 0, 0, nullptr},
     {{0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
 };
 constexpr HotSpotRow kOutTrayAreas[] = {
-    {{30, 8, 130, 28}, 0, 171, 0, 0, nullptr},
-    {{30, 90, 130, 110}, 0, 172, 10297, 0, nullptr},
+    {{30, 8, 130, 28}, 0, 13150, 0, 0, nullptr},
+    {{30, 90, 130, 110}, 0, 13152, 10297, 0, nullptr},
     {{0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
 };
 
@@ -245,16 +246,40 @@ constexpr ValueSubstitutionRow kValueSubstitutions[] = {{0, 0, 0}};
 
 // --- Finishers, N-up, fit sizes, controls ------------------------------------------------
 
-// Authored for the sample model: the output options that act as finishers, with the
-// output-tray codes the common finishing block gives them (after the fixed codes up to
-// 23) and the codes of their blank-form bins.
-constexpr FinisherRow kFinishers[] = {
-    {10049, 24, 44}, {10050, 25, 45}, {10058, 26, 46}, {10059, 27, 47}, {10060, 28, 48},
-    {10061, 29, 49}, {10074, 30, 50}, {10075, 31, 51}, {10076, 32, 52}, {10077, 33, 53},
-    {10078, 34, 54}, {10079, 35, 55}, {10080, 36, 56}, {10081, 37, 57}, {10082, 38, 58},
-    {10083, 39, 59}, {10084, 40, 60}, {10085, 41, 61}, {10086, 42, 62}, {10087, 43, 63},
-    {10088, 64, 65}, {-1, 0, 0},
+// The output options that act as finishers, grouped by unit: the variants of one unit
+// (its punch patterns) share its output-tray code, and each unit has a blank-form tray
+// beside it. The codes follow the fixed output-tray codes 0-23: unit n (from 0) has
+// 24 + 2n and 25 + 2n, so the output-tray map ends at 51. The cover feeder is no finisher.
+constexpr std::int16_t kFinisherItemOrder[] = {
+    10049, 10050, 10058, 10059, 10060, 10061, 10074, 10075, 10076, 10077, 10078, 10079, 10080, 10081, 10082,
+    10083, 10084, 10086, 10087, 10088, 10089, 10090, 10091, 10092, 10093, 10094, 10095, 10096, 10097, 10098,
+    10099, 10100, 10101, 10102, 10103, 10104, 10105,
 };
+constexpr std::int16_t FinisherUnitCode(std::int16_t item) {
+    // Fin1000, Fin3000, Fin2000, FinBF, type 14, type 15, FinMF (FIN1), Fin50, Fin100
+    // (FIN3), FIN2, Fin1Dom (FIN4), Fin2Dom, Fin3Dom, Fin4Dom.
+    constexpr std::int16_t kUnitOf[][6] = {
+        {10049}, {10050, 10078, 10079, 10080, 10081}, {10058, 10074, 10075, 10076, 10077}, {10059}, {10060},
+        {10061}, {10082, 10086, 10087, 10088, 10089}, {10083}, {10084, 10094, 10095, 10096, 10097},
+        {10090, 10091, 10092, 10093}, {10102, 10098, 10099, 10100, 10101}, {10103}, {10104}, {10105},
+    };
+    for (std::size_t unit = 0; unit < std::size(kUnitOf); ++unit)
+        for (std::int16_t member : kUnitOf[unit])
+            if (member == item) return static_cast<std::int16_t>(24 + 2 * unit);
+    return -1;
+}
+constexpr auto MakeFinishers() {
+    std::array<FinisherRow, std::size(kFinisherItemOrder) + 1> rows{};
+    for (std::size_t i = 0; i < std::size(kFinisherItemOrder); ++i) {
+        const std::int16_t code = FinisherUnitCode(kFinisherItemOrder[i]);
+        rows[i] = {kFinisherItemOrder[i], code, static_cast<std::int16_t>(code + 1)};
+    }
+    rows.back() = {-1, 0, 0};
+    return rows;
+}
+constexpr auto kFinishersTable = MakeFinishers();
+constexpr const FinisherRow* kFinishers = kFinishersTable.data();
+static_assert(kFinishersTable[0].deviceCode == 24 && kFinishersTable[36].blankCode == 51);
 
 constexpr NupRow kNupSteps[] = {{0, 1}, {1, 2}, {2, 4}, {3, 9}, {4, 16}};
 
@@ -274,13 +299,16 @@ constexpr std::array<std::int32_t, N> IdRange(std::int32_t first) {
     return ids;
 }
 
-// Lists 0-2 and 9-12, authored for the sample model: the public header members (0), the
-// public fields the merge carries (1), the job-control items (2), the device-information
-// version texts (9), the lock bits (10), the chapter trays (11) and the free-size trays
-// and orientations (12). Lists 3-8 are the driver's fixed lists.
-constexpr std::int32_t kList0[] = {1, 2, 3, 4, 5, 6};
-constexpr std::int32_t kList1[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
-constexpr std::int32_t kList2[] = {203, 204, 205, 206, 207, 208};
+// Lists 0-8 are the driver's: the duplex kinds bound at the top (0) and at a side (1),
+// which decide dmDuplex with the orientation; the font-table items that the defaults
+// leave alone (2); the header members (3, 4); the items the device-item selection leaves
+// out (5); the input options (6), output options (7) and tray fields and orientations
+// (8) that a device query clears. Lists 9-12 are authored for the sample model: the
+// device-information version texts (9), the lock bits (10), the chapter trays (11) and
+// the free-size trays and orientations (12).
+constexpr std::int32_t kList0[] = {1, 17, 20};
+constexpr std::int32_t kList1[] = {2, 3, 18, 19, 21, 22};
+constexpr auto kList2 = IdRange<6>(10004);
 constexpr std::int32_t kList3[] = {1, 2, 3, 4, 5};
 constexpr std::int32_t kList5[] = {10001, 10002, 10003, 10004, 10005, 10006, 10007,
                                    10008, 10009, 10010, 10011, 10354, 10355};

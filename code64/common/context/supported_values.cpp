@@ -1,6 +1,6 @@
 // The supported-value index: the stored values each listed item may take. Items with a
-// value map take the stored values of its first list (the map is the model's own list
-// of what the member can hold); the others take the lists below. The lists of items
+// value map take the stored values that its first list offers (rows marked 0xFFFF are
+// values the driver knows but this model does not take); the others take the lists below. The lists of items
 // 14, 17, 39, 117, 938, 939, 947, 951, 1023-1025, 1030 and 1032 are the driver's; the
 // remaining ones are authored for the sample model's engine.
 #include <algorithm>
@@ -84,7 +84,7 @@ const AuthoredRow kAuthored[] = {
     {178, kBalanceMacros},    {179, kUserMacros},    {180, k0to2},             {181, kOffOn},
     {182, k0to2},             {200, kOffOn},         {201, k0to2},             {227, kOffOn},
     {229, k0to2},             {232, kTelLines},      {242, kOffOn},            {243, kOffOn},
-    {342, kFreeSizeTrays},    {343, kOffOn},         {346, kFreeSizeTrays},    {347, kOffOn},
+    {342, kFreeSizeTrays},    {346, kFreeSizeTrays},
     {398, k0to3},             {403, kOffOn},         {404, {}, 54},            {405, {}, 54},
     {406, {}, 54},            {407, {}, 54},         {409, {}, 54},            {410, k0to2},
     {444, kResolutionCodes},  {511, k0to4},          {512, k0to7},             {522, k0to10},
@@ -104,8 +104,10 @@ const AuthoredRow kAuthored[] = {
     {1008, {}, 13},           {1009, {}, 13},        {1018, kBuiltInFunctions}, {1023, k0to10},
     {1024, k0to10},           {1025, k0to7},         {1030, k0to10},           {1031, kTileRotations},
     {1032, k0to7},            {1097, k0to4},         {1110, k0to10},           {1117, kOffOn},
-    {1158, k0to3},            {1162, kOffOn},        {1163, kOffOn},           {1164, kOffOn},
-    {1165, kOffOn},           {1166, kOffOn},        {1167, kOffOn},           {1168, kOffOn},
+    {1158, k0to3},            {1162, kOffOn},
+    // The second and third views of the free-size orientations share their source's member.
+    {1163, {}, 343},          {1164, {}, 343},       {1165, {}, 347},          {1166, {}, 347},
+    {1167, {}, 919},          {1168, {}, 919},
     {10276, kDefaultTrays},   {10277, kDefaultTrays}, {10278, kDefaultTrays},  {10279, kDefaultTrays},
     {10280, kDefaultTrays},   {10288, kDefaultTrays},
 };
@@ -132,7 +134,12 @@ std::vector<std::int32_t> ValuesOf(std::int32_t item, int depth = 0) {
     std::vector<std::int32_t> values;
     const StaticItemRow* row = ItmFindStaticRow(static_cast<std::uint16_t>(item));
     if (row && row->map)
-        for (const ValueMapRow* m = row->map; m->option != 0; ++m) values.push_back(static_cast<std::int32_t>(m->stored));
+        for (const ValueMapRow* m = row->map; m->option != 0; ++m) {
+            const auto stored = static_cast<std::int32_t>(m->stored);
+            // A stored value with two names (the manual feed) is listed once.
+            if (m->option != kOptionValueNotOffered && std::ranges::find(values, stored) == values.end())
+                values.push_back(stored);
+        }
     return values;
 }
 

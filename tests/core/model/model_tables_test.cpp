@@ -4,6 +4,8 @@
 
 #include <set>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "context/model_constants.h"
 #include "context/model_operations.h"
@@ -105,6 +107,18 @@ TEST(ModelTables, IdLists) {
         EXPECT_EQ(row->ids[0], l.first);
         EXPECT_EQ(row->ids[l.count - 1], l.last);
     }
+    // The duplex kinds bound at the top and at a side, and the font-table items that the
+    // defaults leave alone, as the duplex rule and the defaults read them.
+    const struct { std::uint16_t list; std::vector<std::int32_t> ids; } exact[] = {
+        {0, {1, 17, 20}},
+        {1, {2, 3, 18, 19, 21, 22}},
+        {2, {10004, 10005, 10006, 10007, 10008, 10009}},
+    };
+    for (const auto& l : exact) {
+        const IdListRow* row = ItmGetIdList(l.list);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(std::vector<std::int32_t>(row->ids, row->ids + row->count), l.ids) << "list " << l.list;
+    }
     EXPECT_TRUE(ItmIsInIdList(7, 10109));
     EXPECT_TRUE(ItmIsInIdList(7, 10290));
     EXPECT_FALSE(ItmIsInIdList(7, 10110));  // between the two runs of the output options
@@ -125,8 +139,21 @@ TEST(ModelTables, SupportedValueIndexHasAFilledRowPerListedItem) {
         {1025, 7, true},  {1025, 8, false}, {8, 9, true},     {13, 9999, false}, {10277, 295, true},
         {404, 1, true},  // the media values of zdmMediaType
         {15, 1, false},  // no row: never supported
+        {8, 2, false},   // a paper the driver knows but does not offer
+        {13, 14, false}, {54, 514, false}, {92, 10, false},  // likewise a tray, a medium, a layout
+        {13, 287, true}, {54, 1025, true}, {92, 33, true},   {10434, 3, true},
     };
     for (const auto& c : cases) EXPECT_EQ(ItmIsSupportedValue(c.item, c.value), c.supported) << c.item << " " << c.value;
+    // The stated counts: 56 papers, and the seven print qualities.
+    ASSERT_NE(ItmFindSupportedValues(8), nullptr);
+    EXPECT_EQ(ItmFindSupportedValues(8)->count, 56);
+    const SupportedValueRow* quality = ItmFindSupportedValues(14);
+    ASSERT_NE(quality, nullptr);
+    EXPECT_EQ(std::vector<std::int32_t>(quality->values, quality->values + quality->count),
+              (std::vector<std::int32_t>{150, 200, 300, 400, 600, 1200, 2400}));
+    // The manual feed has two names but is one supported value.
+    const SupportedValueRow* source = ItmFindSupportedValues(13);
+    EXPECT_EQ(std::count(source->values, source->values + source->count, 4), 1);
     EXPECT_EQ(ItmFindSupportedValues(0), nullptr);
     EXPECT_FALSE(ItmListContains(nullptr, 0));
 }
@@ -200,6 +227,19 @@ TEST(ModelTables, FinishersAndModelCodeTexts) {
     EXPECT_TRUE(ItmIsFinisherCode(ItmGetFinisherTable()[0].blankCode));
     EXPECT_FALSE(ItmIsFinisherCode(0));
     EXPECT_FALSE(ItmIsFinisherCode(13));  // a fixed output-tray code
+    // Variants of one unit share its codes; the units' codes follow the fixed codes 0-23
+    // and end at 51, the last row of the output-tray map.
+    std::set<std::int32_t> codes;
+    const FinisherRow* row = ItmGetFinisherTable();
+    for (; row->item != -1; ++row) {
+        EXPECT_EQ(row->blankCode, row->deviceCode + 1) << row->item;
+        EXPECT_NE(row->item, 10085) << "the cover feeder is no finisher";
+        codes.insert(row->deviceCode);
+        codes.insert(row->blankCode);
+    }
+    EXPECT_EQ(codes.size(), 28u);
+    EXPECT_EQ(*codes.begin(), 24);
+    EXPECT_EQ(*codes.rbegin(), 51);
     EXPECT_EQ(std::string(ItmGetModelCodeText(0)), "a7c5e8150b9f26");
     EXPECT_EQ(std::string(ItmGetModelCodeText(0x100)), "a7c5e8150b9f26");  // only the low byte counts
     EXPECT_EQ(std::string(ItmGetModelCodeText(1)), "a7c4e8150b9f26");
