@@ -1,5 +1,6 @@
 #include "items/devmode_identity.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "devmode/devmode_record.h"
@@ -24,15 +25,37 @@ bool SameModel(const void* record, const DmModelIdentity& model) {
     return true;
 }
 
+// Every member the tests read lies before this byte.
+constexpr std::size_t kIdentityBytes =
+    std::max({kDmModelWordAt + 4, kDmPrivateSizeAt + 4, kDmPrivateVersionAt + 4, kDmMachineIdAt + 1,
+              kDmDriverTypeAt + 1});
+static_assert(kIdentityBytes <= kDmStoredSectionSize);
+
 }  // namespace
 
-int DmIsSameModelVersion(const void* record, const DmModelIdentity& model) {
-    return record && SameModel(record, model) && ReadU32(record, kDmPrivateSizeAt) == kDmPrivateSize &&
+int DmIsSameModelVersion(const void* record, std::size_t length, const DmModelIdentity& model) {
+    return record && length >= kIdentityBytes && SameModel(record, model) &&
+           ReadU32(record, kDmPrivateSizeAt) == kDmPrivateSize &&
            ReadU32(record, kDmPrivateVersionAt) == model.privateVersion;
 }
 
-int DmIsSameModel(const void* record, const DmModelIdentity& model) { return record && SameModel(record, model); }
+int DmIsSameModel(const void* record, std::size_t length, const DmModelIdentity& model) {
+    return record && length >= kIdentityBytes && SameModel(record, model);
+}
 
-int DmIsSameModelSize(const void* record, const DmModelIdentity& model) {
-    return record && SameModel(record, model) && ReadU32(record, kDmPrivateSizeAt) == kDmPrivateSize;
+int DmIsSameModelSize(const void* record, std::size_t length, const DmModelIdentity& model) {
+    return record && length >= kIdentityBytes && SameModel(record, model) &&
+           ReadU32(record, kDmPrivateSizeAt) == kDmPrivateSize;
+}
+
+int DmIsSameModelVersion(const DevmodeRecord* record, const DmModelIdentity& model) {
+    return DmIsSameModelVersion(record, sizeof(DevmodeRecord), model);
+}
+
+int DmIsSameModel(const DevmodeRecord* record, const DmModelIdentity& model) {
+    return DmIsSameModel(record, sizeof(DevmodeRecord), model);
+}
+
+int DmIsSameModelSize(const DevmodeRecord* record, const DmModelIdentity& model) {
+    return DmIsSameModelSize(record, sizeof(DevmodeRecord), model);
 }

@@ -1,6 +1,7 @@
 // Whether the private part of a device mode (the bytes at 220 of a record-shaped
 // buffer) is this driver's, and for which model and version.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The model numbers the tests compare with.
@@ -14,7 +15,14 @@ struct DmModelIdentity {
 // This driver: version 3.22, model code 89, variant 1.
 inline constexpr DmModelIdentity kDriverModelIdentity = {0x76697270u, 322, 89, 1};
 
-// 1 or 0; 0 for a null record. The record must hold at least the stored section.
-int DmIsSameModelVersion(const void* record, const DmModelIdentity& model = kDriverModelIdentity);
-int DmIsSameModel(const void* record, const DmModelIdentity& model = kDriverModelIdentity);
-int DmIsSameModelSize(const void* record, const DmModelIdentity& model = kDriverModelIdentity);
+struct DevmodeRecord;
+
+// 1 or 0; 0 for a null record. A whole record, as a context holds it.
+int DmIsSameModelVersion(const DevmodeRecord* record, const DmModelIdentity& model = kDriverModelIdentity);
+int DmIsSameModel(const DevmodeRecord* record, const DmModelIdentity& model = kDriverModelIdentity);
+int DmIsSameModelSize(const DevmodeRecord* record, const DmModelIdentity& model = kDriverModelIdentity);
+// The same for `length` bytes handed in from elsewhere: 0 when they end before the
+// members the test reads.
+int DmIsSameModelVersion(const void* bytes, std::size_t length, const DmModelIdentity& model = kDriverModelIdentity);
+int DmIsSameModel(const void* bytes, std::size_t length, const DmModelIdentity& model = kDriverModelIdentity);
+int DmIsSameModelSize(const void* bytes, std::size_t length, const DmModelIdentity& model = kDriverModelIdentity);

@@ -8,6 +8,7 @@
 
 #include "context/devmode_members.h"
 #include "context/sys_memory.h"
+#include "items/devmode_identity.h"
 #include "items/devmode_upgrade.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -77,6 +78,26 @@ TEST(DevmodeVersionTest, ReadsThePrivateVersionOnlyWithinTheRecord) {
     const std::vector<std::uint8_t> bytes = StoredSection(320, c.publicSize, c.privateSize);
     EXPECT_EQ(DmCompareVersion(reinterpret_cast<const DEVMODEW*>(bytes.data()), c.length), c.expected) << c.what;
   }
+}
+
+// The model tests on bytes handed in from elsewhere read nothing past their length.
+TEST(DevmodeIdentityTest, BytesTooShortForTheIdentityAreNotThisModel) {
+  std::vector<std::uint8_t> bytes = StoredSection(kDriverModelIdentity.privateVersion);
+  const std::uint32_t word = kDriverModelIdentity.modelWord, size = kDmPrivateSize;
+  std::memcpy(bytes.data() + kDmModelWordAt, &word, sizeof word);
+  std::memcpy(bytes.data() + kDmPrivateSizeAt, &size, sizeof size);
+  bytes[kDmMachineIdAt] = kDriverModelIdentity.modelCode;
+  bytes[kDmDriverTypeAt] = 1;
+  EXPECT_EQ(DmIsSameModelVersion(bytes.data(), bytes.size()), 1);
+  EXPECT_EQ(DmIsSameModel(bytes.data(), bytes.size()), 1);
+  EXPECT_EQ(DmIsSameModelSize(bytes.data(), bytes.size()), 1);
+  // Cut just before the model variant's byte: an exact-size buffer, so a read past it
+  // shows under the address checker.
+  const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + kDmDriverTypeAt);
+  EXPECT_EQ(DmIsSameModelVersion(cut.data(), cut.size()), 0);
+  EXPECT_EQ(DmIsSameModel(cut.data(), cut.size()), 0);
+  EXPECT_EQ(DmIsSameModelSize(cut.data(), cut.size()), 0);
+  EXPECT_EQ(DmIsSameModel(nullptr, 0), 0);
 }
 
 class DevmodeUpgradeTest : public RulesTest {};
