@@ -1,6 +1,8 @@
-#include "registry/host_file.h"
+#include "base/host_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -8,6 +10,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
 #include <vector>
 
 #include "base/errors.h"
@@ -87,6 +92,28 @@ uint64_t Fnv1a(std::string_view text) {
   return hash;
 }
 
+// Past this age a temporary file is stale whoever made it.
+constexpr time_t kStaleTempSeconds = 3600;
+
+// Sweeps the machine's temporary folder at the first write of this process on a machine,
+// and again when a minute has passed since the last sweep, so a long-running process also
+// clears what writers killed meanwhile left.
+void SweepNowAndThen(const std::string& tempFolder) {
+  static std::mutex lock;
+  static std::string sweptFolder;
+  static pid_t sweptBy = 0;  // a forked child is a process of its own
+  static time_t sweptAt = 0;
+  const time_t now = time(nullptr);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (sweptFolder == tempFolder && sweptBy == getpid() && now - sweptAt < 60) return;
+    sweptFolder = tempFolder;
+    sweptBy = getpid();
+    sweptAt = now;
+  }
+  RemoveStaleTempFiles(tempFolder);
+}
+
 }  // namespace
 
 HostFileLock& HostFileLock::operator=(HostFileLock&& other) noexcept {
@@ -144,18 +171,68 @@ DWORD ReadHostFile(const std::string& path, std::string& out) {
   return ERROR_SUCCESS;
 }
 
+std::string MachineTempFolder() {
+  std::string root = MachineRoot();
+  return root.empty() ? std::string() : root + "/tmp";
+}
+
+int RemoveStaleTempFiles(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  const time_t now = time(nullptr);
+  int removed = 0;
+  while (dirent* entry = readdir(dir)) {
+    // Only names this layer makes: "<pid>-" and six more characters.
+    const std::string name = entry->d_name;
+    const size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string::npos || name.find_first_not_of("0123456789") != dash) continue;
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const long pid = std::strtol(name.c_str(), nullptr, 10);
+    const bool ownerGone = pid <= 0 || pid > 0x3FFFFFFF || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+    const bool old = now - st.st_mtime > kStaleTempSeconds;
+    if ((ownerGone || old) && unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
+}
+
+int CreateTempFileFor(const std::string& target, std::string& tempPath) {
+  auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+  std::string tempFolder = MachineTempFolder();
+  if (!tempFolder.empty()) {
+    SweepNowAndThen(tempFolder);
+    struct stat temp {}, destination {};
+    if (stat(tempFolder.c_str(), &temp) != 0 && MakeHostFolders(tempFolder)) stat(tempFolder.c_str(), &temp);
+    // A rename cannot cross file systems: a target elsewhere gets its temporary beside it.
+    if (stat(folder.c_str(), &destination) != 0) {
+      errno = ENOENT;
+      return -1;
+    }
+    if (!S_ISDIR(temp.st_mode) || temp.st_dev != destination.st_dev) tempFolder.clear();
+  }
+  // Beside the target the name says whose it is, and no sweep ever looks there.
+  const std::string prefix = tempFolder.empty() ? ".zunt-new-" : "";
+  if (tempFolder.empty()) tempFolder = folder;
+  std::string tmpl = tempFolder + "/" + prefix + std::to_string(getpid()) + "-XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) tempPath = name.data();
+  return fd;
+}
+
 DWORD ReplaceHostFile(const std::string& path, std::string_view content) {
   auto slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string tmpl = folder + "/.zunt-new-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  Fd fd(mkostemp(name.data(), O_CLOEXEC));
+  std::string tmp;
+  Fd fd(CreateTempFileFor(path, tmp));
   if (fd.get() < 0) {
     struct stat st {};
     return stat(folder.c_str(), &st) != 0 ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
   }
-  std::string tmp(name.data());
   auto fail = [&](DWORD error) {
     unlink(tmp.c_str());
     return error;

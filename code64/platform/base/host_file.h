@@ -38,12 +38,30 @@ std::string LockPathFor(std::string_view prefix, std::string_view name);
 // Reads a whole host file. ERROR_FILE_NOT_FOUND when it does not exist.
 DWORD ReadHostFile(const std::string& path, std::string& out);
 
-// Replaces (or creates) `path` with `content`: a new file in the same folder, written and
-// synced, takes over the mode and the "user." extended attributes of the file it replaces,
-// then is renamed over it. On failure the old file is untouched and a Windows error code
-// is returned (ERROR_PATH_NOT_FOUND for a missing folder, ERROR_ACCESS_DENIED,
-// ERROR_DISK_FULL, ERROR_WRITE_FAULT).
+// Replaces (or creates) `path` with `content`: a new temporary file (CreateTempFileFor),
+// written and synced, takes over the mode and the "user." extended attributes of the file
+// it replaces, then is renamed over it. On failure the old file is untouched, the
+// temporary file is gone, and a Windows error code is returned (ERROR_PATH_NOT_FOUND for a
+// missing folder, ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ERROR_WRITE_FAULT).
 DWORD ReplaceHostFile(const std::string& path, std::string_view content);
+
+// Host folder of the machine's temporary files ("tmp" beside "drives"): no Windows path
+// reaches it, so a writer killed half-way leaves nothing that a search or a listing of
+// the machine's drives shows. Empty when no machine is set.
+std::string MachineTempFolder();
+
+// Opens a new temporary file from which `target` is to be replaced by rename: in the
+// machine's temporary folder when that lies on the target folder's file system (so the
+// rename stays atomic), else beside the target (".zunt-new-" first). Its name carries the
+// owner's process id ("<pid>-"). Returns the descriptor (close-on-exec, mode 0600) and sets `tempPath`, or
+// returns -1 with errno set. Now and then, and at the first call of a process on a
+// machine, stale temporary files of the machine are removed first (RemoveStaleTempFiles).
+int CreateTempFileFor(const std::string& target, std::string& tempPath);
+
+// Removes the temporary files in `folder` that a writer left behind: those whose owner
+// process no longer runs, and those older than an hour (a write takes milliseconds; the
+// age also covers owners in another process namespace). Returns how many were removed.
+int RemoveStaleTempFiles(const std::string& folder);
 
 // Windows error code for an errno value of a failed file operation.
 DWORD ErrorFromErrno(int err);

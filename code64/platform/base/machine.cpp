@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/host_file.h"
 #include "base/text.h"
 
 namespace zunt::win {
@@ -144,15 +145,10 @@ bool SetMachineSetting(std::string_view key, const char* value) {
   auto values = ParseSettings(path);
   if (value) values[std::string(key)] = value;
   else values.erase(std::string(key));
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  bool ok;
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    for (auto& [k, v] : values) out << k << '=' << v << '\n';
-    ok = static_cast<bool>(out.flush());
-  }
-  ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(tmp.c_str());
+  std::string text;
+  for (auto& [k, v] : values) text += k + '=' + v + '\n';
+  // Replaced whole by rename, through the machine's temporary folder.
+  const bool ok = ReplaceHostFile(path, text) == ERROR_SUCCESS;
   flock(lockFd, LOCK_UN);
   close(lockFd);
   return ok;
@@ -348,9 +344,12 @@ BOOL ZuntMachineCreate(const char* hostDir) {
       "registry",
       "spooler",
       "locks",
+      "tmp",
   };
   for (const auto& f : folders)
     if (!MakeDirs(root + "/" + f)) return FALSE;
+  // Opening a machine again clears what writers killed half-way left behind.
+  RemoveStaleTempFiles(root + "/tmp");
   std::string conf = SettingsPath(root);
   struct stat st {};
   if (stat(conf.c_str(), &st) != 0) {

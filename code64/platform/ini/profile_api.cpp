@@ -12,7 +12,7 @@
 #include "base/text.h"
 #include "ini/ini.h"
 #include "ini/profile_text.h"
-#include "registry/host_file.h"
+#include "base/host_file.h"
 
 namespace zunt::win::profile {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/host_file.h"
+#include "base/host_file.h"
 #include "registry/hive.h"
 
 namespace zunt::win::registry {

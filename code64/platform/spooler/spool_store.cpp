@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "base/host_file.h"
 #include "base/machine.h"
 #include "base/text.h"
 #include "spooler/winspool.h"
@@ -198,23 +199,10 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return ss.str();
 }
 
+// The record is replaced whole by rename; its temporary file lives in the machine's
+// temporary folder, so a writer killed half-way leaves nothing among the records.
 bool WriteFileAtomically(const std::string& path, const std::string& text) {
-  std::ostringstream tmpName;
-  tmpName << path << ".new." << getpid() << "." << std::this_thread::get_id();
-  std::string tmp = tmpName.str();
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
-      unlink(tmp.c_str());
-      return false;
-    }
-  }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceHostFile(path, text) == ERROR_SUCCESS;
 }
 
 // Files "<id><suffix>" of a folder, in id order.

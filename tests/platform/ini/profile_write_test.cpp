@@ -1,12 +1,21 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/machine.h"
+#include "files/files.h"
 #include "ini/ini.h"
 #include "profile_fixture.h"
 
@@ -175,6 +184,82 @@ TEST_F(ProfileWrite, OtherProcessesSeeEveryWrite) {
   EXPECT_EQ(GetPrivateProfileIntW(u"SHARED", u"C3_O", 0, F), 0u);  // written "v": not a number
   WCHAR value[4];
   EXPECT_EQ(GetPrivateProfileStringW(u"SHARED", u"C3_O", u"", value, 4, F), 1u);
+}
+
+// Writers killed in the middle of a write: the file stays whole, its folder shows nothing
+// else, and what they left in the machine's temporary folder goes at the next machine
+// open or at the first write of another process.
+TEST_F(ProfileWrite, KilledWritersLeaveNothingBesideTheFile) {
+  auto listing = [] {
+    std::vector<std::u16string> names;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(u"C:\\Windows\\*", &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do names.emplace_back(data.cFileName);
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  // Each writer its own file, so that each is inside a write most of the time.
+  constexpr int kWriters = 20;
+  auto fileOf = [](int i) { return u"C:\\Windows\\w" + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u".ini"; };
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Big", u"k", u"start", F));
+  for (int i = 0; i < kWriters; ++i) ASSERT_TRUE(WritePrivateProfileStringW(u"Big", u"k", u"start", fileOf(i).c_str()));
+  const std::vector<std::u16string> before = listing();
+  const std::u16string big(200000, u'x');  // long writes, so that kills land inside them
+
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kWriters; ++i) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const std::u16string file = i == 0 ? std::u16string(F) : fileOf(i);
+      std::u16string value = big;
+      for (char16_t c = 0;; ++c) {  // a new value each time, so that every call rewrites the file
+        value.back() = static_cast<char16_t>(u'a' + c % 26);
+        WritePrivateProfileStringW(u"Big", u"k", value.c_str(), file.c_str());
+      }
+    }
+    pids.push_back(pid);
+  }
+  for (int i = 0; i < kWriters; ++i) {
+    usleep(static_cast<useconds_t>(3000 + 1500 * i));
+    kill(pids[static_cast<size_t>(i)], SIGKILL);
+    waitpid(pids[static_cast<size_t>(i)], nullptr, 0);
+  }
+  EXPECT_EQ(listing(), before);
+  std::u16string value(200010, u'#');
+  const DWORD length = GetPrivateProfileStringW(u"Big", u"k", u"", value.data(), 200010, F);
+  EXPECT_TRUE(length == 5 || length == big.size()) << length;  // the file is whole
+
+  const std::string temp = MachineRoot() + "/tmp";
+  auto tempFiles = [&] {
+    size_t n = 0;
+    if (DIR* dir = opendir(temp.c_str())) {
+      while (dirent* e = readdir(dir)) n += e->d_name[0] != '.';
+      closedir(dir);
+    }
+    return n;
+  };
+  // A write of a new process clears them; so does opening the machine again.
+  if (pid_t pid = fork(); pid == 0) _exit(WritePrivateProfileStringW(u"Big", u"k", u"end", F) ? 0 : 1);
+  else waitpid(pid, nullptr, 0);
+  EXPECT_EQ(tempFiles(), 0u);
+  EXPECT_EQ(GetPrivateProfileStringW(u"Big", u"k", u"", value.data(), 16, F), 3u);
+
+  // By age or by owner: a file of a live owner stays until it is an hour old; names this
+  // layer does not make are never touched.
+  const std::string mine = temp + "/" + std::to_string(getpid()) + "-abcdef";
+  const std::string old = temp + "/" + std::to_string(getpid()) + "-ghijkl";
+  const std::string other = temp + "/notes.txt";
+  for (const std::string& path : {mine, old, other}) std::ofstream(path) << "x";
+  const struct timespec twoHoursAgo[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, old.c_str(), twoHoursAgo, 0), 0);
+  ASSERT_TRUE(ZuntMachineCreate(MachineRoot().c_str()));
+  EXPECT_EQ(access(mine.c_str(), F_OK), 0);
+  EXPECT_NE(access(old.c_str(), F_OK), 0);
+  EXPECT_EQ(access(other.c_str(), F_OK), 0);
 }
 
 }  // namespace
