@@ -89,9 +89,6 @@ void BcsWrite(const CompiledDescription* image, const WCHAR* dataPath) {
     std::uint32_t size;
     std::memcpy(&size, reinterpret_cast<const std::uint8_t*>(image) + offsetof(CompiledDescription, imageSize),
                 sizeof size);
-    // A load takes only a file longer than the header; an image of the header alone is
-    // compiled again each time, which costs less than a file nobody reads.
-    if (size <= kDescHeaderSize) return;
     // A name of this process and thread, so writers that do not hold the settings lock
     // never share a temporary file.
     std::u16string temporary = name;

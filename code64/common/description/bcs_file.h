@@ -26,9 +26,8 @@ bool BcsFileName(const WCHAR* dataPath, std::u16string& name);
 DescImagePtr BcsLoadFresh(const WCHAR* dataPath);
 
 // Stores the unrelocated image: written to a temporary file in the same folder and
-// renamed over the .BCS file, so no reader ever sees a partial file. An image of the
-// header alone is not stored (BcsLoadFresh would never take it). Failures are silent
-// (the next load compiles again).
+// renamed over the .BCS file, so no reader ever sees a partial file. Failures are
+// silent (the next load compiles again).
 void BcsWrite(const CompiledDescription* image, const WCHAR* dataPath);
 
 // Deletes the .BCS file; a failure is silent.

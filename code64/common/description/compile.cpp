@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "description/compile_context.h"
+#include "description/image_writer.h"
 #include "description/scanner.h"
 
 namespace zunt::desc {
@@ -104,6 +105,7 @@ bool CheckWith(std::unique_ptr<DescReader> reader, std::ostream& out, const Page
     DescDumpBuilder(*builder, out);
     for (const DescDiagnostic& d : refused)
         out << "refused line " << d.line << " *" << d.keyword << ": " << d.reason << '\n';
+    if (DescDeclaresNothing(*builder)) out << "refused description: " << kDescDeclaresNothing << '\n';
     return true;
 }
 

@@ -53,6 +53,7 @@ DescImagePtr DescBuildImage(const DriverContext* ctx, const WCHAR* path, bool ma
     if (!builder) return nullptr;
     std::size_t size;
     try {
+        if (DescDeclaresNothing(*builder)) return nullptr;
         size = DescImageSize(*builder);
     } catch (const std::bad_alloc&) {
         return nullptr;

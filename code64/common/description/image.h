@@ -327,8 +327,9 @@ namespace zunt::desc {
 // no record of another kind; rule-form links are odd and point into the rule area;
 // lists end; programs end inside the image and pass the program validator; texts end
 // inside the image and arrays fit; font lists have no 0 link. `blockSize` is the size
-// of the block, which its ImageSize must equal; the header alone (a description that
-// declares nothing) is a valid image. False (the image untouched) when any check fails.
+// of the block, which its ImageSize must equal and exceed the header (a description
+// that declares nothing gives no image). False (the image untouched) when any check
+// fails.
 bool DescRelocateImage(CompiledDescription* image, std::size_t blockSize);
 
 }  // namespace zunt::desc

@@ -433,9 +433,8 @@ bool ImageChecker::Fonts(std::uint64_t place, std::int32_t count) {
 }
 
 std::optional<std::vector<std::uint64_t>> ImageChecker::Run() {
-    // A description that declares nothing (FileVersion lines only) compiles to the
-    // header alone, a valid image with no records.
-    if (size_ < kDescHeaderSize) return std::nullopt;
+    // The header alone is no image: a description that declares nothing gives none.
+    if (size_ <= kDescHeaderSize) return std::nullopt;
     const auto header = Read<CompiledDescription>(0);
     if (header.imageSize != size_) return std::nullopt;
     bool terminated = false;

@@ -547,8 +547,10 @@ std::size_t DescImageSize(const DescriptionBuilder& b) {
     return kDescHeaderSize + DescSizeRuleArea(b) + DescSizeOptionPart(b) + DescSizeOtherPart(b);
 }
 
+bool DescDeclaresNothing(const DescriptionBuilder& b) { return DescImageSize(b) <= kDescHeaderSize; }
+
 bool DescSerializeImage(void* block, std::size_t size, std::unique_ptr<DescriptionBuilder> builder) {
-    if (!block || !builder || size < kDescHeaderSize || size > UINT32_MAX) return false;
+    if (!block || !builder || size <= kDescHeaderSize || size > UINT32_MAX) return false;
     const DescriptionBuilder& b = *builder;
     CompiledDescription header{};
     const std::size_t versionChars = std::min<std::size_t>(b.fileVersion.size(), kDescFileVersionChars - 2);

@@ -16,6 +16,8 @@
 #include "context/resource_strings.h"
 #include "core/library_kind.h"
 #include "description/bcs_file.h"
+#include "description/compile.h"
+#include "description/image_writer.h"
 #include "description/desc_loader.h"
 #include "description/description_cache.h"
 #include "description/desc_source.h"
@@ -23,7 +25,6 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "image_dump.h"
-#include "image_queries_walk.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
 #include "windows.h"
@@ -35,12 +36,14 @@ namespace {
 constexpr char16_t kDriverDir[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 constexpr char16_t kPrinterName[] = u"ZUNT Sample";
 
-std::string SampleText() {
-    std::ifstream in(zunt::test::PackageDir() + "/zunt510.zpd", std::ios::binary);
+std::string ReadHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+std::string SampleText() { return ReadHostFile(zunt::test::PackageDir() + "/zunt510.zpd"); }
 
 void WriteWindowsFile(const std::u16string& path, std::string_view bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -219,26 +222,31 @@ TEST_F(DescLoaderTest, DamagedBcsFilesAreDeletedAndRebuilt) {
     }
 }
 
-TEST_F(DescLoaderTest, ADescriptionThatDeclaresNothingGivesAnEmptyImageThatContextsOpenWith) {
-    // FileVersion lines only, or no statement at all: the image is the header alone.
-    for (const char* text : {"*FileVersion: 8.61\n", "*% nothing but a comment\n"}) {
+TEST_F(DescLoaderTest, ADescriptionThatDeclaresNothingGivesNoImageAndNoContext) {
+    // FileVersion lines only (of the driver's version), or no statement at all: the
+    // build refuses it before anything is written, so no .BCS file of the header alone
+    // appears and the contexts that need a description fail, as relocation would have.
+    const std::string fileVersionOnly =
+        ReadHostFile(std::string(ZUNT_DESCRIPTION_TEST_DATA) + "/fileversion-first.zpd");
+    for (const std::string& text : {std::string("*FileVersion: 8.61\n"), fileVersionOnly, std::string("x\n")}) {
         SCOPED_TRACE(text);
         WriteWindowsFile(DataPath(), text);
         DescFreeCache();
-        const CompiledDescription* image = Load();
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(std::size_t{image->imageSize}, kDescHeaderSize);
-        EXPECT_EQ(image->optionList, 0u);
-        EXPECT_EQ(image->ruleArea, 0u);
-        // No .BCS file of the header alone: a load would never take it.
+        EXPECT_EQ(DescBuildImage(nullptr, DataPath().c_str(), true), nullptr);
+        EXPECT_EQ(Load(), nullptr);
         EXPECT_FALSE(Exists(BcsPath()));
-        for (std::uint16_t flags : {0x0, 0x1, 0x3}) {
-            ContextPtr ctx(CtxCreate(printer_, printer_, nullptr, flags, CTX_KIND_GENERAL, 0, nullptr));
-            ASSERT_NE(ctx, nullptr) << flags;
-            EXPECT_EQ(ctx->description, image);
-            EXPECT_NE(test::WalkImageQueries(ctx.get()), 0u);
-        }
+        for (std::uint16_t flags : {0x0, 0x1, 0x3})
+            EXPECT_EQ(CtxCreate(printer_, printer_, nullptr, flags, CTX_KIND_GENERAL, 0, nullptr), nullptr) << flags;
+        // The checker says why.
+        std::ostringstream dump;
+        EXPECT_TRUE(DescCheckText(text, dump));
+        EXPECT_NE(dump.str().find(std::string("refused description: ") + kDescDeclaresNothing), std::string::npos);
     }
+    // The writer refuses the header alone too.
+    auto builder = DescCompileText("*FileVersion: 8.61\n");
+    ASSERT_TRUE(builder);
+    std::vector<std::uint8_t> block(kDescHeaderSize);
+    EXPECT_FALSE(DescSerializeImage(block.data(), block.size(), std::move(builder)));
 }
 
 TEST_F(DescLoaderTest, ADataFileNamedLikeItsBcsFileIsNeverWrittenOrDeleted) {
