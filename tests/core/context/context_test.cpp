@@ -15,6 +15,7 @@
 #include "items/devmode_copies.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
+#include "windows.h"
 
 namespace zunt::test {
 namespace {
@@ -95,8 +96,10 @@ TEST_P(ContextTest, FlagsAndKindsReachTheWorkArea) {
 }
 
 TEST_P(ContextTest, ModesThatNeedADescriptionFailWithoutOneAndLeaveNothing) {
-  // No compiled description can be had yet: every mode 0-3 fails, the half-built
-  // context is freed (the leak checker sees to it), and the next open starts afresh.
+  // No compiled description can be had (the data file is gone): every mode 0-3 fails,
+  // the half-built context is freed (the leak checker sees to it), and the next open
+  // starts afresh.
+  ASSERT_TRUE(DeleteFileW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd"));
   for (std::uint16_t flags : {0x0, 0x1, 0x2, 0x3, 0x300, 0x401, 0x701, 0x1b00})
     EXPECT_EQ(CtxCreate(Printer(), Printer(), nullptr, flags, CTX_KIND_GENERAL, 0, nullptr), nullptr) << flags;
   ContextPtr bare(CtxCreate(Printer(), Printer(), nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr));
