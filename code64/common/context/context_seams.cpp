@@ -8,8 +8,6 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 
-int RuleJudgeEffectiveLandscape(DriverContext*) { return 0; }
-
 namespace {
 
 // Writes the default of one numeric member of the stored section into a record.

@@ -14,8 +14,9 @@
 #include "description/desc_loader.h"
 // The evaluation stack of the option rules (allocated only with a description).
 #include "rules/evaluator.h"
-// Effective-landscape judge condition: no judge conditions yet, so 0.
-int RuleJudgeEffectiveLandscape(DriverContext* ctx);
+// Effective-landscape judge condition, under the name the value-map translation calls.
+#include "judges/judge_evaluate.h"
+inline int RuleJudgeEffectiveLandscape(DriverContext* ctx) { return JudgeIsEffectiveLandscape(ctx); }
 
 // Default device-mode record: until the defaults are built, a zero-filled record with
 // only the header words that identify it (signature, model word, private size and

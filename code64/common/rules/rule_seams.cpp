@@ -1,5 +1,5 @@
 #include "rules/rule_seams.h"
 
-std::int32_t JudgeEvaluate(DriverContext*, std::uint16_t) { return 0; }
+std::uint16_t JudgeGetResolutionLimitForCheck(DriverContext*, std::int32_t) { return 0; }
 
 void UiFocusPageControl(DriverContext*, const PageRecord*, std::uint16_t) {}
