@@ -2,14 +2,19 @@
 // in display units, and the display text of values.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "context/resource_strings.h"
 #include "context_test_support.h"
+#include "description_fixture.h"
+#include "description/image.h"
 #include "items/display_text.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
+#include "modules/resources.h"
 
 namespace zunt::test {
 namespace {
@@ -112,6 +117,81 @@ TEST_F(DisplayUnitTest, ANodeTheDescriptionLacksShowsTheValueAsANumber) {
     WCHAR small[2] = {u'x', u'x'};
     ItmFormatNodeValue(ctx_.get(), 12, small, 0);
     EXPECT_EQ(small[0], u'x');
+}
+
+// The sample description with two options of no UI type of their own: the stamp kind
+// and the stamp shown.
+std::string SampleWithStampOptions() {
+    std::ifstream in(PackageDir() + "/zunt510.zpd", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str() + "\n*OpenUI *ZUD_WmKind: TypeUnknown\n*CloseUI\n"
+                        "*OpenUI *ZUD_IDC_EDIT_CHOICE_STAMP_TYPE: TypeUnknown\n*CloseUI\n";
+}
+
+class NodeTextTest : public DescriptionTest {
+protected:
+    void SetUp() override {
+        DescriptionTest::SetUp();
+        ASSERT_TRUE(Open(SampleWithStampOptions()));
+        // The package's language strings, as the context's own library.
+        ctx_->resourceLibrary = LoadLibraryExW(u"zuntrus.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(ctx_->resourceLibrary, nullptr);
+    }
+    std::u16string Text(std::uint16_t node) {
+        WCHAR text[128] = {u'?'};
+        ItmFormatNodeValue(ctx_.get(), node, text, 128);
+        return text;
+    }
+};
+
+TEST_F(NodeTextTest, EachKindOfValueShowsItsText) {
+    DriverContext* ctx = ctx_.get();
+    const struct { std::uint16_t item; std::uint64_t stored; std::uint16_t node; std::u16string text; } cases[] = {
+        {ITM_dmPaperSize, 9, 8, u"A4"},                      // a pick list: the value's name
+        {ITM_dmPaperSize, 7777, 8, u"7777 is not string-ID"},  // a value without a name
+        {ITM_zdmFuncSelectTonerSave, 5, 68, u"On"},          // Boolean, any non-zero value
+        {ITM_zdmFuncSelectTonerSave, 0, 68, u"Off"},
+        {ITM_dmCopies, 3, 12, u"3 copies"},                  // numeric, with the range's unit
+        {ITM_dmScale, 1000, 11, u"1000 %"},
+        {ITM_zdmWmKind, 1, 2089, u"文字ｽﾀﾝﾌﾟ"},                    // the stamp kinds
+        {ITM_zdmWmKind, 3, 2089, u"合成"},
+        {ITM_zdmWmKind, 9, 2089, u"None"},
+    };
+    const std::uint16_t kindNode = ItmFindDescriptor(ctx, ITM_zdmWmKind)->node;
+    for (const auto& c : cases) {
+        ItmSetRawValue(ctx, c.item, c.stored);
+        EXPECT_EQ(Text(c.item == ITM_zdmWmKind ? kindNode : c.node), c.text) << c.item << " " << c.stored;
+    }
+    // The stamp shown, when no kind of stamp is chosen.
+    ItmSetRawValue(ctx, ITM_zdmWmKind, 0);
+    EXPECT_EQ(Text(2089), u"None");
+    // A text item shows its text.
+    ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_zdmLogCode), u"4711");
+    EXPECT_EQ(Text(10003), u"4711");
+    // A length shown in the display unit, in inch with a decimal comma.
+    ItmFindDescriptor(ctx, ITM_dmCopies)->uiFlags |= 0x80000000u;
+    ItmSetRawValue(ctx, ITM_zdmDspUnit, 1);
+    ItmSetRawValue(ctx, ITM_zdmLanguageID, 4);
+    ItmSetRawValue(ctx, ITM_dmCopies, 1200);
+    EXPECT_EQ(Text(12), u"1,00 copies");
+}
+
+TEST_F(NodeTextTest, ANumericControlRangesOverItsOptionsRange) {
+    // The scale option's range, 250-4000, is taken as lengths: 0.1 mm values within it.
+    ControlRecord control{};
+    control.nodeId = 11;
+    std::int32_t low = -1, high = -1;
+    ItmSetRawValue(ctx_.get(), ITM_zdmDspUnit, 0);
+    ItmGetControlRange(ctx_.get(), &control, &low, &high);
+    EXPECT_EQ(low, 53);   // 250/1200 inch reaches 5.3 mm
+    EXPECT_EQ(high, 847);  // 84.7 mm comes back as 4000/1200 inch: still within
+    // A control whose option is no numeric one is left alone.
+    control.nodeId = 8;
+    low = high = -1;
+    ItmGetControlRange(ctx_.get(), &control, &low, &high);
+    EXPECT_EQ(low, -1);
+    EXPECT_EQ(high, -1);
 }
 
 }  // namespace
