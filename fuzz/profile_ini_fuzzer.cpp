@@ -1,0 +1,77 @@
+// INI text as any program may have left it, read through the profile calls: section
+// names, each section whole and by keys, every value as text and as a number, with
+// buffers too small for the answer; then one write, which must read back.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_machine.h"
+#include "support/sample_printer.h"
+#include "windows.h"
+
+using namespace zunt;
+
+namespace {
+
+constexpr WCHAR kPath[] = u"C:\\FuzzData\\input.ini";
+constexpr DWORD kLarge = 65536;
+// A list cut to the smallest buffer that holds its two terminating zeros.
+constexpr DWORD kListCut = 2;
+constexpr std::size_t kMaxNames = 16;  // the first names reach every path; each more costs a lookup per name
+
+// The strings of a double-NUL-terminated list, as the profile calls give them.
+std::vector<std::u16string> Split(const WCHAR* list, DWORD length) {
+    std::vector<std::u16string> names;
+    for (DWORD at = 0; at < length && list[at] && names.size() < kMaxNames;) {
+        std::u16string name(list + at);
+        at += static_cast<DWORD>(name.size()) + 1;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+void ReadSection(const std::u16string& section, std::vector<WCHAR>& buffer) {
+    const WCHAR* name = section.c_str();
+    GetPrivateProfileSectionW(name, buffer.data(), kLarge, kPath);
+    GetPrivateProfileSectionW(name, buffer.data(), kListCut, kPath);
+    const DWORD keysLength = GetPrivateProfileStringW(name, nullptr, u"", buffer.data(), kLarge, kPath);
+    const std::vector<std::u16string> keys = Split(buffer.data(), keysLength);
+    GetPrivateProfileStringW(name, nullptr, u"", buffer.data(), kListCut, kPath);
+    for (const std::u16string& key : keys) {
+        WCHAR small[2];
+        GetPrivateProfileStringW(name, key.c_str(), u"default", buffer.data(), kLarge, kPath);
+        GetPrivateProfileStringW(name, key.c_str(), u"default", small, 2, kPath);
+        GetPrivateProfileStringW(name, key.c_str(), u"default", small, 1, kPath);
+        GetPrivateProfileIntW(name, key.c_str(), -7, kPath);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::FuzzMachineRoot();
+    if (!CreateDirectoryW(u"C:\\FuzzData", nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!test::WriteMachineFile(kPath, std::string_view(reinterpret_cast<const char*>(data), size))) std::abort();
+    std::vector<WCHAR> buffer(kLarge);
+    const DWORD namesLength = GetPrivateProfileSectionNamesW(buffer.data(), kLarge, kPath);
+    GetPrivateProfileSectionNamesW(buffer.data(), kListCut, kPath);
+    for (const std::u16string& section : Split(buffer.data(), namesLength)) ReadSection(section, buffer);
+
+    // A write keeps the other lines and is found again by the same names.
+    if (!WritePrivateProfileStringW(u"Fuzz Section", u"FuzzKey", u"written", kPath)) std::abort();
+    WCHAR value[16];
+    GetPrivateProfileStringW(u"Fuzz Section", u"FuzzKey", u"", value, 16, kPath);
+    if (std::u16string_view(value) != u"written") {
+        std::fprintf(stderr, "a value written is not read back\n");
+        std::abort();
+    }
+    WritePrivateProfileStringW(u"Fuzz Section", nullptr, nullptr, kPath);
+    return 0;
+}
