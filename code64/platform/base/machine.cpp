@@ -1,11 +1,5 @@
 #include "base/machine.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,8 +8,10 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "base/host_file.h"
 #include "base/text.h"
+#include "host/host_file.h"
+#include "host/host_lock.h"
+#include "host/host_paths.h"
 
 namespace zunt::win {
 namespace {
@@ -36,9 +32,9 @@ const std::map<std::string, std::string, std::less<>>& Defaults() {
 struct SettingsCache {
   std::mutex lock;
   std::string root;
-  struct timespec mtime {};
-  off_t size = -1;
-  ino_t inode = 0;
+  int64_t modifiedNs = 0;
+  int64_t size = -1;
+  uint64_t inode = 0;
   std::map<std::string, std::string, std::less<>> values;
 };
 
@@ -62,20 +58,6 @@ std::map<std::string, std::string, std::less<>> ParseSettings(const std::string&
 
 std::string SettingsPath(const std::string& root) { return root + "/" + kSettingsFile; }
 
-bool MakeDirs(const std::string& path) {
-  // The folders nearly always exist: one mkdir says so, before the walk from the root.
-  if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
-  std::string partial;
-  size_t pos = 0;
-  while (pos != std::string::npos) {
-    size_t next = path.find('/', pos + 1);
-    partial = path.substr(0, next);
-    if (!partial.empty() && mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    pos = next;
-  }
-  return true;
-}
-
 bool IsInvalidNameChar(char16_t c) {
   return c < 32 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
 }
@@ -95,16 +77,16 @@ std::string MachineSetting(std::string_view key, std::string_view fallback) {
   SettingsCache& c = Cache();
   std::lock_guard<std::mutex> guard(c.lock);
   if (!root.empty()) {
-    struct stat st {};
+    HostPathInfo st;
     std::string path = SettingsPath(root);
-    if (stat(path.c_str(), &st) == 0) {
-      if (root != c.root || st.st_mtim.tv_sec != c.mtime.tv_sec || st.st_mtim.tv_nsec != c.mtime.tv_nsec ||
-          st.st_size != c.size || st.st_ino != c.inode) {
+    if (StatHostPath(path, st)) {
+      if (root != c.root || st.modifiedNs != c.modifiedNs || static_cast<int64_t>(st.size) != c.size ||
+          st.inode != c.inode) {
         c.values = ParseSettings(path);
         c.root = root;
-        c.mtime = st.st_mtim;
-        c.size = st.st_size;
-        c.inode = st.st_ino;
+        c.modifiedNs = st.modifiedNs;
+        c.size = static_cast<int64_t>(st.size);
+        c.inode = st.inode;
       }
     } else {
       c.values.clear();
@@ -136,11 +118,8 @@ bool SetMachineSetting(std::string_view key, const char* value) {
   std::string root = MachineRoot();
   if (root.empty() || key.empty() || key.find_first_of("=\r\n") != std::string_view::npos) return false;
   if (value && std::strpbrk(value, "\r\n")) return false;
-  std::string lockPath = root + "/locks/machine.conf.lock";
-  MakeDirs(root + "/locks");
-  int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (lockFd < 0) return false;
-  flock(lockFd, LOCK_EX);
+  HostFileLock lock;
+  if (lock.Acquire(root + "/locks/machine.conf.lock", true) != ERROR_SUCCESS) return false;
   std::string path = SettingsPath(root);
   auto values = ParseSettings(path);
   if (value) values[std::string(key)] = value;
@@ -148,10 +127,7 @@ bool SetMachineSetting(std::string_view key, const char* value) {
   std::string text;
   for (auto& [k, v] : values) text += k + '=' + v + '\n';
   // Replaced whole by rename, through the machine's temporary folder.
-  const bool ok = ReplaceHostFile(path, text) == ERROR_SUCCESS;
-  flock(lockFd, LOCK_UN);
-  close(lockFd);
-  return ok;
+  return ReplaceHostFile(path, text) == ERROR_SUCCESS;
 }
 
 std::string MachineArea(std::string_view area) {
@@ -239,7 +215,6 @@ DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out) {
 
   char drive = static_cast<char>(norm[0] - u'A' + 'a');
   std::string host = root + "/drives/" + drive;
-  struct stat st {};
 
   std::u16string windows = norm.substr(0, 3);
   size_t pos = 3;
@@ -255,7 +230,7 @@ DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out) {
       for (char& c : exact)
         if (c == '\\') c = '/';
       std::string candidate = host + "/" + exact;
-      if (lstat(candidate.c_str(), &st) == 0) {
+      if (HostPathExists(candidate, false)) {
         out.host = std::move(candidate);
         out.windows = std::move(norm);
         if (trailing) out.windows += u'\\';
@@ -264,7 +239,7 @@ DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out) {
       }
       size_t leaf = norm.rfind(u'\\');
       size_t hostLeaf = candidate.rfind('/');
-      if (leaf > 2 && lstat(candidate.substr(0, hostLeaf).c_str(), &st) == 0) {
+      if (leaf > 2 && HostPathExists(candidate.substr(0, hostLeaf), false)) {
         host = candidate.substr(0, hostLeaf);
         windows = norm.substr(0, leaf);
         pos = leaf + 1;
@@ -274,7 +249,7 @@ DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out) {
     }
   }
 
-  if (!driveSeen && (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return ERROR_PATH_NOT_FOUND;
+  if (!driveSeen && !IsHostFolder(host)) return ERROR_PATH_NOT_FOUND;
 
   bool exists = true;
   while (pos < norm.size()) {
@@ -287,22 +262,17 @@ DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out) {
     std::u16string actual(part);
     if (exists) {
       std::string candidate = host + "/" + name;
-      if (lstat(candidate.c_str(), &st) != 0) {
+      if (!HostPathExists(candidate, false)) {
         exists = false;
         // Look for the same name in another case.
-        if (DIR* dir = opendir(host.c_str())) {
-          while (dirent* e = readdir(dir)) {
-            std::u16string entry;
-            if (!Utf8ToUtf16(e->d_name, entry)) continue;
-            if (EqualsIgnoreCase(entry, part)) {
-              name = e->d_name;
-              actual = entry;
-              exists = true;
-              break;
-            }
-          }
-          closedir(dir);
-        }
+        ForEachHostEntry(host, [&](const char* hostName) {
+          std::u16string entry;
+          if (!Utf8ToUtf16(hostName, entry) || !EqualsIgnoreCase(entry, part)) return true;
+          name = hostName;
+          actual = entry;
+          exists = true;
+          return false;
+        });
       }
     }
     host += "/" + name;
@@ -347,12 +317,11 @@ BOOL ZuntMachineCreate(const char* hostDir) {
       "tmp",
   };
   for (const auto& f : folders)
-    if (!MakeDirs(root + "/" + f)) return FALSE;
+    if (!MakeHostFolders(root + "/" + f)) return FALSE;
   // Opening a machine again clears what writers killed half-way left behind.
   RemoveStaleTempFiles(root + "/tmp");
   std::string conf = SettingsPath(root);
-  struct stat st {};
-  if (stat(conf.c_str(), &st) != 0) {
+  if (!HostPathExists(conf)) {
     std::ofstream out(conf);
     out << "user=" << user << '\n';
     if (!out.flush()) return FALSE;

@@ -11,6 +11,7 @@
 #include "files/file_metadata.h"
 #include "files/file_paths.h"
 #include "files/files.h"
+#include "host/host_errors.h"
 #include "security/security_internal.h"
 
 namespace zunt::win {
@@ -20,23 +21,6 @@ namespace {
 HANDLE FailHandle(DWORD error) {
   SetLastError(error);
   return INVALID_HANDLE_VALUE;
-}
-
-DWORD ErrorFromErrno(int error) {
-  switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case ENOSPC: return ERROR_DISK_FULL;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    default: return ERROR_ACCESS_DENIED;
-  }
 }
 
 constexpr DWORD kWriteRights = FILE_WRITE_DATA | FILE_APPEND_DATA;
@@ -58,7 +42,6 @@ FileObject::~FileObject() {
     if (directory) rmdir(host.c_str());
     else unlink(host.c_str());
   }
-  if (fd >= 0) close(fd);
 }
 
 std::shared_ptr<FileObject> LookupFile(HANDLE handle) { return LookupHandleAs<FileObject>(handle, ObjectKind::File); }
@@ -114,20 +97,21 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
     if (DWORD err = CheckFileAccess(path.host, access | (truncate ? FILE_WRITE_DATA : 0)); err != ERROR_SUCCESS)
       return FailHandle(err);
     int flags = O_CLOEXEC | (file->directory ? (O_RDONLY | O_DIRECTORY) : ((access & kWriteRights) || truncate ? O_RDWR : O_RDONLY));
-    file->fd = open(path.host.c_str(), flags);
+    file->fd.Reset(open(path.host.c_str(), flags));
   } else {
     if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) return FailHandle(ERROR_FILE_NOT_FOUND);
     if (DWORD err = CheckFileAccess(HostParent(path.host), FILE_ADD_FILE); err != ERROR_SUCCESS) return FailHandle(err);
-    file->fd = open(path.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file->fd < 0 && errno == EEXIST) {
+    file->fd.Reset(open(path.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file->fd.Valid() && errno == EEXIST) {
       // Another open made the file meanwhile: open it as the existing file it now is.
       if (disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
       return CreateFileW(fileName, desiredAccess, shareMode, security, disposition, flagsAndAttributes, nullptr);
     }
-    created = file->fd >= 0;
+    created = file->fd.Valid();
   }
-  if (file->fd < 0) return FailHandle(ErrorFromErrno(errno));
-  if (fstat(file->fd, &st) != 0) return FailHandle(ERROR_ACCESS_DENIED);
+  // The leaf is what can be missing here: the folder was found above.
+  if (!file->fd.Valid()) return FailHandle(ErrorFromErrno(errno, MissingIs::File, ERROR_ACCESS_DENIED));
+  if (fstat(file->fd.Get(), &st) != 0) return FailHandle(ERROR_ACCESS_DENIED);
 
   if (DWORD err = file->share.Acquire(st, access, shareMode); err != ERROR_SUCCESS) {
     if (created) unlink(path.host.c_str());
@@ -142,9 +126,9 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
     RecordNewObjectSecurity(path.host, security ? security->lpSecurityDescriptor : nullptr);
     file->archiveMarked = true;
   } else if (truncate) {
-    if (ftruncate(file->fd, 0) != 0) return FailHandle(ErrorFromErrno(errno));
+    if (ftruncate(file->fd.Get(), 0) != 0) return FailHandle(ErrorFromErrno(errno, MissingIs::File, ERROR_ACCESS_DENIED));
     struct timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-    futimens(file->fd, now);
+    futimens(file->fd.Get(), now);
     if (disposition == CREATE_ALWAYS) {
       DWORD kept = WindowsAttributesOf(path.host) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
       WriteStoredAttributes(path.host, kept | given | FILE_ATTRIBUTE_ARCHIVE);
@@ -172,8 +156,8 @@ BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD by
   DWORD done = 0;
   auto* out = static_cast<BYTE*>(buffer);
   while (done < bytesToRead) {
-    ssize_t n = offset >= 0 ? pread(f->fd, out + done, bytesToRead - done, offset + done)
-                            : read(f->fd, out + done, bytesToRead - done);
+    ssize_t n = offset >= 0 ? pread(f->fd.Get(), out + done, bytesToRead - done, offset + done)
+                            : read(f->fd.Get(), out + done, bytesToRead - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       if (bytesRead) *bytesRead = done;
@@ -183,7 +167,7 @@ BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD by
     done += static_cast<DWORD>(n);
   }
   // A synchronous handle read at an offset leaves the file pointer after the data.
-  if (offset >= 0) lseek(f->fd, offset + done, SEEK_SET);
+  if (offset >= 0) lseek(f->fd.Get(), offset + done, SEEK_SET);
   if (overlapped) overlapped->InternalHigh = done;
   if (bytesRead) *bytesRead = done;
   return TRUE;
@@ -201,12 +185,12 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD
   if (overlapped)
     offset = static_cast<off_t>((static_cast<uint64_t>(overlapped->u.s.OffsetHigh) << 32) | overlapped->u.s.Offset);
   else if (!(f->access & FILE_WRITE_DATA))
-    offset = lseek(f->fd, 0, SEEK_END);  // append-only handles write at the end
+    offset = lseek(f->fd.Get(), 0, SEEK_END);  // append-only handles write at the end
   DWORD done = 0;
   auto* in = static_cast<const BYTE*>(buffer);
   while (done < bytesToWrite) {
-    ssize_t n = offset >= 0 ? pwrite(f->fd, in + done, bytesToWrite - done, offset + done)
-                            : write(f->fd, in + done, bytesToWrite - done);
+    ssize_t n = offset >= 0 ? pwrite(f->fd.Get(), in + done, bytesToWrite - done, offset + done)
+                            : write(f->fd.Get(), in + done, bytesToWrite - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (bytesWritten) *bytesWritten = done;
@@ -215,7 +199,7 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD
     }
     done += static_cast<DWORD>(n);
   }
-  if (offset >= 0) lseek(f->fd, offset + done, SEEK_SET);
+  if (offset >= 0) lseek(f->fd.Get(), offset + done, SEEK_SET);
   if (overlapped) overlapped->InternalHigh = done;
   if (bytesWritten) *bytesWritten = done;
   if (bytesToWrite) MarkArchive(*f);
@@ -231,17 +215,17 @@ bool Seek(FileObject& f, int64_t distance, DWORD method, int64_t& result) {
     return false;
   }
   int64_t base = 0;
-  if (whence == SEEK_CUR) base = lseek(f.fd, 0, SEEK_CUR);
+  if (whence == SEEK_CUR) base = lseek(f.fd.Get(), 0, SEEK_CUR);
   if (whence == SEEK_END) {
     struct stat st {};
-    if (fstat(f.fd, &st) != 0) return (SetLastError(ERROR_INVALID_HANDLE), false);
+    if (fstat(f.fd.Get(), &st) != 0) return (SetLastError(ERROR_INVALID_HANDLE), false);
     base = st.st_size;
   }
   if (base < 0 || (distance < 0 && base + distance < 0)) {
     SetLastError(ERROR_NEGATIVE_SEEK);
     return false;
   }
-  result = lseek(f.fd, base + distance, SEEK_SET);
+  result = lseek(f.fd.Get(), base + distance, SEEK_SET);
   if (result < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -279,7 +263,7 @@ BOOL WINAPI SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEG
 DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD fileSizeHigh) {
   auto f = LookupFile(handle);
   struct stat st {};
-  if (!f || fstat(f->fd, &st) != 0) {
+  if (!f || fstat(f->fd.Get(), &st) != 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return INVALID_FILE_SIZE;
   }
@@ -292,7 +276,7 @@ DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD fileSizeHigh) {
 BOOL WINAPI GetFileSizeEx(HANDLE handle, PLARGE_INTEGER fileSize) {
   auto f = LookupFile(handle);
   struct stat st {};
-  if (!f || fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+  if (!f || fstat(f->fd.Get(), &st) != 0) return Fail(ERROR_INVALID_HANDLE);
   if (!fileSize) return Fail(ERROR_INVALID_PARAMETER);
   fileSize->QuadPart = f->directory ? 0 : st.st_size;
   return TRUE;
@@ -302,8 +286,8 @@ BOOL WINAPI SetEndOfFile(HANDLE handle) {
   auto f = LookupFile(handle);
   if (!f) return Fail(ERROR_INVALID_HANDLE);
   if (f->directory || !(f->access & FILE_WRITE_DATA)) return Fail(ERROR_ACCESS_DENIED);
-  off_t at = lseek(f->fd, 0, SEEK_CUR);
-  if (at < 0 || ftruncate(f->fd, at) != 0) return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
+  off_t at = lseek(f->fd.Get(), 0, SEEK_CUR);
+  if (at < 0 || ftruncate(f->fd.Get(), at) != 0) return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
   MarkArchive(*f);
   return TRUE;
 }
@@ -312,7 +296,7 @@ BOOL WINAPI FlushFileBuffers(HANDLE handle) {
   auto f = LookupFile(handle);
   if (!f) return Fail(ERROR_INVALID_HANDLE);
   if (!(f->access & kWriteRights)) return Fail(ERROR_ACCESS_DENIED);
-  if (fsync(f->fd) != 0) return Fail(ERROR_WRITE_FAULT);
+  if (fsync(f->fd.Get()) != 0) return Fail(ERROR_WRITE_FAULT);
   return TRUE;
 }
 
@@ -328,7 +312,7 @@ DWORD WINAPI GetFileType(HANDLE handle) {
 BOOL WINAPI GetFileTime(HANDLE handle, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
   auto f = LookupFile(handle);
   struct stat st {};
-  if (!f || fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+  if (!f || fstat(f->fd.Get(), &st) != 0) return Fail(ERROR_INVALID_HANDLE);
   if (creation) *creation = MakeFileTime(FileCreationTime(f->host, st));
   if (lastAccess) *lastAccess = MakeFileTime(FileTimeFromTimespec(st.st_atim));
   if (lastWrite) *lastWrite = MakeFileTime(FileTimeFromTimespec(st.st_mtim));
@@ -349,7 +333,7 @@ BOOL WINAPI SetFileTime(HANDLE handle, const FILETIME* creation, const FILETIME*
   struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
   if (given(lastAccess)) times[0] = TimespecFromFileTime(FileTimeValue(*lastAccess));
   if (given(lastWrite)) times[1] = TimespecFromFileTime(FileTimeValue(*lastWrite));
-  if (futimens(f->fd, times) != 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (futimens(f->fd.Get(), times) != 0) return Fail(ERROR_INVALID_PARAMETER);
   if (given(creation) && !WriteStoredCreationTime(f->host, FileTimeValue(*creation))) return Fail(ERROR_ACCESS_DENIED);
   return TRUE;
 }
@@ -357,7 +341,7 @@ BOOL WINAPI SetFileTime(HANDLE handle, const FILETIME* creation, const FILETIME*
 BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information) {
   auto f = LookupFile(handle);
   struct stat st {};
-  if (!f || fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+  if (!f || fstat(f->fd.Get(), &st) != 0) return Fail(ERROR_INVALID_HANDLE);
   if (!information) return Fail(ERROR_INVALID_PARAMETER);
   uint64_t size = f->directory ? 0 : static_cast<uint64_t>(st.st_size);
   uint64_t index = static_cast<uint64_t>(st.st_ino);

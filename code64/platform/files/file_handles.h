@@ -1,18 +1,17 @@
 // Internal: the kernel object behind a file handle.
 #pragma once
 
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 
 #include "base/kernel_object.h"
 #include "files/share_modes.h"
+#include "host/unique_fd.h"
 
 namespace zunt::win {
 
 struct FileObject : KernelObject {
-  int fd = -1;
+  UniqueFd fd;
   std::string host;
   DWORD access = 0;  // mapped rights
   bool directory = false;

@@ -19,13 +19,10 @@ namespace {
 constexpr uint64_t kAllocationGranularity = 65536;
 
 struct MappingObject : KernelObject {
-  int fd = -1;
+  UniqueFd fd;  // a duplicate of the file's: the mapping outlives the file handle
   DWORD protect = 0;
   uint64_t size = 0;
   ObjectKind Kind() const override { return ObjectKind::FileMapping; }
-  ~MappingObject() override {
-    if (fd >= 0) close(fd);
-  }
 };
 
 struct ViewTable {
@@ -58,7 +55,7 @@ HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/
   if (!(f->access & FILE_READ_DATA)) return FailHandle(ERROR_ACCESS_DENIED);
   if (page == PAGE_READWRITE && !(f->access & FILE_WRITE_DATA)) return FailHandle(ERROR_ACCESS_DENIED);
   struct stat st {};
-  if (fstat(f->fd, &st) != 0) return FailHandle(ERROR_INVALID_HANDLE);
+  if (fstat(f->fd.Get(), &st) != 0) return FailHandle(ERROR_INVALID_HANDLE);
   uint64_t size = (static_cast<uint64_t>(maximumSizeHigh) << 32) | maximumSizeLow;
   uint64_t fileSize = static_cast<uint64_t>(st.st_size);
   if (size == 0) {
@@ -67,11 +64,11 @@ HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/
   } else if (size > fileSize) {
     // Only a writable mapping may grow its file.
     if (page != PAGE_READWRITE) return FailHandle(ERROR_ACCESS_DENIED);
-    if (ftruncate(f->fd, static_cast<off_t>(size)) != 0) return FailHandle(ERROR_DISK_FULL);
+    if (ftruncate(f->fd.Get(), static_cast<off_t>(size)) != 0) return FailHandle(ERROR_DISK_FULL);
   }
   auto mapping = std::make_shared<MappingObject>();
-  mapping->fd = fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
-  if (mapping->fd < 0) return FailHandle(ERROR_TOO_MANY_OPEN_FILES);
+  mapping->fd.Reset(fcntl(f->fd.Get(), F_DUPFD_CLOEXEC, 0));
+  if (!mapping->fd.Valid()) return FailHandle(ERROR_TOO_MANY_OPEN_FILES);
   mapping->protect = page;
   mapping->size = size;
   SetLastError(ERROR_SUCCESS);
@@ -103,7 +100,7 @@ LPVOID WINAPI MapViewOfFile(HANDLE handle, DWORD desiredAccess, DWORD fileOffset
   }
   size_t length = bytesToMap ? bytesToMap : static_cast<size_t>(mapping->size - offset);
   int prot = PROT_READ | (write || copy ? PROT_WRITE : 0);
-  void* view = mmap(nullptr, length, prot, copy ? MAP_PRIVATE : MAP_SHARED, mapping->fd, static_cast<off_t>(offset));
+  void* view = mmap(nullptr, length, prot, copy ? MAP_PRIVATE : MAP_SHARED, mapping->fd.Get(), static_cast<off_t>(offset));
   if (view == MAP_FAILED) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

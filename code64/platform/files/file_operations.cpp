@@ -1,5 +1,4 @@
 // Operations on files and folders by name: delete, copy, move, folders, attributes.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,26 +12,13 @@
 #include "files/file_paths.h"
 #include "files/files.h"
 #include "files/share_modes.h"
+#include "host/host_paths.h"
+#include "host/unique_fd.h"
 #include "security/security_internal.h"
 
 namespace zunt::win {
 namespace {
 
-
-// Closes a descriptor on every way out.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Deleting needs DELETE on the object or FILE_DELETE_CHILD on its folder.
 DWORD CheckDeleteAccess(const std::string& host) {
@@ -41,17 +27,8 @@ DWORD CheckDeleteAccess(const std::string& host) {
 }
 
 bool DirectoryIsEmpty(const std::string& host) {
-  DIR* dir = opendir(host.c_str());
-  if (!dir) return false;
   bool empty = true;
-  while (dirent* e = readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-      empty = false;
-      break;
-    }
-  }
-  closedir(dir);
-  return empty;
+  return ForEachHostEntry(host, [&](const char*) { return empty = false; }) && empty;
 }
 
 bool CopyContent(int from, int to) {
@@ -109,8 +86,8 @@ BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIf
   if (stat(source.host.c_str(), &sst) != 0) return Fail(ERROR_FILE_NOT_FOUND);
   if (S_ISDIR(sst.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   if (DWORD err = CheckFileAccess(source.host, FILE_GENERIC_READ); err != ERROR_SUCCESS) return Fail(err);
-  Fd in(open(source.host.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return Fail(ERROR_ACCESS_DENIED);
+  UniqueFd in(open(source.host.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.Get() < 0) return Fail(ERROR_ACCESS_DENIED);
   ShareLock readLock;
   if (DWORD err = readLock.Acquire(sst, FILE_GENERIC_READ, FILE_SHARE_READ); err != ERROR_SUCCESS) return Fail(err);
 
@@ -126,16 +103,16 @@ BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIf
   } else {
     if (DWORD err = CheckFileAccess(HostParent(target.host), FILE_ADD_FILE); err != ERROR_SUCCESS) return Fail(err);
   }
-  Fd out(open(target.host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (targetExists ? 0 : O_EXCL), 0666));
-  if (out.get() < 0) return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
+  UniqueFd out(open(target.host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (targetExists ? 0 : O_EXCL), 0666));
+  if (out.Get() < 0) return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
   struct stat ost {};
-  fstat(out.get(), &ost);
+  fstat(out.Get(), &ost);
   ShareLock writeLock;
   if (DWORD err = writeLock.Acquire(ost, FILE_GENERIC_WRITE | DELETE, 0); err != ERROR_SUCCESS) {
     if (!targetExists) unlink(target.host.c_str());
     return Fail(err);
   }
-  if (ftruncate(out.get(), 0) != 0 || !CopyContent(in.get(), out.get())) {
+  if (ftruncate(out.Get(), 0) != 0 || !CopyContent(in.Get(), out.Get())) {
     if (!targetExists) unlink(target.host.c_str());
     return Fail(ERROR_WRITE_FAULT);
   }
@@ -147,7 +124,7 @@ BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIf
     RecordNewObjectSecurity(target.host, nullptr);
   }
   struct timespec times[2] = {sst.st_atim, sst.st_mtim};
-  futimens(out.get(), times);
+  futimens(out.Get(), times);
   return TRUE;
 }
 
@@ -212,7 +189,7 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR pathName) {
   if (lstat(path.host.c_str(), &st) != 0) return Fail(ERROR_FILE_NOT_FOUND);
   if (S_ISLNK(st.st_mode)) {
     // A link to a folder goes away as a folder would; its target stays.
-    if (!IsHostDirectory(path.host)) return Fail(ERROR_DIRECTORY);
+    if (!IsHostFolder(path.host)) return Fail(ERROR_DIRECTORY);
     if (unlink(path.host.c_str()) != 0) return Fail(ERROR_ACCESS_DENIED);
     return TRUE;
   }

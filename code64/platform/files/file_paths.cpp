@@ -1,8 +1,7 @@
 #include "files/file_paths.h"
 
-#include <sys/stat.h>
-
 #include "base/errors.h"
+#include "host/host_paths.h"
 
 namespace zunt::win {
 
@@ -11,16 +10,11 @@ std::string HostParent(const std::string& host) {
   return slash == std::string::npos || slash == 0 ? std::string("/") : host.substr(0, slash);
 }
 
-bool IsHostDirectory(const std::string& host) {
-  struct stat st {};
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 DWORD ResolveForCreate(const WCHAR* name, MappedPath& out) {
   if (!name) return ERROR_PATH_NOT_FOUND;
   if (!*name) return ERROR_PATH_NOT_FOUND;
   if (DWORD err = MapWindowsPath(name, out); err != ERROR_SUCCESS) return err;
-  if (!out.exists && !IsHostDirectory(HostParent(out.host))) return ERROR_PATH_NOT_FOUND;
+  if (!out.exists && !IsHostFolder(HostParent(out.host))) return ERROR_PATH_NOT_FOUND;
   return ERROR_SUCCESS;
 }
 

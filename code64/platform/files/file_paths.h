@@ -14,6 +14,5 @@ DWORD ResolveExisting(const WCHAR* name, MappedPath& out);
 // The name may be missing but its folder must exist (ERROR_PATH_NOT_FOUND otherwise).
 DWORD ResolveForCreate(const WCHAR* name, MappedPath& out);
 std::string HostParent(const std::string& host);
-bool IsHostDirectory(const std::string& host);
 
 }  // namespace zunt::win

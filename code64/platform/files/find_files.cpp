@@ -1,6 +1,5 @@
 // FindFirstFileW / FindNextFileW: a search lists its folder once, matches the pattern as
 // Windows does and hands the entries out in Windows' name order ("." and ".." first).
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "files/file_paths.h"
 #include "files/files.h"
 #include "files/wildcards.h"
+#include "host/host_paths.h"
 #include "security/security_internal.h"
 
 namespace zunt::win {
@@ -67,7 +67,7 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
   }
   MappedPath dir;
   DWORD err = MapWindowsPath(folder, dir);
-  if (err == ERROR_SUCCESS && (!dir.exists || !IsHostDirectory(dir.host))) err = ERROR_PATH_NOT_FOUND;
+  if (err == ERROR_SUCCESS && (!dir.exists || !IsHostFolder(dir.host))) err = ERROR_PATH_NOT_FOUND;
   if (err == ERROR_SUCCESS) err = CheckFileAccess(dir.host, FILE_LIST_DIRECTORY);
   if (err != ERROR_SUCCESS) {
     SetLastError(err);
@@ -80,19 +80,16 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     names.emplace_back(u".", dir.host);
     names.emplace_back(u"..", HostParent(dir.host));
   }
-  if (DIR* d = opendir(dir.host.c_str())) {
-    std::vector<std::pair<std::u16string, std::string>> found;
-    while (dirent* e = readdir(d)) {
-      if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-      std::u16string entry;
-      if (!Utf8ToUtf16(e->d_name, entry)) continue;  // not a name Windows could show
-      found.emplace_back(std::move(entry), dir.host + "/" + e->d_name);
-    }
-    closedir(d);
-    std::sort(found.begin(), found.end(),
-              [](const auto& a, const auto& b) { return CompareIgnoreCase(a.first, b.first) < 0; });
-    names.insert(names.end(), found.begin(), found.end());
-  }
+  std::vector<std::pair<std::u16string, std::string>> found;
+  ForEachHostEntry(dir.host, [&](const char* hostName) {
+    std::u16string entry;
+    if (Utf8ToUtf16(hostName, entry))  // else not a name Windows could show
+      found.emplace_back(std::move(entry), dir.host + "/" + hostName);
+    return true;
+  });
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return CompareIgnoreCase(a.first, b.first) < 0; });
+  names.insert(names.end(), found.begin(), found.end());
 
   auto search = std::make_shared<FindObject>();
   for (const auto& [entry, host] : names) {

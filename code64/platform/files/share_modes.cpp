@@ -1,15 +1,11 @@
 #include "files/share_modes.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "base/errors.h"
 #include "base/machine.h"
 #include "files/files.h"
+#include "host/host_lock.h"
 
 namespace zunt::win {
 namespace {
@@ -34,17 +30,11 @@ unsigned SharedKinds(DWORD shareMode) {
   return kinds;
 }
 
-int OpenLockFile(const struct stat& st) {
+UniqueFd OpenShareFile(const struct stat& st) {
   std::string dir = MachineArea("locks");
-  if (dir.empty()) return -1;
-  std::string path = dir + "/share/" + std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-" +
-                     std::to_string(static_cast<unsigned long long>(st.st_ino));
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  // The folders are made by the first open that needs them.
-  mkdir(dir.c_str(), 0777);
-  mkdir((dir + "/share").c_str(), 0777);
-  return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (dir.empty()) return UniqueFd();
+  return OpenLockFile(dir + "/share/" + std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-" +
+                      std::to_string(static_cast<unsigned long long>(st.st_ino)));
 }
 
 // Each run of neighbouring bytes of `bytes` (bit n for byte n), lowest first, as
@@ -67,80 +57,33 @@ bool ForEachRun(unsigned bytes, Visit visit) {
 // Whether another open holds any of the bytes.
 bool AnyHeld(int fd, unsigned bytes) {
   return !ForEachRun(bytes, [fd](int start, int length) {
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = start;
-    probe.l_len = length;
-    if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;  // cannot tell: refuse
-    return probe.l_type == F_UNLCK;
+    return !RangeLockedElsewhere(fd, start, length).value_or(true);  // cannot tell: refuse
   });
 }
 
 bool HoldBytes(int fd, unsigned bytes) {
-  return ForEachRun(bytes, [fd](int start, int length) {
-    struct flock hold {};
-    hold.l_type = F_RDLCK;
-    hold.l_whence = SEEK_SET;
-    hold.l_start = start;
-    hold.l_len = length;
-    return fcntl(fd, F_OFD_SETLK, &hold) == 0;
-  });
+  return ForEachRun(bytes, [fd](int start, int length) { return HoldRangeShared(fd, start, length); });
 }
-
-// Serialises probe and take on one lock file.
-class FlockGuard {
- public:
-  explicit FlockGuard(int fd) : fd_(fd) {
-    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  ~FlockGuard() { flock(fd_, LOCK_UN); }
-  FlockGuard(const FlockGuard&) = delete;
-  FlockGuard& operator=(const FlockGuard&) = delete;
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
-ShareLock& ShareLock::operator=(ShareLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-ShareLock::~ShareLock() { Release(); }
-
-void ShareLock::Release() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
+void ShareLock::Release() { fd_.Reset(); }
 
 DWORD ShareLock::Acquire(const struct stat& st, DWORD access, DWORD shareMode) {
   Release();
   unsigned uses = KindsOf(access);
   if (uses == 0) return ERROR_SUCCESS;  // attribute-only opens take no part in sharing
   unsigned denies = ~SharedKinds(shareMode) & 7u;
-  int fd = OpenLockFile(st);
-  if (fd < 0) return ERROR_ACCESS_DENIED;
+  // Probe and take are one step for the other opens: the whole-file lock serialises them.
+  HostFileLock guard;
+  if (guard.Acquire(OpenShareFile(st), true) != ERROR_SUCCESS) return ERROR_ACCESS_DENIED;
   // Someone refuses what we use, or uses what we refuse.
   unsigned conflicting = (uses << kDenyOffset) | denies;
   unsigned held = uses | (denies << kDenyOffset);
-  bool ok;
-  {
-    FlockGuard guard(fd);
-    ok = !AnyHeld(fd, conflicting) && HoldBytes(fd, held);
-  }
-  if (!ok) {
-    close(fd);
-    return ERROR_SHARING_VIOLATION;
-  }
-  fd_ = fd;
+  bool ok = !AnyHeld(guard.Fd(), conflicting) && HoldBytes(guard.Fd(), held);
+  UniqueFd fd = guard.Unlock();
+  if (!ok) return ERROR_SHARING_VIOLATION;
+  fd_ = std::move(fd);
   return ERROR_SUCCESS;
 }
 

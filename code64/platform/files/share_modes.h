@@ -11,17 +11,13 @@
 #include <sys/stat.h>
 
 #include "base/wintypes.h"
+#include "host/unique_fd.h"
 
 namespace zunt::win {
 
 class ShareLock {
  public:
   ShareLock() = default;
-  ShareLock(const ShareLock&) = delete;
-  ShareLock& operator=(const ShareLock&) = delete;
-  ShareLock(ShareLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  ShareLock& operator=(ShareLock&& other) noexcept;
-  ~ShareLock();
 
   // Takes the share state of an open with `access` (mapped rights) and `shareMode` of the
   // host file `st`. ERROR_SUCCESS, ERROR_SHARING_VIOLATION, or another error.
@@ -29,7 +25,7 @@ class ShareLock {
   void Release();
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;  // closing it drops the byte-range locks
 };
 
 // Whether the file could be deleted or renamed now (an open with DELETE access that shares

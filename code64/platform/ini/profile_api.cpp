@@ -1,23 +1,22 @@
 // The exported profile calls. Every call maps the file, takes the file's lock (shared to
 // read, exclusive to write), reads the whole text and, for a write that changes something,
 // replaces the file through a new one renamed over it.
-#include <sys/stat.h>
-#include <sys/xattr.h>
-
 #include <cstring>
 #include <functional>
 
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "files/file_metadata.h"
+#include "files/files.h"
+#include "host/host_file.h"
+#include "host/host_lock.h"
+#include "host/host_paths.h"
 #include "ini/ini.h"
 #include "ini/profile_text.h"
-#include "base/host_file.h"
 
 namespace zunt::win::profile {
 namespace {
-
-constexpr DWORD kAttributeReadOnly = 0x1;
 
 struct ProfileFile {
   std::string host;
@@ -37,14 +36,10 @@ DWORD ResolveProfileFile(LPCWSTR fileName, ProfileFile& out) {
   return ERROR_SUCCESS;
 }
 
-// The read-only bit of the file's Windows attributes (a little-endian DWORD kept by the
-// file area in an extended attribute).
+// The read-only bit of the file's Windows attributes, as the file area keeps them.
 bool IsReadOnlyFile(const std::string& host) {
-  unsigned char bytes[4] = {};
-  if (getxattr(host.c_str(), "user.zunt.attributes", bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes))
-    return false;
-  DWORD attributes = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<DWORD>(bytes[3]) << 24);
-  return (attributes & kAttributeReadOnly) != 0;
+  const auto attributes = ReadStoredAttributes(host);
+  return attributes && (*attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 // Reads the file under a shared lock. A file that does not exist (or cannot be read) reads
@@ -72,9 +67,8 @@ BOOL EditProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit
   if (DWORD err = ResolveProfileFile(fileName, file); err != ERROR_SUCCESS) return fail(err);
   HostFileLock lock;
   if (DWORD err = lock.Acquire(file.lockPath, true); err != ERROR_SUCCESS) return fail(err);
-  struct stat st {};
-  if (stat(file.host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnlyFile(file.host)))
-    return fail(ERROR_ACCESS_DENIED);
+  HostPathInfo st;
+  if (StatHostPath(file.host, st) && (st.folder || IsReadOnlyFile(file.host))) return fail(ERROR_ACCESS_DENIED);
   std::string bytes;
   DWORD err = ReadHostFile(file.host, bytes);
   if (err != ERROR_SUCCESS && err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) return fail(err);

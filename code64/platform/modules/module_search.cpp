@@ -1,13 +1,11 @@
 #include "modules/module_search.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cstdlib>
 
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/host_paths.h"
 
 namespace zunt::win {
 namespace {
@@ -25,11 +23,11 @@ std::u16string_view Trim(std::u16string_view s) {
 }
 
 bool StatRegular(const std::string& host, ModuleFile& out) {
-  struct stat st {};
-  if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  HostPathInfo info;
+  if (!StatHostPath(host, info) || !info.regular) return false;
   out.host = host;
-  out.device = st.st_dev;
-  out.inode = st.st_ino;
+  out.device = info.device;
+  out.inode = info.inode;
   return true;
 }
 
@@ -39,19 +37,16 @@ bool FindInModuleFolder(const std::string& folder, std::u16string_view leaf, Mod
   bool isDll = EndsWithIgnoreCase(leaf, u".dll");
   std::u16string_view stem = isDll ? leaf.substr(0, leaf.size() - 4) : leaf;
   std::u16string wanted = std::u16string(stem) + u".so";
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return false;
   bool found = false;
-  while (dirent* e = readdir(dir)) {
+  ForEachHostEntry(folder, [&](const char* name) {
     std::u16string entry;
-    if (!Utf8ToUtf16(e->d_name, entry) || !EqualsIgnoreCase(entry, wanted)) continue;
-    if (!StatRegular(folder + "/" + e->d_name, out)) continue;
+    if (!Utf8ToUtf16(name, entry) || !EqualsIgnoreCase(entry, wanted)) return true;
+    if (!StatRegular(folder + "/" + name, out)) return true;
     std::u16string shown = entry.substr(0, entry.size() - 3) + (isDll ? u".dll" : u"");
     out.windows = SystemDirectory() + u"\\" + shown;
     found = true;
-    break;
-  }
-  closedir(dir);
+    return false;
+  });
   return found;
 }
 

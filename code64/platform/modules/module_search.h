@@ -1,8 +1,7 @@
 // Internal: from the name given to LoadLibrary to the file that is loaded.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,8 +25,8 @@ bool IsAbsentModule(std::u16string_view leaf);
 struct ModuleFile {
   std::string host;        // host path to dlopen
   std::u16string windows;  // Windows path reported by GetModuleFileNameW
-  dev_t device = 0;
-  ino_t inode = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 // Finds the file: the mapped path for a name with a folder; else the machine's System32,

@@ -1,11 +1,10 @@
 #include "registry/hive_store.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/host_file.h"
+#include "host/host_paths.h"
 
 namespace zunt::win::registry {
 namespace {
@@ -60,17 +59,15 @@ std::string HiveFilePath(const HiveRef& hive) {
 std::vector<std::u16string> UserHiveNames() {
   std::vector<std::u16string> names{Upcase(MachineSettingW("user"))};
   std::string folder = MachineArea("registry") + "/users";
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) {
-      std::string_view file(e->d_name);
-      if (file.size() <= 5 || file.substr(file.size() - 5) != ".hive") continue;
-      std::u16string user = UserFromFileName(file.substr(0, file.size() - 5));
-      bool known = false;
-      for (const auto& n : names) known = known || EqualsIgnoreCase(n, user);
-      if (!known) names.push_back(user);
-    }
-    closedir(dir);
-  }
+  ForEachHostEntry(folder, [&](const char* name) {
+    std::string_view file(name);
+    if (file.size() <= 5 || file.substr(file.size() - 5) != ".hive") return true;
+    std::u16string user = UserFromFileName(file.substr(0, file.size() - 5));
+    bool known = false;
+    for (const auto& n : names) known = known || EqualsIgnoreCase(n, user);
+    if (!known) names.push_back(user);
+    return true;
+  });
   return names;
 }
 
@@ -79,8 +76,7 @@ bool UserHiveExists(std::u16string_view user) {
   HiveRef hive;
   hive.machine = false;
   hive.user = std::u16string(user);
-  struct stat st {};
-  return stat(HiveFilePath(hive).c_str(), &st) == 0;
+  return HostPathExists(HiveFilePath(hive));
 }
 
 DWORD HiveSession::Open(const HiveRef& hive, bool forWrite) {

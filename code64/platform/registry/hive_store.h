@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/host_file.h"
+#include "host/host_lock.h"
 #include "registry/hive.h"
 
 namespace zunt::win::registry {

@@ -2,15 +2,13 @@
 // GetJobW for the jobs of a printer.
 #include "spooler/jobs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <ctime>
 #include <filesystem>
 
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/host_file.h"
+#include "host/host_paths.h"
 
 namespace zunt::win::spool {
 namespace {
@@ -147,23 +145,10 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
   if (!handle) return FALSE;
   if (cbBuf && !pBuf) return Fail(ERROR_INVALID_PARAMETER);
   if (!Store::JobById(handle->jobId)) return Fail(ERROR_INVALID_PARAMETER);
-  int fd = open(JobSpoolPath(handle->jobId).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return Fail(ERROR_INVALID_PARAMETER);
-  const auto* bytes = static_cast<const uint8_t*>(pBuf);
-  DWORD done = 0;
-  while (done < cbBuf) {
-    ssize_t n = write(fd, bytes + done, cbBuf - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      *pcWritten = done;
-      return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-    }
-    done += static_cast<DWORD>(n);
-  }
-  close(fd);
-  *pcWritten = done;
-  return TRUE;
+  DWORD err = AppendToHostFile(JobSpoolPath(handle->jobId), pBuf, cbBuf, *pcWritten);
+  // A spool file that cannot be opened is a job that is gone; a write that fails says why.
+  if (err != ERROR_SUCCESS && err != ERROR_DISK_FULL && err != ERROR_WRITE_FAULT) err = ERROR_INVALID_PARAMETER;
+  return err == ERROR_SUCCESS ? TRUE : Fail(err);
 }
 
 BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
@@ -185,8 +170,8 @@ BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
   while (index < jobs.size() && jobs[index].id != JobId) ++index;
   if (index == jobs.size()) return Fail(ERROR_INVALID_PARAMETER);
   const JobRecord& j = jobs[index];
-  struct stat st {};
-  DWORD size = stat(JobSpoolPath(j.id).c_str(), &st) == 0 ? static_cast<DWORD>(st.st_size) : 0;
+  HostPathInfo spool;
+  DWORD size = StatHostPath(JobSpoolPath(j.id), spool) ? static_cast<DWORD>(spool.size) : 0;
   size_t fixed = Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
   return PackInto(pJob, cbBuf, pcbNeeded, fixed, [&](Packer& p) {
     if (Level == 1) {

@@ -1,23 +1,18 @@
 #include "spooler/spool_store.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "base/errors.h"
-#include "base/host_file.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/host_file.h"
+#include "host/host_lock.h"
+#include "host/host_paths.h"
 #include "spooler/winspool.h"
 
 namespace zunt::win::spool {
@@ -170,33 +165,18 @@ uint64_t ToNum(const std::string& s) { return std::strtoull(s.c_str(), nullptr, 
 
 // ---- Files ---------------------------------------------------------------------------
 
-bool MakeDirs(const std::string& path) {
-  // The folders nearly always exist: one mkdir says so, before the walk from the root.
-  if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
-  size_t pos = 0;
-  while (pos != std::string::npos) {
-    size_t next = path.find('/', pos + 1);
-    std::string partial = path.substr(0, next);
-    if (!partial.empty() && mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    pos = next;
-  }
-  return true;
-}
-
 std::string Folder(const char* sub) {
   std::string area = MachineArea("spooler");
   if (area.empty()) return {};
   std::string path = area + "/" + sub;
-  MakeDirs(path);
+  MakeHostFolders(path);
   return path;
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string text;
+  if (ReadHostFile(path, text) != ERROR_SUCCESS) return std::nullopt;
+  return text;
 }
 
 // The record is replaced whole by rename; its temporary file lives in the machine's
@@ -208,15 +188,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& text) {
 // Files "<id><suffix>" of a folder, in id order.
 std::vector<uint64_t> IdsIn(const std::string& folder, const std::string& suffix) {
   std::vector<uint64_t> ids;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir)) {
-      std::string name = e->d_name;
-      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-          name.find_first_not_of("0123456789") == name.size() - suffix.size())
-        ids.push_back(ToNum(name.substr(0, name.size() - suffix.size())));
-    }
-    closedir(dir);
-  }
+  ForEachHostEntry(folder, [&](const char* entry) {
+    const std::string name = entry;
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+        name.find_first_not_of("0123456789") == name.size() - suffix.size())
+      ids.push_back(ToNum(name.substr(0, name.size() - suffix.size())));
+    return true;
+  });
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -225,23 +203,13 @@ std::vector<uint64_t> IdsIn(const std::string& folder, const std::string& suffix
 class SpoolerLock {
  public:
   SpoolerLock() {
-    std::string locks = MachineArea("locks");
-    if (locks.empty() || !MakeDirs(locks)) return;
-    fd_ = open((locks + "/spooler.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
+    const std::string locks = MachineArea("locks");
+    if (!locks.empty()) lock_.Acquire(locks + "/spooler.lock", true);
   }
-  ~SpoolerLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  SpoolerLock(const SpoolerLock&) = delete;
-  SpoolerLock& operator=(const SpoolerLock&) = delete;
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return lock_.Held(); }
 
  private:
-  int fd_ = -1;
+  HostFileLock lock_;
 };
 
 // Next id for any record; call with the lock held.
@@ -504,13 +472,13 @@ DWORD Store::UpdatePrinter(uint64_t id, const std::function<DWORD(PrinterRecord&
 DWORD Store::DeletePrinter(uint64_t id) {
   SpoolerLock lock;
   if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
-  if (unlink(PrinterPath(id).c_str()) != 0) return ERROR_PRINTER_DELETED;
+  if (!RemoveHostFile(PrinterPath(id))) return ERROR_PRINTER_DELETED;
   std::string jobs = Folder("jobs");
   for (uint64_t jobId : IdsIn(jobs, ".job")) {
     auto text = ReadFile(JobPath(jobId));
     if (text && ParseJob(jobId, *text).printerId == id) {
-      unlink(JobPath(jobId).c_str());
-      unlink(JobSpoolPath(jobId).c_str());
+      RemoveHostFile(JobPath(jobId));
+      RemoveHostFile(JobSpoolPath(jobId));
     }
   }
   return ERROR_SUCCESS;
@@ -541,7 +509,7 @@ DWORD Store::DeleteDriver(std::u16string_view name, std::u16string_view environm
     if (!EqualsIgnoreCase(d.name, name) || !EqualsIgnoreCase(d.environment, environment)) continue;
     for (const auto& p : LoadPrinters())
       if (EqualsIgnoreCase(p.driverName, name)) return ERROR_PRINTER_DRIVER_IN_USE;
-    return unlink(DriverPath(d.id).c_str()) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return RemoveHostFile(DriverPath(d.id)) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
   }
   return ERROR_UNKNOWN_PRINTER_DRIVER;
 }
@@ -553,9 +521,7 @@ DWORD Store::AddJob(JobRecord& record) {
   record.id = NextId();
   if (record.id > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
   // The spool file exists from the start, so WritePrinter only appends.
-  int fd = open(JobSpoolPath(record.id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return ERROR_WRITE_FAULT;
-  close(fd);
+  if (CreateEmptyHostFile(JobSpoolPath(record.id)) != ERROR_SUCCESS) return ERROR_WRITE_FAULT;
   return WriteFileAtomically(JobPath(record.id), JobText(record)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
@@ -579,8 +545,8 @@ DWORD Store::UpdateJob(uint64_t id, const std::function<DWORD(JobRecord&)>& chan
 DWORD Store::DeleteJob(uint64_t id) {
   SpoolerLock lock;
   if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
-  unlink(JobSpoolPath(id).c_str());
-  return unlink(JobPath(id).c_str()) == 0 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+  RemoveHostFile(JobSpoolPath(id));
+  return RemoveHostFile(JobPath(id)) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
 std::vector<JobRecord> Store::JobsOfPrinter(uint64_t printerId) {

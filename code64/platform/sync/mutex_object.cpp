@@ -1,13 +1,9 @@
 #include "sync/mutex_object.h"
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <unistd.h>  // getpid, gettid: owners are processes and threads
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +15,9 @@
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/host_file.h"
+#include "host/host_lock.h"
+#include "host/host_paths.h"
 #include "sync/sync.h"
 
 namespace zunt::win {
@@ -27,37 +26,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMarkerSize = 64;
-constexpr off_t kPresenceByte = 0;
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
+constexpr int64_t kPresenceByte = 0;
 
 // Serialises creation, opening and the last close of named mutexes across processes,
 // so "does it exist" and "I now hold it open" happen as one step.
 class NamespaceLock {
  public:
-  explicit NamespaceLock(const std::string& folder)
-      : fd_(open((folder + "/namespace.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-    if (fd_.get() >= 0)
-      while (flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
-  bool ok() const { return fd_.get() >= 0; }
+  explicit NamespaceLock(const std::string& folder) { lock_.Acquire(folder + "/namespace.lock", true); }
+  bool ok() const { return lock_.Held(); }
 
  private:
-  UniqueFd fd_;  // closing it drops the lock
+  HostFileLock lock_;
 };
 
 // Named mutexes open in this process, by lock file path. The descriptor is kept here too
@@ -77,7 +56,7 @@ void ForkPrepare() { TheRegistry().lock.lock(); }
 void ForkParent() { TheRegistry().lock.unlock(); }
 void ForkChild() {
   Registry& r = TheRegistry();
-  for (auto& [path, entry] : r.named) close(entry.fd);
+  for (auto& [path, entry] : r.named) UniqueFd(entry.fd).Reset();
   r.named.clear();
   r.lock.unlock();
 }
@@ -110,8 +89,6 @@ void Untrack(const MutexObject* m) {
   if (it != list.end()) list.erase(it);
 }
 
-bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST; }
-
 // Lock file name of a mutex name: safe characters kept, the rest escaped as %XX (case
 // matters, as it does for object names); very long names end in a hash.
 std::string LockFileName(std::u16string_view name) {
@@ -136,24 +113,9 @@ std::string LockFileName(std::u16string_view name) {
   return out;
 }
 
-bool SomeoneHoldsOpen(int fd) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = kPresenceByte;
-  probe.l_len = 1;
-  if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
-  return probe.l_type != F_UNLCK;
-}
+bool SomeoneHoldsOpen(int fd) { return RangeLockedElsewhere(fd, kPresenceByte, 1).value_or(false); }
 
-bool HoldOpen(int fd) {
-  struct flock presence {};
-  presence.l_type = F_RDLCK;
-  presence.l_whence = SEEK_SET;
-  presence.l_start = kPresenceByte;
-  presence.l_len = 1;
-  return fcntl(fd, F_OFD_SETLK, &presence) == 0;
-}
+bool HoldOpen(int fd) { return HoldRangeShared(fd, kPresenceByte, 1); }
 
 }  // namespace
 
@@ -167,7 +129,7 @@ MutexObject::~MutexObject() {
   auto it = r.named.find(lockFile_);
   if (it != r.named.end() && it->second.fd == fd_) r.named.erase(it);
   NamespaceLock ns(lockFile_.substr(0, lockFile_.rfind('/')));
-  close(fd_);  // drops the presence lock (and the ownership lock if still held)
+  UniqueFd(fd_).Reset();  // drops the presence lock (and the ownership lock if still held)
 }
 
 void MutexObject::BecomeOwner(pid_t self) {
@@ -179,22 +141,20 @@ void MutexObject::BecomeOwner(pid_t self) {
 void MutexObject::TakeInitialOwnership() {
   std::lock_guard<std::mutex> guard(lock_);
   if (!lockFile_.empty()) {
-    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return;  // cannot happen for a fresh object
+    if (LockHostFile(fd_, true, false) != FileLockResult::Taken) return;  // cannot happen for a fresh object
     WriteMarker(true);
   }
   BecomeOwner(gettid());
 }
 
 MutexObject::FileLock MutexObject::LockFile(DWORD milliseconds) {
-  if (milliseconds == INFINITE) {
-    while (flock(fd_, LOCK_EX) != 0)
-      if (errno != EINTR) return FileLock::Failed;
-    return FileLock::Taken;
-  }
+  if (milliseconds == INFINITE)
+    return LockHostFile(fd_, true, true) == FileLockResult::Taken ? FileLock::Taken : FileLock::Failed;
   auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return FileLock::Taken;
-    if (errno != EWOULDBLOCK && errno != EINTR) return FileLock::Failed;
+    const FileLockResult result = LockHostFile(fd_, true, false);
+    if (result == FileLockResult::Taken) return FileLock::Taken;
+    if (result == FileLockResult::Failed) return FileLock::Failed;
     auto now = Clock::now();
     if (now >= deadline) return FileLock::TimedOut;
     std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(2)));
@@ -209,13 +169,13 @@ void MutexObject::WriteMarker(bool held) {
                : std::snprintf(record, sizeof record, "free");
   record[n] = ' ';
   record[kMarkerSize - 1] = '\n';
-  ssize_t written = pwrite(fd_, record, sizeof record, 0);
-  (void)written;  // a marker that cannot be written only loses the abandoned report
+  // A marker that cannot be written only loses the abandoned report.
+  WriteHostBytesAt(fd_, record, sizeof record, 0);
 }
 
 bool MutexObject::MarkerSaysHeld() {
   char head[4] = {};
-  return pread(fd_, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) && std::memcmp(head, "held", 4) == 0;
+  return ReadHostBytesAt(fd_, head, sizeof head, 0) && std::memcmp(head, "held", 4) == 0;
 }
 
 DWORD MutexObject::Acquire(DWORD milliseconds) {
@@ -282,7 +242,7 @@ bool MutexObject::Release() {
     if (--count_ > 0) return true;
     if (!lockFile_.empty()) {
       WriteMarker(false);
-      flock(fd_, LOCK_UN);
+      UnlockHostFile(fd_);
     }
     owner_ = 0;
     keep = shared_from_this();
@@ -297,7 +257,7 @@ void MutexObject::AbandonBy(pid_t thread) {
   std::lock_guard<std::mutex> guard(lock_);
   if (owner_ != thread) return;
   if (lockFile_.empty()) abandoned_ = true;
-  else flock(fd_, LOCK_UN);  // the marker still says "held": the next owner sees it abandoned
+  else UnlockHostFile(fd_);  // the marker still says "held": the next owner sees it abandoned
   owner_ = 0;
   count_ = 0;
   changed_.notify_all();
@@ -332,7 +292,7 @@ std::shared_ptr<MutexObject> CreateOrOpenMutex(std::u16string_view name, bool cr
     return nullptr;
   }
   std::string locks = MachineArea("locks");
-  if (locks.empty() || !MakeFolder(locks) || !MakeFolder(locks + "/mutex")) {
+  if (locks.empty() || !MakeHostFolders(locks + "/mutex")) {
     error = ERROR_PATH_NOT_FOUND;
     return nullptr;
   }
@@ -350,28 +310,28 @@ std::shared_ptr<MutexObject> CreateOrOpenMutex(std::u16string_view name, bool cr
     }
   }
   NamespaceLock ns(folder);
-  UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-  if (!ns.ok() || fd.get() < 0) {
+  UniqueFd fd = OpenLockFile(path);
+  if (!ns.ok() || !fd.Valid()) {
     error = ERROR_PATH_NOT_FOUND;
     return nullptr;
   }
-  existed = SomeoneHoldsOpen(fd.get());
+  existed = SomeoneHoldsOpen(fd.Get());
   if (!existed && !create) {
     error = ERROR_FILE_NOT_FOUND;
     return nullptr;
   }
   if (!existed) {
     // Nobody has it open, so nobody owns it: a fresh object, whatever the file says.
-    if (ftruncate(fd.get(), 0) != 0) {
+    if (!TruncateHostFile(fd.Get())) {
       error = ERROR_PATH_NOT_FOUND;
       return nullptr;
     }
   }
-  if (!HoldOpen(fd.get())) {
+  if (!HoldOpen(fd.Get())) {
     error = ERROR_PATH_NOT_FOUND;
     return nullptr;
   }
-  int rawFd = fd.release();
+  int rawFd = fd.Release();
   object = std::make_shared<MutexObject>(path, rawFd);
   r.named[path] = Registry::Entry{object, rawFd};
   if (!existed && initialOwner) object->TakeInitialOwnership();

@@ -1,9 +1,7 @@
-#include "base/host_file.h"
+#include "host/host_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -17,29 +15,11 @@
 
 #include "base/errors.h"
 #include "base/machine.h"
+#include "host/host_errors.h"
+#include "host/host_paths.h"
 
 namespace zunt::win {
 namespace {
-
-// Closes a descriptor on every path out of a function.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Copies the "user." extended attributes (Windows attributes, owner and DACL kept by the
 // file area) from one file to another.
@@ -83,15 +63,6 @@ mode_t ProcessUmask() {
   return mask;
 }
 
-uint64_t Fnv1a(std::string_view text) {
-  uint64_t hash = 1469598103934665603ull;
-  for (unsigned char c : text) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 // Past this age a temporary file is stale whoever made it.
 constexpr time_t kStaleTempSeconds = 3600;
 
@@ -114,53 +85,33 @@ void SweepNowAndThen(const std::string& tempFolder) {
   RemoveStaleTempFiles(tempFolder);
 }
 
+// Writes all of `size` bytes, through interruptions; false with errno set otherwise.
+bool WriteAll(int fd, const char* data, size_t size, size_t& done) {
+  done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
-
-HostFileLock& HostFileLock::operator=(HostFileLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-HostFileLock::~HostFileLock() {
-  if (fd_ >= 0) close(fd_);  // closing the description drops the flock
-}
-
-DWORD HostFileLock::Acquire(const std::string& lockPath, bool exclusive) {
-  if (fd_ >= 0) {
-    close(fd_);
-    fd_ = -1;
-  }
-  auto slash = lockPath.rfind('/');
-  if (slash != std::string::npos) MakeHostFolders(lockPath.substr(0, slash));
-  Fd fd(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return ErrorFromErrno(errno);
-  while (flock(fd.get(), exclusive ? LOCK_EX : LOCK_SH) != 0) {
-    if (errno != EINTR) return ErrorFromErrno(errno);
-  }
-  fd_ = fd.release();
-  return ERROR_SUCCESS;
-}
-
-std::string LockPathFor(std::string_view prefix, std::string_view name) {
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(name)));
-  return MachineArea("locks") + "/" + std::string(prefix) + "-" + hex + ".lock";
-}
 
 DWORD ReadHostFile(const std::string& path, std::string& out) {
   out.clear();
-  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno);
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return ErrorFromErrno(errno, MissingIs::File, ERROR_READ_FAULT);
   struct stat st {};
-  if (fstat(fd.get(), &st) != 0) return ErrorFromErrno(errno);
+  if (fstat(fd.Get(), &st) != 0) return ErrorFromErrno(errno, MissingIs::File, ERROR_READ_FAULT);
   if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
   char buffer[65536];
   for (;;) {
-    ssize_t n = read(fd.get(), buffer, sizeof buffer);
+    ssize_t n = read(fd.Get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return ERROR_READ_FAULT;
@@ -177,28 +128,26 @@ std::string MachineTempFolder() {
 }
 
 int RemoveStaleTempFiles(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return 0;
   const time_t now = time(nullptr);
   int removed = 0;
-  while (dirent* entry = readdir(dir)) {
+  ForEachHostEntry(folder, [&](const char* entry) {
     // Only names this layer makes: "<pid>-" and six more characters.
-    const std::string name = entry->d_name;
+    const std::string name = entry;
     const size_t dash = name.find('-');
-    if (dash == 0 || dash == std::string::npos || name.find_first_not_of("0123456789") != dash) continue;
+    if (dash == 0 || dash == std::string::npos || name.find_first_not_of("0123456789") != dash) return true;
     const std::string path = folder + "/" + name;
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
     const long pid = std::strtol(name.c_str(), nullptr, 10);
     const bool ownerGone = pid <= 0 || pid > 0x3FFFFFFF || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
     const bool old = now - st.st_mtime > kStaleTempSeconds;
     if ((ownerGone || old) && unlink(path.c_str()) == 0) ++removed;
-  }
-  closedir(dir);
+    return true;
+  });
   return removed;
 }
 
-int CreateTempFileFor(const std::string& target, std::string& tempPath) {
+UniqueFd CreateTempFileFor(const std::string& target, std::string& tempPath) {
   auto slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
   std::string tempFolder = MachineTempFolder();
@@ -209,7 +158,7 @@ int CreateTempFileFor(const std::string& target, std::string& tempPath) {
     // A rename cannot cross file systems: a target elsewhere gets its temporary beside it.
     if (stat(folder.c_str(), &destination) != 0) {
       errno = ENOENT;
-      return -1;
+      return UniqueFd();
     }
     if (!S_ISDIR(temp.st_mode) || temp.st_dev != destination.st_dev) tempFolder.clear();
   }
@@ -219,8 +168,8 @@ int CreateTempFileFor(const std::string& target, std::string& tempPath) {
   std::string tmpl = tempFolder + "/" + prefix + std::to_string(getpid()) + "-XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) tempPath = name.data();
+  UniqueFd fd(mkostemp(name.data(), O_CLOEXEC));
+  if (fd.Valid()) tempPath = name.data();
   return fd;
 }
 
@@ -228,10 +177,10 @@ DWORD ReplaceHostFile(const std::string& path, std::string_view content) {
   auto slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   std::string tmp;
-  Fd fd(CreateTempFileFor(path, tmp));
-  if (fd.get() < 0) {
-    struct stat st {};
-    return stat(folder.c_str(), &st) != 0 ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
+  UniqueFd fd = CreateTempFileFor(path, tmp);
+  if (!fd.Valid()) {
+    const int err = errno;
+    return IsHostFolder(folder) ? ErrorFromErrno(err, MissingIs::Path, ERROR_WRITE_FAULT) : ERROR_PATH_NOT_FOUND;
   }
   auto fail = [&](DWORD error) {
     unlink(tmp.c_str());
@@ -240,62 +189,44 @@ DWORD ReplaceHostFile(const std::string& path, std::string_view content) {
 
   struct stat old {};
   bool replacing = stat(path.c_str(), &old) == 0;
-  if (fchmod(fd.get(), replacing ? (old.st_mode & 07777) : (0666 & ~ProcessUmask())) != 0)
-    return fail(ErrorFromErrno(errno));
-  if (replacing && !CopyUserAttributes(path, fd.get())) return fail(ERROR_ACCESS_DENIED);
+  if (fchmod(fd.Get(), replacing ? (old.st_mode & 07777) : (0666 & ~ProcessUmask())) != 0)
+    return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));
+  if (replacing && !CopyUserAttributes(path, fd.Get())) return fail(ERROR_ACCESS_DENIED);
 
-  const char* data = content.data();
-  size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = write(fd.get(), data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(ErrorFromErrno(errno));
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (fsync(fd.get()) != 0) return fail(ErrorFromErrno(errno));
-  if (close(fd.release()) != 0) return fail(ERROR_WRITE_FAULT);
-  if (rename(tmp.c_str(), path.c_str()) != 0) return fail(ErrorFromErrno(errno));
+  size_t done = 0;
+  if (!WriteAll(fd.Get(), content.data(), content.size(), done))
+    return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));
+  // The data reaches the disk before the rename makes it the file.
+  if (fsync(fd.Get()) != 0) return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));
+  if (!fd.Reset()) return fail(ERROR_WRITE_FAULT);
+  if (rename(tmp.c_str(), path.c_str()) != 0) return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));
   return ERROR_SUCCESS;
 }
 
-DWORD ErrorFromErrno(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-      return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT:
-      return ERROR_DISK_FULL;
-    case ENAMETOOLONG:
-      return ERROR_FILENAME_EXCED_RANGE;
-    case EMFILE:
-    case ENFILE:
-      return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    default:
-      return ERROR_WRITE_FAULT;
-  }
+DWORD CreateEmptyHostFile(const std::string& path) {
+  UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  return fd.Valid() ? ERROR_SUCCESS : ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT);
 }
 
-bool MakeHostFolders(const std::string& path) {
-  // The folders nearly always exist: one mkdir says so, before the walk from the root.
-  if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
-  for (size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos == path.size() || path[pos] == '/') {
-      std::string partial = path.substr(0, pos);
-      if (mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    }
-  }
-  return true;
+DWORD AppendToHostFile(const std::string& path, const void* data, DWORD size, DWORD& written) {
+  written = 0;
+  UniqueFd fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  if (!fd.Valid()) return ErrorFromErrno(errno, MissingIs::File, ERROR_WRITE_FAULT);
+  size_t done = 0;
+  const bool ok = WriteAll(fd.Get(), static_cast<const char*>(data), size, done);
+  written = static_cast<DWORD>(done);
+  if (!ok) return errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+  return ERROR_SUCCESS;
 }
+
+bool ReadHostBytesAt(int fd, void* data, size_t size, int64_t offset) {
+  return pread(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+bool WriteHostBytesAt(int fd, const void* data, size_t size, int64_t offset) {
+  return pwrite(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+bool TruncateHostFile(int fd) { return ftruncate(fd, 0) == 0; }
 
 }  // namespace zunt::win

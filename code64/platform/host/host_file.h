@@ -1,0 +1,59 @@
+// Internal: whole host files as the stores keep them (registry hives, INI files, spooler
+// records, machine settings): whole-file reads, and replacement through a new file renamed
+// over the old, so a write that fails or is killed half-way leaves the old content in
+// place; the machine's temporary folder those new files live in; the few other reads and
+// writes the stand-in makes on host files of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/wintypes.h"
+#include "host/unique_fd.h"
+
+namespace zunt::win {
+
+// Reads a whole host file. ERROR_FILE_NOT_FOUND when it does not exist,
+// ERROR_PATH_NOT_FOUND when a folder on the way does not.
+DWORD ReadHostFile(const std::string& path, std::string& out);
+
+// Replaces (or creates) `path` with `content`: a new temporary file (CreateTempFileFor),
+// written and synced, takes over the mode and the "user." extended attributes of the file
+// it replaces, then is renamed over it. On failure the old file is untouched, the
+// temporary file is gone, and a Windows error code is returned (ERROR_PATH_NOT_FOUND for a
+// missing folder, ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ERROR_WRITE_FAULT).
+DWORD ReplaceHostFile(const std::string& path, std::string_view content);
+
+// Host folder of the machine's temporary files ("tmp" beside "drives"): no Windows path
+// reaches it, so a writer killed half-way leaves nothing that a search or a listing of
+// the machine's drives shows. Empty when no machine is set.
+std::string MachineTempFolder();
+
+// Opens a new temporary file from which `target` is to be replaced by rename: in the
+// machine's temporary folder when that lies on the target folder's file system (so the
+// rename stays atomic), else beside the target (".zunt-new-" first). Its name carries the
+// owner's process id ("<pid>-"). Returns the descriptor (close-on-exec, mode 0600) and
+// sets `tempPath`, or returns an invalid one with errno set. Now and then, and at the
+// first call of a process on a machine, stale temporary files of the machine are removed
+// first (RemoveStaleTempFiles).
+UniqueFd CreateTempFileFor(const std::string& target, std::string& tempPath);
+
+// Removes the temporary files in `folder` that a writer left behind: those whose owner
+// process no longer runs, and those older than an hour (a write takes milliseconds; the
+// age also covers owners in another process namespace). Returns how many were removed.
+int RemoveStaleTempFiles(const std::string& folder);
+
+// Creates an empty file, or empties an existing one. ERROR_SUCCESS or a Windows error.
+DWORD CreateEmptyHostFile(const std::string& path);
+
+// Appends bytes to an existing file; `written` says how many went in, also on failure.
+DWORD AppendToHostFile(const std::string& path, const void* data, DWORD size, DWORD& written);
+
+// Reads or writes exactly `size` bytes at `offset` of an open file; false when fewer moved.
+bool ReadHostBytesAt(int fd, void* data, size_t size, int64_t offset);
+bool WriteHostBytesAt(int fd, const void* data, size_t size, int64_t offset);
+// Cuts an open file to nothing.
+bool TruncateHostFile(int fd);
+
+}  // namespace zunt::win
