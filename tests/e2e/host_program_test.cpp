@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "base/machine.h"
@@ -97,6 +98,12 @@ TEST_F(HostProgramTest, DeveloperViewsOfTheCoreTables) {
 
   Result missing = RunHost("description 'C:\\nowhere.zpd'");
   EXPECT_EQ(missing.code, 1);
+
+  // A description that declares nothing is refused, and the program says so by its exit code.
+  { std::ofstream(DriverDirHost() + "/empty.zpd") << "*FileVersion: 8.61\n"; }
+  Result empty = RunHost("description 'C:\\Windows\\System32\\spool\\drivers\\x64\\3\\empty.zpd'");
+  EXPECT_EQ(empty.code, 1) << empty.out;
+  EXPECT_NE(empty.out.find("refused description"), std::string::npos) << empty.out;
 
   Result items = RunHost("items");
   EXPECT_EQ(items.code, 0);

@@ -15,7 +15,7 @@ void CheckDescription(const std::string& windowsPath) {
   RequireMachine();
   std::u16string path = zunt::win::ToUtf16(windowsPath);
   if (!zunt::desc::DescCheckFile(path.c_str(), std::cout))
-    throw HostError("description: cannot read " + windowsPath);
+    throw HostError("description: no usable description in " + windowsPath);
 }
 
 }  // namespace zunthost

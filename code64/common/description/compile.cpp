@@ -105,7 +105,10 @@ bool CheckWith(std::unique_ptr<DescReader> reader, std::ostream& out, const Page
     DescDumpBuilder(*builder, out);
     for (const DescDiagnostic& d : refused)
         out << "refused line " << d.line << " *" << d.keyword << ": " << d.reason << '\n';
-    if (DescDeclaresNothing(*builder)) out << "refused description: " << kDescDeclaresNothing << '\n';
+    if (DescDeclaresNothing(*builder)) {
+        out << "refused description: " << kDescDeclaresNothing << '\n';
+        return false;
+    }
     return true;
 }
 

@@ -46,7 +46,8 @@ std::u16string DescCopyFileVersion(std::string_view raw);
 
 // The description checker: compiles the file with diagnostics on and writes the
 // stable dump of what was kept, then each refused statement. False when the file
-// could not be compiled at all. `pages` and `messages` as in DescCompileOptions.
+// could not be compiled at all, or declares nothing a context could use (the reason is
+// written too). `pages` and `messages` as in DescCompileOptions.
 bool DescCheckFile(const WCHAR* path, std::ostream& out, const PageTable* pages = nullptr,
                    const MessageTable* messages = nullptr);
 bool DescCheckText(std::string_view text, std::ostream& out, const PageTable* pages = nullptr,

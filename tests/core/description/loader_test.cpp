@@ -239,7 +239,7 @@ TEST_F(DescLoaderTest, ADescriptionThatDeclaresNothingGivesNoImageAndNoContext) 
             EXPECT_EQ(CtxCreate(printer_, printer_, nullptr, flags, CTX_KIND_GENERAL, 0, nullptr), nullptr) << flags;
         // The checker says why.
         std::ostringstream dump;
-        EXPECT_TRUE(DescCheckText(text, dump));
+        EXPECT_FALSE(DescCheckText(text, dump));
         EXPECT_NE(dump.str().find(std::string("refused description: ") + kDescDeclaresNothing), std::string::npos);
     }
     // The writer refuses the header alone too.
