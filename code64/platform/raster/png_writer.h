@@ -1,0 +1,13 @@
+// A surface written as an 8-bit RGB PNG file, for a person to look at.
+#pragma once
+
+#include <string>
+
+#include "raster/surface.h"
+
+namespace zunt::raster {
+
+// Writes to a host path; false when the file cannot be written.
+bool WritePng(const Surface& s, const std::string& hostPath);
+
+}  // namespace zunt::raster
