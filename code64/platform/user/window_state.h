@@ -1,0 +1,159 @@
+// Internal: the desktop's state behind the window calls. One recursive lock guards it;
+// nothing calls a window procedure while holding it, so a procedure can call back in.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "user/winuser.h"
+
+namespace zunt::win::user {
+
+struct WindowClass {
+    ATOM atom = 0;
+    std::u16string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int classExtra = 0;
+    int windowExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    bool system = false;  // a class every module sees, whatever instance it names
+    std::vector<BYTE> extra;
+    int windows = 0;      // windows alive of this class
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> windowClass;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;  // the desktop for top-level windows
+    HWND owner = nullptr;
+    HINSTANCE instance = nullptr;
+    LONG_PTR id = 0;        // child windows: the id; others: the menu
+    LONG_PTR userData = 0;
+    RECT rect{};            // window rectangle, in the parent's client coordinates
+    RECT client{};          // client rectangle, in the same coordinates
+    std::u16string text;
+    std::vector<BYTE> extra;
+    std::vector<HWND> children;  // z-order, top first
+    DWORD thread = 0;
+    RECT update{};          // bounding rectangle of the update region, client coordinates
+    bool erase = false;
+    bool destroying = false;
+    bool created = false;   // WM_NCCREATE answered
+};
+
+struct Timer {
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    UINT elapse = 0;
+    TIMERPROC proc = nullptr;
+    DWORD thread = 0;
+    DWORD due = 0;
+};
+
+// Mouse and keyboard input with the key state at the time it happened.
+struct InputMessage {
+    MSG msg;
+    BYTE keys[256];
+};
+
+struct Queue {
+    std::deque<MSG> posted;
+    std::deque<InputMessage> input;  // after posted messages and WM_QUIT
+    BYTE keys[256]{};                // the key state as of the last input retrieved
+    bool quit = false;
+    int exitCode = 0;
+    DWORD lastTime = 0;
+    DWORD lastPos = 0;
+};
+
+struct Desktop {
+    std::recursive_mutex lock;
+    std::map<HWND, std::shared_ptr<Window>> windows;
+    std::map<ATOM, std::shared_ptr<WindowClass>> classes;
+    std::vector<Timer> timers;
+    std::map<DWORD, Queue> queues;
+    std::shared_ptr<Window> desktop;
+    uintptr_t nextHandle = 0x10010;
+    ATOM nextAtom = 0xC000;
+    DWORD clock = 0;
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+    HCURSOR cursor = nullptr;
+    int cursorShown = 0;
+    POINT mouse{};
+    BYTE keys[256]{};       // bit 0x80 down, bit 0x01 toggled
+    // Double clicks: the last press.
+    HWND lastClickWindow = nullptr;
+    UINT lastClickMessage = 0;
+    DWORD lastClickTime = 0;
+    POINT lastClickPoint{};
+    bool lastClickWasDouble = false;
+    ZUNTIDLEPROC idle = nullptr;
+    LPVOID idleContext = nullptr;
+    DWORD idleWaitMs = 0;
+    std::vector<ZUNT_HELP_RECORD> helpRecords;
+    std::vector<UINT> beepRecords;
+};
+
+Desktop& State();
+std::unique_lock<std::recursive_mutex> Lock();
+
+// The window record, or null (ERROR_INVALID_WINDOW_HANDLE set) for a handle that names
+// no live window. The desktop window resolves too. Lock held by the caller.
+Window* Find(HWND handle);
+std::shared_ptr<Window> FindShared(HWND handle);
+HWND DesktopHandle();
+
+// Position of a window's client origin on the screen. Lock held.
+POINT ClientOrigin(const Window& window);
+// Recomputes the client rectangle through WM_NCCALCSIZE. No lock held.
+void UpdateClientRect(HWND window);
+// Visible with all its ancestors. Lock held.
+bool VisibleChain(const Window& window);
+
+// Lookup of a class by name or atom for an instance; system classes match any instance.
+std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance);
+
+// Queues input for a window's thread, with the desktop's key state. Lock held.
+void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Wakes threads waiting in GetMessageW for a post.
+void NotifyPost();
+
+// Removes every trace of a destroyed window: timers, posted messages, focus, capture.
+// Lock held.
+void ForgetWindow(HWND handle);
+
+// Frame, border and caption widths of the non-client area of a style.
+RECT NonClientInsets(DWORD style, DWORD exStyle);
+// The window that takes a point on the screen, and its WM_NCHITTEST answer.
+HWND HitTest(POINT screen, LRESULT* hit);
+
+// Device contexts of windows come from the GDI area once it is there: BeginPaint asks for
+// one clipped to the update rectangle and EndPaint gives it back; the default erase fills
+// the class background. Without a provider BeginPaint hands out no DC.
+struct WindowDcProvider {
+    HDC (*acquire)(HWND window, const RECT* clip) = nullptr;
+    void (*release)(HWND window, HDC dc) = nullptr;
+    BOOL (*fill)(HDC dc, const RECT* rect, HBRUSH brush) = nullptr;
+};
+void SetWindowDcProvider(const WindowDcProvider& provider);
+const WindowDcProvider& DcProvider();
+
+// Registers a class that every module sees (the standard controls and the dialog class).
+ATOM RegisterSystemClass(const WNDCLASSEXW& windowClass);
+
+}  // namespace zunt::win::user
