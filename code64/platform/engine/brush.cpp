@@ -1,0 +1,161 @@
+// Brush objects: solid colours, hatches and patterns, realised lazily by the driver's
+// DrvRealizeBrush or by the engine for its own drawing.
+#include <cstring>
+
+#include "base/errors.h"
+#include "engine/engine_objects.h"
+
+namespace zunt::engine {
+
+namespace {
+
+enum class BrushKind { Solid, Hatch, Pattern };
+
+typedef BOOL(WINAPI* RealizeBrushHook)(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG);
+
+struct BrushObject {
+  BRUSHOBJ bo{};
+  BrushKind kind = BrushKind::Solid;
+  ULONG style = 0, fore = 0, back = 0;
+  SURFOBJ* pattern = nullptr;
+  SURFOBJ* target = nullptr;
+  std::unique_ptr<uint8_t[]> realized;  // BRUSHOBJ_pvAllocRbrush's block
+  bool realizing = false;
+};
+
+class BrushImpl final : public Brush {
+ public:
+  BRUSHOBJ* Get() override { return &object_.bo; }
+  void SetTarget(SURFOBJ* target) override { object_.target = target; }
+  BrushObject object_;
+};
+
+BrushObject* ObjectOfBrush(BRUSHOBJ* bo) { return reinterpret_cast<BrushObject*>(bo); }
+
+// An 8x8 one-bit engine bitmap of the hatch (1 bits are the lines), deleted with its owner.
+struct HatchSurface {
+  HSURF handle = nullptr;
+  SURFOBJ* so = nullptr;
+  explicit HatchSurface(ULONG style) {
+    handle = reinterpret_cast<HSURF>(EngCreateBitmap({8, 8}, 4, BMF_1BPP, BMF_TOPDOWN, nullptr));
+    if (!handle) return;
+    so = EngLockSurface(handle);
+    const uint8_t* bits = raster::HatchBits(style);
+    for (int y = 0; y < 8; ++y) static_cast<uint8_t*>(so->pvScan0)[y * so->lDelta] = bits[y];
+  }
+  ~HatchSurface() {
+    if (so) EngUnlockSurface(so);
+    if (handle) EngDeleteSurface(handle);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Brush> Brush::Solid(ULONG color) {
+  auto b = std::make_unique<BrushImpl>();
+  b->object_.bo.iSolidColor = color;
+  return b;
+}
+
+std::unique_ptr<Brush> Brush::Hatch(ULONG style, ULONG fore, ULONG back) {
+  if (style >= HS_DDI_MAX) return nullptr;
+  auto b = std::make_unique<BrushImpl>();
+  b->object_.bo.iSolidColor = 0xFFFFFFFF;
+  b->object_.kind = BrushKind::Hatch;
+  b->object_.style = style;
+  b->object_.fore = fore;
+  b->object_.back = back;
+  return b;
+}
+
+std::unique_ptr<Brush> Brush::Pattern(SURFOBJ* pattern) {
+  if (!pattern || pattern->iType != STYPE_BITMAP) return nullptr;
+  auto b = std::make_unique<BrushImpl>();
+  b->object_.bo.iSolidColor = 0xFFFFFFFF;
+  b->object_.kind = BrushKind::Pattern;
+  b->object_.pattern = pattern;
+  return b;
+}
+
+bool RasterPattern(BRUSHOBJ* brush, const SURFOBJ* target, const POINTL* origin, raster::Pattern& out,
+                   raster::Bitmap& tile) {
+  out = {};
+  if (!brush) return false;
+  if (brush->iSolidColor != 0xFFFFFFFF) {
+    out.solid = brush->iSolidColor;
+    return true;
+  }
+  BrushObject* b = ObjectOfBrush(brush);
+  raster::Surface dest = PixelsOf(target);
+  if (!dest.bits) return false;
+  if (b->kind == BrushKind::Hatch) {
+    tile = raster::ExpandPattern(dest, raster::HatchBits(b->style), 8, 8, 1, b->fore, b->back);
+  } else if (b->kind == BrushKind::Pattern) {
+    raster::Surface p = PixelsOf(b->pattern);
+    if (!p.bits || p.format != dest.format) return false;  // patterns come in the device's format
+    tile = raster::Bitmap(p.format, p.width, p.height);
+    raster::Blit copy;
+    copy.dest = tile.View().Bounds();
+    copy.source = &p;
+    raster::BitBlt(tile.View(), copy);
+  } else {
+    return false;
+  }
+  out.tile = &tile.View();
+  if (origin) out.origin = {origin->x, origin->y};
+  return true;
+}
+
+}  // namespace zunt::engine
+
+using namespace zunt::engine;
+
+WINAPI_EXPORT PVOID WINAPI BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
+  Record("BRUSHOBJ_pvAllocRbrush");
+  if (!pbo || !cj) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  BrushObject* b = ObjectOfBrush(pbo);
+  b->realized.reset(new (std::nothrow) uint8_t[cj]);
+  if (!b->realized) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::memset(b->realized.get(), 0, cj);
+  return b->realized.get();
+}
+
+WINAPI_EXPORT PVOID WINAPI BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
+  Record("BRUSHOBJ_pvGetRbrush");
+  if (!pbo) return nullptr;
+  if (pbo->pvRbrush) return pbo->pvRbrush;
+  BrushObject* b = ObjectOfBrush(pbo);
+  // A solid brush has nothing to realise; nor a brush without a device to realise it.
+  if (b->kind == BrushKind::Solid || !b->target || b->realizing) return nullptr;
+  auto realize = HookAs<RealizeBrushHook>(DeviceHook(b->target->hdev, INDEX_DrvRealizeBrush));
+  if (!realize) return nullptr;
+  b->realizing = true;
+  BOOL ok = FALSE;
+  if (b->kind == BrushKind::Hatch) {
+    HatchSurface hatch(b->style);
+    if (hatch.so) {
+      const ULONG colors[2] = {b->back, b->fore};  // 0 bits are the gaps, 1 bits the lines
+      auto xlate = Xlate::Table(colors);
+      Record("DrvRealizeBrush");
+      ok = realize(pbo, b->target, hatch.so, nullptr, xlate->Get(), b->style);
+    }
+  } else {
+    auto xlate = Xlate::Identity();
+    Record("DrvRealizeBrush");
+    ok = realize(pbo, b->target, b->pattern, nullptr, xlate->Get(), HS_DDI_MAX);
+  }
+  b->realizing = false;
+  if (ok && b->realized) pbo->pvRbrush = b->realized.get();
+  return pbo->pvRbrush;
+}
+
+WINAPI_EXPORT ULONG WINAPI BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo) {
+  Record("BRUSHOBJ_ulGetBrushColor");
+  return pbo ? pbo->iSolidColor : 0xFFFFFFFF;
+}

@@ -1,0 +1,102 @@
+// The engine's own interface for the program that plays GDI (the print-job harness and
+// tests): devices that bind surfaces to a driver's hooks, the objects handed to hooks,
+// live-object counts, fault injection and the call recorder. Not Windows.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/winddi.h"
+#include "raster/surface.h"
+
+namespace zunt::engine {
+
+// ---- Devices ----------------------------------------------------------------------------
+
+// An HDEV: the driver's hook table (copied) and its PDEV, for the hooks the engine calls
+// back (DrvCopyBits of a rendered temporary, DrvBitBlt of a rasterised path,
+// DrvRealizeBrush).
+HDEV CreateDevice(const DRVENABLEDATA& driver);
+void SetDevicePdev(HDEV hdev, DHPDEV pdev);
+DHPDEV DevicePdev(HDEV hdev);
+PFN DeviceHook(HDEV hdev, ULONG index);
+void DeleteDevice(HDEV hdev);
+
+// ---- Surfaces and palettes --------------------------------------------------------------
+
+size_t LiveSurfaceCount();
+size_t LivePaletteCount();
+
+struct SurfaceState {
+  HDEV hdev = nullptr;
+  FLONG hooks = 0;
+  bool banding = false;
+  int locks = 0;
+};
+bool QuerySurface(HSURF hsurf, SurfaceState& out);
+
+// The pixels of an engine bitmap as a raster view (no palette: values are the device's).
+// A device surface has no bits.
+raster::Surface PixelsOf(const SURFOBJ* so);
+raster::Format FormatOf(ULONG iBitmapFormat, bool* known = nullptr);
+
+// The colours of a palette: mode and entries (indexed) or masks (bit fields).
+struct PaletteInfo {
+  ULONG mode = 0;
+  std::vector<ULONG> colors;  // RGB() order: red in the low byte
+  FLONG red = 0, green = 0, blue = 0;
+};
+bool QueryPalette(HPALETTE hpal, PaletteInfo& out);
+
+// ---- Objects handed to hooks ------------------------------------------------------------
+
+// A clip: none (trivial), one rectangle, or a region of non-overlapping rectangles.
+class Clip {
+ public:
+  static std::unique_ptr<Clip> Trivial(RECTL bounds);
+  static std::unique_ptr<Clip> Rectangles(std::span<const RECTL> rects);
+  virtual ~Clip() = default;
+  virtual CLIPOBJ* Get() = 0;
+  virtual const std::vector<RECTL>& Rects() const = 0;
+};
+
+// A colour translation: trivial, a table of `entries`, or between two palettes.
+class Xlate {
+ public:
+  static std::unique_ptr<Xlate> Identity();
+  static std::unique_ptr<Xlate> Table(std::span<const ULONG> entries);
+  static std::unique_ptr<Xlate> Between(const PaletteInfo& source, const PaletteInfo& dest);
+  virtual ~Xlate() = default;
+  virtual XLATEOBJ* Get() = 0;
+};
+
+// A brush: solid (a device colour), hatch or pattern. Non-solid brushes are realised
+// when a hook asks (BRUSHOBJ_pvGetRbrush through the device's DrvRealizeBrush, or the
+// engine's own realisation when it draws on a bitmap).
+class Brush {
+ public:
+  static std::unique_ptr<Brush> Solid(ULONG color);
+  // A hatch (HS_HORIZONTAL 0 to HS_DIAGCROSS 5) in device colours: lines `fore`, gaps `back`.
+  static std::unique_ptr<Brush> Hatch(ULONG style, ULONG fore, ULONG back);
+  // A pattern: an 8x8 (or other) engine bitmap in device colours; kept by reference.
+  static std::unique_ptr<Brush> Pattern(SURFOBJ* pattern);
+  virtual ~Brush() = default;
+  virtual BRUSHOBJ* Get() = 0;
+  // The device and target the realisation is for; set before a hook receives the brush.
+  virtual void SetTarget(SURFOBJ* target) = 0;
+};
+
+// ---- Fault injection and the recorder ---------------------------------------------------
+
+// The n-th bitmap or device-surface creation from now fails (1 = the next); 0 clears.
+void FailSurfaceCreationAt(unsigned n);
+
+// Names of the Eng calls made and the Drv calls the player reports, in order.
+void StartRecording();
+std::vector<std::string> TakeRecording();
+void Record(std::string_view call);
+
+}  // namespace zunt::engine

@@ -1,0 +1,50 @@
+// The engine's objects behind the public records: each begins with its record, so a
+// record pointer a driver hands back finds its object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/engine.h"
+#include "raster/blit.h"
+
+namespace zunt::engine {
+
+struct SurfaceObject {
+  SURFOBJ so{};
+  raster::Format format = raster::Format::Bpp1;
+  bool ownsBits = false;
+  std::unique_ptr<uint8_t[]> storage;
+  FLONG hooks = 0;
+  bool banding = false;
+  int locks = 0;
+};
+
+inline SurfaceObject* ObjectOf(SURFOBJ* so) { return reinterpret_cast<SurfaceObject*>(so); }
+// The engine bitmap behind a handle; null for an unknown one.
+SurfaceObject* FindSurface(HSURF hsurf);
+
+// Source values in the destination's terms, through a translation that may be null.
+ULONG Translate(XLATEOBJ* xlo, ULONG value);
+bool IsTrivial(XLATEOBJ* xlo);
+
+// The rectangles a drawing call may touch: the clip's, or the whole target for none.
+std::vector<raster::Rect> ClipRects(CLIPOBJ* clip, const RECTL& target);
+
+// The brush as the raster core's pattern for a target bitmap; `tile` keeps the realised
+// tile alive. False when the brush cannot be drawn on this target.
+bool RasterPattern(BRUSHOBJ* brush, const SURFOBJ* target, const POINTL* origin, raster::Pattern& out,
+                   raster::Bitmap& tile);
+
+bool ShouldFailSurfaceCreation();
+
+// A hook of the driver's table as its own function type.
+template <class F>
+F HookAs(PFN pfn) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(pfn));
+}
+
+inline raster::Rect ToRect(const RECTL& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace zunt::engine
