@@ -14,8 +14,9 @@
 
 namespace zunt::win {
 
-// Reads a whole host file. ERROR_FILE_NOT_FOUND when it does not exist,
-// ERROR_PATH_NOT_FOUND when a folder on the way does not.
+// Reads a whole host file. ERROR_FILE_NOT_FOUND when it does not exist (nor its folder:
+// the stores read a file that was never written as empty), ERROR_PATH_NOT_FOUND when a
+// file stands where a folder on the way should be, ERROR_ACCESS_DENIED for a folder.
 DWORD ReadHostFile(const std::string& path, std::string& out);
 
 // Replaces (or creates) `path` with `content`: a new temporary file (CreateTempFileFor),

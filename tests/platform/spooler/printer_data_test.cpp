@@ -1,12 +1,19 @@
 // Printer data: typed values with the size protocol, access per handle, and changes seen
-// by other processes at once without losing concurrent writes.
+// by other processes at once without losing concurrent writes or tearing the record when a
+// writer dies.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "host/host_file.h"
 #include "spooler_fixture.h"
 
 namespace zunt::test {
@@ -159,6 +166,71 @@ TEST_F(PrinterDataTest, ConcurrentWritersFromTwoProcessesLoseNothing) {
       ASSERT_EQ(GetDword(reader.get(), name.c_str(), value), static_cast<DWORD>(ERROR_SUCCESS));
       EXPECT_EQ(value, i);
     }
+}
+
+// The printer's record is replaced whole: a writer killed at any point leaves the old
+// record or the new one, never a torn one, and no file beside the records.
+TEST_F(PrinterDataTest, KilledWritersLeaveTheOldOrTheNewRecord) {
+  constexpr size_t kSize = 300000;  // long writes, so that kills land inside them
+  {
+    auto admin = Open(u"Plotter", PRINTER_ALL_ACCESS);
+    std::vector<BYTE> start(kSize, 'a');
+    ASSERT_EQ(SetPrinterDataW(admin.get(), W(u"Big"), REG_BINARY, start.data(), kSize),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  auto entries = [](const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (dirent* e = readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+      closedir(dir);
+    }
+    return names;
+  };
+  const std::string printers = MachineRoot() + "/spooler/printers";
+  const std::string temp = MachineRoot() + "/tmp";
+  ASSERT_EQ(entries(printers).size(), 1u);
+  const std::string record = printers + "/" + entries(printers)[0];
+  struct stat whole {};
+  ASSERT_EQ(stat(record.c_str(), &whole), 0);  // every value written has this length
+  auto recordIsWhole = [&] {
+    auto reader = Open(u"Plotter");
+    std::vector<BYTE> value(kSize + 1);
+    DWORD type = 0, needed = 0;
+    if (!reader || GetPrinterDataW(reader.get(), W(u"Big"), &type, value.data(), kSize + 1, &needed) != ERROR_SUCCESS ||
+        needed != kSize)
+      return false;
+    return std::count(value.begin(), value.begin() + kSize, value[0]) == static_cast<long>(kSize);
+  };
+
+  // Each round kills the writer in the middle of a write: once its new file shows, or the
+  // record itself is no longer whole.
+  for (int round = 0; round < 6; ++round) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      HANDLE h = nullptr;
+      PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+      if (!OpenPrinterW(W(u"Plotter"), &h, &all)) _exit(1);
+      std::vector<BYTE> value(kSize);
+      for (unsigned n = 0;; ++n) {  // a new value each time, so that every call rewrites the record
+        std::fill(value.begin(), value.end(), static_cast<BYTE>('b' + n % 20));
+        SetPrinterDataW(h, W(u"Big"), REG_BINARY, value.data(), kSize);
+      }
+    }
+    bool writing = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!writing && std::chrono::steady_clock::now() < deadline) {
+      struct stat now {};
+      writing = !entries(temp).empty() || (stat(record.c_str(), &now) == 0 && now.st_size != whole.st_size);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(writing) << "round " << round << ": no write seen";
+    ASSERT_TRUE(recordIsWhole()) << "round " << round;
+    zunt::win::RemoveStaleTempFiles(temp);  // what the killed writer left, as the next writer would
+  }
+  EXPECT_EQ(entries(printers), std::vector<std::string>{record.substr(printers.size() + 1)});  // nothing beside it
 }
 
 }  // namespace
