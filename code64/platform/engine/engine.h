@@ -89,6 +89,23 @@ class Brush {
   virtual void SetTarget(SURFOBJ* target) = 0;
 };
 
+// A path in FIX device coordinates, enumerated in batches of at most `batchPoints`
+// points (0: one batch per run of lines or Béziers). cCurves counts lines, Béziers and
+// the closing line of a figure whose end is not its start.
+class Path {
+ public:
+  static std::unique_ptr<Path> Create();
+  virtual ~Path() = default;
+  virtual PATHOBJ* Get() = 0;
+  virtual void MoveTo(POINTFIX p) = 0;
+  virtual void LineTo(POINTFIX p) = 0;
+  virtual void BezierTo(POINTFIX c1, POINTFIX c2, POINTFIX end) = 0;
+  virtual void CloseFigure() = 0;
+  virtual void SetBatchPoints(ULONG points) = 0;
+};
+// The live paths the engine made for drivers (CLIPOBJ_ppoGetPath) and not yet deleted.
+size_t LivePathCount();
+
 // ---- Fault injection and the recorder ---------------------------------------------------
 
 // The n-th bitmap or device-surface creation from now fails (1 = the next); 0 clears.

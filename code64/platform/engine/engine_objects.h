@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "raster/blit.h"
+#include "raster/path_mask.h"
 
 namespace zunt::engine {
 
@@ -38,6 +39,11 @@ bool RasterPattern(BRUSHOBJ* brush, const SURFOBJ* target, const POINTL* origin,
                    raster::Bitmap& tile);
 
 bool ShouldFailSurfaceCreation();
+
+// A path object's figures in device pixels, shifted by `offset` (0.5 puts integer
+// coordinates on pixel centres, as lines are drawn).
+raster::Path RasterPathOf(PATHOBJ* ppo, double offset);
+bool PathBounds(PATHOBJ* ppo, RECTFX& out);
 
 // A hook of the driver's table as its own function type.
 template <class F>

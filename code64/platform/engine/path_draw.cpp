@@ -1,0 +1,157 @@
+// The engine's path drawing: the path is rasterised into a mask (the raster core's cairo
+// rasteriser) that is applied with the brush and the mix. On an engine bitmap the engine
+// draws itself; on a device surface the driver gets DrvBitBlt with the mask's spans as a
+// complex clip.
+#include <algorithm>
+#include <cmath>
+
+#include "base/errors.h"
+#include "engine/engine_objects.h"
+
+namespace zunt::engine {
+
+namespace {
+
+typedef BOOL(WINAPI* BitBltHook)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
+                                 BRUSHOBJ*, POINTL*, ROP4);
+
+// The ROP3 of a binary mix code (R2_BLACK 1 to R2_WHITE 16): its truth table over pen
+// and destination, with the source ignored.
+uint8_t Rop3OfMix(ULONG r2) {
+  ULONG rop2 = (r2 - 1) & 0xF;
+  uint8_t rop3 = 0;
+  for (int i = 0; i < 8; ++i) {
+    int p = (i >> 2) & 1, d = i & 1;
+    if ((rop2 >> ((p << 1) | d)) & 1) rop3 |= static_cast<uint8_t>(1 << i);
+  }
+  return rop3;
+}
+
+enum Draw { kFill = 1, kStroke = 2 };
+
+raster::StrokeStyle StyleOf(const LINEATTRS* la, XFORMOBJ*) {
+  raster::StrokeStyle s;
+  if (!la) return s;
+  if (la->fl & LA_GEOMETRIC) {
+    s.width = la->elWidth.e;
+    s.join = la->iJoin == JOIN_MITER ? raster::LineJoin::Miter
+             : la->iJoin == JOIN_BEVEL ? raster::LineJoin::Bevel
+                                       : raster::LineJoin::Round;
+    s.cap = la->iEndCap == ENDCAP_BUTT ? raster::LineCap::Butt
+            : la->iEndCap == ENDCAP_SQUARE ? raster::LineCap::Square
+                                           : raster::LineCap::Round;
+    s.miterLimit = la->eMiterLimit;
+  } else {
+    s.width = 1;  // cosmetic: one pixel
+    s.cap = raster::LineCap::Butt;
+  }
+  if ((la->fl & LA_STYLED) && la->pstyle && la->cstyle) {
+    // Style units: geometric lines in FLOATL device units, cosmetic ones in pixels.
+    bool gap = la->fl & LA_STARTGAP;
+    if (gap) s.dashes.push_back(0);
+    for (ULONG i = 0; i < la->cstyle; ++i)
+      s.dashes.push_back((la->fl & LA_GEOMETRIC) ? la->pstyle[i].e : static_cast<double>(la->pstyle[i].l));
+    if (s.dashes.size() % 2) s.dashes.push_back(0);
+  }
+  return s;
+}
+
+BOOL DrawPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* fillBrush, BRUSHOBJ* strokeBrush,
+              POINTL* brushOrigin, const LINEATTRS* la, XFORMOBJ* xo, MIX mix, FLONG options, int what) {
+  if (!pso || !ppo || ((what & kFill) && !fillBrush) || ((what & kStroke) && !strokeBrush)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  RECTFX bounds{};
+  if (!PathBounds(ppo, bounds)) return TRUE;  // nothing to draw
+  raster::StrokeStyle style = StyleOf(la, xo);
+  const int margin = (what & kStroke) ? static_cast<int>(std::ceil(style.width * std::max(1.0, style.miterLimit))) + 2 : 1;
+  raster::Rect area{FXTOL(bounds.xLeft) - margin, FXTOL(bounds.yTop) - margin, FXTOL(bounds.xRight) + margin + 1,
+                    FXTOL(bounds.yBottom) + margin + 1};
+  area = raster::Intersect(area, {0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy});
+  if (area.Empty()) return TRUE;
+  const raster::FillRule rule = (options & FP_WINDINGMODE) ? raster::FillRule::Winding : raster::FillRule::Alternate;
+  // Lines sit on pixel centres; fills cover the pixels whose centres are inside.
+  raster::Bitmap fillMask, strokeMask;
+  if (what & kFill) {
+    fillMask = raster::FillMask(RasterPathOf(ppo, 0.0), rule, area);
+    if (!fillMask.Valid()) return FALSE;
+  }
+  if (what & kStroke) {
+    strokeMask = raster::StrokeMask(RasterPathOf(ppo, 0.5), style, area);
+    if (!strokeMask.Valid()) return FALSE;
+  }
+  const uint8_t fgRop = Rop3OfMix(mix & 0xFF);
+  RECTL areaL{area.left, area.top, area.right, area.bottom};
+  auto apply = [&](const raster::Bitmap& mask, BRUSHOBJ* brush) -> BOOL {
+    if (pso->iType == STYPE_BITMAP) {
+      raster::Surface dst = PixelsOf(pso);
+      raster::Blit blit;
+      blit.dest = area;
+      blit.mask = &mask.View();
+      blit.rop4 = (0xAA << 8) | fgRop;
+      raster::Bitmap tile;
+      if (!RasterPattern(brush, pso, brushOrigin, blit.pattern, tile)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+      }
+      raster::BitBlt(dst, blit, ClipRects(pco, areaL));
+      return TRUE;
+    }
+    // A device surface: the covered spans, inside the caller's clip, become the clip of
+    // one DrvBitBlt with the brush.
+    std::vector<RECTL> spans;
+    const raster::Surface& m = mask.View();
+    for (int32_t y = 0; y < m.height; ++y) {
+      int32_t x = 0;
+      while (x < m.width) {
+        while (x < m.width && !raster::ReadPixel(m, x, y)) ++x;
+        int32_t start = x;
+        while (x < m.width && raster::ReadPixel(m, x, y)) ++x;
+        if (x > start) {
+          RECTL span{area.left + start, area.top + y, area.left + x, area.top + y + 1};
+          for (const raster::Rect& c : ClipRects(pco, span)) spans.push_back({c.left, c.top, c.right, c.bottom});
+        }
+      }
+    }
+    if (spans.empty()) return TRUE;
+    auto hook = HookAs<BitBltHook>(DeviceHook(pso->hdev, INDEX_DrvBitBlt));
+    if (!hook) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    auto clip = Clip::Rectangles(spans);
+    Record("DrvBitBlt");
+    return hook(pso, nullptr, nullptr, clip->Get(), nullptr, &areaL, nullptr, nullptr, brush, brushOrigin,
+                static_cast<ROP4>(fgRop) | (static_cast<ROP4>(fgRop) << 8));
+  };
+  if ((what & kFill) && !apply(fillMask, fillBrush)) return FALSE;
+  if ((what & kStroke) && !apply(strokeMask, strokeBrush)) return FALSE;
+  return TRUE;
+}
+
+}  // namespace
+
+}  // namespace zunt::engine
+
+using namespace zunt::engine;
+
+WINAPI_EXPORT BOOL WINAPI EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                                        POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
+  Record("EngStrokePath");
+  return DrawPath(pso, ppo, pco, nullptr, pbo, pptlBrushOrg, plineattrs, pxo, mix, 0, kStroke);
+}
+
+WINAPI_EXPORT BOOL WINAPI EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                                      MIX mix, FLONG flOptions) {
+  Record("EngFillPath");
+  return DrawPath(pso, ppo, pco, pbo, nullptr, pptlBrushOrg, nullptr, nullptr, mix, flOptions, kFill);
+}
+
+WINAPI_EXPORT BOOL WINAPI EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
+                                               BRUSHOBJ* pboStroke, LINEATTRS* plineattrs, BRUSHOBJ* pboFill,
+                                               POINTL* pptlBrushOrg, MIX mixFill, FLONG flOptions) {
+  Record("EngStrokeAndFillPath");
+  return DrawPath(pso, ppo, pco, pboFill, pboStroke, pptlBrushOrg, plineattrs, pxo, mixFill, flOptions,
+                  kFill | kStroke);
+}
