@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "context/context.h"
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
 #include "description/bcs_file.h"
 #include "fuzz_machine.h"
 #include "image_queries_walk.h"

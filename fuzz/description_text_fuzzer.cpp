@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "context/context.h"
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
 #include "description/bcs_file.h"
 #include "description/compile.h"
 #include "description/image_writer.h"

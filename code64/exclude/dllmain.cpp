@@ -1,5 +1,5 @@
 // Process attach and detach of zuntexc.
-#include "dllmain.h"
+#include "zunt/dllmain.h"
 
 #include "core/library_kind.h"
 #include "storage/process_setup.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void* reserved, std::uint16_t flags,
                          std::uint32_t kind, std::int32_t matchValue, PRINTER_INFO_2W* info);

@@ -6,7 +6,7 @@
 #include "context/context.h"
 #include "context/feature_modules.h"
 #include "context/server_pull.h"
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
 #include "items/devmode_copies.h"
 #include "items/item_access.h"
 #include "items/item_table.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // The snapshot stack (work area `snapshots`, level 0 the newest). A push shifts the
 // levels down (the oldest falls off) and copies the record and the pending-update word

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 

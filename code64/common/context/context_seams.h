@@ -5,18 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "context/driver_context.h"
-
-// The context cache (lookup before building, parking at release).
-#include "context/context_cache.h"
-
-// The compiled printer description (process cache, .BCS file or a compile).
-#include "description/desc_loader.h"
-// The evaluation stack of the option rules (allocated only with a description).
-#include "rules/evaluator.h"
-// Effective-landscape judge condition, under the name the value-map translation calls.
-#include "judges/judge_evaluate.h"
-inline int RuleJudgeEffectiveLandscape(DriverContext* ctx) { return JudgeIsEffectiveLandscape(ctx); }
+#include "zunt/context/driver_context.h"
 
 // Default device-mode record: until the defaults are built, a zero-filled record with
 // only the header words that identify it (signature, model word, private size and
@@ -30,8 +19,6 @@ int PrnReadItemByMemberName(HANDLE hPrinter, DriverContext* ctx, const ItemDescr
 void UlistPresetCache(DriverContext* ctx, void* entry, int mode);
 // Job-control library client: no library yet, nothing is pushed.
 void JcPushValues(DriverContext* ctx, std::uint32_t kindMask);
-// Paper-item refresh of the built-in functions 1, 3 and 4.
-#include "items/model_predicates.h"
 // The paper items of a paper code, turned to the orientation (source: dmPaperSize's
 // map; destination: zdmOutPaperSize's): not built yet, so the items keep their values.
 void DmSetSrcPaperOriented(std::uint32_t paper, std::uint16_t item, DriverContext* ctx, DevmodeRecord* record);
@@ -39,12 +26,6 @@ void DmSetDstPaperOriented(std::uint32_t paper, std::uint16_t item, DriverContex
 // Permitted values of an item: not built yet, so none (count 0, result 0).
 std::int32_t RuleGetPermittedValues(DriverContext* ctx, std::uint16_t item, std::int32_t capacity, std::int32_t* out,
                                     std::int32_t* count);
-
-// The resource library paths (driver directory + the description's resource library
-// name) and the other paths of the driver's files.
-#include "context/printer_paths.h"
-// The resource library name that the compiled description declares (UIResDLLName).
-#include "description/description_names.h"
 
 // Free sizes. The cache row of a free-size index: list name and name (64 bytes each),
 // width and length in 1/1200 inch, tray and orientation stored values.

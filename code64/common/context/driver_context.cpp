@@ -4,16 +4,19 @@
 #include <cstring>
 #include <new>
 
+#include "cache/context_cache.h"
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
-#include "context/install_services.h"
-#include "context/printer_info.h"
-#include "context/resource_strings.h"
-#include "context/sys_memory.h"
 #include "core/library_kind.h"
+#include "core/sys_memory.h"
+#include "description/desc_loader.h"
+#include "install/install_services.h"
 #include "items/devmode_copies.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
+#include "printer/printer_info.h"
+#include "resources/resource_strings.h"
+#include "rules/evaluator.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "context/context_seams.h"
-#include "context/resource_strings.h"
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
+#include "resources/resource_strings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 using UcfNotifyHook = std::int32_t (*)(DriverContext* ctx, std::uint16_t code, void* state);
 using UcfMessageHook = std::int32_t (*)(DriverContext* ctx, PageRecord* page, ControlRecord* control,

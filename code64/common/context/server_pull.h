@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 std::int32_t SrvPullConfigurationOnce(DriverContext* ctx);
 std::int32_t SrvPullWithUserLists(DriverContext* ctx);

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
 #include "description/image.h"
+#include "zunt/context/driver_context.h"
 
 // Bits of the `tests` argument of DescFindConditionedNode.
 inline constexpr std::uint32_t kNodeTestExclusion = 0x1;

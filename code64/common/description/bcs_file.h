@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/wintypes.h"
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
 #include "description/image.h"
 
 namespace zunt::desc {

@@ -11,7 +11,7 @@
 
 #include "base/wintypes.h"
 #include "description/builder.h"
-#include "items/item_records.h"
+#include "zunt/items/item_records.h"
 
 namespace zunt::desc {
 

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
 #include "description/bcs_file.h"
+#include "zunt/context/driver_context.h"
 
 // The printer's compiled description, borrowed from the process cache (contexts never
 // free it); null when the data file cannot be found, read or compiled. Runs under the

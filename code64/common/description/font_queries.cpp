@@ -1,9 +1,9 @@
 #include "description/font_queries.h"
 
-#include "context/resource_strings.h"
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
+#include "resources/resource_strings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 #pragma pack(push, 1)
 struct DescDeviceFont {

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
 #include "description/image.h"
+#include "zunt/context/driver_context.h"
 
 // UI type bits that say how a node was declared rather than what it offers.
 inline constexpr std::uint16_t kOptionTypeIdentity = 0x1000;

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // Laid out as a Windows RECT.
 struct DescPaperArea {

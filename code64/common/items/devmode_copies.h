@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "devmode/devmode_record.h"
+#include "zunt/devmode/devmode_record.h"
 
 void DmCopyRecord(DevmodeRecord* to, const DevmodeRecord* from);
 

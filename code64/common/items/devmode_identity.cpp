@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "devmode/devmode_record.h"
+#include "zunt/devmode/devmode_record.h"
 
 namespace {
 

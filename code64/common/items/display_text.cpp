@@ -4,12 +4,12 @@
 #include <cstring>
 #include <iterator>
 
-#include "context/resource_strings.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
+#include "resources/resource_strings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // The string id that names an option value: the value itself, unless the value-text
 // table names it by another string.

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
 #include "items/item_access.h"
+#include "zunt/context/driver_context.h"
 
 class ItmHeldRawValue {
 public:

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "context/context_seams.h"
-#include "context/resource_strings.h"
 #include "items/item_table.h"
+#include "items/judge_questions.h"
 #include "items/page_finders.h"
+#include "resources/resource_strings.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ const ValueMapRow* SelectList(DriverContext* ctx, const ItemDescriptor* item) {
         case ITM_zdmNUPType:
         case ITM_zdmDuplexType: second = ItmGetRawValue(ctx, ITM_dmOrientation) == 2; break;
         case ITM_zdmPunchType:
-        case ITM_zdmStapleType: second = RuleJudgeEffectiveLandscape(ctx) == 1; break;
+        case ITM_zdmStapleType: second = JudgeIsEffectiveLandscape(ctx) == 1; break;
         default: break;
     }
     if (!second) return map;

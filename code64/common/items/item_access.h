@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "context/driver_context.h"
-#include "items/item_records.h"
+#include "zunt/context/driver_context.h"
+#include "zunt/items/item_records.h"
 
 // Lookups with the context first. A null context finds nothing.
 ItemDescriptor* ItmFindDescriptor(const DriverContext* ctx, std::uint16_t id);

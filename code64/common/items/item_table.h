@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "items/item_ids.h"
-#include "items/item_records.h"
+#include "zunt/items/item_records.h"
 
 // Builds a run-time table from the static rows: every row gets a side block of its
 // own (value map and member key) and its five group fields; UI flags start at 0.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "items/item_records.h"
+#include "zunt/items/item_records.h"
 
 namespace {
 

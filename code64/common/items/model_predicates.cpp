@@ -8,10 +8,10 @@
 
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
-#include "context/model_operations.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
+#include "model/model_operations.h"
 #include "windows.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
-#include "context/model_tables.h"
+#include "zunt/context/driver_context.h"
+#include "zunt/model/model_tables.h"
 
 // Output paper codes 1024 (same as input) to 1028 (fitted to the fit paper).
 inline constexpr std::uint32_t kOutPaperSameAsInput = 1024;

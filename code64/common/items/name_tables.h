@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "items/item_records.h"
+#include "zunt/items/item_records.h"
 
 const NamedItemRow* CtxFindNamedItem(const char* symbol);
 const NamedItemRow* CtxFindNamedItemByNode(std::uint16_t node);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "items/item_records.h"
+#include "zunt/items/item_records.h"
 
 PageRecord* CtxFindPage(const PageTable* pages, std::uint16_t pageId);
 PageRecord* CtxFindPageByWindow(const PageTable* pages, HWND window);

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // Unit flags of ItmUnitsToDots and ItmDotsToUnits.
 inline constexpr std::uint32_t kUnitTenthMm = 1;

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
 #include "judges/finisher_families.h"
+#include "zunt/context/driver_context.h"
 
 // Staple type codes (stored zdmStapleType, compared as 16-bit values).
 namespace staple {

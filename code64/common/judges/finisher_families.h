@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // In the order in which the finishing position class looks for the deciding family.
 enum class FinFamily : std::uint8_t {

@@ -4,10 +4,10 @@
 #include "items/model_predicates.h"
 #include "judges/finisher_conditions.h"
 #include "judges/judge_items.h"
+#include "judges/judge_seams.h"
 #include "judges/judge_trays.h"
 #include "judges/roll_folding.h"
 #include "judges/size_limits.h"
-#include "rules/rule_seams.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "items/judge_questions.h"  // JudgeIsEffectiveLandscape
+#include "zunt/context/driver_context.h"
 
 inline constexpr std::uint16_t kJudgeConditionFirst = 723;
 inline constexpr std::uint16_t kJudgeConditionLast = 867;
@@ -13,8 +14,5 @@ inline constexpr std::uint16_t kJudgeRangeLast = 914;  // 868-914 answer 0
 // 0 or 1. Reads the settings and changes nothing, except condition 835 (the resolution
 // limit recomputes the paper-geometry items).
 std::uint32_t JudgeEvaluate(DriverContext* ctx, std::uint16_t id);
-// 1 when the printed sheet lies landscape: the 2-up layouts and the booklets turn the
-// page, so there a portrait orientation makes a landscape sheet.
-std::int32_t JudgeIsEffectiveLandscape(DriverContext* ctx);
 // Conditions 726 and 727.
 std::int32_t JudgeAlwaysFalse(DriverContext* ctx);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // Paper codes: stored values of dmPaperSize, zdmOutPaperSize and the tray paper items,
 // compared as 16-bit values.

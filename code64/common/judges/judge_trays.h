@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // Tray codes (stored dmDefaultSource values) the conditions name.
 namespace tray {

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // Which paper JudgeRollSizeSupported weighs.
 enum class RollPaper : std::int32_t { Output = 0, Input = 1, StoredOutput = 2 };

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // Free-size limits in 1/1200 inch (the millimetre value without its fraction).
 inline constexpr std::uint32_t kFreeSizeBypassMaxLength = 94488;   // 2000 mm, from the bypass

@@ -1,10 +1,10 @@
 #include "rules/action_lists.h"
 
-#include "context/resource_strings.h"
 #include "core/library_kind.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "resources/resource_strings.h"
 #include "rules/condition_slots.h"
 #include "rules/evaluator.h"
 #include "rules/rule_seams.h"

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
 #include "description/image.h"
+#include "zunt/context/driver_context.h"
 
 // Runs the entries in order; returns the page id of the first page step reached (the
 // rest of the list does not run), else 0. In the interface library a step on

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
 #include "description/image.h"
+#include "zunt/context/driver_context.h"
 
 // The first entry of the list whose condition evaluates non-zero; null when none.
 const AlertEntry* RuleFindActiveAlert(const AlertEntry* list, DriverContext* ctx);

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
 #include "description/image.h"
+#include "zunt/context/driver_context.h"
 
 enum class RuleSlot { Exclusion = 1, Disabling = 2, Lock = 3 };
 

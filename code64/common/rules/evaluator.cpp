@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "context/feature_modules.h"
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
 #include "items/item_access.h"
+#include "judges/judge_evaluate.h"
 #include "rules/judge_hooks.h"
-#include "rules/rule_seams.h"
 
 using namespace zunt::desc;
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
 #include "description/builder.h"
 #include "description/image.h"
+#include "zunt/context/driver_context.h"
 
 using zunt::desc::ConditionCell;
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 inline constexpr std::uint16_t kJudgeHookCoreFirst = 1420;
 inline constexpr std::uint16_t kJudgeHookCoreLast = 1451;

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 inline constexpr char16_t kDataFolderLeaf[] = u"_zunt";
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 inline constexpr char16_t kDriverRegistryKey[] = u"SOFTWARE\\TAVIK\\ZuntDrv";
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "context/printer_paths.h"
-#include "context/resource_strings.h"
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
+#include "paths/printer_paths.h"
+#include "resources/resource_strings.h"
 #include "storage/path_compose.h"
 #include "storage/security_records.h"
 #include "windows.h"

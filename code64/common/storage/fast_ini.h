@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // The size of the caller's section block.
 inline constexpr std::uint32_t kFastIniBlockCapacity = 32768;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // The file opens for reading (a folder, or a file locked for writing, counts as missing).
 bool PathFileExists(const WCHAR* name);

@@ -9,8 +9,8 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
 #include "storage/security_records.h"
+#include "zunt/context/driver_context.h"
 
 // Everyone's rights on the data folder: FILE_GENERIC_READ | FILE_GENERIC_WRITE |
 // FILE_GENERIC_EXECUTE | DELETE, inherited by files and folders inside.

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "context/resource_strings.h"
+#include "resources/resource_strings.h"
 #include "storage/security_records.h"
 #include "windows.h"
 

@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 inline constexpr std::uint32_t kIniSectionCapacity = 261;  // 260 characters and the zero
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "context/printer_info.h"
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
+#include "printer/printer_info.h"
 #include "windows.h"
 
 namespace {

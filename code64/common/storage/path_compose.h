@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // Copies text with its terminator when it fits `size`, else empties the buffer. The
 // buffer; null stays null.

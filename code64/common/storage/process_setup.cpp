@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "context/context_cache.h"
+#include "cache/context_cache.h"
 #include "description/description_cache.h"
 #include "storage/settings_lock.h"
 

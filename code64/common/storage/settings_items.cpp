@@ -1,12 +1,12 @@
 #include "storage/settings_items.h"
 
 #include "context/feature_modules.h"
-#include "context/model_tables.h"
 #include "core/library_kind.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
 #include "storage/ini_access.h"
+#include "zunt/model/model_tables.h"
 
 namespace {
 

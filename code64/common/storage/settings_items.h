@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
-#include "items/item_records.h"
+#include "zunt/context/driver_context.h"
+#include "zunt/items/item_records.h"
 
 // Operation flags of a settings-file walk (one 32-bit word).
 inline constexpr std::uint32_t SFILE_READ = 0x1;

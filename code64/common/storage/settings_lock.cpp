@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "context/context_cache.h"
+#include "cache/context_cache.h"
 #include "storage/security_records.h"
 #include "windows.h"
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <string>
 
-#include "context/install_services.h"
-#include "context/printer_info.h"
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
+#include "install/install_services.h"
+#include "printer/printer_info.h"
 #include "storage/driver_registry.h"
 #include "storage/module_entry.h"
 #include "storage/path_compose.h"

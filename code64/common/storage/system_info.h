@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 // ---- Windows version (GetVersionExW) ----
 bool SysGetOsVersion(OSVERSIONINFOW* info);

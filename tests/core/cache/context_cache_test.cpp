@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "cache/context_cache.h"
 #include "context/context.h"
-#include "context/context_cache.h"
-#include "rules_test_support.h"
 #include "items/item_access.h"
+#include "rules_test_support.h"
 #include "windows.h"
 
 namespace zunt::test {

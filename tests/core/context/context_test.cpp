@@ -5,16 +5,16 @@
 #include <string>
 #include <thread>
 
+#include "cache/context_cache.h"
 #include "context/context.h"
-#include "context/context_cache.h"
 #include "context/feature_modules.h"
-#include "context/printer_info.h"
-#include "context/sys_memory.h"
 #include "context_test_support.h"
 #include "core/library_kind.h"
+#include "core/sys_memory.h"
 #include "items/devmode_copies.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
+#include "printer/printer_info.h"
 #include "windows.h"
 
 namespace zunt::test {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "context/sys_memory.h"
 #include "core/library_kind.h"
+#include "core/sys_memory.h"
 #include "windows.h"
 #include "winspool.h"
 

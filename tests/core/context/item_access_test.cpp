@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "context/sys_memory.h"
 #include "context_test_support.h"
+#include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
 

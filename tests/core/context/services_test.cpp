@@ -7,12 +7,12 @@
 
 #include "base/machine.h"
 #include "context/feature_modules.h"
-#include "context/install_services.h"
-#include "context/resource_strings.h"
 #include "context_test_support.h"
+#include "install/install_services.h"
 #include "items/item_access.h"
 #include "modules/modules.h"
 #include "modules/resources.h"
+#include "resources/resource_strings.h"
 #include "windows.h"
 
 namespace zunt::test {

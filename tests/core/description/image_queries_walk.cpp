@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
 #include "description/active_option_node.h"
 #include "description/description_names.h"
 #include "description/font_queries.h"

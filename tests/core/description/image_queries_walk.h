@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "context/driver_context.h"
+#include "zunt/context/driver_context.h"
 
 namespace zunt::desc::test {
 

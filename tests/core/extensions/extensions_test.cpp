@@ -7,12 +7,12 @@
 
 #include "context/context_extensions.h"
 #include "context/feature_modules.h"
-#include "context/resource_strings.h"
 #include "context/server_pull.h"
-#include "context/sys_memory.h"
 #include "context_test_support.h"
+#include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
+#include "resources/resource_strings.h"
 
 namespace zunt::test {
 namespace {

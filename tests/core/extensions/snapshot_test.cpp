@@ -5,8 +5,8 @@
 
 #include "context/context_extensions.h"
 #include "context/feature_modules.h"
-#include "context/sys_memory.h"
 #include "context_test_support.h"
+#include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <memory>
 
-#include "devmode/devmode_record.h"
 #include "items/devmode_copies.h"
 #include "items/devmode_identity.h"
 #include "items/item_table.h"
+#include "zunt/devmode/devmode_record.h"
 
 namespace {
 

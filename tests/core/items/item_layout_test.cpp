@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "devmode/devmode_record.h"
 #include "items/item_table.h"
 #include "winspool.h"
+#include "zunt/devmode/devmode_record.h"
 
 namespace {
 

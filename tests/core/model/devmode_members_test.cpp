@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "context/devmode_members.h"
-#include "context/model_operations.h"
 #include "context_test_support.h"
+#include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "model/model_operations.h"
 
 namespace zunt::test {
 namespace {

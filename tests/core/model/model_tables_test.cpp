@@ -7,9 +7,9 @@
 #include <vector>
 #include <algorithm>
 
-#include "context/model_constants.h"
-#include "context/model_operations.h"
-#include "context/model_tables.h"
+#include "model/model_operations.h"
+#include "zunt/model/model_constants.h"
+#include "zunt/model/model_tables.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "context/pjl_commands.h"
+#include "zunt/pjl/pjl_commands.h"
 
 namespace {
 

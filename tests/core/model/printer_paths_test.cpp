@@ -7,16 +7,17 @@
 #include <string>
 
 #include "base/machine.h"
-#include "context/model_constants.h"
-#include "context/printer_info.h"
-#include "context/printer_paths.h"
-#include "context/sys_memory.h"
 #include "context_test_support.h"
+#include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "paths/printer_paths.h"
+#include "printer/printer_info.h"
 #include "storage/data_folders.h"
+#include "storage/path_compose.h"
 #include "storage/system_info.h"
 #include "windows.h"
+#include "zunt/model/model_constants.h"
 
 namespace zunt::test {
 namespace {

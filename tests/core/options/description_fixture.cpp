@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
 #include "description/compile.h"
 #include "description/image_writer.h"
-#include "items/item_records.h"
 #include "rules/evaluator.h"
+#include "zunt/items/item_records.h"
 
 namespace zunt::test {
 

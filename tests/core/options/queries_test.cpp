@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "context/sys_memory.h"
 #include "core/library_kind.h"
+#include "core/sys_memory.h"
 #include "description/active_option_node.h"
 #include "description/font_queries.h"
 #include "description/option_nodes.h"

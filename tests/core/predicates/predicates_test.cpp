@@ -12,13 +12,13 @@
 #include "base/machine.h"
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
-#include "context/printer_info.h"
-#include "items/control_rules.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
 #include "items/name_tables.h"
+#include "printer/printer_info.h"
 #include "rules/condition_slots.h"
+#include "rules/control_rules.h"
 #include "rules_test_support.h"
 
 namespace zunt::test {

@@ -6,12 +6,12 @@
 #include <tuple>
 #include <vector>
 
-#include "context/devmode_members.h"
-#include "context/sys_memory.h"
+#include "core/sys_memory.h"
 #include "items/devmode_identity.h"
-#include "items/devmode_upgrade.h"
+#include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "rules/devmode_upgrade.h"
 #include "rules_test_support.h"
 
 namespace zunt::test {

@@ -7,9 +7,9 @@
 
 #include "base/machine.h"
 #include "context/context.h"
-#include "context/printer_info.h"
-#include "context/sys_memory.h"
 #include "context_test_support.h"
+#include "core/sys_memory.h"
+#include "printer/printer_info.h"
 #include "storage/system_info.h"
 #include "windows.h"
 #include "winspool.h"

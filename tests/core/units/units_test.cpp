@@ -6,15 +6,15 @@
 #include <sstream>
 #include <string>
 
-#include "context/resource_strings.h"
 #include "context_test_support.h"
-#include "description_fixture.h"
 #include "description/image.h"
+#include "description_fixture.h"
 #include "items/display_text.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
 #include "modules/resources.h"
+#include "resources/resource_strings.h"
 
 namespace zunt::test {
 namespace {

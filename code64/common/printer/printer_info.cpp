@@ -1,0 +1,140 @@
+#include "printer/printer_info.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "base/errors.h"
+#include "core/library_kind.h"
+#include "core/sys_memory.h"
+#include "resources/resource_strings.h"
+
+namespace {
+
+template <typename Query>
+void* TwoCallQuery(Query query) {
+    DWORD needed = 0;
+    if (query(nullptr, 0, &needed)) return nullptr;  // a record never fits in 0 bytes
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return nullptr;
+    SysMemoryPtr<BYTE> buffer(static_cast<BYTE*>(SysAllocZeroed(needed)));
+    if (!buffer) return nullptr;
+    if (!query(buffer.get(), needed, &needed)) return nullptr;
+    return buffer.release();
+}
+
+}  // namespace
+
+void* PrnGetPrinterInfo(HANDLE hPrinter, std::uint32_t level) {
+    if (!hPrinter) return nullptr;
+    return TwoCallQuery([&](BYTE* buffer, DWORD size, DWORD* needed) {
+        return GetPrinterW(hPrinter, level, buffer, size, needed);
+    });
+}
+
+void* PrnGetDriverInfo(HANDLE hPrinter, std::uint32_t level) {
+    if (!hPrinter) return nullptr;
+    return TwoCallQuery([&](BYTE* buffer, DWORD size, DWORD* needed) {
+        return GetPrinterDriverW(hPrinter, nullptr, level, buffer, size, needed);
+    });
+}
+
+void CtxCopyField(WCHAR* field, std::size_t capacity, const WCHAR* text) {
+    if (!field || capacity == 0) return;
+    std::size_t n = 0;
+    if (text)
+        while (n + 1 < capacity && text[n]) {
+            field[n] = text[n];
+            ++n;
+        }
+    std::fill(field + n, field + capacity, WCHAR{0});
+}
+
+void PrnCachePrinterInfo(const PRINTER_INFO_2W* info, DriverContext* ctx) {
+    if (!info || !ctx || !ctx->work) return;
+    ContextWorkArea& w = *ctx->work;
+    if (w.connectionState == 0) w.connectionState = info->pServerName && info->pServerName[0] ? 1 : 2;
+    if (!w.printerName[0] && info->pPrinterName) CtxCopyField(w.printerName, std::size(w.printerName), info->pPrinterName);
+    if (!w.driverName[0] && info->pDriverName) CtxCopyField(w.driverName, std::size(w.driverName), info->pDriverName);
+    if (!w.attributesKnown) {
+        w.attributesKnown = 1;
+        w.attributes = info->Attributes;
+    }
+}
+
+const WCHAR* CtxGetPrinterName(DriverContext* ctx) {
+    if (!ctx || !ctx->work) return u"";
+    if (!ctx->work->printerName[0]) {
+        SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(ctx->hPrinter, 2)));
+        PrnCachePrinterInfo(info.get(), ctx);
+    }
+    return ctx->work->printerName;
+}
+
+const WCHAR* CtxGetDriverName(DriverContext* ctx) {
+    if (!ctx || !ctx->work) return u"";
+    if (!ctx->work->driverName[0]) {
+        SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(ctx->hPrinter, 2)));
+        if (info && info->pDriverName && info->pDriverName[0])
+            CtxCopyField(ctx->work->driverName, std::size(ctx->work->driverName), info->pDriverName);
+        else if (ctx->model)
+            CtxCopyField(ctx->work->driverName, std::size(ctx->work->driverName),
+                         ModelText(*ctx->model, kModelDefaultDriverName));
+    }
+    return ctx->work->driverName;
+}
+
+const WCHAR* CtxGetLanguageCode(DriverContext* ctx) {
+    if (!ctx || !ctx->work) return u"us";
+    // Without a record there is no zdmLanguageID yet: the code found at creation stands.
+    if (!ctx->devmode) return ctx->work->languageCode;
+    CtxCopyField(ctx->work->languageCode, std::size(ctx->work->languageCode), ResGetLanguageCode(ctx));
+    return ctx->work->languageCode;
+}
+
+void CtxSetLanguageCodeFromResource(DriverContext* ctx) {
+    if (!ctx || !ctx->work) return;
+    const bool fromDriver =
+        zunt::CoreLibraryKind() == zunt::LibraryKind::Interface && ctx->work->mode == 1;
+    const WCHAR* code = fromDriver ? ResGetHelpFileLanguageCode(ctx) : ResGetPrinterHelpLanguageCode(ctx);
+    CtxCopyField(ctx->work->languageCode, std::size(ctx->work->languageCode), code);
+}
+
+WCHAR* CtxCopyPrinterName(WCHAR* buffer, std::uint32_t capacity, const PRINTER_INFO_2W* info) {
+    if (!buffer) return nullptr;
+    if (info && info->pPrinterName) {
+        const std::u16string_view name(info->pPrinterName);
+        if (name.size() < capacity) std::copy(name.data(), name.data() + name.size() + 1, buffer);
+    }
+    return buffer;
+}
+
+WCHAR* CtxQueryPrinterName(HANDLE hPrinter, WCHAR* buffer, std::uint32_t capacity) {
+    if (!buffer) return nullptr;
+    SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(hPrinter, 2)));
+    return CtxCopyPrinterName(buffer, capacity, info.get());
+}
+
+WCHAR* CtxQueryDriverName(HANDLE hPrinter, WCHAR* buffer) {
+    if (!buffer) return nullptr;
+    constexpr std::size_t kCapacity = 260;
+    SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(hPrinter, 2)));
+    // A name longer than the buffer is cut, as the work area's field cuts it; only a
+    // printer without one gives the model's default.
+    const bool named = info && info->pDriverName && info->pDriverName[0];
+    CtxCopyField(buffer, kCapacity,
+                 named ? info->pDriverName : ModelText(CtxGetModelConstants(), kModelDefaultDriverName));
+    return buffer;
+}
+
+std::u16string PrnGetHelpFileName(HANDLE hPrinter) {
+    if (!hPrinter) return {};
+    std::u16string valueName = u"HelpFileName";
+    DWORD type = 0, needed = 0;
+    const DWORD status = GetPrinterDataW(hPrinter, valueName.data(), &type, nullptr, 0, &needed);
+    if ((status != ERROR_MORE_DATA && status != ERROR_SUCCESS) || type != REG_SZ || needed < sizeof(WCHAR)) return {};
+    std::vector<WCHAR> text(needed / sizeof(WCHAR) + 1, 0);
+    if (GetPrinterDataW(hPrinter, valueName.data(), &type, reinterpret_cast<BYTE*>(text.data()), needed, &needed) !=
+        ERROR_SUCCESS)
+        return {};
+    return std::u16string(text.data());
+}

@@ -1,0 +1,179 @@
+#include "resources/resource_strings.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "context/feature_modules.h"
+#include "core/sys_memory.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "items/model_predicates.h"
+#include "modules/modules.h"
+#include "modules/resources.h"
+#include "paths/printer_paths.h"
+#include "printer/printer_info.h"
+#include "strings/strings.h"
+
+namespace {
+
+std::size_t WideLength(const WCHAR* text) {
+    std::size_t n = 0;
+    if (text)
+        while (text[n]) ++n;
+    return n;
+}
+
+WCHAR Lower(WCHAR c) { return c >= u'A' && c <= u'Z' ? static_cast<WCHAR>(c - u'A' + u'a') : c; }
+
+// The printer data value as text; empty when missing or not text.
+std::u16string ReadPrinterDataText(HANDLE hPrinter, const WCHAR* name) {
+    if (!hPrinter) return {};
+    DWORD type = 0, needed = 0;
+    std::u16string value_name(name);
+    DWORD status = GetPrinterDataW(hPrinter, value_name.data(), &type, nullptr, 0, &needed);
+    if ((status != ERROR_MORE_DATA && status != ERROR_SUCCESS) || needed < sizeof(WCHAR) || type != REG_SZ) return {};
+    std::vector<WCHAR> buffer(needed / sizeof(WCHAR) + 1, 0);
+    if (GetPrinterDataW(hPrinter, value_name.data(), &type, reinterpret_cast<BYTE*>(buffer.data()), needed, &needed) !=
+        ERROR_SUCCESS)
+        return {};
+    return std::u16string(buffer.data());
+}
+
+}  // namespace
+
+void ResLoadString(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std::int32_t capacity, int) {
+    if (!buffer || capacity < 1) return;
+    buffer[0] = 0;
+    if (!ctx) return;
+    if (!ctx->resourceLibrary) {
+        const WCHAR* path = CtxGetResourceDllPath(ctx);
+        if (!path || !path[0]) return;
+        ctx->resourceLibrary = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (!ctx->resourceLibrary) return;
+    }
+    // The decorated forms (an item's display text or a free size appended) come with
+    // the display texts and the free-size cache; until then the plain string is given.
+    if (LoadStringW(reinterpret_cast<HINSTANCE>(ctx->resourceLibrary), id, buffer, capacity) <= 0) buffer[0] = 0;
+}
+
+void ResUseDecimalComma(WCHAR* text) {
+    if (!text) return;
+    for (std::size_t i = WideLength(text); i > 0; --i) {
+        WCHAR& c = text[i - 1];
+        if (c == u'(') break;
+        if (c == u'.') c = u',';
+    }
+}
+
+WCHAR* ResAnsiToWide(WCHAR* buffer, const char* text, std::int32_t count) {
+    if (!buffer) return buffer;
+    if (!text) text = "";
+    if (count < 1) count = static_cast<std::int32_t>(std::char_traits<char>::length(text)) + 1;
+    const int needed = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::vector<WCHAR> wide(static_cast<std::size_t>(std::max(needed, 1)), 0);
+    if (needed > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), needed);
+    const std::size_t n = std::min<std::size_t>(wide.size(), static_cast<std::size_t>(count));
+    std::copy_n(wide.begin(), n, buffer);
+    buffer[count - 1] = 0;
+    return buffer;
+}
+
+char* ResWideToAnsi(char* buffer, const WCHAR* text, std::int32_t count) {
+    if (!buffer) return buffer;
+    if (!text) text = u"";
+    if (count <= 0) count = static_cast<std::int32_t>(WideLength(text)) + 1;
+    std::fill_n(buffer, count, '\0');
+    const int needed = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (needed <= 1) return buffer;
+    std::string narrow(static_cast<std::size_t>(needed), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), needed, nullptr, nullptr);
+    const std::size_t length = static_cast<std::size_t>(needed - 1);  // without the terminator
+    std::size_t take = 0;
+    // Whole characters only: a lead byte whose second byte would not fit stays out.
+    while (take < length && take < static_cast<std::size_t>(count)) {
+        const std::size_t width = IsDBCSLeadByte(static_cast<BYTE>(narrow[take])) ? 2 : 1;
+        if (take + width > static_cast<std::size_t>(count) || take + width > length) break;
+        take += width;
+    }
+    std::copy_n(narrow.begin(), take, buffer);
+    return buffer;
+}
+
+const WCHAR* ResLanguageCodeOfId(std::int32_t languageId) {
+    for (const LanguageRow* row = ItmGetLanguageTable(); row->languageId != -1; ++row)
+        if (row->languageId == languageId) return row->code;
+    return u"us";
+}
+
+std::uint16_t ResLanguageIdOfFileName(const WCHAR* fileName) {
+    if (!fileName || !fileName[0]) return 1;
+    std::u16string_view name(fileName);
+    const std::size_t slash = name.find_last_of(u"\\/");
+    if (slash != std::u16string_view::npos) name.remove_prefix(slash + 1);
+    const std::size_t dot = name.find_last_of(u'.');
+    if (dot == std::u16string_view::npos || dot < 2) return 1;
+    const WCHAR a = Lower(name[dot - 2]), b = Lower(name[dot - 1]);
+    for (const LanguageRow* row = ItmGetLanguageTable(); row->languageId != -1; ++row)
+        if (row->code[0] == a && row->code[1] == b) return static_cast<std::uint16_t>(row->languageId);
+    return 1;
+}
+
+const WCHAR* ResGetLanguageCode(DriverContext* ctx) {
+    if (!ctx) return u"us";
+    return ResLanguageCodeOfId(static_cast<std::int32_t>(ItmGetRawValue(ctx, ITM_zdmLanguageID)));
+}
+
+std::uint16_t ResGetHelpFileLanguageId(DriverContext* ctx) {
+    if (!ctx) return 1;
+    SysMemoryPtr<DRIVER_INFO_3W> driver(static_cast<DRIVER_INFO_3W*>(PrnGetDriverInfo(ctx->hPrinter, 3)));
+    return driver ? ResLanguageIdOfFileName(driver->pHelpFile) : 1;
+}
+
+const WCHAR* ResGetHelpFileLanguageCode(DriverContext* ctx) { return ResLanguageCodeOfId(ResGetHelpFileLanguageId(ctx)); }
+
+std::uint16_t ResGetPrinterHelpLanguageId(DriverContext* ctx) {
+    if (!ctx) return 1;
+    const std::u16string name = ReadPrinterDataText(ctx->hPrinter, u"HelpFileName");
+    return ResLanguageIdOfFileName(name.c_str());
+}
+
+const WCHAR* ResGetPrinterHelpLanguageCode(DriverContext* ctx) {
+    return ResLanguageCodeOfId(ResGetPrinterHelpLanguageId(ctx));
+}
+
+void ResFreeResourceModules(DriverContext* ctx) {
+    if (!ctx) return;
+    if (ctx->resourceLibrary) FreeLibrary(ctx->resourceLibrary);
+    if (ctx->neutralResourceLibrary) FreeLibrary(ctx->neutralResourceLibrary);
+    ctx->resourceLibrary = nullptr;
+    ctx->neutralResourceLibrary = nullptr;
+}
+
+void UiRunBuiltInFunction(DriverContext* ctx, std::uint16_t number) {
+    if (!ctx) return;
+    switch (number) {
+        case 1:
+        case 3:
+        case 4: ItmRefreshPaperItems(ctx, number); break;
+        case 2: CtxAddPendingUpdates(ctx, 0x10000000u); break;
+        default: CtxNotifyModules(ctx, number); break;
+    }
+}
+
+namespace {
+// The pages' handler; set and read from any thread, so atomic.
+std::atomic<UiPageMessageHandler> g_pageMessageHandler{nullptr};
+}  // namespace
+
+void UiSetPageMessageHandler(UiPageMessageHandler handler) {
+    g_pageMessageHandler.store(handler, std::memory_order_release);
+}
+
+std::int32_t UiBuiltInMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message) {
+    // The page texts set at WM_INITDIALOG belong to the property pages; without them
+    // loaded no message is handled here.
+    const UiPageMessageHandler handler = g_pageMessageHandler.load(std::memory_order_acquire);
+    return handler ? handler(ctx, page, control, message) : 0;
+}

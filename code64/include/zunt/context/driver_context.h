@@ -1,0 +1,166 @@
+// The driver context: the record of one call or of one open property sheet. It holds
+// the printer handle, its own copies of the item table, the page table and the model
+// constants, the device-mode record, the borrowed compiled description and the work
+// area. Every item access, rule evaluation and store goes through a context.
+#pragma once
+#include <cstdint>
+
+#include "base/wintypes.h"
+#include "winspool.h"
+#include "zunt/devmode/devmode_record.h"
+#include "zunt/items/item_records.h"
+#include "zunt/model/model_constants.h"
+
+struct CompiledDescription;  // the compiled printer description, owned by its cache
+struct UcfModuleHolder;
+class ListReferenceTable;
+
+// Context kinds (work area `kind`); the cache table is chosen by kind.
+inline constexpr std::uint32_t CTX_KIND_GENERAL = 0x80000000u;
+inline constexpr std::uint32_t CTX_KIND_CAPABILITIES = 0x1000000u;
+inline constexpr std::uint32_t CTX_KIND_DOCUMENT_PROPERTIES = 0x2000000u;
+inline constexpr std::uint32_t CTX_KIND_GRAPHICS = 0x20000000u;
+inline constexpr std::uint32_t CTX_KIND_EXCLUSION = 0x100000u;
+inline constexpr std::uint32_t CTX_KIND_SETTINGS_API = 0x200000u;
+inline constexpr std::uint32_t CTX_KIND_MACHINE_SETTINGS = 0x40000u;
+// What the graphics library asks for; creation turns exactly this into CTX_KIND_GRAPHICS.
+inline constexpr std::uint32_t CTX_KIND_GRAPHICS_REQUEST = 0x10000u;
+
+// Construction flags: the low byte is the mode (0 full; 1 and 3 without the stored
+// items unless asked; 2 as 1 without fetching the driver name; above 3 bare: no
+// description and no device-mode record), the high byte option bits.
+inline constexpr std::uint16_t CTX_OPEN_MODE_MASK = 0xFF;
+inline constexpr std::uint16_t CTX_OPEN_NO_SETTINGS_LOCK = 0x100;
+inline constexpr std::uint16_t CTX_OPEN_NO_ADMIN_CHECK = 0x200;
+inline constexpr std::uint16_t CTX_OPEN_LOAD_STORED_ITEMS = 0x400;
+inline constexpr std::uint16_t CTX_OPEN_MATCH_ANY_MODE = 0x800;
+inline constexpr std::uint16_t CTX_OPEN_MATCH_ANY_HANDLE = 0x1000;
+inline constexpr std::uint16_t CTX_OPEN_BARE = 4;  // any mode above 3
+// The bits of a flag word that change how a context is built; the two match bits only
+// steer the cache lookup.
+inline constexpr std::uint16_t CTX_OPEN_BUILD_MASK =
+    CTX_OPEN_MODE_MASK | CTX_OPEN_NO_SETTINGS_LOCK | CTX_OPEN_NO_ADMIN_CHECK | CTX_OPEN_LOAD_STORED_ITEMS;
+
+// Release types: 0 parks in the general cache table, 4 in the capabilities table,
+// 5 and any other value free at once.
+inline constexpr std::uint16_t CTX_RELEASE_GENERAL = 0;
+inline constexpr std::uint16_t CTX_RELEASE_CAPABILITIES = 4;
+inline constexpr std::uint16_t CTX_RELEASE_FREE = 5;
+
+// One row of the free-size cache: list name, width and length in 1/1200 inch, tray and
+// orientation. Its fields belong to the free-size lists; the context only holds the rows.
+struct FreeSizeEntry {
+    std::uint8_t bytes[204];
+};
+static_assert(sizeof(FreeSizeEntry) == 204);
+
+// The scratch and cache record of a context. It is never stored or sent anywhere, so
+// only its fields, not their placement, matter. All zero when created.
+struct ContextWorkArea {
+    WCHAR settingsIniPath[260];
+    DevmodeRecord* snapshots[3];
+    std::int32_t deviceSheetWord;
+    std::int32_t requestMode;               // fMode of the document-properties request
+    void* sheetService[2];
+    std::uint16_t conditionDepth;
+    void* conditionStack;                   // 256 cells of the condition evaluator
+    std::int32_t sheetState;
+    std::int32_t changed;                   // items-changed flag: every item write sets it
+    std::uint8_t hoverHelp[48];
+    std::uint16_t mode;                     // construction mode
+    std::uint16_t openFlags;                // construction bits of the flag word (the cache
+                                            // hands the context only to a request built alike)
+    std::uint16_t sheetWord;
+    WCHAR languageCode[32];
+    WCHAR driverName[32];                   // longer names are cut to 31 units
+    WCHAR modelKey[33];
+    WCHAR textBuffer[1025];                 // scratch text shared by many operations
+    WCHAR printerName[261];                 // also the settings-INI section name
+    WCHAR savedPrinterName[261];
+    void* requestInput;
+    void* requestOutput;
+    std::uint8_t previewState[48];
+    std::int32_t pageWords[2];
+    void* pagePointers[2];
+    FreeSizeEntry freeSizes[12];
+    std::int32_t snapshotUpdates[3];        // pendingUpdates saved with each snapshot level
+    std::int32_t snapshotDepth;             // levels pushed and not yet popped (at most 3)
+    std::int32_t pendingUpdates;            // refresh requests of item writes
+    std::int32_t previewLayout[7];
+    std::int32_t savedFontTableCount;
+    void* savedFontTable;
+    std::int32_t lastError;
+    WCHAR modelIniPath[261];
+    WCHAR driverDirectory[261];             // with a trailing backslash
+    WCHAR batchIniPath[261];
+    WCHAR installIniPath[261];
+    std::int32_t mergeFlags;
+    std::int32_t sheetWords[2];
+    const ItemDescriptor* judgeItemCache[127];
+    void* uiFonts[2];                       // fonts of the property pages
+    struct {                                // values of the install-options INI
+        std::int32_t countryClass;
+        std::int32_t countryUnit;
+        std::int32_t countryPaper;
+        std::uint8_t rest[16];
+    } installOptions;
+    void* pageWord;
+    void* presetCache[16];
+    std::uint8_t userCodeProvider[104];
+    std::int64_t moduleWords[3];
+    DevmodeRecord* shadowDevmode;           // values last loaded or stored
+    std::uint8_t jobControl[48];
+    std::int32_t moduleWords2[2];
+    void* moduleScratch;
+    std::int32_t moduleFlag;
+    WCHAR chosenFilePath[260];
+    std::int32_t moduleWord3;
+    std::int32_t takeSettingsLock;
+    std::int32_t checkAdministrator;
+    std::uint32_t kind;
+    UcfModuleHolder* modules;
+    std::uint8_t readBuffer[1044];
+    std::uint16_t devmodeWord;
+    std::int32_t batchInstallWord;
+    std::uint8_t moduleBytes[5];
+    std::int32_t sheetWord2;
+    std::int16_t controlNote;
+    std::uint8_t batchInstallByte;
+    std::int32_t sheetWords2[2];
+    void* moduleBuffer;
+    DevmodeRecord* defaultDevmode;          // reference copy of the default settings
+    std::uint8_t sheetModuleWords[8];
+    std::int32_t varnoUiAssigned;
+    std::int32_t varnoUiFound;
+    void* plugState[5];
+    std::uint32_t modelFeatures;
+    std::uint8_t sheetByte;
+    std::int32_t connectionState;           // 0 unknown, 1 connection, 2 local
+    std::int32_t attributesKnown;
+    std::uint32_t attributes;
+    // The lists that the font items of the record and of the shadow refer to, by
+    // checked reference; owned by the context.
+    ListReferenceTable* lists;
+};
+
+struct DriverContext {
+    HANDLE hPrinter;
+    HANDLE hDescriptionPrinter;
+    std::uint16_t currentPage;
+    ItemTable* items;
+    PageTable* pages;
+    const NamedItemTable* namedItems;
+    const ValueSymbolTable* valueNames;
+    const ValueSymbolTable* valueResources;
+    const MessageTable* messages;
+    ModelConstants* model;
+    DevmodeRecord* devmode;
+    const CompiledDescription* description;
+    ContextWorkArea* work;
+    HMODULE resourceLibrary;
+    HMODULE neutralResourceLibrary;
+};
+
+// The static image every context is made from. Its tables describe the shared static
+// tables; it has no item copy (item reads through it give 0), no record and no work area.
+const DriverContext& CtxGetTemplate();

@@ -1,0 +1,2 @@
+#pragma once
+#include "items/item_access.h"
