@@ -23,6 +23,10 @@ HDEV CreateDevice(const DRVENABLEDATA& driver);
 void SetDevicePdev(HDEV hdev, DHPDEV pdev);
 DHPDEV DevicePdev(HDEV hdev);
 PFN DeviceHook(HDEV hdev, ULONG index);
+// The halftone cell of the device's GDIINFO (ulHTPatternSize), for HALFTONE stretching;
+// 8 x 8 until set.
+void SetDeviceHalftone(HDEV hdev, ULONG htPatternSize);
+int DeviceHalftoneCell(HDEV hdev);
 void DeleteDevice(HDEV hdev);
 
 // ---- Surfaces and palettes --------------------------------------------------------------
@@ -105,6 +109,10 @@ class Path {
 };
 // The live paths the engine made for drivers (CLIPOBJ_ppoGetPath) and not yet deleted.
 size_t LivePathCount();
+
+// The colour of a source value as the translation's source palette gives it (RGB() order:
+// red in the low byte); false when the translation has no source palette.
+bool SourceColor(XLATEOBJ* xlo, ULONG value, ULONG& rgb);
 
 // ---- Fault injection and the recorder ---------------------------------------------------
 

@@ -18,6 +18,7 @@ constexpr uint64_t kMaxBitmapBytes = uint64_t{1} << 31;
 struct Device {
   std::vector<DRVFN> hooks;
   DHPDEV pdev = nullptr;
+  int halftoneCell = 8;
 };
 
 struct Tables {
@@ -132,6 +133,19 @@ PFN DeviceHook(HDEV hdev, ULONG index) {
   for (const DRVFN& f : d->hooks)
     if (f.iFunc == index) return f.pfn;
   return nullptr;
+}
+
+void SetDeviceHalftone(HDEV hdev, ULONG htPatternSize) {
+  std::lock_guard<std::mutex> g(State().lock);
+  // HT_PATSIZE_2x2 (0) to HT_PATSIZE_16x16_M (15): two sizes per cell, 2 to 16; the
+  // super cell and user patterns get the 16 x 16 cell.
+  if (Device* d = FindDevice(hdev)) d->halftoneCell = htPatternSize <= HT_PATSIZE_16x16_M ? 2 + 2 * static_cast<int>(htPatternSize / 2) : 16;
+}
+
+int DeviceHalftoneCell(HDEV hdev) {
+  std::lock_guard<std::mutex> g(State().lock);
+  Device* d = FindDevice(hdev);
+  return d ? d->halftoneCell : 8;
 }
 
 void DeleteDevice(HDEV hdev) {

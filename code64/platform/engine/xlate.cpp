@@ -139,6 +139,15 @@ std::unique_ptr<Xlate> Xlate::Between(const PaletteInfo& source, const PaletteIn
   return x;
 }
 
+bool SourceColor(XLATEOBJ* xlo, ULONG value, ULONG& rgb) {
+  if (!xlo || (xlo->flXlate & XO_TRIVIAL)) return false;
+  const PaletteInfo& p = ObjectOfXlate(xlo)->source;
+  if (!p.mode || (p.mode == PAL_INDEXED && p.colors.empty())) return false;
+  Rgb c = ToRgb(p, value);
+  rgb = static_cast<ULONG>(c.r | (c.g << 8) | (c.b << 16));
+  return true;
+}
+
 bool IsTrivial(XLATEOBJ* xlo) { return !xlo || (xlo->flXlate & XO_TRIVIAL); }
 
 ULONG Translate(XLATEOBJ* xlo, ULONG value) {
