@@ -10,6 +10,7 @@
 #include "base/machine.h"
 #include "base/text.h"
 #include "commands.h"
+#include "core/handle_owners.h"
 #include "host_common.h"
 #include "winspool.h"
 
@@ -75,11 +76,13 @@ struct SavedDriver {
 };
 
 std::optional<SavedDriver> FindDriver(const std::u16string& name) {
-  DWORD needed = 0, count = 0;
-  EnumPrinterDriversW(nullptr, nullptr, 3, nullptr, 0, &needed, &count);
-  if (needed == 0) return std::nullopt;
-  std::vector<BYTE> buffer(needed);
-  if (!EnumPrinterDriversW(nullptr, nullptr, 3, buffer.data(), needed, &needed, &count)) return std::nullopt;
+  DWORD count = 0, size = 0;
+  std::vector<BYTE> buffer;
+  if (WinQuerySized(buffer, size, [&](BYTE* b, DWORD cb, DWORD* needed) {
+        return WinStatusOf(EnumPrinterDriversW(nullptr, nullptr, 3, b, cb, needed, &count));
+      }) != ERROR_SUCCESS ||
+      size == 0)
+    return std::nullopt;
   auto* drivers = reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
     if (!zunt::win::EqualsIgnoreCase(zunt::win::WideView(drivers[i].pName), name)) continue;
@@ -111,11 +114,9 @@ std::u16string MultiString(const std::string& commaList) {
 }  // namespace
 
 bool PrinterExists(const std::string& name) {
-  HANDLE h = nullptr;
   std::u16string wide = Wide(name);
-  if (!OpenPrinterW(wide.data(), &h, nullptr)) return false;
-  ClosePrinter(h);
-  return true;
+  ScopedPrinter printer;
+  return OpenPrinterW(wide.data(), printer.receive(), nullptr) != FALSE;
 }
 
 std::string DefaultPrinterName(const std::string& packageDir) {
@@ -181,14 +182,13 @@ std::string InstallPrinter(const InstallOptions& options) {
   info.pDatatype = raw.data();
   info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
   info.Priority = 1;
-  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  if (!h) {
+  const ScopedPrinter added(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
+  if (!added) {
     DWORD err = GetLastError();
     if (previous) AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(previous->info()));
     else DeletePrinterDriverW(nullptr, nullptr, name.data());
     throw HostError("cannot add the printer \"" + printerName + "\": " + ErrorText(err));
   }
-  ClosePrinter(h);
   files.Commit();
   std::printf("Installed \"%s\" (driver \"%s\")\n", printerName.c_str(), driverName.c_str());
   return printerName;

@@ -6,38 +6,32 @@
 
 #include "base/errors.h"
 #include "commands.h"
+#include "core/handle_owners.h"
 #include "host_common.h"
 #include "winspool.h"
 
 namespace zunthost {
 namespace {
 
-// Owns a printer handle.
-class Printer {
- public:
-  explicit Printer(const std::string& name) {
-    std::u16string wide = Wide(name);
-    if (!OpenPrinterW(wide.data(), &handle_, nullptr))
-      throw HostError("cannot open printer \"" + name + "\": " + ErrorText(GetLastError()));
-  }
-  ~Printer() { ClosePrinter(handle_); }
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
-  HANDLE get() const { return handle_; }
+ScopedPrinter OpenNamedPrinter(const std::string& name) {
+  std::u16string wide = Wide(name);
+  ScopedPrinter printer;
+  if (!OpenPrinterW(wide.data(), printer.receive(), nullptr))
+    throw HostError("cannot open printer \"" + name + "\": " + ErrorText(GetLastError()));
+  return printer;
+}
 
- private:
-  HANDLE handle_ = nullptr;
-};
-
-// The two-call size protocol of the spooler's Get functions.
+// The two-call size protocol of the spooler's Get and Enum functions; at least `least`
+// bytes, the record the caller reads.
 template <class Call>
-std::vector<BYTE> Fetch(const char* what, Call&& call) {
-  DWORD needed = 0;
-  if (!call(nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-    throw HostError(std::string("cannot read ") + what + ": " + ErrorText(GetLastError()));
-  std::vector<BYTE> buffer(needed ? needed : 1);
-  if (!call(buffer.data(), needed, &needed))
-    throw HostError(std::string("cannot read ") + what + ": " + ErrorText(GetLastError()));
+std::vector<BYTE> Fetch(const char* what, std::size_t least, Call call) {
+  std::vector<BYTE> buffer;
+  DWORD size = 0;
+  const DWORD status = WinQuerySized(buffer, size, [&](BYTE* b, DWORD cb, DWORD* needed) {
+    return WinStatusOf(call(b, cb, needed));
+  });
+  if (status != ERROR_SUCCESS) throw HostError(std::string("cannot read ") + what + ": " + ErrorText(status));
+  if (size < least) throw HostError(std::string("cannot read ") + what + ": the record is short");
   return buffer;
 }
 
@@ -103,13 +97,10 @@ std::string Attributes(DWORD a) {
 
 void ListPrinters() {
   RequireMachine();
-  std::vector<BYTE> buffer = Fetch("the printers", [](LPBYTE b, DWORD cb, LPDWORD needed) {
-    DWORD count = 0;
+  DWORD count = 0;
+  std::vector<BYTE> buffer = Fetch("the printers", 0, [&](LPBYTE b, DWORD cb, LPDWORD needed) {
     return EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, b, cb, needed, &count);
   });
-  DWORD needed = 0, count = 0;
-  EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, buffer.data(),
-                static_cast<DWORD>(buffer.size()), &needed, &count);
   auto* printers = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
   if (count == 0) std::printf("No printers.\n");
   for (DWORD i = 0; i < count; ++i)
@@ -119,8 +110,8 @@ void ListPrinters() {
 
 void ShowPrinter(const std::string& name) {
   RequireMachine();
-  Printer printer(name);
-  std::vector<BYTE> info2 = Fetch("the printer", [&](LPBYTE b, DWORD cb, LPDWORD needed) {
+  const ScopedPrinter printer = OpenNamedPrinter(name);
+  std::vector<BYTE> info2 = Fetch("the printer", sizeof(PRINTER_INFO_2W), [&](LPBYTE b, DWORD cb, LPDWORD needed) {
     return GetPrinterW(printer.get(), 2, b, cb, needed);
   });
   const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info2.data());
@@ -147,7 +138,7 @@ void ShowPrinter(const std::string& name) {
   else
     Field("Device mode", "(none)");
 
-  std::vector<BYTE> info3 = Fetch("the driver", [&](LPBYTE b, DWORD cb, LPDWORD needed) {
+  std::vector<BYTE> info3 = Fetch("the driver", sizeof(DRIVER_INFO_3W), [&](LPBYTE b, DWORD cb, LPDWORD needed) {
     return GetPrinterDriverW(printer.get(), nullptr, 3, b, cb, needed);
   });
   const auto* d = reinterpret_cast<const DRIVER_INFO_3W*>(info3.data());

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/handles.h"
+#include "core/handle_owners.h"
 #include "files/files.h"
 #include "strings/strings.h"
 #include "system/system.h"
@@ -11,22 +11,6 @@ namespace zunt::desc {
 namespace {
 
 constexpr std::size_t kMaxPathChars = 259;  // 260 with the terminator
-
-// Closes a file handle when it goes out of scope.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
 
 HANDLE OpenForReading(const WCHAR* path) {
     return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -61,13 +45,13 @@ DescImagePtr BcsLoadFresh(const WCHAR* dataPath) {
     if (!BcsFileName(dataPath, name)) return nullptr;
     FILETIME dataTime{}, bcsTime{};
     {
-        FileHandle data(OpenForReading(dataPath));
-        if (!data.valid() || !LastWriteTime(data.get(), dataTime)) return nullptr;
+        const ScopedFile data(OpenForReading(dataPath));
+        if (!data || !LastWriteTime(data.get(), dataTime)) return nullptr;
     }
     // The .BCS file is read through the handle its time came from, in one read of its
     // whole length (the file is small, and a copy has to be made anyway).
-    FileHandle bcs(OpenForReading(name.c_str()));
-    if (!bcs.valid() || !LastWriteTime(bcs.get(), bcsTime)) return nullptr;
+    const ScopedFile bcs(OpenForReading(name.c_str()));
+    if (!bcs || !LastWriteTime(bcs.get(), bcsTime)) return nullptr;
     if (CompareFileTime(&bcsTime, &dataTime) < 0) return nullptr;
     DWORD high = 0;
     const DWORD size = GetFileSize(bcs.get(), &high);
@@ -100,9 +84,9 @@ void BcsWrite(const CompiledDescription* image, const WCHAR* dataPath) {
     if (temporary.size() > kMaxPathChars) return;
     bool written = false;
     {
-        FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid()) return;
+        const ScopedFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return;
         DWORD done = 0;
         written = WriteFile(file.get(), image, size, &done, nullptr) && done == size;
     }

@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/wintypes.h"
+#include "core/handle_owners.h"
 
 namespace zunt::desc {
 
@@ -15,17 +17,18 @@ class MappedFile {
 public:
     MappedFile() = default;
     MappedFile(const void* view, std::uint32_t size) : view_(view), size_(size) {}
-    MappedFile(MappedFile&& other) noexcept;
-    MappedFile& operator=(MappedFile&& other) noexcept;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile();
+    MappedFile(MappedFile&& other) noexcept : view_(std::move(other.view_)), size_(std::exchange(other.size_, 0)) {}
+    MappedFile& operator=(MappedFile&& other) noexcept {
+        view_ = std::move(other.view_);
+        size_ = std::exchange(other.size_, 0);
+        return *this;
+    }
 
-    std::string_view Bytes() const { return {static_cast<const char*>(view_), size_}; }
-    explicit operator bool() const { return view_ != nullptr; }
+    std::string_view Bytes() const { return {static_cast<const char*>(view_.get()), size_}; }
+    explicit operator bool() const { return static_cast<bool>(view_); }
 
 private:
-    const void* view_ = nullptr;
+    ScopedView view_;
     std::uint32_t size_ = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
+#include "core/handle_owners.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
@@ -247,12 +248,11 @@ void CtxQueryPrintNotification(DriverContext* ctx, std::uint32_t flags) {
     // Only the library in the system directory: a bare name could be found elsewhere.
     std::u16string path;
     if (length > 0 && length < MAX_PATH) path = std::u16string(system, length) + u"\\" + kPrintNotificationLibrary;
-    HMODULE library = path.empty() ? nullptr : LoadLibraryW(path.c_str());
+    const ScopedModule library(path.empty() ? nullptr : LoadLibraryW(path.c_str()));
     if (library) {
-        auto capabilityFn = reinterpret_cast<PrintNotificationCapabilityFn>(
-            reinterpret_cast<void*>(GetProcAddress(library, "QLGetPrintNotificationCapability")));
-        auto valueFn = reinterpret_cast<PrintNotificationValueFn>(
-            reinterpret_cast<void*>(GetProcAddress(library, "QLGetPrintNotificationValue")));
+        auto capabilityFn =
+            ModuleEntry<PrintNotificationCapabilityFn>(library.get(), "QLGetPrintNotificationCapability");
+        auto valueFn = ModuleEntry<PrintNotificationValueFn>(library.get(), "QLGetPrintNotificationValue");
         if (capabilityFn && valueFn) {
             const std::string name = NarrowNameCut(ctx->work->printerName, MAX_PATH - 1);
             std::uint32_t capability = 0;
@@ -267,7 +267,6 @@ void CtxQueryPrintNotification(DriverContext* ctx, std::uint32_t flags) {
                 }
             }
         }
-        FreeLibrary(library);
     }
     if (!supported) {
         ItmSetRawValue(ctx, ITM_zdmSupportFunc2SelectJobComplete, 0);

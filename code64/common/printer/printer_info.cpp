@@ -1,24 +1,28 @@
 #include "printer/printer_info.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "base/errors.h"
+#include "core/handle_owners.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "resources/resource_strings.h"
 
 namespace {
 
+// A spooler record in the core's memory; a record never fits in 0 bytes.
 template <typename Query>
-void* TwoCallQuery(Query query) {
-    DWORD needed = 0;
-    if (query(nullptr, 0, &needed)) return nullptr;  // a record never fits in 0 bytes
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return nullptr;
-    SysMemoryPtr<BYTE> buffer(static_cast<BYTE*>(SysAllocZeroed(needed)));
-    if (!buffer) return nullptr;
-    if (!query(buffer.get(), needed, &needed)) return nullptr;
+void* QueryRecord(Query query) {
+    SysMemoryPtr<BYTE> buffer;
+    DWORD size = 0;
+    if (WinQuerySized(buffer, size, [&](BYTE* data, DWORD capacity, DWORD* needed) {
+            return WinStatusOf(query(data, capacity, needed));
+        }) != ERROR_SUCCESS ||
+        size == 0)
+        return nullptr;
     return buffer.release();
 }
 
@@ -26,14 +30,14 @@ void* TwoCallQuery(Query query) {
 
 void* PrnGetPrinterInfo(HANDLE hPrinter, std::uint32_t level) {
     if (!hPrinter) return nullptr;
-    return TwoCallQuery([&](BYTE* buffer, DWORD size, DWORD* needed) {
+    return QueryRecord([&](BYTE* buffer, DWORD size, DWORD* needed) {
         return GetPrinterW(hPrinter, level, buffer, size, needed);
     });
 }
 
 void* PrnGetDriverInfo(HANDLE hPrinter, std::uint32_t level) {
     if (!hPrinter) return nullptr;
-    return TwoCallQuery([&](BYTE* buffer, DWORD size, DWORD* needed) {
+    return QueryRecord([&](BYTE* buffer, DWORD size, DWORD* needed) {
         return GetPrinterDriverW(hPrinter, nullptr, level, buffer, size, needed);
     });
 }
@@ -126,15 +130,20 @@ WCHAR* CtxQueryDriverName(HANDLE hPrinter, WCHAR* buffer) {
     return buffer;
 }
 
-std::u16string PrnGetHelpFileName(HANDLE hPrinter) {
-    if (!hPrinter) return {};
-    std::u16string valueName = u"HelpFileName";
-    DWORD type = 0, needed = 0;
-    const DWORD status = GetPrinterDataW(hPrinter, valueName.data(), &type, nullptr, 0, &needed);
-    if ((status != ERROR_MORE_DATA && status != ERROR_SUCCESS) || type != REG_SZ || needed < sizeof(WCHAR)) return {};
-    std::vector<WCHAR> text(needed / sizeof(WCHAR) + 1, 0);
-    if (GetPrinterDataW(hPrinter, valueName.data(), &type, reinterpret_cast<BYTE*>(text.data()), needed, &needed) !=
-        ERROR_SUCCESS)
+std::u16string PrnGetDataText(HANDLE hPrinter, const WCHAR* name) {
+    if (!hPrinter || !name) return {};
+    std::u16string valueName(name);
+    DWORD type = 0, size = 0;
+    std::vector<BYTE> bytes;
+    if (WinQuerySized(bytes, size, [&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+            return GetPrinterDataW(hPrinter, valueName.data(), &type, buffer, capacity, needed);
+        }) != ERROR_SUCCESS ||
+        type != REG_SZ || size < sizeof(WCHAR))
         return {};
-    return std::u16string(text.data());
+    // Up to the first terminator, or the whole value when it has none.
+    std::u16string text((size + 1) / sizeof(WCHAR), u'\0');
+    std::memcpy(text.data(), bytes.data(), size);
+    return std::u16string(text.c_str());
 }
+
+std::u16string PrnGetHelpFileName(HANDLE hPrinter) { return PrnGetDataText(hPrinter, u"HelpFileName"); }

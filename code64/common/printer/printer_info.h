@@ -27,6 +27,9 @@ const WCHAR* CtxGetDriverName(DriverContext* ctx);
 // The printer's driver name into a buffer of 260 units, cut to 259 when longer; the
 // model's default when it has none. Null buffer: null.
 WCHAR* CtxQueryDriverName(HANDLE hPrinter, WCHAR* buffer);
+// A printer data value as text, up to its first terminator; empty when missing or not
+// REG_SZ.
+std::u16string PrnGetDataText(HANDLE hPrinter, const WCHAR* name);
 // The printer data "HelpFileName" (REG_SZ); empty when missing or not text.
 std::u16string PrnGetHelpFileName(HANDLE hPrinter);
 // The language code of zdmLanguageID, copied into the work area.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/feature_modules.h"
+#include "core/handle_owners.h"
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -26,20 +28,6 @@ std::size_t WideLength(const WCHAR* text) {
 }
 
 WCHAR Lower(WCHAR c) { return c >= u'A' && c <= u'Z' ? static_cast<WCHAR>(c - u'A' + u'a') : c; }
-
-// The printer data value as text; empty when missing or not text.
-std::u16string ReadPrinterDataText(HANDLE hPrinter, const WCHAR* name) {
-    if (!hPrinter) return {};
-    DWORD type = 0, needed = 0;
-    std::u16string value_name(name);
-    DWORD status = GetPrinterDataW(hPrinter, value_name.data(), &type, nullptr, 0, &needed);
-    if ((status != ERROR_MORE_DATA && status != ERROR_SUCCESS) || needed < sizeof(WCHAR) || type != REG_SZ) return {};
-    std::vector<WCHAR> buffer(needed / sizeof(WCHAR) + 1, 0);
-    if (GetPrinterDataW(hPrinter, value_name.data(), &type, reinterpret_cast<BYTE*>(buffer.data()), needed, &needed) !=
-        ERROR_SUCCESS)
-        return {};
-    return std::u16string(buffer.data());
-}
 
 }  // namespace
 
@@ -135,7 +123,7 @@ const WCHAR* ResGetHelpFileLanguageCode(DriverContext* ctx) { return ResLanguage
 
 std::uint16_t ResGetPrinterHelpLanguageId(DriverContext* ctx) {
     if (!ctx) return 1;
-    const std::u16string name = ReadPrinterDataText(ctx->hPrinter, u"HelpFileName");
+    const std::u16string name = PrnGetHelpFileName(ctx->hPrinter);
     return ResLanguageIdOfFileName(name.c_str());
 }
 
@@ -145,10 +133,9 @@ const WCHAR* ResGetPrinterHelpLanguageCode(DriverContext* ctx) {
 
 void ResFreeResourceModules(DriverContext* ctx) {
     if (!ctx) return;
-    if (ctx->resourceLibrary) FreeLibrary(ctx->resourceLibrary);
-    if (ctx->neutralResourceLibrary) FreeLibrary(ctx->neutralResourceLibrary);
-    ctx->resourceLibrary = nullptr;
-    ctx->neutralResourceLibrary = nullptr;
+    // Taken out of the context; their owners free them.
+    const ScopedModule resources(std::exchange(ctx->resourceLibrary, nullptr));
+    const ScopedModule neutral(std::exchange(ctx->neutralResourceLibrary, nullptr));
 }
 
 void UiRunBuiltInFunction(DriverContext* ctx, std::uint16_t number) {

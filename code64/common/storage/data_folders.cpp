@@ -7,10 +7,10 @@
 #include "context/context.h"
 #include "optional/shell.h"
 #include "storage/driver_registry.h"
-#include "storage/module_entry.h"
 #include "storage/path_compose.h"
 #include "storage/path_names.h"
 #include "storage/security_records.h"
+#include "core/handle_owners.h"
 #include "storage/system_info.h"
 #include "windows.h"
 
@@ -71,12 +71,12 @@ std::uint32_t DataDir(WCHAR* buffer, std::uint32_t size, HANDLE hPrinter, bool c
 int QueryUserProfileDir(WCHAR* buffer, std::uint32_t size, HANDLE hPrinter, bool strict) {
     if (!buffer || size == 0) return 0;
     bool found = false;
-    if (ModulePtr userenv{LoadLibraryW(u"UserEnv.dll")}) {
+    if (ScopedModule userenv{LoadLibraryW(u"UserEnv.dll")}) {
         // The thread token is the client's while the spooler impersonates it.
         HANDLE raw = nullptr;
         if (!OpenThreadToken(kCurrentThread, TOKEN_QUERY, TRUE, &raw) && GetLastError() == ERROR_NO_TOKEN)
             OpenProcessToken(kCurrentProcess, TOKEN_QUERY, &raw);
-        HandlePtr token(raw);
+        ScopedObject token(raw);
         auto get = ModuleEntry<GetUserProfileDirectoryWFn>(userenv.get(), "GetUserProfileDirectoryW");
         DWORD length = size;
         found = token && get && get(token.get(), buffer, &length) && buffer[0];
@@ -154,8 +154,8 @@ std::uint32_t PathGetUserDataDirOfHandle(WCHAR* buffer, std::uint32_t size, HAND
 
 int PathGetLocalAppDataLow(WCHAR* buffer, std::uint32_t size) {
     if (!buffer) return 0;
-    ModulePtr shell{LoadLibraryW(u"shell32.dll")};
-    ModulePtr ole{LoadLibraryW(u"ole32.dll")};
+    ScopedModule shell{LoadLibraryW(u"shell32.dll")};
+    ScopedModule ole{LoadLibraryW(u"ole32.dll")};
     if (!shell || !ole) return 0;
     auto known = ModuleEntry<ShGetKnownFolderPathFn>(shell.get(), "SHGetKnownFolderPath");
     TaskMemory result;

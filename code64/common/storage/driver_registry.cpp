@@ -1,30 +1,20 @@
 #include "storage/driver_registry.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
-#include <type_traits>
 #include <string_view>
 #include <vector>
 
+#include "core/handle_owners.h"
 #include "storage/data_folders.h"
 #include "storage/path_compose.h"
 #include "windows.h"
 
 namespace {
 
-struct KeyCloser {
-    void operator()(HKEY key) const {
-        if (key) RegCloseKey(key);
-    }
-};
-using KeyPtr = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
-
 bool IsFolder(const std::u16string& path) {
     WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW(path.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return false;
-    FindClose(find);
+    if (!ScopedFind(FindFirstFileW(path.c_str(), &data))) return false;
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -40,17 +30,15 @@ std::u16string TextOfBytes(const BYTE* bytes, DWORD length) {
 
 bool SysReadRegistryValue(const WCHAR* key, const WCHAR* name, void* buffer, DWORD* size) {
     if (!key || !buffer || !size) return false;
-    HKEY raw = nullptr;
-    if (RegOpenKeyW(HKEY_LOCAL_MACHINE, key, &raw) != ERROR_SUCCESS) return false;
-    KeyPtr opened(raw);
+    ScopedKey opened;
+    if (RegOpenKeyW(HKEY_LOCAL_MACHINE, key, opened.receive()) != ERROR_SUCCESS) return false;
     return RegQueryValueExW(opened.get(), name, nullptr, nullptr, static_cast<BYTE*>(buffer), size) == ERROR_SUCCESS;
 }
 
 bool SysWriteRegistryValue(const WCHAR* key, const WCHAR* name, const void* data, DWORD size, DWORD type) {
     if (!key || !data) return false;
-    HKEY raw = nullptr;
-    if (RegCreateKeyW(HKEY_LOCAL_MACHINE, key, &raw) != ERROR_SUCCESS) return false;
-    KeyPtr opened(raw);
+    ScopedKey opened;
+    if (RegCreateKeyW(HKEY_LOCAL_MACHINE, key, opened.receive()) != ERROR_SUCCESS) return false;
     return RegSetValueExW(opened.get(), name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
 

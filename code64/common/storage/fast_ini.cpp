@@ -10,7 +10,7 @@
 #include "paths/printer_paths.h"
 #include "resources/resource_strings.h"
 #include "storage/path_compose.h"
-#include "storage/security_records.h"
+#include "core/handle_owners.h"
 #include "windows.h"
 
 namespace {
@@ -84,12 +84,9 @@ bool WriteAll(HANDLE file, const char* data, std::size_t size) {
 
 char* FastIniReadFile(const WCHAR* path) {
     if (!PathIsAbsolute(path)) return nullptr;
-    HandlePtr file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
-        return nullptr;
-    }
+    ScopedFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+    if (!file) return nullptr;
     LARGE_INTEGER size{};
     // The buffer's size and the reads are 32-bit: a larger file is no settings file.
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart >= 0xFFFFFFFFll) return nullptr;
@@ -194,11 +191,10 @@ BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* s
 
     std::vector<char> old;
     {
-        HandlePtr in(CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr));
-        if (in.get() == INVALID_HANDLE_VALUE) {
+        ScopedFile in(CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+        if (!in) {
             // Rewriting a file whose other sections could not be read would lose them.
-            in.release();
             CtxSetLastError(ctx, static_cast<std::int32_t>(GetLastError()));
             return FALSE;
         }
@@ -223,10 +219,9 @@ BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* s
         content.insert(content.end(), old.begin(), old.end());
     }
 
-    HandlePtr out(CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (out.get() == INVALID_HANDLE_VALUE) {
-        out.release();
+    ScopedFile out(CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out) {
         CtxSetLastError(ctx, static_cast<std::int32_t>(GetLastError()));
         return FALSE;
     }

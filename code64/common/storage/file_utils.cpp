@@ -4,18 +4,13 @@
 
 #include "storage/path_compose.h"
 #include "storage/path_names.h"
-#include "storage/security_records.h"
+#include "core/handle_owners.h"
 #include "windows.h"
 
 namespace {
 
-HandlePtr OpenForQuery(const WCHAR* name) {
-    HANDLE h = CreateFileW(name, 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return HandlePtr(h == INVALID_HANDLE_VALUE ? nullptr : h);
-}
-
 bool LastWriteTime(const WCHAR* name, FILETIME& time) {
-    HandlePtr file = OpenForQuery(name);
+    ScopedFile file(CreateFileW(name, 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!file || !GetFileInformationByHandle(file.get(), &info)) return false;
     time = info.ftLastWriteTime;
@@ -45,10 +40,9 @@ bool InstallFrom(const WCHAR* source, const WCHAR* target, std::uint16_t copyTyp
 
 bool PathFileExists(const WCHAR* name) {
     if (!name) return false;
-    HANDLE h = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
+    const ScopedFile file(
+        CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(file);
 }
 
 bool PathDeleteFile(const WCHAR* name) {
@@ -72,16 +66,15 @@ bool PathDeleteMatching(const WCHAR* pattern) {
     if (slash == std::u16string_view::npos) return false;
     const std::u16string folder(given.substr(0, slash));
     WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW(pattern, &data);
-    if (find == INVALID_HANDLE_VALUE) return false;
+    ScopedFind find(FindFirstFileW(pattern, &data));
+    if (!find) return false;
     bool any = false;
     do {
         const std::u16string_view leaf(data.cFileName);
         if (leaf == u"." || leaf == u".." || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         const std::u16string path = folder + u'\\' + std::u16string(leaf);
         if (PathDeleteFile(path.c_str())) any = true;
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &data));
     return any;
 }
 

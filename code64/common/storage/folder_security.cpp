@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/handle_owners.h"
 #include "storage/data_folders.h"
 #include "storage/file_utils.h"
 #include "storage/path_compose.h"
@@ -18,10 +19,9 @@ bool IsLink(DWORD attributes) {
 // A file that also has a name outside the folder (a hard link planted there) is not the
 // folder's own: its rights stay as they are. A file that cannot be asked counts as such.
 bool HasOtherNames(const WCHAR* path) {
-    HANDLE h = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return true;
-    HandlePtr file(h);
+    ScopedFile file(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) return true;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file.get(), &info)) return true;
     return !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nNumberOfLinks > 1;
@@ -34,12 +34,11 @@ template <typename Visit>
 bool ForEachEntry(const std::u16string& folder, Visit visit) {
     const std::u16string pattern = folder + u"\\*.*";
     WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return false;
+    ScopedFind find(FindFirstFileW(pattern.c_str(), &data));
+    if (!find) return false;
     do {
         if (!IsDotEntry(data.cFileName)) visit(folder + u'\\' + data.cFileName, data.dwFileAttributes);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &data));
     return true;
 }
 
@@ -131,9 +130,11 @@ void PathSecureDeviceIni(DriverContext* ctx) {
     WCHAR path[MAX_PATH] = {};
     if (!PathInDataDir(path, MAX_PATH, u"zuntdev.ini", ctx)[0]) return;
     if (IsLink(GetFileAttributesW(path))) return;
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    CloseHandle(file);
+    // Opened only to create it.
+    ScopedFile file(
+        CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    file.reset();
     PathSetEveryoneDacl(path, kWalkFolderOnly);
 }
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "resources/resource_strings.h"
-#include "storage/security_records.h"
+#include "core/handle_owners.h"
 #include "windows.h"
 
 namespace {
@@ -84,16 +84,14 @@ BOOL IniWriteStringKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR*
     FILETIME created{}, kept{};
     bool haveTime = false;
     {
-        HandlePtr f(CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-        if (f.get() == INVALID_HANDLE_VALUE) f.release();
+        ScopedFile f(CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
         haveTime = f && GetFileTime(f.get(), &created, nullptr, &kept);
     }
     const BOOL ok = IniWriteString(section, key, value, file);
     if (haveTime) {
-        HandlePtr f(CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-        if (f.get() == INVALID_HANDLE_VALUE) f.release();
+        ScopedFile f(CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
         // The profile write may replace the file whole: its creation time goes back too.
         if (f) SetFileTime(f.get(), &created, nullptr, &kept);
     }

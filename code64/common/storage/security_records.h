@@ -21,13 +21,6 @@ struct LocalDeleter {
 template <typename T>
 using LocalPtr = std::unique_ptr<T, LocalDeleter>;
 
-struct HandleCloser {
-    void operator()(HANDLE h) const {
-        if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
-using HandlePtr = std::unique_ptr<void, HandleCloser>;
-
 // Everyone (S-1-1-0) and BUILTIN\Administrators (S-1-5-32-544); null on failure.
 SidPtr SecEveryoneSid();
 SidPtr SecAdministratorsSid();

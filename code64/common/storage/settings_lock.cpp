@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "cache/context_cache.h"
+#include "core/handle_owners.h"
 #include "storage/security_records.h"
 #include "windows.h"
 
@@ -57,11 +58,10 @@ namespace {
 // at once: one handle is published, the other closed.
 HANDLE SettingsMutex() {
     if (HANDLE h = g_settingsMutex.load(std::memory_order_acquire)) return h;
-    HANDLE made = SysCreateSettingsMutex();
+    ScopedObject made(SysCreateSettingsMutex());
     if (!made) return nullptr;
     HANDLE expected = nullptr;
-    if (g_settingsMutex.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
-    CloseHandle(made);
+    if (g_settingsMutex.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return made.release();
     return expected;
 }
 
@@ -69,7 +69,9 @@ HANDLE SettingsMutex() {
 // opens the mutex again. Only the thread that unpublishes it closes it.
 void DropSettingsMutex(HANDLE h) {
     HANDLE expected = h;
-    if (g_settingsMutex.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel)) CloseHandle(h);
+    if (g_settingsMutex.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel)) {
+        const ScopedObject dropped(h);
+    }
 }
 
 }  // namespace
@@ -111,7 +113,7 @@ void SysFreeLocks() {
         for (CacheSection& s : g_cacheSections)
             if (s.state.exchange(0, std::memory_order_acq_rel) == 1) DeleteCriticalSection(&s.section);
     }
-    if (HANDLE h = g_settingsMutex.exchange(nullptr, std::memory_order_acq_rel)) CloseHandle(h);
+    const ScopedObject published(g_settingsMutex.exchange(nullptr, std::memory_order_acq_rel));
 }
 
 bool SysEnterLock(int n) {

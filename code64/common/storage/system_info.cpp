@@ -7,9 +7,9 @@
 #include "install/install_services.h"
 #include "printer/printer_info.h"
 #include "storage/driver_registry.h"
-#include "storage/module_entry.h"
 #include "storage/path_compose.h"
 #include "storage/security_records.h"
+#include "core/handle_owners.h"
 #include "windows.h"
 
 namespace {
@@ -36,7 +36,7 @@ bool AskTerminalHelper(HANDLE hPrinter) {
     if (!PathGetDriverDirOfHandle(directory, MAX_PATH, hPrinter)[0]) return false;
     const std::u16string path = std::u16string(directory) + kTseHelperName;
     if (path.size() >= MAX_PATH) return false;
-    ModulePtr library{LoadLibraryW(path.c_str())};
+    ScopedModule library{LoadLibraryW(path.c_str())};
     if (!library) return false;
     auto helper = ModuleEntry<TseHelperFn>(library.get(), kTseHelperExport);
     return helper && helper() == 1;
@@ -140,7 +140,7 @@ bool SysCheckAdminToken() {
         if (GetLastError() != ERROR_NO_TOKEN || !OpenProcessToken(kCurrentProcess, TOKEN_QUERY, &rawToken))
             return false;
     }
-    HandlePtr token(rawToken);
+    ScopedObject token(rawToken);
     // Administrators get rights 1 and 2 (mapped from generic read and write); the check
     // asks for right 1.
     OwnedDescriptor descriptor = SecBuildSingleAceDescriptor(SecAdministratorsSid(), 3, 0, true);
