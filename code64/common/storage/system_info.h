@@ -1,6 +1,6 @@
 // What the storage code asks of the system: Windows version tests, the terminal-server
 // and administrator tests, and the printer facts a context keeps (connection, attributes,
-// renamed printer). The spooler record helpers themselves live in context/printer_info.h.
+// renamed printer). The spooler record helpers themselves live in printer/printer_info.h.
 #pragma once
 #include <cstdint>
 
