@@ -85,9 +85,17 @@ WINAPI_EXPORT DWORD WINAPI GetLastError(void);
 WINAPI_EXPORT void WINAPI SetLastError(DWORD code);
 
 namespace zunt::win {
+// Sets the calling thread's last error from a call of the stand-in. A code other than
+// ERROR_SUCCESS is traced, with the name of the call, when the environment variable
+// ZUNT_TRACE_FAILURES is set: "1" for standard error, anything else names a file to
+// append to. `function` is the caller's name unless the caller passes its own on.
+void SetCallError(DWORD code, const char* function = __builtin_FUNCTION());
+// Traces the error of a call that returns its error instead of setting it, and returns it.
+DWORD CallResult(DWORD code, const char* function = __builtin_FUNCTION());
+
 // Sets the last error and answers FALSE: the usual failure of a Windows call.
-inline BOOL Fail(DWORD error) {
-  SetLastError(error);
+inline BOOL Fail(DWORD error, const char* function = __builtin_FUNCTION()) {
+  SetCallError(error, function);
   return FALSE;
 }
 }  // namespace zunt::win

@@ -63,11 +63,11 @@ HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_c
 
 BOOL WINAPI GetProcessHandleCount(HANDLE process, PDWORD handleCount) {
   if (process != GetCurrentProcess()) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    zunt::win::SetCallError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   if (!handleCount) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    zunt::win::SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   *handleCount = static_cast<DWORD>(zunt::win::OpenHandleCount());
@@ -76,7 +76,7 @@ BOOL WINAPI GetProcessHandleCount(HANDLE process, PDWORD handleCount) {
 
 BOOL WINAPI CloseHandle(HANDLE handle) {
   if (!zunt::win::UnregisterHandle(handle)) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    zunt::win::SetCallError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   return TRUE;

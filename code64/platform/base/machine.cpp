@@ -147,6 +147,7 @@ DWORD NormalizeWindowsPath(std::u16string_view in, std::u16string& out) {
     if (c == u'/') c = u'\\';
   if (p.rfind(u"\\\\?\\", 0) == 0) p.erase(0, 4);
   if (p.empty()) return ERROR_INVALID_NAME;
+  // ZUNT-DEPARTURE: no network: a UNC path (\\server\share) gives ERROR_BAD_NETPATH.
   if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') return ERROR_BAD_NETPATH;
 
   // The current folder is a machine setting (a stat of the settings file), so it is read

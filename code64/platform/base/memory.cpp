@@ -23,13 +23,13 @@ BlockHeader* HeaderOf(void* p) {
 
 void* Allocate(UINT flags, SIZE_T bytes) {
   if (bytes > (SIZE_T(1) << 40)) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    zunt::win::SetCallError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   auto* h = static_cast<BlockHeader*>((flags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(BlockHeader) + bytes)
                                                               : std::malloc(sizeof(BlockHeader) + bytes));
   if (!h) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    zunt::win::SetCallError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   h->size = bytes;
@@ -41,7 +41,7 @@ void* Free(void* p) {
   if (!p) return nullptr;
   BlockHeader* h = HeaderOf(p);
   if (!h) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    zunt::win::SetCallError(ERROR_INVALID_HANDLE);
     return p;
   }
   h->magic = 0;
@@ -62,7 +62,7 @@ BOOL WINAPI GlobalUnlock(HGLOBAL) { return FALSE; }
 HGLOBAL WINAPI GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
   BlockHeader* h = HeaderOf(mem);
   if (!h) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    zunt::win::SetCallError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   void* fresh = Allocate(flags | GMEM_ZEROINIT, bytes);

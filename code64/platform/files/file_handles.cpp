@@ -18,8 +18,8 @@ namespace zunt::win {
 namespace {
 
 
-HANDLE FailHandle(DWORD error) {
-  SetLastError(error);
+HANDLE FailHandle(DWORD error, const char* function = __builtin_FUNCTION()) {
+  SetCallError(error, function);
   return INVALID_HANDLE_VALUE;
 }
 
@@ -139,7 +139,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
   }
   HANDLE handle = RegisterHandle(file);
   bool existed = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
-  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  SetCallError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
 }
 
@@ -208,26 +208,26 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD
 
 namespace {
 
-bool Seek(FileObject& f, int64_t distance, DWORD method, int64_t& result) {
+bool Seek(FileObject& f, int64_t distance, DWORD method, int64_t& result, const char* function = __builtin_FUNCTION()) {
   int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
   if (whence < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER, function);
     return false;
   }
   int64_t base = 0;
   if (whence == SEEK_CUR) base = lseek(f.fd.Get(), 0, SEEK_CUR);
   if (whence == SEEK_END) {
     struct stat st {};
-    if (fstat(f.fd.Get(), &st) != 0) return (SetLastError(ERROR_INVALID_HANDLE), false);
+    if (fstat(f.fd.Get(), &st) != 0) return (SetCallError(ERROR_INVALID_HANDLE), false, function);
     base = st.st_size;
   }
   if (base < 0 || (distance < 0 && base + distance < 0)) {
-    SetLastError(ERROR_NEGATIVE_SEEK);
+    SetCallError(ERROR_NEGATIVE_SEEK, function);
     return false;
   }
   result = lseek(f.fd.Get(), base + distance, SEEK_SET);
   if (result < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER, function);
     return false;
   }
   return true;
@@ -238,7 +238,7 @@ bool Seek(FileObject& f, int64_t distance, DWORD method, int64_t& result) {
 DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD method) {
   auto f = LookupFile(handle);
   if (!f) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE);
     return INVALID_SET_FILE_POINTER;
   }
   int64_t move = distanceHigh ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
@@ -247,7 +247,7 @@ DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DW
   int64_t result = 0;
   if (!Seek(*f, move, method, result)) return INVALID_SET_FILE_POINTER;
   if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(result) >> 32);
-  SetLastError(ERROR_SUCCESS);  // INVALID_SET_FILE_POINTER can be a valid low part
+  SetCallError(ERROR_SUCCESS);  // INVALID_SET_FILE_POINTER can be a valid low part
   return static_cast<DWORD>(result);
 }
 
@@ -264,12 +264,12 @@ DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD fileSizeHigh) {
   auto f = LookupFile(handle);
   struct stat st {};
   if (!f || fstat(f->fd.Get(), &st) != 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE);
     return INVALID_FILE_SIZE;
   }
   uint64_t size = f->directory ? 0 : static_cast<uint64_t>(st.st_size);
   if (fileSizeHigh) *fileSizeHigh = static_cast<DWORD>(size >> 32);
-  SetLastError(ERROR_SUCCESS);
+  SetCallError(ERROR_SUCCESS);
   return static_cast<DWORD>(size);
 }
 
@@ -302,10 +302,11 @@ BOOL WINAPI FlushFileBuffers(HANDLE handle) {
 
 DWORD WINAPI GetFileType(HANDLE handle) {
   if (!LookupFile(handle)) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE);
     return FILE_TYPE_UNKNOWN;
   }
-  SetLastError(ERROR_SUCCESS);
+  SetCallError(ERROR_SUCCESS);
+  // ZUNT-DEPARTURE: every file handle is a disk file (no pipes, consoles or devices).
   return FILE_TYPE_DISK;
 }
 

@@ -35,8 +35,8 @@ ViewTable& Views() {
   return *table;
 }
 
-HANDLE FailHandle(DWORD error) {
-  SetLastError(error);
+HANDLE FailHandle(DWORD error, const char* function = __builtin_FUNCTION()) {
+  SetCallError(error, function);
   return nullptr;
 }
 
@@ -71,7 +71,7 @@ HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/
   if (!mapping->fd.Valid()) return FailHandle(ERROR_TOO_MANY_OPEN_FILES);
   mapping->protect = page;
   mapping->size = size;
-  SetLastError(ERROR_SUCCESS);
+  SetCallError(ERROR_SUCCESS);
   return RegisterHandle(mapping);
 }
 
@@ -79,30 +79,30 @@ LPVOID WINAPI MapViewOfFile(HANDLE handle, DWORD desiredAccess, DWORD fileOffset
                             SIZE_T bytesToMap) {
   auto mapping = LookupHandleAs<MappingObject>(handle, ObjectKind::FileMapping);
   if (!mapping) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   uint64_t offset = (static_cast<uint64_t>(fileOffsetHigh) << 32) | fileOffsetLow;
   if (offset % kAllocationGranularity != 0) {
-    SetLastError(ERROR_MAPPED_ALIGNMENT);
+    SetCallError(ERROR_MAPPED_ALIGNMENT);
     return nullptr;
   }
   bool write = (desiredAccess & FILE_MAP_WRITE) && !(desiredAccess & FILE_MAP_COPY);
   bool copy = (desiredAccess & FILE_MAP_COPY) != 0;
   if (write && mapping->protect != PAGE_READWRITE) {
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetCallError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
   if (offset > mapping->size || (bytesToMap && bytesToMap > mapping->size - offset) ||
       (bytesToMap == 0 && offset == mapping->size)) {
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetCallError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
   size_t length = bytesToMap ? bytesToMap : static_cast<size_t>(mapping->size - offset);
   int prot = PROT_READ | (write || copy ? PROT_WRITE : 0);
   void* view = mmap(nullptr, length, prot, copy ? MAP_PRIVATE : MAP_SHARED, mapping->fd.Get(), static_cast<off_t>(offset));
   if (view == MAP_FAILED) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    SetCallError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   ViewTable& t = Views();
@@ -118,7 +118,7 @@ BOOL WINAPI UnmapViewOfFile(LPCVOID baseAddress) {
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.views.find(baseAddress);
     if (it == t.views.end()) {
-      SetLastError(ERROR_INVALID_ADDRESS);
+      SetCallError(ERROR_INVALID_ADDRESS);
       return FALSE;
     }
     length = it->second;

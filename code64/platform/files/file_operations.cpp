@@ -133,7 +133,8 @@ BOOL WINAPI MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {
 }
 
 BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
-  if (!newFileName) return Fail(ERROR_INVALID_PARAMETER);  // delayed deletes are not kept
+  // ZUNT-DEPARTURE: no delayed deletes (a null new name, run at the next start): refused.
+  if (!newFileName) return Fail(ERROR_INVALID_PARAMETER);
   MappedPath source, target;
   if (DWORD err = ResolveExisting(existingFileName, source); err != ERROR_SUCCESS) return Fail(err);
   if (DWORD err = ResolveForCreate(newFileName, target); err != ERROR_SUCCESS) return Fail(err);
@@ -205,11 +206,11 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR pathName) {
 DWORD WINAPI GetFileAttributesW(LPCWSTR fileName) {
   MappedPath path;
   if (DWORD err = ResolveExisting(fileName, path); err != ERROR_SUCCESS) {
-    SetLastError(err);
+    SetCallError(err);
     return INVALID_FILE_ATTRIBUTES;
   }
   DWORD attributes = WindowsAttributesOf(path.host);
-  if (attributes == INVALID_FILE_ATTRIBUTES) SetLastError(ERROR_FILE_NOT_FOUND);
+  if (attributes == INVALID_FILE_ATTRIBUTES) SetCallError(ERROR_FILE_NOT_FOUND);
   return attributes;
 }
 

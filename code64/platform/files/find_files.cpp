@@ -50,7 +50,7 @@ using namespace zunt::win;
 
 HANDLE WINAPI FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
   if (!fileName || !findData) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
   std::u16string name(WideView(fileName));
@@ -62,7 +62,7 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
   std::u16string folder = slash == std::u16string::npos ? (name.size() >= 2 && name[1] == u':' ? name.substr(0, 2) : u".")
                                                         : name.substr(0, slash + 1);
   if (pattern.empty()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetCallError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   MappedPath dir;
@@ -70,7 +70,7 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
   if (err == ERROR_SUCCESS && (!dir.exists || !IsHostFolder(dir.host))) err = ERROR_PATH_NOT_FOUND;
   if (err == ERROR_SUCCESS) err = CheckFileAccess(dir.host, FILE_LIST_DIRECTORY);
   if (err != ERROR_SUCCESS) {
-    SetLastError(err);
+    SetCallError(err);
     return INVALID_HANDLE_VALUE;
   }
   bool root = dir.windows.size() <= 3;
@@ -98,27 +98,27 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     if (FillEntry(host, entry, data)) search->entries.push_back(data);
   }
   if (search->entries.empty()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetCallError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   *findData = search->entries[0];
   search->next = 1;
-  SetLastError(ERROR_SUCCESS);
+  SetCallError(ERROR_SUCCESS);
   return RegisterHandle(search);
 }
 
 BOOL WINAPI FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findData) {
   auto search = LookupHandleAs<FindObject>(findFile, ObjectKind::FindSearch);
   if (!search) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   if (!findData) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   if (search->next >= search->entries.size()) {
-    SetLastError(ERROR_NO_MORE_FILES);
+    SetCallError(ERROR_NO_MORE_FILES);
     return FALSE;
   }
   *findData = search->entries[search->next++];
@@ -127,7 +127,7 @@ BOOL WINAPI FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findData) {
 
 BOOL WINAPI FindClose(HANDLE findFile) {
   if (!LookupHandleAs<FindObject>(findFile, ObjectKind::FindSearch) || !UnregisterHandle(findFile)) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   return TRUE;

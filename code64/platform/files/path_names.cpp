@@ -20,16 +20,16 @@ DWORD CopyOut(const std::u16string& text, WCHAR* buffer, DWORD size) {
   return static_cast<DWORD>(text.size());
 }
 
-// GetShortPathNameW and GetLongPathNameW: the machine keeps no 8.3 names, so both answer the
-// name as given once it is known to exist.
-DWORD SameName(LPCWSTR in, LPWSTR out, DWORD size) {
+// GetShortPathNameW and GetLongPathNameW answer the name as given once it is known to exist.
+// ZUNT-DEPARTURE: no 8.3 names; the machine's file system keeps none.
+DWORD SameName(LPCWSTR in, LPWSTR out, DWORD size, const char* function = __builtin_FUNCTION()) {
   if (!in) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER, function);
     return 0;
   }
   MappedPath path;
   if (DWORD err = ResolveExisting(in, path); err != ERROR_SUCCESS) {
-    SetLastError(err);
+    SetCallError(err, function);
     return 0;
   }
   std::u16string name(WideView(in));  // copied first: the buffers may be the same
@@ -43,12 +43,12 @@ using namespace zunt::win;
 
 DWORD WINAPI GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart) {
   if (!fileName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   std::u16string full;
   if (DWORD err = NormalizeWindowsPath(WideView(fileName), full); err != ERROR_SUCCESS) {
-    SetLastError(err);
+    SetCallError(err);
     return 0;
   }
   DWORD result = CopyOut(full, buffer, bufferLength);

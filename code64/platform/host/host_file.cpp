@@ -122,6 +122,8 @@ DWORD ReadHostFile(const std::string& path, std::string& out) {
   return ERROR_SUCCESS;
 }
 
+// ZUNT-DEPARTURE: the temporary files of whole-file rewrites live in the machine's tmp/
+// folder, which no Windows path reaches, rather than beside the file.
 std::string MachineTempFolder() {
   std::string root = MachineRoot();
   return root.empty() ? std::string() : root + "/tmp";

@@ -58,9 +58,10 @@ ProfileText LoadProfile(LPCWSTR fileName, bool& found) {
 
 // Runs `edit` on the file's text under the exclusive lock and writes the text back when it
 // changed. A missing file is created only when there is something to write.
-BOOL EditProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit) {
-  auto fail = [](DWORD error) {
-    SetLastError(error);
+BOOL EditProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit,
+                 const char* function = __builtin_FUNCTION()) {
+  auto fail = [function](DWORD error) {
+    SetCallError(error, function);
     return FALSE;
   };
   ProfileFile file;
@@ -82,7 +83,9 @@ bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != st
 
 // Names and values that would read back as something else (a line break splits the line, a
 // ']' ends a section name early, a key with '=' or starting like a header or a comment turns
-// into another line) are refused rather than written.
+// into another line).
+// ZUNT-DEPARTURE: Windows writes them and later reads back something else; here the write
+// is refused with ERROR_INVALID_PARAMETER and the file is left as it was.
 bool IsWritableSection(std::u16string_view s) {
   return !HasLineBreak(s) && s.find(u']') == std::u16string_view::npos;
 }
@@ -97,17 +100,18 @@ bool IsWritableSectionLine(std::u16string_view s) {
 }
 
 // Copies a string, cut to the buffer: the length copied, nSize - 1 when cut.
-DWORD CopyString(std::u16string_view text, LPWSTR buffer, DWORD size) {
+DWORD CopyString(std::u16string_view text, LPWSTR buffer, DWORD size, const char* function = __builtin_FUNCTION()) {
   size_t n = text.size() < size - 1 ? text.size() : size - 1;
   if (n) std::memcpy(buffer, text.data(), n * sizeof(WCHAR));
   buffer[n] = 0;
-  if (n < text.size()) SetLastError(ERROR_MORE_DATA);
+  if (n < text.size()) SetCallError(ERROR_MORE_DATA, function);
   return static_cast<DWORD>(n);
 }
 
 // Copies strings as "a\0b\0\0". When they do not fit, the last one that starts is cut and
 // the buffer still ends with two zeros; the result is then nSize - 2.
-DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD size) {
+DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD size,
+               const char* function = __builtin_FUNCTION()) {
   if (size < 2) {
     buffer[0] = 0;
     return 0;
@@ -120,7 +124,7 @@ DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD si
       if (room) std::memcpy(buffer + pos, item.data(), room * sizeof(WCHAR));
       buffer[size - 2] = 0;
       buffer[size - 1] = 0;
-      SetLastError(ERROR_MORE_DATA);
+      SetCallError(ERROR_MORE_DATA, function);
       return size - 2;
     }
     std::memcpy(buffer + pos, item.data(), item.size() * sizeof(WCHAR));
@@ -172,7 +176,7 @@ DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCW
   if (!lpReturnedString || nSize == 0) return 0;
   bool found = false;
   ProfileText text = LoadProfile(lpFileName, found);
-  SetLastError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+  SetCallError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   if (!lpAppName) return CopyList(text.SectionNames(), lpReturnedString, nSize);
   if (!lpKeyName) {
     std::vector<std::u16string> names;
@@ -182,7 +186,7 @@ DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCW
   std::u16string value;
   if (text.FindValue(WideView(lpAppName), WideView(lpKeyName), value))
     return CopyString(value, lpReturnedString, nSize);
-  if (found) SetLastError(ERROR_FILE_NOT_FOUND);
+  if (found) SetCallError(ERROR_FILE_NOT_FOUND);
   // The default loses its trailing blanks.
   std::u16string_view fallback = WideView(lpDefault);
   while (!fallback.empty() && fallback.back() == u' ') fallback.remove_suffix(1);
@@ -205,12 +209,12 @@ DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedStrin
   if (!lpReturnedString || nSize == 0) return 0;
   if (!lpAppName) {
     lpReturnedString[0] = 0;
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   bool found = false;
   ProfileText text = LoadProfile(lpFileName, found);
-  SetLastError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+  SetCallError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   std::vector<std::u16string> lines;
   text.SectionLines(WideView(lpAppName), lines);
   return CopyList(lines, lpReturnedString, nSize);
@@ -220,7 +224,7 @@ DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize
   if (!lpszReturnBuffer || nSize == 0) return 0;
   bool found = false;
   ProfileText text = LoadProfile(lpFileName, found);
-  SetLastError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+  SetCallError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   return CopyList(text.SectionNames(), lpszReturnBuffer, nSize);
 }
 
@@ -232,7 +236,7 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPC
   std::u16string_view section = WideView(lpAppName), key = WideView(lpKeyName), value = WideView(lpString);
   if (!lpAppName || !IsWritableSection(section) || (lpKeyName && !IsWritableKey(key)) ||
       (lpString && HasLineBreak(value))) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   return EditProfile(lpFileName, [&](ProfileText& text) {
@@ -252,7 +256,7 @@ BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPC
     valid = IsWritableSectionLine(lines.back());
   }
   if (!valid) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   return EditProfile(lpFileName, [&](ProfileText& text) {

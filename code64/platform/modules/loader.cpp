@@ -105,14 +105,14 @@ void DetachAllAtExit() {
     if ((*it)->dllMain) (*it)->dllMain(HandleOf(*it), DLL_PROCESS_DETACH, &processTerminating);
 }
 
-HMODULE Load(std::u16string_view given) {
+HMODULE Load(std::u16string_view given, const char* function = __builtin_FUNCTION()) {
   ModuleName name;
   if (DWORD error = ParseModuleName(given, name); error != ERROR_SUCCESS) {
-    SetLastError(error);
+    SetCallError(error, function);
     return nullptr;
   }
   if (IsAbsentModule(name.leaf)) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
+    SetCallError(ERROR_MOD_NOT_FOUND, function);
     return nullptr;
   }
   Loader& l = TheLoader();
@@ -126,7 +126,7 @@ HMODULE Load(std::u16string_view given) {
       }
   ModuleFile file;
   if (DWORD error = LocateModule(name, file); error != ERROR_SUCCESS) {
-    SetLastError(error);
+    SetCallError(error, function);
     return nullptr;
   }
   for (auto& m : l.loaded)
@@ -140,7 +140,7 @@ HMODULE Load(std::u16string_view given) {
     const char* why = dlerror();
     // A missing dependency reads as a missing module; anything else as a bad image.
     bool missing = why && std::string_view(why).find("No such file") != std::string_view::npos;
-    SetLastError(missing ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
+    SetCallError(missing ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT, function);
     return nullptr;
   }
   auto record = std::make_unique<Module>();
@@ -159,7 +159,7 @@ HMODULE Load(std::u16string_view given) {
     // As Windows does: the refused module hears the detach and is unloaded.
     m->dllMain(HandleOf(m), DLL_PROCESS_DETACH, nullptr);
     Unlink(l, m);
-    SetLastError(ERROR_DLL_INIT_FAILED);
+    SetCallError(ERROR_DLL_INIT_FAILED, function);
     return nullptr;
   }
   // Registered after the module's own static constructors registered their destructors,
@@ -185,7 +185,7 @@ using namespace zunt::win;
 
 HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
   if (!fileName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   return Load(WideView(fileName));
@@ -193,12 +193,12 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
   if (!fileName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   std::u16string wide;
   if (!AnsiToWide(fileName, wide)) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
+    SetCallError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   return Load(wide);
@@ -211,9 +211,11 @@ HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
                            LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_USER_DIRS |
                            LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
   if (!fileName || file || (flags & ~kKnown)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // ZUNT-DEPARTURE: LOAD_LIBRARY_AS_DATAFILE and the image-resource flags load the module
+  // as a normal load would (DllMain runs); its resources read the same either way.
   return Load(WideView(fileName));
 }
 
@@ -222,17 +224,18 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   Module* m = Find(l, module);
   if (!m) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  // Export ordinals (values below 0x10000 in place of a name) are not kept.
+  // ZUNT-DEPARTURE: export ordinals (values below 0x10000 in place of a name) are not kept:
+  // the host's shared objects have none, so a lookup by ordinal finds nothing.
   if (reinterpret_cast<uintptr_t>(procName) < 0x10000) {
-    SetLastError(ERROR_PROC_NOT_FOUND);
+    SetCallError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
   void* symbol = OwnSymbol(*m, procName);
   if (!symbol) {
-    SetLastError(ERROR_PROC_NOT_FOUND);
+    SetCallError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
   return reinterpret_cast<FARPROC>(symbol);
@@ -243,7 +246,7 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   Module* m = module ? Find(l, module) : nullptr;
   if (!m) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   if (m == &l.program) return TRUE;  // the program stays
@@ -258,12 +261,12 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
   if (!moduleName) return HandleOf(&l.program);
   ModuleName name;
   if (DWORD error = ParseModuleName(WideView(moduleName), name); error != ERROR_SUCCESS) {
-    SetLastError(error);
+    SetCallError(error);
     return nullptr;
   }
   std::u16string wantedPath;
   if (name.hasFolder && NormalizeWindowsPath(name.name, wantedPath) != ERROR_SUCCESS) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
+    SetCallError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   std::lock_guard<std::recursive_mutex> guard(l.lock);
@@ -272,7 +275,7 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
     if (match) return HandleOf(m.get());
   }
   if (EqualsIgnoreCase(l.program.leaf, name.leaf)) return HandleOf(&l.program);
-  SetLastError(ERROR_MOD_NOT_FOUND);
+  SetCallError(ERROR_MOD_NOT_FOUND);
   return nullptr;
 }
 
@@ -283,20 +286,20 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     std::lock_guard<std::recursive_mutex> guard(l.lock);
     Module* m = Find(l, module);
     if (!m) {
-      SetLastError(ERROR_MOD_NOT_FOUND);
+      SetCallError(ERROR_MOD_NOT_FOUND);
       return 0;
     }
     path = m->file.windows;
   }
   if (!fileName || size == 0) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    SetCallError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
   // Too small: as much as fits, terminated, the buffer size returned.
   if (path.size() >= size) {
     std::copy_n(path.begin(), size - 1, fileName);
     fileName[size - 1] = 0;
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    SetCallError(ERROR_INSUFFICIENT_BUFFER);
     return size;
   }
   std::copy(path.begin(), path.end(), fileName);
@@ -309,7 +312,7 @@ BOOL WINAPI DisableThreadLibraryCalls(HMODULE module) {
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   Module* m = module ? Find(l, module) : nullptr;
   if (!m) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   // No thread notifications are sent anyway; the flag is kept for what it says.

@@ -89,20 +89,20 @@ using namespace zunt::win;
 
 int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax) {
     if (!buffer || bufferMax < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetCallError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     if (bufferMax > 0) buffer[0] = 0;
     HMODULE module = instance ? instance : GetModuleHandleW(nullptr);
     const auto* script = reinterpret_cast<const char*>(GetProcAddress(module, "ZuntResourceScript"));
     if (!script) {
-        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        SetCallError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return 0;
     }
     const StringTable* table = TableOf(script);
     const auto it = table->find(id);
     if (it == table->end() || it->second.empty()) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        SetCallError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
     const std::u16string& text = it->second;

@@ -10,7 +10,7 @@
 
 WINAPI_EXPORT BOOL WINAPI GetUserProfileDirectoryW(HANDLE token, LPWSTR profileDir, LPDWORD size) {
   if (!size) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    zunt::win::SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   // The token must be one that may be queried; its user is the machine's user.
@@ -21,7 +21,7 @@ WINAPI_EXPORT BOOL WINAPI GetUserProfileDirectoryW(HANDLE token, LPWSTR profileD
   DWORD length = static_cast<DWORD>(profile.size() + 1);
   if (!profileDir || *size < length) {
     *size = length;
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    zunt::win::SetCallError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
   std::memcpy(profileDir, profile.c_str(), length * sizeof(WCHAR));

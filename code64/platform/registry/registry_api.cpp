@@ -72,6 +72,8 @@ DWORD GrantAccess(const Location& at, REGSAM desired, ACCESS_MASK& granted) {
 bool PredefinedLocation(HKEY key, Location& at) {
   at = Location{};
   if (key == HKEY_LOCAL_MACHINE) return true;
+  // ZUNT-DEPARTURE: HKEY_CLASSES_ROOT is HKLM\SOFTWARE\Classes alone, without the user's
+  // classes merged over it.
   if (key == HKEY_CLASSES_ROOT) {
     at.path = {u"SOFTWARE", u"Classes"};
     return true;

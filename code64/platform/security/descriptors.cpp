@@ -74,18 +74,18 @@ BOOL AddSidAce(PACL acl, DWORD revision, BYTE type, DWORD flags, DWORD mask, PSI
 }
 
 // Writable access to an absolute descriptor; self-relative ones cannot take pointers.
-SECURITY_DESCRIPTOR* AbsoluteForWrite(PSECURITY_DESCRIPTOR descriptor) {
+SECURITY_DESCRIPTOR* AbsoluteForWrite(PSECURITY_DESCRIPTOR descriptor, const char* function = __builtin_FUNCTION()) {
   auto* sd = static_cast<SECURITY_DESCRIPTOR*>(descriptor);
   if (!sd) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER, function);
     return nullptr;
   }
   if (sd->Revision != SECURITY_DESCRIPTOR_REVISION) {
-    SetLastError(ERROR_UNKNOWN_REVISION);
+    SetCallError(ERROR_UNKNOWN_REVISION, function);
     return nullptr;
   }
   if (sd->Control & SE_SELF_RELATIVE) {
-    SetLastError(ERROR_INVALID_SECURITY_DESCR);
+    SetCallError(ERROR_INVALID_SECURITY_DESCR, function);
     return nullptr;
   }
   return sd;
@@ -225,7 +225,7 @@ BOOL WINAPI IsValidSid(PSID sid) { return SidIsValid(sid, kUnbounded) ? TRUE : F
 BOOL WINAPI EqualSid(PSID sid1, PSID sid2) {
   SidBytes a = SidOf(sid1), b = SidOf(sid2);
   if (a.empty() || b.empty()) return Fail(ERROR_INVALID_SID);
-  SetLastError(ERROR_SUCCESS);
+  SetCallError(ERROR_SUCCESS);
   return a == b ? TRUE : FALSE;
 }
 
@@ -247,7 +247,7 @@ BOOL WINAPI InitializeSid(PSID sid, PSID_IDENTIFIER_AUTHORITY authority, BYTE co
 }
 
 PDWORD WINAPI GetSidSubAuthority(PSID sid, DWORD index) {
-  SetLastError(ERROR_SUCCESS);
+  SetCallError(ERROR_SUCCESS);
   return reinterpret_cast<PDWORD>(static_cast<BYTE*>(sid) + 8 + 4 * index);
 }
 

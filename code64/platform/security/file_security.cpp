@@ -76,6 +76,8 @@ DWORD CheckFileAccess(const std::string& host, DWORD desired) {
   return all ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
+// ZUNT-DEPARTURE: a new file or folder keeps the descriptor given (or its owner alone) and
+// does not inherit the inheritable ACEs of its folder.
 void RecordNewObjectSecurity(const std::string& host, const void* descriptor) {
   Identity who = EffectiveIdentity();
   DescriptorParts parts;

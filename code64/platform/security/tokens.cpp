@@ -235,11 +235,11 @@ BOOL WINAPI AccessCheck(PSECURITY_DESCRIPTOR descriptor, HANDLE clientToken, DWO
   if (all && granted != 0) {
     *grantedAccess = granted;
     *accessStatus = TRUE;
-    SetLastError(ERROR_SUCCESS);
+    SetCallError(ERROR_SUCCESS);
   } else {
     *grantedAccess = 0;
     *accessStatus = FALSE;
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetCallError(ERROR_ACCESS_DENIED);
   }
   return TRUE;
 }

@@ -72,16 +72,16 @@ namespace {
 
 // StartDocPrinterW answers 0 for a failure.
 DWORD NoJob(DWORD err) {
-  SetLastError(err);
+  SetCallError(err);
   return 0;
 }
 
 // The handle's open document, or null with ERROR_SPL_NO_STARTDOC.
-std::shared_ptr<PrinterHandle> DocumentOf(HANDLE h) {
+std::shared_ptr<PrinterHandle> DocumentOf(HANDLE h, const char* function = __builtin_FUNCTION()) {
   auto handle = PrinterOf(h);
   if (!handle) return nullptr;
   if (!handle->jobId) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
+    SetCallError(ERROR_SPL_NO_STARTDOC, function);
     return nullptr;
   }
   return handle;

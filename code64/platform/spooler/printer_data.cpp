@@ -12,8 +12,8 @@ using namespace zunt::win::spool;
 
 namespace {
 
-DWORD Result(DWORD err) {
-  SetLastError(err);
+DWORD Result(DWORD err, const char* function = __builtin_FUNCTION()) {
+  SetCallError(err, function);
   return err;
 }
 

@@ -11,20 +11,20 @@ namespace zunt::win::spool {
 
 std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h) {
   auto handle = LookupHandleAs<PrinterHandle>(h, ObjectKind::Printer);
-  if (!handle) SetLastError(ERROR_INVALID_HANDLE);
+  if (!handle) SetCallError(ERROR_INVALID_HANDLE);
   return handle;
 }
 
-std::shared_ptr<PrinterHandle> OpenPrinterOf(HANDLE h, PrinterRecord& record) {
+std::shared_ptr<PrinterHandle> OpenPrinterOf(HANDLE h, PrinterRecord& record, const char* function) {
   auto handle = PrinterOf(h);
   if (!handle) return nullptr;
   if (handle->IsServer()) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE, function);
     return nullptr;
   }
   auto found = Store::PrinterById(handle->printerId);
   if (!found) {
-    SetLastError(ERROR_PRINTER_DELETED);
+    SetCallError(ERROR_PRINTER_DELETED, function);
     return nullptr;
   }
   record = std::move(*found);
@@ -163,6 +163,8 @@ void PackPrinter(Packer& p, DWORD level, size_t i, const PrinterRecord& r) {
       out->pPrintProcessor = p.String(r.printProcessor);
       out->pDatatype = p.String(r.datatype);
       out->pParameters = p.String(r.parameters);
+      // ZUNT-DEPARTURE: printers have no security descriptor; OpenPrinterW grants
+      // administer access to administrators only.
       out->pSecurityDescriptor = nullptr;
       out->Attributes = r.attributes;
       out->Priority = r.priority;
@@ -276,26 +278,26 @@ BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
 
 HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
   if (!IsLocalServer(WideString(pName))) {
-    SetLastError(ERROR_INVALID_NAME);
+    SetCallError(ERROR_INVALID_NAME);
     return nullptr;
   }
   if (Level != 2) {
-    SetLastError(ERROR_INVALID_LEVEL);
+    SetCallError(ERROR_INVALID_LEVEL);
     return nullptr;
   }
   if (!pPrinter) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   if (!IsAdministrator()) {
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetCallError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
   PrinterRecord record;
   DWORD err = ApplyInfo2(*reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter), record, true);
   if (err == ERROR_SUCCESS) err = Store::AddPrinter(record);
   if (err != ERROR_SUCCESS) {
-    SetLastError(err);
+    SetCallError(err);
     return nullptr;
   }
   return NewHandle(record.id, PRINTER_ALL_ACCESS);

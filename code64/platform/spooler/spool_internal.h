@@ -37,7 +37,8 @@ class PrinterHandle : public KernelObject {
 std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h);
 // A handle of an existing printer (not the server); ERROR_INVALID_HANDLE or
 // ERROR_PRINTER_DELETED set otherwise.
-std::shared_ptr<PrinterHandle> OpenPrinterOf(HANDLE h, PrinterRecord& record);
+std::shared_ptr<PrinterHandle> OpenPrinterOf(HANDLE h, PrinterRecord& record,
+                                              const char* function = __builtin_FUNCTION());
 
 // The user may administer printers (machine setting "administrator").
 bool IsAdministrator();
@@ -99,18 +100,19 @@ class Packer {
 // The two-call size protocol: *pcbNeeded always receives the size; FALSE with
 // ERROR_INSUFFICIENT_BUFFER when the buffer is smaller. fill(Packer&) writes the records.
 template <class Fill>
-BOOL PackInto(LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded, size_t fixedSize, Fill&& fill) {
+BOOL PackInto(LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded, size_t fixedSize, Fill&& fill,
+              const char* function = __builtin_FUNCTION()) {
   std::vector<BYTE> scratch(fixedSize ? fixedSize : 1);
   Packer sizing(scratch.data(), nullptr, fixedSize);
   fill(sizing);
   size_t needed = sizing.Needed();
   if (needed > 0xFFFFFFFFu) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    SetCallError(ERROR_NOT_ENOUGH_MEMORY, function);
     return FALSE;
   }
   *pcbNeeded = static_cast<DWORD>(needed);
   if (!buffer || cbBuf < needed) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    SetCallError(ERROR_INSUFFICIENT_BUFFER, function);
     return FALSE;
   }
   std::memset(buffer, 0, needed);

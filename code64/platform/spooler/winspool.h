@@ -169,6 +169,8 @@ static_assert(offsetof(DEVMODEW, dmPanningWidth) == 212);
 #define DM_PANNINGHEIGHT 0x10000000u
 #define DM_DISPLAYFIXEDOUTPUT 0x20000000u
 
+// ZUNT-DEPARTURE: DocumentPropertiesW and DeviceCapabilitiesW are absent; the host program
+// calls the driver's own exports in their place.
 // DocumentProperties modes.
 #define DM_UPDATE 1
 #define DM_COPY 2
@@ -532,6 +534,8 @@ static_assert(offsetof(DRIVER_INFO_3W, pDefaultDataType) == 72);
 
 // ---------------------------------------------------------------------------------------
 // Forms.
+// ZUNT-DEPARTURE: AddFormW and DeleteFormW are absent; the forms are the machine's fixed
+// list, which the driver only reads (EnumFormsW, GetFormW).
 #define FORM_USER 0x00000000u
 #define FORM_BUILTIN 0x00000001u
 #define FORM_PRINTER 0x00000002u

@@ -96,7 +96,7 @@ BOOL WINAPI IsValidCodePage(UINT CodePage) {
 
 BOOL WINAPI IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar) {
   if (!IsKnownCodePage(CodePage)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   return IsLeadByteIn(CodePage, TestChar) ? TRUE : FALSE;

@@ -245,7 +245,8 @@ bool FormatWide(const WCHAR* format, va_list args, PlainStrings plain, size_t li
         break;
       }
       default:
-        // '%%' and anything unknown (including %n) print the character itself.
+        // ZUNT-DEPARTURE: no %n (a format from a resource or a file must not store
+        // anything); '%%' and any unknown conversion (%n among them) print the character.
         sink.Put(conversion);
         break;
     }

@@ -54,7 +54,7 @@ void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION section) {
 
 BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DWORD spinCount) {
   if (!section) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    zunt::win::SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   NewLock(section, spinCount);
@@ -63,7 +63,7 @@ BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION section, DW
 
 BOOL WINAPI InitializeCriticalSectionEx(LPCRITICAL_SECTION section, DWORD spinCount, DWORD flags) {
   if (!section || (flags & ~CRITICAL_SECTION_NO_DEBUG_INFO) != 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    zunt::win::SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   NewLock(section, spinCount);
@@ -106,8 +106,8 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section) {
   if (!section) return;
   SectionLock& l = *LockOf(section);
   std::lock_guard<std::mutex> guard(l.lock);
-  // A leave by a thread that does not own the section would corrupt it on Windows;
-  // here it is ignored so the owner keeps a consistent count.
+  // ZUNT-DEPARTURE: a leave by a thread that does not own the section, which would
+  // corrupt it on Windows, is ignored so the owner keeps a consistent count.
   if (l.owner != gettid()) return;
   if (--l.count == 0) {
     l.owner = 0;

@@ -30,7 +30,7 @@ class MutexHandle final : public WaitableObject {
 
   DWORD Wait(DWORD milliseconds) override {
     if (!(access_ & SYNCHRONIZE)) {
-      SetLastError(ERROR_ACCESS_DENIED);
+      SetCallError(ERROR_ACCESS_DENIED, "WaitForSingleObject");
       return WAIT_FAILED;
     }
     return object_->Acquire(milliseconds);
@@ -54,17 +54,18 @@ bool TakeFailingWait() {
   return false;
 }
 
-HANDLE CreateMutexCommon(LPCWSTR name, bool create, bool initialOwner, ACCESS_MASK access) {
+HANDLE CreateMutexCommon(LPCWSTR name, bool create, bool initialOwner, ACCESS_MASK access,
+                         const char* function = __builtin_FUNCTION()) {
   DWORD error = ERROR_SUCCESS;
   bool existed = false;
   auto object = CreateOrOpenMutex(WideView(name), create, initialOwner, error, existed);
   if (!object) {
-    SetLastError(error);
+    SetCallError(error, function);
     return nullptr;
   }
   HANDLE handle = RegisterHandle(std::make_shared<MutexHandle>(std::move(object), MapMutexAccess(access)));
   // Windows reports whether a create found the name taken, and clears the error otherwise.
-  if (create) SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  if (create) SetCallError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS, function);
   return handle;
 }
 
@@ -73,15 +74,15 @@ HANDLE CreateMutexCommon(LPCWSTR name, bool create, bool initialOwner, ACCESS_MA
 
 using namespace zunt::win;
 
-// The security descriptor is not kept: every caller on the machine may wait for and
-// release a named mutex it can open.
+// ZUNT-DEPARTURE: named mutexes ignore their security descriptor: every caller on the
+// machine may wait for and release a named mutex it can open.
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
   return CreateMutexCommon(name, true, initialOwner != FALSE, MUTEX_ALL_ACCESS);
 }
 
 HANDLE WINAPI CreateMutexExW(LPSECURITY_ATTRIBUTES, LPCWSTR name, DWORD flags, DWORD desiredAccess) {
   if (flags & ~CREATE_MUTEX_INITIAL_OWNER) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   return CreateMutexCommon(name, true, (flags & CREATE_MUTEX_INITIAL_OWNER) != 0, desiredAccess);
@@ -89,7 +90,7 @@ HANDLE WINAPI CreateMutexExW(LPSECURITY_ATTRIBUTES, LPCWSTR name, DWORD flags, D
 
 HANDLE WINAPI OpenMutexW(DWORD desiredAccess, BOOL, LPCWSTR name) {
   if (!name || !*name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   return CreateMutexCommon(name, false, false, desiredAccess);
@@ -103,7 +104,7 @@ void ZuntFailNextWaits(DWORD count, DWORD error) {
 BOOL WINAPI ReleaseMutex(HANDLE mutex) {
   auto handle = LookupHandleAs<MutexHandle>(mutex, ObjectKind::Mutex);
   if (!handle) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   return handle->Release() ? TRUE : FALSE;
@@ -111,13 +112,13 @@ BOOL WINAPI ReleaseMutex(HANDLE mutex) {
 
 DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   if (TakeFailingWait()) {
-    SetLastError(g_failingWaitError.load());
+    SetCallError(g_failingWaitError.load());
     return WAIT_FAILED;
   }
   auto object = LookupHandle(handle);
   auto* waitable = dynamic_cast<WaitableObject*>(object.get());
   if (!waitable) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
   }
   return waitable->Wait(milliseconds);

@@ -180,7 +180,7 @@ bool MutexObject::MarkerSaysHeld() {
 
 DWORD MutexObject::Acquire(DWORD milliseconds) {
   if (process_ != getpid()) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE, "WaitForSingleObject");
     return WAIT_FAILED;
   }
   const pid_t self = gettid();
@@ -217,7 +217,7 @@ DWORD MutexObject::Acquire(DWORD milliseconds) {
   if (result != FileLock::Taken) {
     changed_.notify_all();
     if (result == FileLock::TimedOut) return WAIT_TIMEOUT;
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE, "WaitForSingleObject");
     return WAIT_FAILED;
   }
   // A proper release leaves "free"; "held" means the owner went away while owning.
@@ -229,14 +229,14 @@ DWORD MutexObject::Acquire(DWORD milliseconds) {
 
 bool MutexObject::Release() {
   if (process_ != getpid()) {
-    SetLastError(ERROR_INVALID_HANDLE);
+    SetCallError(ERROR_INVALID_HANDLE, "ReleaseMutex");
     return false;
   }
   std::shared_ptr<MutexObject> keep;  // dropped after the lock: it may be the last reference
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (owner_ != gettid() || count_ == 0) {
-      SetLastError(ERROR_NOT_OWNER);
+      SetCallError(ERROR_NOT_OWNER, "ReleaseMutex");
       return false;
     }
     if (--count_ > 0) return true;
@@ -280,7 +280,8 @@ std::shared_ptr<MutexObject> CreateOrOpenMutex(std::u16string_view name, bool cr
     error = ERROR_FILENAME_EXCED_RANGE;
     return nullptr;
   }
-  // One machine-wide namespace: the session prefixes name the same objects.
+  // ZUNT-DEPARTURE: one machine-wide namespace (no sessions): "Global\" and "Local\" name
+  // the same objects.
   std::u16string_view local = name;
   for (std::u16string_view prefix : {u"Global\\", u"Local\\"})
     if (local.substr(0, prefix.size()) == prefix) {

@@ -61,6 +61,7 @@ WINAPI_EXPORT HANDLE WINAPI CreateMutexExW(LPSECURITY_ATTRIBUTES attributes, LPC
                                            DWORD desiredAccess);
 WINAPI_EXPORT HANDLE WINAPI OpenMutexW(DWORD desiredAccess, BOOL inheritHandle, LPCWSTR name);
 WINAPI_EXPORT BOOL WINAPI ReleaseMutex(HANDLE mutex);
+// ZUNT-DEPARTURE: no WaitForMultipleObjects and no events; waits are on one mutex at a time.
 WINAPI_EXPORT DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
 // Stand-in administration (not Windows): the next `count` calls of WaitForSingleObject in

@@ -1,6 +1,7 @@
-// System time and local time. The machine keeps local time equal to UTC; the setting
-// "local_time" freezes both for tests. Calendar arithmetic is the files area's
-// FILETIME/SYSTEMTIME conversion.
+// System time and local time. The setting "local_time" freezes both for tests.
+// ZUNT-DEPARTURE: local time is UTC (no time zone, no daylight saving), so runs give the
+// same times whatever the host's zone.
+// Calendar arithmetic is the files area's FILETIME/SYSTEMTIME conversion.
 #include <cstdio>
 #include <ctime>
 #include <string>

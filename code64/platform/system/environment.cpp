@@ -78,24 +78,24 @@ std::optional<std::u16string> Lookup(std::u16string_view name) {
 
 DWORD WINAPI GetEnvironmentVariableW(LPCWSTR lpName, LPWSTR lpBuffer, DWORD nSize) {
   if (!lpName || (nSize > 0 && !lpBuffer)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   std::optional<std::u16string> value = Lookup(WideView(lpName));
   if (!value) {
-    SetLastError(ERROR_ENVVAR_NOT_FOUND);
+    SetCallError(ERROR_ENVVAR_NOT_FOUND);
     return 0;
   }
   if (nSize <= value->size()) return static_cast<DWORD>(value->size() + 1);
   std::memcpy(lpBuffer, value->c_str(), (value->size() + 1) * sizeof(WCHAR));
-  if (value->empty()) SetLastError(ERROR_SUCCESS);
+  if (value->empty()) SetCallError(ERROR_SUCCESS);
   return static_cast<DWORD>(value->size());
 }
 
 BOOL WINAPI SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue) {
   std::u16string_view name = WideView(lpName);
   if (name.empty() || name.find(u'=', 1) != std::u16string_view::npos) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   Overrides& o = ProcessOverrides();
@@ -107,7 +107,7 @@ BOOL WINAPI SetEnvironmentVariableW(LPCWSTR lpName, LPCWSTR lpValue) {
 
 DWORD WINAPI ExpandEnvironmentStringsW(LPCWSTR lpSrc, LPWSTR lpDst, DWORD nSize) {
   if (!lpSrc || (nSize > 0 && !lpDst)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   std::u16string_view src(lpSrc);

@@ -81,7 +81,7 @@ std::u16string Hex4(DWORD v) {
 
 int WINAPI GetLocaleInfoW(LCID Locale, DWORD LCType, LPWSTR lpLCData, int cchData) {
   if (cchData < 0 || (cchData > 0 && !lpLCData)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   const LCID lcid = Resolve(Locale);
@@ -89,7 +89,7 @@ int WINAPI GetLocaleInfoW(LCID Locale, DWORD LCType, LPWSTR lpLCData, int cchDat
   // A user locale outside the table still answers, with the United States' conventions.
   if (!data && lcid == MachineLcid()) data = &kLocales[0];
   if (!data) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   const bool asNumber = (LCType & LOCALE_RETURN_NUMBER) != 0;
@@ -135,20 +135,20 @@ int WINAPI GetLocaleInfoW(LCID Locale, DWORD LCType, LPWSTR lpLCData, int cchDat
       case LOCALE_SLANGUAGE: text = ToUtf16(std::string(data->language) + " (" + data->country + ")"); break;
       case LOCALE_SABBREVLANGNAME: text = ToUtf16(data->abbreviation); break;
       default:
-        SetLastError(ERROR_INVALID_FLAGS);
+        SetCallError(ERROR_INVALID_FLAGS);
         return 0;
     }
   }
 
   if (asNumber) {
     if (!numeric) {
-      SetLastError(ERROR_INVALID_FLAGS);
+      SetCallError(ERROR_INVALID_FLAGS);
       return 0;
     }
     constexpr int kUnits = sizeof(DWORD) / sizeof(WCHAR);
     if (cchData == 0) return kUnits;
     if (cchData < kUnits) {
-      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      SetCallError(ERROR_INSUFFICIENT_BUFFER);
       return 0;
     }
     std::memcpy(lpLCData, &number, sizeof(number));
@@ -157,7 +157,7 @@ int WINAPI GetLocaleInfoW(LCID Locale, DWORD LCType, LPWSTR lpLCData, int cchDat
   const int needed = static_cast<int>(text.size()) + 1;
   if (cchData == 0) return needed;
   if (cchData < needed) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    SetCallError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
   std::memcpy(lpLCData, text.c_str(), needed * sizeof(WCHAR));

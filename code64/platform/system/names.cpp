@@ -9,14 +9,14 @@
 
 BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
   if (!pcbBuffer || (*pcbBuffer > 0 && !lpBuffer)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    zunt::win::SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   std::u16string name = zunt::win::MachineSettingW("user", u"User");
   DWORD needed = static_cast<DWORD>(name.size() + 1);
   if (*pcbBuffer < needed) {
     *pcbBuffer = needed;
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    zunt::win::SetCallError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
   std::memcpy(lpBuffer, name.c_str(), needed * sizeof(WCHAR));
@@ -26,14 +26,14 @@ BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
 
 BOOL WINAPI GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer) {
   if (!pcbBuffer || (*pcbBuffer > 0 && !lpBuffer)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    zunt::win::SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   std::string name = zunt::win::WideToAnsi(zunt::win::MachineSettingW("user", u"User"));
   DWORD needed = static_cast<DWORD>(name.size() + 1);
   if (*pcbBuffer < needed) {
     *pcbBuffer = needed;
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    zunt::win::SetCallError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
   std::memcpy(lpBuffer, name.c_str(), needed);
@@ -43,13 +43,13 @@ BOOL WINAPI GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer) {
 
 BOOL WINAPI GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize) {
   if (!nSize || (*nSize > 0 && !lpBuffer)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    zunt::win::SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   std::u16string name = zunt::win::MachineSettingW("computer", u"ZUNTHOST");
   if (*nSize < name.size() + 1) {
     *nSize = static_cast<DWORD>(name.size() + 1);
-    SetLastError(ERROR_BUFFER_OVERFLOW);
+    zunt::win::SetCallError(ERROR_BUFFER_OVERFLOW);
     return FALSE;
   }
   std::memcpy(lpBuffer, name.c_str(), (name.size() + 1) * sizeof(WCHAR));

@@ -84,12 +84,12 @@ bool CompareVersionChain(const OSVERSIONINFOEXW& have, const OSVERSIONINFOEXW& w
 
 BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW lpVersionInformation) {
   if (!lpVersionInformation) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   DWORD size = lpVersionInformation->dwOSVersionInfoSize;
   if (size != sizeof(OSVERSIONINFOW) && size != sizeof(OSVERSIONINFOEXW)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    SetCallError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
   OSVERSIONINFOEXW v = MachineVersion();
@@ -113,7 +113,7 @@ BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW lpVersionInformation, DWORD dw
   constexpr DWORD kKnown = VER_MINORVERSION | VER_MAJORVERSION | VER_BUILDNUMBER | VER_PLATFORMID |
                            VER_SERVICEPACKMINOR | VER_SERVICEPACKMAJOR | VER_SUITENAME | VER_PRODUCT_TYPE;
   if (!lpVersionInformation || dwTypeMask == 0 || (dwTypeMask & ~kKnown) || dwlConditionMask == 0) {
-    SetLastError(ERROR_BAD_ARGUMENTS);
+    SetCallError(ERROR_BAD_ARGUMENTS);
     return FALSE;
   }
   const OSVERSIONINFOEXW have = MachineVersion();
@@ -134,7 +134,7 @@ BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW lpVersionInformation, DWORD dw
     else met = false;
   }
   if (!met) {
-    SetLastError(ERROR_OLD_WIN_VERSION);
+    SetCallError(ERROR_OLD_WIN_VERSION);
     return FALSE;
   }
   return TRUE;
