@@ -118,6 +118,8 @@ bool SourceColor(XLATEOBJ* xlo, ULONG value, ULONG& rgb);
 
 // The n-th bitmap or device-surface creation from now fails (1 = the next); 0 clears.
 void FailSurfaceCreationAt(unsigned n);
+// The n-th palette creation from now fails (1 = the next); 0 clears.
+void FailPaletteCreationAt(unsigned n);
 
 // Names of the Eng calls made and the Drv calls the player reports, in order.
 void StartRecording();

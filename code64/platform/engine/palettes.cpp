@@ -12,12 +12,18 @@ struct Palettes {
   std::mutex lock;
   std::map<uintptr_t, PaletteInfo> palettes;
   uintptr_t nextHandle = 0x8000;
+  unsigned failCountdown = 0;
 };
 Palettes& State() {
   static Palettes* p = new Palettes();
   return *p;
 }
 }  // namespace
+
+void FailPaletteCreationAt(unsigned n) {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().failCountdown = n;
+}
 
 size_t LivePaletteCount() {
   std::lock_guard<std::mutex> g(State().lock);
@@ -69,6 +75,10 @@ WINAPI_EXPORT HPALETTE WINAPI EngCreatePalette(ULONG iMode, ULONG cColors, ULONG
   }
   Palettes& p = State();
   std::lock_guard<std::mutex> g(p.lock);
+  if (p.failCountdown && --p.failCountdown == 0) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   p.nextHandle += 4;
   p.palettes[p.nextHandle] = std::move(info);
   return reinterpret_cast<HPALETTE>(p.nextHandle);

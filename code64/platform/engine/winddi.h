@@ -676,3 +676,122 @@ WINAPI_EXPORT VOID WINAPI EngGetCurrentCodePage(PUSHORT OemCodePage, PUSHORT Ans
 WINAPI_EXPORT VOID WINAPI EngUnicodeToMultiByteN(PCHAR MultiByteString, ULONG MaxBytesInMultiByteString,
                                                  PULONG BytesInMultiByteString, PWSTR UnicodeString,
                                                  ULONG BytesInUnicodeString);
+
+// ---- Fonts and text ------------------------------------------------------------------------
+
+typedef struct _FONTOBJ {
+  ULONG iUniq;
+  ULONG iFace;
+  ULONG cxMax;
+  FLONG flFontType;
+  ULONG_PTR iTTUniq;
+  ULONG_PTR iFile;
+  SIZE sizLogResPpi;
+  ULONG ulStyleSize;
+  PVOID pvConsumer;
+  PVOID pvProducer;
+} FONTOBJ;
+static_assert(sizeof(FONTOBJ) == 64);
+static_assert(offsetof(FONTOBJ, iFile) == 24);
+static_assert(offsetof(FONTOBJ, sizLogResPpi) == 32);
+static_assert(offsetof(FONTOBJ, pvConsumer) == 48);
+
+#define FO_TYPE_RASTER 0x00000001
+#define FO_TYPE_DEVICE 0x00000002
+#define FO_TYPE_TRUETYPE 0x00000004
+#define FO_TYPE_OPENTYPE 0x00000008
+#define FO_SIM_BOLD 0x00002000
+#define FO_SIM_ITALIC 0x00004000
+#define FO_EM_HEIGHT 0x00008000
+#define FO_GRAY16 0x00010000
+#define FO_NOGRAY16 0x00020000
+#define FO_NOHINTS 0x00040000
+#define FO_NO_CHOICE 0x00080000
+#define FO_CFF 0x00100000
+#define FO_POSTSCRIPT 0x00200000
+#define FO_MULTIPLEMASTER 0x00400000
+#define FO_VERT_FACE 0x00800000
+#define FO_DBCS_FONT 0x01000000
+#define FO_NOCLEARTYPE 0x02000000
+#define FO_CLEARTYPE_X 0x10000000
+#define FO_CLEARTYPE_Y 0x20000000
+
+// Glyph modes of FONTOBJ_cGetGlyphs and DrvGetGlyphMode.
+#define FO_HGLYPHS 0
+#define FO_GLYPHBITS 1
+#define FO_PATHOBJ 2
+
+#define FD_ERROR 0xFFFFFFFF
+
+typedef struct _GLYPHBITS {
+  POINTL ptlOrigin;
+  SIZEL sizlBitmap;
+  BYTE aj[1];
+} GLYPHBITS;
+static_assert(offsetof(GLYPHBITS, aj) == 16);
+
+typedef union _GLYPHDEF {
+  GLYPHBITS* pgb;
+  PATHOBJ* ppo;
+} GLYPHDEF;
+static_assert(sizeof(GLYPHDEF) == 8);
+
+typedef struct _GLYPHPOS {
+  HGLYPH hg;
+  GLYPHDEF* pgdf;
+  POINTL ptl;
+} GLYPHPOS, *PGLYPHPOS;
+static_assert(sizeof(GLYPHPOS) == 24);
+static_assert(offsetof(GLYPHPOS, ptl) == 16);
+
+typedef struct _GLYPHDATA {
+  GLYPHDEF gdf;
+  HGLYPH hg;
+  FIX fxD;
+  FIX fxA;
+  FIX fxAB;
+  FIX fxInkTop;
+  FIX fxInkBottom;
+  RECTL rclInk;
+  POINTQF ptqD;
+} GLYPHDATA;
+static_assert(sizeof(GLYPHDATA) == 64);
+static_assert(offsetof(GLYPHDATA, rclInk) == 32);
+static_assert(offsetof(GLYPHDATA, ptqD) == 48);
+
+typedef struct _STROBJ {
+  ULONG cGlyphs;
+  FLONG flAccel;
+  ULONG ulCharInc;
+  RECTL rclBkGround;
+  GLYPHPOS* pgp;
+  LPWSTR pwszOrg;
+} STROBJ;
+static_assert(sizeof(STROBJ) == 48);
+static_assert(offsetof(STROBJ, pgp) == 32);
+
+#define SO_FLAG_DEFAULT_PLACEMENT 0x00000001
+#define SO_HORIZONTAL 0x00000002
+#define SO_VERTICAL 0x00000004
+#define SO_REVERSED 0x00000008
+#define SO_ZERO_BEARINGS 0x00000010
+#define SO_CHAR_INC_EQUAL_BM_BASE 0x00000020
+#define SO_MAXEXT_EQUAL_BM_SIDE 0x00000040
+#define SO_DO_NOT_SUBSTITUTE_DEVICE_FONT 0x00000080
+#define SO_GLYPHINDEX_TEXTOUT 0x00000100
+#define SO_ESC_NOT_ORIENT 0x00000200
+#define SO_DXDY 0x00000400
+#define SO_CHARACTER_EXTRA 0x00000800
+#define SO_BREAK_EXTRA 0x00001000
+
+// The font metrics record; laid out with the font services.
+struct _IFIMETRICS;
+typedef struct _IFIMETRICS IFIMETRICS, *PIFIMETRICS;
+struct tagLOGCOLORSPACEW;
+typedef struct tagLOGCOLORSPACEW* LPLOGCOLORSPACEW;
+
+#define DCR_SOLID 0
+#define DCR_DRIVER 1
+#define DCR_HALFTONE 2
+
+#define ED_ABORTDOC 0x00000001

@@ -1,0 +1,77 @@
+// Hooks whose parts are not built yet: each checks its PDEV and returns its failure value.
+#include "entry/pdev_hooks.h"
+
+namespace {
+
+bool Valid(SURFOBJ* pso) { return pso && PdevFromHandle(pso->dhpdev); }
+bool Valid(DHPDEV dhpdev) { return PdevFromHandle(dhpdev) != nullptr; }
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DrvStartPage(SURFOBJ* pso) { return Valid(pso) ? FALSE : FALSE; }
+BOOL WINAPI DrvSendPage(SURFOBJ* pso) { return Valid(pso) ? FALSE : FALSE; }
+BOOL WINAPI DrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD) { return Valid(pso) ? FALSE : FALSE; }
+BOOL WINAPI DrvEndDoc(SURFOBJ* pso, FLONG) { return Valid(pso) ? FALSE : FALSE; }
+BOOL WINAPI DrvStartBanding(SURFOBJ* pso, POINTL*) { return Valid(pso) ? FALSE : FALSE; }
+BOOL WINAPI DrvNextBand(SURFOBJ* pso, POINTL*) { return Valid(pso) ? FALSE : FALSE; }
+
+BOOL WINAPI DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
+                      POINTL*, ROP4) {
+  return Valid(psoTrg) ? FALSE : FALSE;
+}
+BOOL WINAPI DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
+                          RECTL*, RECTL*, POINTL*, ULONG) {
+  return Valid(psoDest) ? FALSE : FALSE;
+}
+BOOL WINAPI DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
+  return Valid(pso) ? FALSE : FALSE;
+}
+BOOL WINAPI DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
+  return Valid(pso) ? FALSE : FALSE;
+}
+BOOL WINAPI DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
+                                 POINTL*, MIX, FLONG) {
+  return Valid(pso) ? FALSE : FALSE;
+}
+BOOL WINAPI DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* psoTarget, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
+  return Valid(psoTarget) ? FALSE : FALSE;
+}
+ULONG WINAPI DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) { return Valid(pso) ? 0 : 0; }
+// These two receive no PDEV check.
+ULONG WINAPI DrvGetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
+ULONG WINAPI DrvDitherColor(DHPDEV, ULONG, ULONG, ULONG*) { return DCR_SOLID; }
+BOOL WINAPI DrvCopyBits(SURFOBJ* psoDest, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
+  return Valid(psoDest) ? FALSE : FALSE;
+}
+PIFIMETRICS WINAPI DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG_PTR*) {
+  Valid(dhpdev);
+  return nullptr;
+}
+LONG WINAPI DrvQueryFontData(DHPDEV dhpdev, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG) {
+  Valid(dhpdev);
+  return static_cast<LONG>(FD_ERROR);
+}
+PVOID WINAPI DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) {
+  Valid(dhpdev);
+  return nullptr;
+}
+HANDLE WINAPI DrvIcmCreateColorTransform(DHPDEV dhpdev, LPLOGCOLORSPACEW, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG,
+                                         DWORD) {
+  Valid(dhpdev);
+  return nullptr;
+}
+BOOL WINAPI DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE) { return Valid(dhpdev) ? FALSE : FALSE; }
+BOOL WINAPI DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
+                             RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
+  return Valid(psoDest) ? FALSE : FALSE;
+}
+BOOL WINAPI DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG) {
+  return Valid(dhpdev) ? FALSE : FALSE;
+}
+BOOL WINAPI DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
+  return Valid(pso) ? FALSE : FALSE;
+}
+
+}  // extern "C"

@@ -1,0 +1,125 @@
+// The PDEV: the graphics library's record of one printer DC, between two magic words,
+// with its own memory pool. Every hook that receives one checks it with PdevIsValid.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/winddi.h"
+#include "entry/pdev_pool.h"
+#include "windows.h"
+
+struct DriverContext;
+struct ClipCache;
+struct GlyphCacheEntry;
+struct PluginList;
+struct IdList;
+struct FilterInterface;
+
+inline constexpr std::uint32_t kPdevMagic = 0x19651013;
+
+// PDEV state bits.
+inline constexpr std::uint32_t PDEV_DOCUMENT_STARTED = 0x4;
+inline constexpr std::uint32_t PDEV_OUTPUT_FAILED = 0x8;
+inline constexpr std::uint32_t PDEV_PAGE_OPEN = 0x8000;
+inline constexpr std::uint32_t PDEV_CARRIED_OVER = 0x100000;
+
+inline constexpr int kGlyphCacheBuckets = 1024;
+
+// The device brush for solid colours; its realisation fills it.
+struct RealizedBrush {
+  std::uint32_t kind;
+  std::uint32_t color;
+  std::uint32_t reserved[6];
+};
+
+// The chunk list and the binding to the output channel. The printer handle leads, as
+// the channel's first argument.
+struct OutputStream {
+  HANDLE printer;
+  struct Pdev* pdev;  // back pointer
+  HMODULE library;    // the spool library or the filter plug-in, loaded at DrvStartDoc
+  HANDLE job;
+  void* write;  // the channel's write entry
+  void* chunks;  // the chunk list of the open page
+};
+
+// One remembered drawing state, led by its valid flag; DrvStartPage clears the flags.
+struct RememberedState {
+  std::uint16_t valid;
+  std::uint16_t pad;
+  std::uint32_t value[7];
+};
+
+struct Pdev {
+  std::uint32_t magic;
+  DriverContext* context;
+  PdevPool* pool;
+  HANDLE printer;
+  HDEV hdev;
+  HSURF surface;
+  HPALETTE palette;
+  std::uint32_t flags;
+  std::uint32_t paperWidthDots, paperLengthDots;
+  std::uint32_t printableWidthDots, printableLengthDots;
+  std::uint32_t printableWidthTenthMm, printableLengthTenthMm;
+  std::int32_t printableOffsetX, printableOffsetY;
+  std::uint32_t pageCount;
+  HMODULE module;
+  std::int16_t copies;
+  std::int16_t rasterMode;
+  std::int16_t colorProcess;
+  std::uint16_t resolution;
+  std::int16_t language;
+  std::uint16_t passthrough;
+  std::uint32_t machineColor;
+  std::uint32_t spooledMetafileAllowed;
+  std::uint32_t color;
+  std::int16_t printAreaKind;
+  std::uint32_t defaultFontSwitch;
+  std::uint32_t outlinePrivateCharacters;
+  std::uint32_t suppressDrawing;
+  std::int16_t monochromeHalftone;
+  std::int16_t noStretchRopHook;
+  std::uint32_t pathSizeSwitch;
+  char* documentName;
+  std::int16_t documentNameLength;
+  ClipCache* clipCache;
+  RealizedBrush solidBrush;
+  OutputStream output;
+  RememberedState pen, rop, backgroundMode, brush, colorState, lastFont;
+  std::int32_t bandOriginX, bandOriginY;
+  std::int32_t bandPageWidth, bandPageLength;
+  const WCHAR* spoolLibraryName;
+  void* colorTransform[2];
+  std::uint8_t colorMatching;
+  std::uint8_t colorMatchingType;
+  std::uint32_t glyphCacheSwitch;
+  GlyphCacheEntry* glyphCache[kGlyphCacheBuckets];
+  std::uint16_t glyphCacheGeneration;
+  std::uint32_t printMethod;
+  DEVMODEW* devmodeCopy;
+  std::uint32_t jobId;
+  std::uint32_t pageStartedByGdi;
+  std::uint32_t takeOver;
+  std::uint32_t outsideApplication;
+  std::uint32_t settingsBlock;
+  std::uint32_t printMethod7;
+  OSVERSIONINFOW osVersion;
+  std::uint32_t imageReduction;
+  std::uint32_t filterInUse;
+  PluginList* filterPlugins;
+  IdList* filterFiles;
+  std::uint32_t filterForcesRaw;
+  FilterInterface* filterInterface;
+  void* filterEntries[2];  // "IZUNTGetInterface" and "IZUNTDisposeInterface"
+  std::uint32_t magicEnd;
+};
+
+// True for a non-null PDEV whose two magic words hold.
+bool PdevIsValid(const void* pdev);
+// The hooks' first step: the PDEV, or null with ERROR_INVALID_PARAMETER set.
+Pdev* PdevFromHandle(DHPDEV dhpdev);
+
+// The module handle kept at process attach; null before it or after detach.
+HMODULE GrModuleHandle();
+void GrSetModuleHandle(HMODULE module);

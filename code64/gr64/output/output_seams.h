@@ -1,0 +1,17 @@
+// Calls into parts of the library not built yet, under their final names; each does the
+// least its caller can live with.
+#pragma once
+
+#include "entry/pdev.h"
+
+// Writes the PDEV's pending records to the channel; nothing is pending yet. TRUE.
+BOOL OutFlush(Pdev* pdev);
+// Copies the job values from one context into another (the per-job settings); nothing yet.
+void JobValuesCopy(DriverContext* from, DriverContext* to);
+// Whether the two PDEVs' device-mode copies agree for a take-over; never yet.
+BOOL DevmodeCopiesAgree(const Pdev* from, const Pdev* to);
+// Hands the colour-transform state from one PDEV to the next; there is none yet.
+void ColorTransformTakeOver(Pdev* from, Pdev* to);
+// The device-mode merge (in the core, when built): merges the caller's device mode into the context's record (flags 0x10008); until the
+// merge is built the record stays as it is. 1 on success.
+int GrMergeDevmode(DriverContext* ctx, const DEVMODEW* devmode, std::uint32_t flags);

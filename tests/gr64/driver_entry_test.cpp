@@ -1,0 +1,193 @@
+// zuntgr.dll loaded by name on the sample printer: the exports, the hook table and the
+// life of a PDEV, as GDI drives them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "support/machine_fixture.h"
+#include "support/sample_printer.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+typedef BOOL(WINAPI* QueryDriverInfoFn)(DWORD, PVOID, DWORD, PDWORD);
+typedef BOOL(WINAPI* EnableDriverFn)(ULONG, ULONG, DRVENABLEDATA*);
+typedef VOID(WINAPI* DisableDriverFn)();
+typedef DHPDEV(WINAPI* EnablePdevFn)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
+                                     HANDLE);
+typedef VOID(WINAPI* CompletePdevFn)(DHPDEV, HDEV);
+typedef VOID(WINAPI* DisablePdevFn)(DHPDEV);
+typedef BOOL(WINAPI* ResetPdevFn)(DHPDEV, DHPDEV);
+typedef HSURF(WINAPI* EnableSurfaceFn)(DHPDEV);
+typedef VOID(WINAPI* DisableSurfaceFn)(DHPDEV);
+
+template <class F, class P>
+F As(P pfn) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(pfn));
+}
+
+std::string SampleDescription() {
+  std::ifstream in(zunt::test::PackageDir() + "/zunt510.zpd", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class GraphicsLibraryTest : public zunt::test::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_TRUE(zunt::test::InstallSamplePrinter(SampleDescription(), &printer_));
+    module_ = LoadLibraryW(u"zuntgr.dll");
+    ASSERT_NE(module_, nullptr);
+    query_ = As<QueryDriverInfoFn>(GetProcAddress(module_, "DrvQueryDriverInfo"));
+    enable_ = As<EnableDriverFn>(GetProcAddress(module_, "DrvEnableDriver"));
+    ASSERT_TRUE(query_ && enable_);
+    ASSERT_NE(GetProcAddress(module_, "DrvDisableDriver"), nullptr);
+    ASSERT_TRUE(enable_(0x30101, sizeof(driver_), &driver_));
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+    if (printer_) ClosePrinter(printer_);
+  }
+  PFN HookOf(ULONG index) const {
+    for (ULONG i = 0; i < driver_.c; ++i)
+      if (driver_.pdrvfn[i].iFunc == index) return driver_.pdrvfn[i].pfn;
+    return nullptr;
+  }
+  DHPDEV EnablePdev(DEVMODEW* devmode, GDIINFO* gdi, DEVINFO* dev) {
+    return As<EnablePdevFn>(HookOf(INDEX_DrvEnablePDEV))(devmode, nullptr, 0, nullptr, sizeof(GDIINFO),
+                                                        reinterpret_cast<ULONG*>(gdi), sizeof(DEVINFO), dev,
+                                                        nullptr, nullptr, printer_);
+  }
+
+  HANDLE printer_ = nullptr;
+  HMODULE module_ = nullptr;
+  QueryDriverInfoFn query_ = nullptr;
+  EnableDriverFn enable_ = nullptr;
+  DRVENABLEDATA driver_{};
+};
+
+TEST_F(GraphicsLibraryTest, QueryDriverInfo) {
+  DWORD value = 0, needed = 0;
+  ASSERT_TRUE(query_(DRVQUERY_USERMODE, &value, sizeof(value), &needed));
+  EXPECT_EQ(value, 1u);
+  EXPECT_EQ(needed, 4u);
+  needed = 0;
+  EXPECT_FALSE(query_(DRVQUERY_USERMODE, &value, 3, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(needed, 4u);
+  EXPECT_FALSE(query_(2, &value, sizeof(value), &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(GraphicsLibraryTest, EnableDriverGivesThirtyHooksInOrder) {
+  EXPECT_EQ(driver_.iDriverVersion, 0x30101u);
+  ASSERT_EQ(driver_.c, 30u);
+  const ULONG order[] = {
+      INDEX_DrvEnablePDEV,       INDEX_DrvDisablePDEV,       INDEX_DrvCompletePDEV,
+      INDEX_DrvResetPDEV,        INDEX_DrvEnableSurface,     INDEX_DrvDisableSurface,
+      INDEX_DrvStartPage,        INDEX_DrvSendPage,          INDEX_DrvStartDoc,
+      INDEX_DrvEndDoc,           INDEX_DrvStartBanding,      INDEX_DrvNextBand,
+      INDEX_DrvBitBlt,           INDEX_DrvStretchBlt,        INDEX_DrvStrokePath,
+      INDEX_DrvFillPath,         INDEX_DrvStrokeAndFillPath, INDEX_DrvRealizeBrush,
+      INDEX_DrvEscape,           INDEX_DrvGetGlyphMode,      INDEX_DrvDitherColor,
+      INDEX_DrvCopyBits,         INDEX_DrvQueryFont,         INDEX_DrvQueryFontData,
+      INDEX_DrvQueryFontTree,    INDEX_DrvIcmCreateColorTransform, INDEX_DrvIcmDeleteColorTransform,
+      INDEX_DrvStretchBltROP,    INDEX_DrvQueryAdvanceWidths, INDEX_DrvTextOut};
+  for (ULONG i = 0; i < 30; ++i) {
+    EXPECT_EQ(driver_.pdrvfn[i].iFunc, order[i]) << i;
+    EXPECT_NE(driver_.pdrvfn[i].pfn, nullptr) << i;
+  }
+  DRVENABLEDATA other{};
+  EXPECT_FALSE(enable_(0x2FFFF, sizeof(other), &other));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_DRIVER_LEVEL));
+  EXPECT_FALSE(enable_(0x30000, 15, &other));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(other.c, 0u);
+  // A second enable answers the same table.
+  ASSERT_TRUE(enable_(0x30000, sizeof(other), &other));
+  EXPECT_EQ(other.pdrvfn, driver_.pdrvfn);
+}
+
+TEST_F(GraphicsLibraryTest, PdevLifeLeavesNothingBehind) {
+  size_t surfaces = zunt::engine::LiveSurfaceCount(), palettes = zunt::engine::LivePaletteCount();
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  DHPDEV pdev = EnablePdev(nullptr, &gdi, &dev);
+  ASSERT_NE(pdev, nullptr);
+  EXPECT_EQ(gdi.ulVersion, 0x500u);
+  EXPECT_GT(gdi.ulLogPixelsX, 0u);
+  EXPECT_EQ(gdi.ulLogPixelsX, 600u);  // the sample's record leaves the resolution to the default
+  EXPECT_NE(dev.hpalDefault, nullptr);
+  EXPECT_EQ(dev.cFonts, 0u);
+  EXPECT_EQ(zunt::engine::LivePaletteCount(), palettes + 1);
+
+  HDEV hdev = zunt::engine::CreateDevice(driver_);
+  zunt::engine::SetDevicePdev(hdev, pdev);
+  As<CompletePdevFn>(HookOf(INDEX_DrvCompletePDEV))(pdev, hdev);
+  HSURF surface = As<EnableSurfaceFn>(HookOf(INDEX_DrvEnableSurface))(pdev);
+  if (surface) {  // vector mode: a device surface of the printable size with the vector hooks
+    zunt::engine::SurfaceState state;
+    ASSERT_TRUE(zunt::engine::QuerySurface(surface, state));
+    EXPECT_EQ(state.hdev, hdev);
+    EXPECT_EQ(state.hooks & 0x4EBu, 0x4EBu);
+    SURFOBJ* so = EngLockSurface(surface);
+    EXPECT_EQ(so->iType, STYPE_DEVICE);
+    EXPECT_EQ(so->dhsurf, reinterpret_cast<DHSURF>(pdev));
+    EXPECT_EQ(so->sizlBitmap.cx, static_cast<LONG>(gdi.ulHorzRes));
+    EngUnlockSurface(so);
+    As<DisableSurfaceFn>(HookOf(INDEX_DrvDisableSurface))(pdev);
+  }
+  // A reset before the document starts changes nothing.
+  GDIINFO gdi2{};
+  DEVINFO dev2{};
+  DHPDEV second = EnablePdev(nullptr, &gdi2, &dev2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(As<ResetPdevFn>(HookOf(INDEX_DrvResetPDEV))(pdev, second));
+  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(second);
+
+  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+  EXPECT_EQ(zunt::engine::LiveSurfaceCount(), surfaces);
+  EXPECT_EQ(zunt::engine::LivePaletteCount(), palettes);
+  zunt::engine::DeleteDevice(hdev);
+}
+
+TEST_F(GraphicsLibraryTest, BadPdevIsRefusedByEveryHookThatChecks) {
+  std::vector<BYTE> junk(4096, 0x13);
+  auto bad = reinterpret_cast<DHPDEV>(junk.data());
+  SetLastError(0);
+  EXPECT_FALSE(As<ResetPdevFn>(HookOf(INDEX_DrvResetPDEV))(bad, bad));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  SetLastError(0);
+  EXPECT_EQ(As<EnableSurfaceFn>(HookOf(INDEX_DrvEnableSurface))(bad), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  SetLastError(0);
+  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  SURFOBJ so{};
+  so.dhpdev = bad;
+  typedef BOOL(WINAPI * StartPageFn)(SURFOBJ*);
+  SetLastError(0);
+  EXPECT_FALSE(As<StartPageFn>(HookOf(INDEX_DrvStartPage))(&so));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(GraphicsLibraryTest, FailedPaletteFailsTheEnableAndLeavesNothing) {
+  size_t palettes = zunt::engine::LivePaletteCount();
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  zunt::engine::FailPaletteCreationAt(1);
+  EXPECT_EQ(EnablePdev(nullptr, &gdi, &dev), nullptr);
+  EXPECT_EQ(zunt::engine::LivePaletteCount(), palettes);
+  // The next one works again.
+  DHPDEV pdev = EnablePdev(nullptr, &gdi, &dev);
+  ASSERT_NE(pdev, nullptr);
+  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+}
+
+}  // namespace
