@@ -157,6 +157,20 @@ TEST_F(GraphicsLibraryTest, PdevLifeLeavesNothingBehind) {
   zunt::engine::DeleteDevice(hdev);
 }
 
+TEST_F(GraphicsLibraryTest, DriverDirectoryJoinsThePathOnce) {
+  SetEnvironmentVariableW(u"PATH", u"C:\\Tools");
+  for (int i = 0; i < 2; ++i) {
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    DHPDEV pdev = EnablePdev(nullptr, &gdi, &dev);
+    ASSERT_NE(pdev, nullptr);
+    As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+  }
+  WCHAR path[512] = {};
+  GetEnvironmentVariableW(u"PATH", path, 512);
+  EXPECT_EQ(std::u16string(path), u"C:\\Tools;C:\\Windows\\System32\\spool\\drivers\\x64\\3");
+}
+
 TEST_F(GraphicsLibraryTest, BadPdevIsRefusedByEveryHookThatChecks) {
   std::vector<BYTE> junk(4096, 0x13);
   auto bad = reinterpret_cast<DHPDEV>(junk.data());
