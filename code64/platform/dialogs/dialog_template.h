@@ -1,0 +1,35 @@
+// Internal: dialog templates read into records, in both layouts (DLGTEMPLATE and
+// DLGTEMPLATEEX), every field checked against the template's size.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dialogs/windlg.h"
+
+namespace zunt::win::dlg {
+
+struct TemplateItem {
+  DWORD helpId = 0, exStyle = 0, style = 0;
+  short x = 0, y = 0, cx = 0, cy = 0;
+  DWORD id = 0;
+  std::u16string className;  // a standard class given by atom is named here
+  std::u16string text;       // an ordinal text is 0xFFFF and its id
+  std::vector<BYTE> creationData;
+};
+
+struct DialogTemplate {
+  bool extended = false;
+  DWORD helpId = 0, exStyle = 0, style = 0;
+  short x = 0, y = 0, cx = 0, cy = 0;
+  std::u16string menu, className, caption;
+  WORD points = 0, weight = 0;
+  BYTE italic = 0, charset = 0;
+  std::u16string face;
+  std::vector<TemplateItem> items;
+};
+
+// False when the template does not fit in `size` bytes or names an unknown class atom.
+bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out);
+
+}  // namespace zunt::win::dlg
