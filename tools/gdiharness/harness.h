@@ -1,0 +1,126 @@
+// The print-job harness: plays GDI against a DDI driver loaded by name. It runs the call
+// sequence of a job (enable, escapes, document, pages, reset, disable) and replays each
+// page's display list through the driver's hooks where the surface hooks them and the
+// engine's services elsewhere; raster surfaces are drawn band by band. Every Drv call it
+// makes goes to the engine's recorder.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace zunt::harness {
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+};
+
+// A picture in 24-bit rows (blue, green, red), top-down, rows of width * 3 bytes.
+struct Picture {
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> bgr;
+};
+
+struct PathPoint {
+  LONG x, y;  // device pixels
+};
+
+// One drawing operation of a page, in page coordinates.
+struct Operation {
+  enum class Kind { Fill, Blit, Stretch, StrokePath, FillPath, Clip, NoClip, Escape } kind = Kind::Fill;
+  RECTL rect{};           // Fill, Blit, Stretch: the target
+  Rgb color;              // Fill, paths: the brush
+  uint32_t rop4 = 0xF0F0;  // Fill and Blit
+  Picture picture;        // Blit, Stretch
+  RECTL source{};         // Stretch: the part of the picture
+  ULONG stretchMode = COLORONCOLOR;
+  std::vector<PathPoint> points;  // paths: one figure
+  bool closed = true;
+  ULONG fillMode = FP_ALTERNATEMODE;
+  float width = 0;  // 0: a cosmetic line
+  std::vector<RECTL> clip;  // Clip: the region for what follows
+  ULONG escape = 0;         // Escape: code and input, during the page
+  std::vector<uint8_t> escapeData;
+};
+
+struct Page {
+  std::vector<Operation> operations;
+};
+
+struct EscapeCall {
+  ULONG code = 0;
+  std::vector<uint8_t> input;
+};
+
+// A driver loaded by name: DllMain attach, DrvQueryDriverInfo, DrvEnableDriver; the
+// destructor calls DrvDisableDriver and frees the library.
+class Driver {
+ public:
+  static std::unique_ptr<Driver> Load(const std::u16string& name, ULONG engineVersion = DDI_DRIVER_VERSION_NT5_01);
+  ~Driver();
+  PFN Hook(ULONG index) const;
+  const DRVENABLEDATA& Data() const { return data_; }
+  HMODULE Module() const { return module_; }
+
+ private:
+  Driver() = default;
+  HMODULE module_ = nullptr;
+  DRVENABLEDATA data_{};
+};
+
+// One DC: a PDEV with its surface.
+class Dc {
+ public:
+  // DrvEnablePDEV, DrvCompletePDEV, DrvEnableSurface. Null when one fails (what was
+  // enabled is disabled again).
+  static std::unique_ptr<Dc> Create(Driver& driver, HANDLE printer, DEVMODEW* devmode);
+  ~Dc();  // DrvDisableSurface, DrvDisablePDEV
+
+  ULONG Escape(ULONG code, const std::vector<uint8_t>& input, std::vector<uint8_t>* output = nullptr);
+  BOOL StartDoc(const std::u16string& name, DWORD jobId);
+  // A page: vector (DrvStartPage, the operations, DrvSendPage) or raster (DrvStartPage,
+  // DrvStartBanding, the operations per band, DrvNextBand until (-1, -1)). Metafile
+  // playback leaves DrvStartPage out.
+  BOOL PlayPage(const Page& page, bool metafilePlayback = false);
+  BOOL EndDoc(bool abort);
+  // ResetDC during a document: the new DC is enabled and completed, DrvResetPDEV, this
+  // DC is disabled, the new surface enabled and DrvStartDoc called on it.
+  static std::unique_ptr<Dc> Reset(std::unique_ptr<Dc> old, HANDLE printer, DEVMODEW* devmode,
+                                   const std::u16string& docName, DWORD jobId);
+
+  DHPDEV Pdev() const { return pdev_; }
+  HSURF Surface() const { return surface_; }
+  const GDIINFO& GdiInfo() const { return gdi_; }
+  const DEVINFO& DevInfo() const { return dev_; }
+  bool Raster() const { return raster_; }
+  // Writes each band (raster) as PNG files "<prefix>-<page>-<band>.png" for a person to look at.
+  void SavePicturesTo(const std::string& prefix) { picturePrefix_ = prefix; }
+  // The page rectangles of the bands drawn so far.
+  const std::vector<RECTL>& Bands() const { return bands_; }
+
+ private:
+  Dc(Driver& driver) : driver_(driver) {}
+  static std::unique_ptr<Dc> EnablePdev(Driver& driver, HANDLE printer, DEVMODEW* devmode);
+  bool EnableSurface();
+  bool Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& bounds, const std::vector<RECTL>& clip);
+  ULONG DeviceColor(Rgb c) const;
+
+  Driver& driver_;
+  DHPDEV pdev_ = nullptr;
+  HDEV hdev_ = nullptr;
+  HSURF surface_ = nullptr;
+  GDIINFO gdi_{};
+  DEVINFO dev_{};
+  bool raster_ = false;
+  int pageNumber_ = 0;
+  std::string picturePrefix_;
+  std::vector<RECTL> bands_;
+};
+
+}  // namespace zunt::harness
