@@ -2,9 +2,9 @@
 """Checks the layers of the core's headers.
 
 The folders of code64/common form layers, listed lowest first in ZUNT_CORE_LAYERS of
-code64/common/CMakeLists.txt. A header may include headers of its own folder, of an
-earlier folder, of the shared headers (code64/include, all under zunt/) and of the
-stand-in; never of a later folder. The shared headers include none of the core's.
+code64/common/CMakeLists.txt; the shared headers (code64/include, all under zunt/) come
+right after the first of them, core/. A header may include headers of its own layer, of
+an earlier one and of the stand-in; never of a later layer.
 The include roots must not share a top-level name, so that an include names one file.
 
 Usage: check_layers.py [REPO]   (prints each breach; exit status 1 when there is one)
@@ -41,11 +41,12 @@ def main():
     shared = os.path.join(repo, 'code64/include')
     platform = os.path.join(repo, 'code64/platform')
     layers = core_layers(repo)
+    layers = layers[:1] + ['zunt'] + layers[1:]
     rank = {name: i for i, name in enumerate(layers)}
     breaches = []
 
     folders = {n for n in top_names(common) if os.path.isdir(os.path.join(common, n))}
-    for name in sorted(folders - set(layers)):
+    for name in sorted(folders - set(layers) | (folders & {'zunt'})):
         breaches.append(f'code64/common/{name}/ is in no layer of ZUNT_CORE_LAYERS')
     roots = {'code64/common': folders, 'code64/include': top_names(shared), 'code64/platform': top_names(platform)}
     if roots['code64/include'] != {'zunt'}:
@@ -58,14 +59,17 @@ def main():
 
     for path in headers(common):
         own = os.path.relpath(path, common).split(os.sep)[0]
+        if own not in rank:
+            continue  # reported above
         for target in INCLUDE.findall(open(path, encoding='utf-8').read()):
             first = target.split('/')[0]
-            if first in rank and rank[first] > rank.get(own, -1):
+            if first in rank and rank[first] > rank[own]:
                 breaches.append(f'{os.path.relpath(path, repo)} includes {target} from the later layer {first}/')
     for path in headers(shared):
         for target in INCLUDE.findall(open(path, encoding='utf-8').read()):
-            if target.split('/')[0] in rank:
-                breaches.append(f'{os.path.relpath(path, repo)} includes the core header {target}')
+            first = target.split('/')[0]
+            if first in rank and rank[first] > rank['zunt']:
+                breaches.append(f'{os.path.relpath(path, repo)} includes {target} from the later layer {first}/')
 
     for line in breaches:
         print(line)

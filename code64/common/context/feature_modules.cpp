@@ -4,7 +4,7 @@
 
 #include "context/context_seams.h"
 #include "core/sys_memory.h"
-#include "resources/resource_strings.h"
+#include "language/resource_strings.h"
 
 namespace {
 

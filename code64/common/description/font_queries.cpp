@@ -3,7 +3,7 @@
 #include "core/sys_memory.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
-#include "resources/resource_strings.h"
+#include "language/resource_strings.h"
 
 namespace {
 

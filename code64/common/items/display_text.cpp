@@ -9,7 +9,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
-#include "resources/resource_strings.h"
+#include "language/resource_strings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "items/item_table.h"
 #include "items/judge_questions.h"
 #include "items/page_finders.h"
-#include "resources/resource_strings.h"
+#include "language/resource_strings.h"
 
 namespace {
 

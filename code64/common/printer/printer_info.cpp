@@ -9,7 +9,7 @@
 #include "core/handle_owners.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
-#include "resources/resource_strings.h"
+#include "language/resource_strings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "resources/resource_strings.h"
+#include "language/resource_strings.h"
 #include "rules/condition_slots.h"
 #include "rules/evaluator.h"
 #include "rules/rule_seams.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/sys_memory.h"
-#include "paths/printer_paths.h"
-#include "resources/resource_strings.h"
-#include "storage/path_compose.h"
 #include "core/handle_owners.h"
+#include "core/sys_memory.h"
+#include "language/resource_strings.h"
+#include "paths/printer_paths.h"
+#include "storage/path_compose.h"
 #include "windows.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "resources/resource_strings.h"
 #include "core/handle_owners.h"
+#include "language/resource_strings.h"
 #include "windows.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "context_test_support.h"
 #include "install/install_services.h"
 #include "items/item_access.h"
+#include "language/resource_strings.h"
 #include "modules/modules.h"
 #include "modules/resources.h"
-#include "resources/resource_strings.h"
 #include "windows.h"
 
 namespace zunt::test {

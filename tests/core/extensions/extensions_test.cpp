@@ -12,7 +12,7 @@
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
-#include "resources/resource_strings.h"
+#include "language/resource_strings.h"
 
 namespace zunt::test {
 namespace {

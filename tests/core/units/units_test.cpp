@@ -13,8 +13,8 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
+#include "language/resource_strings.h"
 #include "modules/resources.h"
-#include "resources/resource_strings.h"
 
 namespace zunt::test {
 namespace {

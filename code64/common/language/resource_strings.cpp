@@ -1,4 +1,4 @@
-#include "resources/resource_strings.h"
+#include "language/resource_strings.h"
 
 #include <algorithm>
 #include <atomic>
