@@ -18,8 +18,9 @@ namespace {
 
 constexpr WCHAR kPath[] = u"C:\\FuzzData\\input.ini";
 constexpr DWORD kLarge = 65536;
-// A list cut to the smallest buffer that holds its two terminating zeros.
-constexpr DWORD kListCut = 2;
+// Lists cut to the smallest buffer that holds their two terminating zeros, and just past
+// it, where a whole first name leaves no room for the next.
+constexpr DWORD kListCuts[] = {2, 3, 4, 7};
 constexpr std::size_t kMaxNames = 16;  // the first names reach every path; each more costs a lookup per name
 
 // The strings of a double-NUL-terminated list, as the profile calls give them.
@@ -36,10 +37,10 @@ std::vector<std::u16string> Split(const WCHAR* list, DWORD length) {
 void ReadSection(const std::u16string& section, std::vector<WCHAR>& buffer) {
     const WCHAR* name = section.c_str();
     GetPrivateProfileSectionW(name, buffer.data(), kLarge, kPath);
-    GetPrivateProfileSectionW(name, buffer.data(), kListCut, kPath);
+    for (DWORD cut : kListCuts) GetPrivateProfileSectionW(name, buffer.data(), cut, kPath);
     const DWORD keysLength = GetPrivateProfileStringW(name, nullptr, u"", buffer.data(), kLarge, kPath);
     const std::vector<std::u16string> keys = Split(buffer.data(), keysLength);
-    GetPrivateProfileStringW(name, nullptr, u"", buffer.data(), kListCut, kPath);
+    for (DWORD cut : kListCuts) GetPrivateProfileStringW(name, nullptr, u"", buffer.data(), cut, kPath);
     for (const std::u16string& key : keys) {
         WCHAR small[2];
         GetPrivateProfileStringW(name, key.c_str(), u"default", buffer.data(), kLarge, kPath);
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!test::WriteMachineFile(kPath, std::string_view(reinterpret_cast<const char*>(data), size))) std::abort();
     std::vector<WCHAR> buffer(kLarge);
     const DWORD namesLength = GetPrivateProfileSectionNamesW(buffer.data(), kLarge, kPath);
-    GetPrivateProfileSectionNamesW(buffer.data(), kListCut, kPath);
+    for (DWORD cut : kListCuts) GetPrivateProfileSectionNamesW(buffer.data(), cut, kPath);
     for (const std::u16string& section : Split(buffer.data(), namesLength)) ReadSection(section, buffer);
 
     // A write keeps the other lines and is found again by the same names.

@@ -120,7 +120,8 @@ DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD si
   for (const auto& item : items) {
     if (item.empty()) continue;  // an empty name would end the list early
     if (pos + item.size() + 2 > size) {
-      size_t room = size - 2 - pos;
+      // A whole earlier name can leave the position at the last slot, with no room at all.
+      size_t room = pos < size - 2 ? size - 2 - pos : 0;
       if (room) std::memcpy(buffer + pos, item.data(), room * sizeof(WCHAR));
       buffer[size - 2] = 0;
       buffer[size - 1] = 0;

@@ -84,6 +84,16 @@ TEST_F(ProfileRead, SectionsAndSectionNames) {
   EXPECT_EQ(buffer.substr(0, 12), u"Main\0Other\0\0"s);
   EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer.data(), 3, kFile), 1u);
   EXPECT_EQ(buffer.substr(0, 3), u"M\0\0"s);
+  // A cut after a whole name: the next name has no room left, not a negative one.
+  struct Cut {
+    DWORD size, result;
+    std::u16string text;
+  } cuts[] = {{5, 3, u"Mai\0\0"s}, {6, 4, u"Main\0\0"s}, {7, 5, u"Main\0\0\0"s}, {8, 6, u"Main\0O\0\0"s}};
+  for (const Cut& c : cuts) {
+    buffer.assign(128, u'#');
+    EXPECT_EQ(GetPrivateProfileSectionNamesW(buffer.data(), c.size, kFile), c.result) << c.size;
+    EXPECT_EQ(buffer.substr(0, c.size), c.text) << c.size;
+  }
 }
 
 TEST_F(ProfileRead, IntegersAsWindowsParsesThem) {
