@@ -78,11 +78,10 @@ struct SavedDriver {
 std::optional<SavedDriver> FindDriver(const std::u16string& name) {
   DWORD count = 0, size = 0;
   std::vector<BYTE> buffer;
-  if (WinQuerySized(buffer, size, [&](BYTE* b, DWORD cb, DWORD* needed) {
-        return WinStatusOf(EnumPrinterDriversW(nullptr, nullptr, 3, b, cb, needed, &count));
-      }) != ERROR_SUCCESS ||
-      size == 0)
-    return std::nullopt;
+  const DWORD status = WinQuerySized(buffer, size, [&](BYTE* b, DWORD cb, DWORD* needed) {
+    return WinStatusOf(EnumPrinterDriversW(nullptr, nullptr, 3, b, cb, needed, &count));
+  });
+  if (status != ERROR_SUCCESS || size == 0) return std::nullopt;
   auto* drivers = reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
     if (!zunt::win::EqualsIgnoreCase(zunt::win::WideView(drivers[i].pName), name)) continue;

@@ -27,9 +27,8 @@ template <class Call>
 std::vector<BYTE> Fetch(const char* what, std::size_t least, Call call) {
   std::vector<BYTE> buffer;
   DWORD size = 0;
-  const DWORD status = WinQuerySized(buffer, size, [&](BYTE* b, DWORD cb, DWORD* needed) {
-    return WinStatusOf(call(b, cb, needed));
-  });
+  const DWORD status =
+      WinQuerySized(buffer, size, [&](BYTE* b, DWORD cb, DWORD* needed) { return WinStatusOf(call(b, cb, needed)); });
   if (status != ERROR_SUCCESS) throw HostError(std::string("cannot read ") + what + ": " + ErrorText(status));
   if (size < least) throw HostError(std::string("cannot read ") + what + ": the record is short");
   return buffer;

@@ -25,11 +25,10 @@ MappedFile DescMapFile(const WCHAR* path) {
 std::u16string DescGetDataFilePath(HANDLE printer) {
     std::vector<BYTE> info;
     DWORD size = 0;
-    if (WinQuerySized(info, size, [&](BYTE* buffer, DWORD capacity, DWORD* needed) {
-            return WinStatusOf(GetPrinterDriverW(printer, nullptr, 2, buffer, capacity, needed));
-        }) != ERROR_SUCCESS ||
-        size < sizeof(DRIVER_INFO_2W))
-        return {};
+    const DWORD status = WinQuerySized(info, size, [&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return WinStatusOf(GetPrinterDriverW(printer, nullptr, 2, buffer, capacity, needed));
+    });
+    if (status != ERROR_SUCCESS || size < sizeof(DRIVER_INFO_2W)) return {};
     const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
     if (!driver->pDataFile) return {};
     return std::u16string(driver->pDataFile);

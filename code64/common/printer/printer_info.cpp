@@ -18,11 +18,10 @@ template <typename Query>
 void* QueryRecord(Query query) {
     SysMemoryPtr<BYTE> buffer;
     DWORD size = 0;
-    if (WinQuerySized(buffer, size, [&](BYTE* data, DWORD capacity, DWORD* needed) {
-            return WinStatusOf(query(data, capacity, needed));
-        }) != ERROR_SUCCESS ||
-        size == 0)
-        return nullptr;
+    const DWORD status = WinQuerySized(buffer, size, [&](BYTE* data, DWORD capacity, DWORD* needed) {
+        return WinStatusOf(query(data, capacity, needed));
+    });
+    if (status != ERROR_SUCCESS || size == 0) return nullptr;
     return buffer.release();
 }
 
@@ -135,11 +134,10 @@ std::u16string PrnGetDataText(HANDLE hPrinter, const WCHAR* name) {
     std::u16string valueName(name);
     DWORD type = 0, size = 0;
     std::vector<BYTE> bytes;
-    if (WinQuerySized(bytes, size, [&](BYTE* buffer, DWORD capacity, DWORD* needed) {
-            return GetPrinterDataW(hPrinter, valueName.data(), &type, buffer, capacity, needed);
-        }) != ERROR_SUCCESS ||
-        type != REG_SZ || size < sizeof(WCHAR))
-        return {};
+    const DWORD status = WinQuerySized(bytes, size, [&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetPrinterDataW(hPrinter, valueName.data(), &type, buffer, capacity, needed);
+    });
+    if (status != ERROR_SUCCESS || type != REG_SZ || size < sizeof(WCHAR)) return {};
     // Up to the first terminator, or the whole value when it has none.
     std::u16string text((size + 1) / sizeof(WCHAR), u'\0');
     std::memcpy(text.data(), bytes.data(), size);

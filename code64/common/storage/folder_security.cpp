@@ -19,8 +19,8 @@ bool IsLink(DWORD attributes) {
 // A file that also has a name outside the folder (a hard link planted there) is not the
 // folder's own: its rights stay as they are. A file that cannot be asked counts as such.
 bool HasOtherNames(const WCHAR* path) {
-    ScopedFile file(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ScopedFile file(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file) return true;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file.get(), &info)) return true;
