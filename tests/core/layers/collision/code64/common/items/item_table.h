@@ -1,0 +1,2 @@
+#pragma once
+#include "core/library_kind.h"
