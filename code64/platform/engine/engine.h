@@ -114,6 +114,33 @@ size_t LivePathCount();
 // red in the low byte); false when the translation has no source palette.
 bool SourceColor(XLATEOBJ* xlo, ULONG value, ULONG& rgb);
 
+// A font over one of the system's DejaVu faces at a notional-to-device scale (device
+// pixels per em), with the IFIMETRICS fields a test may set over the font's own.
+class Font {
+ public:
+  struct Overrides {
+    std::u16string family, face;  // empty: the font's own
+    int fsType = -1;              // -1: from the font's OS/2 table
+    int charset = -1;             // -1: ANSI_CHARSET
+  };
+  static std::unique_ptr<Font> Open(const std::string& fileName, double emPixels, const Overrides& overrides);
+  static std::unique_ptr<Font> Open(const std::string& fileName, double emPixels);
+  virtual ~Font() = default;
+  virtual FONTOBJ* Get() = 0;
+  // The glyph handle of a character (0 for none).
+  virtual HGLYPH GlyphOf(char32_t c) = 0;
+};
+
+// A string of glyphs at positions given or advanced by the font, enumerated in batches
+// of `batch` glyphs (0: all at once).
+class Text {
+ public:
+  static std::unique_ptr<Text> Create(Font& font, std::u16string_view text, POINTL origin, bool positionsGiven,
+                                      ULONG batch = 0);
+  virtual ~Text() = default;
+  virtual STROBJ* Get() = 0;
+};
+
 // ---- Fault injection and the recorder ---------------------------------------------------
 
 // The n-th bitmap or device-surface creation from now fails (1 = the next); 0 clears.

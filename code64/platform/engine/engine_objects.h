@@ -51,6 +51,18 @@ F HookAs(PFN pfn) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(pfn));
 }
 
+// The ROP3 of a binary mix code (R2_BLACK 1 to R2_WHITE 16): its truth table over pen
+// and destination, with the source ignored.
+inline uint8_t Rop3OfMix(ULONG r2) {
+  ULONG rop2 = (r2 - 1) & 0xF;
+  uint8_t rop3 = 0;
+  for (int i = 0; i < 8; ++i) {
+    int p = (i >> 2) & 1, d = i & 1;
+    if ((rop2 >> ((p << 1) | d)) & 1) rop3 |= static_cast<uint8_t>(1 << i);
+  }
+  return rop3;
+}
+
 inline raster::Rect ToRect(const RECTL& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace zunt::engine
