@@ -218,7 +218,10 @@ bool Seek(FileObject& f, int64_t distance, DWORD method, int64_t& result, const 
   if (whence == SEEK_CUR) base = lseek(f.fd.Get(), 0, SEEK_CUR);
   if (whence == SEEK_END) {
     struct stat st {};
-    if (fstat(f.fd.Get(), &st) != 0) return (SetCallError(ERROR_INVALID_HANDLE), false, function);
+    if (fstat(f.fd.Get(), &st) != 0) {
+      SetCallError(ERROR_INVALID_HANDLE, function);
+      return false;
+    }
     base = st.st_size;
   }
   if (base < 0 || (distance < 0 && base + distance < 0)) {
