@@ -46,6 +46,12 @@ Page SamplePage() {
   line.points = {{0, 65}, {99, 65}};
   line.closed = false;
   page.operations.push_back(line);
+  Operation text;
+  text.kind = Operation::Kind::Text;
+  text.text = u"Il";
+  text.rect = {60, 58, 0, 0};
+  text.emPixels = 20;
+  page.operations.push_back(text);
   return page;
 }
 
@@ -79,7 +85,7 @@ TEST_F(HarnessTest, VectorJobSequence) {
       "DrvStartDoc", "DrvStartPage",
       "DrvBitBlt",                               // the fill, hooked
       "DrvFillPath", "EngFillPath", "DrvBitBlt",  // refused, broken down by the engine into spans
-      "DrvStrokePath", "DrvSendPage", "DrvEndDoc", "DrvDisableSurface", "DrvDisablePDEV", "DrvDisableDriver"};
+      "DrvStrokePath", "DrvTextOut", "DrvSendPage", "DrvEndDoc", "DrvDisableSurface", "DrvDisablePDEV", "DrvDisableDriver"};
   EXPECT_EQ(calls, want);
   EXPECT_EQ(engine::LiveSurfaceCount(), surfaces);
   EXPECT_EQ(engine::LivePaletteCount(), palettes);
@@ -118,6 +124,10 @@ TEST_F(HarnessTest, RasterBandsCoverThePageOnce) {
   EXPECT_EQ(pixel(38, 22), 0x0000FF);
   EXPECT_EQ(pixel(5, 5), 0xFFFFFF);
   EXPECT_EQ(pixel(50, 65), 0x000000);
+  // The text, handed by the driver to the engine: the I's stroke above the baseline.
+  int ink = 0;
+  for (LONG x = 60; x < 70; ++x) ink += pixel(x, 50) == 0x000000;
+  EXPECT_GT(ink, 0);
   EXPECT_TRUE(std::filesystem::exists(pictures + "-1-2.png"));
 }
 

@@ -169,8 +169,12 @@ PVOID WINAPI QueryFontTree(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) { return
 HANDLE WINAPI IcmCreate(DHPDEV, LPLOGCOLORSPACEW, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG, DWORD) { return nullptr; }
 BOOL WINAPI IcmDelete(DHPDEV, HANDLE) { return FALSE; }
 BOOL WINAPI QueryAdvanceWidths(DHPDEV, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG) { return FALSE; }
-BOOL WINAPI TextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
-  return FALSE;
+// Text goes to the engine on bands and is taken as it is on the device surface.
+BOOL WINAPI TextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
+                    BRUSHOBJ* back, POINTL* origin, MIX mix) {
+  TestPdev* p = Of(so);
+  if (!p) return FALSE;
+  return p->raster ? EngTextOut(so, str, font, clip, extra, opaque, fore, back, origin, mix) : TRUE;
 }
 
 const DRVFN kHooks[] = {

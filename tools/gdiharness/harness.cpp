@@ -291,6 +291,26 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       return EngStrokePath(so, path->Get(), clip->Get(), nullptr, brush->Get(), &brushOrigin, &la,
                            R2_COPYPEN | (R2_COPYPEN << 8));
     }
+    case Operation::Kind::Text: {
+      auto font = engine::Font::Open(op.fontFile, op.emPixels);
+      if (!font) return false;
+      auto text = engine::Text::Create(*font, op.text, {op.rect.left - origin.x, op.rect.top - origin.y}, true);
+      auto brush = engine::Brush::Solid(DeviceColor(op.color));
+      brush->SetTarget(so);
+      const MIX mix = R2_COPYPEN | (R2_NOP << 8);
+      if (hooks & HOOK_TEXTOUT) {
+        typedef BOOL(WINAPI * TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,
+                                         POINTL*, MIX);
+        engine::Record("DrvTextOut");
+        if (As<TextOutFn>(driver_.Hook(INDEX_DrvTextOut))(so, text->Get(), font->Get(), clip->Get(), nullptr, nullptr,
+                                                          brush->Get(), nullptr, &brushOrigin, mix))
+          return true;
+        // A device surface has nothing the engine could draw text on.
+        if (so->iType != STYPE_BITMAP) return false;
+      }
+      return EngTextOut(so, text->Get(), font->Get(), clip->Get(), nullptr, nullptr, brush->Get(), nullptr, &brushOrigin,
+                        mix);
+    }
     case Operation::Kind::Escape: {
       std::vector<uint8_t> in = op.escapeData;
       engine::Record("DrvEscape");

@@ -33,7 +33,7 @@ struct PathPoint {
 
 // One drawing operation of a page, in page coordinates.
 struct Operation {
-  enum class Kind { Fill, Blit, Stretch, StrokePath, FillPath, Clip, NoClip, Escape } kind = Kind::Fill;
+  enum class Kind { Fill, Blit, Stretch, StrokePath, FillPath, Text, Clip, NoClip, Escape } kind = Kind::Fill;
   RECTL rect{};           // Fill, Blit, Stretch: the target
   Rgb color;              // Fill, paths: the brush
   uint32_t rop4 = 0xF0F0;  // Fill and Blit
@@ -45,6 +45,9 @@ struct Operation {
   ULONG fillMode = FP_ALTERNATEMODE;
   float width = 0;  // 0: a cosmetic line
   std::vector<RECTL> clip;  // Clip: the region for what follows
+  std::u16string text;      // Text: the string, its origin (rect.left, rect.top on the
+  std::string fontFile = "DejaVuSans.ttf";  // baseline), the face and its em in pixels
+  double emPixels = 24;
   ULONG escape = 0;         // Escape: code and input, during the page
   std::vector<uint8_t> escapeData;
 };
