@@ -1,5 +1,6 @@
 #include "context/context_seams.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -7,6 +8,7 @@
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "winspool.h"
 
 namespace {
 
@@ -45,9 +47,22 @@ DevmodeRecord* DmBuildDefaultDevmode(DriverContext* ctx, std::uint16_t) {
     return record;
 }
 
-void PrnLoadStartupItems(DriverContext*) {}
+int BidiIsDeviceCacheFilled(DriverContext*) { return 0; }
+int BidiLoadDeviceCache(DriverContext*) { return 0; }
+int BidiDeleteDeviceCache(DriverContext*) { return 1; }
 
-int PrnReadItemByMemberName(HANDLE, DriverContext*, const ItemDescriptor*) { return 0; }
+int BidiCanWritePrinterData(DriverContext* ctx) {
+    if (!ctx) return 0;
+    std::uint32_t flag = 0;
+    DWORD type = 0, needed = 0;
+    WCHAR name[] = u"BidiFlag";
+    if (GetPrinterDataW(ctx->hPrinter, name, &type, reinterpret_cast<BYTE*>(&flag), sizeof flag, &needed) !=
+        ERROR_SUCCESS)
+        return 0;
+    return SetPrinterDataW(ctx->hPrinter, name, type, reinterpret_cast<BYTE*>(&flag), needed) == ERROR_SUCCESS;
+}
+
+int SrvCopyServerPrinterData(HANDLE, const WCHAR*, DWORD*, void*, DWORD, DWORD*, DWORD, void*) { return 0; }
 
 void UlistPresetCache(DriverContext* ctx, void*, int mode) {
     if (!ctx || !ctx->work) return;
@@ -58,7 +73,16 @@ void UlistPresetCache(DriverContext* ctx, void*, int mode) {
         }
 }
 
-void JcPushValues(DriverContext*, std::uint32_t) {}
+namespace {
+std::atomic<JcPushHandler> g_jcPush{nullptr};
+}  // namespace
+
+void JcSetPushHandler(JcPushHandler handler) { g_jcPush.store(handler); }
+
+int JcPushValues(DriverContext* ctx, std::uint32_t kindMask) {
+    const JcPushHandler push = g_jcPush.load();
+    return push ? push(ctx, kindMask) : 0;
+}
 
 void DmSetSrcPaperOriented(std::uint32_t, std::uint16_t, DriverContext*, DevmodeRecord*) {}
 void DmSetDstPaperOriented(std::uint32_t, std::uint16_t, DriverContext*, DevmodeRecord*) {}

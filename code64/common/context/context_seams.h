@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "storage/item_store.h"
 #include "zunt/context/driver_context.h"
 
 // Default device-mode record: until the defaults are built, a zero-filled record with
@@ -12,13 +13,26 @@
 // version, section starts, model code), the public size words and the language and
 // unit defaults; null without a context or memory.
 DevmodeRecord* DmBuildDefaultDevmode(DriverContext* ctx, std::uint16_t mode);
-// Stored items of printer data and the settings INI: none loaded yet.
-void PrnLoadStartupItems(DriverContext* ctx);
-int PrnReadItemByMemberName(HANDLE hPrinter, DriverContext* ctx, const ItemDescriptor* item);
+// The device-information cache (zuntdev.ini): none is loaded until the settings files
+// exist, so it counts as empty and there is nothing to delete (1).
+int BidiIsDeviceCacheFilled(DriverContext* ctx);
+int BidiLoadDeviceCache(DriverContext* ctx);
+int BidiDeleteDeviceCache(DriverContext* ctx);
+// Printer data "BidiFlag" can be read and the same value written back: whether this
+// caller may store device values in printer data.
+int BidiCanWritePrinterData(DriverContext* ctx);
+// The print server's copy of a printer-data value: no server library yet, so nothing is
+// copied (0, nothing changed).
+int SrvCopyServerPrinterData(HANDLE hPrinter, const WCHAR* name, DWORD* type, void* out, DWORD expectedSize,
+                             DWORD* outSize, DWORD registryType, void* serverState);
 // Per-preset value cache: mode 0 clears it, mode 3 frees it.
 void UlistPresetCache(DriverContext* ctx, void* entry, int mode);
-// Job-control library client: no library yet, nothing is pushed.
-void JcPushValues(DriverContext* ctx, std::uint32_t kindMask);
+// Job-control library client: hands the masked job values to the job-control library;
+// 1 when they were delivered. The client installs its push here when it arrives; until
+// then nothing is delivered (0).
+using JcPushHandler = int (*)(DriverContext* ctx, std::uint32_t kindMask);
+void JcSetPushHandler(JcPushHandler handler);
+int JcPushValues(DriverContext* ctx, std::uint32_t kindMask);
 // The paper items of a paper code, turned to the orientation (source: dmPaperSize's
 // map; destination: zdmOutPaperSize's): not built yet, so the items keep their values.
 void DmSetSrcPaperOriented(std::uint32_t paper, std::uint16_t item, DriverContext* ctx, DevmodeRecord* record);

@@ -17,6 +17,9 @@
 #include "language/resource_strings.h"
 #include "printer/printer_info.h"
 #include "rules/evaluator.h"
+#include "storage/font_lists.h"
+#include "storage/item_store.h"
+#include "storage/printer_data.h"
 
 namespace {
 
@@ -132,15 +135,26 @@ bool BuildContext(DriverContext* ctx, const PRINTER_INFO_2W* info, std::uint16_t
     return true;
 }
 
+// The job values of the batch install that are secrets (kinds 3, 8, 10 and 11).
+constexpr std::uint16_t kBatchInstallSecretItems[] = {ITM_zdmJOBPassword, ITM_zdmStoredPassword,
+                                                     ITM_wdmAuthenticationPassword,
+                                                     ITM_wdmAuthenticationNetworkKey};
+
 // The batch-install step of a full open (interface library only): job values that
-// the batch install left in printer data go to the job-control library once.
+// the batch install left in printer data go to the job-control library once. The
+// marker is cleared, and the secrets removed from printer data (readable by every user
+// of the printer), only after the values were delivered; until then they wait there.
 void ApplyBatchInstall(DriverContext* ctx) {
     const WCHAR* section = CtxGetSectionName(ctx);
     const WCHAR* ini = InstGetBatchIniPath(ctx);
     if (!InstReadDrvInstSet(ini, section)) return;
     JcReadItemsFromPrinterData(ctx, kJcBatchInstallMask);
-    JcPushValues(ctx, kJcBatchInstallMask);
+    const bool delivered = JcPushValues(ctx, kJcBatchInstallMask) != 0;
     if (PrnReadItemByMemberName(ctx->hPrinter, ctx, ItmFindDescriptor(ctx, ITM_zdmUserCode))) JcPushValues(ctx, 1);
+    if (!delivered) return;
+    // A handle that may not write printer data cannot delete either; the step goes on.
+    for (std::uint16_t id : kBatchInstallSecretItems)
+        if (const WCHAR* key = ItmGetMemberName(ctx, id)) PrnDeleteData(ctx->hPrinter, key);
     InstWriteDrvInstSet(ini, section, 0);
 }
 

@@ -5,8 +5,19 @@
 #include "context/context_seams.h"
 #include "core/sys_memory.h"
 #include "language/resource_strings.h"
+#include "storage/item_store.h"
 
 namespace {
+
+// The chapter module's part in the item store's member-key passes (events 4 and 5):
+// only its work items 996-1009 pass; it keeps every other item out.
+std::int32_t ChapterEvent(DriverContext*, std::uint32_t event, void* data, void*) {
+    if ((event != kPrnEventMemberKeySave && event != kPrnEventMemberKeyLoad) || !data) return 0;
+    auto* record = static_cast<PrnMemberKeyVeto*>(data);
+    if (!record->item || (record->item->id >= 996 && record->item->id <= 1009)) return 0;
+    record->veto = 1;
+    return 1;
+}
 
 // Module order: presets, watermark editor, colour-matching profiles, custom paper size,
 // chapters (the one with state: 8 bytes), installable options, font substitution,
@@ -14,7 +25,7 @@ namespace {
 const UcfModuleEntry kModuleTable[kUcfModuleCount] = {
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
-    {8, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
+    {8, nullptr, nullptr, nullptr, ChapterEvent}, {0, nullptr, nullptr, nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
 };

@@ -1,0 +1,501 @@
+#include "storage/item_store.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "context/context_extensions.h"
+#include "context/context_seams.h"
+#include "context/feature_modules.h"
+#include "core/library_kind.h"
+#include "core/sys_memory.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "items/model_predicates.h"
+#include "model/model_operations.h"
+#include "paths/printer_paths.h"
+#include "printer/printer_info.h"
+#include "storage/fast_ini.h"
+#include "storage/font_lists.h"
+#include "storage/ini_access.h"
+#include "storage/lock_data.h"
+#include "storage/printer_data.h"
+#include "storage/settings_items.h"
+#include "storage/settings_lock.h"
+#include "storage/system_info.h"
+#include "winspool.h"
+
+namespace {
+
+// A run of bit items kept as one value under its group name.
+struct ItemGroup {
+    std::uint16_t first;
+    std::uint16_t last;
+    std::uint32_t valueType;
+    const WCHAR* name;
+};
+constexpr ItemGroup kLockInfoGroup = {ITM_zdmLockInfoLockInfo, 10417, kValueUnsigned32, u"zdmLockInfo"};
+constexpr ItemGroup kLock000Group = {ITM_zdmLock000InfoBitDefault, ITM_zdmLock000InfoBitResolution, kValueUnsigned8,
+                                     u"zdmLock000InfoBit"};
+constexpr ItemGroup kLock001Group = {ITM_zdmLock001InfoBitColor, 10433, kValueUnsigned8, u"zdmLock001InfoBit"};
+constexpr ItemGroup kActionGroup = {ITM_zdmActionSecurity, 226, kValueUnsigned16, u"zdmAction"};
+constexpr ItemGroup kLockGroups[] = {kLockInfoGroup, kLock000Group, kLock001Group};
+
+constexpr std::uint32_t kStorePrinterData = 2;
+constexpr std::uint32_t kStoreSettingsIni = 1;
+
+// The kinds of context that never read the settings INI: capability and
+// document-properties contexts, and the graphics library's request kind.
+constexpr std::uint32_t kKindsWithoutIni = CTX_KIND_CAPABILITIES | CTX_KIND_DOCUMENT_PROPERTIES | 0x10000u;
+
+bool InRange(std::int64_t id, std::int64_t first, std::int64_t last) { return id >= first && id <= last; }
+
+std::uint32_t ValueTypeOf(const ItemDescriptor* item) { return ItmTypeValueType(item->type); }
+bool IsString(const ItemDescriptor* item) { return ValueTypeOf(item) >= 7 && ValueTypeOf(item) <= 12; }
+bool HasStorageName(const ItemDescriptor* item) { return item && item->storageName && item->storageName[0]; }
+
+// Gives a descriptor the group form (name and value type; section and size stay) and
+// puts it back on every path.
+class GroupForm {
+ public:
+    GroupForm(ItemDescriptor* item, const WCHAR* name, std::uint32_t valueType)
+        : item_(item), name_(item->storageName), type_(item->type) {
+        groupName_ = name;
+        groupType_ = (type_ & ~(std::uint64_t{0x3F} << 24)) | (std::uint64_t{valueType & 0x3F} << 24);
+        Apply();
+    }
+    ~GroupForm() { Restore(); }
+    GroupForm(const GroupForm&) = delete;
+    GroupForm& operator=(const GroupForm&) = delete;
+    void Apply() {
+        item_->storageName = groupName_;
+        item_->type = groupType_;
+    }
+    void Restore() {
+        item_->storageName = name_;
+        item_->type = type_;
+    }
+
+ private:
+    ItemDescriptor* item_;
+    const WCHAR* name_;
+    std::uint64_t type_;
+    const WCHAR* groupName_;
+    std::uint64_t groupType_;
+};
+
+// Member-key mode: the modules may keep an item out; every other item moves to the
+// settings INI under its member key for the rest of the context's life. A context
+// without modules cannot hear the modules' vetoes, so it keeps every item out.
+bool MemberKeySwitch(DriverContext* ctx, ItemDescriptor* item, std::uint32_t event, std::uint32_t mode) {
+    const UcfModuleHolder* modules = ctx->work ? ctx->work->modules : nullptr;
+    if (!modules || !modules->entries || modules->count <= 0) return false;
+    PrnMemberKeyVeto record{mode, item, 0};
+    CtxFireModuleEvent(ctx, event, &record);
+    if (record.veto == 1) return false;
+    item->storageName = item->side ? item->side->memberKey : nullptr;
+    item->storageKind = kStorageSettingsIni;
+    return true;
+}
+
+bool MayReadIni(const DriverContext* ctx) {
+    return ctx->work && ctx->work->mode != 1 && (ctx->work->kind & kKindsWithoutIni) == 0;
+}
+
+const ItemGroup* LockGroupOf(std::int64_t id) {
+    for (const ItemGroup& g : kLockGroups)
+        if (InRange(id, g.first, g.last)) return &g;
+    return nullptr;
+}
+
+// The section of an item's INI key: its storage section, else the printer's.
+const WCHAR* IniSectionOf(DriverContext* ctx, const ItemDescriptor* item) {
+    return item->storageSection && item->storageSection[0] ? item->storageSection : CtxGetPrinterName(ctx);
+}
+
+bool UsableIniPath(const WCHAR* path) { return path && path[0] && path[1] == u':'; }
+
+// The C runtime's wide atoi/atol: blanks, a sign, digits; wraps to 32 bits so that a
+// value written with %lu reads back whole.
+std::int32_t WideToInt(const WCHAR* text) {
+    while (*text == u' ' || *text == u'\t') ++text;
+    bool negative = false;
+    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
+    std::uint32_t value = 0;
+    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - u'0');
+    return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+std::uint64_t NumberOfText(const ItemDescriptor* item, const WCHAR* text) {
+    const std::int32_t n = WideToInt(text);
+    switch (ValueTypeOf(item)) {
+        case kValueSigned8: return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(n)));
+        case kValueSigned16:
+            return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(n)));
+        case kValueUnsigned8: return static_cast<std::uint32_t>(n) & 0xFF;
+        case kValueUnsigned16: return static_cast<std::uint32_t>(n) & 0xFFFF;
+        case kValue32:
+        case kValueUnsigned32: return static_cast<std::uint32_t>(n);
+        default: break;
+    }
+    switch (ItmTypeSize(item->type)) {
+        case 1: return static_cast<std::uint32_t>(n) & 0xFF;
+        case 2: return static_cast<std::uint32_t>(n) & 0xFFFF;
+        case 4: return static_cast<std::uint32_t>(n);
+        default: return 0;
+    }
+}
+
+std::u16string TextOfNumber(const ItemDescriptor* item, std::uint64_t value) {
+    char digits[16];
+    const auto v = static_cast<std::uint32_t>(value);
+    switch (ValueTypeOf(item)) {
+        case kValueUnsigned8:
+        case kValueUnsigned16:
+        case kValueUnsigned32: std::snprintf(digits, sizeof digits, "%u", v); break;
+        default: std::snprintf(digits, sizeof digits, "%d", static_cast<std::int32_t>(v)); break;
+    }
+    return std::u16string(digits, digits + std::strlen(digits));
+}
+
+// Reads one INI value as text from the file or from an in-memory section image.
+bool ReadIniText(const WCHAR* section, const WCHAR* key, const WCHAR* fallback, WCHAR* out, DWORD capacity,
+                 const WCHAR* file, const char* image, std::uint32_t* position) {
+    if (image) {
+        std::uint32_t start = 0;
+        FastIniGetString(key, fallback, out, capacity, image, position ? position : &start);
+        return true;
+    }
+    IniReadString(section, key, fallback, out, capacity, file);
+    return true;
+}
+
+int ReadGroupMembers(HANDLE hPrinter, DriverContext* ctx, const ItemGroup& group, std::uint32_t store) {
+    for (std::int64_t id = group.first; id <= group.last; ++id) {
+        ItemDescriptor* member = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
+        if (!HasStorageName(member)) continue;
+        if (store == kStorePrinterData) PrnReadItem(hPrinter, ctx, member, kPrnLoadPlain, nullptr);
+        else IniReadItem(ctx, member, CtxGetSettingsIniPath(ctx));
+    }
+    return 1;
+}
+
+// The group value: read it; when it is missing, read the single values once and write
+// the group from them (the single values stay as they are).
+int LoadGroup(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* first, std::uint32_t store, const ItemGroup& group) {
+    GroupForm form(first, group.name, group.valueType);
+    const int found = store == kStorePrinterData ? PrnReadItem(hPrinter, ctx, first, kPrnLoadPlain, nullptr)
+                                                 : IniReadItem(ctx, first, CtxGetSettingsIniPath(ctx));
+    if (found) return 1;
+    form.Restore();
+    ReadGroupMembers(hPrinter, ctx, group, store);
+    form.Apply();
+    PrnWriteItem(hPrinter, ctx, first, nullptr);
+    return 1;
+}
+
+// The change test of a section-2 save: the member's bytes (a bit item: its bit) are
+// the same in the record and in the shadow.
+bool SameAsShadow(DriverContext* ctx, const ItemDescriptor* item) {
+    if (ItmTypeIsBit(item->type)) return ItmReadMember(ctx, item) == ItmReadShadowMember(ctx, item);
+    const std::uint8_t* now = ItmGetMemberAddress(ctx, item);
+    const std::uint8_t* shadow = ItmGetShadowMemberAddress(ctx, item);
+    return now && shadow && std::memcmp(now, shadow, ItmTypeSize(item->type)) == 0;
+}
+
+bool ReadPrinterValue(HANDLE hPrinter, const ItemDescriptor* item, void* buffer, DWORD size, std::uint32_t mode,
+                      void* server) {
+    if ((mode & kPrnLoadFromServer) && server) {
+        DWORD type = 0, got = 0;
+        const DWORD regType = item->id == ITM_zdmLogging ? REG_DWORD : REG_BINARY;
+        return SrvCopyServerPrinterData(hPrinter, item->storageName, &type, buffer, size, &got, regType, server) != 0;
+    }
+    return PrnGetData(hPrinter, buffer, size, item->storageName);
+}
+
+}  // namespace
+
+bool PrnIsListedInternalItem(std::uint32_t id) { return SfileIsListedInternalItem(id); }
+
+int PrnReadItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, std::uint32_t mode, void* server) {
+    if (!ctx || !item) return 0;
+    if (!HasStorageName(item)) return 1;
+    if (ItmTypeIsBit(item->type)) {
+        std::uint32_t value = 0;
+        if (!ReadPrinterValue(hPrinter, item, &value, sizeof value, mode, server)) return 0;
+        ItmWriteMember(ctx, item, value);
+        return 1;
+    }
+    const std::uint32_t size = ItmTypeSize(item->type);
+    if (size == 0) return 0;
+    SysMemoryPtr<std::uint8_t> large;
+    std::uint8_t* buffer = nullptr;
+    if (ctx->work && size <= sizeof ctx->work->readBuffer) {
+        buffer = ctx->work->readBuffer;
+        std::memset(buffer, 0, sizeof ctx->work->readBuffer);
+    } else {
+        large.reset(static_cast<std::uint8_t*>(SysAllocZeroed(size)));
+        buffer = large.get();
+    }
+    if (!buffer || !ReadPrinterValue(hPrinter, item, buffer, size, mode, server)) return 0;
+    ItmWriteMemberBytes(ctx, item, buffer, size);
+    return 1;
+}
+
+int IniReadItem(DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, const char* image,
+                std::uint32_t* imagePosition) {
+    if (!ctx || !item) return 0;
+    if (!UsableIniPath(iniPath) || !HasStorageName(item)) return 1;
+    const WCHAR* section = IniSectionOf(ctx, item);
+    if (IsString(item)) {
+        const std::uint32_t capacity = ItmTypeSize(item->type);
+        // Items whose empty text is a value of its own read with a default no stored
+        // text can equal, so an empty value is told from a missing key.
+        const bool emptyKept = ItmIsEmptyIniStringKept(static_cast<std::uint16_t>(item->id));
+        const std::u16string fallback = emptyKept ? std::u16string(capacity + 9, u'*') : std::u16string();
+        std::u16string text(capacity + 10, u'\0');
+        ReadIniText(section, item->storageName, fallback.c_str(), text.data(), static_cast<DWORD>(text.size()),
+                    iniPath, image, imagePosition);
+        text.resize(std::char_traits<WCHAR>::length(text.c_str()));
+        const bool present = emptyKept ? (text.empty() || text.compare(0, capacity + 9, fallback) != 0) : !text.empty();
+        if (!present) return 0;
+        if (text.size() > capacity) text.resize(capacity);
+        ItmSetString(ctx, item, text.c_str());
+        return 1;
+    }
+    WCHAR text[17] = {};
+    ReadIniText(section, item->storageName, u"", text, 17, iniPath, image, imagePosition);
+    if (!text[0]) return 0;
+    ItmWriteMember(ctx, item, NumberOfText(item, text));
+    return 1;
+}
+
+int PrnWriteItemData(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item) {
+    if (!ctx || !item) return 0;
+    if (!HasStorageName(item)) return 1;
+    const DWORD type = item->id == ITM_zdmLogging ? REG_DWORD : REG_BINARY;
+    if (ItmTypeIsBit(item->type)) {
+        const auto value = static_cast<std::uint32_t>(ItmReadMember(ctx, item) ? 1 : 0);
+        return PrnSetTypedData(hPrinter, &value, sizeof value, type, item->storageName) ? 1 : 0;
+    }
+    const std::uint8_t* member = ItmGetMemberAddress(ctx, item);
+    const std::uint32_t size = ItmTypeSize(item->type);
+    if (!member || size == 0) return IsString(item) ? 1 : 0;
+    return PrnSetTypedData(hPrinter, member, size, type, item->storageName) ? 1 : 0;
+}
+
+int WriteItemToIni(void*, DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, char* block,
+                   std::uint32_t* blockLength) {
+    if (!ctx || !item) return 0;
+    if (!UsableIniPath(iniPath) || !HasStorageName(item)) return 1;
+    std::u16string value;
+    if (IsString(item)) {
+        value.assign(ItmTypeSize(item->type) + 1, u'\0');
+        if (!ItmGetString(ctx, item, value.data(), value.size())) return 1;
+        value.resize(std::char_traits<WCHAR>::length(value.c_str()));
+    } else {
+        value = TextOfNumber(item, ItmReadMember(ctx, item));
+    }
+    if (block && blockLength) return FastIniAppendKey(blockLength, item->storageName, value.c_str(), block) ? 1 : 0;
+    return IniWriteString(IniSectionOf(ctx, item), item->storageName, value.c_str(), iniPath) ? 1 : 0;
+}
+
+int PrnWriteItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath) {
+    if (!ctx || !item) return 0;
+    if (!iniPath) iniPath = CtxGetSettingsIniPath(ctx);
+    const std::uint32_t section = ItmTypeSection(item->type);
+    if (item->storageKind == kStoragePrinterData && (section == 2 || section == 0))
+        return PrnWriteItemData(hPrinter, ctx, item);
+    if (item->storageKind == kStorageSettingsIni) return WriteItemToIni(nullptr, ctx, item, iniPath);
+    return 1;
+}
+
+int PrnLoadGroupedItems(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* first, std::uint32_t store,
+                        std::uint32_t groupType, const WCHAR* groupName, std::uint16_t firstId,
+                        std::uint16_t lastId) {
+    if (!ctx || !first) return 0;
+    return LoadGroup(hPrinter, ctx, first, store, ItemGroup{firstId, lastId, groupType, groupName});
+}
+
+int PrnSaveGroupedItems(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* first, std::uint32_t,
+                        std::uint32_t groupType, const WCHAR* groupName) {
+    if (!ctx || !first) return 0;
+    GroupForm form(first, groupName, groupType);
+    return PrnWriteItem(hPrinter, ctx, first, nullptr);
+}
+
+int PrnLoadItemsEx(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, std::uint32_t mode, void* server) {
+    if (!ctx || !ctx->items || !ctx->devmode) return 1;
+    SettingsLockGuard lock(ctx);
+    const WCHAR* iniPath = CtxGetSettingsIniPath(ctx);
+    const bool mayReadIni = MayReadIni(ctx);
+    bool actionMet = false, readUserInfo = false;
+
+    for (std::int64_t row = 0; row < ctx->items->count; ++row) {
+        ItemDescriptor* item = &ctx->items->rows[row];
+        const std::int64_t id = item->id;
+        if (id < 35 || InRange(id, 697, 722)) continue;
+        if (mode == kPrnLoadMemberKeys && !MemberKeySwitch(ctx, item, kPrnEventMemberKeyLoad, mode)) continue;
+        const std::int32_t itemSection = static_cast<std::int32_t>(ItmTypeSection(item->type));
+        if (section != -1 && itemSection != section) continue;
+        if (InRange(id, ITM_wdmSpecial1, ITM_wdmSpecial1 + 15)) {
+            if (itemSection == 3 && CtxHasBuildFeature(static_cast<std::uint32_t>(id - ITM_wdmSpecial1)))
+                readUserInfo = true;
+            continue;
+        }
+        if (InRange(id, ITM_wdmLock000Info, ITM_wdmLock000Info + 15)) {
+            if (id == ITM_wdmLock000Info) CtxNotifyModules(ctx, 312);
+            continue;
+        }
+        if (InRange(id, ITM_wdmSpecial1Func0, ITM_wdmSpecial1Func0 + 15)) {
+            ItmSetRawValue(ctx, static_cast<std::uint16_t>(id),
+                           CtxHasBuildFeature(static_cast<std::uint32_t>(id - ITM_wdmSpecial1Func0)) ? 1 : 0);
+            continue;
+        }
+        if (itemSection == 2 && item->storageKind == kStoragePrinterData) {
+            if (const ItemGroup* group = LockGroupOf(id)) {
+                if (id == group->first) LoadGroup(hPrinter, ctx, item, kStorePrinterData, *group);
+                continue;
+            }
+            PrnReadItem(hPrinter, ctx, item, mode, server);
+            continue;
+        }
+        if (item->storageKind != kStorageSettingsIni || !mayReadIni) continue;
+        if (InRange(id, kActionGroup.first, kActionGroup.last) && itemSection != 2) {
+            if (id == kActionGroup.first) actionMet = true;
+            continue;
+        }
+        IniReadItem(ctx, item, iniPath);
+    }
+
+    if (actionMet)
+        if (ItemDescriptor* first = ItmFindDescriptor(ctx, kActionGroup.first))
+            LoadGroup(hPrinter, ctx, first, kStoreSettingsIni, kActionGroup);
+
+    PrnPassRecord record{section, mode};
+    CtxFireModuleEvent(ctx, kPrnEventItemsLoaded, &record);
+    if (ItmIsDefaultLocked(ctx)) PrnLoadLockDefaultData(hPrinter, ctx);
+    if (readUserInfo) PrnLoadUserInfo(ctx);
+    return 1;
+}
+
+int PrnLoadItems(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, std::uint32_t mode) {
+    return PrnLoadItemsEx(hPrinter, ctx, section, mode, nullptr);
+}
+
+int PrnLoadItemSections(HANDLE hPrinter, std::int32_t set, DriverContext* ctx) {
+    switch (set) {
+        case -1:
+            PrnLoadItems(hPrinter, ctx, -1, kPrnLoadPlain);
+            PrnLoadFontTables(hPrinter, ctx);
+            break;
+        case 1:
+            PrnLoadItems(hPrinter, ctx, 3, kPrnLoadPlain);
+            PrnLoadItems(hPrinter, ctx, 1, kPrnLoadPlain);
+            break;
+        case 2:
+            PrnLoadItems(hPrinter, ctx, 2, kPrnLoadPlain);
+            PrnLoadFontTables(hPrinter, ctx);
+            break;
+        default: break;
+    }
+    return 1;
+}
+
+int PrnLoadStartupItems(DriverContext* ctx) {
+    if (!ctx) return 1;
+    PrnLoadItemSections(ctx->hPrinter, -1, ctx);
+    if (DmGetConnectionFlag(ctx) == 1 || !BidiIsDeviceCacheFilled(ctx)) return 1;
+    BidiLoadDeviceCache(ctx);
+    // The graphics library applies the device cache but never moves it.
+    if (zunt::CoreLibraryKind() == zunt::LibraryKind::Graphics) return 1;
+    if (BidiCanWritePrinterData(ctx)) {
+        PrnSaveItems(ctx->hPrinter, ctx, 2, kPrnSaveForce | kPrnSaveListedInternal);
+        BidiDeleteDeviceCache(ctx);
+    }
+    return 1;
+}
+
+int PrnSaveItems(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, std::uint32_t flags) {
+    if (!ctx || !ctx->items || !ctx->devmode) return 0;
+    bool failed = false;
+    {
+        SettingsLockGuard lock(ctx);
+        const bool force = (flags & kPrnSaveForce) != 0;
+        const std::uint32_t how = flags & ~kPrnSaveForce;
+        const WCHAR* iniPath = CtxGetSettingsIniPath(ctx);
+        const bool changeTest = !force && section == 2 && ctx->work && ctx->work->mode == 0 &&
+                                ctx->work->shadowDevmode;
+        bool actionMet = false;
+
+        for (std::int64_t row = 0; row < ctx->items->count; ++row) {
+            ItemDescriptor* item = &ctx->items->rows[row];
+            const std::int64_t id = item->id;
+            if ((how & kPrnSaveCustomFuncs) && !InRange(id, ITM_wdmCustomFunc0, ITM_wdmCustomFunc0 + 31)) continue;
+            if ((how & kPrnSaveListedInternal) && !PrnIsListedInternalItem(static_cast<std::uint32_t>(id))) continue;
+            if (how == kPrnSaveMemberKeys && !MemberKeySwitch(ctx, item, kPrnEventMemberKeySave, how)) continue;
+            if (static_cast<std::int32_t>(ItmTypeSection(item->type)) != section) continue;
+            if (InRange(id, ITM_zdmFontTableNum, ITM_zdmOptionFont)) continue;
+            if (const ItemGroup* group = LockGroupOf(id)) {
+                if (id != group->first || item->storageKind == kStorageNone) continue;
+                GroupForm form(item, group->name, group->valueType);
+                // A group is one value: it is written when any of its bits changed.
+                if (changeTest && SameAsShadow(ctx, item)) continue;
+                if (!PrnWriteItem(hPrinter, ctx, item, iniPath)) failed = true;
+                continue;
+            }
+            if ((id == ITM_zdmLogCodeUse || id == ITM_zdmLogCode) && PrnIsConnection(ctx) &&
+                ItmGetRawValue(ctx, ITM_zdmServerLogCode) == 0)
+                continue;
+            if (changeTest && SameAsShadow(ctx, item)) continue;
+            if (InRange(id, kActionGroup.first, kActionGroup.last)) {
+                if (id == kActionGroup.first) actionMet = true;
+                continue;
+            }
+            if (!PrnWriteItem(hPrinter, ctx, item, iniPath)) failed = true;
+        }
+        if (actionMet)
+            if (ItemDescriptor* first = ItmFindDescriptor(ctx, kActionGroup.first)) {
+                GroupForm form(first, kActionGroup.name, kActionGroup.valueType);
+                if (!PrnWriteItem(hPrinter, ctx, first, iniPath)) failed = true;
+            }
+        PrnPassRecord record{section, how};
+        CtxFireModuleEvent(ctx, kPrnEventItemsSaved, &record);
+    }
+    if (section == 3 && (flags & ~kPrnSaveForce) == 0 && !PrnSaveItems(hPrinter, ctx, 3, kPrnSaveMemberKeys))
+        failed = true;
+    return failed ? 0 : 1;
+}
+
+int PrnSaveSections3And1(HANDLE hPrinter, DriverContext* ctx) {
+    const int third = PrnSaveItems(hPrinter, ctx, 3, 0);
+    const int first = PrnSaveItems(hPrinter, ctx, 1, 0);
+    return third && first ? 1 : 0;
+}
+
+int PrnSaveItemsAndFonts(HANDLE hPrinter, DriverContext* ctx) {
+    const int items = PrnSaveItems(hPrinter, ctx, 2, 0);
+    const int fonts = PrnSaveChangedFontTables(hPrinter, ctx);
+    return items && fonts ? 1 : 0;
+}
+
+int PrnSaveSection2AndFonts(HANDLE hPrinter, DriverContext* ctx) {
+    const int items = PrnSaveItems(hPrinter, ctx, 2, 0);
+    const int fonts = PrnSaveFontTables(hPrinter, ctx);
+    return items && fonts ? 1 : 0;
+}
+
+int PrnReadItemByMemberName(HANDLE hPrinter, DriverContext* ctx, const ItemDescriptor* item) {
+    if (!ctx || !item || !item->side || !item->side->memberKey || !item->side->memberKey[0]) return 0;
+    ItemDescriptor copy = *item;  // the member key for this one read; the row stays as it is
+    copy.storageName = item->side->memberKey;
+    return PrnReadItem(hPrinter, ctx, &copy, kPrnLoadPlain, nullptr);
+}
+
+int PrnWriteItemByMemberName(HANDLE hPrinter, DriverContext* ctx, const ItemDescriptor* item) {
+    if (!ctx || !item || !item->side || !item->side->memberKey || !item->side->memberKey[0]) return 0;
+    ItemDescriptor copy = *item;
+    copy.storageName = item->side->memberKey;
+    return PrnWriteItemData(hPrinter, ctx, &copy);
+}

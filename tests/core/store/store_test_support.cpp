@@ -1,0 +1,70 @@
+#include "store_test_support.h"
+
+#include "paths/printer_paths.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace zunt::test {
+
+void StoreTest::SetUp() {
+  SamplePrinterTest::SetUp();
+  std::u16string name = kSamplePrinterName;
+  PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  ASSERT_TRUE(OpenPrinterW(name.data(), &readOnly_, &use));
+}
+
+void StoreTest::TearDown() {
+  if (readOnly_) ClosePrinter(readOnly_);
+  SamplePrinterTest::TearDown();
+}
+
+ContextPtr StoreTest::OpenStore(std::uint32_t kind, std::uint16_t mode) {
+  ContextPtr ctx = OpenWithRecord(kind);
+  if (ctx) {
+    ctx->work->mode = mode;
+    CtxSaveShadowDevmode(ctx.get());
+    // The data folder of the settings INI, as the installation leaves it.
+    std::u16string folder = CtxGetSettingsIniPath(ctx.get());
+    folder.resize(folder.rfind(u'\\'));
+    CreateDirectoryW(folder.c_str(), nullptr);
+  }
+  return ctx;
+}
+
+std::vector<std::uint8_t> StoreTest::Stored(const char16_t* name, DWORD* type) const {
+  std::u16string value = name;
+  DWORD t = 0, needed = 0;
+  std::vector<std::uint8_t> bytes(16384);
+  if (GetPrinterDataW(Printer(), value.data(), &t, bytes.data(), static_cast<DWORD>(bytes.size()), &needed) !=
+      ERROR_SUCCESS)
+    return {};
+  bytes.resize(needed);
+  if (type) *type = t;
+  return bytes;
+}
+
+bool StoreTest::HasStored(const char16_t* name) const {
+  std::u16string value = name;
+  DWORD t = 0, needed = 0;
+  std::uint8_t byte = 0;
+  const DWORD result = GetPrinterDataW(Printer(), value.data(), &t, &byte, 0, &needed);
+  return result == ERROR_SUCCESS || result == ERROR_MORE_DATA;
+}
+
+void StoreTest::Store(const char16_t* name, const void* data, DWORD size, DWORD type) const {
+  std::u16string value = name;
+  ASSERT_EQ(SetPrinterDataW(Printer(), value.data(), type, static_cast<LPBYTE>(const_cast<void*>(data)), size),
+            static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+std::u16string StoreTest::IniValue(DriverContext* ctx, const char16_t* key) const {
+  WCHAR out[512] = {};
+  GetPrivateProfileStringW(kSamplePrinterName, key, u"(none)", out, 512, CtxGetSettingsIniPath(ctx));
+  return out;
+}
+
+void StoreTest::SetIniValue(DriverContext* ctx, const char16_t* key, const char16_t* value) const {
+  ASSERT_TRUE(WritePrivateProfileStringW(kSamplePrinterName, key, value, CtxGetSettingsIniPath(ctx)));
+}
+
+}  // namespace zunt::test
