@@ -192,6 +192,7 @@ class Writer {
 
 struct DialogControl {
   std::u16string text;
+  WORD textOrdinal = 0;
   DWORD id = 0;
   WORD classAtom = 0;
   std::u16string className;
@@ -219,7 +220,14 @@ bool ParseRect(std::string_view text, int16_t& x, int16_t& y, int16_t& cx, int16
 bool ParseControl(std::string_view text, DialogControl& c) {
   const auto f = Fields(text);
   if (f.size() != 8 && f.size() != 9) return false;
-  if (!Unquote(f[0], c.text)) return false;
+  // The text is quoted, or a resource id (a picture's) stored as an ordinal.
+  WORD ordinal = 0;
+  if (!f[0].empty() && f[0][0] != '"') {
+    if (!ParseNumber(f[0], ordinal) || ordinal == 0) return false;
+    c.textOrdinal = ordinal;
+  } else if (!Unquote(f[0], c.text)) {
+    return false;
+  }
   if (!ParseNumber(f[1], c.id)) return false;
   std::string_view cls = f[2];
   if (cls.size() >= 2 && cls.front() == '"') {
@@ -276,7 +284,7 @@ std::vector<BYTE> CompileDialog(const Dialog& d) {
     w.Short(c.cy);
     w.Dword(c.id);
     w.NameOrOrdinal(c.classAtom, c.className);
-    w.Text(c.text);
+    w.NameOrOrdinal(c.textOrdinal, c.text);
     w.Word(0);  // no creation data
   }
   return std::move(w.bytes);

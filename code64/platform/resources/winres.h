@@ -7,6 +7,7 @@
 //   [Dialog <name>]   one dialog template; lines "Style=", "ExStyle=", "Rect=x,y,cx,cy",
 //                     "Caption=", "Font=<points>,<face>", "HelpId=", and one line per
 //                     control in tab order: Control="<text>",<id>,<class>,<style>,x,y,cx,cy[,<exstyle>]
+//                     (a picture's resource id in place of "<text>" names a static's image)
 //                     (styles as numbers or names joined by '|'; the six standard classes
 //                     are stored as their atoms, as a resource compiler stores them)
 //   [Bitmaps] [Icons] [Cursors]   lines "<name>=<file>": BMP, ICO and CUR files beside

@@ -1,0 +1,59 @@
+// What the standard controls share.
+#include "controls/control_common.h"
+
+#include <mutex>
+
+#include "base/text.h"
+
+namespace zunt::win::ctl {
+namespace {
+
+struct Clipboard {
+  std::mutex lock;
+  std::u16string text;
+};
+
+Clipboard& TheClipboard() {
+  static auto* clipboard = new Clipboard;
+  return *clipboard;
+}
+
+}  // namespace
+
+void Notify(HWND control, int code) {
+  HWND parent = GetParent(control);
+  if (!parent) return;
+  SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT NotifyHeader(HWND control, UINT code, NMHDR* header) {
+  HWND parent = GetParent(control);
+  header->hwndFrom = control;
+  header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  header->code = code;
+  return parent ? SendMessageW(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header)) : 0;
+}
+
+void RegisterControlClass(const char16_t* name, WNDPROC proc, UINT style) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.lpszClassName = name;
+  user::RegisterSystemClass(wc);
+}
+
+std::u16string ClipboardText() {
+  Clipboard& c = TheClipboard();
+  std::lock_guard guard(c.lock);
+  return c.text;
+}
+
+}  // namespace zunt::win::ctl
+
+void WINAPI ZuntUserSetClipboardText(LPCWSTR text) {
+  zunt::win::ctl::Clipboard& c = zunt::win::ctl::TheClipboard();
+  std::lock_guard guard(c.lock);
+  c.text = zunt::win::WideString(text);
+}

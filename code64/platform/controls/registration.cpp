@@ -1,0 +1,27 @@
+// The standard control classes, registered for every module when the stand-in loads, as
+// user32 registers them; GetClassInfoExW hands out their procedures.
+#include "controls/control_common.h"
+
+namespace zunt::win::ctl {
+
+LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
+
+namespace {
+
+const bool registered = [] {
+  RegisterControlClass(WC_BUTTONW, ButtonProc);
+  RegisterControlClass(WC_EDITW, EditProc, CS_DBLCLKS | CS_PARENTDC);
+  RegisterControlClass(WC_STATICW, StaticProc);
+  RegisterControlClass(WC_LISTBOXW, ListBoxProc);
+  RegisterControlClass(WC_COMBOBOXW, ComboBoxProc);
+  RegisterControlClass(WC_SCROLLBARW, ScrollBarProc);
+  return true;
+}();
+
+}  // namespace
+}  // namespace zunt::win::ctl

@@ -1,0 +1,157 @@
+// List boxes and combo boxes: the program's selection tells nobody, a person's does;
+// owner-drawn lists are measured before the dialog starts; items and their data.
+#include <algorithm>
+
+#include "control_fixture.h"
+#include "resources/resource_script.h"
+
+namespace zunt::test {
+namespace {
+
+using Codes = std::vector<int>;
+
+void Fill(HWND control, UINT add, std::initializer_list<const char16_t*> items) {
+  for (const char16_t* item : items) SendMessageW(control, add, 0, reinterpret_cast<LPARAM>(item));
+}
+
+TEST_F(ControlTest, ComboSelectionByTheProgramIsSilentAndByAPersonIsNot) {
+  HWND combo = Control(WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL, 30, 10, 10, 150, 200);
+  Fill(combo, CB_ADDSTRING, {u"A4", u"A3", u"Letter"});
+  RECT rect;
+  GetWindowRect(combo, &rect);
+  EXPECT_LT(rect.bottom - rect.top, 40);  // the box keeps its field; the list drops below
+  MessageLog().clear();
+  EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 2, 0), 2);
+  EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 7, 0), CB_ERR);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  SendMessageW(combo, CB_SETCURSEL, 2, 0);
+  EXPECT_TRUE(Notifications(combo).empty());
+
+  // Click to drop the list, click the second entry.
+  Click(combo, 5, 5);
+  EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  RECT list;
+  SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+  const LRESULT height = SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0);
+  ZuntUserAdvanceClock(1000);
+  ZuntUserMouseMove(list.left + 5, list.top + 1 + static_cast<int>(height) + 2);
+  ZuntUserMouseButton(VK_LBUTTON, TRUE);
+  ZuntUserMouseButton(VK_LBUTTON, FALSE);
+  Pump();
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(Notifications(combo), (Codes{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
+  WCHAR text[16];
+  EXPECT_EQ(GetWindowTextW(combo, text, 16), 2);
+  EXPECT_EQ(std::u16string(text), u"A3");
+
+  // The arrow keys on the closed list choose too.
+  MessageLog().clear();
+  SendMessageW(combo, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(Notifications(combo), Codes{CBN_SELCHANGE});
+  SendMessageW(combo, WM_KEYDOWN, VK_DOWN, 0);  // already the last: nothing
+  EXPECT_EQ(Notifications(combo), Codes{CBN_SELCHANGE});
+
+  EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"letter")), 2);
+  SendMessageW(combo, CB_SETITEMDATA, 1, 0x1234);
+  EXPECT_EQ(SendMessageW(combo, CB_GETITEMDATA, 1, 0), 0x1234);
+  EXPECT_EQ(SendMessageW(combo, CB_GETLBTEXTLEN, 2, 0), 6);
+  EXPECT_EQ(SendMessageW(combo, CB_GETLBTEXT, 9, reinterpret_cast<LPARAM>(text)), CB_ERR);
+}
+
+TEST_F(ControlTest, ListBoxNotifiesOnlyWithLbsNotify) {
+  for (const bool notify : {true, false}) {
+    HWND list = Control(WC_LISTBOXW, (notify ? LBS_NOTIFY : 0) | WS_VSCROLL, 40, 10, 10, 150, 100);
+    Fill(list, LB_ADDSTRING, {u"Tray 1", u"Tray 2", u"Tray 3", u"Bypass"});
+    MessageLog().clear();
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    EXPECT_TRUE(Notifications(list).empty());
+    const int itemHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    ZuntUserAdvanceClock(1000);
+    Click(list, 5, itemHeight * 2 + 2);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 3);
+    const Codes expected = notify ? Codes{LBN_SETFOCUS, LBN_SELCHANGE, LBN_SELCHANGE} : Codes{};
+    EXPECT_EQ(Notifications(list), expected);
+    DestroyWindow(list);
+  }
+}
+
+TEST_F(ControlTest, ListBoxItemsDataSortingAndColumns) {
+  HWND sorted = Control(WC_LISTBOXW, LBS_SORT, 41, 10, 10, 150, 100);
+  Fill(sorted, LB_ADDSTRING, {u"letter", u"A4", u"a3", u"Tabloid"});
+  WCHAR text[16];
+  const char16_t* order[] = {u"a3", u"A4", u"letter", u"Tabloid"};
+  for (int i = 0; i < 4; ++i) {
+    SendMessageW(sorted, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::u16string(text), order[i]);
+  }
+  EXPECT_EQ(SendMessageW(sorted, LB_INSERTSTRING, 9, reinterpret_cast<LPARAM>(u"x")), LB_ERR);
+  EXPECT_EQ(SendMessageW(sorted, LB_DELETESTRING, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(sorted, LB_GETTEXTLEN, 5, 0), LB_ERR);
+
+  HWND columns = Control(WC_LISTBOXW, LBS_MULTICOLUMN, 42, 10, 120, 300, 39);
+  SendMessageW(columns, LB_SETCOLUMNWIDTH, 100, 0);
+  for (int i = 0; i < 7; ++i) SendMessageW(columns, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+  RECT r;
+  SendMessageW(columns, LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&r));  // three to a column
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.top, 13);
+  EXPECT_EQ(LOWORD(SendMessageW(columns, LB_ITEMFROMPOINT, 0, MAKELPARAM(205, 3))), 6);
+
+  HWND multi = Control(WC_LISTBOXW, LBS_MULTIPLESEL, 43, 320, 10, 150, 100);
+  Fill(multi, LB_ADDSTRING, {u"Staple", u"Punch", u"Fold"});
+  SendMessageW(multi, LB_SETSEL, TRUE, 0);
+  SendMessageW(multi, LB_SETSEL, TRUE, 2);
+  int selected[4] = {};
+  EXPECT_EQ(SendMessageW(multi, LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(selected)), 2);
+  EXPECT_EQ(selected[1], 2);
+  EXPECT_EQ(SendMessageW(multi, LB_SETCURSEL, 0, 0), LB_ERR);
+}
+
+const char* kOwnerDrawnDialog =
+    "[Dialog 1]\nStyle=WS_POPUP|DS_SETFONT\nRect=0,0,200,120\nFont=8,MS Shell Dlg\n"
+    "Control=\"\",10,LISTBOX,LBS_OWNERDRAWFIXED|LBS_HASSTRINGS,5,5,90,60\n"
+    "Control=\"\",11,COMBOBOX,CBS_DROPDOWNLIST|CBS_OWNERDRAWFIXED|CBS_HASSTRINGS,100,5,90,80\n"
+    "Control=\"\",12,LISTBOX,LBS_OWNERDRAWVARIABLE,5,70,90,40\n";
+
+std::vector<std::pair<UINT, int>> g_measured;  // control id, item id
+bool g_initSeen = false;
+INT_PTR CALLBACK MeasuringProc(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_MEASUREITEM) {
+    auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    EXPECT_FALSE(g_initSeen) << "WM_MEASUREITEM after WM_INITDIALOG";
+    g_measured.emplace_back(mis->CtlID, static_cast<int>(mis->itemID));
+    mis->itemHeight = mis->itemID == static_cast<UINT>(-1) ? 20 : 18;
+    return TRUE;
+  }
+  if (message == WM_INITDIALOG) g_initSeen = true;
+  return FALSE;
+}
+
+TEST_F(ControlTest, OwnerDrawnListsAreMeasuredBeforeInitDialog) {
+  const auto set = win::res::CompileResourceScript(kOwnerDrawnDialog, {});
+  const auto* t = set.Find(win::res::ResourceId{5, {}}, win::res::ResourceId{1, {}});
+  ASSERT_NE(t, nullptr);
+  g_measured.clear();
+  g_initSeen = false;
+  HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t->data.data()), parent_,
+                                           MeasuringProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(g_initSeen);
+  // The fixed list once; the combo box its field (-1) then its items; the variable list
+  // nothing until it has items.
+  EXPECT_EQ(g_measured, (std::vector<std::pair<UINT, int>>{{10, 0}, {11, -1}, {11, 0}}));
+  HWND list = GetDlgItem(dialog, 10);
+  EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 18);
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 11), CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 20);
+  g_initSeen = false;  // measuring as items come is right from here on
+  SendMessageW(GetDlgItem(dialog, 12), LB_ADDSTRING, 0, 0x77);
+  EXPECT_EQ(g_measured.back(), (std::pair<UINT, int>{12, 0}));
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 12), LB_GETITEMDATA, 0, 0), 0x77);  // no strings: the data
+  DestroyWindow(dialog);
+}
+
+}  // namespace
+}  // namespace zunt::test
