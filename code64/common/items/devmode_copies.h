@@ -12,14 +12,15 @@ void DmCopyRecord(DevmodeRecord* to, const DevmodeRecord* from);
 // A copy meant for storage: the passwords and the network key are zeroed and the
 // list references cleared, since neither may leave the process.
 void DmCopyRecordForStorage(DevmodeRecord* to, const DevmodeRecord* from);
-// Zeroes, in place, the secret members (207, 208, 610, 682, 1113, 1114).
+// Zeroes, in place, the secret members (207, 208, 610, 682, and 1113-1116: the
+// authentication password and network key with their check copies).
 void DmZeroStoredSecrets(DevmodeRecord* record);
 // Clears the list references (10005, 10007, 10009): a record read from storage or
 // from another context holds none that mean anything here.
 void DmClearListReferences(DevmodeRecord* record);
 
 // The items whose members the functions above clear.
-inline constexpr std::array<std::uint16_t, 6> kDmSecretItems = {207, 208, 610, 682, 1113, 1114};
+inline constexpr std::array<std::uint16_t, 8> kDmSecretItems = {207, 208, 610, 682, 1113, 1114, 1115, 1116};
 inline constexpr std::array<std::uint16_t, 3> kDmListReferenceItems = {10005, 10007, 10009};
 
 // A context's lists behind the list references. A reference is a checked 32-bit

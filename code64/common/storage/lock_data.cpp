@@ -83,8 +83,9 @@ void PrnCopyStoredRecordIntoLive(DevmodeRecord* live, const DevmodeRecord* store
     if (!live || !stored || live == stored) return;
     // What the stored copy never carries is taken from the live record itself: the
     // secrets with their check copies, and the font lists with their counts.
-    constexpr std::uint16_t kKept[] = {207,  208,  610,  682,  1113, 1114, 1115,
-                                       1116, 10004, 10005, 10006, 10007, 10008, 10009};
+    constexpr std::uint16_t kKept[] = {207, 208, 610, 682, 1113, 1114, 1115, 1116,
+                                       ITM_zdmFontTableNum, ITM_zdmFontTable, ITM_zdmDeviceFontNum,
+                                       ITM_zdmDeviceFont, ITM_zdmOptionFontNum, ITM_zdmOptionFont};
     struct Span {
         std::size_t at, size;
     };

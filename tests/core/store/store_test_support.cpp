@@ -1,5 +1,9 @@
 #include "store_test_support.h"
 
+#include <fstream>
+#include <sstream>
+
+#include "description/description_cache.h"
 #include "paths/printer_paths.h"
 #include "windows.h"
 #include "winspool.h"
@@ -65,6 +69,34 @@ std::u16string StoreTest::IniValue(DriverContext* ctx, const char16_t* key) cons
 
 void StoreTest::SetIniValue(DriverContext* ctx, const char16_t* key, const char16_t* value) const {
   ASSERT_TRUE(WritePrivateProfileStringW(kSamplePrinterName, key, value, CtxGetSettingsIniPath(ctx)));
+}
+
+}  // namespace zunt::test
+
+namespace zunt::test {
+
+void DescribedStoreTest::SetUp() {
+  StoreTest::SetUp();
+  DescFreeCache();
+  std::ifstream in(PackageDir() + "/zunt510.zpd", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_TRUE(WriteMachineFile(std::u16string(kDriverDirectory) + u"zunt510.zpd", text.str()));
+}
+
+void DescribedStoreTest::TearDown() {
+  DescFreeCache();
+  StoreTest::TearDown();
+}
+
+ContextPtr DescribedStoreTest::OpenFull(std::uint16_t flags, std::uint32_t kind) {
+  ContextPtr ctx(CtxCreate(Printer(), Printer(), nullptr, flags, kind, 0, nullptr));
+  if (ctx) {
+    std::u16string folder = CtxGetSettingsIniPath(ctx.get());
+    folder.resize(folder.rfind(u'\\'));
+    CreateDirectoryW(folder.c_str(), nullptr);
+  }
+  return ctx;
 }
 
 }  // namespace zunt::test

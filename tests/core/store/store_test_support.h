@@ -31,3 +31,15 @@ class StoreTest : public SamplePrinterTest {
 };
 
 }  // namespace zunt::test
+
+namespace zunt::test {
+
+// The sample printer with the package's description, so that full contexts open.
+class DescribedStoreTest : public StoreTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  ContextPtr OpenFull(std::uint16_t flags = 1, std::uint32_t kind = CTX_KIND_GENERAL);
+};
+
+}  // namespace zunt::test
