@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "dialogs/dialog_template.h"
+#include "dialogs/modal_loop.h"
 #include "gdi/gdi_objects.h"
 #include "resources/winres.h"
 #include "user/window_state.h"
@@ -174,7 +175,7 @@ bool TemplateOf(HINSTANCE instance, LPCWSTR name, const BYTE*& data, size_t& siz
   return data != nullptr;
 }
 
-INT_PTR RunModal(HWND dialog, HWND owner) {
+INT_PTR RunModal(HWND dialog, HWND owner, UINT kind) {
   // The owner is disabled while the dialog runs.
   const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
@@ -190,7 +191,7 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
     hook = d.modalHook;
     context = d.modalContext;
   }
-  if (hook && IsWindow(dialog)) hook(ZUNT_MODAL_DIALOG, dialog, context);
+  if (hook && IsWindow(dialog)) hook(kind, dialog, context);
   INT_PTR result = -1;
   bool timedOut = false;
   for (;;) {
@@ -228,6 +229,8 @@ INT_PTR RunModal(HWND dialog, HWND owner) {
 }
 
 }  // namespace
+
+INT_PTR RunModalLoop(HWND dialog, HWND owner, UINT kind) { return RunModal(dialog, owner, kind); }
 
 }  // namespace zunt::win::dlg
 
@@ -340,7 +343,7 @@ INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialo
                                        LPARAM param) {
   if (owner) owner = GetAncestor(owner, GA_ROOT);
   HWND dialog = Create(instance, reinterpret_cast<const BYTE*>(dialogTemplate), SIZE_MAX / 2, owner, proc, param, true);
-  return dialog ? RunModal(dialog, owner) : -1;
+  return dialog ? RunModal(dialog, owner, ZUNT_MODAL_DIALOG) : -1;
 }
 
 INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
@@ -349,7 +352,7 @@ INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND ow
   if (!TemplateOf(instance, templateName, data, size)) return -1;
   if (owner) owner = GetAncestor(owner, GA_ROOT);
   HWND dialog = Create(instance, data, size, owner, proc, param, true);
-  return dialog ? RunModal(dialog, owner) : -1;
+  return dialog ? RunModal(dialog, owner, ZUNT_MODAL_DIALOG) : -1;
 }
 
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {

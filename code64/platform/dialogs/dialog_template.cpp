@@ -44,6 +44,7 @@ class Cursor {
     at_ = start;
     return Text();
   }
+  size_t Offset() const { return at_; }
   void Align(size_t n) {
     at_ = (at_ + n - 1) / n * n;
     if (at_ > size_) {
@@ -76,7 +77,7 @@ bool ClassOfAtom(WORD atom, std::u16string& name) {
 
 }  // namespace
 
-bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out) {
+bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out, size_t* used) {
   out = DialogTemplate{};
   if (!data) return false;
   Cursor c(data, size);
@@ -139,6 +140,7 @@ bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out) {
     if (!c.ok) return false;
     out.items.push_back(std::move(item));
   }
+  if (used) *used = c.Offset();
   return c.ok;
 }
 

@@ -30,6 +30,7 @@ struct DialogTemplate {
 };
 
 // False when the template does not fit in `size` bytes or names an unknown class atom.
-bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out);
+// `used` receives the template's length in bytes.
+bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out, size_t* used = nullptr);
 
 }  // namespace zunt::win::dlg

@@ -1,0 +1,273 @@
+// Property sheets and the common property-sheet service: pages made when first shown,
+// PSN_APPLY to made pages only, a page that keeps the sheet open, the PROPSHEETUI protocol.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "gdi/wingdi.h"
+#include "modules/modules.h"
+#include "propsheet/compstui.h"
+#include "resources/resource_script.h"
+#include "support/machine_fixture.h"
+#include "user_fixture.h"
+
+namespace zunt::test {
+namespace {
+
+std::vector<BYTE> PageTemplate(int id) {
+  const std::string script = "[Dialog 1]\nStyle=WS_CHILD|DS_CONTROL\nRect=0,0,200,150\nFont=8,MS Shell Dlg\n"
+                             "Control=\"Page " + std::to_string(id) + "\",100,STATIC,0,5,5,100,10\n"
+                             "Control=\"\",101,EDIT,WS_TABSTOP|WS_BORDER,5,20,100,12\n";
+  const auto set = win::res::CompileResourceScript(script, {});
+  return set.Find(win::res::ResourceId{5, {}}, win::res::ResourceId{1, {}})->data;
+}
+
+// What each page heard, as "page:event" lines.
+std::vector<std::string> g_events;
+LRESULT g_applyAnswer[3] = {};
+bool g_refuseLeave = false;
+
+// The page's record with data of the caller's after it, as drivers hand it.
+struct PageRecord {
+  PROPSHEETPAGEW page;
+  int number;
+};
+
+INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    const auto* record = reinterpret_cast<const PageRecord*>(lParam);
+    SetWindowLongPtrW(page, DWLP_USER, record->number);
+    g_events.push_back(std::to_string(record->number) + ":init lParam " + std::to_string(record->page.lParam));
+    return TRUE;
+  }
+  if (message != WM_NOTIFY) return FALSE;
+  const int number = static_cast<int>(GetWindowLongPtrW(page, DWLP_USER));
+  const auto* n = reinterpret_cast<const PSHNOTIFY*>(lParam);
+  std::string what;
+  LRESULT answer = 0;
+  switch (n->hdr.code) {
+    case PSN_SETACTIVE: what = "setactive"; break;
+    case PSN_KILLACTIVE: what = "killactive"; answer = g_refuseLeave; break;
+    case PSN_APPLY:
+      what = n->lParam ? "apply ok" : "apply";
+      answer = g_applyAnswer[number];
+      g_applyAnswer[number] = PSNRET_NOERROR;  // refused once
+      break;
+    case PSN_RESET: what = "reset"; break;
+    case PSN_HELP: what = "help"; break;
+    case PSN_QUERYCANCEL: what = "querycancel"; break;
+    default: return FALSE;
+  }
+  g_events.push_back(std::to_string(number) + ":" + what);
+  SetWindowLongPtrW(page, DWLP_MSGRESULT, answer);
+  return TRUE;
+}
+
+class Sheets : public UserTest {
+ protected:
+  void SetUp() override {
+    UserTest::SetUp();
+    g_events.clear();
+    std::fill(std::begin(g_applyAnswer), std::end(g_applyAnswer), PSNRET_NOERROR);
+    g_refuseLeave = false;
+    for (int i = 0; i < 2; ++i) templates_[i] = PageTemplate(i + 1);
+    objects_ = ZuntGdiObjectCount(0);
+  }
+  void TearDown() override {
+    ZuntUserSetModalHook(nullptr, nullptr);
+    EXPECT_EQ(ZuntPropSheetPageCount(), 0u);
+    EXPECT_EQ(ZuntGdiObjectCount(0), objects_);
+    UserTest::TearDown();
+  }
+  HPROPSHEETPAGE Page(int number, DWORD flags = 0) {
+    PageRecord record{};
+    record.page.dwSize = sizeof record;
+    record.page.dwFlags = PSP_DLGINDIRECT | flags;
+    record.page.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(templates_[number - 1].data());
+    record.page.pfnDlgProc = PageProc;
+    record.page.lParam = 100 + number;
+    record.number = number;
+    return CreatePropertySheetPageW(&record.page);
+  }
+  INT_PTR Run(ZUNTMODALPROC script, DWORD flags = 0) {
+    HPROPSHEETPAGE pages[] = {Page(1, PSP_HASHELP), Page(2)};
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = flags;
+    header.pszCaption = u"Zunt 510";
+    header.nPages = 2;
+    header.phpage = pages;
+    ZuntUserSetModalHook(script, nullptr);
+    return PropertySheetW(&header);
+  }
+  std::vector<BYTE> templates_[2];
+  UINT objects_ = 0;
+};
+
+void CALLBACK PressOk(UINT kind, HWND sheet, LPVOID) {
+  EXPECT_EQ(kind, static_cast<UINT>(ZUNT_MODAL_PROPSHEET));
+  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+}
+
+TEST_F(Sheets, APageNeverShownGetsNoApply) {
+  EXPECT_EQ(Run(PressOk), 1);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"1:init lParam 101", "1:setactive", "1:killactive", "1:apply ok"}));
+}
+
+void CALLBACK VisitBothThenOk(UINT, HWND sheet, LPVOID) {
+  HWND first = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  EXPECT_TRUE(SendMessageW(sheet, PSM_SETCURSEL, 1, 0));
+  EXPECT_FALSE(IsWindowVisible(first));
+  HWND second = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  EXPECT_NE(second, first);
+  EXPECT_EQ(GetParent(second), sheet);
+  // Apply starts disabled and follows PSM_CHANGED.
+  HWND apply = GetDlgItem(sheet, ID_APPLY_NOW);
+  EXPECT_FALSE(IsWindowEnabled(apply));
+  SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(second), 0);
+  EXPECT_TRUE(IsWindowEnabled(apply));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, IDHELP)));  // page 2 has no help
+  // The real OK button, clicked.
+  SendMessageW(GetDlgItem(sheet, IDOK), BM_CLICK, 0, 0);
+}
+
+TEST_F(Sheets, PagesAreMadeWhenShownAndAllMadePagesApply) {
+  EXPECT_EQ(Run(VisitBothThenOk, PSH_HASHELP), 1);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"1:init lParam 101", "1:setactive", "1:killactive",
+                                                "2:init lParam 102", "2:setactive", "2:killactive", "1:apply ok",
+                                                "2:apply ok"}));
+}
+
+void CALLBACK OkRefusedThenCancel(UINT, HWND sheet, LPVOID) {
+  SendMessageW(sheet, PSM_SETCURSEL, 1, 0);
+  g_applyAnswer[1] = PSNRET_INVALID_NOCHANGEPAGE;
+  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+  EXPECT_TRUE(IsWindow(sheet));
+  EXPECT_TRUE(IsWindowVisible(sheet));  // still open, on the page it was on
+  HWND current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  EXPECT_EQ(GetWindowLongPtrW(current, DWLP_USER), 2);
+  g_refuseLeave = true;
+  EXPECT_FALSE(SendMessageW(sheet, PSM_SETCURSEL, 0, 0));  // the page will not be left
+  g_refuseLeave = false;
+  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_HELP, 0);
+  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+}
+
+TEST_F(Sheets, AnInvalidApplyKeepsTheSheetOpenOnItsPage) {
+  EXPECT_EQ(Run(OkRefusedThenCancel), 0);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"1:init lParam 101", "1:setactive", "1:killactive",
+                                                "2:init lParam 102", "2:setactive", "2:killactive", "1:apply ok",
+                                                "2:killactive", "2:help", "2:querycancel", "1:reset", "2:reset"}));
+}
+
+TEST_F(Sheets, NobodyAnsweringEndsTheSheetInsteadOfHanging) {
+  EXPECT_EQ(Run(nullptr), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  PROPSHEETHEADERW empty{};
+  empty.dwSize = sizeof empty;
+  EXPECT_EQ(PropertySheetW(&empty), -1);
+  EXPECT_EQ(PropertySheetW(nullptr), -1);
+}
+
+// The PROPSHEETUI protocol, as a printer interface answers it.
+std::vector<std::string> g_reasons;
+std::vector<BYTE> g_uiTemplate;
+LONG CALLBACK DriverSheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+      g_reasons.push_back("init");
+      PageRecord record{};
+      record.page.dwSize = sizeof record;
+      record.page.dwFlags = PSP_DLGINDIRECT;
+      record.page.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(g_uiTemplate.data());
+      record.page.pfnDlgProc = PageProc;
+      record.page.lParam = 7;
+      record.number = 1;
+      HPROPSHEETPAGE page = CreatePropertySheetPageW(&record.page);
+      EXPECT_NE(info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(page), 0), 0);
+      info->UserData = 55;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      g_reasons.push_back("header");
+      auto* header = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam);
+      static WCHAR title[] = u"Zunt 510";
+      header->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+      header->pTitle = title;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_GET_ICON: g_reasons.push_back("icon"); return -1;
+    case PROPSHEETUI_REASON_SET_RESULT:
+      g_reasons.push_back("result " + std::to_string(reinterpret_cast<PSETRESULT_INFO>(lParam)->Result));
+      info->Result = static_cast<ULONG_PTR>(reinterpret_cast<PSETRESULT_INFO>(lParam)->Result);
+      return 1;
+    case PROPSHEETUI_REASON_DESTROY:
+      g_reasons.push_back("destroy " + std::to_string(lParam) + " userdata " + std::to_string(info->UserData));
+      return 1;
+    default: return 1;
+  }
+}
+
+void CALLBACK ApplyWithResult(UINT, HWND sheet, LPVOID context) {
+  (void)context;
+  WCHAR caption[64];
+  GetWindowTextW(sheet, caption, 64);
+  EXPECT_EQ(std::u16string(caption), u"Zunt 510 Properties");
+  EXPECT_EQ(GetDlgItem(sheet, ID_APPLY_NOW), nullptr);  // no Apply button asked for
+  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+}
+
+TEST_F(Sheets, CommonPropertySheetRunsTheProtocolInOrder) {
+  CreateFreshMachine();
+  g_reasons.clear();
+  g_uiTemplate = templates_[0];
+  HMODULE compstui = LoadLibraryW(u"compstui.dll");
+  ASSERT_NE(compstui, nullptr);
+  auto call = reinterpret_cast<CommonPropertySheetUIWFn>(reinterpret_cast<void*>(GetProcAddress(compstui, "CommonPropertySheetUIW")));
+  ASSERT_NE(call, nullptr);
+  ZuntUserSetModalHook(ApplyWithResult, nullptr);
+  DWORD result = 99;
+  EXPECT_EQ(call(nullptr, DriverSheets, 0, &result), CPSUI_OK);
+  EXPECT_EQ(g_reasons, (std::vector<std::string>{"init", "header", "icon", "destroy 1 userdata 55"}));
+  EXPECT_EQ(result, 0u);  // nobody set a result
+  FreeLibrary(compstui);
+
+  HMODULE comctl = LoadLibraryW(u"comctl32.dll");
+  ASSERT_NE(comctl, nullptr);
+  struct Version {
+    DWORD cbSize, major, minor, build, platform;
+  } version{sizeof(Version), 0, 0, 0, 0};
+  auto getVersion = reinterpret_cast<HRESULT(WINAPI*)(Version*)>(reinterpret_cast<void*>(GetProcAddress(comctl, "DllGetVersion")));
+  ASSERT_NE(getVersion, nullptr);
+  EXPECT_EQ(getVersion(&version), S_OK);
+  EXPECT_EQ(version.major, 5u);
+  FreeLibrary(comctl);
+}
+
+LONG CALLBACK SetsResult(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  if (info->Reason == PROPSHEETUI_REASON_DESTROY && lParam)
+    info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, 0, 1);
+  return DriverSheets(info, lParam);
+}
+
+TEST_F(Sheets, SetResultReachesTheCallerAndNoPagesIsAFailure) {
+  CreateFreshMachine();
+  g_reasons.clear();
+  g_uiTemplate = templates_[0];
+  HMODULE compstui = LoadLibraryW(u"compstui.dll");
+  auto call = reinterpret_cast<CommonPropertySheetUIWFn>(reinterpret_cast<void*>(GetProcAddress(compstui, "CommonPropertySheetUIW")));
+  ZuntUserSetModalHook(ApplyWithResult, nullptr);
+  DWORD result = 0;
+  EXPECT_EQ(call(nullptr, SetsResult, 0, &result), CPSUI_OK);
+  EXPECT_EQ(result, 1u);
+  EXPECT_EQ(g_reasons.back(), "destroy 1 userdata 55");
+  EXPECT_EQ(g_reasons[g_reasons.size() - 2], "result 1");
+  EXPECT_EQ(call(nullptr, [](PPROPSHEETUI_INFO info, LPARAM) -> LONG { return info->Reason == PROPSHEETUI_REASON_INIT ? 1 : 1; },
+                 0, &result),
+            ERR_CPSUI_NO_PROPSHEETPAGE);
+  FreeLibrary(compstui);
+}
+
+}  // namespace
+}  // namespace zunt::test
