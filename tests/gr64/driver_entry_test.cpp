@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "engine/engine.h"
@@ -30,12 +29,7 @@ F As(P pfn) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(pfn));
 }
 
-std::string SampleDescription() {
-  std::ifstream in(zunt::test::PackageDir() + "/zunt510.zpd", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string SampleDescription() { return zunt::test::SampleDescriptionText(); }
 
 class GraphicsLibraryTest : public zunt::test::MachineTest {
  protected:

@@ -7,6 +7,10 @@
 // The driver directory of `printer` into `buffer` (MAX_PATH characters), added to the
 // process's PATH; with `withLibrary`, the spool library's full path instead.
 BOOL GetDriverDirectory(Pdev* pdev, HANDLE printer, WCHAR* buffer, BOOL withLibrary);
+// Reads the job's settings from the PDEV's context into its fields, with the decisions
+// taken there (0 dpi is 600, passthrough is vector, the colour-process override, the
+// image-reduction flag) and the output filter list.
+void PdevReadSettings(Pdev* pdev);
 // Frees the PDEV and everything it owns.
 void PdevDisable(Pdev* pdev);
 

@@ -26,7 +26,9 @@ constexpr int kSpoolLibrarySlot = 3;
 
 std::uint64_t Item(Pdev* p, std::uint16_t id) { return ItmGetValue(p->context, id); }
 
-void ReadSettings(Pdev* p) {
+}  // namespace
+
+void PdevReadSettings(Pdev* p) {
   p->flags = 0;
   p->pageCount = 0;
   p->resolution = static_cast<std::uint16_t>(Item(p, ITM_dmPrintQuality));
@@ -53,7 +55,9 @@ void ReadSettings(Pdev* p) {
   p->glyphCacheSwitch = static_cast<std::uint32_t>(Item(p, ITM_zdmQualityFuncTextBitmapSupport) != 0
                                                        ? Item(p, ITM_zdmQualityFuncTextBitmap)
                                                        : Item(p, ITM_zdmHiddenFunc26));
-  p->printMethod = static_cast<std::uint32_t>(Item(p, ITM_zdmPrnMethod));
+  // The job kind as stored (0-10), which the checks for kinds 5 and 7 compare with; its
+  // option value is a string id.
+  p->printMethod = static_cast<std::uint32_t>(ItmGetRawValue(p->context, ITM_zdmPrnMethod));
   p->takeOver = Item(p, ITM_zdmPrnFuncTakeOver) != 0 ? 1 : 0;
 
   p->paperWidthDots = static_cast<std::uint32_t>(Item(p, ITM_zdmSrcPaperWidthDot));
@@ -94,6 +98,8 @@ void ReadSettings(Pdev* p) {
   p->spoolLibraryName = model ? ModelText(*model, kSpoolLibrarySlot) : nullptr;
   p->output.pdev = p;
 }
+
+namespace {
 
 // Everything DrvEnablePDEV made, in reverse; the pool last.
 void CleanUp(Pdev* p) {
@@ -216,7 +222,7 @@ extern "C" DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF*
     }
     std::memcpy(p->devmodeCopy, pdm, bytes);
   }
-  ReadSettings(p);
+  PdevReadSettings(p);
   GDIINFO* gdiInfo = reinterpret_cast<GDIINFO*>(pdevcaps);
   PdevFillGdiInfo(p, cjCaps, gdiInfo);
   if (!PdevFillDevInfo(p, cjDevInfo, pdi, HalftonePatternSize(p->resolution, p->resolution))) {
