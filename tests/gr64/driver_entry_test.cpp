@@ -192,6 +192,12 @@ TEST_F(GraphicsLibraryTest, FailedPaletteFailsTheEnableAndLeavesNothing) {
   zunt::engine::FailPaletteCreationAt(1);
   EXPECT_EQ(EnablePdev(nullptr, &gdi, &dev), nullptr);
   EXPECT_EQ(zunt::engine::LivePaletteCount(), palettes);
+  // A printer no context can be opened for.
+  HANDLE saved = printer_;
+  printer_ = nullptr;
+  EXPECT_EQ(EnablePdev(nullptr, &gdi, &dev), nullptr);
+  printer_ = saved;
+  EXPECT_EQ(zunt::engine::LivePaletteCount(), palettes);
   // The next one works again.
   DHPDEV pdev = EnablePdev(nullptr, &gdi, &dev);
   ASSERT_NE(pdev, nullptr);

@@ -84,9 +84,6 @@ int JcPushValues(DriverContext* ctx, std::uint32_t kindMask) {
     return push ? push(ctx, kindMask) : 0;
 }
 
-void DmSetSrcPaperOriented(std::uint32_t, std::uint16_t, DriverContext*, DevmodeRecord*) {}
-void DmSetDstPaperOriented(std::uint32_t, std::uint16_t, DriverContext*, DevmodeRecord*) {}
-
 std::int32_t RuleGetPermittedValues(DriverContext*, std::uint16_t, std::int32_t, std::int32_t*, std::int32_t* count) {
     if (count) *count = 0;
     return 0;

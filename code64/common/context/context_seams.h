@@ -33,10 +33,6 @@ void UlistPresetCache(DriverContext* ctx, void* entry, int mode);
 using JcPushHandler = int (*)(DriverContext* ctx, std::uint32_t kindMask);
 void JcSetPushHandler(JcPushHandler handler);
 int JcPushValues(DriverContext* ctx, std::uint32_t kindMask);
-// The paper items of a paper code, turned to the orientation (source: dmPaperSize's
-// map; destination: zdmOutPaperSize's): not built yet, so the items keep their values.
-void DmSetSrcPaperOriented(std::uint32_t paper, std::uint16_t item, DriverContext* ctx, DevmodeRecord* record);
-void DmSetDstPaperOriented(std::uint32_t paper, std::uint16_t item, DriverContext* ctx, DevmodeRecord* record);
 // Permitted values of an item: not built yet, so none (count 0, result 0).
 std::int32_t RuleGetPermittedValues(DriverContext* ctx, std::uint16_t item, std::int32_t capacity, std::int32_t* out,
                                     std::int32_t* count);
