@@ -13,6 +13,7 @@
 #include "items/item_ids.h"
 #include "items/units.h"
 #include "model/model_operations.h"
+#include "paper/paper_items.h"
 #include "windows.h"
 
 namespace {

@@ -7,6 +7,6 @@
 #include "zunt/context/driver_context.h"
 
 // The resolution limit of the output resolution, check variant: 0 when the resolution
-// may stay, else the resolution to use. The page-size limits are not built yet, so every
-// resolution may stay.
+// may stay, else the resolution to use. Defined with the resolution limit, which needs
+// the paper items of a later layer.
 std::uint16_t JudgeGetResolutionLimitForCheck(DriverContext* ctx, std::int32_t viaResolutionItem);

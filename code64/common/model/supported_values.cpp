@@ -18,8 +18,8 @@ namespace {
 constexpr std::int32_t kIndexedItems[] = {
     8,     13,    14,    17,    29,    36,    38,    39,    46,    53,    54,    87,    88,    91,    92,    94,
     95,    108,   109,   110,   111,   112,   113,   117,   119,   120,   121,   122,   123,   124,   125,   126,
-    127,   128,   129,   131,   132,   133,   134,   137,   152,   169,   170,   171,   173,   175,   176,   177,
-    178,   179,   180,   181,   182,   200,   201,   209,   227,   229,   232,   242,   243,   342,   343,   346,
+    127,   128,   129,   130,   131,   132,   133,   134,   136,   137,   152,   169,   170,   171,   173,   175,   176,   177,
+    178,   179,   180,   181,   182,   199,   200,   201,   209,   227,   228,   229,   232,   242,   243,   342,   343,   346,
     347,   398,   403,   404,   405,   406,   407,   408,   409,   410,   444,   511,   512,   522,   523,   526,
     600,   602,   603,   611,   612,   679,   680,   685,   687,   688,   689,   690,   693,   694,   695,   696,
     918,   919,   923,   924,   935,   936,   938,   939,   941,   947,   951,   954,   955,   956,   957,   958,
@@ -58,6 +58,8 @@ constexpr std::int32_t kBalanceMacros[] = {17, 18};
 constexpr std::int32_t kUserMacros[] = {135, 136, 137, 138, 139, 140, 141, 142,
                                         143, 144, 145, 146, 147, 148, 149, 150};
 constexpr std::int32_t kTelLines[] = {1, 2};
+// Colour matching: off, by the driver, by the printer.
+constexpr std::int32_t kColorMatchings[] = {0, 1, 2};
 constexpr std::int32_t kFreeSizeTrays[] = {287, 288, 4};
 constexpr std::int32_t kFitTypes[] = {1024, 1025, 1026, 1027, 1028};
 constexpr std::int32_t kTileRotations[] = {-45, 0, 45, 90};
@@ -108,6 +110,8 @@ const AuthoredRow kAuthored[] = {
     // The second and third views of the free-size orientations share their source's member.
     {1163, {}, 343},          {1164, {}, 343},       {1165, {}, 347},          {1166, {}, 347},
     {1167, {}, 919},          {1168, {}, 919},
+    // Colour matching, photo correction, cosmetic lines and remote printing.
+    {130, kColorMatchings},  {136, kOffOn},         {199, kOffOn},            {228, kOffOn},
     {10276, kDefaultTrays},   {10277, kDefaultTrays}, {10278, kDefaultTrays},  {10279, kDefaultTrays},
     {10280, kDefaultTrays},   {10288, kDefaultTrays},
 };

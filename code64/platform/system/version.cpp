@@ -24,7 +24,10 @@ OSVERSIONINFOEXW MachineVersion() {
   v.dwMajorVersion = major;
   v.dwMinorVersion = minor;
   v.dwBuildNumber = build;
-  v.dwPlatformId = VER_PLATFORM_WIN32_NT;
+  // A machine may play a 9x system (setting platform_id = 1) for the driver's 9x paths.
+  v.dwPlatformId = MachineSettingInt("platform_id", VER_PLATFORM_WIN32_NT) == VER_PLATFORM_WIN32_WINDOWS
+                       ? VER_PLATFORM_WIN32_WINDOWS
+                       : VER_PLATFORM_WIN32_NT;
   long sp = MachineSettingInt("service_pack", 0);
   v.wServicePackMajor = static_cast<WORD>(sp > 0 && sp < 0xFFFF ? sp : 0);
   if (v.wServicePackMajor) {

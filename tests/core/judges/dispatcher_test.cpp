@@ -102,8 +102,11 @@ TEST_F(DispatcherTest, EffectiveLandscapeTurnsWithTwoUpAndBooklets) {
   }
 }
 
-TEST_F(DispatcherTest, TheResolutionCheckLetsEveryResolutionStayForNow) {
+TEST_F(DispatcherTest, TheResolutionCheckFollowsTheResolutionLimit) {
+  // An output page of 60000 dots is too long for the 32-bit path above 600 dpi.
   Set({{ITM_dmPrintQuality, 1200}, {ITM_zdmDstResolutionW, 1200}, {ITM_zdmDstPaperLengthDot, 60000}});
+  EXPECT_EQ(Judge(835), 0u);
+  Set({{ITM_zdmDstResolutionW, 600}});
   EXPECT_EQ(Judge(835), 1u);
 }
 

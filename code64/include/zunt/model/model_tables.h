@@ -39,7 +39,7 @@ struct SupportedValueRow {
 static_assert(sizeof(SupportedValueRow) == 16);
 static_assert(offsetof(SupportedValueRow, values) == 8);
 
-inline constexpr int kSupportedValueRowCount = 259;
+inline constexpr int kSupportedValueRowCount = 263;
 
 const SupportedValueRow* ItmGetSupportedValueIndex();
 // The item's row, or null when it has none.
