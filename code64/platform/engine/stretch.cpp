@@ -103,6 +103,9 @@ BOOL Stretch(SURFOBJ* dstSo, SURFOBJ* srcSo, SURFOBJ* maskSo, CLIPOBJ* pco, XLAT
     raster::Bitmap translated = SourceIn(src, sr, xlo, like);
     if (!translated.Valid()) return FALSE;
     st.sourceRect = translated.View().Bounds();
+    st.mode = mode == BLACKONWHITE   ? raster::StretchMode::AndOnShrink
+              : mode == WHITEONBLACK ? raster::StretchMode::OrOnShrink
+                                     : raster::StretchMode::ColorOnColor;
     scaled = raster::StretchToFormat(translated.View(), st, translated.View());
   }
   if (!scaled.Valid()) return FALSE;

@@ -58,6 +58,13 @@ Bitmap StretchToFormat(const Surface& source, const Stretch& st, const Surface& 
     black = RgbToPixel(o, {0, 0, 0});
     white = RgbToPixel(o, {255, 255, 255});
   }
+  auto convert = [&](uint32_t v) -> uint32_t {
+    if (!table.empty()) return v < table.size() ? table[v] : 0;
+    if (source.format == o.format && source.masks.red == o.masks.red && source.masks.green == o.masks.green &&
+        source.masks.blue == o.masks.blue)
+      return v;
+    return RgbToPixel(o, PixelToRgb(source, v));
+  };
   for (int32_t y = 0; y < st.height; ++y) {
     int32_t sy = SourceCoordinate(y, st.height, sr.top, sr.Height(), st.mirrorY);
     for (int32_t x = 0; x < st.width; ++x) {
@@ -72,13 +79,22 @@ Bitmap StretchToFormat(const Surface& source, const Stretch& st, const Surface& 
         // White where the level passes the cell's threshold: n*n levels between 0 and 255.
         uint32_t threshold = (2u * ranks[static_cast<size_t>(dy * n + dx)] + 1) * 255u / (2u * n * n);
         pixel = level > threshold ? white : black;
-      } else if (!table.empty()) {
-        pixel = v < table.size() ? table[v] : 0;
       } else {
-        pixel = (source.format == o.format && source.masks.red == o.masks.red && source.masks.green == o.masks.green &&
-                 source.masks.blue == o.masks.blue)
-                    ? v
-                    : RgbToPixel(o, PixelToRgb(source, v));
+        pixel = convert(v);
+        if (st.mode == StretchMode::AndOnShrink || st.mode == StretchMode::OrOnShrink) {
+          // Every source pixel this one stands for, when the source is larger.
+          const int32_t mx = st.mirrorX ? st.width - 1 - x : x, my = st.mirrorY ? st.height - 1 - y : y;
+          int32_t x0 = sr.left + static_cast<int32_t>(int64_t{mx} * sr.Width() / st.width);
+          int32_t x1 = std::max(x0 + 1, sr.left + static_cast<int32_t>(int64_t{mx + 1} * sr.Width() / st.width));
+          int32_t y0 = sr.top + static_cast<int32_t>(int64_t{my} * sr.Height() / st.height);
+          int32_t y1 = std::max(y0 + 1, sr.top + static_cast<int32_t>(int64_t{my + 1} * sr.Height() / st.height));
+          for (int32_t yy = y0; yy < y1; ++yy)
+            for (int32_t xx = x0; xx < x1; ++xx) {
+              if (xx < 0 || yy < 0 || xx >= source.width || yy >= source.height) continue;
+              uint32_t w = convert(ReadPixel(source, xx, yy));
+              pixel = st.mode == StretchMode::AndOnShrink ? (pixel & w) : (pixel | w);
+            }
+        }
       }
       WritePixel(o, x, y, pixel);
     }

@@ -1,5 +1,6 @@
-// Scaling a source rectangle to another size: nearest neighbour (colour on colour) or an
-// ordered dither onto a 1-bit destination (halftone).
+// Scaling a source rectangle to another size: nearest neighbour (colour on colour), the
+// pixel values a shrink drops combined by AND (black on white) or OR (white on black), or
+// an ordered dither onto a 1-bit destination (halftone).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace zunt::raster {
 
-enum class StretchMode { ColorOnColor, Halftone };
+enum class StretchMode { ColorOnColor, AndOnShrink, OrOnShrink, Halftone };
 
 struct Stretch {
   Rect sourceRect;               // inside the source

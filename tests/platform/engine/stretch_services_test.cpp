@@ -52,6 +52,22 @@ TEST(EngineStretch, ColourOnColourScalesAndMirrors) {
   EXPECT_FALSE(EngStretchBlt(dst.so, src.so, nullptr, nullptr, nullptr, nullptr, nullptr, &dr, &sr, nullptr, 9));
 }
 
+TEST(EngineStretch, BlackOnWhiteAndWhiteOnBlackKeepThinLines) {
+  Bits src(4, 1, BMF_8BPP), dst(2, 1, BMF_8BPP);
+  for (int x = 0; x < 4; ++x) src.Set(x, 0, 0xF0);
+  src.Set(0, 0, 0x0F);
+  RECTL sr{0, 0, 4, 1}, dr{0, 0, 2, 1};
+  struct Case {
+    ULONG mode;
+    ULONG first;
+  };
+  for (Case c : {Case{COLORONCOLOR, 0xF0}, Case{BLACKONWHITE, 0x00}, Case{WHITEONBLACK, 0xFF}}) {
+    ASSERT_TRUE(EngStretchBlt(dst.so, src.so, nullptr, nullptr, nullptr, nullptr, nullptr, &dr, &sr, nullptr, c.mode));
+    EXPECT_EQ(dst.Get(0, 0), c.first) << c.mode;
+    EXPECT_EQ(dst.Get(1, 0), 0xF0u);
+  }
+}
+
 TEST(EngineStretch, HalftoneDithersWithTheDevicesCell) {
   Bits grey(1, 1, BMF_24BPP);
   grey.Set(0, 0, 0x808080);

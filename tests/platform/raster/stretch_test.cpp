@@ -33,6 +33,35 @@ TEST(RasterStretch, NearestNeighbourDoublesAndMirrors) {
   EXPECT_EQ(ReadPixel(half.View(), 1, 0), 3u);
 }
 
+TEST(RasterStretch, ShrinkingCombinesTheDroppedPixels) {
+  // One black pixel among white ones, halved: nearest neighbour may lose it, AND keeps
+  // black (0), OR keeps white (1).
+  const std::vector<Rgb> mono = {{0, 0, 0}, {255, 255, 255}};
+  Bitmap src(Format::Bpp1, 4, 1, mono, 0xFF);
+  WritePixel(src.View(), 0, 0, 0);
+  struct Case {
+    StretchMode mode;
+    uint32_t first, second;
+  };
+  for (Case c : {Case{StretchMode::ColorOnColor, 1, 1}, Case{StretchMode::AndOnShrink, 0, 1},
+                 Case{StretchMode::OrOnShrink, 1, 1}}) {
+    Bitmap out = StretchToFormat(src.View(), {.sourceRect = {0, 0, 4, 1}, .width = 2, .height = 1, .mode = c.mode},
+                                 src.View());
+    EXPECT_EQ(ReadPixel(out.View(), 0, 0), c.first) << static_cast<int>(c.mode);
+    EXPECT_EQ(ReadPixel(out.View(), 1, 0), c.second);
+  }
+  // Mirrored, the black pixel lands on the right.
+  Bitmap mirrored = StretchToFormat(
+      src.View(), {.sourceRect = {0, 0, 4, 1}, .width = 2, .height = 1, .mirrorX = true, .mode = StretchMode::AndOnShrink},
+      src.View());
+  EXPECT_EQ(ReadPixel(mirrored.View(), 1, 0), 0u);
+  EXPECT_EQ(ReadPixel(mirrored.View(), 0, 0), 1u);
+  // Growing combines nothing: every mode gives the nearest pixel.
+  Bitmap grown = StretchToFormat(src.View(), {.sourceRect = {0, 0, 4, 1}, .width = 8, .height = 1,
+                                              .mode = StretchMode::OrOnShrink}, src.View());
+  EXPECT_EQ(ReadPixel(grown.View(), 1, 0), 0u);
+}
+
 TEST(RasterStretch, ColourOnColourTranslatesIntoTheTargetFormat) {
   Bitmap src(Format::Bpp24, 1, 1);
   WritePixel(src.View(), 0, 0, 0xFF0000);
