@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "controls/wincontrols.h"
+#include "dialogs/msgbox.h"
 #include "gdi/wingdi.h"
 #include "modules/modules.h"
 #include "propsheet/compstui.h"
@@ -267,6 +269,74 @@ TEST_F(Sheets, SetResultReachesTheCallerAndNoPagesIsAFailure) {
                  0, &result),
             ERR_CPSUI_NO_PROPSHEETPAGE);
   FreeLibrary(compstui);
+}
+
+// Sheet -> a sub-dialog the page opens on apply -> a message box the dialog shows: each
+// modal loop starts in turn, and each answer reaches the one that asked.
+std::vector<std::string> g_nested;
+std::vector<BYTE> g_subDialog;
+
+INT_PTR CALLBACK SubDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    const int answer = MessageBoxW(dialog, u"Keep the changes?", u"Zunt 510", MB_YESNO | MB_ICONQUESTION);
+    g_nested.push_back("message box answered " + std::to_string(answer));
+    EndDialog(dialog, answer == IDYES ? 5 : 6);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+INT_PTR CALLBACK OpeningPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == PSN_APPLY) {
+    const INT_PTR result = DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(g_subDialog.data()), page,
+                                                   SubDialogProc, 0);
+    g_nested.push_back("dialog ended " + std::to_string(result));
+    SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CALLBACK NestedScript(UINT kind, HWND window, LPVOID) {
+  switch (kind) {
+    case ZUNT_MODAL_PROPSHEET:
+      g_nested.push_back("sheet");
+      PostMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+      break;
+    case ZUNT_MODAL_DIALOG:
+      g_nested.push_back("dialog");
+      PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      break;
+    case ZUNT_MODAL_MESSAGEBOX:
+      g_nested.push_back("message box");
+      PostMessageW(GetDlgItem(window, IDYES), BM_CLICK, 0, 0);
+      break;
+    default: break;
+  }
+}
+
+TEST_F(Sheets, NestedModalLoopsAreScriptedInOrder) {
+  g_nested.clear();
+  g_subDialog = templates_[1];
+  // The sub-dialog's template as a popup of its own.
+  const auto set = win::res::CompileResourceScript(
+      "[Dialog 1]\nStyle=WS_POPUP|WS_CAPTION|DS_MODALFRAME\nRect=0,0,120,60\nCaption=Rule\nFont=8,MS Shell Dlg\n"
+      "Control=\"OK\",1,BUTTON,BS_DEFPUSHBUTTON|WS_TABSTOP,60,40,50,14\n", {});
+  g_subDialog = set.Find(win::res::ResourceId{5, {}}, win::res::ResourceId{1, {}})->data;
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof page;
+  page.dwFlags = PSP_DLGINDIRECT;
+  page.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(templates_[0].data());
+  page.pfnDlgProc = OpeningPageProc;
+  HPROPSHEETPAGE pages[] = {CreatePropertySheetPageW(&page)};
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.nPages = 1;
+  header.phpage = pages;
+  ZuntUserSetModalHook(NestedScript, nullptr);
+  EXPECT_EQ(PropertySheetW(&header), 1);
+  EXPECT_EQ(g_nested, (std::vector<std::string>{"sheet", "dialog", "message box", "message box answered 6",
+                                                "dialog ended 5"}));
 }
 
 }  // namespace

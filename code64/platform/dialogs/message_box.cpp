@@ -1,0 +1,178 @@
+// MessageBoxW: a modal dialog with the text (static 0xFFFF), the icon (static 20) and the
+// buttons of its type; recorded with its answer, and answered through the modal hook.
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "controls/wincontrols.h"
+#include "dialogs/modal_loop.h"
+#include "dialogs/msgbox.h"
+
+namespace zunt::win::dlg {
+namespace {
+
+struct Records {
+  std::mutex lock;
+  std::vector<ZUNT_MESSAGEBOX_RECORD> list;
+};
+Records& AllRecords() {
+  static auto* records = new Records;
+  return *records;
+}
+
+struct ButtonSpec {
+  int id;
+  const char16_t* text;
+};
+
+std::vector<ButtonSpec> ButtonsOf(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
+    case MB_CANCELTRYCONTINUE: return {{IDCANCEL, u"Cancel"}, {IDTRYAGAIN, u"&Try Again"}, {IDCONTINUE, u"&Continue"}};
+    default: return {{IDOK, u"OK"}};
+  }
+}
+
+struct Box {
+  UINT type;
+  std::vector<ButtonSpec> buttons;
+};
+
+INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    const auto* b = reinterpret_cast<const Box*>(lParam);
+    SetWindowLongPtrW(box, DWLP_USER, lParam);
+    const size_t index = std::min<size_t>((b->type & MB_DEFMASK) >> 8, b->buttons.size() - 1);
+    HWND def = GetDlgItem(box, b->buttons[index].id);
+    SendMessageW(box, DM_SETDEFID, static_cast<WPARAM>(b->buttons[index].id), 0);
+    SetFocus(def);
+    return FALSE;
+  }
+  if (message == WM_COMMAND) {
+    const auto* b = reinterpret_cast<const Box*>(GetWindowLongPtrW(box, DWLP_USER));
+    const int id = LOWORD(wParam);
+    if (id == IDHELP) {
+      HELPINFO help{sizeof help, HELPINFO_WINDOW, IDHELP, box, 0, {}};
+      SendMessageW(GetWindow(box, GW_OWNER), WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+      return TRUE;
+    }
+    const bool known = b && std::any_of(b->buttons.begin(), b->buttons.end(), [&](const ButtonSpec& s) { return s.id == id; });
+    // Escape or closing answers Cancel where there is one, and OK for a box with OK alone.
+    if (id == IDCANCEL && !known && b && b->buttons.size() == 1 && b->buttons[0].id == IDOK) {
+      EndDialog(box, IDOK);
+      return TRUE;
+    }
+    if (known) EndDialog(box, id);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The box's template: caption, the text and icon statics, the buttons in a row.
+std::vector<BYTE> Template(const std::u16string& caption, const std::u16string& text, const Box& b) {
+  std::vector<BYTE> out;
+  auto put = [&](const void* p, size_t n) { out.insert(out.end(), static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n); };
+  auto word = [&](WORD v) { put(&v, 2); };
+  auto string = [&](const std::u16string& s) {
+    for (char16_t c : s) word(c);
+    word(0);
+  };
+  auto align = [&] {
+    while (out.size() % 4) out.push_back(0);
+  };
+  // The text's size in dialog units: about four units a character, lines at most 60 wide.
+  int lines = 0, longest = 0;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find(u'\n', start);
+    if (end == std::u16string::npos) end = text.size();
+    const int length = static_cast<int>(end - start);
+    lines += std::max(1, (length + 59) / 60);
+    longest = std::max(longest, std::min(length, 60));
+    start = end + 1;
+  }
+  const short textWidth = static_cast<short>(std::max(60, longest * 4));
+  const short textHeight = static_cast<short>(std::max(1, lines) * 8);
+  const short buttonsWidth = static_cast<short>(b.buttons.size() * 54 - 4);
+  const short width = static_cast<short>(std::max<int>(textWidth + 40, buttonsWidth + 14));
+  const short height = static_cast<short>(textHeight + 14 + 14 + 14);
+  const bool icon = (b.type & MB_ICONMASK) != 0;
+  const WORD count = static_cast<WORD>(b.buttons.size() + 1 + (icon ? 1 : 0));
+  DLGTEMPLATE t{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, count, 0, 0, width, height};
+  put(&t, sizeof t);
+  word(0);
+  word(0);
+  string(caption);
+  word(8);
+  string(u"MS Shell Dlg");
+  auto item = [&](DWORD style, short x, short y, short cx, short cy, WORD id, WORD atom, const std::u16string& s) {
+    align();
+    DLGITEMTEMPLATE it{static_cast<DWORD>(style | WS_CHILD | WS_VISIBLE), 0, x, y, cx, cy, id};
+    put(&it, sizeof it);
+    word(0xFFFF);
+    word(atom);
+    string(s);
+    word(0);
+  };
+  if (icon) item(SS_ICON, 7, 7, 21, 20, 20, 0x82, u"");
+  item(SS_LEFT | SS_NOPREFIX, icon ? 34 : 7, 7, textWidth, textHeight, 0xFFFF, 0x82, text);
+  short x = static_cast<short>(width - 7 - buttonsWidth);
+  for (const ButtonSpec& s : b.buttons) {
+    item(BS_PUSHBUTTON | WS_TABSTOP, x, static_cast<short>(height - 7 - 14), 50, 14, static_cast<WORD>(s.id), 0x80, s.text);
+    x = static_cast<short>(x + 54);
+  }
+  return out;
+}
+
+}  // namespace
+}  // namespace zunt::win::dlg
+
+using namespace zunt::win;
+using namespace zunt::win::dlg;
+
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  Box box{type, ButtonsOf(type)};
+  if (type & MB_HELP) box.buttons.push_back({IDHELP, u"Help"});
+  const std::u16string message = WideString(text);
+  const std::u16string title = caption ? WideString(caption) : std::u16string(u"Error");
+  // The sound of the icon, as Windows plays it.
+  MessageBeep(type & MB_ICONMASK);
+  if (owner) owner = GetAncestor(owner, GA_ROOT);
+  const std::vector<BYTE> t = Template(title, message, box);
+  HWND window = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), owner, BoxProc,
+                                           reinterpret_cast<LPARAM>(&box));
+  INT_PTR answer = window ? RunModalLoop(window, owner, ZUNT_MODAL_MESSAGEBOX) : -1;
+  if (answer < 0) answer = 0;
+  ZUNT_MESSAGEBOX_RECORD record{};
+  record.owner = owner;
+  record.type = type;
+  record.answer = static_cast<int>(answer);
+  std::copy_n(message.begin(), std::min<size_t>(message.size(), std::size(record.text) - 1), record.text);
+  std::copy_n(title.begin(), std::min<size_t>(title.size(), std::size(record.caption) - 1), record.caption);
+  {
+    Records& r = AllRecords();
+    std::lock_guard guard(r.lock);
+    r.list.push_back(record);
+  }
+  return static_cast<int>(answer);
+}
+
+BOOL WINAPI ZuntUserMessageBoxRecord(UINT index, ZUNT_MESSAGEBOX_RECORD* record) {
+  Records& r = AllRecords();
+  std::lock_guard guard(r.lock);
+  if (!record || index >= r.list.size()) return FALSE;
+  *record = r.list[index];
+  return TRUE;
+}
+
+void WINAPI ZuntUserClearMessageBoxRecords(void) {
+  Records& r = AllRecords();
+  std::lock_guard guard(r.lock);
+  r.list.clear();
+}

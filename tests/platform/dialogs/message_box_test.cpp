@@ -1,0 +1,86 @@
+// Message boxes: the scripted answer reaches the caller; default buttons, Escape, records.
+#include "base/errors.h"
+#include "controls/wincontrols.h"
+#include "dialogs/msgbox.h"
+#include "user_fixture.h"
+
+namespace zunt::test {
+namespace {
+
+struct Script {
+  int click = IDOK;
+  std::u16string text;
+  bool ownerEnabled = true;
+  int key = 0;
+};
+
+void CALLBACK Answer(UINT kind, HWND box, LPVOID context) {
+  auto* s = static_cast<Script*>(context);
+  EXPECT_EQ(kind, static_cast<UINT>(ZUNT_MODAL_MESSAGEBOX));
+  WCHAR text[256];
+  GetDlgItemTextW(box, 0xFFFF, text, 256);
+  s->text = text;
+  if (HWND owner = GetWindow(box, GW_OWNER)) s->ownerEnabled = IsWindowEnabled(owner);
+  if (s->key) {
+    ZuntUserKey(s->key, TRUE);
+    ZuntUserKey(s->key, FALSE);
+    if (s->key == VK_ESCAPE && s->click) PostMessageW(GetDlgItem(box, s->click), BM_CLICK, 0, 0);
+    return;
+  }
+  PostMessageW(GetDlgItem(box, s->click), BM_CLICK, 0, 0);
+}
+
+class MessageBoxes : public UserTest {
+ protected:
+  void SetUp() override {
+    UserTest::SetUp();
+    ZuntUserClearMessageBoxRecords();
+  }
+  void TearDown() override {
+    ZuntUserSetModalHook(nullptr, nullptr);
+    UserTest::TearDown();
+  }
+};
+
+TEST_F(MessageBoxes, TheScriptedAnswerReachesTheCaller) {
+  HWND owner = TopLevel();
+  Script script{IDNO, u"", true, 0};
+  ZuntUserSetModalHook(Answer, &script);
+  EXPECT_EQ(MessageBoxW(owner, u"Staple is not available with this paper.\nKeep it?", u"Zunt 510",
+                        MB_YESNO | MB_ICONWARNING),
+            IDNO);
+  EXPECT_EQ(script.text, u"Staple is not available with this paper.\nKeep it?");
+  EXPECT_FALSE(script.ownerEnabled);  // the owner waits for the answer
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  ZUNT_MESSAGEBOX_RECORD record;
+  ASSERT_TRUE(ZuntUserMessageBoxRecord(0, &record));
+  EXPECT_EQ(record.answer, IDNO);
+  EXPECT_EQ(std::u16string(record.caption), u"Zunt 510");
+  EXPECT_EQ(record.type, static_cast<UINT>(MB_YESNO | MB_ICONWARNING));
+  UINT beep = 0;
+  ASSERT_TRUE(ZuntUserBeepRecord(0, &beep));
+  EXPECT_EQ(beep, static_cast<UINT>(MB_ICONWARNING));
+  DestroyWindow(owner);
+}
+
+TEST_F(MessageBoxes, KeysAnswerWithTheDefaultButtonAndEscape) {
+  struct Case {
+    UINT type;
+    int key;
+    int fallback;  // clicked when the key answers nothing
+    int answer;
+  };
+  for (const Case c : {Case{MB_OKCANCEL | MB_DEFBUTTON2, VK_RETURN, 0, IDCANCEL}, Case{MB_YESNOCANCEL, VK_RETURN, 0, IDYES},
+                       Case{MB_OK, VK_ESCAPE, 0, IDOK}, Case{MB_YESNOCANCEL, VK_ESCAPE, 0, IDCANCEL},
+                       Case{MB_YESNO, VK_ESCAPE, IDYES, IDYES}}) {
+    Script script{c.fallback, u"", true, c.key};
+    ZuntUserSetModalHook(Answer, &script);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Text", nullptr, c.type), c.answer) << c.type << " " << c.key;
+  }
+  ZuntUserSetModalHook(nullptr, nullptr);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Nobody reads this", u"", MB_OK), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+}
+
+}  // namespace
+}  // namespace zunt::test
