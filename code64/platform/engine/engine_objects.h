@@ -29,6 +29,9 @@ SurfaceObject* FindSurface(HSURF hsurf);
 // Source values in the destination's terms, through a translation that may be null.
 ULONG Translate(XLATEOBJ* xlo, ULONG value);
 bool IsTrivial(XLATEOBJ* xlo);
+// The destination value of white when the translation names an indexed destination
+// palette; false otherwise.
+bool DestinationWhite(XLATEOBJ* xlo, ULONG& value);
 
 // The rectangles a drawing call may touch: the clip's, or the whole target for none.
 std::vector<raster::Rect> ClipRects(CLIPOBJ* clip, const RECTL& target);

@@ -88,8 +88,10 @@ BOOL Stretch(SURFOBJ* dstSo, SURFOBJ* srcSo, SURFOBJ* maskSo, CLIPOBJ* pco, XLAT
   raster::Bitmap scaled;
   if (mode == HALFTONE && dstFormat == raster::Format::Bpp1) {
     raster::Bitmap colors = SourceColors(src, sr, xlo);
-    // White is the entry the translation gives white, or 1.
-    ULONG white = !IsTrivial(xlo) ? Translate(xlo, 0xFFFFFF) & 1 : 1;
+    // White is the destination palette's white entry, or 1.
+    ULONG white = 1;
+    DestinationWhite(xlo, white);
+    white &= 1;
     std::vector<raster::Rgb> mono = white ? std::vector<raster::Rgb>{{0, 0, 0}, {255, 255, 255}}
                                           : std::vector<raster::Rgb>{{255, 255, 255}, {0, 0, 0}};
     raster::Bitmap like(raster::Format::Bpp1, 1, 1, mono);

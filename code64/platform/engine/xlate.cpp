@@ -148,6 +148,14 @@ bool SourceColor(XLATEOBJ* xlo, ULONG value, ULONG& rgb) {
   return true;
 }
 
+bool DestinationWhite(XLATEOBJ* xlo, ULONG& value) {
+  if (!xlo || (xlo->flXlate & XO_TRIVIAL)) return false;
+  const PaletteInfo& p = ObjectOfXlate(xlo)->dest;
+  if (p.mode != PAL_INDEXED || p.colors.empty()) return false;
+  value = FromRgb(p, {255, 255, 255});
+  return true;
+}
+
 bool IsTrivial(XLATEOBJ* xlo) { return !xlo || (xlo->flXlate & XO_TRIVIAL); }
 
 ULONG Translate(XLATEOBJ* xlo, ULONG value) {

@@ -94,6 +94,29 @@ TEST(EngineStretch, HalftoneDithersWithTheDevicesCell) {
   }
 }
 
+TEST(EngineStretch, HalftoneFindsWhiteInTheDestinationPalette) {
+  // An indexed source through a table translation: white source pixels come out as the
+  // band palette's white entry, whichever it is.
+  Bits src(1, 1, BMF_8BPP);
+  src.Set(0, 0, 255);
+  PaletteInfo grey;
+  grey.mode = PAL_INDEXED;
+  for (ULONG i = 0; i < 256; ++i) grey.colors.push_back(i * 0x010101);
+  for (auto [colors, white] : {std::pair{std::vector<ULONG>{0x000000, 0xFFFFFF}, 1u},
+                               std::pair{std::vector<ULONG>{0xFFFFFF, 0x000000}, 0u}}) {
+    PaletteInfo mono;
+    mono.mode = PAL_INDEXED;
+    mono.colors = colors;
+    auto xlate = Xlate::Between(grey, mono);
+    Bits band(8, 8, BMF_1BPP);
+    RECTL dr{0, 0, 8, 8}, sr{0, 0, 1, 1};
+    ASSERT_TRUE(EngStretchBlt(band.so, src.so, nullptr, nullptr, xlate->Get(), nullptr, nullptr, &dr, &sr, nullptr,
+                              HALFTONE));
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) ASSERT_EQ(band.Get(x, y), white) << x << "," << y;
+  }
+}
+
 TEST(EngineStretch, RopAndMaskScaleTogether) {
   Bits src(2, 1, BMF_8BPP), mask(2, 1, BMF_1BPP), dst(4, 1, BMF_8BPP);
   src.Set(0, 0, 7);
