@@ -8,6 +8,10 @@
 #include <filesystem>
 
 #include "support/machine_fixture.h"
+#include "support/sample_printer.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace zunt::harness {
 namespace {
@@ -160,6 +164,32 @@ TEST_F(HarnessTest, ResetDcOrder) {
   EXPECT_EQ(calls, want);
   ASSERT_TRUE(dc->PlayPage(SamplePage()));
   ASSERT_TRUE(dc->EndDoc(false));
+}
+
+TEST_F(HarnessTest, GraphicsLibraryEnablesOnTheSamplePrinter) {
+  std::ifstream in(zunt::test::PackageDir() + "/zunt510.zpd", std::ios::binary);
+  std::stringstream description;
+  description << in.rdbuf();
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(zunt::test::InstallSamplePrinter(description.str(), &printer));
+  size_t surfaces = engine::LiveSurfaceCount(), palettes = engine::LivePaletteCount();
+  engine::StartRecording();
+  {
+    auto driver = Driver::Load(u"zuntgr.dll");
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(driver->Data().c, 30u);
+    // The sample's stored record has no page geometry yet (the paper computation fills
+    // it), so the vector surface of no size is refused and the DC is taken down again.
+    auto dc = Dc::Create(*driver, printer, nullptr);
+    EXPECT_FALSE(dc);
+  }
+  auto calls = DrvCalls(engine::TakeRecording());
+  const std::vector<std::string> want = {"DrvQueryDriverInfo", "DrvEnableDriver",  "DrvEnablePDEV",   "DrvCompletePDEV",
+                                         "DrvEnableSurface",   "DrvDisablePDEV",   "DrvDisableDriver"};
+  EXPECT_EQ(calls, want);
+  EXPECT_EQ(engine::LiveSurfaceCount(), surfaces);
+  EXPECT_EQ(engine::LivePaletteCount(), palettes);
+  ClosePrinter(printer);
 }
 
 }  // namespace
