@@ -297,7 +297,9 @@ extern "C" BOOL WINAPI DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   to->glyphCacheGeneration = from->glyphCacheGeneration;
   to->takeOver = from->takeOver;
   if (to->takeOver && DevmodeCopiesAgree(from, to)) {
-    if (to->devmodeCopy && from->devmodeCopy)
+    // Only a copy of the same length is rewritten; the new pool block holds no more.
+    if (to->devmodeCopy && from->devmodeCopy && to->devmodeCopy->dmSize == from->devmodeCopy->dmSize &&
+        to->devmodeCopy->dmDriverExtra == from->devmodeCopy->dmDriverExtra)
       std::memcpy(to->devmodeCopy, from->devmodeCopy,
                   static_cast<size_t>(from->devmodeCopy->dmSize) + from->devmodeCopy->dmDriverExtra);
     to->passthrough = from->passthrough;
