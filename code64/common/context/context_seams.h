@@ -8,11 +8,6 @@
 #include "storage/item_store.h"
 #include "zunt/context/driver_context.h"
 
-// Default device-mode record: until the defaults are built, a zero-filled record with
-// only the header words that identify it (signature, model word, private size and
-// version, section starts, model code), the public size words and the language and
-// unit defaults; null without a context or memory.
-DevmodeRecord* DmBuildDefaultDevmode(DriverContext* ctx, std::uint16_t mode);
 // The device-information cache (zuntdev.ini): none is loaded until the settings files
 // exist, so it counts as empty and there is nothing to delete (1).
 int BidiIsDeviceCacheFilled(DriverContext* ctx);

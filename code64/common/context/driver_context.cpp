@@ -9,6 +9,7 @@
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
+#include "defaults/record_defaults.h"
 #include "description/desc_loader.h"
 #include "install/install_services.h"
 #include "items/devmode_copies.h"
@@ -67,7 +68,8 @@ void FreeContext(DriverContext* ctx) {
         SysFreeMemory(w->defaultDevmode);
         w->shadowDevmode = w->defaultDevmode = nullptr;
     }
-    // Every font list the record (or anything else) still refers to.
+    PrnFreeFontTables(ctx);
+    // Every font list anything else (a snapshot, a parked table) still refers to.
     FreeAllLists(ctx);
     ResFreeResourceModules(ctx);
     RuleFreeStack(ctx);

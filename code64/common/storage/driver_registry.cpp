@@ -57,6 +57,24 @@ bool SysWriteDriverRegistry(const WCHAR* name, const WCHAR* text, DWORD byteCoun
     return SysWriteRegistryValue(kDriverRegistryKey, name, text, byteCount, REG_SZ);
 }
 
+int SysIsCompanionInstalled(std::uint32_t kind, DriverContext*) {
+    const WCHAR* key = kind == 2   ? u"Software\\TAVIK\\Toolhub\\Stackmate"
+                       : kind == 8 ? u"Software\\TAVIK\\Toolhub\\Preview"
+                                   : nullptr;
+    if (!key) return 0;
+    std::uint32_t value = 0;
+    DWORD size = sizeof value;
+    if (!SysReadRegistryValue(key, kind == 2 ? u"INSTALL_COUNT" : u"VERSION", &value, &size)) return 0;
+    return value != 0 ? 1 : 0;
+}
+
+int SysIsSaveDeviceSetupOn(DriverContext*) {
+    std::uint32_t value = 0;
+    DWORD size = sizeof value;
+    if (!SysReadRegistryValue(u"Software\\TAVIK\\ZuntDrvCustomSetup", u"SaveDeviceSetup", &value, &size)) return 0;
+    return (value & 0xFFFF) == 1 ? 1 : 0;
+}
+
 bool PrnReadStoredPrinterName(HANDLE hPrinter, WCHAR* buffer) {
     if (!hPrinter || !buffer) return false;
     BYTE bytes[522] = {};

@@ -18,6 +18,14 @@ bool SysReadDriverRegistry(const WCHAR* name, WCHAR* buffer, DWORD size);
 // Writes REG_SZ text of `byteCount` bytes under the driver's key.
 bool SysWriteDriverRegistry(const WCHAR* name, const WCHAR* text, DWORD byteCount);
 
+// Companion applications: kind 2 the job-binding application (a non-zero "INSTALL_COUNT"
+// under Software\TAVIK\Toolhub\Stackmate), kind 8 the preview application (a non-zero
+// "VERSION" under Software\TAVIK\Toolhub\Preview). 1 installed; 0, and for any other kind.
+int SysIsCompanionInstalled(std::uint32_t kind, DriverContext* ctx);
+// The custom-setup switch: the first 16 bits of "SaveDeviceSetup" under
+// Software\TAVIK\ZuntDrvCustomSetup are 1.
+int SysIsSaveDeviceSetupOn(DriverContext* ctx);
+
 // Printer data "ZUNTPrinterName" (up to 522 bytes) into `buffer` (261 characters). True when
 // read.
 bool PrnReadStoredPrinterName(HANDLE hPrinter, WCHAR* buffer);
