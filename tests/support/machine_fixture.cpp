@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "base/machine.h"
 
@@ -29,5 +31,14 @@ std::string CreateFreshMachine() {
 
 std::string PackageDir() { return ZUNT_TEST_PACKAGE_DIR; }
 std::string ModuleDir() { return ZUNT_TEST_MODULE_DIR; }
+
+std::string ReadTestFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string SampleDescriptionText() { return ReadTestFile(PackageDir() + "/zunt510.zpd"); }
 
 }  // namespace zunt::test

@@ -16,6 +16,11 @@ std::string PackageDir();
 // Folder of the built loadable modules.
 std::string ModuleDir();
 
+// The bytes of a file of the source or build tree; empty when it cannot be read.
+std::string ReadTestFile(const std::string& path);
+// The sample model's description as the package ships it (zunt510.zpd).
+std::string SampleDescriptionText();
+
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override { machineRoot_ = CreateFreshMachine(); }

@@ -1,6 +1,6 @@
-// The sample printer as the spooler holds it: its driver files in the driver directory,
-// the driver record and the printer "ZUNT Sample". Shared by the tests and benchmarks
-// that open driver contexts on it.
+// The sample printer as a user's machine holds it: installed from the driver package
+// through its manifest, as `zunthost install` installs it. Shared by the tests, fuzz
+// targets and benchmarks that open driver contexts on it.
 #pragma once
 
 #include <string>
@@ -17,9 +17,10 @@ inline constexpr char16_t kDriverDirectory[] = u"C:\\Windows\\System32\\spool\\d
 // Writes a file of the machine (a Windows path); false when it cannot be written whole.
 bool WriteMachineFile(const std::u16string& windowsPath, std::string_view bytes);
 
-// Installs the sample driver and printer on the current machine. The driver files are
-// placeholders; the description (zunt510.zpd) gets `description`. Opens the printer with
-// full access into `printer`. False, with nothing more done, when a step fails.
+// Installs the driver package on the current machine (the built libraries linked, not
+// copied) and gives the description (zunt510.zpd) the bytes of `description`. Opens the
+// printer with full access into `printer`. False when a step fails (a failed install is
+// undone, and its reason written to standard error).
 bool InstallSamplePrinter(std::string_view description, HANDLE* printer);
 
 }  // namespace zunt::test

@@ -4,24 +4,12 @@
 #include <string>
 #include <vector>
 
-namespace zunthost {
+#include "package_install.h"  // install: PrinterExists, InstallPrinter, DefaultPrinterName
 
-struct InstallOptions {
-  std::string packageDir;
-  std::string moduleDir;
-  std::string printerName;  // empty: the manifest's
-};
+namespace zunthost {
 
 // machine.cpp
 void CreateMachine();
-
-// install.cpp
-bool PrinterExists(const std::string& name);
-// Installs the package's driver and printer; returns the printer name. Undoes every step
-// on failure.
-std::string InstallPrinter(const InstallOptions& options);
-// The printer name the manifest gives.
-std::string DefaultPrinterName(const std::string& packageDir);
 
 // show.cpp
 void ListPrinters();

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "compile_helpers.h"
 #include "context/context.h"
@@ -22,15 +20,9 @@
 namespace zunt::desc {
 namespace {
 
-std::string ReadHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
-std::string SampleText() { return ReadHostFile(zunt::test::PackageDir() + "/zunt510.zpd"); }
-std::string TestData(const char* name) { return ReadHostFile(std::string(ZUNT_DESCRIPTION_TEST_DATA "/") + name); }
+std::string SampleText() { return zunt::test::SampleDescriptionText(); }
+std::string TestData(const char* name) { return zunt::test::ReadTestFile(std::string(ZUNT_DESCRIPTION_TEST_DATA "/") + name); }
 
 // An image written from the text: its bytes as the .BCS file holds them, and a
 // relocated copy.

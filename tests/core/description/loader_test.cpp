@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -36,14 +34,8 @@ namespace {
 constexpr char16_t kDriverDir[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 constexpr char16_t kPrinterName[] = u"ZUNT Sample";
 
-std::string ReadHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
-std::string SampleText() { return ReadHostFile(zunt::test::PackageDir() + "/zunt510.zpd"); }
+std::string SampleText() { return zunt::test::SampleDescriptionText(); }
 
 void WriteWindowsFile(const std::u16string& path, std::string_view bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -227,7 +219,7 @@ TEST_F(DescLoaderTest, ADescriptionThatDeclaresNothingGivesNoImageAndNoContext) 
     // build refuses it before anything is written, so no .BCS file of the header alone
     // appears and the contexts that need a description fail, as relocation would have.
     const std::string fileVersionOnly =
-        ReadHostFile(std::string(ZUNT_DESCRIPTION_TEST_DATA) + "/fileversion-first.zpd");
+        zunt::test::ReadTestFile(std::string(ZUNT_DESCRIPTION_TEST_DATA) + "/fileversion-first.zpd");
     for (const std::string& text : {std::string("*FileVersion: 8.61\n"), fileVersionOnly, std::string("x\n")}) {
         SCOPED_TRACE(text);
         WriteWindowsFile(DataPath(), text);
@@ -289,11 +281,11 @@ TEST_F(DescLoaderTest, ContextsOpenWithTheirDescriptionInModesZeroToThree) {
 
 TEST_F(DescLoaderTest, ContextsFindTheLanguageResourcesTheirDescriptionNames) {
     // The description names "zuntres.dll"; with the language code "us" the library is
-    // zuntrus.dll in the driver directory, as the package installs it.
+    // zuntrus.dll in the driver directory, where the package's install put it.
     zunt::win::MappedPath target;
     ASSERT_EQ(zunt::win::MapWindowsPath(std::u16string(kDriverDir) + u"zuntrus.dll", target),
               static_cast<DWORD>(ERROR_SUCCESS));
-    std::filesystem::copy_file(zunt::test::ModuleDir() + "/zuntrus.so", target.host);
+    ASSERT_TRUE(target.exists);
 
     ContextPtr ctx(CtxCreate(printer_, printer_, nullptr, 0x0, CTX_KIND_GENERAL, 0, nullptr));
     ASSERT_NE(ctx, nullptr);

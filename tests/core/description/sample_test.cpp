@@ -12,12 +12,6 @@
 namespace zunt::desc {
 namespace {
 
-std::string ReadHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string SamplePath() { return zunt::test::PackageDir() + "/zunt510.zpd"; }
 std::string DataPath(const std::string& name) { return std::string(ZUNT_DESCRIPTION_TEST_DATA) + "/" + name; }
@@ -37,18 +31,18 @@ struct TemplatePages {
 void ExpectGolden(const std::string& source, const std::string& golden) {
     TemplatePages pages;
     std::ostringstream dump;
-    ASSERT_TRUE(DescCheckText(ReadHostFile(source), dump, &pages.table));
+    ASSERT_TRUE(DescCheckText(zunt::test::ReadTestFile(source), dump, &pages.table));
     if (std::getenv("ZUNT_UPDATE_GOLDEN")) {
         std::ofstream(golden, std::ios::binary) << dump.str();
         GTEST_SKIP() << "rewrote " << golden;
     }
-    std::string expected = ReadHostFile(golden);
+    std::string expected = zunt::test::ReadTestFile(golden);
     ASSERT_FALSE(expected.empty()) << golden;
     EXPECT_EQ(dump.str(), expected);
 }
 
 TEST(DescSample, EveryStatementOfThePackageDescriptionIsTaken) {
-    auto compiled = test::Compile(ReadHostFile(SamplePath()));
+    auto compiled = test::Compile(zunt::test::ReadTestFile(SamplePath()));
     ASSERT_TRUE(compiled.builder);
     for (const auto& d : compiled.refused) ADD_FAILURE() << "line " << d.line << " *" << d.keyword << ": " << d.reason;
     EXPECT_EQ(compiled->fileVersion, u"8.61");
@@ -78,7 +72,7 @@ TEST(DescSample, FileVersionVariants) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::string text = ReadHostFile(DataPath(c.file));
+        std::string text = zunt::test::ReadTestFile(DataPath(c.file));
         EXPECT_EQ(DescReadFileVersionText(text), c.probe);
     }
 }

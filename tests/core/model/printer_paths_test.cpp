@@ -237,6 +237,9 @@ TEST_F(PrinterPathsTest, DriverIdComesFromTheDriversSection) {
   ASSERT_NE(ctx, nullptr);
   const std::u16string ini = InDriverDir(u"zuntmodel.ini");
   ItmSetRawValue(ctx.get(), ITM_zdmDriverID, 9);
+  CtxLoadDriverId(ctx.get());  // the installed package's model INI
+  EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmDriverID), 51u);
+  ASSERT_TRUE(WritePrivateProfileStringW(kSampleDriver, u"DriverID", nullptr, ini.c_str()));
   CtxLoadDriverId(ctx.get());  // no such key: 0
   EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmDriverID), 0u);
   ASSERT_TRUE(WritePrivateProfileStringW(kSampleDriver, u"DriverID", u"51", ini.c_str()));

@@ -1,14 +1,13 @@
-// The services around the core: language resources and text conversions, the feature
-// modules' broadcasts, and the installation code's batch-install and locale helpers.
+// The language resources: the resource library's strings, the text conversions and the
+// language codes of items and help files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "base/machine.h"
-#include "context/feature_modules.h"
 #include "context_test_support.h"
-#include "install/install_services.h"
 #include "items/item_access.h"
 #include "language/resource_strings.h"
 #include "modules/modules.h"
@@ -133,86 +132,6 @@ TEST_F(ServicesTest, LanguageCodesFromItemsAndHelpFiles) {
             static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(ResGetPrinterHelpLanguageId(ctx.get()), 7);
   EXPECT_EQ(std::u16string(ResGetPrinterHelpLanguageCode(ctx.get())), u"it");
-}
-
-int g_calls[kUcfModuleCount];
-std::int32_t CountingNotify(DriverContext*, std::uint16_t code, void* state) {
-  const int module = state ? 4 : (code % 10);
-  ++g_calls[module];
-  return code == 77 && module == 7 ? 5 : 0;
-}
-std::int32_t StoppingEvent(DriverContext*, std::uint32_t event, void*, void*) { return event == 26 ? 9 : 0; }
-
-TEST_F(ServicesTest, ModuleBroadcastsRunInOrderUntilOneAnswers) {
-  ContextPtr ctx = OpenWithRecord();
-  ASSERT_NE(ctx, nullptr);
-  UcfModuleHolder* holder = ctx->work->modules;
-  ASSERT_NE(holder, nullptr);
-  std::fill(std::begin(g_calls), std::end(g_calls), 0);
-  for (int i = 0; i < holder->count; ++i) holder->entries[i].notify = CountingNotify;
-  EXPECT_EQ(CtxNotifyModules(ctx.get(), 12), 0);  // nobody answers: all ten hear it
-  int heard = 0;
-  for (int c : g_calls) heard += c;
-  EXPECT_EQ(heard, 10);
-  EXPECT_EQ(CtxNotifyModules(ctx.get(), 77), 5);
-  UiRunBuiltInFunction(ctx.get(), 2);
-  EXPECT_EQ(CtxGetPendingUpdates(ctx.get()), 0x10000000u);
-  UiRunBuiltInFunction(nullptr, 2);
-
-  holder->entries[3].event = StoppingEvent;
-  holder->entries[5].event = [](DriverContext*, std::uint32_t, void*, void*) -> std::int32_t {
-    ADD_FAILURE() << "a later module heard an answered event";
-    return 0;
-  };
-  EXPECT_EQ(CtxFireModuleEvent(ctx.get(), 26, nullptr), 9);
-  holder->entries[5].event = nullptr;
-  EXPECT_EQ(CtxDispatchModuleMessage(ctx.get(), nullptr, nullptr, 0x110, 0, 0), 0);
-
-  std::int32_t count = 0;
-  EXPECT_NE(UcfGetModuleTable(&count), nullptr);
-  EXPECT_EQ(count, 10);
-  for (std::uint16_t f : {0, 2, 5}) EXPECT_EQ(UcfHasFeature(nullptr, f), 1);
-  EXPECT_EQ(UcfHasFeature(nullptr, 6), 0);
-}
-
-TEST_F(ServicesTest, BatchInstallMarkerAndLocaleCountry) {
-  ContextPtr ctx = OpenWithRecord();
-  ASSERT_NE(ctx, nullptr);
-  const std::u16string ini = InstGetBatchIniPath(ctx.get());
-  EXPECT_EQ(ini.substr(ini.size() - 9), u"\\ZUNT.ini");
-  EXPECT_EQ(ini, std::u16string(ctx->work->batchIniPath));
-  const struct {
-    const char16_t* value;  // null: missing
-    int set;
-  } cases[] = {{nullptr, 0}, {u"0", 0}, {u"32767", 0}, {u"1", 1}, {u"-3", 1}};
-  for (const auto& c : cases) {
-    WritePrivateProfileStringW(u"ZUNT Sample", u"DrvInstSet", c.value, ini.c_str());
-    EXPECT_EQ(InstReadDrvInstSet(ini.c_str(), u"ZUNT Sample"), c.set);
-  }
-  EXPECT_EQ(InstWriteDrvInstSet(ini.c_str(), u"Office [2]", 1), 1);
-  EXPECT_EQ(GetPrivateProfileIntW(u"Office ,2,", u"DrvInstSet", 9, ini.c_str()), 1u);
-  EXPECT_EQ(InstReadDrvInstSet(ini.c_str(), u"Office [2]"), 1);
-  WCHAR text[MAX_PATH];
-  EXPECT_EQ(InstReadIniText(ini.c_str(), u"Office [2]", u"DrvInstSet", text), 1);
-  EXPECT_EQ(std::u16string(text), u"1");
-  EXPECT_EQ(InstReadIniText(nullptr, u"x", u"y", text), 0);
-
-  EXPECT_EQ(InstHasClientName(Printer()), 0);
-  const struct {
-    const char* country;
-    int cls, unit, paper;
-  } locales[] = {{"1", 1, 1, 1}, {"49", 0, 0, 9}, {"55", 5, 1, 1}, {"81", 0, 0, 9}};
-  for (const auto& l : locales) {
-    ASSERT_TRUE(ZuntMachineSetSetting("country", l.country));
-    InstApplyLocaleCountry(ctx.get());
-    EXPECT_EQ(ctx->work->installOptions.countryClass, l.cls) << l.country;
-    EXPECT_EQ(ctx->work->installOptions.countryUnit, l.unit);
-    EXPECT_EQ(ctx->work->installOptions.countryPaper, l.paper);
-    EXPECT_EQ(ItmGetRawValue(ctx.get(), 172), static_cast<std::uint64_t>(l.cls));
-  }
-  EXPECT_EQ(JcItemOfKind(1), 203);
-  EXPECT_EQ(JcItemOfKind(11), 1114);
-  EXPECT_EQ(JcItemOfKind(256), 0);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// Installing the sample printer: the package's files and the built libraries go into the
-// driver directory under their Windows names, then the driver and the printer are added.
-// A failure at any step undoes the steps before it, so nothing is left half-installed.
+#include "package_install.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,7 +8,6 @@
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
-#include "commands.h"
 #include "core/handle_owners.h"
 #include "host_common.h"
 #include "winspool.h"
@@ -22,6 +20,7 @@ namespace {
 struct CopyStep {
   fs::path source;
   std::string windowsName;
+  bool link = false;  // a hard link where the file system allows
 };
 
 // Files put into the driver directory, with what they replaced, so a failure can undo them.
@@ -43,6 +42,11 @@ class FileTransaction {
       if (ec) throw HostError("cannot replace " + step.windowsName + ": " + ec.message());
     }
     entries_.push_back(entry);
+    if (step.link) {
+      fs::create_hard_link(step.source, target.host, ec);
+      if (!ec) return;
+      ec.clear();
+    }
     fs::copy_file(step.source, target.host, fs::copy_options::overwrite_existing, ec);
     if (ec) throw HostError("cannot copy " + step.source.string() + ": " + ec.message());
   }
@@ -136,7 +140,8 @@ std::string InstallPrinter(const InstallOptions& options) {
   // Every source must be there before anything is copied.
   std::vector<CopyStep> steps;
   for (const auto& [windowsName, file] : manifest.Section("Files")) steps.push_back({package / file, windowsName});
-  for (const auto& [windowsName, file] : manifest.Section("Modules")) steps.push_back({modules / file, windowsName});
+  for (const auto& [windowsName, file] : manifest.Section("Modules"))
+    steps.push_back({modules / file, windowsName, options.linkModules});
   for (const auto& step : steps)
     if (!fs::is_regular_file(step.source)) throw HostError("missing file " + step.source.string());
 
@@ -189,7 +194,7 @@ std::string InstallPrinter(const InstallOptions& options) {
     throw HostError("cannot add the printer \"" + printerName + "\": " + ErrorText(err));
   }
   files.Commit();
-  std::printf("Installed \"%s\" (driver \"%s\")\n", printerName.c_str(), driverName.c_str());
+  if (!options.quiet) std::printf("Installed \"%s\" (driver \"%s\")\n", printerName.c_str(), driverName.c_str());
   return printerName;
 }
 
