@@ -1,6 +1,7 @@
 // BUTTON: push, default, check boxes with the third state, radio buttons, group boxes and
 // owner-drawn buttons, with BN_CLICKED as Windows sends it.
 #include "controls/control_common.h"
+#include "controls/control_paint.h"
 
 namespace zunt::win::ctl {
 namespace {
@@ -45,6 +46,72 @@ void Click(Button& b, HWND w) {
   Notify(w, BN_CLICKED);
 }
 
+std::u16string TextOf(HWND w) {
+  WCHAR text[256];
+  GetWindowTextW(w, text, 256);
+  return text;
+}
+
+void PaintFlat(const Button& b, HWND w, HDC dc) {
+  RECT r;
+  GetClientRect(w, &r);
+  const DWORD type = TypeOf(w);
+  const bool enabled = IsWindowEnabled(w);
+  const COLORREF ink = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  HBRUSH background = ControlBrush(w, dc, WM_CTLCOLORBTN);
+  FillRect(dc, &r, background);
+  SelectControlFont(w, dc);
+  const std::u16string text = TextOf(w);
+  if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
+    if (b.pushed) FillSolid(dc, r, GetSysColor(COLOR_3DLIGHT));
+    Frame(dc, r, GetSysColor(type == BS_DEFPUSHBUTTON ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
+    if (type == BS_DEFPUSHBUTTON) Frame(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, GetSysColor(COLOR_HIGHLIGHT));
+    Text(dc, text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, ink);
+    return;
+  }
+  if (type == BS_GROUPBOX) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    const int middle = extent.cy / 2;
+    Frame(dc, {r.left, r.top + middle, r.right, r.bottom}, GetSysColor(COLOR_BTNSHADOW));
+    const RECT gap{r.left + 6, r.top, r.left + 10 + extent.cx, r.top + extent.cy};
+    FillRect(dc, &gap, background);
+    Text(dc, text, {r.left + 8, r.top, r.right, r.top + extent.cy}, DT_LEFT | DT_SINGLELINE, ink);
+    return;
+  }
+  // Check boxes and radio buttons: a 13-pixel box or circle, the text after it.
+  const int box = 13, top = (r.top + r.bottom - box) / 2;
+  const RECT mark{r.left, top, r.left + box, top + box};
+  if (IsRadio(type)) {
+    HBRUSH white = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    HANDLE pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    HANDLE oldBrush = SelectObject(dc, white), oldPen = SelectObject(dc, pen);
+    Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
+    if (b.check == BST_CHECKED) {
+      HBRUSH dot = CreateSolidBrush(ink);
+      HANDLE nullPen = SelectObject(dc, GetStockObject(NULL_PEN));
+      SelectObject(dc, dot);
+      Ellipse(dc, mark.left + 4, mark.top + 4, mark.right - 3, mark.bottom - 3);
+      SelectObject(dc, nullPen);
+      SelectObject(dc, white);
+      DeleteObject(dot);
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(white);
+    DeleteObject(pen);
+  } else {
+    FillSolid(dc, mark, GetSysColor(b.check == BST_INDETERMINATE ? COLOR_3DLIGHT : COLOR_WINDOW));
+    Frame(dc, mark, GetSysColor(COLOR_BTNSHADOW));
+    if (b.check == BST_CHECKED) {
+      // A tick: down from the left, then up to the right.
+      for (int i = 0; i < 3; ++i) FillSolid(dc, {mark.left + 3 + i, mark.top + 5 + i, mark.left + 4 + i, mark.top + 8 + i}, ink);
+      for (int i = 0; i < 5; ++i) FillSolid(dc, {mark.left + 6 + i, mark.top + 6 - i, mark.left + 7 + i, mark.top + 9 - i}, ink);
+    }
+  }
+  Text(dc, text, {mark.right + 4, r.top, r.right, r.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE, ink);
+}
+
 void Paint(Button& b, HWND w) {
   PAINTSTRUCT ps;
   BeginPaint(w, &ps);
@@ -58,6 +125,8 @@ void Paint(Button& b, HWND w) {
     dis.hDC = ps.hdc;
     GetClientRect(w, &dis.rcItem);
     SendMessageW(GetParent(w), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  } else if (ps.hdc) {
+    PaintFlat(b, w, ps.hdc);
   }
   EndPaint(w, &ps);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "controls/control_common.h"
+#include "controls/control_paint.h"
 #include "controls/list_items.h"
 
 namespace zunt::win::ctl {
@@ -91,6 +92,24 @@ void Paint(ComboBox& c, HWND w) {
     dis.rcItem.right -= GetSystemMetrics(SM_CXVSCROLL);
     if (c.list.Valid(c.current)) dis.itemData = c.list.items[c.current].data;
     SendMessageW(GetParent(w), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  } else if (ps.hdc) {
+    RECT r;
+    GetClientRect(w, &r);
+    FillRect(ps.hdc, &r, ControlBrush(w, ps.hdc, WM_CTLCOLOREDIT));
+    Frame(ps.hdc, r, GetSysColor(COLOR_BTNSHADOW));
+    if (KindOf(w) == CBS_DROPDOWNLIST && c.list.Valid(c.current) && c.list.hasStrings) {
+      SelectControlFont(w, ps.hdc);
+      RECT field{r.left + 3, r.top, r.right - GetSystemMetrics(SM_CXVSCROLL), r.bottom};
+      Text(ps.hdc, c.list.items[c.current].text, field, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+           GetSysColor(IsWindowEnabled(w) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    }
+  }
+  if (ps.hdc && KindOf(w) != CBS_SIMPLE) {
+    RECT r;
+    GetClientRect(w, &r);
+    const RECT button{r.right - GetSystemMetrics(SM_CXVSCROLL), r.top + 1, r.right - 1, r.bottom - 1};
+    FillSolid(ps.hdc, button, GetSysColor(COLOR_BTNFACE));
+    Arrow(ps.hdc, button, 1, GetSysColor(COLOR_BTNTEXT));
   }
   EndPaint(w, &ps);
 }

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "controls/control_common.h"
+#include "controls/control_paint.h"
 
 namespace zunt::win::ctl {
 namespace {
@@ -191,6 +192,20 @@ LRESULT Handle(Edit& e, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(w, &ps);
+      if (ps.hdc) {
+        RECT r;
+        GetClientRect(w, &r);
+        const bool plain = IsWindowEnabled(w) && !(StyleOf(w) & ES_READONLY);
+        HBRUSH brush = ControlBrush(w, ps.hdc, plain ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
+        FillRect(ps.hdc, &r, brush);
+        SelectControlFont(w, ps.hdc);
+        const std::u16string shown = e.password ? std::u16string(e.text.size(), e.password) : e.text;
+        r.left += 2;
+        Text(ps.hdc, shown, r,
+             (Multiline(w) ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER) | DT_NOPREFIX |
+                 ((StyleOf(w) & 3) == 1 ? DT_CENTER : (StyleOf(w) & 3) == 2 ? DT_RIGHT : DT_LEFT),
+             GetSysColor(IsWindowEnabled(w) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+      }
       EndPaint(w, &ps);
       return 0;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/control_common.h"
+#include "controls/control_paint.h"
 #include "controls/list_items.h"
 
 namespace zunt::win::ctl {
@@ -110,6 +111,20 @@ void Paint(ListBox& l, HWND w) {
       dis.itemData = l.list.items[i].data;
       if (dis.rcItem.top >= client.bottom || dis.rcItem.left >= client.right) break;
       SendMessageW(GetParent(w), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    }
+  } else if (ps.hdc) {
+    RECT client;
+    GetClientRect(w, &client);
+    FillRect(ps.hdc, &client, ControlBrush(w, ps.hdc, WM_CTLCOLORLISTBOX));
+    SelectControlFont(w, ps.hdc);
+    for (int i = l.top; i < l.list.Count(); ++i) {
+      RECT r = ItemRect(l, w, i);
+      if (r.top >= client.bottom || r.left >= client.right) break;
+      const bool selected = MultiSelect(w) ? l.list.items[i].selected : i == l.current;
+      if (selected) FillSolid(ps.hdc, r, GetSysColor(COLOR_HIGHLIGHT));
+      r.left += 2;
+      Text(ps.hdc, l.list.hasStrings ? l.list.items[i].text : u"", r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+           GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     }
   }
   EndPaint(w, &ps);

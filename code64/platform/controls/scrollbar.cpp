@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "controls/control_common.h"
+#include "controls/control_paint.h"
 
 namespace zunt::win::ctl {
 namespace {
@@ -209,6 +210,25 @@ LRESULT Handle(ScrollBar& s, HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(w, &ps);
+      if (ps.hdc) {
+        RECT r;
+        GetClientRect(w, &r);
+        FillRect(ps.hdc, &r, ControlBrush(w, ps.hdc, WM_CTLCOLORSCROLLBAR));
+        const Layout l = LayoutOf(s.data, w);
+        const bool vertical = Vertical(w);
+        auto along = [&](int from, int to) {
+          return vertical ? RECT{r.left, from, r.right, to} : RECT{from, r.top, to, r.bottom};
+        };
+        const RECT first = along(0, l.arrow), last = along(l.arrow + l.length, 2 * l.arrow + l.length);
+        const RECT thumb = along(l.thumbStart, l.thumbStart + l.thumbSize);
+        for (const RECT& box : {first, last, thumb}) {
+          FillSolid(ps.hdc, box, GetSysColor(COLOR_BTNFACE));
+          Frame(ps.hdc, box, GetSysColor(COLOR_BTNSHADOW));
+        }
+        const COLORREF ink = GetSysColor(IsWindowEnabled(w) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+        Arrow(ps.hdc, first, vertical ? 0 : 2, ink);
+        Arrow(ps.hdc, last, vertical ? 1 : 3, ink);
+      }
       EndPaint(w, &ps);
       return 0;
     }

@@ -1,6 +1,7 @@
 // STATIC: text, frames, bitmaps and icons (from the template's resource id or
 // STM_SETIMAGE), clicks with SS_NOTIFY; without it the control lets the mouse through.
 #include "controls/control_common.h"
+#include "controls/control_paint.h"
 #include "resources/winres.h"
 
 namespace zunt::win::ctl {
@@ -12,6 +13,45 @@ struct Static {
 };
 
 DWORD TypeOf(HWND w) { return StyleOf(w) & SS_TYPEMASK; }
+
+void PaintFlat(const Static& s, HWND w, HDC dc) {
+  RECT r;
+  GetClientRect(w, &r);
+  const DWORD type = TypeOf(w);
+  HBRUSH brush = ControlBrush(w, dc, WM_CTLCOLORSTATIC);
+  switch (type) {
+    case SS_BITMAP: {
+      FillRect(dc, &r, brush);
+      HDC memory = CreateCompatibleDC(dc);
+      HANDLE old = SelectObject(memory, s.image);
+      BITMAP bm{};
+      if (old && GetObjectW(s.image, sizeof bm, &bm)) BitBlt(dc, 0, 0, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+      if (old) SelectObject(memory, old);
+      DeleteDC(memory);
+      return;
+    }
+    case SS_ICON: FillRect(dc, &r, brush); DrawIcon(dc, 0, 0, static_cast<HICON>(s.image)); return;
+    case 0x4: FillSolid(dc, r, GetSysColor(COLOR_WINDOWFRAME)); return;  // SS_BLACKRECT
+    case 0x5: FillSolid(dc, r, GetSysColor(COLOR_BTNSHADOW)); return;    // SS_GRAYRECT
+    case 0x6: FillSolid(dc, r, GetSysColor(COLOR_WINDOW)); return;       // SS_WHITERECT
+    case 0x7: Frame(dc, r, GetSysColor(COLOR_WINDOWFRAME)); return;      // SS_BLACKFRAME
+    case 0x8: case 0x12: Frame(dc, r, GetSysColor(COLOR_BTNSHADOW)); return;  // gray, etched frames
+    case 0x9: Frame(dc, r, GetSysColor(COLOR_WINDOW)); return;           // SS_WHITEFRAME
+    case 0x10: FillSolid(dc, {r.left, r.top, r.right, r.top + 1}, GetSysColor(COLOR_BTNSHADOW)); return;
+    case 0x11: FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom}, GetSysColor(COLOR_BTNSHADOW)); return;
+    default: break;
+  }
+  FillRect(dc, &r, brush);
+  SelectControlFont(w, dc);
+  WCHAR text[1024];
+  GetWindowTextW(w, text, 1024);
+  UINT format = (StyleOf(w) & SS_NOPREFIX ? DT_NOPREFIX : 0) | (StyleOf(w) & 0xC000 ? DT_END_ELLIPSIS | DT_SINGLELINE : 0);
+  if (type == 1) format |= DT_CENTER | DT_WORDBREAK;
+  else if (type == 2) format |= DT_RIGHT | DT_WORDBREAK;
+  else if (type == 0xB || type == 0xC) format |= DT_SINGLELINE;
+  else format |= DT_WORDBREAK;
+  Text(dc, text, r, format, GetSysColor(IsWindowEnabled(w) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+}
 
 LRESULT Handle(Static& s, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -79,6 +119,8 @@ LRESULT Handle(Static& s, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         dis.hDC = ps.hdc;
         GetClientRect(w, &dis.rcItem);
         SendMessageW(GetParent(w), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+      } else if (ps.hdc) {
+        PaintFlat(s, w, ps.hdc);
       }
       EndPaint(w, &ps);
       return 0;

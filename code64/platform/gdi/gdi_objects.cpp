@@ -45,6 +45,12 @@ std::shared_ptr<BitmapObject> FindBitmap(HANDLE handle) {
   return std::static_pointer_cast<BitmapObject>(FindObject(handle, OBJ_BITMAP));
 }
 
+bool EraseObject(HANDLE handle) {
+  Table& t = Objects();
+  std::lock_guard guard(t.lock);
+  return t.objects.erase(handle) != 0;
+}
+
 HBITMAP AddBitmap(raster::Bitmap pixels, bool dibSection) {
   if (!pixels.Valid()) return nullptr;
   auto object = std::make_shared<BitmapObject>();
@@ -61,6 +67,7 @@ using namespace zunt::win::gdi;
 namespace raster = zunt::raster;
 
 BOOL WINAPI DeleteObject(HANDLE object) {
+  if (IsStock(object)) return TRUE;  // stock objects stay
   Table& t = Objects();
   std::lock_guard guard(t.lock);
   const auto it = t.objects.find(object);
@@ -124,6 +131,6 @@ UINT WINAPI ZuntGdiObjectCount(DWORD kind) {
   Table& t = Objects();
   std::lock_guard guard(t.lock);
   UINT count = 0;
-  for (const auto& [handle, object] : t.objects) count += !kind || object->kind == kind;
+  for (const auto& [handle, object] : t.objects) count += (!kind || object->kind == kind) && !object->stock;
   return count;
 }

@@ -90,6 +90,159 @@ WINAPI_EXPORT DWORD WINAPI GetObjectType(HANDLE object);
 // BITMAP for a bitmap; the bytes copied, or the size needed with a null buffer.
 WINAPI_EXPORT int WINAPI GetObjectW(HANDLE object, int size, LPVOID buffer);
 
+typedef struct tagTEXTMETRICW {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  WCHAR tmFirstChar;
+  WCHAR tmLastChar;
+  WCHAR tmDefaultChar;
+  WCHAR tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+} TEXTMETRICW, *LPTEXTMETRICW;
+static_assert(sizeof(TEXTMETRICW) == 60);
+
+// Stock objects, system colours, modes.
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define SYSTEM_FONT 13
+#define DEFAULT_GUI_FONT 17
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_BTNSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_INACTIVECAPTIONTEXT 19
+#define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
+#define COLOR_INFOTEXT 23
+#define COLOR_INFOBK 24
+#define COLOR_HOTLIGHT 26
+#define COLOR_3DFACE COLOR_BTNFACE
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_NULL 5
+#define SRCCOPY 0x00CC0020u
+#define SRCPAINT 0x00EE0086u
+#define SRCAND 0x008800C6u
+#define SRCINVERT 0x00660046u
+#define NOTSRCCOPY 0x00330008u
+#define MERGECOPY 0x00C000CAu
+#define PATCOPY 0x00F00021u
+#define PATINVERT 0x005A0049u
+#define DSTINVERT 0x00550009u
+#define BLACKNESS 0x00000042u
+#define WHITENESS 0x00FF0062u
+#define CLR_INVALID 0xFFFFFFFFu
+#define DT_TOP 0x0000
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004
+#define DT_BOTTOM 0x0008
+#define DT_WORDBREAK 0x0010
+#define DT_SINGLELINE 0x0020
+#define DT_EXPANDTABS 0x0040
+#define DT_NOCLIP 0x0100
+#define DT_CALCRECT 0x0400
+#define DT_NOPREFIX 0x0800
+#define DT_END_ELLIPSIS 0x8000
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+
+WINAPI_EXPORT HDC WINAPI GetDC(HWND window);
+WINAPI_EXPORT int WINAPI ReleaseDC(HWND window, HDC dc);
+WINAPI_EXPORT HDC WINAPI CreateCompatibleDC(HDC dc);
+WINAPI_EXPORT HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* devmode);
+WINAPI_EXPORT BOOL WINAPI DeleteDC(HDC dc);
+WINAPI_EXPORT HANDLE WINAPI SelectObject(HDC dc, HANDLE object);
+WINAPI_EXPORT HANDLE WINAPI GetStockObject(int index);
+WINAPI_EXPORT HBRUSH WINAPI CreateSolidBrush(COLORREF color);
+WINAPI_EXPORT HANDLE WINAPI CreatePen(int style, int width, COLORREF color);
+WINAPI_EXPORT HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
+WINAPI_EXPORT DWORD WINAPI GetSysColor(int index);
+WINAPI_EXPORT HBRUSH WINAPI GetSysColorBrush(int index);
+WINAPI_EXPORT COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
+WINAPI_EXPORT COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
+WINAPI_EXPORT int WINAPI SetBkMode(HDC dc, int mode);
+WINAPI_EXPORT int WINAPI GetDeviceCaps(HDC dc, int index);
+WINAPI_EXPORT BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old);
+WINAPI_EXPORT int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+WINAPI_EXPORT int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+WINAPI_EXPORT int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+WINAPI_EXPORT BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom);
+WINAPI_EXPORT BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom);
+WINAPI_EXPORT BOOL WINAPI Polygon(HDC dc, const POINT* points, int count);
+WINAPI_EXPORT BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT old);
+WINAPI_EXPORT BOOL WINAPI LineTo(HDC dc, int x, int y);
+WINAPI_EXPORT COLORREF WINAPI GetPixel(HDC dc, int x, int y);
+WINAPI_EXPORT COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color);
+WINAPI_EXPORT BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+WINAPI_EXPORT BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
+WINAPI_EXPORT BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                                     int swidth, int sheight, DWORD rop);
+WINAPI_EXPORT BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step,
+                                     HBRUSH flicker, UINT flags);
+WINAPI_EXPORT BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon);
+WINAPI_EXPORT BOOL WINAPI GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
+WINAPI_EXPORT BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
+WINAPI_EXPORT BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
+WINAPI_EXPORT BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                                      const INT* dx);
+WINAPI_EXPORT int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
+
+// The whole window, frame included.
+WINAPI_EXPORT HDC WINAPI GetWindowDC(HWND window);
+
+// Stand-in administration (not Windows): paints a window with its frame and its children
+// now and writes what it shows as an 8-bit RGB PNG file at a host path.
+WINAPI_EXPORT BOOL WINAPI ZuntCaptureWindow(HWND window, LPCWSTR hostPath);
+
 // Stand-in administration (not Windows): objects alive of one OBJ_ kind, or of every kind
 // with 0, so a test can end with nothing leaked.
 WINAPI_EXPORT UINT WINAPI ZuntGdiObjectCount(DWORD kind);

@@ -14,6 +14,7 @@
 #include "modules/modules.h"
 #include "raster/blit.h"
 #include "raster/stretch.h"
+#include "resources/icons.h"
 #include "resources/resource_script.h"
 
 namespace zunt::win::res {
@@ -276,6 +277,17 @@ bool ReadWholeFile(LPCWSTR path, std::vector<BYTE>& data) {
 }
 
 }  // namespace
+
+bool IconPixels(HICON icon, const raster::Bitmap** color, const raster::Bitmap** mask) {
+  IconTable& t = Icons();
+  std::lock_guard guard(t.lock);
+  const auto it = t.icons.find(icon);
+  if (it == t.icons.end()) return false;
+  *color = &it->second->color;
+  *mask = &it->second->mask;
+  return true;
+}
+
 }  // namespace zunt::win::res
 
 using namespace zunt::win;

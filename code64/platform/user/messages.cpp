@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "gdi/wingdi.h"
 #include "system/system.h"
 #include "user/window_state.h"
 
@@ -508,6 +509,51 @@ LRESULT DefaultHitTest(HWND window, POINT screen) {
     return HTBORDER;
 }
 
+// The frame of a window in a plain flat look: border, dialog frame, caption with its text,
+// client edge.
+void PaintFrame(HWND window) {
+    DWORD style = 0, exStyle = 0;
+    std::u16string caption;
+    {
+        auto lock = Lock();
+        const Window* w = Find(window);
+        if (!w) return;
+        style = w->style;
+        exStyle = w->exStyle;
+        caption = w->text;
+    }
+    RECT rect{}, client{};
+    GetWindowRect(window, &rect);
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    OffsetRect(&client, origin.x - rect.left, origin.y - rect.top);
+    OffsetRect(&rect, -rect.left, -rect.top);
+    if (EqualRect(&rect, &client)) return;
+    HDC dc = GetWindowDC(window);
+    if (!dc) return;
+    const RECT bands[] = {{0, 0, rect.right, client.top}, {0, client.bottom, rect.right, rect.bottom},
+                          {0, client.top, client.left, client.bottom}, {client.right, client.top, rect.right, client.bottom}};
+    for (const RECT& band : bands) FillRect(dc, &band, GetSysColorBrush(COLOR_BTNFACE));
+    if (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
+        FrameRect(dc, &rect, GetSysColorBrush(COLOR_WINDOWFRAME));
+    const RECT insets = NonClientInsets(style, exStyle & ~static_cast<DWORD>(WS_EX_CLIENTEDGE));
+    if ((style & WS_CAPTION) == WS_CAPTION) {
+        RECT bar{insets.left, insets.left, rect.right - insets.right, insets.top};
+        FillRect(dc, &bar, GetSysColorBrush(COLOR_ACTIVECAPTION));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+        bar.left += 6;
+        DrawTextW(dc, caption.c_str(), -1, &bar, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    if (exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) {
+        RECT edge = client;
+        InflateRect(&edge, 1, 1);
+        FrameRect(dc, &edge, GetSysColorBrush(COLOR_BTNSHADOW));
+    }
+    ReleaseDC(window, dc);
+}
+
 LRESULT ToParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool owner) {
     HWND target = nullptr;
     {
@@ -635,6 +681,22 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
         case WM_CONTEXTMENU:
         case WM_MOUSEWHEEL: ToParent(window, message, wParam, lParam, false); return 0;
         case WM_GETFONT: return 0;
+        case WM_NCPAINT: PaintFrame(window); return 0;
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC: {
+            // The classic colours: white fields for edits and lists, button face elsewhere.
+            const bool field = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            if (message == WM_CTLCOLORSCROLLBAR) return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_SCROLLBAR));
+            SetTextColor(dc, GetSysColor(field ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+            SetBkColor(dc, GetSysColor(field ? COLOR_WINDOW : COLOR_BTNFACE));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(field ? COLOR_WINDOW : COLOR_BTNFACE));
+        }
         default: return 0;
     }
 }

@@ -1,0 +1,21 @@
+// Internal: the plain flat look of the standard controls, drawn on a paint DC.
+#pragma once
+
+#include <string>
+
+#include "controls/wincontrols.h"
+#include "gdi/wingdi.h"
+
+namespace zunt::win::ctl {
+
+// The brush the parent gives for the control (WM_CTLCOLOR*), its colours set on the DC.
+HBRUSH ControlBrush(HWND control, HDC dc, UINT message);
+// The control's font selected into the DC (its WM_GETFONT, else the dialog font).
+void SelectControlFont(HWND control, HDC dc);
+void FillSolid(HDC dc, RECT r, COLORREF color);
+void Frame(HDC dc, RECT r, COLORREF color);
+// A small filled triangle pointing down (combo boxes) or in a scroll direction.
+void Arrow(HDC dc, RECT box, int direction, COLORREF color);  // 0 up, 1 down, 2 left, 3 right
+void Text(HDC dc, const std::u16string& text, RECT r, UINT format, COLORREF color);
+
+}  // namespace zunt::win::ctl

@@ -1,0 +1,308 @@
+// Drawing on a DC: rectangles, lines, shapes, pixels, bit-block transfers, icons.
+#include <algorithm>
+#include <cmath>
+
+#include "base/errors.h"
+#include "gdi/gdi_objects.h"
+#include "gdi/painter.h"
+#include "raster/blit.h"
+#include "raster/path_mask.h"
+#include "raster/rop.h"
+#include "raster/stretch.h"
+#include "resources/icons.h"
+
+namespace zunt::win::gdi {
+
+Painter::Painter(HDC handle) : dc(FindDc(handle)) {
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return;
+  }
+  surface = TargetOf(*dc);
+  if (!surface) return;
+  const RECT bounds{0, 0, surface->width, surface->height};
+  IntersectRect(&clip, &dc->clip, &bounds);
+}
+
+RECT Painter::ToDevice(RECT r) const {
+  OffsetRect(&r, dc->origin.x, dc->origin.y);
+  return r;
+}
+
+void Painter::Fill(RECT device, COLORREF color) {
+  if (!Ok()) return;
+  RECT r;
+  if (!IntersectRect(&r, &device, &clip)) return;
+  const uint32_t pixel = PixelOf(*surface, color);
+  for (LONG y = r.top; y < r.bottom; ++y)
+    for (LONG x = r.left; x < r.right; ++x) raster::WritePixel(*surface, x, y, pixel);
+}
+
+void Painter::Plot(LONG x, LONG y, COLORREF color) {
+  if (!Ok() || x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+  raster::WritePixel(*surface, x, y, PixelOf(*surface, color));
+}
+
+void Painter::FillMask(const raster::Bitmap& mask, LONG left, LONG top, COLORREF color) {
+  if (!Ok() || !mask.Valid()) return;
+  const raster::Surface& m = mask.View();
+  const uint32_t pixel = PixelOf(*surface, color);
+  for (int32_t y = 0; y < m.height; ++y)
+    for (int32_t x = 0; x < m.width; ++x) {
+      const LONG dx = left + x, dy = top + y;
+      if (dx < clip.left || dx >= clip.right || dy < clip.top || dy >= clip.bottom) continue;
+      if (raster::ReadPixel(m, x, y)) raster::WritePixel(*surface, dx, dy, pixel);
+    }
+}
+
+bool BrushColor(HBRUSH brush, COLORREF& color) {
+  // (HBRUSH)(COLOR_xxx + 1) names a system colour, as a class background may.
+  const auto value = reinterpret_cast<uintptr_t>(brush);
+  if (value > 0 && value <= 31) {
+    color = GetSysColor(static_cast<int>(value - 1));
+    return true;
+  }
+  auto object = FindObject(brush, OBJ_BRUSH);
+  if (!object) return false;
+  const auto& b = static_cast<const BrushObject&>(*object);
+  color = b.color;
+  return !b.null;
+}
+
+bool PenOf(HANDLE pen, PenObject& out) {
+  auto object = FindObject(pen, OBJ_PEN);
+  if (!object) return false;
+  out = static_cast<const PenObject&>(*object);
+  return out.style != PS_NULL;
+}
+
+namespace {
+
+void Line(Painter& p, POINT a, POINT b, COLORREF color) {
+  // Bresenham's line without its last point, as LineTo draws it.
+  LONG dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+  const LONG sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  LONG err = dx + dy;
+  for (int guard = 0; guard < 100000 && (a.x != b.x || a.y != b.y); ++guard) {
+    p.Plot(a.x, a.y, color);
+    const LONG e2 = 2 * err;
+    if (e2 >= dy) err += dy, a.x += sx;
+    if (e2 <= dx) err += dx, a.y += sy;
+  }
+}
+
+raster::Rect Bounds(const RECT& clip) { return {clip.left, clip.top, clip.right, clip.bottom}; }
+
+// The interior with the selected brush and the outline with the selected pen.
+BOOL Shape(HDC dc, const raster::Path& path) {
+  Painter p(dc);
+  if (!p.Ok()) return FALSE;
+  COLORREF color;
+  if (BrushColor(p.dc->brush, color)) {
+    raster::Bitmap mask = raster::FillMask(path, raster::FillRule::Alternate, Bounds(p.clip));
+    p.FillMask(mask, p.clip.left, p.clip.top, color);
+  }
+  PenObject pen;
+  if (PenOf(p.dc->pen, pen)) {
+    raster::StrokeStyle style;
+    style.width = pen.width;
+    raster::Bitmap mask = raster::StrokeMask(path, style, Bounds(p.clip));
+    p.FillMask(mask, p.clip.left, p.clip.top, pen.color);
+  }
+  return TRUE;
+}
+
+uint32_t Rop4Of(DWORD rop) {
+  const uint32_t rop3 = (rop >> 16) & 0xFF;
+  return rop3 | (rop3 << 8);
+}
+
+}  // namespace
+}  // namespace zunt::win::gdi
+
+using namespace zunt::win;
+using namespace zunt::win::gdi;
+namespace raster = zunt::raster;
+
+int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  Painter p(dc);
+  COLORREF color;
+  if (!p.Ok() || !rect || !BrushColor(brush, color)) return 0;
+  p.Fill(p.ToDevice(*rect), color);
+  return 1;
+}
+
+int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  Painter p(dc);
+  COLORREF color;
+  if (!p.Ok() || !rect || !BrushColor(brush, color) || IsRectEmpty(rect)) return 0;
+  const RECT r = p.ToDevice(*rect);
+  p.Fill({r.left, r.top, r.right, r.top + 1}, color);
+  p.Fill({r.left, r.bottom - 1, r.right, r.bottom}, color);
+  p.Fill({r.left, r.top, r.left + 1, r.bottom}, color);
+  p.Fill({r.right - 1, r.top, r.right, r.bottom}, color);
+  return 1;
+}
+
+BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
+  Painter p(dc);
+  if (!p.Ok()) return FALSE;
+  const RECT r = p.ToDevice({left, top, right, bottom});
+  COLORREF color;
+  if (BrushColor(p.dc->brush, color)) p.Fill({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, color);
+  PenObject pen;
+  if (PenOf(p.dc->pen, pen)) {
+    p.Fill({r.left, r.top, r.right, r.top + 1}, pen.color);
+    p.Fill({r.left, r.bottom - 1, r.right, r.bottom}, pen.color);
+    p.Fill({r.left, r.top, r.left + 1, r.bottom}, pen.color);
+    p.Fill({r.right - 1, r.top, r.right, r.bottom}, pen.color);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
+  auto d = FindDc(dc);
+  if (!d) return FALSE;
+  const double cx = (left + right) / 2.0 + d->origin.x, cy = (top + bottom) / 2.0 + d->origin.y;
+  const double rx = (right - left) / 2.0 - 0.5, ry = (bottom - top) / 2.0 - 0.5;
+  constexpr double k = 0.5522847498;
+  raster::Path path;
+  path.MoveTo(cx + rx, cy);
+  path.BezierTo(cx + rx, cy + k * ry, cx + k * rx, cy + ry, cx, cy + ry);
+  path.BezierTo(cx - k * rx, cy + ry, cx - rx, cy + k * ry, cx - rx, cy);
+  path.BezierTo(cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry);
+  path.BezierTo(cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy);
+  path.Close();
+  return Shape(dc, path);
+}
+
+BOOL WINAPI Polygon(HDC dc, const POINT* points, int count) {
+  auto d = FindDc(dc);
+  if (!d || !points || count < 2) return FALSE;
+  raster::Path path;
+  for (int i = 0; i < count; ++i) {
+    const double x = points[i].x + d->origin.x + 0.5, y = points[i].y + d->origin.y + 0.5;
+    if (i == 0) path.MoveTo(x, y);
+    else path.LineTo(x, y);
+  }
+  path.Close();
+  return Shape(dc, path);
+}
+
+BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT old) {
+  auto d = FindDc(dc);
+  if (!d) return FALSE;
+  if (old) *old = d->position;
+  d->position = {x, y};
+  return TRUE;
+}
+
+BOOL WINAPI LineTo(HDC dc, int x, int y) {
+  Painter p(dc);
+  if (!p.Ok()) return FALSE;
+  PenObject pen;
+  if (PenOf(p.dc->pen, pen))
+    Line(p, {p.dc->position.x + p.dc->origin.x, p.dc->position.y + p.dc->origin.y},
+         {x + p.dc->origin.x, y + p.dc->origin.y}, pen.color);
+  p.dc->position = {x, y};
+  return TRUE;
+}
+
+COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
+  Painter p(dc);
+  if (!p.Ok()) return CLR_INVALID;
+  const LONG dx = x + p.dc->origin.x, dy = y + p.dc->origin.y;
+  if (dx < p.clip.left || dx >= p.clip.right || dy < p.clip.top || dy >= p.clip.bottom) return CLR_INVALID;
+  const raster::Rgb c = raster::PixelToRgb(*p.surface, raster::ReadPixel(*p.surface, dx, dy));
+  return RGB(c.r, c.g, c.b);
+}
+
+COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color) {
+  Painter p(dc);
+  if (!p.Ok()) return CLR_INVALID;
+  p.Plot(x + p.dc->origin.x, y + p.dc->origin.y, color);
+  return GetPixel(dc, x, y);
+}
+
+BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+  Painter p(dc);
+  if (!p.Ok()) return FALSE;
+  COLORREF color = 0;
+  BrushColor(p.dc->brush, color);
+  raster::Blit blit;
+  const RECT r = p.ToDevice({x, y, x + width, y + height});
+  blit.dest = {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
+  blit.pattern.solid = PixelOf(*p.surface, color);
+  blit.rop4 = Rop4Of(rop);
+  const raster::Rect clip{p.clip.left, p.clip.top, p.clip.right, p.clip.bottom};
+  raster::BitBlt(*p.surface, blit, std::span<const raster::Rect>(&clip, 1));
+  return TRUE;
+}
+
+BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth,
+                       int sheight, DWORD rop) {
+  Painter p(dest);
+  if (!p.Ok()) return FALSE;
+  auto src = FindDc(source);
+  raster::Surface* from = src ? TargetOf(*src) : nullptr;
+  if (!from) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  COLORREF color = 0;
+  BrushColor(p.dc->brush, color);
+  const std::vector<uint32_t> table = raster::TranslationTable(*from, *p.surface);
+  raster::Bitmap scaled;
+  const raster::Surface* input = from;
+  raster::Point origin{sx + src->origin.x, sy + src->origin.y};
+  if (swidth != width || sheight != height) {
+    if (width <= 0 || height <= 0 || swidth <= 0 || sheight <= 0) return FALSE;
+    raster::Stretch stretch;
+    stretch.sourceRect = {origin.x, origin.y, origin.x + swidth, origin.y + sheight};
+    stretch.width = width;
+    stretch.height = height;
+    stretch.sourceTable = table;
+    scaled = raster::StretchToFormat(*from, stretch, *p.surface);
+    input = &scaled.View();
+    origin = {0, 0};
+  }
+  raster::Blit blit;
+  const RECT r = p.ToDevice({x, y, x + width, y + height});
+  blit.dest = {r.left, r.top, r.right, r.bottom};
+  blit.source = input;
+  blit.sourceOrigin = origin;
+  if (input == from) blit.sourceTable = table;
+  blit.pattern.solid = PixelOf(*p.surface, color);
+  blit.rop4 = Rop4Of(rop);
+  const raster::Rect clip{p.clip.left, p.clip.top, p.clip.right, p.clip.bottom};
+  raster::BitBlt(*p.surface, blit, std::span<const raster::Rect>(&clip, 1));
+  return TRUE;
+}
+
+BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+  const uint8_t rop3 = static_cast<uint8_t>((rop >> 16) & 0xFF);
+  if (!raster::Rop3UsesSource(rop3)) return PatBlt(dest, x, y, width, height, rop);
+  return StretchBlt(dest, x, y, width, height, source, sx, sy, width, height, rop);
+}
+
+BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT, HBRUSH, UINT flags) {
+  Painter p(dc);
+  const raster::Bitmap* color = nullptr;
+  const raster::Bitmap* mask = nullptr;
+  if (!p.Ok() || !res::IconPixels(icon, &color, &mask)) return FALSE;
+  const raster::Surface& c = color->View();
+  const raster::Surface& m = mask->View();
+  if (width <= 0) width = c.width;
+  if (height <= 0) height = c.height;
+  if (!(flags & DI_IMAGE)) flags |= DI_NORMAL;
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) {
+      const int sx = i * c.width / width, sy = j * c.height / height;
+      if ((flags & DI_MASK) && raster::ReadPixel(m, sx, sy)) continue;  // the background shows through
+      const raster::Rgb rgb = raster::PixelToRgb(c, raster::ReadPixel(c, sx, sy));
+      p.Plot(x + i + p.dc->origin.x, y + j + p.dc->origin.y, RGB(rgb.r, rgb.g, rgb.b));
+    }
+  return TRUE;
+}
+
+BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }

@@ -1,0 +1,263 @@
+// Text through FreeType with the DejaVu faces: metrics, extents, TextOutW, ExtTextOutW and
+// DrawTextW with the flags the dialogs use.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "gdi/painter.h"
+#include "raster/font.h"
+
+namespace zunt::win::gdi {
+namespace {
+
+// A face at a size, with the advances it has measured.
+struct SizedFont {
+  std::unique_ptr<raster::Font> font;
+  int ascent = 0, descent = 0, em = 0;
+  std::map<char32_t, int> advances;
+};
+
+struct FontCache {
+  std::mutex lock;
+  std::map<std::tuple<std::string, int>, std::unique_ptr<SizedFont>> fonts;
+};
+FontCache& Fonts() {
+  static auto* cache = new FontCache;
+  return *cache;
+}
+
+// The DejaVu file standing for a logical font: sans for the dialog faces, mono for fixed
+// pitch, bold by weight.
+std::string FileFor(const LOGFONTW& lf) {
+  const std::u16string face = Upcase(WideView(lf.lfFaceName));
+  const bool bold = lf.lfWeight >= FW_BOLD;
+  if (face.find(u"COURIER") != std::u16string::npos || face.find(u"MONO") != std::u16string::npos ||
+      (lf.lfPitchAndFamily & 3) == 1)
+    return bold ? "DejaVuSansMono-Bold.ttf" : "DejaVuSansMono.ttf";
+  return bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+}
+
+SizedFont* FontOf(HANDLE handle) {
+  auto object = FindObject(handle, OBJ_FONT);
+  LOGFONTW lf{};
+  if (object) lf = static_cast<const FontObject&>(*object).logFont;
+  if (lf.lfHeight == 0) lf.lfHeight = -11;
+  const std::string file = FileFor(lf);
+  FontCache& cache = Fonts();
+  std::lock_guard guard(cache.lock);
+  auto& slot = cache.fonts[{file, static_cast<int>(lf.lfHeight)}];
+  if (!slot) {
+    auto sized = std::make_unique<SizedFont>();
+    sized->font = raster::Font::Open(raster::SystemFontPath(file));
+    if (!sized->font) return nullptr;
+    FT_Face face = sized->font->Face();
+    const double unitsPerEm = sized->font->UnitsPerEm();
+    const double cell = static_cast<double>(face->ascender - face->descender);
+    // A negative height is the em; a positive one the whole cell.
+    const double em = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight * unitsPerEm / cell;
+    sized->em = static_cast<int>(em + 0.5);
+    sized->font->SetEmPixels(em);
+    sized->ascent = static_cast<int>(face->ascender * em / unitsPerEm + 0.5);
+    sized->descent = static_cast<int>(-face->descender * em / unitsPerEm + 0.5);
+    slot = std::move(sized);
+  }
+  return slot.get();
+}
+
+int Advance(SizedFont& f, char32_t c) {
+  const auto it = f.advances.find(c);
+  if (it != f.advances.end()) return it->second;
+  raster::GlyphBitmap glyph;
+  int advance = 0;
+  if (f.font->RenderGlyph(f.font->GlyphIndex(c), glyph)) advance = static_cast<int>(glyph.advanceX + 0.5);
+  f.advances[c] = advance;
+  return advance;
+}
+
+int Width(SizedFont& f, std::u16string_view text) {
+  std::lock_guard guard(Fonts().lock);
+  int width = 0;
+  for (char16_t c : text) width += Advance(f, c);
+  return width;
+}
+
+// Draws a run with its cell's top-left at device (x, y).
+void Draw(Painter& p, SizedFont& f, LONG x, LONG y, std::u16string_view text, const INT* dx) {
+  std::lock_guard guard(Fonts().lock);
+  double pen = x;
+  const LONG baseline = y + f.ascent;
+  for (size_t i = 0; i < text.size(); ++i) {
+    raster::GlyphBitmap glyph;
+    if (f.font->RenderGlyph(f.font->GlyphIndex(text[i]), glyph)) {
+      const int rowBytes = (glyph.width + 7) / 8;
+      for (int gy = 0; gy < glyph.height; ++gy)
+        for (int gx = 0; gx < glyph.width; ++gx)
+          if (glyph.bits[static_cast<size_t>(gy * rowBytes + gx / 8)] & (0x80 >> (gx % 8)))
+            p.Plot(static_cast<LONG>(pen) + glyph.left + gx, baseline + glyph.top + gy, p.dc->textColor);
+    }
+    pen += dx ? dx[i] : Advance(f, text[i]);
+  }
+}
+
+// The text without its prefix marks ("&&" stays one "&").
+std::u16string WithoutPrefixes(std::u16string_view text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;
+    else if (text[i] == u'&') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+}  // namespace zunt::win::gdi
+
+using namespace zunt::win;
+using namespace zunt::win::gdi;
+
+BOOL WINAPI GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics) {
+  auto d = FindDc(dc);
+  if (!d || !metrics) return FALSE;
+  SizedFont* f = FontOf(d->font);
+  if (!f) return FALSE;
+  *metrics = TEXTMETRICW{};
+  metrics->tmAscent = f->ascent;
+  metrics->tmDescent = f->descent;
+  metrics->tmHeight = f->ascent + f->descent;
+  metrics->tmInternalLeading = std::max(0, metrics->tmHeight - f->em);
+  // Windows' average: the width of the lower-case alphabet over 26.
+  metrics->tmAveCharWidth = (Width(*f, u"abcdefghijklmnopqrstuvwxyz") + 13) / 26;
+  metrics->tmMaxCharWidth = Width(*f, u"W");
+  metrics->tmWeight = FW_NORMAL;
+  metrics->tmFirstChar = 0x20;
+  metrics->tmLastChar = 0xFFFC;
+  metrics->tmDefaultChar = 0x1F;
+  metrics->tmBreakChar = 0x20;
+  metrics->tmCharSet = DEFAULT_CHARSET;
+  metrics->tmDigitizedAspectX = metrics->tmDigitizedAspectY = 96;
+  return TRUE;
+}
+
+BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {
+  auto d = FindDc(dc);
+  if (!d || !size || count < 0 || (!text && count)) return FALSE;
+  SizedFont* f = FontOf(d->font);
+  if (!f) return FALSE;
+  size->cx = Width(*f, std::u16string_view(text, static_cast<size_t>(count)));
+  size->cy = f->ascent + f->descent;
+  return TRUE;
+}
+
+BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
+  Painter p(dc);
+  if (!p.Ok()) return FALSE;
+  SizedFont* f = FontOf(p.dc->font);
+  if (!f) return FALSE;
+  const RECT saved = p.clip;
+  if (rect && (options & ETO_OPAQUE)) p.Fill(p.ToDevice(*rect), p.dc->bkColor);
+  if (rect && (options & ETO_CLIPPED)) {
+    const RECT r = p.ToDevice(*rect);
+    IntersectRect(&p.clip, &p.clip, &r);
+  }
+  const std::u16string_view run(text ? text : u"", text ? count : 0);
+  const LONG left = x + p.dc->origin.x, top = y + p.dc->origin.y;
+  if (p.dc->bkMode == OPAQUE && !(options & ETO_OPAQUE))
+    p.Fill({left, top, left + Width(*f, run), top + f->ascent + f->descent}, p.dc->bkColor);
+  Draw(p, *f, left, top, run, dx);
+  p.clip = saved;
+  return TRUE;
+}
+
+BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
+  if (count < 0) return FALSE;
+  return ExtTextOutW(dc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+}
+
+int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
+  auto d = FindDc(dc);
+  if (!d || !rect || !text) return 0;
+  SizedFont* f = FontOf(d->font);
+  if (!f) return 0;
+  std::u16string all(text, count < 0 ? WideLength(text) : static_cast<size_t>(count));
+  if (format & DT_EXPANDTABS) {
+    std::u16string expanded;
+    for (char16_t c : all) expanded += c == u'\t' ? std::u16string(8, u' ') : std::u16string(1, c);
+    all = expanded;
+  }
+  if (!(format & DT_NOPREFIX)) all = WithoutPrefixes(all);
+  const int lineHeight = f->ascent + f->descent;
+  const int width = rect->right - rect->left;
+  // Lines: at line breaks, and at blanks when a word would pass the right edge.
+  std::vector<std::u16string> lines;
+  if (format & DT_SINGLELINE) {
+    lines.push_back(all);
+  } else {
+    size_t start = 0;
+    while (start <= all.size()) {
+      size_t end = all.find(u'\n', start);
+      if (end == std::u16string::npos) end = all.size();
+      std::u16string line = all.substr(start, end - start);
+      if (!line.empty() && line.back() == u'\r') line.pop_back();
+      if (format & DT_WORDBREAK) {
+        while (Width(*f, line) > width) {
+          size_t cut = line.size();
+          while (cut > 0 && Width(*f, std::u16string_view(line).substr(0, cut)) > width) {
+            const size_t blank = line.rfind(u' ', cut - 1);
+            if (blank == std::u16string::npos || blank == 0) break;
+            cut = blank;
+          }
+          if (cut == line.size() || cut == 0) break;
+          lines.push_back(line.substr(0, cut));
+          line = line.substr(cut + 1);
+        }
+      }
+      lines.push_back(line);
+      start = end + 1;
+    }
+  }
+  if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE) && Width(*f, lines[0]) > width) {
+    std::u16string& line = lines[0];
+    while (!line.empty() && Width(*f, line + u"...") > width) line.pop_back();
+    line += u"...";
+  }
+  int textWidth = 0;
+  for (const std::u16string& line : lines) textWidth = std::max(textWidth, Width(*f, line));
+  const int height = lineHeight * static_cast<int>(lines.size());
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + textWidth;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  int y = rect->top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
+  }
+  Painter p(dc);
+  if (!p.Ok()) return height;
+  const RECT saved = p.clip;
+  if (!(format & DT_NOCLIP)) {
+    const RECT r = p.ToDevice(*rect);
+    IntersectRect(&p.clip, &p.clip, &r);
+  }
+  for (const std::u16string& line : lines) {
+    const int w = Width(*f, line);
+    int x = rect->left;
+    if (format & DT_CENTER) x = rect->left + (width - w) / 2;
+    else if (format & DT_RIGHT) x = rect->right - w;
+    const LONG left = x + p.dc->origin.x, top = y + p.dc->origin.y;
+    if (p.dc->bkMode == OPAQUE) p.Fill({left, top, left + w, top + lineHeight}, p.dc->bkColor);
+    Draw(p, *f, left, top, line, nullptr);
+    y += lineHeight;
+  }
+  p.clip = saved;
+  return height;
+}
