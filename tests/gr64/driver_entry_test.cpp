@@ -204,4 +204,96 @@ TEST_F(GraphicsLibraryTest, FailedPaletteFailsTheEnableAndLeavesNothing) {
   As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
 }
 
+// Every global allocation DrvEnablePDEV makes fails once, in turn, until a run makes
+// fewer allocations than the switch waits for. A failed enable answers null; a run that
+// lives with its failure (the driver directory or the filter list are optional) is
+// disabled again. Either way nothing stays: no global block, surface, palette or path.
+TEST_F(GraphicsLibraryTest, EveryFailedAllocationOfTheEnableLeavesNothing) {
+  // A device mode of the public part alone, so that the PDEV's copy of it is allocated too.
+  DEVMODEW public_{};
+  public_.dmSpecVersion = 0x401;
+  public_.dmSize = sizeof(DEVMODEW);
+  DEVMODEW* devmode = &public_;
+
+  // Two PDEVs at once warm the caches the context and description keep for the process
+  // and fill both context slots, so that a context made anew by a failed run only takes
+  // the place of a parked one; the clock stands still so that none goes stale meanwhile.
+  ZuntSetTickCountOverride(1000000);
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  DHPDEV warm = EnablePdev(devmode, &gdi, &dev);
+  DHPDEV warm2 = EnablePdev(devmode, &gdi, &dev);
+  ASSERT_TRUE(warm && warm2);
+  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(warm);
+  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(warm2);
+  const SIZE_T blocks = ZuntLiveAllocationCount();
+  const size_t surfaces = zunt::engine::LiveSurfaceCount(), palettes = zunt::engine::LivePaletteCount(),
+               paths = zunt::engine::LivePathCount();
+
+  unsigned failedEnables = 0;
+  DWORD n = 1;
+  for (;; ++n) {
+    ASSERT_LT(n, 100000u) << "the enable never ran out of allocations";
+    ZuntFailAllocationAt(n);
+    DHPDEV pdev = EnablePdev(devmode, &gdi, &dev);
+    const bool reached = ZuntFailAllocationAt(0) == 0;
+    if (pdev)
+      As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+    else
+      ++failedEnables;
+    EXPECT_EQ(ZuntLiveAllocationCount(), blocks) << "allocation " << n;
+    EXPECT_EQ(zunt::engine::LiveSurfaceCount(), surfaces) << "allocation " << n;
+    EXPECT_EQ(zunt::engine::LivePaletteCount(), palettes) << "allocation " << n;
+    EXPECT_EQ(zunt::engine::LivePathCount(), paths) << "allocation " << n;
+    if (n == 1) {
+      EXPECT_EQ(pdev, nullptr) << "the pool itself";
+    }
+    if (!reached) {
+      EXPECT_NE(pdev, nullptr) << "a run without a failure";
+      break;
+    }
+  }
+  EXPECT_GE(failedEnables, 3u) << "pool, PDEV, device-mode copy and clip cache each fail the enable";
+  // The library works on after all that.
+  DHPDEV pdev = EnablePdev(devmode, &gdi, &dev);
+  ASSERT_NE(pdev, nullptr);
+  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+  EXPECT_EQ(ZuntLiveAllocationCount(), blocks);
+  ZuntSetTickCountOverride(-1);
+}
+
+// Global allocations a call makes (freed or not), through the count switch.
+template <class Call>
+DWORD AllocationsOf(Call call) {
+  constexpr DWORD kFar = 1u << 30;
+  ZuntFailAllocationAt(kFar);
+  call();
+  return kFar - ZuntFailAllocationAt(0);
+}
+
+// With the context parked in the cache, a PDEV's life leaves every global block as it
+// found it. The process state is set up once, at attach: a second DrvEnableDriver frees
+// no parked context and no cache, so the next PDEV costs what the one before it cost.
+TEST_F(GraphicsLibraryTest, DisableFreesEveryBlockAndASecondEnableDriverKeepsTheCache) {
+  ZuntSetTickCountOverride(1000000);
+  auto enableAndDisable = [&] {
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    DHPDEV pdev = EnablePdev(nullptr, &gdi, &dev);
+    ASSERT_NE(pdev, nullptr);
+    As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+  };
+  enableAndDisable();  // the context is parked in the cache
+  const SIZE_T blocks = ZuntLiveAllocationCount();
+  const DWORD warm = AllocationsOf(enableAndDisable);
+  EXPECT_GT(warm, 2u);
+  EXPECT_EQ(ZuntLiveAllocationCount(), blocks);
+  DRVENABLEDATA again{};
+  ASSERT_TRUE(enable_(0x30101, sizeof(again), &again));
+  EXPECT_EQ(ZuntLiveAllocationCount(), blocks);
+  EXPECT_EQ(AllocationsOf(enableAndDisable), warm);
+  EXPECT_EQ(ZuntLiveAllocationCount(), blocks);
+  ZuntSetTickCountOverride(-1);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "base/memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,18 @@ struct alignas(16) BlockHeader {
 };
 constexpr uint64_t kBlockMagic = 0x5A554E54474D454DULL;  // marks a live block
 
+// Fault injection by count and the live-block count, shared by every thread.
+std::atomic<DWORD> g_failCountdown{0};
+std::atomic<SIZE_T> g_liveBlocks{0};
+
+// True when this allocation is the one the switch names.
+bool InjectedFailure() {
+  DWORD left = g_failCountdown.load();
+  while (left && !g_failCountdown.compare_exchange_weak(left, left - 1)) {
+  }
+  return left == 1;
+}
+
 BlockHeader* HeaderOf(void* p) {
   if (!p) return nullptr;
   auto* h = static_cast<BlockHeader*>(p) - 1;
@@ -22,7 +35,7 @@ BlockHeader* HeaderOf(void* p) {
 }
 
 void* Allocate(UINT flags, SIZE_T bytes) {
-  if (bytes > (SIZE_T(1) << 40)) {
+  if (InjectedFailure() || bytes > (SIZE_T(1) << 40)) {
     zunt::win::SetCallError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -34,6 +47,7 @@ void* Allocate(UINT flags, SIZE_T bytes) {
   }
   h->size = bytes;
   h->magic = kBlockMagic;
+  ++g_liveBlocks;
   return h + 1;
 }
 
@@ -46,6 +60,7 @@ void* Free(void* p) {
   }
   h->magic = 0;
   std::free(h);
+  --g_liveBlocks;
   return nullptr;
 }
 
@@ -74,3 +89,6 @@ HGLOBAL WINAPI GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
 HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) { return Allocate(flags, bytes); }
 HLOCAL WINAPI LocalFree(HLOCAL mem) { return Free(mem); }
 SIZE_T WINAPI LocalSize(HLOCAL mem) { return GlobalSize(mem); }
+
+DWORD WINAPI ZuntFailAllocationAt(DWORD n) { return g_failCountdown.exchange(n); }
+SIZE_T WINAPI ZuntLiveAllocationCount() { return g_liveBlocks.load(); }

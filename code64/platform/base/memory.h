@@ -23,3 +23,12 @@ WINAPI_EXPORT HGLOBAL WINAPI GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags
 WINAPI_EXPORT HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes);
 WINAPI_EXPORT HLOCAL WINAPI LocalFree(HLOCAL mem);
 WINAPI_EXPORT SIZE_T WINAPI LocalSize(HLOCAL mem);
+
+// Test switches of the stand-in, not Windows.
+// The n-th GlobalAlloc, LocalAlloc or GlobalReAlloc from now fails with
+// ERROR_NOT_ENOUGH_MEMORY (1 = the next); 0 clears. Answers how many allocations the
+// switch it replaces was still waiting for (0: it fired, or none was set), so a caller
+// can tell whether a run reached the n-th allocation.
+WINAPI_EXPORT DWORD WINAPI ZuntFailAllocationAt(DWORD n);
+// Global and local blocks allocated and not yet freed in this process.
+WINAPI_EXPORT SIZE_T WINAPI ZuntLiveAllocationCount();

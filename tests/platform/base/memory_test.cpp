@@ -20,6 +20,33 @@ TEST(GlobalMemory, ZeroInitAndSize) {
   EXPECT_EQ(GlobalFree(nullptr), nullptr);
 }
 
+// The count switch fails exactly the n-th allocation of either family (a reallocation
+// included), keeps the block a failed reallocation was given, and reports whether an
+// earlier setting was still waiting.
+TEST(GlobalMemory, InjectedFailureByCountAndLiveBlocks) {
+  const SIZE_T live = ZuntLiveAllocationCount();
+  EXPECT_EQ(ZuntFailAllocationAt(3), 0u);
+  HGLOBAL a = GlobalAlloc(GMEM_FIXED, 8);
+  HLOCAL b = LocalAlloc(LPTR, 8);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(ZuntLiveAllocationCount(), live + 2);
+  SetLastError(0);
+  EXPECT_EQ(GlobalReAlloc(a, 64, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_EQ(GlobalSize(a), 8u);  // the old block stays as it was
+  EXPECT_EQ(ZuntLiveAllocationCount(), live + 2);
+  HGLOBAL c = GlobalAlloc(GMEM_FIXED, 8);  // the switch fired once only
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(ZuntFailAllocationAt(5), 0u);
+  GlobalFree(c);
+  GlobalFree(a);
+  LocalFree(b);
+  EXPECT_EQ(ZuntLiveAllocationCount(), live);
+  // Nothing allocated since: the replaced setting was still 5 away; clearing leaves none.
+  EXPECT_EQ(ZuntFailAllocationAt(0), 5u);
+  EXPECT_EQ(ZuntFailAllocationAt(0), 0u);
+}
+
 TEST(LastError, IsPerThread) {
   SetLastError(ERROR_ACCESS_DENIED);
   std::thread([] {
