@@ -83,7 +83,10 @@ class Dc {
   // DrvEnablePDEV, DrvCompletePDEV, DrvEnableSurface. Null when one fails (what was
   // enabled is disabled again).
   static std::unique_ptr<Dc> Create(Driver& driver, HANDLE printer, DEVMODEW* devmode);
-  ~Dc();  // DrvDisableSurface, DrvDisablePDEV
+  // DrvEnablePDEV and DrvCompletePDEV alone: a DC whose GDIINFO and DEVINFO answers can be
+  // read, with no surface. Null when the enable fails.
+  static std::unique_ptr<Dc> EnablePdev(Driver& driver, HANDLE printer, DEVMODEW* devmode);
+  ~Dc();  // DrvDisableSurface when a surface was enabled, DrvDisablePDEV
 
   ULONG Escape(ULONG code, const std::vector<uint8_t>& input, std::vector<uint8_t>* output = nullptr);
   BOOL StartDoc(const std::u16string& name, DWORD jobId);
@@ -109,7 +112,6 @@ class Dc {
 
  private:
   Dc(Driver& driver) : driver_(driver) {}
-  static std::unique_ptr<Dc> EnablePdev(Driver& driver, HANDLE printer, DEVMODEW* devmode);
   bool EnableSurface();
   bool Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& bounds, const std::vector<RECTL>& clip);
   ULONG DeviceColor(Rgb c) const;

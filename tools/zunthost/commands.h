@@ -21,4 +21,9 @@ void PrintItemTable();
 // compiler kept and each statement it refused, with its line and reason.
 void CheckDescription(const std::string& windowsPath);
 
+// pdev.cpp
+// Loads the printer's graphics library as GDI does, enables one PDEV with the printer's
+// device mode and prints its GDIINFO and DEVINFO; everything is disabled again.
+void ShowPdev(const std::string& printerName);
+
 }  // namespace zunthost

@@ -21,7 +21,9 @@ const char kUsage[] =
     "  items                        print the item table as tab-separated text\n"
     "  description FILE             compile a printer description (a Windows path on the machine,\n"
     "                               e.g. C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd) and\n"
-    "                               print what was kept and what was refused\n";
+    "                               print what was kept and what was refused\n"
+    "  pdev [PRINTER]               enable the graphics library for a printer (default: the sample)\n"
+    "                               as GDI does and print its GDIINFO and DEVINFO\n";
 
 int Run(const std::vector<std::string>& args) {
   using namespace zunthost;
@@ -50,6 +52,8 @@ int Run(const std::vector<std::string>& args) {
     PrintItemTable();
   } else if (command == "description" && args.size() == 2) {
     CheckDescription(args[1]);
+  } else if (command == "pdev" && args.size() <= 2) {
+    ShowPdev(args.size() == 2 ? args[1] : DefaultPrinterName({}));
   } else if (command == "demo" && args.size() == 1) {
     CreateMachine();
     std::string name = DefaultPrinterName({});

@@ -1,0 +1,55 @@
+// `zunthost pdev`: the graphics library loaded from the sample printer's driver path and
+// enabled as GDI enables it, its GDIINFO and DEVINFO printed, everything taken down again.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "support/machine_fixture.h"
+
+namespace zunt::test {
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out;
+};
+
+// Runs zunthost with the arguments (shell-quoted by the caller); stderr joins stdout.
+Result RunHost(const std::string& args) {
+  Result r;
+  std::string command = std::string("'") + ZUNTHOST_PATH + "' " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  std::array<char, 4096> chunk;
+  while (size_t n = fread(chunk.data(), 1, chunk.size(), pipe)) r.out.append(chunk.data(), n);
+  int status = pclose(pipe);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class PdevCommandTest : public MachineTest {};
+
+TEST_F(PdevCommandTest, PrintsTheAnswersOfTheSamplePrinter) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  Result r = RunHost("pdev");
+  ASSERT_EQ(r.code, 0) << r.out;
+  // The sample's record leaves the resolution to the library: 600 dpi and what follows
+  // from it (halftone cell 7, style step 600 / 25, aspect 600 x 1.414).
+  for (const char* row :
+       {"Printer \"ZUNT Sample\", graphics library C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zuntgr.dll",
+        "  DrvQueryDriverInfo       user mode (1)\n", "  DrvEnableDriver          version 0x30101, 30 hooks\n",
+        "GDIINFO\n", "  ulVersion                0x500\n", "  ulTechnology             2 (raster printer)\n",
+        "  ulLogPixelsX, Y          600, 600\n", "  ulHTPatternSize          7\n", "  x, y, denStyleStep       ",
+        ", 24\n", "  ulAspectX, Y, XY         600, 600, 848\n", "DEVINFO\n", "  cFonts                   0\n"})
+    EXPECT_NE(r.out.find(row), std::string::npos) << row << "\n" << r.out;
+
+  // A named printer that does not exist, and a machine without it, fail with a message.
+  Result missing = RunHost("pdev 'No Such Printer'");
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.out.find("cannot open printer \"No Such Printer\""), std::string::npos) << missing.out;
+}
+
+}  // namespace
+}  // namespace zunt::test
