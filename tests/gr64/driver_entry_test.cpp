@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <tuple>
 
 #include "engine/engine.h"
 #include "support/machine_fixture.h"
@@ -208,7 +209,16 @@ TEST_F(GraphicsLibraryTest, FailedPaletteFailsTheEnableAndLeavesNothing) {
 // fewer allocations than the switch waits for. A failed enable answers null; a run that
 // lives with its failure (the driver directory or the filter list are optional) is
 // disabled again. Either way nothing stays: no global block, surface, palette or path.
+// A raw-forcing filter plug-in beside the driver makes the filter list allocate too.
 TEST_F(GraphicsLibraryTest, EveryFailedAllocationOfTheEnableLeavesNothing) {
+  const std::u16string plugIni = std::u16string(zunt::test::kDriverDirectory) + u"ZUNTPLUG.ini";
+  for (auto [section, key, value] : {std::tuple{u"iZUNTFilter", u"Count", u"1"},
+                                     {u"iZUNTFilter", u"PluginID0", u"tavik.pdfout"},
+                                     {u"tavik.pdfout", u"Name", u"PDF output"},
+                                     {u"tavik.pdfout", u"InstallPath", u"zuntpdfo.dll"},
+                                     {u"tavik.pdfout", u"ForceRAW", u"1"}})
+    ASSERT_TRUE(WritePrivateProfileStringW(section, key, value, plugIni.c_str()));
+
   // A device mode of the public part alone, so that the PDEV's copy of it is allocated too.
   DEVMODEW public_{};
   public_.dmSpecVersion = 0x401;
@@ -224,6 +234,7 @@ TEST_F(GraphicsLibraryTest, EveryFailedAllocationOfTheEnableLeavesNothing) {
   DHPDEV warm = EnablePdev(devmode, &gdi, &dev);
   DHPDEV warm2 = EnablePdev(devmode, &gdi, &dev);
   ASSERT_TRUE(warm && warm2);
+  EXPECT_EQ(dev.flGraphicsCaps & GCAPS_DONTJOURNAL, static_cast<FLONG>(GCAPS_DONTJOURNAL)) << "the filter forces raw";
   As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(warm);
   As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(warm2);
   const SIZE_T blocks = ZuntLiveAllocationCount();
