@@ -159,8 +159,16 @@ UINT WINAPI GetDoubleClickTime(void) { return 500; }
 
 namespace {
 
-WPARAM MouseKeys() {
-    const BYTE* keys = State().keys;
+
+// Queues raw input with the place, time and key state it happens with. Lock held.
+void QueueRaw(UINT message, WPARAM wParam, LPARAM lParam, bool mouse) {
+    Desktop& d = State();
+    RawInput raw{message, wParam, lParam, d.mouse, d.clock, mouse, {}};
+    std::copy(std::begin(d.keys), std::end(d.keys), raw.keys);
+    d.raw.push_back(raw);
+}
+
+WPARAM MouseKeysOf(const BYTE* keys) {
     WPARAM flags = 0;
     if (keys[VK_LBUTTON] & 0x80) flags |= MK_LBUTTON;
     if (keys[VK_RBUTTON] & 0x80) flags |= MK_RBUTTON;
@@ -170,16 +178,12 @@ WPARAM MouseKeys() {
     return flags;
 }
 
-// Posts one mouse message for the current position: to the capture window, else to the
-// window under the point when it hits the client area.
-void PostMouse(UINT message) {
-    POINT screen{};
-    HWND capture = nullptr;
-    {
-        auto lock = Lock();
-        screen = State().mouse;
-        capture = State().capture;
-    }
+// A mouse event goes to the capture window, else to the window under the point when it
+// hits the client area.
+void ResolveMouse(const RawInput& raw) {
+    const UINT message = raw.message;
+    const POINT screen = raw.pt;
+    HWND capture = GetCapture();
     HWND target = capture;
     LRESULT hit = HTCLIENT;
     if (!target) {
@@ -204,14 +208,14 @@ void PostMouse(UINT message) {
         const bool dblclks = w && w->windowClass && (w->windowClass->style & CS_DBLCLKS);
         const int dx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, dy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
         const bool second = d.lastClickWindow == target && d.lastClickMessage == message &&
-                            d.clock - d.lastClickTime <= GetDoubleClickTime() &&
+                            raw.time - d.lastClickTime <= GetDoubleClickTime() &&
                             std::abs(screen.x - d.lastClickPoint.x) <= dx &&
                             std::abs(screen.y - d.lastClickPoint.y) <= dy && !d.lastClickWasDouble;
         if (dblclks && second) posted = message + 2;  // the DBLCLK message follows UP
         d.lastClickWasDouble = posted != message;
         d.lastClickWindow = target;
         d.lastClickMessage = message;
-        d.lastClickTime = d.clock;
+        d.lastClickTime = raw.time;
         d.lastClickPoint = screen;
     }
     if (press) {
@@ -233,18 +237,44 @@ void PostMouse(UINT message) {
     }
     POINT client = screen;
     if (!ScreenToClient(target, &client)) return;
-    {
-        auto lock = Lock();
-        QueueInput(target, posted, MouseKeys(), MAKELPARAM(client.x, client.y));
-    }
-    NotifyPost();
+    auto lock = Lock();
+    QueueInput(target, raw, posted, MouseKeysOf(raw.keys), MAKELPARAM(client.x, client.y));
 }
 
 }  // namespace
 
+namespace zunt::win::user {
+
+bool ResolveRawInput() {
+    RawInput raw;
+    HWND keyTarget = nullptr;
+    {
+        auto lock = Lock();
+        Desktop& d = State();
+        if (d.raw.empty()) return false;
+        raw = d.raw.front();
+        d.raw.pop_front();
+        keyTarget = d.focus ? d.focus : d.active;
+    }
+    if (raw.mouse) {
+        ResolveMouse(raw);
+    } else if (keyTarget) {
+        // Keys and characters go to the focus window as it is when they are taken.
+        auto lock = Lock();
+        QueueInput(keyTarget, raw, raw.message, raw.wParam, raw.lParam);
+    }
+    return true;
+}
+
+}  // namespace zunt::win::user
+
 void WINAPI ZuntUserMouseMove(int x, int y) {
     SetCursorPos(x, y);
-    PostMouse(WM_MOUSEMOVE);
+    {
+        auto lock = Lock();
+        QueueRaw(WM_MOUSEMOVE, 0, 0, true);
+    }
+    NotifyPost();
 }
 
 void WINAPI ZuntUserMouseButton(int button, BOOL down) {
@@ -259,40 +289,29 @@ void WINAPI ZuntUserMouseButton(int button, BOOL down) {
         auto lock = Lock();
         BYTE& state = State().keys[button];
         state = down ? static_cast<BYTE>((state ^ 0x01) | 0x80) : static_cast<BYTE>(state & 0x01);
+        QueueRaw(message, 0, 0, true);
     }
-    PostMouse(message);
+    NotifyPost();
 }
 
 void WINAPI ZuntUserKey(int virtualKey, BOOL down) {
     if (virtualKey <= 0 || virtualKey > 255) return;
-    HWND target = nullptr;
     {
         auto lock = Lock();
         Desktop& d = State();
         BYTE& state = d.keys[virtualKey];
         const bool repeat = down && (state & 0x80);
         state = down ? static_cast<BYTE>((repeat ? state : state ^ 0x01) | 0x80) : static_cast<BYTE>(state & 0x01);
-        target = d.focus ? d.focus : d.active;
-    }
-    if (!target) return;
-    const LPARAM lParam = down ? 1 : static_cast<LPARAM>(0xC0000001u);
-    {
-        auto lock = Lock();
-        QueueInput(target, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtualKey), lParam);
+        QueueRaw(down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtualKey),
+                 down ? 1 : static_cast<LPARAM>(0xC0000001u), false);
     }
     NotifyPost();
 }
 
 void WINAPI ZuntUserTypeChar(WCHAR character) {
-    HWND target = nullptr;
     {
         auto lock = Lock();
-        target = State().focus ? State().focus : State().active;
-    }
-    if (!target) return;
-    {
-        auto lock = Lock();
-        QueueInput(target, WM_CHAR, character, 1);
+        QueueRaw(WM_CHAR, character, 1, false);
     }
     NotifyPost();
 }

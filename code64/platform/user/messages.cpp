@@ -100,13 +100,25 @@ bool PeekOnce(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 
 void NotifyPost() { PostSignal().notify_all(); }
 
-void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+void QueueInput(HWND window, const RawInput& raw, UINT message, WPARAM wParam, LPARAM lParam) {
     Desktop& d = State();
     const Window* w = Find(window);
     if (!w) return;
-    InputMessage input{MSG{window, message, wParam, lParam, d.clock, d.mouse, 0}, {}};
-    std::copy(std::begin(d.keys), std::end(d.keys), input.keys);
+    InputMessage input{MSG{window, message, wParam, lParam, raw.time, raw.pt, 0}, {}};
+    std::copy(std::begin(raw.keys), std::end(raw.keys), input.keys);
     d.queues[w->thread].input.push_back(input);
+}
+
+// Raw input becomes window input while this thread has none waiting.
+void TakeRawInput() {
+    for (int guard = 0; guard < 64; ++guard) {
+        {
+            auto lock = Lock();
+            Desktop& d = State();
+            if (d.raw.empty() || !d.queues[GetCurrentThreadId()].input.empty()) return;
+        }
+        if (!ResolveRawInput()) return;
+    }
 }
 
 void SetWindowDcProvider(const WindowDcProvider& provider) { Provider() = provider; }
@@ -174,6 +186,7 @@ BOOL WINAPI PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT rem
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    TakeRawInput();
     return PeekOnce(msg, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
@@ -194,11 +207,11 @@ bool Idle() {
     if (waitMs == 0) return false;
     auto lock = Lock();
     Queue& q = State().queues[GetCurrentThreadId()];
-    const size_t before = q.posted.size() + q.input.size();
+    const size_t before = q.posted.size() + q.input.size() + State().raw.size();
     const bool quit = q.quit;
     return PostSignal().wait_for(lock, std::chrono::milliseconds(waitMs), [&] {
         Queue& again = State().queues[GetCurrentThreadId()];
-        return again.posted.size() + again.input.size() != before || again.quit != quit;
+        return again.posted.size() + again.input.size() + State().raw.size() != before || again.quit != quit;
     });
 }
 
@@ -211,6 +224,7 @@ BOOL WINAPI GetMessageW(LPMSG msg, HWND window, UINT first, UINT last) {
         return -1;
     }
     for (;;) {
+        TakeRawInput();
         if (PeekOnce(msg, window, first, last, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
         if (!Idle()) {
             SetLastError(ERROR_TIMEOUT);
@@ -222,6 +236,7 @@ BOOL WINAPI GetMessageW(LPMSG msg, HWND window, UINT first, UINT last) {
 BOOL WINAPI WaitMessage(void) {
     MSG msg;
     for (;;) {
+        TakeRawInput();
         if (PeekOnce(&msg, nullptr, 0, 0, false)) return TRUE;
         if (!Idle()) {
             SetLastError(ERROR_TIMEOUT);

@@ -68,6 +68,18 @@ struct InputMessage {
     BYTE keys[256];
 };
 
+// Input as the virtual devices made it, before a window is chosen for it: the window is
+// found when a thread's message loop takes the input, as Windows does with hardware input.
+struct RawInput {
+    UINT message;
+    WPARAM wParam;  // keys: the virtual key or character
+    LPARAM lParam;
+    POINT pt;
+    DWORD time;
+    bool mouse;
+    BYTE keys[256];
+};
+
 struct Queue {
     std::deque<MSG> posted;
     std::deque<InputMessage> input;  // after posted messages and WM_QUIT
@@ -104,6 +116,7 @@ struct Desktop {
     ZUNTIDLEPROC idle = nullptr;
     LPVOID idleContext = nullptr;
     DWORD idleWaitMs = 0;
+    std::deque<RawInput> raw;
     std::vector<ZUNT_HELP_RECORD> helpRecords;
     std::vector<UINT> beepRecords;
 };
@@ -127,8 +140,11 @@ bool VisibleChain(const Window& window);
 // Lookup of a class by name or atom for an instance; system classes match any instance.
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance);
 
-// Queues input for a window's thread, with the desktop's key state. Lock held.
-void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues input for a window's thread with the key state and place it happened with. Lock held.
+void QueueInput(HWND window, const RawInput& raw, UINT message, WPARAM wParam, LPARAM lParam);
+// Finds the window for the oldest raw input and queues it there; false when there is none.
+// No lock held (it sends WM_SETCURSOR, WM_MOUSEACTIVATE and WM_PARENTNOTIFY).
+bool ResolveRawInput();
 
 // Wakes threads waiting in GetMessageW for a post.
 void NotifyPost();

@@ -660,6 +660,7 @@ void WINAPI ZuntUserReset(void) {
     d.desktop->children.clear();
     d.timers.clear();
     d.queues.clear();
+    d.raw.clear();
     d.focus = d.active = d.capture = nullptr;
     d.lastClickWindow = nullptr;
     d.clock = 0;

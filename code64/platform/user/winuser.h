@@ -640,15 +640,18 @@ WINAPI_EXPORT void WINAPI ZuntUserAdvanceClock(DWORD milliseconds);
 typedef BOOL(CALLBACK* ZUNTIDLEPROC)(LPVOID context);
 WINAPI_EXPORT ZUNTIDLEPROC WINAPI ZuntUserSetIdleHandler(ZUNTIDLEPROC handler, LPVOID context, DWORD waitMs);
 
-// The virtual mouse and keyboard. A mouse move or button goes to the capture window or to
-// the window under the point: WM_NCHITTEST and WM_SETCURSOR are sent, the mouse message
-// is posted with client coordinates and the MK_ flags (a second press within the
-// double-click time and distance on a CS_DBLCLKS window posts the DBLCLK message).
+// The virtual mouse and keyboard. Their input waits in one queue, as hardware input does;
+// a thread's message loop takes it after its posted messages, and only then is its window
+// found: a mouse event goes to the capture window or to the window under the point
+// (WM_NCHITTEST and WM_SETCURSOR are sent), with client coordinates and the MK_ flags (a
+// second press within the double-click time and distance on a CS_DBLCLKS window gives the
+// DBLCLK message); keys and characters go to the focus window of that moment.
 // `button` is VK_LBUTTON, VK_RBUTTON or VK_MBUTTON.
 WINAPI_EXPORT void WINAPI ZuntUserMouseMove(int x, int y);
 WINAPI_EXPORT void WINAPI ZuntUserMouseButton(int button, BOOL down);
-// A key goes to the focus window (or the active window when nothing has focus) as a posted
-// WM_KEYDOWN or WM_KEYUP; the key state follows. ZuntUserTypeChar posts WM_CHAR.
+// A key: WM_KEYDOWN or WM_KEYUP to the focus window (or the active window when nothing has
+// focus); GetAsyncKeyState follows at once, GetKeyState when the thread takes the key.
+// ZuntUserTypeChar gives WM_CHAR.
 WINAPI_EXPORT void WINAPI ZuntUserKey(int virtualKey, BOOL down);
 WINAPI_EXPORT void WINAPI ZuntUserTypeChar(WCHAR character);
 

@@ -1,6 +1,7 @@
 // Message boxes: the scripted answer reaches the caller; default buttons, Escape, records.
 #include "base/errors.h"
 #include "controls/wincontrols.h"
+#include "controls/zuntscript.h"
 #include "dialogs/msgbox.h"
 #include "user_fixture.h"
 
@@ -24,7 +25,7 @@ void CALLBACK Answer(UINT kind, HWND box, LPVOID context) {
   if (s->key) {
     ZuntUserKey(s->key, TRUE);
     ZuntUserKey(s->key, FALSE);
-    if (s->key == VK_ESCAPE && s->click) PostMessageW(GetDlgItem(box, s->click), BM_CLICK, 0, 0);
+    if (s->key == VK_ESCAPE && s->click) ZuntScriptClick(GetDlgItem(box, s->click));  // after the key
     return;
   }
   PostMessageW(GetDlgItem(box, s->click), BM_CLICK, 0, 0);

@@ -1,0 +1,98 @@
+// The scripting calls: input queued as a person would make it.
+#include <algorithm>
+#include <string>
+
+#include "controls/control_common.h"
+#include "controls/zuntscript.h"
+
+using namespace zunt::win;
+
+namespace {
+
+// Every click starts a new press: far enough in virtual time from the last that no two
+// scripted clicks make a double click.
+void Press(int x, int y) {
+  ZuntUserAdvanceClock(GetDoubleClickTime() + 1);
+  ZuntUserMouseMove(x, y);
+  ZuntUserMouseButton(VK_LBUTTON, TRUE);
+  ZuntUserMouseButton(VK_LBUTTON, FALSE);
+}
+
+std::u16string ClassOf(HWND w) {
+  WCHAR name[32];
+  return GetClassNameW(w, name, 32) ? std::u16string(name) : std::u16string();
+}
+
+}  // namespace
+
+BOOL WINAPI ZuntScriptClickAt(HWND window, int x, int y) {
+  POINT p{x, y};
+  if (!IsWindow(window) || !ClientToScreen(window, &p)) return FALSE;
+  Press(p.x, p.y);
+  return TRUE;
+}
+
+BOOL WINAPI ZuntScriptClick(HWND window) {
+  RECT r;
+  if (!GetClientRect(window, &r)) return FALSE;
+  return ZuntScriptClickAt(window, r.right / 2, r.bottom / 2);
+}
+
+void WINAPI ZuntScriptType(LPCWSTR text) {
+  for (const WCHAR* c = text; c && *c; ++c) ZuntUserTypeChar(*c);
+}
+
+void WINAPI ZuntScriptPressKey(int virtualKey) {
+  ZuntUserKey(virtualKey, TRUE);
+  ZuntUserKey(virtualKey, FALSE);
+}
+
+void WINAPI ZuntScriptPaste(LPCWSTR text) {
+  ZuntUserSetClipboardText(text);
+  ZuntUserTypeChar(0x16);
+}
+
+BOOL WINAPI ZuntScriptChoose(HWND list, int index) {
+  const std::u16string cls = ClassOf(list);
+  if (cls == WC_LISTBOXW) {
+    if (index < 0 || index >= SendMessageW(list, LB_GETCOUNT, 0, 0)) return FALSE;
+    RECT client, item;
+    GetClientRect(list, &client);
+    SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    if (item.top < 0 || item.bottom > client.bottom) {
+      SendMessageW(list, LB_SETTOPINDEX, index, 0);  // scrolled into view first
+      SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    }
+    return ZuntScriptClickAt(list, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  }
+  if (cls == WC_COMBOBOXW) {
+    if (index < 0 || index >= SendMessageW(list, CB_GETCOUNT, 0, 0)) return FALSE;
+    RECT dropped;
+    SendMessageW(list, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+    const int height = static_cast<int>(SendMessageW(list, CB_GETITEMHEIGHT, 0, 0));
+    if (!SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0)) ZuntScriptClick(list);
+    Press(dropped.left + 4, dropped.top + 1 + index * height + height / 2);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL WINAPI ZuntScriptScroll(HWND bar, int code) {
+  if (ClassOf(bar) != WC_SCROLLBARW) return FALSE;
+  RECT r;
+  GetClientRect(bar, &r);
+  const bool vertical = (GetWindowLongW(bar, GWL_STYLE) & SBS_VERT) != 0;
+  const int along = vertical ? r.bottom : r.right, across = vertical ? r.right : r.bottom;
+  const int arrow = std::min(across, along / 2);
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(bar, SB_CTL, &info);
+  int at = 0;
+  switch (code) {
+    case SB_LINELEFT: at = arrow / 2; break;
+    case SB_LINERIGHT: at = along - arrow / 2 - 1; break;
+    case SB_PAGELEFT: at = arrow + 1; break;
+    case SB_PAGERIGHT: at = along - arrow - 2; break;
+    default: return FALSE;
+  }
+  return vertical ? ZuntScriptClickAt(bar, across / 2, at) : ZuntScriptClickAt(bar, at, across / 2);
+}

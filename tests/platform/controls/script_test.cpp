@@ -1,0 +1,75 @@
+// The scripting calls drive a modal dialog as a person would: type, paste, choose, click.
+#include "control_fixture.h"
+#include "controls/zuntscript.h"
+#include "resources/resource_script.h"
+
+namespace zunt::test {
+namespace {
+
+struct Seen {
+  std::u16string text;
+  int combo = -1, list = -1;
+  UINT checked = 0;
+  std::vector<int> comboCodes;
+};
+Seen g_seen;
+
+INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    for (const char16_t* s : {u"A4", u"A3", u"Letter"}) {
+      SendDlgItemMessageW(dialog, 14, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+      SendDlgItemMessageW(dialog, 15, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    }
+    SendDlgItemMessageW(dialog, 11, EM_LIMITTEXT, 8, 0);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  if (LOWORD(wParam) == 14) g_seen.comboCodes.push_back(HIWORD(wParam));
+  if (LOWORD(wParam) == IDOK) {
+    WCHAR text[32];
+    GetDlgItemTextW(dialog, 11, text, 32);
+    g_seen.text = text;
+    g_seen.combo = static_cast<int>(SendDlgItemMessageW(dialog, 14, CB_GETCURSEL, 0, 0));
+    g_seen.list = static_cast<int>(SendDlgItemMessageW(dialog, 15, LB_GETCURSEL, 0, 0));
+    g_seen.checked = IsDlgButtonChecked(dialog, 12);
+    EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void CALLBACK Fill(UINT, HWND dialog, LPVOID) {
+  ZuntScriptClick(GetDlgItem(dialog, 11));
+  ZuntScriptType(u"12");
+  ZuntScriptPaste(u"3456789");  // cut at the limit of 8
+  ZuntScriptChoose(GetDlgItem(dialog, 14), 2);
+  ZuntScriptChoose(GetDlgItem(dialog, 15), 1);
+  ZuntScriptClick(GetDlgItem(dialog, 12));
+  ZuntScriptClick(GetDlgItem(dialog, IDOK));
+}
+
+TEST_F(ControlTest, AScriptFillsAModalDialog) {
+  const auto set = win::res::CompileResourceScript(
+      "[Dialog 1]\nStyle=WS_POPUP|WS_CAPTION|DS_MODALFRAME\nRect=0,0,200,120\nCaption=Form\nFont=8,MS Shell Dlg\n"
+      "Control=\"\",11,EDIT,WS_BORDER|WS_TABSTOP,50,7,40,12\n"
+      "Control=\"Collate\",12,BUTTON,BS_AUTOCHECKBOX|WS_TABSTOP,100,8,60,10\n"
+      "Control=\"\",14,COMBOBOX,CBS_DROPDOWNLIST|WS_VSCROLL,100,24,90,60\n"
+      "Control=\"\",15,LISTBOX,WS_BORDER|LBS_NOTIFY,7,44,80,40\n"
+      "Control=\"OK\",1,BUTTON,BS_DEFPUSHBUTTON|WS_TABSTOP,140,100,50,14\n",
+      {});
+  const auto* t = set.Find(win::res::ResourceId{5, {}}, win::res::ResourceId{1, {}});
+  ASSERT_NE(t, nullptr);
+  g_seen = Seen{};
+  ZuntUserSetModalHook(Fill, nullptr);
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t->data.data()), parent_, FormProc, 0), IDOK);
+  ZuntUserSetModalHook(nullptr, nullptr);
+  ZuntUserSetClipboardText(nullptr);
+  EXPECT_EQ(g_seen.text, u"12345678");
+  EXPECT_EQ(g_seen.combo, 2);
+  EXPECT_EQ(g_seen.list, 1);
+  EXPECT_EQ(g_seen.checked, static_cast<UINT>(BST_CHECKED));
+  EXPECT_NE(std::find(g_seen.comboCodes.begin(), g_seen.comboCodes.end(), CBN_SELCHANGE), g_seen.comboCodes.end());
+}
+
+}  // namespace
+}  // namespace zunt::test
