@@ -26,4 +26,9 @@ void CheckDescription(const std::string& windowsPath);
 // device mode and prints its GDIINFO and DEVINFO; everything is disabled again.
 void ShowPdev(const std::string& printerName);
 
+// dialog_picture.cpp
+// Creates dialog template `id` (a number or a name) of a resource library (a module name
+// such as zuntrus.dll) without a dialog procedure and writes what it shows as a PNG.
+void ShowDialogPicture(const std::string& id, const std::string& pngPath, const std::string& moduleName);
+
 }  // namespace zunthost

@@ -23,7 +23,9 @@ const char kUsage[] =
     "                               e.g. C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd) and\n"
     "                               print what was kept and what was refused\n"
     "  pdev [PRINTER]               enable the graphics library for a printer (default: the sample)\n"
-    "                               as GDI does and print its GDIINFO and DEVINFO\n";
+    "                               as GDI does and print its GDIINFO and DEVINFO\n"
+    "  dialog ID PNG [MODULE]       draw dialog template ID of a resource library (default zuntrus.dll)\n"
+    "                               as a PNG picture\n";
 
 int Run(const std::vector<std::string>& args) {
   using namespace zunthost;
@@ -54,6 +56,8 @@ int Run(const std::vector<std::string>& args) {
     CheckDescription(args[1]);
   } else if (command == "pdev" && args.size() <= 2) {
     ShowPdev(args.size() == 2 ? args[1] : DefaultPrinterName({}));
+  } else if (command == "dialog" && (args.size() == 3 || args.size() == 4)) {
+    ShowDialogPicture(args[1], args[2], args.size() == 4 ? args[3] : "zuntrus.dll");
   } else if (command == "demo" && args.size() == 1) {
     CreateMachine();
     std::string name = DefaultPrinterName({});
