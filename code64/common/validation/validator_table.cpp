@@ -7,6 +7,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "validation/public_field_tests.h"
+#include "validation/record_scope.h"
 #include "validation/value_checks.h"
 #include "zunt/model/model_tables.h"
 
@@ -138,8 +139,9 @@ const ValidatorRow* ItmFindValidatorRow(std::uint16_t item) {
     return row.validator ? &row : nullptr;
 }
 
-void ItmCheckAllItems(DevmodeRecord*, DriverContext* ctx, std::int32_t mode) {
-    if (!ctx || !ctx->devmode) return;
+void ItmCheckAllItems(DevmodeRecord* record, DriverContext* ctx, std::int32_t mode) {
+    RecordScope scope(ctx, record);
+    if (!scope) return;
     for (std::uint16_t id = kFirstCheckedItem; id <= kLastCheckedItem; ++id) {
         ItemDescriptor* descriptor = ItmFindDescriptor(ctx, id);
         if (!descriptor) continue;

@@ -24,7 +24,7 @@ const ValidatorRow* ItmFindValidatorRow(std::uint16_t item);
 
 // Items 35-634 in ascending order: each governed item is judged and repaired against
 // its option (ItmCheckAndRepairValue), each item that no option governs goes to its
-// validator. `record` is the context's record.
+// validator. The pass works on `record` (the context's own when null).
 void ItmCheckAllItems(DevmodeRecord* record, DriverContext* ctx, std::int32_t mode);
 // The pass as the default build (mode 1) and the merge (mode 2) run it.
 void ItmRunCheckPass(DevmodeRecord* record, DriverContext* ctx, std::int32_t mode);

@@ -2,6 +2,7 @@
 // and the public fields taken from the items.
 #include <gtest/gtest.h>
 
+#include "core/library_kind.h"
 #include "paper/paper_items.h"
 #include "paper/public_fields.h"
 #include "paper_test_support.h"
@@ -85,6 +86,27 @@ TEST_F(PaperItemsTest, FreeSizeInDots) {
     DmSetSrcPaperOriented(kCustom, ITM_dmPaperSize, Ctx(), Ctx()->devmode);
     EXPECT_EQ(Raw(ITM_zdmSrcPaperWidthDot), 12000u);
     EXPECT_EQ(Raw(ITM_zdmSrcPaperLengthDot), 6000u);
+}
+
+TEST_F(PaperItemsTest, FreeSizeTurnsInTheServiceAndGraphicsBuilds) {
+    Set({{ITM_dmOrientation, 2}});
+    // The service library turns the dot items but keeps the size's own public extent.
+    CoreSetLibraryKind(LibraryKind::Service);
+    Set({{ITM_zdmPaperFreeSizeWidth, 12000}, {ITM_zdmPaperFreeSizeLength, 24000}});
+    DmSetSrcPaperOriented(kCustom, ITM_dmPaperSize, Ctx(), Ctx()->devmode);
+    EXPECT_EQ(Raw(ITM_zdmSrcPaperWidthDot), 12000u);
+    EXPECT_EQ(Raw(ITM_zdmSrcPaperLengthDot), 6000u);
+    EXPECT_EQ(Raw(ITM_dmPaperWidth), 2540u);
+    EXPECT_EQ(Raw(ITM_dmPaperLength), 5080u);
+    // The graphics library turns a free size in landscape from either entry, and the
+    // output side by the size's own orientation.
+    CoreSetLibraryKind(LibraryKind::Graphics);
+    SourceCustom(12000, 24000);
+    EXPECT_EQ(Raw(ITM_zdmSrcPaperWidthDot), 12000u);
+    Set({{ITM_zdmOutPaperSize, kCustom}, {ITM_dmOrientation, 1}, {ITM_zdmPaperFreeSizeOrient, 2}});
+    DmSetDstPaperAsGiven(kCustom, ITM_zdmOutPaperSize, Ctx(), Ctx()->devmode);
+    EXPECT_EQ(Raw(ITM_zdmDstPaperWidthDot), 12000u);
+    EXPECT_EQ(Raw(ITM_zdmDstPaperLengthDot), 6000u);
 }
 
 TEST_F(PaperItemsTest, FreeSizeBeyondTheShortLimit) {

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/library_kind.h"
+
 namespace zunt::test {
 
 void PaperTest::SetUp() {
@@ -18,6 +20,7 @@ void PaperTest::SetUp() {
 }
 
 void PaperTest::TearDown() {
+    CoreSetLibraryKind(LibraryKind::Interface);
     if (installed_ && ctx_ && ctx_->work) ctx_->work->modules = saved_;
     DescriptionTest::TearDown();
 }

@@ -131,6 +131,18 @@ TEST_F(CheckPassTest, GovernedItemsNeverReachAValidator) {
     EXPECT_EQ(Value(ITM_zdmGammaM), 0);
 }
 
+TEST_F(CheckPassTest, WorksOnTheRecordItIsGiven) {
+    Set(ITM_zdmGammaC, 0);
+    DevmodeRecord* own = Ctx()->devmode;
+    auto other = std::make_unique<DevmodeRecord>(*own);
+    ItmCheckAllItems(other.get(), Ctx(), kCheckPassKeepValid);
+    EXPECT_EQ(Ctx()->devmode, own);
+    EXPECT_EQ(Value(ITM_zdmGammaC), 0);
+    Ctx()->devmode = other.get();
+    EXPECT_EQ(Value(ITM_zdmGammaC), 5);
+    Ctx()->devmode = own;
+}
+
 // The sample printer with its own description and settings.
 using SampleCheckPassTest = RulesTest;
 
