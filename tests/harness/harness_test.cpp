@@ -95,6 +95,24 @@ TEST_F(HarnessTest, VectorJobSequence) {
   EXPECT_EQ(engine::LivePaletteCount(), palettes);
 }
 
+// A DC without a surface, as the host program's PDEV view makes: the enable pair, then
+// DrvDisablePDEV alone.
+TEST_F(HarnessTest, PdevWithoutSurfaceSequence) {
+  engine::StartRecording();
+  {
+    auto driver = Load(false);
+    ASSERT_TRUE(driver);
+    auto dc = Dc::EnablePdev(*driver, nullptr, nullptr);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(dc->Surface(), nullptr);
+    EXPECT_NE(dc->GdiInfo().ulVersion, 0u);
+  }
+  auto calls = DrvCalls(engine::TakeRecording());
+  const std::vector<std::string> want = {"DrvQueryDriverInfo", "DrvEnableDriver", "DrvEnablePDEV",
+                                         "DrvCompletePDEV",    "DrvDisablePDEV",  "DrvDisableDriver"};
+  EXPECT_EQ(calls, want);
+}
+
 TEST_F(HarnessTest, RasterBandsCoverThePageOnce) {
   auto driver = Load(true);
   ASSERT_TRUE(driver);
