@@ -119,7 +119,7 @@ void DmResolutionFromItem(DevmodeRecord* record, DriverContext* ctx) {
 void DmSrcPaperFromExtent(DevmodeRecord* record, DriverContext* ctx) {
     RecordScope scope(ctx, record);
     if (!scope) return;
-    const auto dpi = static_cast<std::int16_t>(Raw(ctx, ITM_dmPrintQuality));
+    const std::uint16_t dpi = DpiOf(ctx, static_cast<std::int16_t>(Raw(ctx, ITM_dmPrintQuality)));
     DescPaperArea area{};
     DescPaperExtent extent{};
     if (const ItemDescriptor* paper = ItmFindDescriptor(ctx, ITM_dmPaperSize))

@@ -311,6 +311,13 @@ TEST_F(ValueChecksTest, ResolutionItemsFromThePublicQuality) {
     EXPECT_EQ(Raw(ITM_dmYResolution), 300u);
     EXPECT_EQ(static_cast<std::int16_t>(Raw(ITM_dmPrintQuality)), -4);  // the code stays
 
+    // The public extent in dots at that resolution, never at a DMRES code: 1 inch.
+    Set(ITM_dmPaperLength, 254);
+    Set(ITM_dmPaperWidth, 254);
+    DmSrcPaperFromExtent(Ctx()->devmode, Ctx());
+    EXPECT_EQ(Raw(ITM_zdmSrcPaperLengthDot), 300u);
+    EXPECT_EQ(Raw(ITM_zdmSrcPaperWidthDot), 300u);
+
     Set(ITM_zdmDstResolutionW, 300);
     DmResolutionFromItem(Ctx()->devmode, Ctx());
     EXPECT_EQ(Raw(ITM_dmPrintQuality), 300u);
