@@ -6,6 +6,7 @@
 #include <string>
 
 #include "context/context.h"
+#include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "description/font_queries.h"
 #include "items/devmode_copies.h"
@@ -18,6 +19,8 @@
 
 namespace zunt::test {
 namespace {
+
+using zunt::LibraryKind;
 
 std::int16_t Count(const std::vector<std::uint8_t>& bytes) {
   std::int16_t n = 0;
@@ -93,6 +96,36 @@ TEST_F(StoreTest, AShorterSubstitutionTableDeletesTheOlderEntries) {
   EXPECT_EQ(PrnLoadFontSubstitution(Printer(), other.get()), 0);
   EXPECT_EQ(ItmGetRawValue(other.get(), ITM_zdmFontTableNum), 0u);
   EXPECT_EQ(ItmGetRawValue(other.get(), ITM_zdmFontTable), 0u);
+}
+
+TEST_F(DescribedStoreTest, TheDefaultSubstitutionTableIsWrittenOnceAndLoadedOnRequest) {
+  ContextPtr ctx = OpenFull();
+  ASSERT_NE(ctx, nullptr);
+  ASSERT_EQ(PrnEnsureDefaultFontTable(Printer(), ctx.get()), 1);
+  EXPECT_EQ(Count(Stored(u"DefFontTableNum")), 3);
+  EXPECT_TRUE(HasStored(u"DevFontDefTable3"));
+  EXPECT_FALSE(HasStored(u"LastFontTableNum"));  // the default table is a table of its own
+  const std::int16_t one = 1;
+  Store(u"DefFontTableNum", &one, 2);
+  EXPECT_EQ(PrnEnsureDefaultFontTable(ReadOnlyPrinter(), ctx.get()), 1);  // present: nothing written
+  ASSERT_EQ(PrnLoadDefaultFontSubstitution(Printer(), ctx.get()), 1);
+  EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmFontTableNum), 1u);
+  const auto* table = static_cast<const DescFontSubstitute*>(RecordList(ctx.get(), ITM_zdmFontTable));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(std::u16string(table[0].fontName), u"Arial");
+}
+
+TEST_F(StoreTest, OnlyTheInterfaceLibraryDeletesTheEntriesOfAnOlderTable) {
+  for (LibraryKind kind : {LibraryKind::Graphics, LibraryKind::Service}) {
+    zunt::CoreSetLibraryKind(kind);
+    ContextPtr ctx = OpenStore(CTX_KIND_GENERAL, 1);
+    SetSubstitutionTable(ctx.get(), 5);
+    ASSERT_EQ(PrnWriteFontSubstitution(Printer(), ctx.get(), 0), 1);
+    SetSubstitutionTable(ctx.get(), 3);
+    ASSERT_EQ(PrnWriteFontSubstitution(Printer(), ctx.get(), 0), 1);
+    EXPECT_TRUE(HasStored(u"DevFontTable5"));
+    EXPECT_EQ(Count(Stored(u"LastFontTableNum")), 3);
+  }
 }
 
 TEST_F(StoreTest, AFullModeWriteWithTheChangeFlagSkipsAListEqualToTheShadows) {
