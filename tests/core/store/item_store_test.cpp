@@ -11,6 +11,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "paths/printer_paths.h"
+#include "storage/fast_ini.h"
 #include "storage/item_store.h"
 #include "store_test_support.h"
 
@@ -231,6 +232,33 @@ TEST_F(StoreTest, AMemberKeyPassWithoutModulesMovesNoItem) {
   EXPECT_EQ(IniValue(ctx.get(), u"wdmChapterNum"), u"(none)");
   for (std::int64_t row = 0; row < ctx->items->count; ++row)
     ASSERT_EQ(ctx->items->rows[row].storageName, kStaticItemTable.rows[row].storageName) << row;
+}
+
+TEST_F(StoreTest, ItemsTravelThroughAnInMemoryIniImage) {
+  ContextPtr ctx = OpenStore();
+  const WCHAR* ini = CtxGetSettingsIniPath(ctx.get());
+  ItmSetRawValue(ctx.get(), ITM_zdmPrnMethod, 3);
+  ItmSetRawValue(ctx.get(), ITM_wdmChapterMax, 65535);
+  ItmSetString(ctx.get(), ItmFindDescriptor(ctx.get(), ITM_wdmOvlPath), u"C:\\Forms");
+  std::string block = "[ZUNT Sample]\r\n";
+  std::uint32_t length = static_cast<std::uint32_t>(block.size());
+  block.resize(kFastIniBlockCapacity);
+  for (std::uint16_t id : {ITM_zdmPrnMethod, ITM_wdmChapterMax, ITM_wdmOvlPath})
+    ASSERT_EQ(WriteItemToIni(nullptr, ctx.get(), ItmFindDescriptor(ctx.get(), id), ini, block.data(), &length), 1);
+  block.resize(length);
+  EXPECT_EQ(block, "[ZUNT Sample]\r\nPrnMethod=3\r\nChapterMax=65535\r\nOverlayDataPath=C:\\Forms\r\n");
+  EXPECT_EQ(IniValue(ctx.get(), u"PrnMethod"), u"(none)");  // the file is untouched
+
+  ContextPtr other = OpenStore();
+  const char* section = FastIniFindSection(kSamplePrinterName, block.c_str());
+  ASSERT_NE(section, nullptr);
+  std::uint32_t position = 0;
+  for (std::uint16_t id : {ITM_zdmPrnMethod, ITM_wdmChapterMax, ITM_wdmOvlPath})
+    EXPECT_EQ(IniReadItem(other.get(), ItmFindDescriptor(other.get(), id), ini, section, &position), 1) << id;
+  EXPECT_EQ(ItmGetRawValue(other.get(), ITM_zdmPrnMethod), 3u);
+  EXPECT_EQ(ItmGetRawValue(other.get(), ITM_wdmChapterMax), 65535u);
+  EXPECT_EQ(ItemText(other.get(), ITM_wdmOvlPath), u"C:\\Forms");
+  EXPECT_EQ(IniReadItem(other.get(), ItmFindDescriptor(other.get(), ITM_zdmFrontFunc), ini, section, &position), 0);
 }
 
 TEST_F(StoreTest, MemberNameAccessUsesTheMemberKeyForOneCall) {
