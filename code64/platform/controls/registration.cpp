@@ -1,5 +1,6 @@
 // The standard control classes, registered for every module when the stand-in loads, as
 // user32 registers them; GetClassInfoExW hands out their procedures.
+#include "controls/commctrl.h"
 #include "controls/control_common.h"
 
 namespace zunt::win::ctl {
@@ -10,6 +11,9 @@ LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TrackBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TabProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 
 namespace {
 
@@ -20,6 +24,10 @@ const bool registered = [] {
   RegisterControlClass(WC_LISTBOXW, ListBoxProc);
   RegisterControlClass(WC_COMBOBOXW, ComboBoxProc);
   RegisterControlClass(WC_SCROLLBARW, ScrollBarProc);
+  // The common controls, which Windows registers with InitCommonControls.
+  RegisterControlClass(TRACKBAR_CLASSW, TrackBarProc);
+  RegisterControlClass(WC_TABCONTROLW, TabProc);
+  RegisterControlClass(WC_TREEVIEWW, TreeViewProc);
   return true;
 }();
 
