@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/library_kind.h"
+#include "items/model_predicates.h"
 #include "paper/paper_items.h"
 #include "paper/public_fields.h"
 #include "paper_test_support.h"
@@ -48,6 +49,13 @@ TEST_F(PaperItemsTest, StandardPapersTakeThePageGeometry) {
     Set({{ITM_zdmDstResolutionW, 600}, {ITM_dmOrientation, 2}});
     DmSetSrcPaperAsGiven(kA0, ITM_dmPaperSize, Ctx(), Ctx()->devmode);
     EXPECT_EQ(Six(ITM_zdmSrcPaperLengthDot), (std::array<std::uint64_t, 6>{19866, 28087, 19630, 27851, 118, 118}));
+}
+
+TEST_F(PaperItemsTest, BuiltInRefreshSetsThePaperItems) {
+    Set({{ITM_dmPaperSize, kA1}, {ITM_zdmOutPaperSize, kA0}});
+    ItmRefreshPaperItems(Ctx(), 1);
+    EXPECT_EQ(Raw(ITM_zdmSrcPaperLengthDot), 19866u);
+    EXPECT_EQ(Raw(ITM_zdmDstPaperLengthDot), 28087u);
 }
 
 TEST_F(PaperItemsTest, NoGeometryOrARejectedPaperChangesNothingButTheOverFlag) {
