@@ -283,6 +283,24 @@ LRESULT WINAPI DispatchMessageW(const MSG* msg) {
     return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+UINT WINAPI RegisterWindowMessageW(LPCWSTR name) {
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    static auto* names = new std::vector<std::u16string>;
+    auto lock = Lock();
+    const std::u16string upper = Upcase(WideView(name));
+    const auto it = std::find(names->begin(), names->end(), upper);
+    if (it != names->end()) return 0xC000 + static_cast<UINT>(it - names->begin());
+    if (names->size() >= 0x4000) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    names->push_back(upper);
+    return 0xC000 + static_cast<UINT>(names->size() - 1);
+}
+
 DWORD WINAPI GetMessageTime(void) {
     auto lock = Lock();
     return State().queues[GetCurrentThreadId()].lastTime;

@@ -586,6 +586,10 @@ WINAPI_EXPORT LRESULT WINAPI DispatchMessageW(const MSG* msg);
 WINAPI_EXPORT DWORD WINAPI GetMessageTime(void);
 WINAPI_EXPORT DWORD WINAPI GetMessagePos(void);
 
+// A message number (0xC000-0xFFFF) for a name, the same for every caller of that name
+// (in any case); 0 for a null or empty name.
+WINAPI_EXPORT UINT WINAPI RegisterWindowMessageW(LPCWSTR name);
+
 // Painting. The update region is kept as its bounding rectangle.
 WINAPI_EXPORT BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 WINAPI_EXPORT BOOL WINAPI ValidateRect(HWND window, const RECT* rect);
