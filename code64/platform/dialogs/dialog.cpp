@@ -449,6 +449,15 @@ BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG msg) {
           return TRUE;
         }
         break;
+      case VK_F1:
+        // Help on the focus control, whatever it does with its keys.
+        if (HWND focus = GetFocus(); focus && (focus == dialog || IsChild(dialog, focus))) {
+          HELPINFO help{sizeof help, HELPINFO_WINDOW, GetDlgCtrlID(focus), focus, 0, {}};
+          GetCursorPos(&help.MousePos);
+          SendMessageW(focus, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+          return TRUE;
+        }
+        break;
       case VK_ESCAPE:
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         return TRUE;

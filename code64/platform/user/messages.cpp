@@ -711,6 +711,21 @@ LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM l
             return MA_ACTIVATE;
         }
         case WM_HELP: return ToParent(window, message, wParam, lParam, true);
+        case WM_RBUTTONUP: {
+            // The right button's release asks for the context menu, at the point on the screen.
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ClientToScreen(window, &p);
+            SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(p.x, p.y));
+            return 0;
+        }
+        case WM_KEYDOWN:
+            if (wParam == VK_F1) {
+                // F1 asks for help on the window that has the focus; the parents hear of it.
+                HELPINFO help{sizeof help, HELPINFO_WINDOW, static_cast<int>(GetDlgCtrlID(window)), window, 0, {}};
+                GetCursorPos(&help.MousePos);
+                SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+            }
+            return 0;
         case WM_CONTEXTMENU:
         case WM_MOUSEWHEEL: ToParent(window, message, wParam, lParam, false); return 0;
         case WM_GETFONT: return 0;

@@ -301,3 +301,36 @@ TEST_F(Dialogs, DamagedTemplatesAreRefused) {
 
 }  // namespace
 }  // namespace zunt::test
+
+namespace zunt::test {
+namespace {
+
+std::vector<std::pair<UINT, int>> g_help;  // message, control id
+INT_PTR CALLBACK HelpProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HELP) g_help.emplace_back(message, reinterpret_cast<const HELPINFO*>(lParam)->iCtrlId);
+  if (message == WM_CONTEXTMENU) g_help.emplace_back(message, GetDlgCtrlID(reinterpret_cast<HWND>(wParam)));
+  return message == WM_HELP || message == WM_CONTEXTMENU;
+}
+
+TEST_F(Dialogs, F1AndTheRightButtonAskTheDialogForHelp) {
+  const auto t = Template(kThreeControls);
+  HWND dialog = Modeless(t, nullptr, HelpProc);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  g_help.clear();
+  SetFocus(GetDlgItem(dialog, 102));
+  MSG f1{GetFocus(), WM_KEYDOWN, VK_F1, 1, 0, {}, 0};
+  EXPECT_TRUE(IsDialogMessageW(dialog, &f1));
+  // The right button on a control: WM_CONTEXTMENU from the control reaches the dialog.
+  RECT r;
+  GetWindowRect(GetDlgItem(dialog, 101), &r);
+  ZuntUserMouseMove(r.left + 2, r.top + 2);
+  ZuntUserMouseButton(VK_RBUTTON, TRUE);
+  ZuntUserMouseButton(VK_RBUTTON, FALSE);
+  Pump();
+  EXPECT_EQ(g_help, (std::vector<std::pair<UINT, int>>{{WM_HELP, 102}, {WM_CONTEXTMENU, 101}}));
+  DestroyWindow(dialog);
+}
+
+}  // namespace
+}  // namespace zunt::test
