@@ -255,6 +255,8 @@ auto WithBar(HWND w, int bar, F f) -> decltype(f(std::declval<ScrollData&>())) {
   }
   WindowBars& b = Bars();
   std::lock_guard guard(b.lock);
+  // The bars of windows that are gone go before a new one is kept.
+  if (!b.bars.count({w, bar})) std::erase_if(b.bars, [](const auto& e) { return !IsWindow(e.first.first); });
   return f(b.bars[{w, bar}]);
 }
 
