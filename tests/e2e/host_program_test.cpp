@@ -1,37 +1,19 @@
 // The host program on a fresh machine: install the sample printer from the package, show
 // it, and refuse what cannot be done without leaving anything half-installed.
-#include <sys/wait.h>
-
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "base/machine.h"
+#include "run_host.h"
 #include "support/machine_fixture.h"
 #include "winspool.h"
 
 namespace zunt::test {
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out;
-};
-
-// Runs zunthost with the arguments (shell-quoted by the caller); stderr joins stdout.
-Result RunHost(const std::string& args) {
-  Result r;
-  std::string command = std::string("'") + ZUNTHOST_PATH + "' " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 4096> chunk;
-  while (size_t n = fread(chunk.data(), 1, chunk.size(), pipe)) r.out.append(chunk.data(), n);
-  int status = pclose(pipe);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Result = HostResult;
 
 size_t FilesIn(const std::string& hostDir) {
   size_t n = 0;

@@ -1,33 +1,15 @@
 // `zunthost pdev`: the graphics library loaded from the sample printer's driver path and
 // enabled as GDI enables it, its GDIINFO and DEVINFO printed, everything taken down again.
-#include <sys/wait.h>
-
-#include <array>
 #include <cstdio>
 #include <string>
 
+#include "run_host.h"
 #include "support/machine_fixture.h"
 
 namespace zunt::test {
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out;
-};
-
-// Runs zunthost with the arguments (shell-quoted by the caller); stderr joins stdout.
-Result RunHost(const std::string& args) {
-  Result r;
-  std::string command = std::string("'") + ZUNTHOST_PATH + "' " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 4096> chunk;
-  while (size_t n = fread(chunk.data(), 1, chunk.size(), pipe)) r.out.append(chunk.data(), n);
-  int status = pclose(pipe);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using Result = HostResult;
 
 class PdevCommandTest : public MachineTest {};
 

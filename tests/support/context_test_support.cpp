@@ -35,4 +35,15 @@ ContextPtr SamplePrinterTest::OpenWithRecord(std::uint32_t kind) {
   return ctx;
 }
 
+void RecordContextTest::SetUp() {
+  SamplePrinterTest::SetUp();
+  ctx_ = OpenWithRecord();
+  ASSERT_TRUE(ctx_);
+}
+
+void RecordContextTest::TearDown() {
+  ctx_.reset();
+  SamplePrinterTest::TearDown();
+}
+
 }  // namespace zunt::test

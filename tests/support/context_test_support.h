@@ -25,6 +25,16 @@ class SamplePrinterTest : public MachineTest {
   HANDLE printer_ = nullptr;
 };
 
+// The sample printer with one context opened bare for the whole test, with a zeroed
+// record of its own (see OpenWithRecord).
+class RecordContextTest : public SamplePrinterTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  DriverContext* ctx() { return ctx_.get(); }
+  ContextPtr ctx_;
+};
+
 // The sample printer on a machine whose version a test may change: the process's
 // remembered version and terminal-server answers are forgotten before and after.
 class FreshSystemAnswersTest : public SamplePrinterTest {

@@ -12,18 +12,8 @@
 namespace zunt::test {
 namespace {
 
-class ValueMapTest : public SamplePrinterTest {
+class ValueMapTest : public RecordContextTest {
 protected:
-    void SetUp() override {
-        SamplePrinterTest::SetUp();
-        ctx_ = OpenWithRecord();
-        ASSERT_TRUE(ctx_);
-    }
-    void TearDown() override {
-        ctx_.reset();
-        SamplePrinterTest::TearDown();
-    }
-    DriverContext* ctx() { return ctx_.get(); }
     // Stores a code, reads its option value, writes that back and returns the code stored.
     std::uint64_t RoundTrip(std::uint16_t item, std::uint64_t stored, std::uint64_t* option) {
         ItmSetRawValue(ctx(), item, stored);

@@ -47,19 +47,7 @@ TEST(Units, MulDivAnswersMinusOneForZeroAndForAQuotientPastThirtyTwoBits) {
     EXPECT_EQ(ItmMulDiv(100000, 100000, 100), 100000000);
 }
 
-class DisplayUnitTest : public SamplePrinterTest {
-protected:
-    void SetUp() override {
-        SamplePrinterTest::SetUp();
-        ctx_ = OpenWithRecord();
-        ASSERT_TRUE(ctx_);
-    }
-    void TearDown() override {
-        ctx_.reset();
-        SamplePrinterTest::TearDown();
-    }
-    ContextPtr ctx_;
-};
+using DisplayUnitTest = RecordContextTest;
 
 TEST_F(DisplayUnitTest, FreeSizeLimitsInEachDisplayUnit) {
     const struct { std::uint64_t unit; std::uint16_t item; std::uint32_t low, high; } cases[] = {

@@ -1,0 +1,22 @@
+#include "run_host.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+namespace zunt::test {
+
+HostResult RunHost(const std::string& args) {
+  HostResult r;
+  std::string command = std::string("'") + ZUNTHOST_PATH + "' " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return r;
+  std::array<char, 4096> chunk;
+  while (size_t n = fread(chunk.data(), 1, chunk.size(), pipe)) r.out.append(chunk.data(), n);
+  int status = pclose(pipe);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+}  // namespace zunt::test

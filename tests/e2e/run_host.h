@@ -1,0 +1,16 @@
+// The built host program run as a user runs it, for the end-to-end tests.
+#pragma once
+
+#include <string>
+
+namespace zunt::test {
+
+struct HostResult {
+  int code = -1;
+  std::string out;
+};
+
+// Runs zunthost with the arguments (shell-quoted by the caller); stderr joins stdout.
+HostResult RunHost(const std::string& args);
+
+}  // namespace zunt::test
