@@ -7,6 +7,8 @@
 #include <string>
 
 #include "items/devmode_members.h"
+#include "items/name_tables.h"
+#include "modules/resources.h"
 #include "paper/environment_flags.h"
 #include "paper/resolution_codes.h"
 #include "paper_test_support.h"
@@ -45,6 +47,23 @@ TEST_F(ListsAndFlagsTest, DefaultFreeSizesFromTheModelIni) {
     ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"wdmFreeSizeWidth", u"30000", ini));
     UlistLoadAllFreeSizes(Ctx());
     EXPECT_EQ(UlistGetFreeSizeFields(Ctx(), 3).width, 24000u);
+}
+
+TEST_F(ListsAndFlagsTest, FreeSizesAreNamedByStrings109To118) {
+    // The free-size rows, their list and the free-size papers are all named by strings
+    // 109 + i; no other paper may take those ids.
+    HMODULE library = LoadLibraryExW(u"zuntrus.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(library, nullptr);
+    for (std::uint16_t i = 0; i < 10; ++i) {
+        WCHAR text[64] = {};
+        LoadStringW(library, 109u + i, text, 64);
+        EXPECT_EQ(std::u16string(text), u"Free size " + std::u16string(i == 9 ? u"10" : std::u16string(1, char16_t(u'1' + i))));
+        const std::string symbol = "IDS_PAPERSIZE_FREESIZE" + std::to_string(i + 1);
+        const ValueSymbolRow* row = CtxFindValueNameByText(symbol.c_str());
+        ASSERT_NE(row, nullptr) << symbol;
+        EXPECT_EQ(row->option, 109 + i) << symbol;
+    }
+    FreeLibrary(library);
 }
 
 TEST_F(ListsAndFlagsTest, FreeSizeRowsAndItems) {
