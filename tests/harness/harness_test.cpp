@@ -196,14 +196,19 @@ TEST_F(HarnessTest, GraphicsLibraryEnablesOnTheSamplePrinter) {
     auto driver = Driver::Load(u"zuntgr.dll");
     ASSERT_TRUE(driver);
     EXPECT_EQ(driver->Data().c, 30u);
-    // The sample's stored record has no page geometry yet (the paper computation fills
-    // it), so the vector surface of no size is refused and the DC is taken down again.
+    // The printer's default settings give the page its geometry (A1 at 600 dpi, margins
+    // of 118 dots), so the vector surface is enabled at the printable size.
     auto dc = Dc::Create(*driver, printer, nullptr);
-    EXPECT_FALSE(dc);
+    ASSERT_TRUE(dc);
+    EXPECT_NE(dc->Surface(), nullptr);
+    EXPECT_EQ(dc->GdiInfo().ulHorzRes, 13795u);
+    EXPECT_EQ(dc->GdiInfo().ulVertRes, 19630u);
+    EXPECT_EQ(engine::LiveSurfaceCount(), surfaces + 1);
   }
   auto calls = DrvCalls(engine::TakeRecording());
-  const std::vector<std::string> want = {"DrvQueryDriverInfo", "DrvEnableDriver",  "DrvEnablePDEV",   "DrvCompletePDEV",
-                                         "DrvEnableSurface",   "DrvDisablePDEV",   "DrvDisableDriver"};
+  const std::vector<std::string> want = {"DrvQueryDriverInfo", "DrvEnableDriver",   "DrvEnablePDEV",
+                                         "DrvCompletePDEV",    "DrvEnableSurface",  "DrvDisableSurface",
+                                         "DrvDisablePDEV",     "DrvDisableDriver"};
   EXPECT_EQ(calls, want);
   EXPECT_EQ(engine::LiveSurfaceCount(), surfaces);
   EXPECT_EQ(engine::LivePaletteCount(), palettes);

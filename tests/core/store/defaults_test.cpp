@@ -100,6 +100,15 @@ TEST_P(DefaultsTest, AFullContextWithoutAStoredDevmodeCarriesTheDefaults) {
   EXPECT_EQ(ItemText(c, ITM_zdmHFFontName), u"Arial");
   EXPECT_EQ(ItmGetRawValue(c, ITM_zdmExtOutputEMFSpool), 1u);
 
+  // The paper items in dots follow the default paper (A1) at the default resolution: the
+  // sample description's geometry at 600 dpi, margins of 118 dots.
+  EXPECT_EQ(ItmGetRawValue(c, ITM_zdmDstResolutionW), 600u);
+  EXPECT_EQ(ItmGetRawValue(c, ITM_dmPrintQuality), 600u);
+  EXPECT_EQ(ItmGetRawValue(c, ITM_zdmSrcPaperLengthDot), 19866u);
+  EXPECT_EQ(ItmGetRawValue(c, ITM_zdmSrcPaperWidthDot), 14031u);
+  EXPECT_EQ(ItmGetRawValue(c, ITM_zdmSrcPaperPrnLengthDot), 19630u);
+  EXPECT_EQ(ItmGetRawValue(c, ITM_zdmSrcPaperPrnWidthDot), 13795u);
+
   // The language of printer data "HelpFileName", not the driver's own help file.
   EXPECT_EQ(ItmGetRawValue(c, ITM_zdmLanguageID), 4u);
   EXPECT_EQ(ItmGetRawValue(c, ITM_zdmDspLanguageID), 4u);
