@@ -14,6 +14,7 @@
 #include "defaults/record_defaults.h"
 #include "description/description_cache.h"
 #include "description/option_nodes.h"
+#include "items/devmode_identity.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -102,6 +103,9 @@ TEST_P(DefaultsTest, AFullContextWithoutAStoredDevmodeCarriesTheDefaults) {
 
   // The paper items in dots follow the default paper (A1) at the default resolution: the
   // sample description's geometry at 600 dpi, margins of 118 dots.
+  // The model's variant, so the record passes its own identity tests.
+  EXPECT_EQ(ItmGetRawValue(c, ITM_zdmDriverType), 1u);
+  EXPECT_EQ(DmIsSameModelSize(record), 1);
   EXPECT_EQ(ItmGetRawValue(c, ITM_zdmDstResolutionW), 600u);
   EXPECT_EQ(ItmGetRawValue(c, ITM_dmPrintQuality), 600u);
   EXPECT_EQ(ItmGetRawValue(c, ITM_zdmSrcPaperLengthDot), 19866u);
@@ -146,7 +150,6 @@ TEST_P(DefaultsTest, AStoredDevmodeOfAnOlderMinorVersionIsAdoptedExceptByKindThr
     stored = source->devmode;
     std::uint32_t older = 321;
     std::memcpy(reinterpret_cast<std::uint8_t*>(stored) + kDmPrivateVersionAt, &older, 4);
-    reinterpret_cast<std::uint8_t*>(stored)[kDmDriverTypeAt] = 1;  // the model's variant
     StoreDevmode(stored);
   }
   DescFreeCache();
@@ -169,7 +172,6 @@ TEST_P(DefaultsTest, KindThreeTakesAStoredDevmodeOfTheSameVersion) {
   {
     ContextPtr source = OpenFull(1);
     ItmSetRawValue(source.get(), ITM_zdmPrnMethod, 2);
-    ItmSetRawValue(source.get(), ITM_zdmDriverType, 1);  // the model's variant
     StoreDevmode(source->devmode);
   }
   ContextPtr ctx = OpenFull(3);
