@@ -17,17 +17,12 @@
 
 namespace {
 
-typedef BOOL(WINAPI* EnableDriverFn)(ULONG, ULONG, DRVENABLEDATA*);
-typedef DHPDEV(WINAPI* EnablePdevFn)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
-                                     HANDLE);
-typedef VOID(WINAPI* DisablePdevFn)(DHPDEV);
-typedef BOOL(WINAPI* ResetPdevFn)(DHPDEV, DHPDEV);
 
 struct Library {
   HANDLE printer = nullptr;
-  EnablePdevFn enable = nullptr;
-  DisablePdevFn disable = nullptr;
-  ResetPdevFn reset = nullptr;
+  PFN_DrvEnablePDEV enable = nullptr;
+  PFN_DrvDisablePDEV disable = nullptr;
+  PFN_DrvResetPDEV reset = nullptr;
 };
 
 template <class F>
@@ -49,13 +44,13 @@ const Library& Loaded() {
     if (!zunt::test::InstallSamplePrinter(text.str(), &l.printer)) std::abort();
     HMODULE module = LoadLibraryW(u"zuntgr.dll");
     if (!module) std::abort();
-    auto enableDriver = reinterpret_cast<EnableDriverFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvEnableDriver")));
+    auto enableDriver = reinterpret_cast<PFN_DrvEnableDriver>(reinterpret_cast<void*>(GetProcAddress(module, "DrvEnableDriver")));
     static DRVENABLEDATA data{};
     if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof(data), &data)) std::abort();
     for (ULONG i = 0; i < data.c; ++i) {
-      if (data.pdrvfn[i].iFunc == INDEX_DrvEnablePDEV) l.enable = As<EnablePdevFn>(data.pdrvfn[i].pfn);
-      if (data.pdrvfn[i].iFunc == INDEX_DrvDisablePDEV) l.disable = As<DisablePdevFn>(data.pdrvfn[i].pfn);
-      if (data.pdrvfn[i].iFunc == INDEX_DrvResetPDEV) l.reset = As<ResetPdevFn>(data.pdrvfn[i].pfn);
+      if (data.pdrvfn[i].iFunc == INDEX_DrvEnablePDEV) l.enable = As<PFN_DrvEnablePDEV>(data.pdrvfn[i].pfn);
+      if (data.pdrvfn[i].iFunc == INDEX_DrvDisablePDEV) l.disable = As<PFN_DrvDisablePDEV>(data.pdrvfn[i].pfn);
+      if (data.pdrvfn[i].iFunc == INDEX_DrvResetPDEV) l.reset = As<PFN_DrvResetPDEV>(data.pdrvfn[i].pfn);
     }
     return l;
   }();

@@ -14,16 +14,6 @@
 
 namespace {
 
-typedef BOOL(WINAPI* QueryDriverInfoFn)(DWORD, PVOID, DWORD, PDWORD);
-typedef BOOL(WINAPI* EnableDriverFn)(ULONG, ULONG, DRVENABLEDATA*);
-typedef VOID(WINAPI* DisableDriverFn)();
-typedef DHPDEV(WINAPI* EnablePdevFn)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
-                                     HANDLE);
-typedef VOID(WINAPI* CompletePdevFn)(DHPDEV, HDEV);
-typedef VOID(WINAPI* DisablePdevFn)(DHPDEV);
-typedef BOOL(WINAPI* ResetPdevFn)(DHPDEV, DHPDEV);
-typedef HSURF(WINAPI* EnableSurfaceFn)(DHPDEV);
-typedef VOID(WINAPI* DisableSurfaceFn)(DHPDEV);
 
 template <class F, class P>
 F As(P pfn) {
@@ -39,8 +29,8 @@ class GraphicsLibraryTest : public zunt::test::MachineTest {
     ASSERT_TRUE(zunt::test::InstallSamplePrinter(SampleDescription(), &printer_));
     module_ = LoadLibraryW(u"zuntgr.dll");
     ASSERT_NE(module_, nullptr);
-    query_ = As<QueryDriverInfoFn>(GetProcAddress(module_, "DrvQueryDriverInfo"));
-    enable_ = As<EnableDriverFn>(GetProcAddress(module_, "DrvEnableDriver"));
+    query_ = As<PFN_DrvQueryDriverInfo>(GetProcAddress(module_, "DrvQueryDriverInfo"));
+    enable_ = As<PFN_DrvEnableDriver>(GetProcAddress(module_, "DrvEnableDriver"));
     ASSERT_TRUE(query_ && enable_);
     ASSERT_NE(GetProcAddress(module_, "DrvDisableDriver"), nullptr);
     ASSERT_TRUE(enable_(0x30101, sizeof(driver_), &driver_));
@@ -55,15 +45,15 @@ class GraphicsLibraryTest : public zunt::test::MachineTest {
     return nullptr;
   }
   DHPDEV EnablePdev(DEVMODEW* devmode, GDIINFO* gdi, DEVINFO* dev) {
-    return As<EnablePdevFn>(HookOf(INDEX_DrvEnablePDEV))(devmode, nullptr, 0, nullptr, sizeof(GDIINFO),
+    return As<PFN_DrvEnablePDEV>(HookOf(INDEX_DrvEnablePDEV))(devmode, nullptr, 0, nullptr, sizeof(GDIINFO),
                                                         reinterpret_cast<ULONG*>(gdi), sizeof(DEVINFO), dev,
                                                         nullptr, nullptr, printer_);
   }
 
   HANDLE printer_ = nullptr;
   HMODULE module_ = nullptr;
-  QueryDriverInfoFn query_ = nullptr;
-  EnableDriverFn enable_ = nullptr;
+  PFN_DrvQueryDriverInfo query_ = nullptr;
+  PFN_DrvEnableDriver enable_ = nullptr;
   DRVENABLEDATA driver_{};
 };
 
@@ -124,8 +114,8 @@ TEST_F(GraphicsLibraryTest, PdevLifeLeavesNothingBehind) {
 
   HDEV hdev = zunt::engine::CreateDevice(driver_);
   zunt::engine::SetDevicePdev(hdev, pdev);
-  As<CompletePdevFn>(HookOf(INDEX_DrvCompletePDEV))(pdev, hdev);
-  HSURF surface = As<EnableSurfaceFn>(HookOf(INDEX_DrvEnableSurface))(pdev);
+  As<PFN_DrvCompletePDEV>(HookOf(INDEX_DrvCompletePDEV))(pdev, hdev);
+  HSURF surface = As<PFN_DrvEnableSurface>(HookOf(INDEX_DrvEnableSurface))(pdev);
   if (surface) {  // vector mode: a device surface of the printable size with the vector hooks
     zunt::engine::SurfaceState state;
     ASSERT_TRUE(zunt::engine::QuerySurface(surface, state));
@@ -136,17 +126,17 @@ TEST_F(GraphicsLibraryTest, PdevLifeLeavesNothingBehind) {
     EXPECT_EQ(so->dhsurf, reinterpret_cast<DHSURF>(pdev));
     EXPECT_EQ(so->sizlBitmap.cx, static_cast<LONG>(gdi.ulHorzRes));
     EngUnlockSurface(so);
-    As<DisableSurfaceFn>(HookOf(INDEX_DrvDisableSurface))(pdev);
+    As<PFN_DrvDisableSurface>(HookOf(INDEX_DrvDisableSurface))(pdev);
   }
   // A reset before the document starts changes nothing.
   GDIINFO gdi2{};
   DEVINFO dev2{};
   DHPDEV second = EnablePdev(nullptr, &gdi2, &dev2);
   ASSERT_NE(second, nullptr);
-  EXPECT_TRUE(As<ResetPdevFn>(HookOf(INDEX_DrvResetPDEV))(pdev, second));
-  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(second);
+  EXPECT_TRUE(As<PFN_DrvResetPDEV>(HookOf(INDEX_DrvResetPDEV))(pdev, second));
+  As<PFN_DrvDisablePDEV>(HookOf(INDEX_DrvDisablePDEV))(second);
 
-  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+  As<PFN_DrvDisablePDEV>(HookOf(INDEX_DrvDisablePDEV))(pdev);
   EXPECT_EQ(zunt::engine::LiveSurfaceCount(), surfaces);
   EXPECT_EQ(zunt::engine::LivePaletteCount(), palettes);
   zunt::engine::DeleteDevice(hdev);
@@ -159,7 +149,7 @@ TEST_F(GraphicsLibraryTest, DriverDirectoryJoinsThePathOnce) {
     DEVINFO dev{};
     DHPDEV pdev = EnablePdev(nullptr, &gdi, &dev);
     ASSERT_NE(pdev, nullptr);
-    As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+    As<PFN_DrvDisablePDEV>(HookOf(INDEX_DrvDisablePDEV))(pdev);
   }
   WCHAR path[512] = {};
   GetEnvironmentVariableW(u"PATH", path, 512);
@@ -170,19 +160,18 @@ TEST_F(GraphicsLibraryTest, BadPdevIsRefusedByEveryHookThatChecks) {
   std::vector<BYTE> junk(4096, 0x13);
   auto bad = reinterpret_cast<DHPDEV>(junk.data());
   SetLastError(0);
-  EXPECT_FALSE(As<ResetPdevFn>(HookOf(INDEX_DrvResetPDEV))(bad, bad));
+  EXPECT_FALSE(As<PFN_DrvResetPDEV>(HookOf(INDEX_DrvResetPDEV))(bad, bad));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   SetLastError(0);
-  EXPECT_EQ(As<EnableSurfaceFn>(HookOf(INDEX_DrvEnableSurface))(bad), nullptr);
+  EXPECT_EQ(As<PFN_DrvEnableSurface>(HookOf(INDEX_DrvEnableSurface))(bad), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   SetLastError(0);
-  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(nullptr);
+  As<PFN_DrvDisablePDEV>(HookOf(INDEX_DrvDisablePDEV))(nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   SURFOBJ so{};
   so.dhpdev = bad;
-  typedef BOOL(WINAPI * StartPageFn)(SURFOBJ*);
   SetLastError(0);
-  EXPECT_FALSE(As<StartPageFn>(HookOf(INDEX_DrvStartPage))(&so));
+  EXPECT_FALSE(As<PFN_DrvStartPage>(HookOf(INDEX_DrvStartPage))(&so));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
@@ -202,7 +191,7 @@ TEST_F(GraphicsLibraryTest, FailedPaletteFailsTheEnableAndLeavesNothing) {
   // The next one works again.
   DHPDEV pdev = EnablePdev(nullptr, &gdi, &dev);
   ASSERT_NE(pdev, nullptr);
-  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+  As<PFN_DrvDisablePDEV>(HookOf(INDEX_DrvDisablePDEV))(pdev);
 }
 
 // Every global allocation DrvEnablePDEV makes fails once, in turn, until a run makes
@@ -235,8 +224,8 @@ TEST_F(GraphicsLibraryTest, EveryFailedAllocationOfTheEnableLeavesNothing) {
   DHPDEV warm2 = EnablePdev(devmode, &gdi, &dev);
   ASSERT_TRUE(warm && warm2);
   EXPECT_EQ(dev.flGraphicsCaps & GCAPS_DONTJOURNAL, static_cast<FLONG>(GCAPS_DONTJOURNAL)) << "the filter forces raw";
-  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(warm);
-  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(warm2);
+  As<PFN_DrvDisablePDEV>(HookOf(INDEX_DrvDisablePDEV))(warm);
+  As<PFN_DrvDisablePDEV>(HookOf(INDEX_DrvDisablePDEV))(warm2);
   const SIZE_T blocks = ZuntLiveAllocationCount();
   const size_t surfaces = zunt::engine::LiveSurfaceCount(), palettes = zunt::engine::LivePaletteCount(),
                paths = zunt::engine::LivePathCount();
@@ -249,7 +238,7 @@ TEST_F(GraphicsLibraryTest, EveryFailedAllocationOfTheEnableLeavesNothing) {
     DHPDEV pdev = EnablePdev(devmode, &gdi, &dev);
     const bool reached = ZuntFailAllocationAt(0) == 0;
     if (pdev)
-      As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+      As<PFN_DrvDisablePDEV>(HookOf(INDEX_DrvDisablePDEV))(pdev);
     else
       ++failedEnables;
     EXPECT_EQ(ZuntLiveAllocationCount(), blocks) << "allocation " << n;
@@ -268,7 +257,7 @@ TEST_F(GraphicsLibraryTest, EveryFailedAllocationOfTheEnableLeavesNothing) {
   // The library works on after all that.
   DHPDEV pdev = EnablePdev(devmode, &gdi, &dev);
   ASSERT_NE(pdev, nullptr);
-  As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+  As<PFN_DrvDisablePDEV>(HookOf(INDEX_DrvDisablePDEV))(pdev);
   EXPECT_EQ(ZuntLiveAllocationCount(), blocks);
   ZuntSetTickCountOverride(-1);
 }
@@ -292,7 +281,7 @@ TEST_F(GraphicsLibraryTest, DisableFreesEveryBlockAndASecondEnableDriverKeepsThe
     DEVINFO dev{};
     DHPDEV pdev = EnablePdev(nullptr, &gdi, &dev);
     ASSERT_NE(pdev, nullptr);
-    As<DisablePdevFn>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+    As<PFN_DrvDisablePDEV>(HookOf(INDEX_DrvDisablePDEV))(pdev);
   };
   enableAndDisable();  // the context is parked in the cache
   const SIZE_T blocks = ZuntLiveAllocationCount();

@@ -19,29 +19,6 @@ engine::PaletteInfo PaletteOfMode(ULONG mode) {
   return p;
 }
 
-typedef BOOL(WINAPI* QueryDriverInfoFn)(DWORD, PVOID, DWORD, PDWORD);
-typedef BOOL(WINAPI* EnableDriverFn)(ULONG, ULONG, DRVENABLEDATA*);
-typedef VOID(WINAPI* DisableDriverFn)();
-typedef DHPDEV(WINAPI* EnablePdevFn)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
-                                     HANDLE);
-typedef VOID(WINAPI* CompletePdevFn)(DHPDEV, HDEV);
-typedef VOID(WINAPI* DisablePdevFn)(DHPDEV);
-typedef BOOL(WINAPI* ResetPdevFn)(DHPDEV, DHPDEV);
-typedef HSURF(WINAPI* EnableSurfaceFn)(DHPDEV);
-typedef VOID(WINAPI* DisableSurfaceFn)(DHPDEV);
-typedef BOOL(WINAPI* SurfaceFn)(SURFOBJ*);
-typedef BOOL(WINAPI* StartDocFn)(SURFOBJ*, LPWSTR, DWORD);
-typedef BOOL(WINAPI* EndDocFn)(SURFOBJ*, FLONG);
-typedef BOOL(WINAPI* BandFn)(SURFOBJ*, POINTL*);
-typedef ULONG(WINAPI* EscapeFn)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
-typedef BOOL(WINAPI* BitBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
-                               POINTL*, ROP4);
-typedef BOOL(WINAPI* StretchBltFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                                   RECTL*, RECTL*, POINTL*, ULONG);
-typedef BOOL(WINAPI* StretchBltRopFn)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                                      RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD);
-typedef BOOL(WINAPI* StrokePathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
-typedef BOOL(WINAPI* FillPathFn)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
 
 RECTL Shift(const RECTL& r, POINTL origin) {
   return {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
@@ -77,8 +54,8 @@ std::unique_ptr<Driver> Driver::Load(const std::u16string& name, ULONG engineVer
   std::unique_ptr<Driver> d(new Driver());
   d->module_ = LoadLibraryW(name.c_str());
   if (!d->module_) return nullptr;
-  auto query = As<QueryDriverInfoFn>(GetProcAddress(d->module_, "DrvQueryDriverInfo"));
-  auto enable = As<EnableDriverFn>(GetProcAddress(d->module_, "DrvEnableDriver"));
+  auto query = As<PFN_DrvQueryDriverInfo>(GetProcAddress(d->module_, "DrvQueryDriverInfo"));
+  auto enable = As<PFN_DrvEnableDriver>(GetProcAddress(d->module_, "DrvEnableDriver"));
   if (query) {
     DWORD mode = 0, needed = 0;
     engine::Record("DrvQueryDriverInfo");
@@ -91,7 +68,7 @@ std::unique_ptr<Driver> Driver::Load(const std::u16string& name, ULONG engineVer
 
 Driver::~Driver() {
   if (!module_) return;
-  if (auto disable = As<DisableDriverFn>(GetProcAddress(module_, "DrvDisableDriver"))) {
+  if (auto disable = As<PFN_DrvDisableDriver>(GetProcAddress(module_, "DrvDisableDriver"))) {
     engine::Record("DrvDisableDriver");
     disable();
   }
@@ -106,7 +83,7 @@ PFN Driver::Hook(ULONG index) const {
 
 std::unique_ptr<Dc> Dc::EnablePdev(Driver& driver, HANDLE printer, DEVMODEW* devmode) {
   std::unique_ptr<Dc> dc(new Dc(driver));
-  auto enable = As<EnablePdevFn>(driver.Hook(INDEX_DrvEnablePDEV));
+  auto enable = As<PFN_DrvEnablePDEV>(driver.Hook(INDEX_DrvEnablePDEV));
   if (!enable) return nullptr;
   HSURF patterns[HS_DDI_MAX] = {};
   engine::Record("DrvEnablePDEV");
@@ -117,13 +94,13 @@ std::unique_ptr<Dc> Dc::EnablePdev(Driver& driver, HANDLE printer, DEVMODEW* dev
   engine::SetDevicePdev(dc->hdev_, dc->pdev_);
   engine::SetDeviceHalftone(dc->hdev_, dc->gdi_.ulHTPatternSize);
   engine::Record("DrvCompletePDEV");
-  As<CompletePdevFn>(driver.Hook(INDEX_DrvCompletePDEV))(dc->pdev_, dc->hdev_);
+  As<PFN_DrvCompletePDEV>(driver.Hook(INDEX_DrvCompletePDEV))(dc->pdev_, dc->hdev_);
   return dc;
 }
 
 bool Dc::EnableSurface() {
   engine::Record("DrvEnableSurface");
-  surface_ = As<EnableSurfaceFn>(driver_.Hook(INDEX_DrvEnableSurface))(pdev_);
+  surface_ = As<PFN_DrvEnableSurface>(driver_.Hook(INDEX_DrvEnableSurface))(pdev_);
   if (!surface_) return false;
   SURFOBJ* so = EngLockSurface(surface_);
   raster_ = so && so->iType == STYPE_BITMAP;
@@ -140,11 +117,11 @@ std::unique_ptr<Dc> Dc::Create(Driver& driver, HANDLE printer, DEVMODEW* devmode
 Dc::~Dc() {
   if (surface_) {
     engine::Record("DrvDisableSurface");
-    As<DisableSurfaceFn>(driver_.Hook(INDEX_DrvDisableSurface))(pdev_);
+    As<PFN_DrvDisableSurface>(driver_.Hook(INDEX_DrvDisableSurface))(pdev_);
   }
   if (pdev_) {
     engine::Record("DrvDisablePDEV");
-    As<DisablePdevFn>(driver_.Hook(INDEX_DrvDisablePDEV))(pdev_);
+    As<PFN_DrvDisablePDEV>(driver_.Hook(INDEX_DrvDisablePDEV))(pdev_);
   }
   if (hdev_) engine::DeleteDevice(hdev_);
 }
@@ -153,7 +130,7 @@ ULONG Dc::Escape(ULONG code, const std::vector<uint8_t>& input, std::vector<uint
   SURFOBJ* so = EngLockSurface(surface_);
   std::vector<uint8_t> in = input;
   engine::Record("DrvEscape");
-  ULONG result = As<EscapeFn>(driver_.Hook(INDEX_DrvEscape))(so, code, static_cast<ULONG>(in.size()),
+  ULONG result = As<PFN_DrvEscape>(driver_.Hook(INDEX_DrvEscape))(so, code, static_cast<ULONG>(in.size()),
                                                               in.empty() ? nullptr : in.data(),
                                                               output ? static_cast<ULONG>(output->size()) : 0,
                                                               output && !output->empty() ? output->data() : nullptr);
@@ -165,7 +142,7 @@ BOOL Dc::StartDoc(const std::u16string& name, DWORD jobId) {
   SURFOBJ* so = EngLockSurface(surface_);
   std::u16string copy = name;
   engine::Record("DrvStartDoc");
-  BOOL ok = As<StartDocFn>(driver_.Hook(INDEX_DrvStartDoc))(so, copy.data(), jobId);
+  BOOL ok = As<PFN_DrvStartDoc>(driver_.Hook(INDEX_DrvStartDoc))(so, copy.data(), jobId);
   EngUnlockSurface(so);
   return ok;
 }
@@ -173,7 +150,7 @@ BOOL Dc::StartDoc(const std::u16string& name, DWORD jobId) {
 BOOL Dc::EndDoc(bool abort) {
   SURFOBJ* so = EngLockSurface(surface_);
   engine::Record("DrvEndDoc");
-  BOOL ok = As<EndDocFn>(driver_.Hook(INDEX_DrvEndDoc))(so, abort ? ED_ABORTDOC : 0);
+  BOOL ok = As<PFN_DrvEndDoc>(driver_.Hook(INDEX_DrvEndDoc))(so, abort ? ED_ABORTDOC : 0);
   EngUnlockSurface(so);
   return ok;
 }
@@ -211,7 +188,7 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       brush->SetTarget(so);
       if (hooks & HOOK_BITBLT) {
         engine::Record("DrvBitBlt");
-        return As<BitBltFn>(driver_.Hook(INDEX_DrvBitBlt))(so, nullptr, nullptr, clip->Get(), nullptr, &target, nullptr,
+        return As<PFN_DrvBitBlt>(driver_.Hook(INDEX_DrvBitBlt))(so, nullptr, nullptr, clip->Get(), nullptr, &target, nullptr,
                                                            nullptr, brush->Get(), &brushOrigin, op.rop4);
       }
       return EngBitBlt(so, nullptr, nullptr, clip->Get(), nullptr, &target, nullptr, nullptr, brush->Get(),
@@ -230,7 +207,7 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
         POINTL src{0, 0};
         if (hooks & HOOK_BITBLT) {
           engine::Record("DrvBitBlt");
-          return As<BitBltFn>(driver_.Hook(INDEX_DrvBitBlt))(so, picture.so, nullptr, clip->Get(), xlate->Get(), &target,
+          return As<PFN_DrvBitBlt>(driver_.Hook(INDEX_DrvBitBlt))(so, picture.so, nullptr, clip->Get(), xlate->Get(), &target,
                                                              &src, nullptr, nullptr, nullptr, op.rop4);
         }
         return EngBitBlt(so, picture.so, nullptr, clip->Get(), xlate->Get(), &target, &src, nullptr, nullptr, nullptr,
@@ -240,13 +217,13 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       POINTL htOrigin{-origin.x, -origin.y};
       if (hooks & HOOK_STRETCHBLTROP) {
         engine::Record("DrvStretchBltROP");
-        return As<StretchBltRopFn>(driver_.Hook(INDEX_DrvStretchBltROP))(
+        return As<PFN_DrvStretchBltROP>(driver_.Hook(INDEX_DrvStretchBltROP))(
             so, picture.so, nullptr, clip->Get(), xlate->Get(), nullptr, &htOrigin, &target, &source, nullptr,
             op.stretchMode, nullptr, 0xCCCC);
       }
       if (hooks & HOOK_STRETCHBLT) {
         engine::Record("DrvStretchBlt");
-        return As<StretchBltFn>(driver_.Hook(INDEX_DrvStretchBlt))(so, picture.so, nullptr, clip->Get(), xlate->Get(),
+        return As<PFN_DrvStretchBlt>(driver_.Hook(INDEX_DrvStretchBlt))(so, picture.so, nullptr, clip->Get(), xlate->Get(),
                                                                    nullptr, &htOrigin, &target, &source, nullptr,
                                                                    op.stretchMode);
       }
@@ -266,7 +243,7 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       if (op.kind == Operation::Kind::FillPath) {
         if (hooks & HOOK_FILLPATH) {
           engine::Record("DrvFillPath");
-          if (As<FillPathFn>(driver_.Hook(INDEX_DrvFillPath))(so, path->Get(), clip->Get(), brush->Get(), &brushOrigin,
+          if (As<PFN_DrvFillPath>(driver_.Hook(INDEX_DrvFillPath))(so, path->Get(), clip->Get(), brush->Get(), &brushOrigin,
                                                               R2_COPYPEN | (R2_COPYPEN << 8), op.fillMode))
             return true;
         }
@@ -284,7 +261,7 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       }
       if (hooks & HOOK_STROKEPATH) {
         engine::Record("DrvStrokePath");
-        if (As<StrokePathFn>(driver_.Hook(INDEX_DrvStrokePath))(so, path->Get(), clip->Get(), nullptr, brush->Get(),
+        if (As<PFN_DrvStrokePath>(driver_.Hook(INDEX_DrvStrokePath))(so, path->Get(), clip->Get(), nullptr, brush->Get(),
                                                                 &brushOrigin, &la, R2_COPYPEN | (R2_COPYPEN << 8)))
           return true;
       }
@@ -299,10 +276,8 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       brush->SetTarget(so);
       const MIX mix = R2_COPYPEN | (R2_NOP << 8);
       if (hooks & HOOK_TEXTOUT) {
-        typedef BOOL(WINAPI * TextOutFn)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,
-                                         POINTL*, MIX);
         engine::Record("DrvTextOut");
-        if (As<TextOutFn>(driver_.Hook(INDEX_DrvTextOut))(so, text->Get(), font->Get(), clip->Get(), nullptr, nullptr,
+        if (As<PFN_DrvTextOut>(driver_.Hook(INDEX_DrvTextOut))(so, text->Get(), font->Get(), clip->Get(), nullptr, nullptr,
                                                           brush->Get(), nullptr, &brushOrigin, mix))
           return true;
         // A device surface has nothing the engine could draw text on.
@@ -314,7 +289,7 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
     case Operation::Kind::Escape: {
       std::vector<uint8_t> in = op.escapeData;
       engine::Record("DrvEscape");
-      As<EscapeFn>(driver_.Hook(INDEX_DrvEscape))(so, op.escape, static_cast<ULONG>(in.size()),
+      As<PFN_DrvEscape>(driver_.Hook(INDEX_DrvEscape))(so, op.escape, static_cast<ULONG>(in.size()),
                                                   in.empty() ? nullptr : in.data(), 0, nullptr);
       return true;
     }
@@ -332,7 +307,7 @@ BOOL Dc::PlayPage(const Page& page, bool metafilePlayback) {
   BOOL ok = TRUE;
   if (!metafilePlayback) {
     engine::Record("DrvStartPage");
-    ok = As<SurfaceFn>(driver_.Hook(INDEX_DrvStartPage))(so);
+    ok = As<PFN_DrvStartPage>(driver_.Hook(INDEX_DrvStartPage))(so);
   }
   auto playOperations = [&](POINTL origin, const RECTL& bounds) {
     std::vector<RECTL> region;
@@ -346,11 +321,11 @@ BOOL Dc::PlayPage(const Page& page, bool metafilePlayback) {
     RECTL bounds{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy};
     playOperations({0, 0}, bounds);
     engine::Record("DrvSendPage");
-    ok = As<SurfaceFn>(driver_.Hook(INDEX_DrvSendPage))(so) && ok;
+    ok = As<PFN_DrvStartPage>(driver_.Hook(INDEX_DrvSendPage))(so) && ok;
   } else if (ok) {
     POINTL origin{0, 0};
     engine::Record("DrvStartBanding");
-    ok = As<BandFn>(driver_.Hook(INDEX_DrvStartBanding))(so, &origin);
+    ok = As<PFN_DrvStartBanding>(driver_.Hook(INDEX_DrvStartBanding))(so, &origin);
     for (int band = 0; ok && band < 100000; ++band) {
       RECTL bounds{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy};
       bands_.push_back(
@@ -360,7 +335,7 @@ BOOL Dc::PlayPage(const Page& page, bool metafilePlayback) {
         raster::WritePng(engine::PixelsOf(so),
                          picturePrefix_ + "-" + std::to_string(pageNumber_) + "-" + std::to_string(band) + ".png");
       engine::Record("DrvNextBand");
-      if (!As<BandFn>(driver_.Hook(INDEX_DrvNextBand))(so, &origin)) ok = FALSE;
+      if (!As<PFN_DrvStartBanding>(driver_.Hook(INDEX_DrvNextBand))(so, &origin)) ok = FALSE;
       if (origin.x == -1 && origin.y == -1) break;
     }
   }
@@ -374,7 +349,7 @@ std::unique_ptr<Dc> Dc::Reset(std::unique_ptr<Dc> old, HANDLE printer, DEVMODEW*
   std::unique_ptr<Dc> fresh = EnablePdev(driver, printer, devmode);
   if (!fresh) return nullptr;
   engine::Record("DrvResetPDEV");
-  if (!As<ResetPdevFn>(driver.Hook(INDEX_DrvResetPDEV))(old->pdev_, fresh->pdev_)) return nullptr;
+  if (!As<PFN_DrvResetPDEV>(driver.Hook(INDEX_DrvResetPDEV))(old->pdev_, fresh->pdev_)) return nullptr;
   old.reset();
   if (!fresh->EnableSurface()) return nullptr;
   if (!fresh->StartDoc(docName, jobId)) return nullptr;

@@ -910,3 +910,30 @@ WINAPI_EXPORT BOOL WINAPI STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgp
 WINAPI_EXPORT BOOL WINAPI EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
                                      RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
                                      MIX mix);
+
+// The driver's entry points as GDI calls them (the exports and the hook table's rows).
+typedef BOOL(WINAPI* PFN_DrvQueryDriverInfo)(DWORD, PVOID, DWORD, PDWORD);
+typedef BOOL(WINAPI* PFN_DrvEnableDriver)(ULONG, ULONG, DRVENABLEDATA*);
+typedef VOID(WINAPI* PFN_DrvDisableDriver)();
+typedef DHPDEV(WINAPI* PFN_DrvEnablePDEV)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
+                                          LPWSTR, HANDLE);
+typedef VOID(WINAPI* PFN_DrvCompletePDEV)(DHPDEV, HDEV);
+typedef VOID(WINAPI* PFN_DrvDisablePDEV)(DHPDEV);
+typedef BOOL(WINAPI* PFN_DrvResetPDEV)(DHPDEV, DHPDEV);
+typedef HSURF(WINAPI* PFN_DrvEnableSurface)(DHPDEV);
+typedef VOID(WINAPI* PFN_DrvDisableSurface)(DHPDEV);
+typedef BOOL(WINAPI* PFN_DrvStartPage)(SURFOBJ*);
+typedef BOOL(WINAPI* PFN_DrvStartDoc)(SURFOBJ*, LPWSTR, DWORD);
+typedef BOOL(WINAPI* PFN_DrvEndDoc)(SURFOBJ*, FLONG);
+typedef BOOL(WINAPI* PFN_DrvStartBanding)(SURFOBJ*, POINTL*);
+typedef ULONG(WINAPI* PFN_DrvEscape)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
+typedef BOOL(WINAPI* PFN_DrvBitBlt)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
+                                    BRUSHOBJ*, POINTL*, ROP4);
+typedef BOOL(WINAPI* PFN_DrvStretchBlt)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
+                                        RECTL*, RECTL*, POINTL*, ULONG);
+typedef BOOL(WINAPI* PFN_DrvStretchBltROP)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,
+                                           POINTL*, RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD);
+typedef BOOL(WINAPI* PFN_DrvStrokePath)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
+typedef BOOL(WINAPI* PFN_DrvFillPath)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
+typedef BOOL(WINAPI* PFN_DrvTextOut)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,
+                                     POINTL*, MIX);
