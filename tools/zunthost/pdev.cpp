@@ -12,21 +12,11 @@
 #include "engine/engine.h"
 #include "harness.h"
 #include "host_common.h"
+#include "spooler_records.h"
 #include "winspool.h"
 
 namespace zunthost {
 namespace {
-
-template <class Call>
-std::vector<BYTE> FetchRecord(const char* what, std::size_t least, Call call) {
-  std::vector<BYTE> buffer;
-  DWORD size = 0;
-  const DWORD status =
-      WinQuerySized(buffer, size, [&](BYTE* b, DWORD cb, DWORD* needed) { return WinStatusOf(call(b, cb, needed)); });
-  if (status != ERROR_SUCCESS) throw HostError(std::string("cannot read ") + what + ": " + ErrorText(status));
-  if (size < least) throw HostError(std::string("cannot read ") + what + ": the record is short");
-  return buffer;
-}
 
 std::string Hex(unsigned long value) {
   char text[24];
@@ -50,12 +40,16 @@ std::string Flags(FLONG flags, const std::vector<std::pair<FLONG, const char*>>&
   return text;
 }
 
-const std::vector<std::pair<FLONG, const char*>> kGraphicsCaps = {
-    {GCAPS_BEZIERS, "BEZIERS"},         {GCAPS_GEOMETRICWIDE, "GEOMETRICWIDE"},
-    {GCAPS_ALTERNATEFILL, "ALTERNATEFILL"}, {GCAPS_WINDINGFILL, "WINDINGFILL"},
-    {GCAPS_HALFTONE, "HALFTONE"},       {GCAPS_COLOR_DITHER, "COLOR_DITHER"},
-    {GCAPS_MONO_DITHER, "MONO_DITHER"}, {GCAPS_DONTJOURNAL, "DONTJOURNAL"},
-    {GCAPS_FORCEDITHER, "FORCEDITHER"}, {GCAPS_ICM, "ICM"}};
+const std::vector<std::pair<FLONG, const char*>> kGraphicsCaps = {{GCAPS_BEZIERS, "BEZIERS"},
+                                                                  {GCAPS_GEOMETRICWIDE, "GEOMETRICWIDE"},
+                                                                  {GCAPS_ALTERNATEFILL, "ALTERNATEFILL"},
+                                                                  {GCAPS_WINDINGFILL, "WINDINGFILL"},
+                                                                  {GCAPS_HALFTONE, "HALFTONE"},
+                                                                  {GCAPS_COLOR_DITHER, "COLOR_DITHER"},
+                                                                  {GCAPS_MONO_DITHER, "MONO_DITHER"},
+                                                                  {GCAPS_DONTJOURNAL, "DONTJOURNAL"},
+                                                                  {GCAPS_FORCEDITHER, "FORCEDITHER"},
+                                                                  {GCAPS_ICM, "ICM"}};
 
 const char* FormatName(ULONG format) {
   switch (format) {
@@ -142,12 +136,12 @@ void ShowPdev(const std::string& name) {
   ScopedPrinter printer;
   if (!OpenPrinterW(wide.data(), printer.receive(), nullptr))
     throw HostError("cannot open printer \"" + name + "\": " + ErrorText(GetLastError()));
-  std::vector<BYTE> printerInfo = FetchRecord("the printer", sizeof(PRINTER_INFO_2W), [&](BYTE* b, DWORD cb, DWORD* n) {
-    return GetPrinterW(printer.get(), 2, b, cb, n);
-  });
-  std::vector<BYTE> driverInfo =
-      FetchRecord("the printer's driver", sizeof(DRIVER_INFO_2W),
-                  [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterDriverW(printer.get(), nullptr, 2, b, cb, n); });
+  std::vector<BYTE> printerInfo =
+      FetchSpoolerRecord("the printer", sizeof(PRINTER_INFO_2W),
+                         [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer.get(), 2, b, cb, n); });
+  std::vector<BYTE> driverInfo = FetchSpoolerRecord(
+      "the printer's driver", sizeof(DRIVER_INFO_2W),
+      [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterDriverW(printer.get(), nullptr, 2, b, cb, n); });
   const auto* driverRecord = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
   if (!driverRecord->pDriverPath) throw HostError("the printer's driver names no graphics library");
   const std::u16string driverPath = driverRecord->pDriverPath;
@@ -165,10 +159,9 @@ void ShowPdev(const std::string& name) {
   DWORD mode = 0, needed = 0;
   if (query && query(DRVQUERY_USERMODE, &mode, sizeof(mode), &needed))
     Row("DrvQueryDriverInfo", mode == 1 ? "user mode (1)" : std::to_string(mode));
-  else
-    Row("DrvQueryDriverInfo", "refused: " + ErrorText(GetLastError()));
-  Row("DrvEnableDriver", "version " + Hex(driver->Data().iDriverVersion) + ", " + std::to_string(driver->Data().c) +
-                             " hooks");
+  else Row("DrvQueryDriverInfo", "refused: " + ErrorText(GetLastError()));
+  Row("DrvEnableDriver",
+      "version " + Hex(driver->Data().iDriverVersion) + ", " + std::to_string(driver->Data().c) + " hooks");
   Row("device mode", devmode ? "the printer's (" + std::to_string(devmode->dmSize) + " + " +
                                    std::to_string(devmode->dmDriverExtra) + " bytes)"
                              : std::string("none"));

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "core/handle_owners.h"
 #include "host_common.h"
+#include "spooler_records.h"
 #include "winspool.h"
 
 namespace zunthost {
@@ -19,19 +20,6 @@ ScopedPrinter OpenNamedPrinter(const std::string& name) {
   if (!OpenPrinterW(wide.data(), printer.receive(), nullptr))
     throw HostError("cannot open printer \"" + name + "\": " + ErrorText(GetLastError()));
   return printer;
-}
-
-// The two-call size protocol of the spooler's Get and Enum functions; at least `least`
-// bytes, the record the caller reads.
-template <class Call>
-std::vector<BYTE> Fetch(const char* what, std::size_t least, Call call) {
-  std::vector<BYTE> buffer;
-  DWORD size = 0;
-  const DWORD status =
-      WinQuerySized(buffer, size, [&](BYTE* b, DWORD cb, DWORD* needed) { return WinStatusOf(call(b, cb, needed)); });
-  if (status != ERROR_SUCCESS) throw HostError(std::string("cannot read ") + what + ": " + ErrorText(status));
-  if (size < least) throw HostError(std::string("cannot read ") + what + ": the record is short");
-  return buffer;
 }
 
 void Field(const char* label, const std::string& value) { std::printf("  %-22s %s\n", label, value.c_str()); }
@@ -76,10 +64,10 @@ std::string ValueText(DWORD type, const std::vector<BYTE>& data) {
 
 std::string Attributes(DWORD a) {
   static const std::pair<DWORD, const char*> names[] = {
-      {PRINTER_ATTRIBUTE_QUEUED, "QUEUED"},   {PRINTER_ATTRIBUTE_DIRECT, "DIRECT"},
-      {PRINTER_ATTRIBUTE_DEFAULT, "DEFAULT"}, {PRINTER_ATTRIBUTE_SHARED, "SHARED"},
-      {PRINTER_ATTRIBUTE_NETWORK, "NETWORK"}, {PRINTER_ATTRIBUTE_HIDDEN, "HIDDEN"},
-      {PRINTER_ATTRIBUTE_LOCAL, "LOCAL"},     {PRINTER_ATTRIBUTE_ENABLE_BIDI, "ENABLE_BIDI"},
+      {PRINTER_ATTRIBUTE_QUEUED, "QUEUED"},    {PRINTER_ATTRIBUTE_DIRECT, "DIRECT"},
+      {PRINTER_ATTRIBUTE_DEFAULT, "DEFAULT"},  {PRINTER_ATTRIBUTE_SHARED, "SHARED"},
+      {PRINTER_ATTRIBUTE_NETWORK, "NETWORK"},  {PRINTER_ATTRIBUTE_HIDDEN, "HIDDEN"},
+      {PRINTER_ATTRIBUTE_LOCAL, "LOCAL"},      {PRINTER_ATTRIBUTE_ENABLE_BIDI, "ENABLE_BIDI"},
       {PRINTER_ATTRIBUTE_RAW_ONLY, "RAW_ONLY"}};
   std::string out;
   for (const auto& [bit, name] : names)
@@ -97,7 +85,7 @@ std::string Attributes(DWORD a) {
 void ListPrinters() {
   RequireMachine();
   DWORD count = 0;
-  std::vector<BYTE> buffer = Fetch("the printers", 0, [&](LPBYTE b, DWORD cb, LPDWORD needed) {
+  std::vector<BYTE> buffer = FetchSpoolerRecord("the printers", 0, [&](LPBYTE b, DWORD cb, LPDWORD needed) {
     return EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, b, cb, needed, &count);
   });
   auto* printers = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
@@ -110,9 +98,9 @@ void ListPrinters() {
 void ShowPrinter(const std::string& name) {
   RequireMachine();
   const ScopedPrinter printer = OpenNamedPrinter(name);
-  std::vector<BYTE> info2 = Fetch("the printer", sizeof(PRINTER_INFO_2W), [&](LPBYTE b, DWORD cb, LPDWORD needed) {
-    return GetPrinterW(printer.get(), 2, b, cb, needed);
-  });
+  std::vector<BYTE> info2 = FetchSpoolerRecord(
+      "the printer", sizeof(PRINTER_INFO_2W),
+      [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetPrinterW(printer.get(), 2, b, cb, needed); });
   const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info2.data());
   std::printf("Printer \"%s\"\n", Narrow(p->pPrinterName).c_str());
   Field("Server", p->pServerName ? Narrow(p->pServerName) : "(local)");
@@ -134,12 +122,11 @@ void ShowPrinter(const std::string& name) {
   if (p->pDevMode)
     Field("Device mode", std::to_string(p->pDevMode->dmSize) + " + " + std::to_string(p->pDevMode->dmDriverExtra) +
                              " bytes, device \"" + Narrow(p->pDevMode->dmDeviceName) + "\"");
-  else
-    Field("Device mode", "(none)");
+  else Field("Device mode", "(none)");
 
-  std::vector<BYTE> info3 = Fetch("the driver", sizeof(DRIVER_INFO_3W), [&](LPBYTE b, DWORD cb, LPDWORD needed) {
-    return GetPrinterDriverW(printer.get(), nullptr, 3, b, cb, needed);
-  });
+  std::vector<BYTE> info3 = FetchSpoolerRecord(
+      "the driver", sizeof(DRIVER_INFO_3W),
+      [&](LPBYTE b, DWORD cb, LPDWORD needed) { return GetPrinterDriverW(printer.get(), nullptr, 3, b, cb, needed); });
   const auto* d = reinterpret_cast<const DRIVER_INFO_3W*>(info3.data());
   std::printf("Driver \"%s\"\n", Narrow(d->pName).c_str());
   Field("Version", d->cVersion);
