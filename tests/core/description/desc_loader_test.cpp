@@ -307,7 +307,7 @@ TEST_F(DescLoaderTest, TheSamplesPaperGeometryFollowsTheDestinationResolution) {
         std::uint64_t dpi;
         int found;
         std::int32_t width, length;
-    } cases[] = {{600, 1, 4961, 7016}, {300, 0, 0, 0}, {1200, 0, 0, 0}};  // A4 has geometry at 600 dpi only
+    } cases[] = {{600, 1, 4961, 7016}, {300, 0, 0, 0}, {1200, 1, 9921, 14031}};  // A4: 600 and 1200 dpi
     for (const Case& c : cases) {
         ItmSetRawValue(ctx.get(), ITM_zdmDstResolutionW, c.dpi);
         DescPaperArea area{};

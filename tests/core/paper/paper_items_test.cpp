@@ -34,6 +34,8 @@ TEST_F(PaperItemsTest, StandardPapersTakeThePageGeometry) {
         {kA1, 600, 19866, 14031, 19630, 13795, 118, 118},
         {kA1, 300, 9933, 7015, 9815, 6897, 59, 59},
         {kA4, 600, 7016, 4961, 6780, 4725, 118, 118},
+        {kA0, 1200, 56173, 39732, 55701, 39260, 236, 236},
+        {kA4, 1200, 14031, 9921, 13559, 9449, 236, 236},
     };
     for (const auto& c : cases) {
         Set({{ITM_zdmDstResolutionW, c[1]}, {ITM_zdmDstResolutionH, c[1]}, {ITM_dmPaperSize, c[0]},
