@@ -212,14 +212,15 @@ class SpoolerLock {
   HostFileLock lock_;
 };
 
-// Next id for any record; call with the lock held.
+// Next id for any record; call with the lock held. 0 when the counter cannot be kept:
+// handing the id out anyway would give it again to the next record, over this one.
 uint64_t NextId() {
   std::string area = MachineArea("spooler");
   std::string path = area + "/next-id";
   uint64_t last = 0;
   if (auto text = ReadFile(path)) last = ToNum(*text);
   uint64_t next = last + 1;
-  WriteFileAtomically(path, std::to_string(next) + "\n");
+  if (!WriteFileAtomically(path, std::to_string(next) + "\n")) return 0;
   return next;
 }
 
@@ -448,6 +449,7 @@ DWORD Store::AddPrinter(PrinterRecord& record) {
     if (EqualsIgnoreCase(p.printerName, record.printerName)) return ERROR_PRINTER_ALREADY_EXISTS;
   if (!DriverExists(record.driverName)) return ERROR_UNKNOWN_PRINTER_DRIVER;
   record.id = NextId();
+  if (record.id == 0) return ERROR_WRITE_FAULT;
   return WriteFileAtomically(PrinterPath(record.id), PrinterText(record)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
@@ -499,6 +501,7 @@ DWORD Store::PutDriver(DriverRecord& record) {
   for (const auto& d : LoadDrivers())
     if (EqualsIgnoreCase(d.name, record.name) && EqualsIgnoreCase(d.environment, record.environment)) record.id = d.id;
   if (record.id == 0) record.id = NextId();
+  if (record.id == 0) return ERROR_WRITE_FAULT;
   return WriteFileAtomically(DriverPath(record.id), DriverText(record)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
@@ -519,6 +522,7 @@ DWORD Store::AddJob(JobRecord& record) {
   if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
   if (!LoadPrinter(record.printerId)) return ERROR_PRINTER_DELETED;
   record.id = NextId();
+  if (record.id == 0) return ERROR_WRITE_FAULT;
   if (record.id > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
   // The spool file exists from the start, so WritePrinter only appends.
   if (CreateEmptyHostFile(JobSpoolPath(record.id)) != ERROR_SUCCESS) return ERROR_WRITE_FAULT;

@@ -1,5 +1,9 @@
 // Installing drivers and printers: AddPrinterDriverW level 3, AddPrinterW level 2 and
 // their refusals, which must leave nothing behind.
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "base/machine.h"
 #include "spooler_fixture.h"
 
@@ -112,6 +116,21 @@ TEST_F(InstallTest, RefusedPrintersLeaveTheQueueUnchanged) {
   EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(CountPrinters(), 1u);
+}
+
+TEST_F(InstallTest, AnIdThatCannotBeKeptIsNotHandedOut) {
+  ASSERT_TRUE(AddDriver());
+  ASSERT_TRUE(AddPrinter(u"Plotter"));
+  // The spooler's id counter cannot be written (a folder stands in its place): a new
+  // printer is refused rather than given an id the next one would get again.
+  const std::string counter = MachineRoot() + "/spooler/next-id";
+  ASSERT_EQ(std::remove(counter.c_str()), 0);
+  ASSERT_EQ(mkdir(counter.c_str(), 0700), 0);
+  ASSERT_FALSE(AddPrinter(u"Second"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+  ASSERT_FALSE(AddPrinter(u"Third"));
+  EXPECT_EQ(CountPrinters(), 1u);
+  EXPECT_TRUE(Open(u"Plotter"));
 }
 
 TEST_F(InstallTest, DriverInUseCannotBeDeleted) {
