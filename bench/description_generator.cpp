@@ -6,10 +6,10 @@
 namespace zunt::bench {
 namespace {
 
-// Appends the parts and a line end.
-template <class... Parts>
-void Line(std::string& text, const Parts&... parts) {
-    (text.append(std::string_view(parts)), ...);
+// Appends the pieces and a line end.
+template <class... Pieces>
+void Line(std::string& text, const Pieces&... pieces) {
+    (text.append(std::string_view(pieces)), ...);
     text.push_back('\n');
 }
 
