@@ -13,23 +13,9 @@
 #include "paths/printer_paths.h"
 #include "storage/system_info.h"
 #include "validation/item_actions.h"
+#include "validation/record_scope.h"
 
 namespace {
-
-// Puts a record in the context's place for one call and the previous one back after.
-class RecordInPlace {
- public:
-    RecordInPlace(DriverContext* ctx, DevmodeRecord* record) : ctx_(ctx), previous_(ctx->devmode) {
-        if (record) ctx_->devmode = record;
-    }
-    ~RecordInPlace() { ctx_->devmode = previous_; }
-    RecordInPlace(const RecordInPlace&) = delete;
-    RecordInPlace& operator=(const RecordInPlace&) = delete;
-
- private:
-    DriverContext* ctx_;
-    DevmodeRecord* previous_;
-};
 
 constexpr std::uint32_t kEventItemsDerived = 53;
 
@@ -37,8 +23,8 @@ constexpr std::uint32_t kEventItemsDerived = 53;
 
 void DmDeriveItems(DevmodeRecord* record, DriverContext* ctx, std::int32_t kind) {
     if (!ctx) return;
-    RecordInPlace place(ctx, record);
-    if (!ctx->devmode) return;
+    RecordScope scope(ctx, record);
+    if (!scope) return;
     DmResolutionFromItem(ctx->devmode, ctx);
     DmSetSrcPaperAsGiven(static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_dmPaperSize)), ITM_dmPaperSize, ctx,
                          ctx->devmode);

@@ -17,6 +17,7 @@
 #include "printer/printer_info.h"
 #include "storage/driver_registry.h"
 #include "storage/system_info.h"
+#include "validation/record_scope.h"
 #include "validation/validator_table.h"
 #include "zunt/model/model_tables.h"
 
@@ -25,21 +26,6 @@ namespace {
 using zunt::LibraryKind;
 
 bool IsLibrary(LibraryKind kind) { return zunt::CoreLibraryKind() == kind; }
-
-// The record as the context's for one call; the previous pointer back on every path.
-class RecordInPlace {
- public:
-    RecordInPlace(DriverContext* ctx, DevmodeRecord* record) : ctx_(ctx), previous_(ctx->devmode) {
-        ctx_->devmode = record;
-    }
-    ~RecordInPlace() { ctx_->devmode = previous_; }
-    RecordInPlace(const RecordInPlace&) = delete;
-    RecordInPlace& operator=(const RecordInPlace&) = delete;
-
- private:
-    DriverContext* ctx_;
-    DevmodeRecord* previous_;
-};
 
 // Items the service library leaves as they are at defaults while their lock is set.
 struct LockedDefault {
@@ -211,7 +197,7 @@ DevmodeRecord* DmBuildDefaultDevmode(DriverContext* ctx, std::uint16_t kind) {
     if (!ctx) return nullptr;
     SysMemoryPtr<DevmodeRecord> record = SysAllocRecord<DevmodeRecord>();
     if (!record) return nullptr;
-    RecordInPlace place(ctx, record.get());
+    RecordScope place(ctx, record.get());
     const bool adopted = PrnTakePrinterDevmode(ctx);
     if (adopted && kind != 3) {
         DmRefreshHeaderSizes(record.get());
