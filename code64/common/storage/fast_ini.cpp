@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,26 @@ BOOL AppendLine(std::uint32_t* length, char* block, std::uint32_t capacity, cons
     return TRUE;
 }
 
+// Leading blanks, a sign and decimal digits; beyond 32 bits the result saturates, as
+// the C runtime's conversion does.
+std::int32_t SaturatedDecimal(const WCHAR* text) {
+    while (*text == u' ' || *text == u'\t') ++text;
+    bool negative = false;
+    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
+    std::int64_t value = 0;
+    const std::int64_t limit = negative ? std::int64_t{INT32_MAX} + 1 : INT32_MAX;
+    for (; *text >= u'0' && *text <= u'9'; ++text) value = std::min(limit, value * 10 + (*text - u'0'));
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::u16string DigitsOf(std::uint32_t value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// The next rewrite's write fails (test switch).
+bool failNextRewriteWrite = false;
+
 bool WriteAll(HANDLE file, const char* data, std::size_t size) {
     while (size > 0) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
@@ -84,9 +106,16 @@ bool WriteAll(HANDLE file, const char* data, std::size_t size) {
 
 char* FastIniReadFile(const WCHAR* path) {
     if (!PathIsAbsolute(path)) return nullptr;
-    ScopedFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    // Existing files only: paths come from shared INI files and package lists, and a
+    // read must not leave a file behind.
+    ScopedFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
-    if (!file) return nullptr;
+    if (!file) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return static_cast<char*>(SysAllocZeroed(1));
+        return nullptr;
+    }
     LARGE_INTEGER size{};
     // The buffer's size and the reads are 32-bit: a larger file is no settings file.
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart >= 0xFFFFFFFFll) return nullptr;
@@ -158,9 +187,7 @@ std::int32_t FastIniGetInt(const WCHAR* key, std::int32_t defaultNumber, const c
                            std::uint32_t* position) {
     WCHAR text[11] = {};
     if (FastIniGetString(key, u"", text, 11, section, position) == 0) return defaultNumber;
-    std::string narrow;
-    for (const WCHAR* p = text; *p; ++p) narrow.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
-    return static_cast<std::int32_t>(std::strtol(narrow.c_str(), nullptr, 10));
+    return SaturatedDecimal(text);
 }
 
 BOOL FastIniBeginSection(std::uint32_t* length, const WCHAR* section, char* block, std::uint32_t capacity) {
@@ -183,28 +210,61 @@ BOOL FastIniAppendKey(std::uint32_t* length, const WCHAR* key, const WCHAR* valu
     return AppendLine(length, block, capacity, name + "=" + text + "\r\n");
 }
 
+BOOL FastIniBlock::BeginSection(const WCHAR* section) {
+    const std::string name = ToAnsi(section);
+    if (name.empty()) return TRUE;
+    if (!NameFits(name)) return FALSE;
+    text_ += "[" + name + "]\r\n";
+    return TRUE;
+}
+
+BOOL FastIniBlock::AppendKey(const WCHAR* key, const WCHAR* value) {
+    const std::string name = ToAnsi(key);
+    if (name.empty()) return TRUE;
+    if (!NameFits(name)) return FALSE;
+    std::string text = ToAnsi(value);
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    text_ += name + "=" + text + "\r\n";
+    return TRUE;
+}
+
 BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* section, const char* block,
                            std::uint32_t blockLength) {
     if (!ctx || !file || !section || !block) return FALSE;
     const std::string name = ToAnsi(section);
     if (!NameFits(name)) return FALSE;
+    const auto fail = [ctx](DWORD error) {
+        CtxSetLastError(ctx, static_cast<std::int32_t>(error));
+        return FALSE;
+    };
 
+    // No profile write may land between the read and the rename.
+    std::unique_ptr<void, void (*)(void*)> iniLock(ZuntLockProfileFile(file), [](void* lock) {
+        ZuntUnlockProfileFile(lock);
+    });
+    if (!iniLock) return fail(GetLastError());
+
+    // The old content, through an open that fails where creating the file would
+    // (no write right, read-only, another writer holding it).
     std::vector<char> old;
+    bool existed = false;
     {
-        ScopedFile in(CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-        if (!in) {
-            // Rewriting a file whose other sections could not be read would lose them.
-            CtxSetLastError(ctx, static_cast<std::int32_t>(GetLastError()));
-            return FALSE;
+        ScopedFile in(CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (in) {
+            existed = true;
+            LARGE_INTEGER size{};
+            if (!GetFileSizeEx(in.get(), &size) || size.QuadPart < 0 || size.QuadPart >= 0xFFFFFFFFll)
+                return fail(ERROR_ARITHMETIC_OVERFLOW);
+            old.resize(static_cast<std::size_t>(size.QuadPart));
+            DWORD read = 0;
+            if (!old.empty() && (!ReadFile(in.get(), old.data(), static_cast<DWORD>(old.size()), &read, nullptr) ||
+                                 read != old.size()))
+                return fail(GetLastError());
+        } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+            return fail(GetLastError());
         }
-        LARGE_INTEGER size{};
-        if (!GetFileSizeEx(in.get(), &size) || size.QuadPart < 0 || size.QuadPart >= 0xFFFFFFFFll) return FALSE;
-        old.resize(static_cast<std::size_t>(size.QuadPart));
-        DWORD read = 0;
-        if (!old.empty() && (!ReadFile(in.get(), old.data(), static_cast<DWORD>(old.size()), &read, nullptr) ||
-                             read != old.size()))
-            return FALSE;
     }
 
     std::uint32_t oldLength = 0;
@@ -219,20 +279,52 @@ BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* s
         content.insert(content.end(), old.begin(), old.end());
     }
 
-    ScopedFile out(CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out) {
-        CtxSetLastError(ctx, static_cast<std::int32_t>(GetLastError()));
-        return FALSE;
+    // The old file's security and attributes pass to the new one.
+    std::vector<std::uint8_t> security;
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    if (existed) {
+        DWORD needed = 0;
+        constexpr SECURITY_INFORMATION kWhat = DACL_SECURITY_INFORMATION;
+        if (!GetFileSecurityW(file, kWhat, nullptr, 0, &needed) && needed > 0) {
+            security.resize(needed);
+            if (!GetFileSecurityW(file, kWhat, security.data(), needed, &needed)) security.clear();
+        }
+        const DWORD found = GetFileAttributesW(file);
+        if (found != INVALID_FILE_ATTRIBUTES) attributes = found;
     }
-    if (WriteAll(out.get(), content.data(), content.size())) return TRUE;
-    // A half-written file would lose the other sections: put the old content back.
-    const DWORD error = GetLastError();
-    if (SetFilePointer(out.get(), 0, nullptr, FILE_BEGIN) == 0 && WriteAll(out.get(), old.data(), old.size()))
-        SetEndOfFile(out.get());
-    SetLastError(error);
-    return FALSE;
+    SECURITY_ATTRIBUTES inherit{};
+    inherit.nLength = sizeof inherit;
+    inherit.lpSecurityDescriptor = security.empty() ? nullptr : security.data();
+
+    std::u16string temp;
+    ScopedFile out;
+    for (unsigned attempt = 0; attempt < 100 && !out; ++attempt) {
+        temp = std::u16string(file) + u".~" + DigitsOf(GetCurrentProcessId()) + u"-" + DigitsOf(attempt);
+        out.reset(CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, security.empty() ? nullptr : &inherit,
+                              CREATE_NEW, FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!out && GetLastError() != ERROR_FILE_EXISTS) return fail(GetLastError());
+    }
+    if (!out) return fail(ERROR_FILE_EXISTS);
+    // From here every failure removes the new file and leaves the old one.
+    const auto discard = [&](DWORD error) {
+        out.reset();
+        DeleteFileW(temp.c_str());
+        return fail(error);
+    };
+    if (failNextRewriteWrite) {
+        failNextRewriteWrite = false;
+        return discard(ERROR_WRITE_FAULT);
+    }
+    if (!WriteAll(out.get(), content.data(), content.size()) || !FlushFileBuffers(out.get()))
+        return discard(GetLastError());
+    out.reset();
+    if (!MoveFileExW(temp.c_str(), file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return discard(GetLastError());
+    if (existed) SetFileAttributesW(file, attributes);
+    return TRUE;
 }
+
+void FastIniFailNextRewriteWrite() { failNextRewriteWrite = true; }
 
 const char* FastIniFindSectionBlock(const char* section, const char* content, std::uint32_t length,
                                     std::uint32_t* blockLength) {

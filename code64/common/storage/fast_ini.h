@@ -8,16 +8,20 @@
 // end); a key line is the key, compared without regard to case, directly followed by '='.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "zunt/context/driver_context.h"
 
-// The size of the caller's section block.
+// The size of a fixed section block (FastIniBeginSection, FastIniAppendKey); a settings
+// file's walk uses FastIniBlock, which starts at this size and grows.
 inline constexpr std::uint32_t kFastIniBlockCapacity = 32768;
 // Keys and section names in ANSI, with their terminating zero.
 inline constexpr std::uint32_t kFastIniNameBytes = 522;
 
-// The whole file and one zero byte, zero-filled global memory; a missing file is created
-// empty. Null when the path is not absolute or the file cannot be opened or read.
+// The whole file and one zero byte, zero-filled global memory. Only an existing file is
+// opened: a missing one (or a missing folder on its path) gives a buffer holding the zero
+// byte alone, and nothing is created. Null when the path is not absolute or the file
+// exists but cannot be opened or read.
 char* FastIniReadFile(const WCHAR* path);
 // Null is ignored.
 void FastIniFree(char* buffer);
@@ -33,7 +37,9 @@ const char* FastIniFindSection(const WCHAR* section, const char* buffer);
 // becomes 0 when the lookup ran into the section's end without a section, else stays.
 std::uint16_t FastIniGetString(const WCHAR* key, const WCHAR* defaultText, WCHAR* out, std::uint32_t capacity,
                                const char* section, std::uint32_t* position);
-// The value as a decimal number, or the default when it is missing or empty.
+// The value as a decimal number (leading blanks, a sign, digits), or the default when it
+// is missing or empty. A number beyond 32 bits saturates, as the C runtime's conversion
+// does.
 std::int32_t FastIniGetInt(const WCHAR* key, std::int32_t defaultNumber, const char* section,
                            std::uint32_t* position);
 
@@ -47,10 +53,37 @@ BOOL FastIniBeginSection(std::uint32_t* length, const WCHAR* section, char* bloc
 BOOL FastIniAppendKey(std::uint32_t* length, const WCHAR* key, const WCHAR* value, char* block,
                       std::uint32_t capacity = kFastIniBlockCapacity);
 
+// A section block that grows as lines are added (a plain save passes 32 KB). Lines are
+// ANSI text ended by CR LF, as FastIniBeginSection and FastIniAppendKey make them.
+class FastIniBlock {
+ public:
+    FastIniBlock() { text_.reserve(kFastIniBlockCapacity); }
+    // "[name]" CR LF; an empty name adds nothing. False, with nothing added, when the name
+    // does not fit its 522-byte buffer.
+    BOOL BeginSection(const WCHAR* section);
+    // "key=value" CR LF (CR and LF inside the value become blanks); an empty key adds
+    // nothing and succeeds. False, with nothing added, for a key too long for its buffer.
+    BOOL AppendKey(const WCHAR* key, const WCHAR* value);
+    // Lines made elsewhere (whole lines, ended by CR LF).
+    void AppendLines(const char* bytes, std::uint32_t size) { text_.append(bytes, size); }
+    const char* data() const { return text_.data(); }
+    std::uint32_t size() const { return static_cast<std::uint32_t>(text_.size()); }
+
+ private:
+    std::string text_;
+};
+
 // Rewrites `file` with `block` first, followed by the old content without the section's
-// old block. The old content is read in full before the file is replaced; a file that
-// exists but cannot be read is left alone (false). A failed create stores the system
-// error code as the context's last error. A failed write puts the old content back.
+// old block (the other sections keep their order and bytes). The file is opened for
+// reading and writing without sharing first, so a file the caller may not write, a
+// read-only file or one another writer holds fails as a create would; the new content
+// goes to a new file in the same folder, which takes the old file's security and
+// attributes and is renamed over it. A failure at any step leaves the old file whole and
+// no new file behind. The stand-in's INI lock of the file is held from the read to the
+// rename, so a profile write in between is not lost. On failure the system error code is
+// the context's last error.
+//
+// ZUNT-DEPARTURE: the INI lock is the stand-in's own (ZuntLockProfileFile).
 BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* section, const char* block,
                            std::uint32_t blockLength);
 
@@ -59,3 +92,7 @@ BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* s
 // header matches. Never reads past `length` bytes.
 const char* FastIniFindSectionBlock(const char* section, const char* content, std::uint32_t length,
                                     std::uint32_t* blockLength);
+
+// Test switch: the next rewrite fails its write into the new file (ERROR_WRITE_FAULT),
+// after that file was created.
+void FastIniFailNextRewriteWrite();

@@ -14,3 +14,14 @@ WINAPI_EXPORT DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffe
 WINAPI_EXPORT BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
                                                      LPCWSTR lpFileName);
 WINAPI_EXPORT BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName);
+
+// Stand-in administration (not Windows): holds, exclusively, the per-file lock that every
+// profile call on `lpFileName` takes, until ZuntUnlockProfileFile. A writer that rewrites
+// an INI file whole through the file calls (read, new file, rename) holds it from the read
+// to the rename, so a profile write of another thread or process in between waits and is
+// not lost. Profile calls on that file made while holding it wait too, also on the
+// holder's thread: call none. Null (last error set) when the file cannot be mapped or
+// the lock cannot be had.
+WINAPI_EXPORT void* WINAPI ZuntLockProfileFile(LPCWSTR lpFileName);
+// Drops a lock ZuntLockProfileFile took; null is ignored.
+WINAPI_EXPORT void WINAPI ZuntUnlockProfileFile(void* lock);

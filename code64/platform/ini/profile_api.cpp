@@ -3,6 +3,7 @@
 // replaces the file through a new one renamed over it.
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "base/errors.h"
 #include "base/machine.h"
@@ -265,3 +266,27 @@ BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPC
     return text.ReplaceSection(section, lines);
   });
 }
+
+// ZUNT-DEPARTURE: Windows has no call that exposes the profile calls' file lock; the
+// stand-in's own INI lock is handed to writers that replace an INI file whole.
+void* WINAPI ZuntLockProfileFile(LPCWSTR lpFileName) {
+  using namespace zunt::win;
+  using namespace zunt::win::profile;
+  if (!lpFileName) {
+    SetCallError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  ProfileFile file;
+  if (DWORD err = ResolveProfileFile(lpFileName, file); err != ERROR_SUCCESS) {
+    SetCallError(err);
+    return nullptr;
+  }
+  auto lock = std::make_unique<HostFileLock>();
+  if (DWORD err = lock->Acquire(file.lockPath, true); err != ERROR_SUCCESS) {
+    SetCallError(err);
+    return nullptr;
+  }
+  return lock.release();
+}
+
+void WINAPI ZuntUnlockProfileFile(void* lock) { delete static_cast<zunt::win::HostFileLock*>(lock); }
