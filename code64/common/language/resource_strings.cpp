@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "context/feature_modules.h"
 #include "core/handle_owners.h"
 #include "core/sys_memory.h"
+#include "dialogs/windlg.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
@@ -31,19 +33,47 @@ WCHAR Lower(WCHAR c) { return c >= u'A' && c <= u'Z' ? static_cast<WCHAR>(c - u'
 
 }  // namespace
 
-void ResLoadString(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std::int32_t capacity, int) {
+namespace {
+
+// Loads a language library as a resource library: its resources are read, its code is
+// never run.
+HMODULE LoadResourceLibrary(HMODULE& slot, const WCHAR* path) {
+    if (slot) return slot;
+    if (!path || !path[0]) return nullptr;
+    slot = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    return slot;
+}
+
+// Set at the interface library's attach, read by every thread.
+std::atomic<ResStringDecorator> g_stringDecorator{nullptr};
+std::atomic<MsgWarningHandler> g_warningHandler{nullptr};
+
+}  // namespace
+
+HMODULE ResGetResourceModule(DriverContext* ctx) {
+    if (!ctx) return nullptr;
+    return LoadResourceLibrary(ctx->resourceLibrary, ctx->resourceLibrary ? nullptr : CtxGetResourceDllPath(ctx));
+}
+
+HMODULE ResGetNeutralResourceModule(DriverContext* ctx) {
+    if (!ctx) return nullptr;
+    return LoadResourceLibrary(ctx->neutralResourceLibrary,
+                               ctx->neutralResourceLibrary ? nullptr : CtxGetNeutralResourceDllPath(ctx));
+}
+
+void ResSetStringDecorator(ResStringDecorator decorator) {
+    g_stringDecorator.store(decorator, std::memory_order_release);
+}
+
+void ResLoadString(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std::int32_t capacity, int decorate) {
     if (!buffer || capacity < 1) return;
     buffer[0] = 0;
-    if (!ctx) return;
-    if (!ctx->resourceLibrary) {
-        const WCHAR* path = CtxGetResourceDllPath(ctx);
-        if (!path || !path[0]) return;
-        ctx->resourceLibrary = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-        if (!ctx->resourceLibrary) return;
-    }
-    // The decorated forms (an item's display text or a free size appended) come with
-    // the display texts and the free-size cache; until then the plain string is given.
-    if (LoadStringW(reinterpret_cast<HINSTANCE>(ctx->resourceLibrary), id, buffer, capacity) <= 0) buffer[0] = 0;
+    const HMODULE library = ResGetResourceModule(ctx);
+    if (!library) return;
+    if (LoadStringW(reinterpret_cast<HINSTANCE>(library), id, buffer, capacity) <= 0) buffer[0] = 0;
+    if (!decorate) return;
+    if (const ResStringDecorator decorator = g_stringDecorator.load(std::memory_order_acquire))
+        decorator(ctx, id, buffer, capacity);
 }
 
 void ResUseDecimalComma(WCHAR* text) {
@@ -163,4 +193,46 @@ std::int32_t UiBuiltInMessageHook(DriverContext* ctx, PageRecord* page, ControlR
     // loaded no message is handled here.
     const UiPageMessageHandler handler = g_pageMessageHandler.load(std::memory_order_acquire);
     return handler ? handler(ctx, page, control, message) : 0;
+}
+
+namespace {
+
+struct WarningRecord {
+    std::mutex lock;
+    MsgRecordedWarning last{};
+};
+
+WarningRecord& Warnings() {
+    static WarningRecord record;
+    return record;
+}
+
+}  // namespace
+
+void MsgSetWarningHandler(MsgWarningHandler handler) { g_warningHandler.store(handler, std::memory_order_release); }
+
+std::int32_t MsgWarningWithText(DriverContext* ctx, HWND parent, std::uint16_t id, const WCHAR* text) {
+    {
+        WarningRecord& record = Warnings();
+        const std::lock_guard guard(record.lock);
+        record.last.id = id;
+        ++record.last.count;
+        const std::size_t n = std::min(WideLength(text), std::size(record.last.text) - 1);
+        std::copy_n(text ? text : u"", n, record.last.text);
+        record.last.text[n] = 0;
+    }
+    const MsgWarningHandler handler = g_warningHandler.load(std::memory_order_acquire);
+    return handler ? handler(ctx, parent, id, text) : IDOK;
+}
+
+MsgRecordedWarning MsgGetRecordedWarning() {
+    WarningRecord& record = Warnings();
+    const std::lock_guard guard(record.lock);
+    return record.last;
+}
+
+void MsgClearRecordedWarnings() {
+    WarningRecord& record = Warnings();
+    const std::lock_guard guard(record.lock);
+    record.last = MsgRecordedWarning{};
 }

@@ -5,10 +5,21 @@
 
 #include "zunt/context/driver_context.h"
 
-// Empties the buffer, then loads string `id` from the context's language resource
-// library (loaded on first use, kept until release): at most capacity - 1 characters
-// and a terminating zero. A missing library or string leaves the buffer empty.
+// The context's primary language resource library (the description's name with the
+// display language's code) and its language-neutral one: loaded as resource libraries
+// on first use and kept in the context until release; null when they cannot be had
+// (the next call tries again).
+HMODULE ResGetResourceModule(DriverContext* ctx);
+HMODULE ResGetNeutralResourceModule(DriverContext* ctx);
+
+// Empties the buffer, then loads string `id` from the context's primary language
+// resource library: at most capacity - 1 characters and a terminating zero. A missing
+// library or string leaves the buffer empty. With `decorate`, a loaded string is handed
+// to the installed decorator (the interface library's ResDecorateString); the other
+// libraries install none, so there the flag changes nothing.
 void ResLoadString(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std::int32_t capacity, int decorate);
+using ResStringDecorator = void (*)(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std::int32_t capacity);
+void ResSetStringDecorator(ResStringDecorator decorator);
 // Turns every '.' into ',' from the end of the text back to the first '(' met.
 void ResUseDecimalComma(WCHAR* text);
 // System code page -> UTF-16 into at most `count` units, always terminated (count below
@@ -47,3 +58,20 @@ std::int32_t UiBuiltInMessageHook(DriverContext* ctx, PageRecord* page, ControlR
 using UiPageMessageHandler = std::int32_t (*)(DriverContext* ctx, PageRecord* page, ControlRecord* control,
                                               std::uint32_t message);
 void UiSetPageMessageHandler(UiPageMessageHandler handler);
+
+// A warning of the core for the user: string `id` of the language resource library with
+// `text` as its one string insert, the printer name as caption, MB_ICONEXCLAMATION | MB_OK,
+// owned by `parent` or the active window. The interface library installs the box at
+// attach and it answers the button pressed. Without it (the graphics and service
+// libraries) the warning is only recorded and IDOK answered.
+using MsgWarningHandler = std::int32_t (*)(DriverContext* ctx, HWND parent, std::uint16_t id, const WCHAR* text);
+void MsgSetWarningHandler(MsgWarningHandler handler);
+std::int32_t MsgWarningWithText(DriverContext* ctx, HWND parent, std::uint16_t id, const WCHAR* text);
+// The last warning this copy of the core recorded (id 0 when none) and how many were.
+struct MsgRecordedWarning {
+    std::uint16_t id;
+    std::uint32_t count;
+    WCHAR text[261];
+};
+MsgRecordedWarning MsgGetRecordedWarning();
+void MsgClearRecordedWarnings();

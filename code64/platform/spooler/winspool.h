@@ -56,10 +56,15 @@ typedef struct _RECTL {
 } RECTL, *PRECTL, *LPRECTL;
 static_assert(sizeof(RECTL) == 16);
 
+// SIZE is declared here and in user/winuser.h, whichever comes first.
+#ifndef ZUNT_SIZE_DECLARED
+#define ZUNT_SIZE_DECLARED
 typedef struct tagSIZE {
   LONG cx;
   LONG cy;
-} SIZE, *PSIZE, *LPSIZE, SIZEL, *PSIZEL, *LPSIZEL;
+} SIZE, *PSIZE, *LPSIZE;
+#endif
+typedef SIZE SIZEL, *PSIZEL, *LPSIZEL;
 static_assert(sizeof(SIZEL) == 8);
 
 typedef struct _devicemodeW {
@@ -352,6 +357,43 @@ static_assert(offsetof(DEVMODEW, dmPanningWidth) == 212);
 
 #define DMNUP_SYSTEM 1
 #define DMNUP_ONEUP 2
+
+// DeviceCapabilitiesW and DrvDeviceCapabilities: what is asked for.
+#define DC_FIELDS 1
+#define DC_PAPERS 2
+#define DC_PAPERSIZE 3
+#define DC_MINEXTENT 4
+#define DC_MAXEXTENT 5
+#define DC_BINS 6
+#define DC_DUPLEX 7
+#define DC_SIZE 8
+#define DC_EXTRA 9
+#define DC_VERSION 10
+#define DC_DRIVER 11
+#define DC_BINNAMES 12
+#define DC_ENUMRESOLUTIONS 13
+#define DC_FILEDEPENDENCIES 14
+#define DC_TRUETYPE 15
+#define DC_PAPERNAMES 16
+#define DC_ORIENTATION 17
+#define DC_COPIES 18
+#define DC_BINADJUST 19
+#define DC_EMF_COMPLIANT 20
+#define DC_DATATYPE_PRODUCED 21
+#define DC_COLLATE 22
+#define DC_MANUFACTURER 23
+#define DC_MODEL 24
+#define DC_PERSONALITY 25
+#define DC_PRINTRATE 26
+#define DC_PRINTRATEUNIT 27
+#define DC_PRINTERMEM 28
+#define DC_MEDIAREADY 29
+#define DC_STAPLE 30
+#define DC_PRINTRATEPPM 31
+#define DC_COLORDEVICE 32
+#define DC_NUP 33
+#define DC_MEDIATYPENAMES 34
+#define DC_MEDIATYPES 35
 
 // ---------------------------------------------------------------------------------------
 // Printers.

@@ -32,10 +32,14 @@ typedef struct tagPOINT {
 } POINT, *PPOINT, *LPPOINT;
 static_assert(sizeof(POINT) == 8);
 
+// SIZE is declared here and in spooler/winspool.h, whichever comes first.
+#ifndef ZUNT_SIZE_DECLARED
+#define ZUNT_SIZE_DECLARED
 typedef struct tagSIZE {
   LONG cx;
   LONG cy;
 } SIZE, *PSIZE, *LPSIZE;
+#endif
 static_assert(sizeof(SIZE) == 8);
 
 typedef struct tagRECT {
