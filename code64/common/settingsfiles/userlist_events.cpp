@@ -1,0 +1,10 @@
+#include "settingsfiles/userlist_events.h"
+
+#include <cstdint>
+
+#include "context/feature_modules.h"
+
+void UlistFireModuleEvent12(DriverContext* ctx) {
+    std::uint64_t record[3] = {1, 0, 0};
+    CtxFireModuleEvent(ctx, 12, record);
+}

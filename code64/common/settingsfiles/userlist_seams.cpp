@@ -1,0 +1,20 @@
+#include "settingsfiles/userlist_seams.h"
+
+#include <cstdint>
+
+void UlistSaveFreeSize(DriverContext*, std::int32_t) {}
+void UlistLoadSourceFreeSize(DriverContext*, std::int32_t) {}
+void UlistFreeSizeFromSource(DriverContext*, std::uint16_t) {}
+void UlistApplyStamp(DriverContext*, std::int32_t) {}
+void UlistSaveStamp(DriverContext*, std::int32_t) {}
+std::int32_t UlistGetStampCount(DriverContext*) { return INT32_MAX; }
+void UlistReapplyStamp(DriverContext*) {}
+void UlistApplyQuality(DriverContext*, std::int32_t) {}
+void UlistSaveQuality(DriverContext*, std::int32_t) {}
+
+BOOL PathMakeQualityCopyName(WCHAR* out, const WCHAR*, std::uint32_t capacity, DriverContext*) {
+    if (out && capacity > 0) out[0] = 0;
+    return FALSE;
+}
+void SfileRewriteCopy(const WCHAR*, const WCHAR*, std::uint32_t, DriverContext*) {}
+BOOL SfileWriteDefaultsText(const WCHAR*, std::uint32_t, DriverContext*) { return TRUE; }
