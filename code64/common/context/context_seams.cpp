@@ -47,11 +47,6 @@ int JcPushValues(DriverContext* ctx, std::uint32_t kindMask) {
     return push ? push(ctx, kindMask) : 0;
 }
 
-std::int32_t RuleGetPermittedValues(DriverContext*, std::uint16_t, std::int32_t, std::int32_t*, std::int32_t* count) {
-    if (count) *count = 0;
-    return 0;
-}
-
 std::uint16_t UlistPaperToFreeSizeIndex(std::uint32_t paper, DriverContext*) {
     const std::uint16_t code = static_cast<std::uint16_t>(paper);
     if (code >= 384 && code <= 393) return static_cast<std::uint16_t>(code - 384);

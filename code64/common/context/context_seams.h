@@ -28,9 +28,6 @@ void UlistPresetCache(DriverContext* ctx, void* entry, int mode);
 using JcPushHandler = int (*)(DriverContext* ctx, std::uint32_t kindMask);
 void JcSetPushHandler(JcPushHandler handler);
 int JcPushValues(DriverContext* ctx, std::uint32_t kindMask);
-// Permitted values of an item: not built yet, so none (count 0, result 0).
-std::int32_t RuleGetPermittedValues(DriverContext* ctx, std::uint16_t item, std::int32_t capacity, std::int32_t* out,
-                                    std::int32_t* count);
 
 // Free sizes. The cache row of a free-size index: list name and name (64 bytes each),
 // width and length in 1/1200 inch, tray and orientation stored values.

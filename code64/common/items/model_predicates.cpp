@@ -14,6 +14,7 @@
 #include "items/units.h"
 #include "model/model_operations.h"
 #include "paper/paper_items.h"
+#include "rules/permitted_values.h"
 #include "windows.h"
 
 namespace {

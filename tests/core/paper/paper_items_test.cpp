@@ -213,7 +213,8 @@ TEST_F(PaperItemsTest, PublicFieldsFromTheItems) {
     const auto fields = static_cast<std::uint32_t>(Raw(ITM_dmFields));
     for (std::uint32_t bit : {DM_ORIENTATION, DM_PAPERSIZE, DM_COPIES, DM_PRINTQUALITY, DM_DUPLEX, DM_TTOPTION})
         EXPECT_TRUE(fields & bit) << bit;
-    EXPECT_FALSE(fields & DM_COLLATE);  // collation cannot be offered yet
+    EXPECT_TRUE(fields & DM_COLLATE);  // COLLATE permits sorting: dmCollate follows zdmFuncSelectSort
+    EXPECT_EQ(Raw(ITM_dmCollate), 0u);
     EXPECT_FALSE(fields & DM_PAPERLENGTH);
     WCHAR form[33] = {};
     ItmGetString(Ctx(), ItmFindDescriptor(Ctx(), ITM_dmFormName), form, 33);

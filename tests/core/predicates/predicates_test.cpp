@@ -244,7 +244,7 @@ TEST_F(PredicatesTest, ControlsWithoutNodesFallBackToTheirOwnState) {
   EXPECT_FALSE(ItmIsControlLocked(Ctx(), &control));
   control.lockNoteId = 500;
   EXPECT_TRUE(ItmIsControlLocked(Ctx(), &control));
-  EXPECT_FALSE(CapCanCollate(Ctx()));  // no permitted values
+  EXPECT_TRUE(CapCanCollate(Ctx()));  // COLLATE permits SORT, ROTATEALL and OFF
 }
 
 class RuleControlTest : public RulesTest {};
