@@ -6,6 +6,8 @@
 
 #include "engine/winddi.h"
 #include "entry/pdev_pool.h"
+#include "output/out_stream.h"
+#include "output/record_sources.h"
 #include "windows.h"
 
 struct DriverContext;
@@ -25,23 +27,6 @@ inline constexpr std::uint32_t PDEV_CARRIED_OVER = 0x100000;
 
 inline constexpr int kGlyphCacheBuckets = 1024;
 
-// The device brush for solid colours; its realisation fills it.
-struct RealizedBrush {
-  std::uint32_t kind;
-  std::uint32_t color;
-  std::uint32_t reserved[6];
-};
-
-// The chunk list and the binding to the output channel. The printer handle leads, as
-// the channel's first argument.
-struct OutputStream {
-  HANDLE printer;
-  struct Pdev* pdev;  // back pointer
-  HMODULE library;    // the spool library or the filter plug-in, loaded at DrvStartDoc
-  HANDLE job;
-  void* write;  // the channel's write entry
-  void* chunks;  // the chunk list of the open page
-};
 
 // One remembered drawing state, led by its valid flag; DrvStartPage clears the flags.
 struct RememberedState {
@@ -84,7 +69,7 @@ struct Pdev {
   char* documentName;
   std::int16_t documentNameLength;
   ClipCache* clipCache;
-  RealizedBrush solidBrush;
+  RealizedBrush solidBrush;  // type 0: no tile follows
   OutputStream output;
   RememberedState pen, rop, backgroundMode, brush, colorState, lastFont;
   std::int32_t bandOriginX, bandOriginY;

@@ -272,12 +272,10 @@ extern "C" BOOL WINAPI DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   from->flags |= PDEV_CARRIED_OVER;
   to->flags |= PDEV_CARRIED_OVER | PDEV_DOCUMENT_STARTED;
   to->jobId = from->jobId;
-  if (!OutFlush(from)) return FALSE;
+  if (!OutFlush(&from->output)) return FALSE;
   // The output binding moves to the new PDEV; its own chunk list starts empty.
-  to->output.library = from->output.library;
-  to->output.job = from->output.job;
-  to->output.write = from->output.write;
-  to->output.chunks = nullptr;
+  OutBindChannel(&to->output, from->output.library, from->output.job, from->output.write);
+  OutReset(&to->output);
   to->filterInUse = from->filterInUse;
   to->filterInterface = from->filterInterface;
   to->filterEntries[0] = from->filterEntries[0];

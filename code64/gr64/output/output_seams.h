@@ -4,8 +4,6 @@
 
 #include "entry/pdev.h"
 
-// Writes the PDEV's pending records to the channel; nothing is pending yet. TRUE.
-BOOL OutFlush(Pdev* pdev);
 // Copies the job values from one context into another (the per-job settings); nothing yet.
 void JobValuesCopy(DriverContext* from, DriverContext* to);
 // Whether the two PDEVs' device-mode copies agree for a take-over; never yet.
