@@ -1,5 +1,7 @@
 // Thread-local last-error code and the error codes the stand-in reports.
 #pragma once
+#include <cstdarg>
+
 #include "base/wintypes.h"
 
 #define ERROR_SUCCESS 0L
@@ -80,9 +82,26 @@
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_NOT_FOUND 1168L
+#define ERROR_MR_MID_NOT_FOUND 317L
 
 WINAPI_EXPORT DWORD WINAPI GetLastError(void);
 WINAPI_EXPORT void WINAPI SetLastError(DWORD code);
+
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100u
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400u
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800u
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
+#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000u
+#ifndef LANG_USER_DEFAULT
+#define LANG_USER_DEFAULT 0x0400u
+#endif
+// The system's text of an error code, ending in CR LF: into `buffer` (size characters),
+// or, with FORMAT_MESSAGE_ALLOCATE_BUFFER, into a LocalAlloc block whose address is
+// stored at `buffer` (free it with LocalFree). The text's length, 0 with
+// ERROR_MR_MID_NOT_FOUND when the system has no text for the code.
+WINAPI_EXPORT DWORD WINAPI FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
+                                          LPWSTR buffer, DWORD size, va_list* arguments);
 
 namespace zunt::win {
 // Sets the calling thread's last error from a call of the stand-in. A code other than

@@ -221,6 +221,16 @@ WINAPI_EXPORT BOOL WINAPI Polygon(HDC dc, const POINT* points, int count);
 WINAPI_EXPORT BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT old);
 WINAPI_EXPORT BOOL WINAPI LineTo(HDC dc, int x, int y);
 WINAPI_EXPORT COLORREF WINAPI GetPixel(HDC dc, int x, int y);
+// A display-compatible bitmap of the header's size; with CBM_INIT its pixels come from the
+// DIB (`bits` in the layout `info` describes, DIB_RGB_COLORS only).
+WINAPI_EXPORT HBITMAP WINAPI CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                                            const BITMAPINFO* info, UINT usage);
+// Copies DIB pixels unscaled onto the DC: the width x height rectangle whose origin in the
+// DIB is (sx, sy) (lower-left based for bottom-up DIBs) at (x, y). The number of scan
+// lines set, 0 on failure.
+WINAPI_EXPORT int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sx, int sy,
+                                           UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
+                                           UINT usage);
 WINAPI_EXPORT COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color);
 WINAPI_EXPORT BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 WINAPI_EXPORT BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);

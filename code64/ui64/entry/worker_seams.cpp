@@ -1,0 +1,41 @@
+// Workers of exports whose behaviour is not written yet. Each answers its export's
+// failure value and says why through the last error (ERROR_CALL_NOT_IMPLEMENTED), so a
+// caller never takes a missing worker for a success. Each is replaced here by the real
+// worker (same name, same contract) when it arrives.
+#include "entry/workers.h"
+
+namespace {
+
+template <typename T>
+T NotImplemented(T failure) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return failure;
+}
+
+}  // namespace
+
+BOOL UiDevQueryPrintEx(PDEVQUERYPRINT_INFO) { return NotImplemented<BOOL>(FALSE); }
+
+LONG UiAdvancedDocumentProperties(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW) { return NotImplemented<LONG>(-1); }
+
+BOOL UiConvertDevMode(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD) { return NotImplemented<BOOL>(FALSE); }
+
+DWORD UiDeviceCapabilities(HANDLE, PWSTR, WORD, PVOID, PDEVMODEW) {
+    return NotImplemented<DWORD>(0xFFFFFFFFu);  // GDI_ERROR
+}
+
+LONG UiDevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return NotImplemented<LONG>(-1); }
+
+INT UiDocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID) {
+    return NotImplemented<INT>(DOCUMENTEVENT_FAILURE);
+}
+
+LONG UiDocumentProperties(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW, DWORD) { return NotImplemented<LONG>(-1); }
+
+LONG UiDocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) { return NotImplemented<LONG>(-1); }
+
+BOOL UiPrinterEvent(LPWSTR, INT, DWORD, LPARAM) { return NotImplemented<BOOL>(FALSE); }
+
+BOOL UiUpgradePrinter(DWORD, LPBYTE) { return NotImplemented<BOOL>(FALSE); }
+
+BOOL UiPrinterProperties(HWND, HANDLE) { return NotImplemented<BOOL>(FALSE); }

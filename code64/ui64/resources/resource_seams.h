@@ -1,0 +1,24 @@
+// Calls of the resource services into parts of the interface library not written yet,
+// under their final names. Each answers as its caller must behave until the part
+// arrives and is replaced here by the real one (same name, same contract).
+#pragma once
+#include <cstdint>
+
+#include "gdi/wingdi.h"
+#include "windows.h"
+#include "zunt/context/driver_context.h"
+
+// The custom-size module's free-size limits for a tray and orientation (option values):
+// maximum and minimum of the width (dimension 0) or length (1) in 1/1200 inch; not 0 when
+// the model has a row for them. No feature module yet: 0, outputs unchanged.
+int UcfGetFreeSizeRange(DriverContext* ctx, std::uint32_t tray, std::uint32_t orientation, std::int32_t* maximum,
+                        std::int32_t* minimum, int dimension);
+
+// The picture compositor's preview state (kept in the work area by the compositor).
+// Whether previews draw off screen: not yet, so drawing goes straight to the DC.
+bool UiPreviewDrawsOffScreen(DriverContext* ctx);
+// A picture was drawn into the preview, of this size.
+void UiPreviewMarkDrawn(DriverContext* ctx, std::int32_t width, std::int32_t height);
+// The preview's colour adjustment of one colour (monochrome on a monochrome machine):
+// no adjustment is set up yet, so the colour stays.
+RGBQUAD UiPreviewAdjustColor(DriverContext* ctx, RGBQUAD color);
