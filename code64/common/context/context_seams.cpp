@@ -11,7 +11,6 @@
 #include "winspool.h"
 
 int BidiIsDeviceCacheFilled(DriverContext*) { return 0; }
-int BidiLoadDeviceCache(DriverContext*) { return 0; }
 int BidiDeleteDeviceCache(DriverContext*) { return 1; }
 
 int BidiCanWritePrinterData(DriverContext* ctx) {

@@ -8,8 +8,10 @@
 #include "storage/item_store.h"
 #include "zunt/context/driver_context.h"
 
-// The device-information cache (zuntdev.ini): none is loaded until the settings files
-// exist, so it counts as empty and there is nothing to delete (1).
+// The device-information cache (zuntdev.ini): it counts as empty until the device query
+// fills it, and there is nothing to delete (1). A load reads the printer's section of the
+// cache in the data folder as a settings file of the device-cache kind (defined with the
+// settings files); the load's result.
 int BidiIsDeviceCacheFilled(DriverContext* ctx);
 int BidiLoadDeviceCache(DriverContext* ctx);
 int BidiDeleteDeviceCache(DriverContext* ctx);
