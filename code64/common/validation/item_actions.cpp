@@ -13,6 +13,7 @@
 #include "model/model_operations.h"
 #include "rules/action_lists.h"
 #include "core/library_kind.h"
+#include "settingsfiles/settings_files.h"
 #include "storage/ini_access.h"
 #include "userlists/quality_keys.h"
 #include "validation/public_field_tests.h"
@@ -71,8 +72,9 @@ void ItmLoadUserQualityList(DriverContext* ctx) {
     std::array<WCHAR, 260> path{};
     IniReadString(ctx->work->printerName, key.data(), u"", path.data(), static_cast<DWORD>(path.size()),
                   ctx->work->settingsIniPath);
-    // The settings file of the entry and its name are loaded by the settings-file
-    // loader and the quality-list store; until they exist nothing more is read.
+    // The work-section quality items of the entry's file; the entry's name waits for the
+    // quality-list store.
+    SfileLoad(ctx->hPrinter, path.data(), SFILE_QUALITY | SFILE_WORK_ONLY, ctx);
 }
 
 void DmSetDuplexFromItems(DevmodeRecord* record, DriverContext* ctx) {
