@@ -31,4 +31,9 @@ void ShowPdev(const std::string& printerName);
 // such as zuntrus.dll) without a dialog procedure and writes what it shows as a PNG.
 void ShowDialogPicture(const std::string& id, const std::string& pngPath, const std::string& moduleName);
 
+// decode.cpp
+// Reads a job file (a host path) as a ZUNT stream and prints the decoder's whole dump;
+// fails when the decoder found faults.
+void DecodeJobFile(const std::string& path);
+
 }  // namespace zunthost

@@ -25,7 +25,9 @@ const char kUsage[] =
     "  pdev [PRINTER]               enable the graphics library for a printer (default: the sample)\n"
     "                               as GDI does and print its GDIINFO and DEVINFO\n"
     "  dialog ID PNG [MODULE]       draw dialog template ID of a resource library (default zuntrus.dll)\n"
-    "                               as a PNG picture\n";
+    "                               as a PNG picture\n"
+    "  decode FILE                  read a job file (a host path) as a ZUNT stream and print every\n"
+    "                               block and record, the summary and the faults found\n";
 
 int Run(const std::vector<std::string>& args) {
   using namespace zunthost;
@@ -58,6 +60,8 @@ int Run(const std::vector<std::string>& args) {
     ShowPdev(args.size() == 2 ? args[1] : DefaultPrinterName({}));
   } else if (command == "dialog" && (args.size() == 3 || args.size() == 4)) {
     ShowDialogPicture(args[1], args[2], args.size() == 4 ? args[3] : "zuntrus.dll");
+  } else if (command == "decode" && args.size() == 2) {
+    DecodeJobFile(args[1]);
   } else if (command == "demo" && args.size() == 1) {
     CreateMachine();
     std::string name = DefaultPrinterName({});

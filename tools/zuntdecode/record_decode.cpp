@@ -1,0 +1,475 @@
+// The command records of one page: each sized by its own fields, checked against the
+// catalogue (sizes, spare and padding bytes) and described in one line.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <optional>
+
+#include "zunt_decode.h"
+
+namespace zuntdecode {
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return {};
+  return std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
+}
+
+std::uint64_t RoundUp4(std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; }
+
+// A whole record, its size already checked against the bytes at hand.
+struct View {
+  const std::uint8_t* r;
+  std::uint32_t size;
+  std::uint8_t u8(std::uint32_t at) const { return r[at]; }
+  std::uint16_t u16(std::uint32_t at) const { return static_cast<std::uint16_t>(r[at] | r[at + 1] << 8); }
+  std::int16_t i16(std::uint32_t at) const { return static_cast<std::int16_t>(u16(at)); }
+  std::uint32_t u32(std::uint32_t at) const {
+    return static_cast<std::uint32_t>(r[at]) | static_cast<std::uint32_t>(r[at + 1]) << 8 |
+           static_cast<std::uint32_t>(r[at + 2]) << 16 | static_cast<std::uint32_t>(r[at + 3]) << 24;
+  }
+  std::int32_t i32(std::uint32_t at) const { return static_cast<std::int32_t>(u32(at)); }
+  std::string box(std::uint32_t at) const {
+    return Format("(%d,%d)-(%d,%d)", i32(at), i32(at + 4), i32(at + 8), i32(at + 12));
+  }
+  std::string color(std::uint32_t at) const { return Format("#%02X%02X%02X", r[at], r[at + 1], r[at + 2]); }
+};
+
+// Collects the faults of one record.
+struct Checker {
+  const View& v;
+  std::vector<std::string> faults;
+
+  void fault(std::string text) { faults.push_back(std::move(text)); }
+  // Bytes [from, to) must be 0.
+  void zero(std::uint64_t from, std::uint64_t to, const char* what) {
+    to = std::min<std::uint64_t>(to, v.size);
+    for (std::uint64_t i = from; i < to; ++i)
+      if (v.r[i]) {
+        fault(Format("%s: byte %llu is 0x%02X, not 0", what, static_cast<unsigned long long>(i), v.r[i]));
+        return;
+      }
+  }
+  void size(std::uint64_t expected, const char* rule) {
+    if (v.size != expected)
+      fault(Format("size %u, but %s gives %llu", v.size, rule, static_cast<unsigned long long>(expected)));
+  }
+};
+
+std::uint32_t Fnv1a(const std::uint8_t* p, std::uint64_t n) {
+  std::uint32_t h = 2166136261u;
+  for (std::uint64_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
+  return h;
+}
+
+const char* const kFormatNames[] = {"1-bit", "4-bit", "8-bit", "?", "24-bit"};
+
+std::string DescribeImage(const View& v, Checker& c) {
+  const std::uint8_t b1 = v.u8(1), b2 = v.u8(2), b3 = v.u8(3);
+  const std::uint32_t format = b2 & 0x0F;
+  const bool grey = b2 & 0x10, noPalette = b2 & 0x20;
+  const std::uint32_t width = v.u32(32), rows = v.u32(36);
+  std::string text = "image";
+  std::optional<std::uint32_t> bits;
+  std::uint32_t palette = 0;
+  switch (format) {
+    case 0: bits = 1; palette = 6; break;
+    case 1: bits = 4; palette = 48; break;
+    case 2: bits = 8; palette = 768; break;
+    case 4: bits = 24; break;
+    default: c.fault(Format("pixel format %u is not 0, 1, 2 or 4", format)); break;
+  }
+  if (bits) text += Format(" %s", kFormatNames[format]);
+  if (grey) {
+    text += " grey";
+    if (format != 2) c.fault("a grey image that is not 8 bits");
+  }
+  if (noPalette) palette = 0;
+  else if (format == 4 || grey) c.fault("no-palette flag missing on an image that cannot carry one");
+  text += palette ? Format(" palette %u", palette) : std::string(" no palette");
+  if (b2 & 0x80) text += " blt-source";
+  if (b3 & 0x04) text += " raster";
+  if (b3 & 0x08) text += " host-icm";
+  if (b1 & 0x02) text += " reduced";
+  text += Format(" dest %d,%d %dx%d source (%d,%d) %ux%u", v.i32(40), v.i32(44), v.i32(48), v.i32(52), v.i32(24),
+                 v.i32(28), width, rows);
+  const auto wrapAdd = [](std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+  };
+  if (v.i32(8) != v.i32(40) || v.i32(12) != v.i32(44) || v.i32(16) != wrapAdd(v.i32(40), v.i32(48)) ||
+      v.i32(20) != wrapAdd(v.i32(44), v.i32(52)))
+    c.fault("destination box " + v.box(8) + " is not the destination rectangle");
+  if (!bits) return text;
+  const std::uint64_t stride = (static_cast<std::uint64_t>(width) * *bits + 31) / 32 * 4;
+  if (stride == 0) {
+    c.fault("an image without row bytes (width 0)");
+    return text;
+  }
+  if (rows > 0 && stride > (std::uint64_t{1} << 40) / rows) {
+    c.fault(Format("%u rows of %llu bytes cannot fit the record", rows, static_cast<unsigned long long>(stride)));
+    return text;
+  }
+  const std::uint64_t rowsAt = 56 + palette, rowBytes = stride * rows;
+  text += Format(" stride %llu size %u", static_cast<unsigned long long>(stride), v.size);
+  c.size(RoundUp4(rowsAt + rowBytes), "header, palette and rows");
+  if (v.size < rowsAt + rowBytes) return text;
+  if (palette == 6)
+    text += Format(" colours %02X%02X%02X %02X%02X%02X", v.r[56], v.r[57], v.r[58], v.r[59], v.r[60], v.r[61]);
+  else if (palette)
+    text += Format(" palette-hash %08X", Fnv1a(v.r + 56, palette));
+  c.zero(rowsAt + rowBytes, v.size, "image padding");
+  if (grey)
+    for (std::uint32_t y = 0; y < rows && c.faults.empty(); ++y)
+      c.zero(rowsAt + y * stride + width, rowsAt + (y + 1) * stride, "grey row padding");
+  text += Format(" rows-hash %08X", Fnv1a(v.r + rowsAt, rowBytes));
+  return text;
+}
+
+std::string DescribeColor(const View& v, Checker& c) {
+  const std::uint8_t flags = v.u8(2);
+  std::uint32_t colors = 1 + ((flags & 0x08) ? 1 : 0) + ((flags & 0x10) ? 1 : 0);
+  c.size((3 * colors + 7) & ~3u, "its colours");
+  if (!(flags & 0x01)) c.fault("colour flag 0x01 missing");
+  c.zero(3, 4, "spare byte");
+  std::string text = "color fg " + v.color(4);
+  std::uint32_t at = 7;
+  if (flags & 0x08 && at + 3 <= v.size) {
+    text += " bg " + v.color(at);
+    at += 3;
+  }
+  if (flags & 0x10 && at + 3 <= v.size) {
+    text += " pen " + v.color(at);
+    at += 3;
+  }
+  if (flags & 0x40) text += " text";
+  if (flags & 0x80) text += " host-icm";
+  c.zero(at, v.size, "colour padding");
+  return text;
+}
+
+std::string DescribeBrush(const View& v, Checker& c) {
+  const std::uint8_t flags = v.u8(1), edge = v.u8(2);
+  const std::uint32_t length = v.u16(4);
+  c.size(RoundUp4(6 + length), "its data length");
+  if (v.u8(3) != 1) c.fault(Format("brush byte 3 is %u, not 1", v.u8(3)));
+  if (edge != 0 && edge != 16 && edge != 32 && edge != 64) c.fault(Format("brush edge %u", edge));
+  std::string text;
+  if (!(flags & 0x80)) {
+    text = "brush solid";
+    if (length) c.fault("a solid brush with pattern data");
+  } else {
+    const bool color = flags & 0x01;
+    text = Format("brush pattern %s edge %u", color ? "24-bit" : "1-bit", edge);
+    if (edge && length != (color ? edge * edge * 3u : edge * edge / 8u))
+      c.fault(Format("pattern data of %u bytes for an edge of %u", length, edge));
+  }
+  if (flags & 0x40) text += " host-icm";
+  if (flags & ~0xC1) c.fault(Format("unknown brush flags 0x%02X", flags));
+  text += Format(" data %u", length);
+  if (length && 6 + length <= v.size) text += Format(" tile-hash %08X", Fnv1a(v.r + 6, length));
+  c.zero(6 + length, v.size, "brush padding");
+  return text;
+}
+
+std::string DescribeFont(const View& v, Checker& c, bool cached) {
+  const std::uint32_t nameAt = cached ? 32 : 24;
+  const std::uint8_t charSet = cached ? v.u8(1) : v.u8(2);
+  const std::uint8_t pitch = cached ? v.u8(2) : v.u8(3);
+  c.zero(cached ? 3 : 1, cached ? 4 : 2, "spare byte");
+  c.zero(16, 20, "spare bytes");
+  if (cached) c.zero(24, 32, "spare bytes");
+  std::uint32_t length = 0;
+  while (nameAt + length < v.size && v.r[nameAt + length]) ++length;
+  if (nameAt + length >= v.size) c.fault("face name without its terminating 0");
+  // The name field is sent in whole 16-bit units, then the terminator.
+  const std::uint32_t units = (length + 1) / 2 * 2;
+  c.size((units + nameAt + 4) & ~3u, "its face name");
+  c.zero(nameAt + length, v.size, "face name padding");
+  std::string name(reinterpret_cast<const char*>(v.r + nameAt), length);
+  for (char& ch : name)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == '"') ch = '?';
+  return Format("%s \"%s\" charset %u pitch-family 0x%02X flags 0x%04X weight %u escapement %d cell %dx%d "
+                "reserved %u default 0x%04X",
+                cached ? "font-cached" : "font", name.c_str(), charSet, pitch, v.u16(4), v.u16(6), v.i16(8),
+                v.i16(10), v.i16(12), v.u16(20), v.u16(22));
+}
+
+std::string DescribeGlyph(const View& v, Checker& c) {
+  const std::uint32_t offset = v.u32(32), exact = v.u32(52);
+  c.zero(1, 2, "spare byte");
+  c.zero(3, 4, "spare byte");
+  c.zero(56, 60, "spare bytes");
+  c.zero(63, 64, "spare byte");
+  if (offset != 0 && offset != 64) c.fault(Format("data offset %u", offset));
+  if (offset == 0 && v.size != 64) c.fault("glyph data without a data offset");
+  if (exact > v.size - 64) c.fault(Format("exact length %u beyond the record", exact));
+  else c.zero(64 + exact, v.size, "glyph padding");
+  const std::uint8_t compression = v.u8(62);
+  if (compression != 0 && compression != 2) c.fault(Format("compression %u", compression));
+  return Format("glyph %s code 0x%04X flags 0x%02X box %s cell (%d,%d) bitmap (%d,%d) %dx%d data %u %s",
+                v.u8(0) == 0x53 ? "kept" : "not-kept", v.u16(60), v.u8(2), v.box(8).c_str(), v.i32(24), v.i32(28),
+                v.i32(36), v.i32(40), v.i32(44), v.i32(48), exact, compression == 2 ? "compressed" : "raw");
+}
+
+// The record's line, and its faults.
+std::string Describe(const View& v, Checker& c) {
+  switch (v.u8(0)) {
+    case 0x10: {
+      const std::uint8_t kind = v.u8(2);
+      c.zero(1, 2, "spare byte");
+      c.zero(3, 4, "spare byte");
+      if (kind == 1) {
+        c.size(40, "kind 1");
+        return "rect fill " + v.box(8) + (v.size >= 40 ? " " + v.box(24) : std::string());
+      }
+      if (kind == 5) {
+        c.size(24, "kind 5");
+        return "rect clip " + v.box(8);
+      }
+      c.fault(Format("rectangle kind %u", kind));
+      return "rect ?";
+    }
+    case 0x11:
+    case 0x12: {
+      c.zero(1, 2, "spare byte");
+      c.zero(3, 4, "spare byte");
+      const std::uint8_t mode = v.u8(2);
+      if ((mode & 0x07) > 5 || (mode & 0xE0)) c.fault(Format("path mode byte 0x%02X", mode));
+      return Format("path %s mode %u%s%s box %s words %u body %u", v.u8(0) == 0x11 ? "curves" : "lines", mode & 7,
+                    mode & 0x08 ? " closed" : "", mode & 0x10 ? " subpaths" : "", v.box(8).c_str(), v.u32(24),
+                    v.size - 28);
+    }
+    case 0x13:
+      c.zero(1, 2, "spare byte");
+      c.zero(3, 4, "spare byte");
+      return Format("spans flags 0x%02X box %s payload %u", v.u8(2), v.box(8).c_str(), v.size - 24);
+    case 0x20:
+      return DescribeImage(v, c);
+    case 0x30:
+      return DescribeColor(v, c);
+    case 0x31:
+      c.zero(2, 4, "spare bytes");
+      return Format("rop 0x%02X", v.u8(1));
+    case 0x32:
+      c.zero(2, 4, "spare bytes");
+      return Format("background-mode %u", v.u8(1));
+    case 0x33:
+      return Format("pen-width %d dash 0x%08X unit %u", v.i16(2), v.u32(4), v.u8(1));
+    case 0x34:
+      c.zero(2, 4, "spare bytes");
+      return Format("pen-style-offset %u", v.u8(1));
+    case 0x35:
+      c.zero(2, 4, "spare bytes");
+      return Format("pen-cap %u", v.u8(1));
+    case 0x36:
+      c.zero(2, 4, "spare bytes");
+      return Format("pen-join %u miter %u/256", v.u8(1), v.u32(4));
+    case 0x37:
+      c.zero(1, 4, "spare bytes");
+      return "clip-reset";
+    case 0x40:
+      return DescribeBrush(v, c);
+    case 0x50:
+      return DescribeFont(v, c, false);
+    case 0x56:
+      return DescribeFont(v, c, true);
+    case 0x51: {
+      c.zero(1, 2, "spare byte");
+      c.zero(3, 4, "spare byte");
+      c.zero(34, 36, "spare bytes");
+      const std::uint8_t outline = v.u8(2);
+      if (outline > 1) c.fault(Format("character flag %u", outline));
+      if (!outline) c.size(36, "a character without outline");
+      std::string text = Format("char 0x%04X at (%d,%d) box %s", v.u16(32), v.i32(24), v.i32(28), v.box(8).c_str());
+      if (outline) text += Format(" outline %u words %u", v.size - 36, v.size >= 40 ? v.u32(36) : 0);
+      return text;
+    }
+    case 0x52: {
+      c.zero(1, 2, "spare byte");
+      c.zero(3, 4, "spare byte");
+      c.zero(34, 36, "spare bytes");
+      const std::uint8_t flag = v.u8(2);
+      if (flag != 0 && flag != 0x80) c.fault(Format("string flag 0x%02X", flag));
+      const std::uint32_t count = v.u16(32), advances = flag == 0x80 ? count : 1;
+      const std::uint64_t body = 2ull * advances + 2ull * count;
+      c.size(36 + RoundUp4(body), "its characters and advances");
+      std::string text = Format("string %u at (%d,%d) box %s %s", count, v.i32(24), v.i32(28), v.box(8).c_str(),
+                                flag == 0x80 ? "advances" : "advance");
+      if (36 + body > v.size) return text;
+      for (std::uint32_t i = 0; i < advances; ++i) text += Format(" %d", v.i16(36 + 2 * i));
+      text += " codes";
+      for (std::uint32_t i = 0; i < count; ++i) text += Format(" %04X", v.u16(36 + 2 * advances + 2 * i));
+      c.zero(36 + body, v.size, "string padding");
+      return text;
+    }
+    case 0x53:
+    case 0x57:
+      return DescribeGlyph(v, c);
+    case 0x54: {
+      c.zero(1, 2, "spare byte");
+      c.zero(3, 4, "spare byte");
+      c.zero(20, 24, "spare bytes");
+      c.zero(27, 28, "spare byte");
+      const std::uint32_t exact = v.u32(8);
+      if (exact == 0) c.fault("a glyph download without data");
+      if (exact > v.size - 28) c.fault(Format("exact length %u beyond the record", exact));
+      else c.zero(28 + exact, v.size, "glyph padding");
+      const std::uint8_t compression = v.u8(26);
+      if (compression != 0 && compression != 2) c.fault(Format("compression %u", compression));
+      return Format("glyph-download code 0x%04X flags 0x%02X %dx%d data %u %s", v.u16(24), v.u8(2), v.i32(12),
+                    v.i32(16), exact, compression == 2 ? "compressed" : "raw");
+    }
+    case 0x55: {
+      c.zero(1, 2, "spare byte");
+      c.zero(3, 4, "spare byte");
+      c.zero(34, 36, "spare bytes");
+      const std::uint32_t count = v.u16(32);
+      c.size(36 + RoundUp4(6ull * count), "its items");
+      std::string text = Format("glyph-string %u flags 0x%02X at (%d,%d) box %s", count, v.u8(2), v.i32(24),
+                                v.i32(28), v.box(8).c_str());
+      if (36 + 6ull * count > v.size) return text;
+      for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t at = 36 + 6 * i;
+        text += Format(" (%d,%d,%04X)", v.i16(at), v.i16(at + 2), v.u16(at + 4));
+      }
+      c.zero(36 + 6ull * count, v.size, "glyph-string padding");
+      return text;
+    }
+    case 0x60:
+      c.zero(1, 4, "spare bytes");
+      return Format("begin-page %dx%d dots %dx%d dpi", v.i32(4), v.i32(8), v.i16(12), v.i16(14));
+    case 0x61:
+      c.zero(1, 4, "spare bytes");
+      return "end-page";
+    default:
+      return "?";
+  }
+}
+
+// The smallest record of each opcode, and where its size comes from.
+struct Sizing {
+  std::uint32_t minimum;  // 0: not an opcode
+  enum { Fixed, U32At4, Byte1, BrushLength, U16At14 } rule;
+};
+
+Sizing SizingOf(std::uint8_t opcode) {
+  switch (opcode) {
+    case 0x10: return {24, Sizing::U32At4};
+    case 0x11:
+    case 0x12: return {28, Sizing::U32At4};
+    case 0x13: return {24, Sizing::U32At4};
+    case 0x20: return {56, Sizing::U32At4};
+    case 0x30: return {8, Sizing::Byte1};
+    case 0x31:
+    case 0x32:
+    case 0x34:
+    case 0x35:
+    case 0x37:
+    case 0x61: return {4, Sizing::Fixed};
+    case 0x33:
+    case 0x36: return {8, Sizing::Fixed};
+    case 0x40: return {8, Sizing::BrushLength};
+    case 0x50: return {28, Sizing::U16At14};
+    case 0x56: return {36, Sizing::U16At14};
+    case 0x51:
+    case 0x52:
+    case 0x55: return {36, Sizing::U32At4};
+    case 0x53:
+    case 0x57: return {64, Sizing::U32At4};
+    case 0x54: return {28, Sizing::U32At4};
+    case 0x60: return {16, Sizing::Fixed};
+    default: return {0, Sizing::Fixed};
+  }
+}
+
+}  // namespace
+
+std::string DescribeRecord(const std::uint8_t* record, std::uint32_t size) {
+  if (size < 4 || size < SizingOf(record[0]).minimum) return "?";
+  View v{record, size};
+  Checker c{v, {}};
+  std::string text = Describe(v, c);
+  for (const std::string& f : c.faults) text += " [fault: " + f + "]";
+  return text;
+}
+
+Page DecodeRecords(const std::uint8_t* data, std::size_t size, const std::vector<std::uint64_t>& blockEnds,
+                   const Options& options, const std::string& where, std::vector<std::string>& errors) {
+  Page page;
+  page.recordBytes = size;
+  std::uint64_t pos = 0;
+  bool ended = false;
+  while (pos < size) {
+    const std::uint64_t remaining = size - pos;
+    const std::uint8_t opcode = data[pos];
+    const std::string at = Format("%s, record 0x%02X at %llu", where.c_str(), opcode, static_cast<unsigned long long>(pos));
+    if (remaining < 4) {
+      errors.push_back(at + Format(": %llu bytes left, less than a record", static_cast<unsigned long long>(remaining)));
+      break;
+    }
+    const Sizing sizing = SizingOf(opcode);
+    if (sizing.minimum == 0) {
+      errors.push_back(at + ": not an opcode; the rest of the page cannot be read");
+      break;
+    }
+    std::uint64_t recordSize = sizing.minimum;
+    const std::uint64_t need = sizing.rule == Sizing::U16At14 ? 16 : sizing.rule == Sizing::Fixed ? 4 : 8;
+    if (remaining < need) {
+      errors.push_back(at + ": cut off inside its header");
+      break;
+    }
+    switch (sizing.rule) {
+      case Sizing::Fixed: break;
+      case Sizing::U32At4:
+        recordSize = static_cast<std::uint64_t>(data[pos + 4]) | static_cast<std::uint64_t>(data[pos + 5]) << 8 |
+                     static_cast<std::uint64_t>(data[pos + 6]) << 16 | static_cast<std::uint64_t>(data[pos + 7]) << 24;
+        break;
+      case Sizing::Byte1: recordSize = data[pos + 1]; break;
+      case Sizing::BrushLength: recordSize = RoundUp4(6 + (data[pos + 4] | data[pos + 5] << 8)); break;
+      case Sizing::U16At14: recordSize = static_cast<std::uint64_t>(data[pos + 14] | data[pos + 15] << 8); break;
+    }
+    if (recordSize % 4 != 0 || recordSize < sizing.minimum) {
+      errors.push_back(at + Format(": size %llu is not a multiple of 4 of at least %u; the rest of the page cannot be read",
+                                   static_cast<unsigned long long>(recordSize), sizing.minimum));
+      break;
+    }
+    if (recordSize > remaining) {
+      errors.push_back(at + Format(": size %llu runs past the page's %llu record bytes",
+                                   static_cast<unsigned long long>(recordSize), static_cast<unsigned long long>(size)));
+      break;
+    }
+    if (opcode != 0x20)
+      for (std::uint64_t end : blockEnds)
+        if (end > pos && end < pos + recordSize) {
+          errors.push_back(at + ": split across two 0xF5 blocks");
+          break;
+        }
+    if (pos == 0 && opcode != 0x60) errors.push_back(at + ": the page does not start with begin-page");
+    if (pos != 0 && opcode == 0x60) errors.push_back(at + ": begin-page inside the page");
+    if (ended) errors.push_back(at + ": a record after end-page");
+    if (opcode == 0x61) ended = true;
+
+    View v{data + pos, static_cast<std::uint32_t>(recordSize)};
+    Checker c{v, {}};
+    Record record;
+    record.opcode = opcode;
+    record.size = v.size;
+    record.offset = pos;
+    record.text = Describe(v, c);
+    for (const std::string& f : c.faults) errors.push_back(at + ": " + f);
+    if (options.keepRecordBytes) record.bytes.assign(data + pos, data + pos + recordSize);
+    page.records.push_back(std::move(record));
+    pos += recordSize;
+  }
+  if (size == 0) errors.push_back(where + ": no records (begin-page and end-page are always sent)");
+  else if (!ended && pos >= size) errors.push_back(where + ": the page does not end with end-page");
+  return page;
+}
+
+}  // namespace zuntdecode

@@ -1,0 +1,297 @@
+// The blocks of a job's stream and their order: for the first page of a document (and of
+// a reset DC) a job header, on the very first page the job-name line, the optional
+// settings block; on every page the page header, its marker, the record blocks and the
+// trailer.
+#include "zunt_decode.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace zuntdecode {
+namespace {
+
+constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";
+constexpr std::size_t kJobNamePrefixLength = sizeof kJobNamePrefix - 1;
+
+std::string Hex2(unsigned v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02X", v & 0xFF);
+  return b;
+}
+
+std::string Number(std::uint64_t v) { return std::to_string(v); }
+
+// Text as lines a person can read: CR LF and LF end lines, other control bytes and bytes
+// above 0x7E are shown as <xx> (ESC as <ESC>).
+void AppendText(std::string& out, const std::uint8_t* p, std::size_t n, const char* indent) {
+  std::string line;
+  bool open = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t b = p[i];
+    open = true;
+    if (b == '\n' || (b == '\r' && i + 1 < n && p[i + 1] == '\n')) {
+      if (b == '\r') ++i;
+      out += indent + line + "\n";
+      line.clear();
+      open = false;
+    } else if (b == 0x1B) {
+      line += "<ESC>";
+    } else if (b < 0x20 || b > 0x7E) {
+      line += "<" + Hex2(b) + ">";
+    } else {
+      line += static_cast<char>(b);
+    }
+  }
+  if (open) out += indent + line + "  <no line end>\n";
+}
+
+const char* BlockName(std::uint8_t opcode) {
+  switch (opcode) {
+    case 0xF0: return "page mark";
+    case 0xF1: return "page trailer";
+    case 0xF3: return "job header";
+    case 0xF4: return "page header";
+    case 0xF5: return "records";
+    case 0xF7: return "settings";
+    default: return nullptr;
+  }
+}
+
+std::uint32_t U32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+class StreamReader {
+ public:
+  StreamReader(const std::uint8_t* data, std::size_t size, const Options& options)
+      : data_(data), size_(size), options_(options) {}
+
+  Decoded Run() {
+    std::uint64_t pos = 0;
+    while (pos < size_) {
+      if (size_ - pos < 8) {
+        Fault("at " + Number(pos) + ": " + Number(size_ - pos) + " bytes left, less than a block header");
+        break;
+      }
+      const std::uint8_t* h = data_ + pos;
+      const std::uint32_t length = U32(h + 4);
+      if (!BlockName(h[0]) || h[1] || h[2] || h[3]) {
+        Fault("at " + Number(pos) + ": not a block header (" + Hex2(h[0]) + " " + Hex2(h[1]) + " " + Hex2(h[2]) +
+              " " + Hex2(h[3]) + "); the rest cannot be read");
+        break;
+      }
+      if (length > size_ - pos - 8) {
+        Fault("at " + Number(pos) + ": block 0x" + Hex2(h[0]) + " of " + Number(length) + " bytes runs past the end");
+        break;
+      }
+      result_.blocks.push_back(Block{h[0], pos, length});
+      OnBlock(h[0], pos, h + 8, length);
+      pos += 8 + static_cast<std::uint64_t>(length);
+    }
+    if (state_ == State::MarkExpected || state_ == State::InPage) {
+      Fault("the stream ends inside page " + Number(result_.pages.size() + 1));
+      FinishPage();
+    } else if (state_ != State::Start && state_ != State::AfterTrailer) {
+      Fault("the stream ends after a job header without a page");
+    }
+    Summarise();
+    return std::move(result_);
+  }
+
+ private:
+  enum class State { Start, AfterJobHeader, AfterJobName, AfterSettings, MarkExpected, InPage, AfterTrailer };
+
+  void Fault(std::string text) { result_.errors.push_back(std::move(text)); }
+
+  std::string Indent() const { return inPageDump_ ? "  " : ""; }
+
+  void BlockLine(std::uint8_t opcode, std::uint64_t pos, std::uint32_t length, const std::string& extra = {}) {
+    result_.dump += Indent() + "block " + Hex2(opcode) + " " + BlockName(opcode) + ", " + Number(length) +
+                    " bytes at " + Number(pos) + extra + "\n";
+  }
+
+  void OnBlock(std::uint8_t opcode, std::uint64_t pos, const std::uint8_t* body, std::uint32_t length) {
+    const std::string where = "block 0x" + Hex2(opcode) + " at " + Number(pos);
+    switch (opcode) {
+      case 0xF3:
+        if (length >= kJobNamePrefixLength && std::memcmp(body, kJobNamePrefix, kJobNamePrefixLength) == 0)
+          return OnJobName(pos, body, length, where);
+        if (state_ == State::MarkExpected || state_ == State::InPage) {
+          Fault(where + ": a job header inside page " + Number(result_.pages.size() + 1));
+          FinishPage();
+        } else if (state_ != State::Start && state_ != State::AfterTrailer) {
+          Fault(where + ": a job header right after another job header");
+        }
+        ++result_.jobHeaders;
+        inPageDump_ = false;
+        BlockLine(opcode, pos, length);
+        AppendText(result_.dump, body, length, "    | ");
+        state_ = State::AfterJobHeader;
+        return;
+      case 0xF7:
+        OnSettings(pos, body, length, where);
+        return;
+      case 0xF4:
+        if (state_ == State::MarkExpected || state_ == State::InPage) {
+          Fault(where + ": page " + Number(result_.pages.size() + 1) + " has no trailer");
+          FinishPage();
+        } else if (state_ == State::Start) {
+          Fault(where + ": a page before any job header");
+        }
+        inPageDump_ = false;
+        result_.dump += "page " + Number(result_.pages.size() + 1) + "\n";
+        inPageDump_ = true;
+        BlockLine(opcode, pos, length);
+        AppendText(result_.dump, body, length, "      | ");
+        state_ = State::MarkExpected;
+        pageBytes_.clear();
+        blockEnds_.clear();
+        recordBlocks_ = 0;
+        recordBlockLengths_.clear();
+        return;
+      case 0xF0:
+        BlockLine(opcode, pos, length);
+        if (length) Fault(where + ": the page mark has a body");
+        if (state_ != State::MarkExpected) Fault(where + ": a page mark not right after a page header");
+        else state_ = State::InPage;
+        return;
+      case 0xF5:
+        BlockLine(opcode, pos, length);
+        if (state_ != State::InPage) {
+          Fault(where + ": records outside a page");
+          return;
+        }
+        pageBytes_.insert(pageBytes_.end(), body, body + length);
+        blockEnds_.push_back(pageBytes_.size());
+        ++recordBlocks_;
+        recordBlockLengths_.push_back(length);
+        return;
+      case 0xF1:
+        if (state_ == State::InPage) {
+          if (recordBlocks_ == 0) Fault(where + ": page " + Number(result_.pages.size() + 1) + " has no record block");
+          FinishPage();
+        } else {
+          Fault(where + ": a page trailer outside a page");
+        }
+        BlockLine(opcode, pos, length);
+        AppendText(result_.dump, body, length, "      | ");
+        inPageDump_ = false;
+        state_ = State::AfterTrailer;
+        return;
+      default:
+        return;
+    }
+  }
+
+  void OnJobName(std::uint64_t pos, const std::uint8_t* body, std::uint32_t length, const std::string& where) {
+    if (state_ != State::AfterJobHeader || result_.jobHeaders != 1 || result_.hasJobName)
+      Fault(where + ": the job-name line belongs only after the document's first job header");
+    if (length > 255) Fault(where + ": the job-name line is " + Number(length) + " bytes, more than 255");
+    std::string name;
+    const std::uint8_t* end = body + length;
+    if (length < kJobNamePrefixLength + 3 || std::memcmp(end - 3, "\"\r\n", 3) != 0) {
+      Fault(where + ": the job-name line does not end with a double quote, CR and LF");
+      name.assign(reinterpret_cast<const char*>(body) + kJobNamePrefixLength, length - kJobNamePrefixLength);
+    } else {
+      name.assign(reinterpret_cast<const char*>(body) + kJobNamePrefixLength, length - kJobNamePrefixLength - 3);
+    }
+    for (unsigned char c : name) {
+      if (c == '"') {
+        Fault(where + ": a double quote inside the job name");
+        break;
+      }
+      if (c < 0x20 || c == 0x7F) {
+        Fault(where + ": a control byte inside the job name");
+        break;
+      }
+    }
+    result_.hasJobName = true;
+    result_.jobName = name;
+    std::string shown;
+    AppendText(shown, reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), "");
+    if (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    BlockLine(0xF3, pos, length, " (job name): " + shown);
+    if (state_ == State::AfterJobHeader) state_ = State::AfterJobName;
+  }
+
+  void OnSettings(std::uint64_t pos, const std::uint8_t* body, std::uint32_t length, const std::string& where) {
+    if (state_ != State::AfterJobHeader && state_ != State::AfterJobName)
+      Fault(where + ": the settings block belongs right after the job header (and job name)");
+    ++result_.settingsBlocks;
+    std::string extra;
+    if (length < 72) {
+      Fault(where + ": " + Number(length) + " bytes, shorter than a device mode's header");
+    } else {
+      std::string device;
+      for (int i = 0; i < 32; ++i) {
+        unsigned ch = body[2 * i] | body[2 * i + 1] << 8;
+        if (!ch) break;
+        device += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?';
+      }
+      const unsigned dmSize = body[68] | body[69] << 8, dmDriverExtra = body[70] | body[71] << 8;
+      extra = ": device \"" + device + "\" dmSize " + Number(dmSize) + " dmDriverExtra " + Number(dmDriverExtra);
+      if (length < static_cast<std::uint64_t>(dmSize) + dmDriverExtra)
+        Fault(where + ": the block is shorter than the device mode it holds");
+    }
+    BlockLine(0xF7, pos, length, extra);
+    if (state_ == State::AfterJobHeader || state_ == State::AfterJobName) state_ = State::AfterSettings;
+  }
+
+  void FinishPage() {
+    const std::string where = "page " + Number(result_.pages.size() + 1);
+    Page page = DecodeRecords(pageBytes_.data(), pageBytes_.size(), blockEnds_, options_, where, result_.errors);
+    page.recordBlocks = recordBlocks_;
+    page.recordBlockLengths = recordBlockLengths_;
+    result_.dump += "  records of " + where + ", " + Number(page.recordBytes) + " bytes in " +
+                    Number(recordBlocks_) + " blocks:\n";
+    for (const Record& r : page.records)
+      result_.dump += "    @" + Number(r.offset) + " " + Hex2(r.opcode) + " size " + Number(r.size) + ": " + r.text +
+                      "\n";
+    result_.pages.push_back(std::move(page));
+    pageBytes_.clear();
+    blockEnds_.clear();
+    recordBlocks_ = 0;
+    recordBlockLengths_.clear();
+  }
+
+  void Summarise() {
+    std::string s = Number(result_.pages.size()) + " pages, " + Number(result_.recordCount()) + " records, " +
+                    Number(size_) + " bytes; " + Number(result_.jobHeaders) + " job headers, ";
+    s += result_.hasJobName ? "job name \"" + result_.jobName + "\"" : std::string("no job name");
+    s += ", " + Number(result_.settingsBlocks) + " settings blocks; ";
+    s += result_.errors.empty() ? std::string("no faults") : Number(result_.errors.size()) + " faults";
+    result_.summary = s;
+    result_.dump += "summary: " + s + "\n";
+    for (const std::string& e : result_.errors) result_.dump += "fault: " + e + "\n";
+  }
+
+  const std::uint8_t* data_;
+  std::size_t size_;
+  const Options& options_;
+  Decoded result_;
+  State state_ = State::Start;
+  bool inPageDump_ = false;
+  std::vector<std::uint8_t> pageBytes_;
+  std::vector<std::uint64_t> blockEnds_;
+  std::uint32_t recordBlocks_ = 0;
+  std::vector<std::uint32_t> recordBlockLengths_;
+};
+
+}  // namespace
+
+std::uint64_t Decoded::recordCount() const {
+  std::uint64_t n = 0;
+  for (const Page& p : pages) n += p.records.size();
+  return n;
+}
+
+Decoded Decode(const std::uint8_t* data, std::size_t size, const Options& options) {
+  return StreamReader(data, size, options).Run();
+}
+
+Decoded Decode(const std::vector<std::uint8_t>& bytes, const Options& options) {
+  return Decode(bytes.data(), bytes.size(), options);
+}
+
+}  // namespace zuntdecode

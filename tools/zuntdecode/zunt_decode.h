@@ -1,0 +1,67 @@
+// Reads a job's ZUNT stream back: the framed blocks and their order per document and page,
+// the command records of every page (sized by their own fields, images across blocks),
+// and the rules every record keeps (a size that is a multiple of 4, spare and padding
+// bytes 0). The result is a text dump a person can read, with every fault found.
+// Used by `zunthost decode` and by the tests; it trusts nothing in its input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zuntdecode {
+
+struct Block {
+  std::uint8_t opcode = 0;
+  std::uint64_t offset = 0;  // of the header in the stream
+  std::uint32_t length = 0;  // of the body
+};
+
+struct Record {
+  std::uint8_t opcode = 0;
+  std::uint32_t size = 0;
+  std::uint64_t offset = 0;         // in the page's record sequence
+  std::vector<std::uint8_t> bytes;  // the whole record, when asked for
+  std::string text;                 // its line of the dump
+};
+
+struct Page {
+  std::vector<Record> records;
+  std::uint32_t recordBlocks = 0;  // 0xF5 blocks
+  std::vector<std::uint32_t> recordBlockLengths;
+  std::uint64_t recordBytes = 0;
+};
+
+struct Options {
+  bool keepRecordBytes = false;  // copy every record's bytes into Record::bytes
+};
+
+struct Decoded {
+  std::vector<Block> blocks;
+  std::vector<Page> pages;
+  std::uint32_t jobHeaders = 0;  // 0xF3 job headers (more than one: the DC was reset)
+  bool hasJobName = false;
+  std::string jobName;           // as the job-name line carries it
+  std::uint32_t settingsBlocks = 0;
+  std::vector<std::string> errors;
+  std::string dump;     // every block and record, then the summary
+  std::string summary;  // one line
+
+  bool ok() const { return errors.empty(); }
+  std::uint64_t recordCount() const;
+};
+
+Decoded Decode(const std::uint8_t* data, std::size_t size, const Options& options = {});
+Decoded Decode(const std::vector<std::uint8_t>& bytes, const Options& options = {});
+
+// Decodes one page's record sequence (the joined bodies of its 0xF5 blocks); `blockEnds`
+// are the offsets at which one block ends and the next begins (records other than images
+// must not cross them). Faults go to `errors`, prefixed with `where`.
+Page DecodeRecords(const std::uint8_t* data, std::size_t size, const std::vector<std::uint64_t>& blockEnds,
+                   const Options& options, const std::string& where, std::vector<std::string>& errors);
+
+// The dump line of one record that the caller knows to be whole (tests of single writers).
+std::string DescribeRecord(const std::uint8_t* record, std::uint32_t size);
+
+}  // namespace zuntdecode

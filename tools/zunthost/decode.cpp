@@ -1,0 +1,25 @@
+// `zunthost decode FILE`: a job's ZUNT stream read back by the decoder and printed whole:
+// every block, every record, the summary and each fault found.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "host_common.h"
+#include "zunt_decode.h"
+
+namespace zunthost {
+
+void DecodeJobFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw HostError("decode: cannot open " + path);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw HostError("decode: cannot read " + path);
+  zuntdecode::Decoded decoded = zuntdecode::Decode(bytes);
+  std::fwrite(decoded.dump.data(), 1, decoded.dump.size(), stdout);
+  if (!decoded.ok()) throw HostError("decode: " + std::to_string(decoded.errors.size()) + " faults in " + path);
+}
+
+}  // namespace zunthost
