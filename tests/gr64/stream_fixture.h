@@ -78,16 +78,22 @@ class StreamTest : public ::testing::Test {
   OutputStream* stream() { return &pdev->output; }
 
   void JobHeader() { ASSERT_TRUE(OutWriteTextBlock(stream(), nullptr, OUT_BLOCK_JOB_HEADER, TestJobHeader)); }
+  // The page header text (empty here) and its marker; the page trailer.
+  void PageHeader() {
+    ASSERT_TRUE(OutWriteBlock(stream(), OUT_BLOCK_PAGE_HEADER, nullptr, 0));
+    ASSERT_TRUE(OutWriteBlock(stream(), OUT_BLOCK_PAGE_MARK, nullptr, 0));
+  }
+  void PageTrailer() { ASSERT_TRUE(OutWriteBlock(stream(), OUT_BLOCK_PAGE_TRAILER, nullptr, 0)); }
 
   // One page as the document hooks frame it, with `records` drawn between begin-page and
   // end-page.
   void Page(const std::function<void()>& records) {
-    ASSERT_TRUE(OutWritePageHeader(stream(), nullptr));
+    PageHeader();
     ASSERT_NE(CmdBeginPage(stream(), 7016, 9921, 600, 600), nullptr);
     records();
     ASSERT_NE(CmdEndPage(stream()), nullptr);
     ASSERT_TRUE(OutFlush(stream()));
-    ASSERT_TRUE(OutWritePageTrailer(stream(), nullptr));
+    PageTrailer();
   }
 
   zuntdecode::Decoded Decode() const {

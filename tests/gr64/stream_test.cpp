@@ -170,7 +170,7 @@ TEST_F(StreamTest, AnImageThatCannotBeFinishedLeavesNoPartialRecord) {
     pdev->flags = 0;
     OutReset(stream());
     JobHeader();
-    ASSERT_TRUE(OutWritePageHeader(stream(), nullptr));
+    PageHeader();
     ASSERT_NE(CmdBeginPage(stream(), 7016, 9921, 600, 600), nullptr);
     ASSERT_NE(CmdRop(stream(), 0xCC), nullptr);
     const std::uint32_t pendingBefore = stream()->pending;
@@ -189,7 +189,7 @@ TEST_F(StreamTest, AnImageThatCannotBeFinishedLeavesNoPartialRecord) {
     EXPECT_EQ(stream()->last, stream()->head);
     ASSERT_NE(CmdEndPage(stream()), nullptr);
     ASSERT_TRUE(OutFlush(stream()));
-    ASSERT_TRUE(OutWritePageTrailer(stream(), nullptr));
+    PageTrailer();
     zuntdecode::Decoded d = Decode();
     for (const std::string& e : d.errors) ADD_FAILURE() << e;
     ASSERT_EQ(d.pages.size(), 1u);

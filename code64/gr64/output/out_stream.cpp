@@ -175,21 +175,6 @@ BOOL OutWriteBlock(OutputStream* stream, std::uint8_t opcode, const void* body, 
   return OutWrite(stream, header, sizeof header) && OutWrite(stream, body, length);
 }
 
-BOOL OutWriteJobHeader(OutputStream* stream, DriverContext* context) {
-  return OutWriteTextBlock(stream, context, OUT_BLOCK_JOB_HEADER, PjlBuildJobStart);
-}
-
-BOOL OutWritePageHeader(OutputStream* stream, DriverContext* context) {
-  if (!OutWriteTextBlock(stream, context, OUT_BLOCK_PAGE_HEADER, PjlBuildPageStart)) return FALSE;
-  std::uint8_t marker[kOutBlockHeaderSize];
-  OutPutBlockHeader(marker, OUT_BLOCK_PAGE_MARK, 0);
-  return OutWrite(stream, marker, sizeof marker);
-}
-
-BOOL OutWritePageTrailer(OutputStream* stream, DriverContext* context) {
-  return OutWriteTextBlock(stream, context, OUT_BLOCK_PAGE_TRAILER, PjlBuildPageEnd);
-}
-
 BOOL OutWritePassthrough(OutputStream* stream, const void* bytes, std::size_t n) {
   if (!OutFlush(stream)) return FALSE;
   return OutWrite(stream, bytes, n);
