@@ -1,6 +1,7 @@
 #include "storage/fast_ini.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <climits>
 #include <cstring>
@@ -89,7 +90,9 @@ std::u16string DigitsOf(std::uint32_t value) {
 }
 
 // The next rewrite's write fails (test switch).
-bool failNextRewriteWrite = false;
+std::atomic<bool> failNextRewriteWrite{false};
+std::atomic<std::uint64_t> fileReads{0};
+std::atomic<std::uint64_t> fileRewrites{0};
 
 bool WriteAll(HANDLE file, const char* data, std::size_t size) {
     while (size > 0) {
@@ -124,6 +127,7 @@ char* FastIniReadFile(const WCHAR* path) {
     if (!buffer) return nullptr;
     DWORD read = 0;
     if (bytes > 0 && (!ReadFile(file.get(), buffer.get(), bytes, &read, nullptr) || read != bytes)) return nullptr;
+    ++fileReads;
     return buffer.release();
 }
 
@@ -311,20 +315,20 @@ BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* s
         DeleteFileW(temp.c_str());
         return fail(error);
     };
-    if (failNextRewriteWrite) {
-        failNextRewriteWrite = false;
-        return discard(ERROR_WRITE_FAULT);
-    }
+    if (failNextRewriteWrite.exchange(false)) return discard(ERROR_WRITE_FAULT);
     if (!WriteAll(out.get(), content.data(), content.size()) || !FlushFileBuffers(out.get()))
         return discard(GetLastError());
     out.reset();
     if (!MoveFileExW(temp.c_str(), file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return discard(GetLastError());
     if (existed) SetFileAttributesW(file, attributes);
+    ++fileRewrites;
     return TRUE;
 }
 
 void FastIniFailNextRewriteWrite() { failNextRewriteWrite = true; }
+
+FastIniFileCounts FastIniGetFileCounts() { return {fileReads.load(), fileRewrites.load()}; }
 
 const char* FastIniFindSectionBlock(const char* section, const char* content, std::uint32_t length,
                                     std::uint32_t* blockLength) {

@@ -93,6 +93,14 @@ BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* s
 const char* FastIniFindSectionBlock(const char* section, const char* content, std::uint32_t length,
                                     std::uint32_t* blockLength);
 
+// Whole-file reads (FastIniReadFile) and rewrites (FastIniReplaceSection) that reached
+// the file, counted per process: a load reads its file once, a save rewrites it once.
+struct FastIniFileCounts {
+    std::uint64_t reads;
+    std::uint64_t rewrites;
+};
+FastIniFileCounts FastIniGetFileCounts();
+
 // Test switch: the next rewrite fails its write into the new file (ERROR_WRITE_FAULT),
 // after that file was created.
 void FastIniFailNextRewriteWrite();

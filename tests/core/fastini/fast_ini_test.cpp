@@ -2,7 +2,12 @@
 // the last one ended, building a section block and rewriting the file with it first.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/machine_fixture.h"
@@ -41,14 +46,16 @@ struct Loaded {
   char* buffer = nullptr;
 };
 
-TEST_F(FastIniTest, ReadFileNeedsAnAbsolutePathAndCreatesAMissingFileEmpty) {
+TEST_F(FastIniTest, ReadFileNeedsAnAbsolutePathAndReadsAMissingFileAsEmptyWithoutCreatingIt) {
   EXPECT_EQ(FastIniReadFile(u"settings.zsd"), nullptr);
   EXPECT_EQ(FastIniReadFile(nullptr), nullptr);
-  char* buffer = FastIniReadFile(kFile);
-  ASSERT_NE(buffer, nullptr);
-  EXPECT_EQ(buffer[0], '\0');
-  FastIniFree(buffer);
-  EXPECT_NE(GetFileAttributesW(kFile), INVALID_FILE_ATTRIBUTES);
+  for (const char16_t* missing : {kFile, u"C:\\ProgramData\\NoFolder\\settings.zsd"}) {
+    char* buffer = FastIniReadFile(missing);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer[0], '\0');
+    FastIniFree(buffer);
+    EXPECT_EQ(GetFileAttributesW(missing), INVALID_FILE_ATTRIBUTES);
+  }
   Loaded loaded("[A]\r\nk=v");  // no final line end: still terminated
   ASSERT_NE(loaded.buffer, nullptr);
   EXPECT_STREQ(loaded.buffer, "[A]\r\nk=v");
@@ -131,6 +138,15 @@ TEST_F(FastIniTest, KeyLinesMatchOnlyTheKeyDirectlyFollowedByEquals) {
   std::uint32_t position = 0;
   EXPECT_EQ(FastIniGetInt(u"num", 5, section, &position), -42);
   EXPECT_EQ(FastIniGetInt(u"empty", 5, section, &position), 5);
+  // Numbers beyond 32 bits saturate rather than wrap.
+  Loaded big("[N]\r\nhigh=9999999999\r\nlow=-99999\r\nedge=2147483648\r\nblank=  12x\r\n");
+  const char* numbers = FastIniFindSection(u"N", big.buffer);
+  ASSERT_NE(numbers, nullptr);
+  position = 0;
+  EXPECT_EQ(FastIniGetInt(u"high", 0, numbers, &position), INT32_MAX);
+  EXPECT_EQ(FastIniGetInt(u"low", 0, numbers, &position), -99999);
+  EXPECT_EQ(FastIniGetInt(u"edge", 0, numbers, &position), INT32_MAX);
+  EXPECT_EQ(FastIniGetInt(u"blank", 0, numbers, &position), 12);
   // No section: the default, and the position goes back to the start.
   position = 12;
   WCHAR out[4];
@@ -203,6 +219,152 @@ TEST_F(FastIniTest, ARefusedRewriteLeavesTheFileAndStoresTheError) {
   EXPECT_EQ(work.lastError, static_cast<std::int32_t>(ERROR_SHARING_VIOLATION));
   CloseHandle(holder);
   EXPECT_EQ(ReadBytes(kFile), before);
+}
+
+// A section of a thousand keys, several of them long strings, as a plain save writes it.
+std::vector<std::pair<std::u16string, std::u16string>> ThousandKeys() {
+  std::vector<std::pair<std::u16string, std::u16string>> keys;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string n = std::to_string(i);
+    std::u16string value = i % 10 == 0 ? std::u16string(250, u'A' + i % 26) : std::u16string(n.begin(), n.end());
+    keys.emplace_back(u"zdmKey" + std::u16string(n.begin(), n.end()), value);
+  }
+  return keys;
+}
+
+TEST_F(FastIniTest, AThousandKeysPastThirtyTwoKilobytesSaveWholeAndReadInOrderWithoutAWrap) {
+  DriverContext ctx{};
+  ContextWorkArea work{};
+  ctx.work = &work;
+  WriteBytes(kFile, "[Other]\r\nx=1\r\n");
+  const auto keys = ThousandKeys();
+  FastIniBlock block;
+  ASSERT_TRUE(block.BeginSection(u"P"));
+  for (const auto& [key, value] : keys) ASSERT_TRUE(block.AppendKey(key.c_str(), value.c_str()));
+  ASSERT_GT(block.size(), kFastIniBlockCapacity);
+  ASSERT_TRUE(FastIniReplaceSection(&ctx, kFile, u"P", block.data(), block.size()));
+  EXPECT_EQ(ReadBytes(kFile), std::string(block.data(), block.size()) + "[Other]\r\nx=1\r\n");
+
+  Loaded loaded(ReadBytes(kFile));
+  const char* section = FastIniFindSection(u"P", loaded.buffer);
+  ASSERT_NE(section, nullptr);
+  std::uint32_t position = 0;
+  WCHAR out[300];
+  for (const auto& [key, value] : keys) {
+    const std::uint32_t before = position;
+    ASSERT_EQ(FastIniGetString(key.c_str(), u"", out, 300, section, &position), value.size());
+    EXPECT_EQ(std::u16string(out), value);
+    // Found on the line at the position: the position moves by exactly that line.
+    EXPECT_EQ(position - before, key.size() + 1 + value.size() + 2);
+  }
+  // A missing key circles the section once and leaves the position where it was.
+  const std::uint32_t atEnd = position;
+  EXPECT_EQ(FastIniGetString(u"zdmMissing", u"none", out, 300, section, &position), 0);
+  EXPECT_EQ(std::u16string(out), u"none");
+  EXPECT_EQ(position, atEnd);
+}
+
+// The names in the file's folder, to see that no new file is left behind.
+std::vector<std::u16string> FolderNames() {
+  std::vector<std::u16string> names;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(u"C:\\ProgramData\\*", &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do names.emplace_back(found.cFileName);
+  while (FindNextFileW(find, &found));
+  FindClose(find);
+  return names;
+}
+
+TEST_F(FastIniTest, AFailedRewriteLeavesTheOldFileWholeAndNoNewFileBehind) {
+  DriverContext ctx{};
+  ContextWorkArea work{};
+  ctx.work = &work;
+  const std::string before = "[A]\r\na=1\r\n[P]\r\nk=old\r\n";
+  WriteBytes(kFile, before);
+  const auto namesBefore = FolderNames();
+  const std::string block = "[P]\r\nk=new\r\n";
+
+  FastIniFailNextRewriteWrite();  // fails after the new file was created
+  EXPECT_FALSE(FastIniReplaceSection(&ctx, kFile, u"P", block.data(), static_cast<std::uint32_t>(block.size())));
+  EXPECT_EQ(work.lastError, static_cast<std::int32_t>(ERROR_WRITE_FAULT));
+  EXPECT_EQ(ReadBytes(kFile), before);
+  EXPECT_EQ(FolderNames(), namesBefore);
+
+  // A read-only file fails as creating it would, and stays as it was.
+  ASSERT_TRUE(SetFileAttributesW(kFile, FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(FastIniReplaceSection(&ctx, kFile, u"P", block.data(), static_cast<std::uint32_t>(block.size())));
+  EXPECT_EQ(work.lastError, static_cast<std::int32_t>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(ReadBytes(kFile), before);
+  EXPECT_EQ(FolderNames(), namesBefore);
+  ASSERT_TRUE(SetFileAttributesW(kFile, FILE_ATTRIBUTE_NORMAL));
+
+  // The next rewrite goes through.
+  EXPECT_TRUE(FastIniReplaceSection(&ctx, kFile, u"P", block.data(), static_cast<std::uint32_t>(block.size())));
+  EXPECT_EQ(ReadBytes(kFile), block + "[A]\r\na=1\r\n");
+  EXPECT_EQ(FolderNames(), namesBefore);
+}
+
+TEST_F(FastIniTest, ARewriteKeepsTheFilesAttributesAndSecurity) {
+  DriverContext ctx{};
+  ContextWorkArea work{};
+  ctx.work = &work;
+  WriteBytes(kFile, "[P]\r\nk=old\r\n");
+  ASSERT_TRUE(SetFileAttributesW(kFile, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  // Everyone may read, nobody else is named: a descriptor no new file would get.
+  SECURITY_DESCRIPTOR descriptor{};
+  ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+  std::vector<std::uint8_t> acl(256);
+  ASSERT_TRUE(InitializeAcl(reinterpret_cast<PACL>(acl.data()), static_cast<DWORD>(acl.size()), ACL_REVISION));
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+  ASSERT_TRUE(AddAccessAllowedAce(reinterpret_cast<PACL>(acl.data()), ACL_REVISION, FILE_ALL_ACCESS, everyone));
+  FreeSid(everyone);
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<PACL>(acl.data()), FALSE));
+  ASSERT_TRUE(SetFileSecurityW(kFile, DACL_SECURITY_INFORMATION, &descriptor));
+  const auto dacl = [] {
+    DWORD needed = 0;
+    GetFileSecurityW(kFile, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    std::vector<std::uint8_t> bytes(needed);
+    GetFileSecurityW(kFile, DACL_SECURITY_INFORMATION, bytes.data(), needed, &needed);
+    return bytes;
+  };
+  const auto daclBefore = dacl();
+
+  const std::string block = "[P]\r\nk=new\r\n";
+  ASSERT_TRUE(FastIniReplaceSection(&ctx, kFile, u"P", block.data(), static_cast<std::uint32_t>(block.size())));
+  EXPECT_EQ(ReadBytes(kFile), block);
+  EXPECT_EQ(GetFileAttributesW(kFile), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(dacl(), daclBefore);
+}
+
+TEST_F(FastIniTest, AProfileWriteOfAnotherProcessWaitsForTheRewritesLock) {
+  WriteBytes(kFile, "[A]\r\na=1\r\n");
+  // Forked before the lock is taken: a child holding the parent's lock description
+  // would hold the lock itself.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char byte = 0;
+    if (read(go[0], &byte, 1) != 1) _exit(2);
+    _exit(WritePrivateProfileStringW(u"A", u"b", u"2", kFile) ? 0 : 1);
+  }
+  void* lock = ZuntLockProfileFile(kFile);
+  ASSERT_NE(lock, nullptr);
+  ASSERT_EQ(write(go[1], "x", 1), 1);
+  usleep(300 * 1000);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0);  // still waiting for the lock
+  EXPECT_EQ(ReadBytes(kFile), "[A]\r\na=1\r\n");
+  ZuntUnlockProfileFile(lock);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadBytes(kFile), "[A]\r\na=1\r\nb=2\r\n");
+  close(go[0]);
+  close(go[1]);
 }
 
 TEST(FastIniBlockTest, FindSectionBlockNeverReadsPastTheContent) {

@@ -71,6 +71,84 @@ TEST_F(SettingsItemsTest, EachKindOfWalkTakesItsItems) {
   EXPECT_EQ(Walk(ctx.get(), SFILE_QUALITY | SFILE_WORK_ONLY | SFILE_READ), workOnly);
 }
 
+// The ids of [first, last] without those listed.
+std::set<std::uint32_t> Range(std::uint32_t first, std::uint32_t last, std::set<std::uint32_t> except = {}) {
+  std::set<std::uint32_t> ids;
+  for (std::uint32_t id = first; id <= last; ++id)
+    if (!except.count(id)) ids.insert(id);
+  return ids;
+}
+std::set<std::uint32_t> Union(std::set<std::uint32_t> a, const std::set<std::uint32_t>& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+// The ids the walk can key: a member key, or one of the public fields 1-34.
+std::set<std::uint32_t> Keyable(DriverContext* ctx, const std::set<std::uint32_t>& ids) {
+  std::set<std::uint32_t> keyed;
+  for (std::uint32_t id : ids) {
+    const WCHAR* key = ItmGetMemberName(ctx, static_cast<std::uint16_t>(id));
+    if (ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id)) && ((key && key[0]) || id <= 34)) keyed.insert(id);
+  }
+  return keyed;
+}
+// Every row of the table, as a device-cache walk visits them.
+std::set<std::uint32_t> WalkAllRows(DriverContext* ctx, std::uint32_t flags) {
+  std::set<std::uint32_t> taken;
+  for (std::uint32_t row = 0; row < static_cast<std::uint32_t>(ctx->items->count); ++row) {
+    if (!SfileRowPassesGroupTests(ctx, row, flags)) continue;
+    WCHAR fallback[12];
+    if (SfileItemPassesTests(ctx, row, &ctx->items->rows[row], flags, fallback))
+      taken.insert(static_cast<std::uint32_t>(ctx->items->rows[row].id));
+  }
+  return taken;
+}
+
+const std::set<std::uint32_t> kPresetMarked = {
+    13,  53,  54,  55,  56,  58,  60,  61,  64,  65,  67,  71,  79,  87,  88,  89,  90,  91,  92,  93,
+    94,  95,  96,  97,  98,  99,  100, 101, 102, 103, 108, 109, 110, 111, 112, 113, 114, 115, 116, 118,
+    122, 123, 124, 125, 183, 184, 187, 192, 193, 201, 388, 389, 411, 512, 513, 514, 515, 516, 517, 518,
+    519, 520, 522, 523, 524, 525, 526, 527, 528, 529, 543, 544, 545, 693, 694, 925, 926, 988};
+const std::set<std::uint32_t> kQualityMarked = {38,  39,  68,  128, 129, 135, 137, 138, 139, 164,
+                                                165, 167, 174, 175, 179, 180, 181, 182, 444, 928,
+                                                967, 968, 969, 970, 971, 972, 973, 974, 975};
+const std::set<std::uint32_t> kStampMarked = {117, 118, 929, 930, 931, 932, 933, 935, 936, 937, 938, 939, 940,
+                                              941, 942, 943, 944, 945, 946, 947, 948, 949, 950, 951, 952, 1098};
+
+TEST_F(SettingsItemsTest, EveryKindOfFileHoldsExactlyTheItemsOfItsRow) {
+  ContextPtr ctx = OpenWithRecord();
+  ASSERT_TRUE(ctx);
+  DriverContext* c = ctx.get();
+  const std::set<std::uint32_t> common = {1113, 1114, 1115, 1116};
+  const auto lockTable = Range(1201, 1216);
+  const auto body = [&](std::uint32_t first, std::set<std::uint32_t> except) {
+    except.insert(common.begin(), common.end());
+    except.insert(lockTable.begin(), lockTable.end());
+    return Union(Range(first, 696, except), Range(915, 1249, except));
+  };
+  struct Case {
+    const char* kind;
+    std::uint32_t flags;
+    std::set<std::uint32_t> expected;
+  } cases[] = {
+      {"plain load", SFILE_READ, body(6, {207, 208, 562, 563, 608, 609, 610, 682, 683})},
+      {"plain save", SFILE_WRITE, body(1, Union({207, 208, 608, 609, 610, 681, 682, 683}, Range(1022, 1032)))},
+      {"preset load", SFILE_PRESET | SFILE_READ, kPresetMarked},
+      {"preset test load", SFILE_PRESET | SFILE_PRESET_TEST | SFILE_READ, kPresetMarked},
+      {"preset test save", SFILE_PRESET | SFILE_PRESET_TEST | SFILE_WRITE, kPresetMarked},
+      {"language-section preset copy", SFILE_PRESET | SFILE_LANGUAGE_SECTION | SFILE_WRITE, kPresetMarked},
+      {"preset save", SFILE_PRESET | SFILE_WRITE, body(1, Union({207, 208, 610, 682}, Range(1022, 1032)))},
+      {"quality load", SFILE_QUALITY | SFILE_READ, kQualityMarked},
+      {"quality save", SFILE_QUALITY | SFILE_WRITE, kQualityMarked},
+      {"stamp load", SFILE_STAMP | SFILE_READ, kStampMarked},
+      {"stamp save", SFILE_STAMP | SFILE_WRITE, kStampMarked},
+      {"defaults text", SFILE_DEFAULTS_TEXT | SFILE_READ, kPresetMarked},
+      {"install", SFILE_INSTALL | SFILE_READ, body(6, {530, 531, 562, 563})},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Walk(c, k.flags), Keyable(c, k.expected)) << k.kind;
+  EXPECT_EQ(WalkAllRows(c, SFILE_DEVICE_CACHE | SFILE_READ),
+            Keyable(c, Union(Range(10012, 10353), Range(10356, 10434))));
+}
+
 TEST_F(SettingsItemsTest, StampWalksOfTheOtherLibrariesCarryTheExtraStampItems) {
   const zunt::LibraryKind kept = zunt::CoreLibraryKind();
   struct Case {
