@@ -1,0 +1,110 @@
+// zuntui.dll loaded by name: exactly its twelve exports, each answering as its worker
+// does, and a load and unload without calls that fails nothing.
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "machine_fixture.h"
+#include "modules/modules.h"
+#include "propsheet/compstui.h"
+#include "spooler/winddiui.h"
+#include "windows.h"
+
+namespace zunt::test {
+namespace {
+
+// The defined, global symbols of a shared object's dynamic symbol table.
+std::set<std::string> DynamicExports(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  std::set<std::string> names;
+  if (file.size() < sizeof(Elf64_Ehdr)) return names;
+  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
+  if (header->e_shoff + std::size_t{header->e_shnum} * sizeof(Elf64_Shdr) > file.size()) return names;
+  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
+  for (int i = 0; i < header->e_shnum; ++i) {
+    if (sections[i].sh_type != SHT_DYNSYM) continue;
+    const Elf64_Shdr& strings = sections[sections[i].sh_link];
+    const auto* symbols = reinterpret_cast<const Elf64_Sym*>(file.data() + sections[i].sh_offset);
+    for (std::size_t k = 0; k < sections[i].sh_size / sizeof(Elf64_Sym); ++k) {
+      const Elf64_Sym& s = symbols[k];
+      if (s.st_shndx == SHN_UNDEF || ELF64_ST_BIND(s.st_info) == STB_LOCAL) continue;
+      names.insert(file.data() + strings.sh_offset + s.st_name);
+    }
+  }
+  return names;
+}
+
+TEST(InterfaceLibrary, ExportsExactlyItsTwelveFunctions) {
+  const std::set<std::string> expected = {
+      "DevQueryPrintEx",       "DllMain",         "DrvAdvancedDocumentProperties", "DrvConvertDevMode",
+      "DrvDeviceCapabilities", "DrvDevicePropertySheets", "DrvDocumentEvent",   "DrvDocumentProperties",
+      "DrvDocumentPropertySheets", "DrvPrinterEvent", "DrvUpgradePrinter",     "PrinterProperties"};
+  std::set<std::string> exported = DynamicExports(ModuleDir() + "/zuntui.so");
+  // The version script's own marker is not a function.
+  std::erase_if(exported, [](const std::string& name) { return name.empty(); });
+  EXPECT_EQ(exported, expected);
+}
+
+class LoadedLibrary : public MachineTest {};
+
+TEST_F(LoadedLibrary, LoadsAndUnloadsWithoutACall) {
+  SetLastError(0);
+  HMODULE module = LoadLibraryW(u"zuntui.dll");
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(GetLastError(), 0u);
+  EXPECT_EQ(GetProcAddress(module, "UiDllMain"), nullptr);
+  EXPECT_EQ(GetProcAddress(module, "ResLoadString"), nullptr);
+  SetLastError(0);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(GetLastError(), 0u);
+}
+
+TEST_F(LoadedLibrary, UnbuiltWorkersAnswerTheirFailureValue) {
+  HMODULE module = LoadLibraryW(u"zuntui.dll");
+  ASSERT_NE(module, nullptr);
+  auto entry = [&](const char* name) { return GetProcAddress(module, name); };
+  auto expectNotImplemented = [](auto answer, auto failure, const char* name) {
+    EXPECT_EQ(answer, failure) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED)) << name;
+    SetLastError(0);
+  };
+  DEVQUERYPRINT_INFO query{};
+  PROPSHEETUI_INFO sheet{};
+  LONG needed = 0;
+  expectNotImplemented(reinterpret_cast<BOOL(WINAPI*)(PDEVQUERYPRINT_INFO)>(entry("DevQueryPrintEx"))(&query), FALSE,
+                       "DevQueryPrintEx");
+  expectNotImplemented(reinterpret_cast<LONG(WINAPI*)(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW)>(
+                           entry("DrvAdvancedDocumentProperties"))(nullptr, nullptr, nullptr, nullptr, nullptr),
+                       -1, "DrvAdvancedDocumentProperties");
+  expectNotImplemented(reinterpret_cast<BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD)>(
+                           entry("DrvConvertDevMode"))(nullptr, nullptr, nullptr, &needed, 1),
+                       FALSE, "DrvConvertDevMode");
+  expectNotImplemented(reinterpret_cast<DWORD(WINAPI*)(HANDLE, PWSTR, WORD, PVOID, PDEVMODEW)>(
+                           entry("DrvDeviceCapabilities"))(nullptr, nullptr, 2, nullptr, nullptr),
+                       0xFFFFFFFFu, "DrvDeviceCapabilities");
+  for (const char* name : {"DrvDevicePropertySheets", "DrvDocumentPropertySheets"})
+    expectNotImplemented(reinterpret_cast<LONG(WINAPI*)(PPROPSHEETUI_INFO, LPARAM)>(entry(name))(&sheet, 0), -1, name);
+  expectNotImplemented(reinterpret_cast<INT(WINAPI*)(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID)>(
+                           entry("DrvDocumentEvent"))(nullptr, nullptr, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr),
+                       DOCUMENTEVENT_FAILURE, "DrvDocumentEvent");
+  expectNotImplemented(reinterpret_cast<LONG(WINAPI*)(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW, DWORD)>(
+                           entry("DrvDocumentProperties"))(nullptr, nullptr, nullptr, nullptr, nullptr, 0),
+                       -1, "DrvDocumentProperties");
+  expectNotImplemented(reinterpret_cast<BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM)>(entry("DrvPrinterEvent"))(
+                           nullptr, PRINTER_EVENT_INITIALIZE, 0, 0),
+                       FALSE, "DrvPrinterEvent");
+  expectNotImplemented(reinterpret_cast<BOOL(WINAPI*)(DWORD, LPBYTE)>(entry("DrvUpgradePrinter"))(1, nullptr), FALSE,
+                       "DrvUpgradePrinter");
+  expectNotImplemented(reinterpret_cast<BOOL(WINAPI*)(HWND, HANDLE)>(entry("PrinterProperties"))(nullptr, nullptr),
+                       FALSE, "PrinterProperties");
+  EXPECT_TRUE(FreeLibrary(module));
+}
+
+}  // namespace
+}  // namespace zunt::test
