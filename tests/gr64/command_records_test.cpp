@@ -282,6 +282,7 @@ TEST_F(RecordTest, APageOfEveryRecordKindDecodesToItsReviewedDump) {
     CmdGlyphDownload(stream(), 1, 'C', 16, 6, glyph, 12, 12, 0);
     CmdGlyphString(stream(), box, 1, 10, 60, items, 3);
   });
+  KeepSample("every_record.zunt");
   zuntdecode::Decoded d = Decode();
   for (const std::string& e : d.errors) ADD_FAILURE() << e;
   const std::string golden = GoldenPath("every_record.dump");

@@ -24,6 +24,7 @@ class StreamDecoderTest : public StreamTest {
       CmdColor(stream(), ColorState{13, 2, 0xFFFFFF, 0x112233, 0, 0, 0, 0});
     });
     Page([&] { CmdImage(stream(), 0, 0, 20, 3, 0, 0, 20, 3, 0, rows, palette, FALSE); });
+    KeepSample("two_pages.zunt");
     return channel.bytes;
   }
 };

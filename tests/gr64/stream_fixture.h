@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -94,6 +97,14 @@ class StreamTest : public ::testing::Test {
     ASSERT_NE(CmdEndPage(stream()), nullptr);
     ASSERT_TRUE(OutFlush(stream()));
     PageTrailer();
+  }
+
+  // With ZUNT_STREAM_SAMPLES set to a folder, the stream written so far is kept there as
+  // `name` (how the decoder's fuzz corpus was made).
+  void KeepSample(const char* name) const {
+    if (const char* folder = std::getenv("ZUNT_STREAM_SAMPLES"))
+      std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(channel.bytes.data()), static_cast<std::streamsize>(channel.bytes.size()));
   }
 
   zuntdecode::Decoded Decode() const {

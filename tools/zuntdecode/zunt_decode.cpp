@@ -21,8 +21,15 @@ std::string Hex2(unsigned v) {
 
 std::string Number(std::uint64_t v) { return std::to_string(v); }
 
-// Text as lines a person can read: CR LF and LF end lines, other control bytes and bytes
-// above 0x7E are shown as <xx> (ESC as <ESC>).
+// One byte as a person reads it: ESC as <ESC>, other control bytes and bytes above 0x7E
+// as <xx>.
+void AppendByte(std::string& line, std::uint8_t b) {
+  if (b == 0x1B) line += "<ESC>";
+  else if (b < 0x20 || b > 0x7E) line += "<" + Hex2(b) + ">";
+  else line += static_cast<char>(b);
+}
+
+// Text as lines: CR LF and LF end lines.
 void AppendText(std::string& out, const std::uint8_t* p, std::size_t n, const char* indent) {
   std::string line;
   bool open = false;
@@ -34,12 +41,8 @@ void AppendText(std::string& out, const std::uint8_t* p, std::size_t n, const ch
       out += indent + line + "\n";
       line.clear();
       open = false;
-    } else if (b == 0x1B) {
-      line += "<ESC>";
-    } else if (b < 0x20 || b > 0x7E) {
-      line += "<" + Hex2(b) + ">";
     } else {
-      line += static_cast<char>(b);
+      AppendByte(line, b);
     }
   }
   if (open) out += indent + line + "  <no line end>\n";
@@ -209,9 +212,8 @@ class StreamReader {
     result_.hasJobName = true;
     result_.jobName = name;
     std::string shown;
-    AppendText(shown, reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), "");
-    if (!shown.empty() && shown.back() == '\n') shown.pop_back();
-    BlockLine(0xF3, pos, length, " (job name): " + shown);
+    for (char c : name) AppendByte(shown, static_cast<std::uint8_t>(c));
+    BlockLine(0xF3, pos, length, " (job name): \"" + shown + "\"");
     if (state_ == State::AfterJobHeader) state_ = State::AfterJobName;
   }
 
