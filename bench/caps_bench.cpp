@@ -41,9 +41,8 @@ HANDLE Printer() {
     return printer;
 }
 
-DriverContext* Open() {
-    return CtxCreate(Printer(), Printer(), nullptr, 1, CTX_KIND_CAPABILITIES, 0, nullptr);
-}
+// As the device-capabilities worker opens its context (flags 0, so the cache can serve it).
+DriverContext* Open() { return CtxOpen(Printer(), Printer(), nullptr, CTX_KIND_CAPABILITIES); }
 
 DriverContext* Context() {
     static DriverContext* ctx = [] {
