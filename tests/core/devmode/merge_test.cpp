@@ -27,20 +27,24 @@ std::uint8_t MarkerOf(const DevmodeRecord* record) { return record->priv.reserve
 enum class Class { Same, OlderMinor, OlderMajor, Newer, OtherModel, PublicOnly, Malformed };
 enum class Private { Taken, Upgraded, Replaced };
 
+// Whose dmCopies the context ends with: the incoming one, the one the sample's
+// conversion rule sets while upgrading (1), or its own.
+enum class Copies { Incoming, ConversionRule, Own };
+
 struct ClassCase {
     const char* name;
     Class kind;
-    Private outcome;      // what becomes of the incoming private part
-    bool publicTaken;     // the incoming dmCopies reaches the context
+    Private outcome;  // what becomes of the incoming private part
+    Copies copies;
 };
 constexpr ClassCase kClasses[] = {
-    {"same model and version", Class::Same, Private::Taken, true},
-    {"older minor version", Class::OlderMinor, Private::Upgraded, true},
-    {"older major version", Class::OlderMajor, Private::Replaced, true},
-    {"newer version", Class::Newer, Private::Taken, true},
-    {"other model", Class::OtherModel, Private::Replaced, true},
-    {"public part only", Class::PublicOnly, Private::Replaced, true},
-    {"malformed size", Class::Malformed, Private::Replaced, false},
+    {"same model and version", Class::Same, Private::Taken, Copies::Incoming},
+    {"older minor version", Class::OlderMinor, Private::Upgraded, Copies::ConversionRule},
+    {"older major version", Class::OlderMajor, Private::Replaced, Copies::Incoming},
+    {"newer version", Class::Newer, Private::Taken, Copies::Incoming},
+    {"other model", Class::OtherModel, Private::Replaced, Copies::Incoming},
+    {"public part only", Class::PublicOnly, Private::Replaced, Copies::Incoming},
+    {"malformed size", Class::Malformed, Private::Replaced, Copies::Own},
 };
 
 struct FlagCase {
@@ -89,19 +93,21 @@ TEST_F(DevmodeMergeTest, IncomingClassesUnderEveryCallersFlags) {
             ASSERT_EQ(MarkerOf(ctx->devmode), 0);
             Incoming in(ctx.get());
             MakeIncoming(in, c.kind);
-            const std::uint32_t version = in.record()->priv.privateVersion;
+            const std::uint32_t version = +in.record()->priv.privateVersion;
 
             ASSERT_EQ(DmMergeDevmode(ctx.get(), in.Handed(), f.flags, in.Bytes().size()), 1);
             EXPECT_EQ(static_cast<std::uint32_t>(ctx->work->mergeFlags) & ~kMergeCommonBlockApplied, f.flags);
             const DevmodeRecord* r = ctx->devmode;
             EXPECT_EQ(MarkerOf(r), c.outcome == Private::Replaced ? 0 : kMarker);
-            EXPECT_EQ(r->priv.privateVersion, c.outcome == Private::Taken ? version : kDriverModelIdentity.privateVersion);
-            EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(r)->dmCopies, c.publicTaken ? kIncomingCopies : ownCopies);
+            EXPECT_EQ(+r->priv.privateVersion, c.outcome == Private::Taken ? version : kDriverModelIdentity.privateVersion);
+            const std::int16_t copies = c.copies == Copies::Incoming ? kIncomingCopies
+                                        : c.copies == Copies::ConversionRule ? 1 : ownCopies;
+            EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(r)->dmCopies, copies);
             // Whatever came in, the header words are the driver's own.
             EXPECT_EQ(std::memcmp(r->priv.signature, "ZUNT", 4), 0);
-            EXPECT_EQ(r->priv.privateSize, kDmPrivateSize);
-            EXPECT_EQ(r->priv.sectionStart[1], kDmSection2Start);
-            EXPECT_EQ(r->priv.sectionStart[2], kDmSection3Start);
+            EXPECT_EQ(+r->priv.privateSize, kDmPrivateSize);
+            EXPECT_EQ(+r->priv.sectionStart[1], kDmSection2Start);
+            EXPECT_EQ(+r->priv.sectionStart[2], kDmSection3Start);
             EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(r)->dmSize, kDmPublicSize);
         }
     }
@@ -135,7 +141,7 @@ TEST_F(DevmodeMergeTest, KeptValuesOfTheContextsOwnRecord) {
         std::uint32_t flags;
         bool noticesKept, printMethodKept;
     };
-    for (const Case c : {Case{0x8, false, true}, Case{0x400000A, true, true}, Case{0x10008, false, false},
+    for (const Case c : {Case{0x8, false, true}, Case{0x400008, true, true}, Case{0x10008, false, false},
                          Case{0x2400008, true, true}}) {
         SCOPED_TRACE(c.flags);
         ContextPtr ctx = Open();
@@ -247,10 +253,10 @@ TEST_F(DevmodeMergeTest, OldShortDevmodeBringsNoSectionStarts) {
         ASSERT_EQ(DmMergeDevmode(ctx.get(), dm, flags, bytes.size()), 1);
         const DevmodeRecord* r = ctx->devmode;
         EXPECT_EQ(std::memcmp(r->priv.signature, "ZUNT", 4), 0);
-        EXPECT_EQ(r->priv.privateSize, kDmPrivateSize);
-        EXPECT_EQ(r->priv.sectionStart[0], kDmSection1Start);
-        EXPECT_EQ(r->priv.sectionStart[1], kDmSection2Start);
-        EXPECT_EQ(r->priv.sectionStart[2], kDmSection3Start);
+        EXPECT_EQ(+r->priv.privateSize, kDmPrivateSize);
+        EXPECT_EQ(+r->priv.sectionStart[0], kDmSection1Start);
+        EXPECT_EQ(+r->priv.sectionStart[1], kDmSection2Start);
+        EXPECT_EQ(+r->priv.sectionStart[2], kDmSection3Start);
         // Items of every section are reachable where they belong.
         ItmSetRawValue(ctx.get(), ITM_wdmImageFormJob, 1);
         EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_wdmImageFormJob), 1u);

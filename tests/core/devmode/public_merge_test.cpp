@@ -65,7 +65,7 @@ TEST_F(PublicMergeTest, EdgeCasesOfThePublicFields) {
          },
          [](DriverContext* ctx) {
              EXPECT_EQ(Public(ctx).dmFields & (DM_PAPERLENGTH | DM_PAPERWIDTH | DM_PAPERSIZE), DM_PAPERSIZE);
-             EXPECT_NE(Public(ctx).dmPaperLength, 1000);
+             EXPECT_EQ(Public(ctx).dmPaperSize, DMPAPER_A4);
          }},
         {"a scale of 0 is no scale", [](DriverContext*, Incoming& in) {
              in.dm()->dmFields = DM_SCALE;
@@ -75,20 +75,22 @@ TEST_F(PublicMergeTest, EdgeCasesOfThePublicFields) {
              EXPECT_EQ(Public(ctx).dmScale, 100);
              EXPECT_FALSE(Public(ctx).dmFields & DM_SCALE);
          }},
-        {"nor is 1001", [](DriverContext*, Incoming& in) {
+        // The sample's scale option is Numeric, 250-4000 (in 0.1 %); the model's own
+        // range (1-1000) only applies without one.
+        {"a scale within the option's range is taken, its bit still off", [](DriverContext*, Incoming& in) {
              in.dm()->dmFields = DM_SCALE;
              in.dm()->dmScale = 1001;
          },
          [](DriverContext* ctx) {
-             EXPECT_EQ(Public(ctx).dmScale, 100);
+             EXPECT_EQ(Public(ctx).dmScale, 1001);
              EXPECT_FALSE(Public(ctx).dmFields & DM_SCALE);
          }},
-        {"a scale in range is taken, its bit still off", [](DriverContext*, Incoming& in) {
+        {"one below it takes the model default", [](DriverContext*, Incoming& in) {
              in.dm()->dmFields = DM_SCALE;
              in.dm()->dmScale = 150;
          },
          [](DriverContext* ctx) {
-             EXPECT_EQ(Public(ctx).dmScale, 150);
+             EXPECT_EQ(Public(ctx).dmScale, 100);
              EXPECT_FALSE(Public(ctx).dmFields & DM_SCALE);
          }},
         {"a quality code stands for the print-quality default", [](DriverContext* ctx, Incoming& in) {
