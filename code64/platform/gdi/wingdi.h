@@ -246,6 +246,15 @@ WINAPI_EXPORT BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const 
                                       const INT* dx);
 WINAPI_EXPORT int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
 
+// Font families installed on the machine (the machine setting `fonts`, see font_list.cpp).
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+typedef int(CALLBACK* FONTENUMPROCW)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD type, LPARAM param);
+// With a null family, one call per family; with a family name, the faces of that family
+// (none: 1 without a call). Stops when the callback answers 0; returns its last answer.
+WINAPI_EXPORT int WINAPI EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM param);
+
 // The whole window, frame included.
 WINAPI_EXPORT HDC WINAPI GetWindowDC(HWND window);
 

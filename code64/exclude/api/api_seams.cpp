@@ -1,0 +1,97 @@
+#include "api/api_seams.h"
+
+#include <cstring>
+
+#include "core/handle_owners.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "printer/printer_info.h"
+#include "paths/printer_paths.h"
+#include "storage/ini_access.h"
+#include "windows.h"
+
+std::int32_t UcfGetProfileCount(DriverContext* ctx) {
+    return static_cast<std::int32_t>(IniReadInt(CtxGetLanguageCode(ctx), u"CmmCount", 0, CtxGetSettingsIniPath(ctx)));
+}
+
+const ControlRecord* UcfGetProfileNameControl(DriverContext* ctx) {
+    const PageRecord* page = CtxFindPage(ctx, 4011);
+    if (!page || !page->controls) return nullptr;
+    for (std::int16_t i = 0; i < page->controlCount; ++i)
+        if (page->controls[i].item && page->controls[i].item->id == ITM_zdmColorMatchingMode) return &page->controls[i];
+    return nullptr;
+}
+
+int UcfLoadProfileEntry(DriverContext* ctx, std::int32_t k) {
+    const ControlRecord* control = UcfGetProfileNameControl(ctx);
+    if (!control || !control->item) return 0;
+    const std::int32_t count = UcfGetProfileCount(ctx);
+    if (k >= count) k = 0;
+    WCHAR name[261] = {};
+    if (k >= 0) {
+        WCHAR section[64] = {};
+        wnsprintfW(section, 64, u"ColorMatching%d%s", k, CtxGetLanguageCode(ctx));
+        IniReadString(section, u"zdmColorMatchingMode", u"", name, 261, CtxGetSettingsIniPath(ctx));
+    }
+    ItmSetString(ctx, control->item, name);
+    return 1;
+}
+
+std::int32_t UcfReadChapterValue(DriverContext* ctx, std::int32_t k, std::uint32_t keyCode, const WCHAR* iniPath,
+                                 std::uint32_t flags) {
+    const WCHAR* format = keyCode == 1 ? u"wdmChapterPage%d" : keyCode == 2 ? u"wdmChapterTray%d"
+                        : keyCode == 3 ? u"wdmChapterKind%d" : u"wdmChapterPrint%d";
+    WCHAR key[40] = {};
+    wnsprintfW(key, 40, format, k + 1);
+    const WCHAR* section = (flags & 8) ? CtxGetLanguageCode(ctx) : CtxGetPrinterName(ctx);
+    return static_cast<std::int32_t>(IniReadInt(section, key, 0, iniPath ? iniPath : CtxGetSettingsIniPath(ctx)));
+}
+
+void UcfReadChapterText(DriverContext* ctx, std::int32_t k, const WCHAR* iniPath, WCHAR* out16, std::uint32_t flags) {
+    if (!out16) return;
+    WCHAR key[40] = {};
+    wnsprintfW(key, 40, u"wdmChapterPageRange%d", k + 1);
+    const WCHAR* section = (flags & 8) ? CtxGetLanguageCode(ctx) : CtxGetPrinterName(ctx);
+    IniReadString(section, key, u"", out16, 16, iniPath ? iniPath : CtxGetSettingsIniPath(ctx));
+}
+
+std::int32_t UcfAddChapter(DriverContext*, void*, std::int32_t, const WCHAR*) { return -1; }
+std::int32_t UcfDeleteChapter(DriverContext*) { return -1; }
+std::int32_t UcfClearChapters(DriverContext*) { return -1; }
+
+void* JcGetPrinterInfo(HANDLE hPrinter, std::uint32_t level) {
+    DWORD needed = 0;
+    if (GetPrinterW(hPrinter, level, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || !needed)
+        return nullptr;
+    void* buffer = GlobalAlloc(GPTR, needed);
+    if (!buffer) return nullptr;
+    if (!GetPrinterW(hPrinter, level, static_cast<LPBYTE>(buffer), needed, &needed)) {
+        GlobalFree(buffer);
+        return nullptr;
+    }
+    return buffer;
+}
+
+std::int32_t JcFetchValues(DriverContext*, std::uint32_t) { return 0; }
+
+int BidiHasDeviceCache(DriverContext*) { return 0; }
+int BidiHasDeviceInfo(DriverContext*) { return 0; }
+std::int32_t BidiSetQueryState(DriverContext*) { return 0; }
+std::int32_t BidiQueryDeviceSilent(DriverContext*) { return 0; }
+
+void InstRefreshDefaultPresets(DriverContext*, std::uint32_t) {}
+
+namespace zunt::api {
+
+int ApiLoadSettingsFile(DriverContext*, const WCHAR*, std::uint32_t) { return 0; }
+
+void ApiApplyPresetWatermark(DriverContext* ctx) {
+    // Without the stamp list a preset's watermark cannot be looked up: it is switched off.
+    if (ItmGetValue(ctx, ITM_zdmFuncSelectWaterMark) == 0) ItmSetValue(ctx, ITM_zdmWmID, 0);
+}
+
+int ApiAskDocumentProperties(HANDLE, const WCHAR*) { return 1; }
+void ApiRefreshDefaultData(DriverContext*) {}
+void ApiSaveSettingsToListedQuality128(DriverContext*) {}
+
+}  // namespace zunt::api

@@ -1,0 +1,60 @@
+// Operations of the settings API's neighbours. Some are brought forward whole here
+// (the chapter reads, the colour-profile count and load, the job-control library's
+// printer information); the others call parts not built yet and do the least their
+// callers can live with until their part replaces them (same name, same contract).
+#pragma once
+#include <cstdint>
+
+#include "zunt/context/driver_context.h"
+
+// --- Colour-matching profiles (language section of the settings INI) -------------------------
+std::int32_t UcfGetProfileCount(DriverContext* ctx);
+// Loads entry k into the profile controls' items; 1 done. Without the profile page
+// (4011) there are no such controls and nothing is loaded (0).
+int UcfLoadProfileEntry(DriverContext* ctx, std::int32_t k);
+// The control that shows the profile's name; null without page 4011.
+const ControlRecord* UcfGetProfileNameControl(DriverContext* ctx);
+
+// --- Chapters ------------------------------------------------------------------------------------
+// The integer of row k under key code 1 page, 2 tray, 3 kind, other print ("...%d", k + 1);
+// null path = the settings INI; walk flag 8 reads the language section.
+std::int32_t UcfReadChapterValue(DriverContext* ctx, std::int32_t k, std::uint32_t keyCode, const WCHAR* iniPath,
+                                 std::uint32_t flags);
+void UcfReadChapterText(DriverContext* ctx, std::int32_t k, const WCHAR* iniPath, WCHAR* out16, std::uint32_t flags);
+// Add, delete and clear of the chapters module: not built, so they fail and change
+// nothing (-1).
+std::int32_t UcfAddChapter(DriverContext* ctx, void* record, std::int32_t mode, const WCHAR* text);
+std::int32_t UcfDeleteChapter(DriverContext* ctx);
+std::int32_t UcfClearChapters(DriverContext* ctx);
+
+// --- Job-control library ------------------------------------------------------------------------
+// A new zero-filled buffer with GetPrinterW's answer at `level`, or null; freed with GlobalFree.
+void* JcGetPrinterInfo(HANDLE hPrinter, std::uint32_t level);
+// Reads the masked job values from the library into their items: the client is not
+// built, so nothing moves (0).
+std::int32_t JcFetchValues(DriverContext* ctx, std::uint32_t mask);
+
+// --- Device query and its cache -------------------------------------------------------------------
+// No cache entry, no device information, no query: each answers 0.
+int BidiHasDeviceCache(DriverContext* ctx);
+int BidiHasDeviceInfo(DriverContext* ctx);
+std::int32_t BidiSetQueryState(DriverContext* ctx);
+std::int32_t BidiQueryDeviceSilent(DriverContext* ctx);
+
+// --- Default presets ------------------------------------------------------------------------------
+// Refreshes the default preset list: not built, nothing happens.
+void InstRefreshDefaultPresets(DriverContext* ctx, std::uint32_t flags);
+
+namespace zunt::api {
+// Settings-file load of a preset (flags as SfileLoad's); 0 until settings files land.
+int ApiLoadSettingsFile(DriverContext* ctx, const WCHAR* file, std::uint32_t flags);
+// Step 3 of a preset's application: the watermark items follow the stamp list.
+void ApiApplyPresetWatermark(DriverContext* ctx);
+// The spooler's document properties of the printer, asked once at enable: the stand-in
+// has no DocumentPropertiesW, so only the buffer is sized (1 when it could be).
+int ApiAskDocumentProperties(HANDLE hPrinter, const WCHAR* printerName);
+// Rebuilds the printer's default data (settings files): not built, nothing happens.
+void ApiRefreshDefaultData(DriverContext* ctx);
+// Saves the settings into the file of quality list entry 128: not built, nothing happens.
+void ApiSaveSettingsToListedQuality128(DriverContext* ctx);
+}  // namespace zunt::api

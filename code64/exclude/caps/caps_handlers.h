@@ -1,0 +1,18 @@
+// The capability handlers of the settings API: one handler answers every capability id.
+#pragma once
+#include <cstdint>
+
+#include "zunt/context/driver_context.h"
+
+namespace zunt::api {
+
+std::int32_t CapsHandleById(DriverContext* ctx, std::uint32_t id, void* buffer);
+// Capability 34: item 97 has a numeric range.
+bool CapsHasShiftMarginY(DriverContext* ctx);
+// The item has an active option node.
+int CapsItemOffered(DriverContext* ctx, std::uint16_t item);
+// Offered outside values of a PickOne item (excluded ones left out); -1 when it cannot be
+// listed or nothing is left.
+std::int32_t CapsListItemValues(DriverContext* ctx, std::uint16_t item, std::uint32_t* out);
+
+}  // namespace zunt::api

@@ -1,0 +1,47 @@
+// The interface of the maker's job-control library QARJC64.DLL in the driver directory:
+// it keeps the job values (user code, owner, passwords, ...) of a printer outside the
+// driver, for a job handle opened by printer name. Bound by name: JCGetInterface hands
+// out the table of operations for an interface version, JCDisposeInterface takes it back.
+#pragma once
+#include <cstdint>
+
+#include "base/wintypes.h"
+
+inline constexpr std::uint16_t kJobControlInterfaceVersion = 517;
+// JcIfGetValue: the buffer is too small (the needed size is still given).
+inline constexpr std::uint32_t kJobControlMoreData = 0x20000001u;
+// Value formats.
+inline constexpr std::uint32_t kJobValueText = 1;    // UTF-16 text
+inline constexpr std::uint32_t kJobValueNumber = 4;  // 32-bit number
+
+extern "C" {
+struct JobControlInterface {
+    std::uint32_t (*JcIfOpen)(const WCHAR* printerName, void** job);
+    std::uint32_t (*JcIfClose)(void* job);
+    std::uint32_t (*JcIfGetValue)(void* job, std::uint32_t kind, std::uint32_t format, void* buffer,
+                                  std::uint32_t bufferSize, std::uint32_t* neededSize);
+    std::uint32_t (*JcIfSetValue)(void* job, std::uint32_t kind, std::uint32_t format, const void* data,
+                                  std::uint32_t size);
+    std::uint32_t (*JcIfDeleteValue)(void* job, std::uint32_t kind);
+    std::uint32_t (*JcIfSetParameter)(void* job, std::uint32_t selector, const void* record);
+    void* reserved7;
+    void* reserved8;
+    std::uint32_t (*JcIfGetValueInfo)(void* job, std::uint32_t kind, std::uint32_t* attributes);
+};
+using JcGetInterfaceProc = std::uint32_t (*)(std::uint16_t version, JobControlInterface** table);
+using JcDisposeInterfaceProc = void (*)(JobControlInterface* table);
+}
+
+// One kind of job value: the mask bit that selects it, its item (0: written only) and
+// its form (1 text, 2 number as decimal text, 3 driver text, 4 number).
+struct JobValueKind {
+    std::uint32_t kind;
+    std::uint32_t maskBit;
+    std::uint16_t item;
+    std::uint16_t form;
+};
+inline constexpr JobValueKind kJobValueKinds[14] = {
+    {1, 0x0001, 203, 1},   {2, 0x0002, 204, 1},   {3, 0x0004, 207, 1},    {4, 0x0008, 202, 1},
+    {5, 0x0010, 206, 1},   {6, 0x0020, 231, 1},   {7, 0x0040, 232, 2},    {8, 0x0080, 208, 1},
+    {256, 0x0100, 0, 3},   {257, 0x0200, 1250, 3}, {258, 0x0400, 169, 4}, {9, 0x0800, 1112, 1},
+    {10, 0x1000, 1113, 1}, {11, 0x2000, 1114, 1}};

@@ -1,0 +1,564 @@
+// The settings API of the service library zuntexc.dll, as an outside application sees
+// it: the ZUNTDrv* exports (looked up by name with GetProcAddress), the records they
+// exchange and the error codes that ZUNTDrvGetLastError answers. Everything here is a
+// fixed interface: the records are little-endian and their offsets never move.
+//
+// Calling order: ZUNTDrvCheckAPIVer (the version the printer's model offers), ZUNTDrvInit
+// (the application's own version, once per process), ZUNTDrvEnable (a handle on one
+// printer), any of the other calls on the handle, ZUNTDrvDisable.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// --- Handles and versions --------------------------------------------------------------
+
+// A handle is of pointer width; 0 is no handle.
+using ZuntDrvHandle = std::intptr_t;
+
+// The highest interface version this library offers.
+inline constexpr std::int32_t kZuntDrvApiVersionMax = 16;
+
+// The record of ZUNTDrvInit.
+struct ZuntDrvInitRecord {
+    std::uint32_t reserved;       // not read
+    std::int32_t callerVersion;   // the interface version the application was written for
+};
+static_assert(sizeof(ZuntDrvInitRecord) == 8);
+static_assert(offsetof(ZuntDrvInitRecord, callerVersion) == 4);
+
+// --- Error codes (ZUNTDrvGetLastError, from interface version 9 on) ---------------------
+
+inline constexpr std::int32_t kZuntDrvErrorNone = 0;
+inline constexpr std::int32_t kZuntDrvErrorNoAction = 1;           // no device-mode action in the flags
+inline constexpr std::int32_t kZuntDrvErrorUnsupported = 2;        // id unsupported, disabled or needs a later version
+inline constexpr std::int32_t kZuntDrvErrorNotOffered = 3;         // the model does not offer this list
+inline constexpr std::int32_t kZuntDrvErrorMissingInput = 5;       // status record or input device mode missing or refused
+inline constexpr std::int32_t kZuntDrvErrorVersionTooNew = 6;      // the caller's structure version is later than the driver's
+inline constexpr std::int32_t kZuntDrvErrorRefused = 7;            // the option rules or a handler refused the change
+inline constexpr std::int32_t kZuntDrvErrorHandler8 = 8;           // codes 8-15: reasons of single status items
+inline constexpr std::int32_t kZuntDrvErrorHandler15 = 15;
+inline constexpr std::int32_t kZuntDrvErrorGeneral = 100;          // general failure
+inline constexpr std::int32_t kZuntDrvErrorDevice = 200;           // device communication failed
+inline constexpr std::int32_t kZuntDrvErrorDeviceMemory = 201;
+inline constexpr std::int32_t kZuntDrvErrorDeviceEnvironment = 202;
+inline constexpr std::int32_t kZuntDrvErrorMacroFixed = 1000;      // colour settings fixed by the user macro
+inline constexpr std::int32_t kZuntDrvErrorHandler1001 = 1001;     // a status item's own reason
+inline constexpr std::int32_t kZuntDrvErrorTerminalClient = 1002;  // job actions fixed on a terminal-server client
+
+// --- Capabilities -----------------------------------------------------------------------
+
+// ZUNTDrvGetCaps ids beyond the numbered capabilities.
+inline constexpr std::uint32_t kZuntDrvCapsStatusBitmap = 0;          // the supported-status bitmap
+inline constexpr std::uint32_t kZuntDrvCapsGatherAll = 0x80000001u;   // answers an AllCapsRecord*
+inline constexpr std::uint32_t kZuntDrvCapsFreeAll = 0x80000002u;     // frees the record given as buffer
+inline constexpr std::uint32_t kZuntDrvCapsMachineColor = 0x30000u;
+
+// Id bitmaps: the bit of id n is 0x80 >> ((n - 1) % 8) of byte (n - 1) / 8. 32 bytes
+// below interface version 6, else 64.
+inline constexpr bool ZuntDrvBitmapHas(const std::uint8_t* bitmap, std::uint32_t id) {
+    return id >= 1 && id <= 512 && (bitmap[(id - 1) / 8] & (0x80u >> ((id - 1) % 8))) != 0;
+}
+
+// --- Status records -----------------------------------------------------------------------
+
+// The record of the single-value statuses (and of several others).
+struct StatusValueRecord {
+    std::uint32_t version;  // structure version (written by ZUNTDrvGetStatus)
+    std::uint32_t value;    // the item's stored value
+    std::uint8_t reserved[24];
+};
+static_assert(sizeof(StatusValueRecord) == 32);
+static_assert(offsetof(StatusValueRecord, value) == 4);
+static_assert(offsetof(StatusValueRecord, reserved) == 8);
+
+// --- Device modes -------------------------------------------------------------------------
+
+// ZUNTDrvGetDevmode flags: the first of 1, 2, 4 acts.
+inline constexpr std::int32_t kZuntDrvDevmodeReset = 0x1;        // rebuild from the defaults
+inline constexpr std::int32_t kZuntDrvDevmodeReload = 0x2;       // rebuild from the stored settings
+inline constexpr std::int32_t kZuntDrvDevmodeRecompute = 0x4;    // keep the settings, recompute
+inline constexpr std::int32_t kZuntDrvDevmodeMerge = 0x8;        // ZUNTDrvGetDevmodeEx alone: merge the input
+inline constexpr std::int32_t kZuntDrvDevmodeQueryDevice = 0x10;
+inline constexpr std::int32_t kZuntDrvDevmodeNotification = 0x20;  // version 10 on
+inline constexpr std::int32_t kZuntDrvDevmodePresets = 0x40;       // version 11 on
+// Bytes of the device mode the calls copy out (public and private part).
+inline constexpr std::int32_t kZuntDrvDevmodeSize = 1236;
+
+// --- The all-capabilities record ---------------------------------------------------------
+
+// Answered by ZUNTDrvGetCaps (handle, kZuntDrvCapsGatherAll, null); freed by ZUNTDrvGetCaps
+// (handle, kZuntDrvCapsFreeAll, record). A list is {count, array}; names are fixed ANSI
+// slots of 24, 64 or 260 bytes; capability 12 is {i32 width, i32 length} pairs. A field
+// the printer's statuses or the interface version do not call for stays zero.
+struct AllCapsRecord {
+    std::uint8_t* supportedStatus;  // the supported-status bitmap (capability 0)
+    std::int32_t caps1;
+    std::int32_t caps2Count;
+    std::uint32_t* caps2List;
+    std::int32_t caps3Count;
+    std::uint8_t reserved0[4];
+    char* caps3List;
+    std::int32_t caps4Count;
+    std::uint8_t reserved1[4];
+    std::uint32_t* caps4List;
+    std::int32_t caps5Count;
+    std::uint8_t reserved2[4];
+    char* caps5List;
+    std::int32_t caps6Count;
+    std::uint8_t reserved3[4];
+    std::uint32_t* caps6List;
+    std::int32_t caps7Count;
+    std::uint8_t reserved4[4];
+    char* caps7List;
+    std::int32_t caps8;
+    std::int32_t caps9;
+    std::int32_t caps10Count;
+    std::uint8_t reserved5[4];
+    std::uint32_t* caps10List;
+    std::int32_t caps11Count;
+    std::uint8_t reserved6[4];
+    char* caps11List;
+    std::int32_t caps12Count;
+    std::uint8_t reserved7[4];
+    std::int32_t* caps12List;
+    std::int16_t caps13Width;
+    std::int16_t caps13Length;
+    std::int16_t caps14Width;
+    std::int16_t caps14Length;
+    std::int32_t caps15Count;
+    std::uint8_t reserved8[4];
+    std::uint32_t* caps15List;
+    std::int32_t caps16Count;
+    std::uint8_t reserved9[4];
+    char* caps16List;
+    std::int32_t caps17;
+    std::int32_t caps18Count;
+    std::uint32_t* caps18List;
+    std::int32_t caps19;
+    std::int16_t caps20Horizontal;
+    std::int16_t caps20Vertical;
+    std::int16_t caps21Horizontal;
+    std::int16_t caps21Vertical;
+    std::int32_t caps22;
+    std::int32_t caps23;
+    std::int32_t caps24;
+    std::int32_t caps25;
+    std::int32_t caps26;
+    std::int32_t caps27;
+    std::int32_t caps28;
+    std::int32_t caps29;
+    std::int32_t caps30Count;
+    std::uint32_t* caps30List;
+    std::int32_t caps31;
+    std::int32_t caps32Count;
+    std::uint32_t* caps32List;
+    std::int32_t caps33Count;
+    std::uint8_t reserved10[4];
+    char* caps33List;
+    std::int32_t caps34;
+    std::int32_t caps35;
+    std::int32_t caps36;
+    std::int32_t caps37;
+    std::int32_t caps38;
+    std::int32_t caps39Count;
+    std::uint32_t* caps39List;
+    std::int32_t caps40Count;
+    std::uint8_t reserved11[4];
+    std::uint32_t* caps40List;
+    std::int32_t caps41Count;
+    std::uint8_t reserved12[4];
+    std::uint32_t* caps41List;
+    std::int32_t caps42;
+    std::int32_t caps43;
+    std::int32_t caps44;
+    std::int32_t caps45Count;
+    std::uint32_t* caps45List;
+    std::int32_t caps46;
+    std::int32_t caps47Count;
+    std::uint32_t* caps47List;
+    std::int32_t caps48;
+    std::int32_t caps49;
+    std::int32_t caps50;
+    std::int32_t caps51;
+    std::int32_t caps52;
+    std::int32_t caps53;
+    std::int32_t caps54Count;
+    std::uint8_t reserved13[4];
+    std::uint32_t* caps54List;
+    std::int32_t caps55;
+    std::int32_t caps56Count;
+    std::uint32_t* caps56List;
+    std::int32_t caps57;
+    std::int32_t caps66Count;
+    std::uint32_t* caps66List;
+    std::int32_t caps67Count;
+    std::uint8_t reserved14[4];
+    std::uint32_t* caps67List;
+    std::int32_t caps60;
+    std::int32_t caps257;
+    std::int32_t caps61Count;
+    std::uint8_t reserved15[4];
+    std::uint32_t* caps61List;
+    std::int32_t caps62;
+    std::int32_t caps258;
+    std::int32_t caps259;
+    std::int32_t caps63;
+    std::int32_t caps260;
+    std::int32_t caps261;
+    std::int32_t caps64;
+    std::int32_t caps262;
+    std::int32_t caps263;
+    std::int32_t caps65;
+    std::int32_t caps264;
+    std::int32_t caps265;
+    std::int32_t caps266Count;
+    std::uint8_t reserved16[4];
+    std::uint32_t* caps266List;
+    std::int32_t caps267Count;
+    std::uint8_t reserved17[4];
+    char* caps267List;
+    std::int32_t caps268Count;
+    std::uint8_t reserved18[4];
+    std::uint32_t* caps268List;
+    std::int32_t caps269Count;
+    std::uint8_t reserved19[4];
+    char* caps269List;
+    std::int32_t caps270;
+    std::int32_t caps271Count;
+    std::uint32_t* caps271List;
+    std::int32_t caps272Count;
+    std::uint8_t reserved20[4];
+    char* caps272List;
+    std::int32_t caps69;
+    std::int32_t caps273;
+    std::int32_t caps274;
+    std::int32_t caps275Count;
+    std::uint32_t* caps275List;
+    std::int32_t caps70;
+    std::int32_t caps71;
+    std::int32_t caps72;
+    std::int32_t caps73;
+    std::int32_t caps74;
+    std::int32_t caps75Count;
+    std::uint32_t* caps75List;
+    std::int32_t caps76;
+    std::int32_t caps77Count;
+    std::uint32_t* caps77List;
+    std::int32_t caps78;
+    std::int32_t caps79;
+    std::int32_t caps80;
+    std::int32_t caps81;
+    std::int32_t caps82;
+    std::int32_t caps83;
+    std::int32_t caps276;
+    std::int32_t caps277Count;
+    std::uint32_t* caps277List;
+    std::int32_t caps278Count;
+    std::uint8_t reserved21[4];
+    std::uint32_t* caps278List;
+    std::int32_t caps279Count;
+    std::uint8_t reserved22[4];
+    char* caps279List;
+    std::int32_t caps280;
+    std::int32_t caps281Count;
+    std::uint32_t* caps281List;
+    std::int32_t caps282Count;
+    std::uint8_t reserved23[4];
+    char* caps282List;
+    std::int32_t caps85Count;
+    std::uint8_t reserved24[4];
+    std::uint32_t* caps85List;
+    std::int32_t caps86Count;
+    std::uint8_t reserved25[4];
+    char* caps86List;
+    std::int32_t caps84;
+    std::int32_t caps87;
+    std::int32_t caps88;
+    std::int32_t caps89;
+    std::int32_t caps90;
+    std::int32_t caps91;
+    std::int32_t caps92Count;
+    std::uint8_t reserved26[4];
+    std::uint32_t* caps92List;
+    std::int32_t caps93Count;
+    std::uint8_t reserved27[4];
+    std::uint32_t* caps93List;
+    std::int32_t caps94;
+    std::int32_t caps95;
+    std::int32_t caps96;
+    std::int32_t caps97;
+    std::int32_t caps98;
+    std::int32_t caps99;
+    std::int32_t caps100;
+    std::int32_t caps101;
+    std::int32_t caps102;
+    std::int32_t caps103Count;
+    std::uint32_t* caps103List;
+    std::int32_t caps104Count;
+    std::uint8_t reserved28[4];
+    std::uint32_t* caps104List;
+    std::int32_t caps105Count;
+    std::uint8_t reserved29[4];
+    std::uint32_t* caps105List;
+    std::int32_t caps106Count;
+    std::uint8_t reserved30[4];
+    std::uint32_t* caps106List;
+    std::int32_t caps107Count;
+    std::uint8_t reserved31[4];
+    std::uint32_t* caps107List;
+    std::int32_t caps108;
+    std::int32_t caps109Count;
+    std::uint32_t* caps109List;
+    std::int32_t caps110;
+    std::int32_t caps111;
+    std::int32_t caps112;
+    std::int32_t caps113;
+    std::int32_t caps114;
+    std::int32_t caps115;
+    std::int32_t caps116;
+    std::int32_t caps117;
+    std::int32_t caps118;
+    std::int32_t caps119;
+    std::int32_t caps120;
+    std::int32_t caps121;
+    std::int32_t caps122;
+    std::int32_t caps123;
+    std::int32_t caps124Width;
+    std::int32_t caps124Length;
+    std::int32_t caps125Width;
+    std::int32_t caps125Length;
+    std::int32_t caps126;
+    std::int32_t caps127Count;
+    char* caps127List;
+};
+static_assert(sizeof(AllCapsRecord) == 1144);
+static_assert(offsetof(AllCapsRecord, supportedStatus) == 0);
+static_assert(offsetof(AllCapsRecord, caps1) == 8);
+static_assert(offsetof(AllCapsRecord, caps2Count) == 12);
+static_assert(offsetof(AllCapsRecord, caps2List) == 16);
+static_assert(offsetof(AllCapsRecord, caps3Count) == 24);
+static_assert(offsetof(AllCapsRecord, caps3List) == 32);
+static_assert(offsetof(AllCapsRecord, caps4Count) == 40);
+static_assert(offsetof(AllCapsRecord, caps4List) == 48);
+static_assert(offsetof(AllCapsRecord, caps5Count) == 56);
+static_assert(offsetof(AllCapsRecord, caps5List) == 64);
+static_assert(offsetof(AllCapsRecord, caps6Count) == 72);
+static_assert(offsetof(AllCapsRecord, caps6List) == 80);
+static_assert(offsetof(AllCapsRecord, caps7Count) == 88);
+static_assert(offsetof(AllCapsRecord, caps7List) == 96);
+static_assert(offsetof(AllCapsRecord, caps8) == 104);
+static_assert(offsetof(AllCapsRecord, caps9) == 108);
+static_assert(offsetof(AllCapsRecord, caps10Count) == 112);
+static_assert(offsetof(AllCapsRecord, caps10List) == 120);
+static_assert(offsetof(AllCapsRecord, caps11Count) == 128);
+static_assert(offsetof(AllCapsRecord, caps11List) == 136);
+static_assert(offsetof(AllCapsRecord, caps12Count) == 144);
+static_assert(offsetof(AllCapsRecord, caps12List) == 152);
+static_assert(offsetof(AllCapsRecord, caps13Width) == 160);
+static_assert(offsetof(AllCapsRecord, caps13Length) == 162);
+static_assert(offsetof(AllCapsRecord, caps14Width) == 164);
+static_assert(offsetof(AllCapsRecord, caps14Length) == 166);
+static_assert(offsetof(AllCapsRecord, caps15Count) == 168);
+static_assert(offsetof(AllCapsRecord, caps15List) == 176);
+static_assert(offsetof(AllCapsRecord, caps16Count) == 184);
+static_assert(offsetof(AllCapsRecord, caps16List) == 192);
+static_assert(offsetof(AllCapsRecord, caps17) == 200);
+static_assert(offsetof(AllCapsRecord, caps18Count) == 204);
+static_assert(offsetof(AllCapsRecord, caps18List) == 208);
+static_assert(offsetof(AllCapsRecord, caps19) == 216);
+static_assert(offsetof(AllCapsRecord, caps20Horizontal) == 220);
+static_assert(offsetof(AllCapsRecord, caps20Vertical) == 222);
+static_assert(offsetof(AllCapsRecord, caps21Horizontal) == 224);
+static_assert(offsetof(AllCapsRecord, caps21Vertical) == 226);
+static_assert(offsetof(AllCapsRecord, caps22) == 228);
+static_assert(offsetof(AllCapsRecord, caps23) == 232);
+static_assert(offsetof(AllCapsRecord, caps24) == 236);
+static_assert(offsetof(AllCapsRecord, caps25) == 240);
+static_assert(offsetof(AllCapsRecord, caps26) == 244);
+static_assert(offsetof(AllCapsRecord, caps27) == 248);
+static_assert(offsetof(AllCapsRecord, caps28) == 252);
+static_assert(offsetof(AllCapsRecord, caps29) == 256);
+static_assert(offsetof(AllCapsRecord, caps30Count) == 260);
+static_assert(offsetof(AllCapsRecord, caps30List) == 264);
+static_assert(offsetof(AllCapsRecord, caps31) == 272);
+static_assert(offsetof(AllCapsRecord, caps32Count) == 276);
+static_assert(offsetof(AllCapsRecord, caps32List) == 280);
+static_assert(offsetof(AllCapsRecord, caps33Count) == 288);
+static_assert(offsetof(AllCapsRecord, caps33List) == 296);
+static_assert(offsetof(AllCapsRecord, caps34) == 304);
+static_assert(offsetof(AllCapsRecord, caps35) == 308);
+static_assert(offsetof(AllCapsRecord, caps36) == 312);
+static_assert(offsetof(AllCapsRecord, caps37) == 316);
+static_assert(offsetof(AllCapsRecord, caps38) == 320);
+static_assert(offsetof(AllCapsRecord, caps39Count) == 324);
+static_assert(offsetof(AllCapsRecord, caps39List) == 328);
+static_assert(offsetof(AllCapsRecord, caps40Count) == 336);
+static_assert(offsetof(AllCapsRecord, caps40List) == 344);
+static_assert(offsetof(AllCapsRecord, caps41Count) == 352);
+static_assert(offsetof(AllCapsRecord, caps41List) == 360);
+static_assert(offsetof(AllCapsRecord, caps42) == 368);
+static_assert(offsetof(AllCapsRecord, caps43) == 372);
+static_assert(offsetof(AllCapsRecord, caps44) == 376);
+static_assert(offsetof(AllCapsRecord, caps45Count) == 380);
+static_assert(offsetof(AllCapsRecord, caps45List) == 384);
+static_assert(offsetof(AllCapsRecord, caps46) == 392);
+static_assert(offsetof(AllCapsRecord, caps47Count) == 396);
+static_assert(offsetof(AllCapsRecord, caps47List) == 400);
+static_assert(offsetof(AllCapsRecord, caps48) == 408);
+static_assert(offsetof(AllCapsRecord, caps49) == 412);
+static_assert(offsetof(AllCapsRecord, caps50) == 416);
+static_assert(offsetof(AllCapsRecord, caps51) == 420);
+static_assert(offsetof(AllCapsRecord, caps52) == 424);
+static_assert(offsetof(AllCapsRecord, caps53) == 428);
+static_assert(offsetof(AllCapsRecord, caps54Count) == 432);
+static_assert(offsetof(AllCapsRecord, caps54List) == 440);
+static_assert(offsetof(AllCapsRecord, caps55) == 448);
+static_assert(offsetof(AllCapsRecord, caps56Count) == 452);
+static_assert(offsetof(AllCapsRecord, caps56List) == 456);
+static_assert(offsetof(AllCapsRecord, caps57) == 464);
+static_assert(offsetof(AllCapsRecord, caps66Count) == 468);
+static_assert(offsetof(AllCapsRecord, caps66List) == 472);
+static_assert(offsetof(AllCapsRecord, caps67Count) == 480);
+static_assert(offsetof(AllCapsRecord, caps67List) == 488);
+static_assert(offsetof(AllCapsRecord, caps60) == 496);
+static_assert(offsetof(AllCapsRecord, caps257) == 500);
+static_assert(offsetof(AllCapsRecord, caps61Count) == 504);
+static_assert(offsetof(AllCapsRecord, caps61List) == 512);
+static_assert(offsetof(AllCapsRecord, caps62) == 520);
+static_assert(offsetof(AllCapsRecord, caps258) == 524);
+static_assert(offsetof(AllCapsRecord, caps259) == 528);
+static_assert(offsetof(AllCapsRecord, caps63) == 532);
+static_assert(offsetof(AllCapsRecord, caps260) == 536);
+static_assert(offsetof(AllCapsRecord, caps261) == 540);
+static_assert(offsetof(AllCapsRecord, caps64) == 544);
+static_assert(offsetof(AllCapsRecord, caps262) == 548);
+static_assert(offsetof(AllCapsRecord, caps263) == 552);
+static_assert(offsetof(AllCapsRecord, caps65) == 556);
+static_assert(offsetof(AllCapsRecord, caps264) == 560);
+static_assert(offsetof(AllCapsRecord, caps265) == 564);
+static_assert(offsetof(AllCapsRecord, caps266Count) == 568);
+static_assert(offsetof(AllCapsRecord, caps266List) == 576);
+static_assert(offsetof(AllCapsRecord, caps267Count) == 584);
+static_assert(offsetof(AllCapsRecord, caps267List) == 592);
+static_assert(offsetof(AllCapsRecord, caps268Count) == 600);
+static_assert(offsetof(AllCapsRecord, caps268List) == 608);
+static_assert(offsetof(AllCapsRecord, caps269Count) == 616);
+static_assert(offsetof(AllCapsRecord, caps269List) == 624);
+static_assert(offsetof(AllCapsRecord, caps270) == 632);
+static_assert(offsetof(AllCapsRecord, caps271Count) == 636);
+static_assert(offsetof(AllCapsRecord, caps271List) == 640);
+static_assert(offsetof(AllCapsRecord, caps272Count) == 648);
+static_assert(offsetof(AllCapsRecord, caps272List) == 656);
+static_assert(offsetof(AllCapsRecord, caps69) == 664);
+static_assert(offsetof(AllCapsRecord, caps273) == 668);
+static_assert(offsetof(AllCapsRecord, caps274) == 672);
+static_assert(offsetof(AllCapsRecord, caps275Count) == 676);
+static_assert(offsetof(AllCapsRecord, caps275List) == 680);
+static_assert(offsetof(AllCapsRecord, caps70) == 688);
+static_assert(offsetof(AllCapsRecord, caps71) == 692);
+static_assert(offsetof(AllCapsRecord, caps72) == 696);
+static_assert(offsetof(AllCapsRecord, caps73) == 700);
+static_assert(offsetof(AllCapsRecord, caps74) == 704);
+static_assert(offsetof(AllCapsRecord, caps75Count) == 708);
+static_assert(offsetof(AllCapsRecord, caps75List) == 712);
+static_assert(offsetof(AllCapsRecord, caps76) == 720);
+static_assert(offsetof(AllCapsRecord, caps77Count) == 724);
+static_assert(offsetof(AllCapsRecord, caps77List) == 728);
+static_assert(offsetof(AllCapsRecord, caps78) == 736);
+static_assert(offsetof(AllCapsRecord, caps79) == 740);
+static_assert(offsetof(AllCapsRecord, caps80) == 744);
+static_assert(offsetof(AllCapsRecord, caps81) == 748);
+static_assert(offsetof(AllCapsRecord, caps82) == 752);
+static_assert(offsetof(AllCapsRecord, caps83) == 756);
+static_assert(offsetof(AllCapsRecord, caps276) == 760);
+static_assert(offsetof(AllCapsRecord, caps277Count) == 764);
+static_assert(offsetof(AllCapsRecord, caps277List) == 768);
+static_assert(offsetof(AllCapsRecord, caps278Count) == 776);
+static_assert(offsetof(AllCapsRecord, caps278List) == 784);
+static_assert(offsetof(AllCapsRecord, caps279Count) == 792);
+static_assert(offsetof(AllCapsRecord, caps279List) == 800);
+static_assert(offsetof(AllCapsRecord, caps280) == 808);
+static_assert(offsetof(AllCapsRecord, caps281Count) == 812);
+static_assert(offsetof(AllCapsRecord, caps281List) == 816);
+static_assert(offsetof(AllCapsRecord, caps282Count) == 824);
+static_assert(offsetof(AllCapsRecord, caps282List) == 832);
+static_assert(offsetof(AllCapsRecord, caps85Count) == 840);
+static_assert(offsetof(AllCapsRecord, caps85List) == 848);
+static_assert(offsetof(AllCapsRecord, caps86Count) == 856);
+static_assert(offsetof(AllCapsRecord, caps86List) == 864);
+static_assert(offsetof(AllCapsRecord, caps84) == 872);
+static_assert(offsetof(AllCapsRecord, caps87) == 876);
+static_assert(offsetof(AllCapsRecord, caps88) == 880);
+static_assert(offsetof(AllCapsRecord, caps89) == 884);
+static_assert(offsetof(AllCapsRecord, caps90) == 888);
+static_assert(offsetof(AllCapsRecord, caps91) == 892);
+static_assert(offsetof(AllCapsRecord, caps92Count) == 896);
+static_assert(offsetof(AllCapsRecord, caps92List) == 904);
+static_assert(offsetof(AllCapsRecord, caps93Count) == 912);
+static_assert(offsetof(AllCapsRecord, caps93List) == 920);
+static_assert(offsetof(AllCapsRecord, caps94) == 928);
+static_assert(offsetof(AllCapsRecord, caps95) == 932);
+static_assert(offsetof(AllCapsRecord, caps96) == 936);
+static_assert(offsetof(AllCapsRecord, caps97) == 940);
+static_assert(offsetof(AllCapsRecord, caps98) == 944);
+static_assert(offsetof(AllCapsRecord, caps99) == 948);
+static_assert(offsetof(AllCapsRecord, caps100) == 952);
+static_assert(offsetof(AllCapsRecord, caps101) == 956);
+static_assert(offsetof(AllCapsRecord, caps102) == 960);
+static_assert(offsetof(AllCapsRecord, caps103Count) == 964);
+static_assert(offsetof(AllCapsRecord, caps103List) == 968);
+static_assert(offsetof(AllCapsRecord, caps104Count) == 976);
+static_assert(offsetof(AllCapsRecord, caps104List) == 984);
+static_assert(offsetof(AllCapsRecord, caps105Count) == 992);
+static_assert(offsetof(AllCapsRecord, caps105List) == 1000);
+static_assert(offsetof(AllCapsRecord, caps106Count) == 1008);
+static_assert(offsetof(AllCapsRecord, caps106List) == 1016);
+static_assert(offsetof(AllCapsRecord, caps107Count) == 1024);
+static_assert(offsetof(AllCapsRecord, caps107List) == 1032);
+static_assert(offsetof(AllCapsRecord, caps108) == 1040);
+static_assert(offsetof(AllCapsRecord, caps109Count) == 1044);
+static_assert(offsetof(AllCapsRecord, caps109List) == 1048);
+static_assert(offsetof(AllCapsRecord, caps110) == 1056);
+static_assert(offsetof(AllCapsRecord, caps111) == 1060);
+static_assert(offsetof(AllCapsRecord, caps112) == 1064);
+static_assert(offsetof(AllCapsRecord, caps113) == 1068);
+static_assert(offsetof(AllCapsRecord, caps114) == 1072);
+static_assert(offsetof(AllCapsRecord, caps115) == 1076);
+static_assert(offsetof(AllCapsRecord, caps116) == 1080);
+static_assert(offsetof(AllCapsRecord, caps117) == 1084);
+static_assert(offsetof(AllCapsRecord, caps118) == 1088);
+static_assert(offsetof(AllCapsRecord, caps119) == 1092);
+static_assert(offsetof(AllCapsRecord, caps120) == 1096);
+static_assert(offsetof(AllCapsRecord, caps121) == 1100);
+static_assert(offsetof(AllCapsRecord, caps122) == 1104);
+static_assert(offsetof(AllCapsRecord, caps123) == 1108);
+static_assert(offsetof(AllCapsRecord, caps124Width) == 1112);
+static_assert(offsetof(AllCapsRecord, caps124Length) == 1116);
+static_assert(offsetof(AllCapsRecord, caps125Width) == 1120);
+static_assert(offsetof(AllCapsRecord, caps125Length) == 1124);
+static_assert(offsetof(AllCapsRecord, caps126) == 1128);
+static_assert(offsetof(AllCapsRecord, caps127Count) == 1132);
+static_assert(offsetof(AllCapsRecord, caps127List) == 1136);
+
+// --- The exports --------------------------------------------------------------------------
+
+extern "C" {
+using PFN_ZUNTDrvCheckAPIVer = std::int32_t (*)(const char* printerName);
+using PFN_ZUNTDrvInit = std::int32_t (*)(std::int32_t enable, const ZuntDrvInitRecord* record);
+using PFN_ZUNTDrvEnable = ZuntDrvHandle (*)(const char* printerName);
+using PFN_ZUNTDrvDisable = std::int32_t (*)(ZuntDrvHandle handle);
+using PFN_ZUNTDrvGetLastError = std::int32_t (*)(ZuntDrvHandle handle);
+// The answer, or for kZuntDrvCapsGatherAll the record's address.
+using PFN_ZUNTDrvGetCaps = std::intptr_t (*)(ZuntDrvHandle handle, std::uint32_t id, void* buffer);
+using PFN_ZUNTDrvSetStatus = std::int32_t (*)(ZuntDrvHandle handle, std::uint32_t id, void* record,
+                                              std::uint8_t* changed, std::int32_t mode);
+using PFN_ZUNTDrvGetStatus = std::int32_t (*)(ZuntDrvHandle handle, std::uint32_t id, void* record,
+                                              std::uint32_t callerVersion);
+using PFN_ZUNTDrvGetDevmode = std::int32_t (*)(ZuntDrvHandle handle, std::int32_t flags, void* out);
+// `in` is a whole device mode (its dmSize and dmDriverExtra say how long); it is checked
+// before anything is merged.
+using PFN_ZUNTDrvGetDevmodeEx = std::int32_t (*)(ZuntDrvHandle handle, std::int32_t flags, void* out,
+                                                 const void* in);
+using PFN_ZUNTDrvSaveQualityData = std::int32_t (*)(ZuntDrvHandle handle);
+using PFN_ZUNTDrvRestoreQualityData = std::int32_t (*)(ZuntDrvHandle handle);
+}
