@@ -33,8 +33,12 @@ class CapsTest : public DescriptionTest {
 protected:
     void TearDown() override {
         CoreSetLibraryKind(LibraryKind::Interface);
-        if (ctx_ && ctx_->work) ctx_->work->modules = saved_;
+        RestoreModules();
         DescriptionTest::TearDown();
+    }
+    // The context's own modules back, before it is freed.
+    void RestoreModules() {
+        if (ctx_ && ctx_->work) ctx_->work->modules = saved_;
     }
     DriverContext* OpenText(const std::string& text) {
         DriverContext* ctx = Open(text);
@@ -206,6 +210,17 @@ TEST_F(CapsTest, ResolutionsInTheirOptionShapes) {
     EXPECT_EQ(CapGetResolutions(Ctx(), codes), 2);
     EXPECT_EQ(codes[0], 3);
     CoreSetLibraryKind(LibraryKind::Interface);
+    ctx_.reset();
+
+    // 300 dpi excluded for large paper, unless a module asks for every resolution.
+    std::string excluding = Variant("*Action 1=", "*Item 6=ResolutionConditions: {\n  IDS_RESO_300DPI LargePaper NULL NULL\n}\n\n*Action 1=");
+    excluding.replace(excluding.find("  ZUD_Copies NULL"), 0, "  ZUD_Resolution NULL NULL ResolutionConditions NULL NULL NULL NULL\n");
+    ASSERT_NE(OpenText(excluding), nullptr);
+    Set({{ITM_dmPaperSize, 267}});  // A0
+    EXPECT_EQ(Resolutions(0), (std::vector<std::int32_t>{600, 600}));
+    AnswerEvent(kEventListAllResolutions);
+    EXPECT_EQ(Resolutions(0), (std::vector<std::int32_t>{600, 600, 300, 300}));
+    RestoreModules();
     ctx_.reset();
 
     // A number: the current resolution alone.
