@@ -89,19 +89,22 @@ void ItmSetDriverVersionText(DriverContext* ctx) {
 void ItmItemsFromOptionDefaults(DriverContext* ctx) {
     if (!ctx || !ctx->devmode || !ctx->items) return;
     DmWritePrivateHeader(ctx->devmode, ctx);
+    // The language goes in first: string defaults load from the resource library of the
+    // record's language, and a zeroed record would name another language's library.
+    const std::uint16_t language = IsLibrary(LibraryKind::Interface) ? ResGetHelpFileLanguageId(ctx)
+                                                                     : ResGetPrinterHelpLanguageId(ctx);
+    ItmSetRawValue(ctx, ITM_zdmLanguageID, language);
+    ItmSetRawValue(ctx, ITM_zdmDspLanguageID, language);
     for (std::int64_t row = 0; row < ctx->items->count; ++row) {
         ItemDescriptor* item = &ctx->items->rows[row];
         const auto id = static_cast<std::uint16_t>(item->id);
+        if (id == ITM_zdmLanguageID || id == ITM_zdmDspLanguageID) continue;
         if (ItmIsInIdList(kListsWithoutDefaults, id) || KeptByServiceLock(ctx, id)) continue;
         const std::uint32_t option = DescGetOptionDefault(id, ctx);
         // The preset option counts its values from 119.
         if (id == ITM_zdmPresetNo) ItmStoreOptionValue(ctx, item, static_cast<std::uint32_t>(option - 119));
         else ItmSetFromStringId(ctx, id, option);
     }
-    const std::uint16_t language = IsLibrary(LibraryKind::Interface) ? ResGetHelpFileLanguageId(ctx)
-                                                                     : ResGetPrinterHelpLanguageId(ctx);
-    ItmSetRawValue(ctx, ITM_zdmLanguageID, language);
-    ItmSetRawValue(ctx, ITM_zdmDspLanguageID, language);
     WCHAR font[32] = {};
     UlistGetUiFontName(ctx, font);
     ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_zdmHFFontName), font);
