@@ -5,10 +5,12 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "host/generations.h"
 #include "host/host_file.h"
 #include "host/host_lock.h"
 #include "host/host_paths.h"
@@ -28,13 +30,13 @@ const std::map<std::string, std::string, std::less<>>& Defaults() {
   return defaults;
 }
 
-// The settings file is re-read when it changes on disk, so other processes' changes show.
+// The settings file is read again when the machine's settings counter moved (every change
+// through SetMachineSetting moves it, in any process), so other processes' changes show;
+// between changes a lookup costs no system call.
 struct SettingsCache {
   std::mutex lock;
   std::string root;
-  int64_t modifiedNs = 0;
-  int64_t size = -1;
-  uint64_t inode = 0;
+  std::optional<GenerationStamp> stamp;
   std::map<std::string, std::string, std::less<>> values;
 };
 
@@ -77,21 +79,11 @@ std::string MachineSetting(std::string_view key, std::string_view fallback) {
   SettingsCache& c = Cache();
   std::lock_guard<std::mutex> guard(c.lock);
   if (!root.empty()) {
-    HostPathInfo st;
-    std::string path = SettingsPath(root);
-    if (StatHostPath(path, st)) {
-      if (root != c.root || st.modifiedNs != c.modifiedNs || static_cast<int64_t>(st.size) != c.size ||
-          st.inode != c.inode) {
-        c.values = ParseSettings(path);
-        c.root = root;
-        c.modifiedNs = st.modifiedNs;
-        c.size = static_cast<int64_t>(st.size);
-        c.inode = st.inode;
-      }
-    } else {
-      c.values.clear();
+    const std::optional<GenerationStamp> stamp = ReadGeneration(Generation::MachineSettings);
+    if (!stamp || stamp != c.stamp || root != c.root) {
+      c.values = ParseSettings(SettingsPath(root));
       c.root = root;
-      c.size = -1;
+      c.stamp = stamp;
     }
     auto it = c.values.find(key);
     if (it != c.values.end()) return it->second;
@@ -127,7 +119,9 @@ bool SetMachineSetting(std::string_view key, const char* value) {
   std::string text;
   for (auto& [k, v] : values) text += k + '=' + v + '\n';
   // Replaced whole by rename, through the machine's temporary folder.
-  return ReplaceHostFile(path, text) == ERROR_SUCCESS;
+  const bool written = ReplaceHostFile(path, text) == ERROR_SUCCESS;
+  BumpGeneration(Generation::MachineSettings);
+  return written;
 }
 
 std::string MachineArea(std::string_view area) {
@@ -319,6 +313,9 @@ BOOL ZuntMachineCreate(const char* hostDir) {
   };
   for (const auto& f : folders)
     if (!MakeHostFolders(root + "/" + f)) return FALSE;
+  // The folder may be one made anew where an earlier machine stood: what this process
+  // mapped of that one's change counters must not stand for this one.
+  ForgetGenerations();
   // Opening a machine again clears what writers killed half-way left behind.
   RemoveStaleTempFiles(root + "/tmp");
   std::string conf = SettingsPath(root);
@@ -327,6 +324,7 @@ BOOL ZuntMachineCreate(const char* hostDir) {
     out << "user=" << user << '\n';
     if (!out.flush()) return FALSE;
   }
+  if (MachineRoot() == root) BumpGeneration(Generation::MachineSettings);
   return TRUE;
 }
 

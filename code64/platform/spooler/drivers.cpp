@@ -139,12 +139,12 @@ BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
                               LPDWORD pcbNeeded) {
   if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
   *pcbNeeded = 0;
-  PrinterRecord printer;
+  std::shared_ptr<const PrinterRecord> printer;
   if (!OpenPrinterOf(hPrinter, printer)) return FALSE;
   if (DriverFixedSize(Level) == 0) return Fail(ERROR_INVALID_LEVEL);
   std::u16string env = Environment(pEnvironment);
   if (env.empty()) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
-  auto driver = Store::DriverByName(printer.driverName, env);
+  auto driver = Store::DriverByName(printer->driverName, env);
   if (!driver) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
   return PackInto(pDriverInfo, cbBuf, pcbNeeded, DriverFixedSize(Level),
                   [&](Packer& p) { PackDriver(p, Level, 0, *driver); });

@@ -34,10 +34,13 @@ DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
                                DWORD nSize, LPDWORD pcbNeeded) {
   if (!pcbNeeded || !pKeyName || !*pKeyName || !pValueName || (!pData && nSize))
     return Result(ERROR_INVALID_PARAMETER);
-  PrinterRecord record;
-  std::shared_ptr<PrinterHandle> handle;
-  if (DWORD err = PrinterForData(hPrinter, record, handle); err != ERROR_SUCCESS) return Result(err);
-  const DataValue* value = record.FindData(WideView(pKeyName), WideView(pValueName));
+  std::shared_ptr<const PrinterRecord> record;
+  if (!OpenPrinterOf(hPrinter, record)) {
+    // The codes of PrinterForData: a server handle has no printer data.
+    auto handle = PrinterOf(hPrinter);
+    return Result(!handle ? ERROR_INVALID_HANDLE : handle->IsServer() ? ERROR_NOT_SUPPORTED : ERROR_PRINTER_DELETED);
+  }
+  const DataValue* value = record->FindData(WideView(pKeyName), WideView(pValueName));
   if (!value) return Result(ERROR_FILE_NOT_FOUND);
   *pcbNeeded = static_cast<DWORD>(value->bytes.size());
   if (pType) *pType = value->type;

@@ -15,19 +15,26 @@ std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h) {
   return handle;
 }
 
-std::shared_ptr<PrinterHandle> OpenPrinterOf(HANDLE h, PrinterRecord& record, const char* function) {
+std::shared_ptr<PrinterHandle> OpenPrinterOf(HANDLE h, std::shared_ptr<const PrinterRecord>& record,
+                                              const char* function) {
   auto handle = PrinterOf(h);
   if (!handle) return nullptr;
   if (handle->IsServer()) {
     SetCallError(ERROR_INVALID_HANDLE, function);
     return nullptr;
   }
-  auto found = Store::PrinterById(handle->printerId);
-  if (!found) {
+  record = Store::PrinterSnapshot(handle->printerId);
+  if (!record) {
     SetCallError(ERROR_PRINTER_DELETED, function);
     return nullptr;
   }
-  record = std::move(*found);
+  return handle;
+}
+
+std::shared_ptr<PrinterHandle> OpenPrinterOf(HANDLE h, PrinterRecord& record, const char* function) {
+  std::shared_ptr<const PrinterRecord> found;
+  auto handle = OpenPrinterOf(h, found, function);
+  if (handle) record = *found;
   return handle;
 }
 
@@ -347,10 +354,10 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
 BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
   if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
   *pcbNeeded = 0;
-  PrinterRecord record;
+  std::shared_ptr<const PrinterRecord> record;
   if (!OpenPrinterOf(hPrinter, record)) return FALSE;
   if (FixedSize(Level) == 0) return Fail(ERROR_INVALID_LEVEL);
-  return PackInto(pPrinter, cbBuf, pcbNeeded, FixedSize(Level), [&](Packer& p) { PackPrinter(p, Level, 0, record); });
+  return PackInto(pPrinter, cbBuf, pcbNeeded, FixedSize(Level), [&](Packer& p) { PackPrinter(p, Level, 0, *record); });
 }
 
 BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {

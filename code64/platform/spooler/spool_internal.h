@@ -39,6 +39,9 @@ std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h);
 // ERROR_PRINTER_DELETED set otherwise.
 std::shared_ptr<PrinterHandle> OpenPrinterOf(HANDLE h, PrinterRecord& record,
                                               const char* function = __builtin_FUNCTION());
+// The same with the record as last read (Store::PrinterSnapshot), for calls that only read it.
+std::shared_ptr<PrinterHandle> OpenPrinterOf(HANDLE h, std::shared_ptr<const PrinterRecord>& record,
+                                              const char* function = __builtin_FUNCTION());
 
 // The user may administer printers (machine setting "administrator").
 bool IsAdministrator();

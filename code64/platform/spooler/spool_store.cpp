@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/generations.h"
 #include "host/host_file.h"
 #include "host/host_lock.h"
 #include "host/host_paths.h"
@@ -165,13 +167,15 @@ uint64_t ToNum(const std::string& s) { return std::strtoull(s.c_str(), nullptr, 
 
 // ---- Files ---------------------------------------------------------------------------
 
+// A folder of the spooler's area; made by the first write that needs it, so that reads
+// cost no system call for it.
 std::string Folder(const char* sub) {
   std::string area = MachineArea("spooler");
   if (area.empty()) return {};
-  std::string path = area + "/" + sub;
-  MakeHostFolders(path);
-  return path;
+  return area + "/" + sub;
 }
+
+std::string ParentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 std::optional<std::string> ReadFile(const std::string& path) {
   std::string text;
@@ -182,7 +186,9 @@ std::optional<std::string> ReadFile(const std::string& path) {
 // The record is replaced whole by rename; its temporary file lives in the machine's
 // temporary folder, so a writer killed half-way leaves nothing among the records.
 bool WriteFileAtomically(const std::string& path, const std::string& text) {
-  return ReplaceHostFile(path, text) == ERROR_SUCCESS;
+  DWORD err = ReplaceHostFile(path, text);
+  if (err == ERROR_PATH_NOT_FOUND && MakeHostFolders(ParentOf(path))) err = ReplaceHostFile(path, text);
+  return err == ERROR_SUCCESS;
 }
 
 // Files "<id><suffix>" of a folder, in id order.
@@ -200,12 +206,20 @@ std::vector<uint64_t> IdsIn(const std::string& folder, const std::string& suffix
 }
 
 // The machine-wide lock of every spooler change.
+// Every change runs under it, and its end tells every process of the machine that the
+// records may have changed (before the lock is let go, so the next writer's change is
+// counted after this one).
 class SpoolerLock {
  public:
   SpoolerLock() {
     const std::string locks = MachineArea("locks");
     if (!locks.empty()) lock_.Acquire(locks + "/spooler.lock", true);
   }
+  ~SpoolerLock() {
+    if (lock_.Held()) BumpGeneration(Generation::Spooler);
+  }
+  SpoolerLock(const SpoolerLock&) = delete;
+  SpoolerLock& operator=(const SpoolerLock&) = delete;
   bool Held() const { return lock_.Held(); }
 
  private:
@@ -355,6 +369,57 @@ std::vector<DriverRecord> LoadDrivers() {
   return out;
 }
 
+// ---- What this process read ------------------------------------------------------------
+
+// The printer and driver records as this process last read them, good while the machine's
+// spooler counter stays where it was before they were read: a call asks the counter (a
+// memory load) instead of listing the folder and parsing every record again.
+struct ReadCache {
+  std::mutex lock;
+  std::optional<GenerationStamp> stamp;
+  bool printersRead = false;
+  bool driversRead = false;
+  std::vector<std::shared_ptr<const PrinterRecord>> printers;  // id order
+  std::vector<DriverRecord> drivers;
+};
+
+ReadCache& Cache() {
+  static auto* cache = new ReadCache;  // never destroyed: calls may come during exit
+  return *cache;
+}
+
+// Runs `use` on the cache brought up to date for `what` (printers or drivers), under its
+// lock. Without a counter nothing is kept: the records are read for this call alone.
+template <class Use>
+auto WithCache(bool printers, Use&& use) {
+  ReadCache& c = Cache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  const std::optional<GenerationStamp> stamp = ReadGeneration(Generation::Spooler);
+  if (!stamp || c.stamp != stamp) {
+    c.stamp = stamp;
+    c.printersRead = c.driversRead = false;
+    c.printers.clear();
+    c.drivers.clear();
+  }
+  if (printers && !c.printersRead) {
+    for (auto& p : LoadPrinters()) c.printers.push_back(std::make_shared<const PrinterRecord>(std::move(p)));
+    c.printersRead = stamp.has_value();
+  }
+  if (!printers && !c.driversRead) {
+    c.drivers = LoadDrivers();
+    c.driversRead = stamp.has_value();
+  }
+  return use(c);
+}
+
+std::shared_ptr<const PrinterRecord> CachedPrinter(uint64_t id) {
+  return WithCache(true, [id](ReadCache& c) -> std::shared_ptr<const PrinterRecord> {
+    for (const auto& p : c.printers)
+      if (p->id == id) return p;
+    return nullptr;
+  });
+}
+
 bool DriverExists(std::u16string_view name) {
   for (const auto& d : LoadDrivers())
     if (EqualsIgnoreCase(d.name, name) && EqualsIgnoreCase(d.environment, ZUNT_SPOOLER_ENVIRONMENT)) return true;
@@ -421,6 +486,10 @@ JobRecord ParseJob(uint64_t id, const std::string& text) {
 
 }  // namespace
 
+const DataValue* PrinterRecord::FindData(std::u16string_view key, std::u16string_view name) const {
+  return const_cast<PrinterRecord*>(this)->FindData(key, name);
+}
+
 DataValue* PrinterRecord::FindData(std::u16string_view key, std::u16string_view name) {
   for (auto& v : data)
     if (EqualsIgnoreCase(v.key, key) && EqualsIgnoreCase(v.name, name)) return &v;
@@ -429,17 +498,32 @@ DataValue* PrinterRecord::FindData(std::u16string_view key, std::u16string_view 
 
 std::string JobSpoolPath(uint64_t jobId) { return Folder("jobs") + "/" + std::to_string(jobId) + ".spl"; }
 
-std::vector<PrinterRecord> Store::Printers() { return LoadPrinters(); }
+std::vector<PrinterRecord> Store::Printers() {
+  return WithCache(true, [](ReadCache& c) {
+    std::vector<PrinterRecord> out;
+    out.reserve(c.printers.size());
+    for (const auto& p : c.printers) out.push_back(*p);
+    return out;
+  });
+}
+
+std::shared_ptr<const PrinterRecord> Store::PrinterSnapshot(uint64_t id) {
+  if (MachineRoot().empty()) return nullptr;
+  return CachedPrinter(id);
+}
 
 std::optional<PrinterRecord> Store::PrinterById(uint64_t id) {
-  if (MachineRoot().empty()) return std::nullopt;
-  return LoadPrinter(id);
+  auto found = PrinterSnapshot(id);
+  if (!found) return std::nullopt;
+  return *found;
 }
 
 std::optional<PrinterRecord> Store::PrinterByName(std::u16string_view name) {
-  for (auto& p : LoadPrinters())
-    if (EqualsIgnoreCase(p.printerName, name)) return std::move(p);
-  return std::nullopt;
+  return WithCache(true, [name](ReadCache& c) -> std::optional<PrinterRecord> {
+    for (const auto& p : c.printers)
+      if (EqualsIgnoreCase(p->printerName, name)) return *p;
+    return std::nullopt;
+  });
 }
 
 DWORD Store::AddPrinter(PrinterRecord& record) {
@@ -486,12 +570,16 @@ DWORD Store::DeletePrinter(uint64_t id) {
   return ERROR_SUCCESS;
 }
 
-std::vector<DriverRecord> Store::Drivers() { return LoadDrivers(); }
+std::vector<DriverRecord> Store::Drivers() {
+  return WithCache(false, [](ReadCache& c) { return c.drivers; });
+}
 
 std::optional<DriverRecord> Store::DriverByName(std::u16string_view name, std::u16string_view environment) {
-  for (auto& d : LoadDrivers())
-    if (EqualsIgnoreCase(d.name, name) && EqualsIgnoreCase(d.environment, environment)) return std::move(d);
-  return std::nullopt;
+  return WithCache(false, [&](ReadCache& c) -> std::optional<DriverRecord> {
+    for (const auto& d : c.drivers)
+      if (EqualsIgnoreCase(d.name, name) && EqualsIgnoreCase(d.environment, environment)) return d;
+    return std::nullopt;
+  });
 }
 
 DWORD Store::PutDriver(DriverRecord& record) {
@@ -525,7 +613,10 @@ DWORD Store::AddJob(JobRecord& record) {
   if (record.id == 0) return ERROR_WRITE_FAULT;
   if (record.id > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
   // The spool file exists from the start, so WritePrinter only appends.
-  if (CreateEmptyHostFile(JobSpoolPath(record.id)) != ERROR_SUCCESS) return ERROR_WRITE_FAULT;
+  const std::string spool = JobSpoolPath(record.id);
+  DWORD created = CreateEmptyHostFile(spool);
+  if (created == ERROR_PATH_NOT_FOUND && MakeHostFolders(ParentOf(spool))) created = CreateEmptyHostFile(spool);
+  if (created != ERROR_SUCCESS) return ERROR_WRITE_FAULT;
   return WriteFileAtomically(JobPath(record.id), JobText(record)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ struct PrinterRecord {
   std::vector<DataValue> data;
 
   DataValue* FindData(std::u16string_view key, std::u16string_view name);
+  const DataValue* FindData(std::u16string_view key, std::u16string_view name) const;
 };
 
 struct DriverRecord {
@@ -95,11 +97,16 @@ struct JobRecord {
 std::string JobSpoolPath(uint64_t jobId);
 
 // Each call is one consistent read or one atomic change; the errors are Windows codes.
+// Printer and driver reads are served from what the process read before while the
+// machine's spooler counter shows no change by any process (host/generations.h).
 class Store {
  public:
   // Printers.
   static std::vector<PrinterRecord> Printers();
   static std::optional<PrinterRecord> PrinterById(uint64_t id);
+  // The record as this process last read it while no process changed the spooler since
+  // (read again otherwise); shared and never changed, so reading it costs no copy.
+  static std::shared_ptr<const PrinterRecord> PrinterSnapshot(uint64_t id);
   static std::optional<PrinterRecord> PrinterByName(std::u16string_view name);
   // Adds the record under a new id; ERROR_PRINTER_ALREADY_EXISTS when the name is taken,
   // ERROR_UNKNOWN_PRINTER_DRIVER when no driver of that name is installed.

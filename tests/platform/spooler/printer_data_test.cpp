@@ -12,6 +12,9 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "base/machine.h"
 
 #include "host/host_file.h"
 #include "spooler_fixture.h"
@@ -138,6 +141,74 @@ TEST_F(PrinterDataTest, WritesOfOneProcessAreReadByAnother) {
   DWORD value = 0;
   ASSERT_EQ(GetDword(reader.get(), u"BidiFlag", value), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(value, 0x1234u);
+}
+
+// A process keeps the records it read; another process's change must still show at the
+// next call: printer data, the printer's own fields, the driver record and the machine
+// settings, each read once before the change so that a stale copy would answer.
+TEST_F(PrinterDataTest, ChangesOfAnotherProcessShowAtTheNextCall) {
+  auto reader = Open(u"Plotter");
+  DWORD value = 0;
+  ASSERT_EQ(SetDword(Open(u"Plotter", PRINTER_ALL_ACCESS).get(), u"BidiFlag", 1), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(GetDword(reader.get(), u"BidiFlag", value), static_cast<DWORD>(ERROR_SUCCESS));
+  auto comment = [&] {
+    DWORD needed = 0;
+    GetPrinterW(reader.get(), 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (!GetPrinterW(reader.get(), 2, info.data(), needed, &needed)) return std::u16string(u"?");
+    const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    return std::u16string(p->pComment ? p->pComment : u"");
+  };
+  auto monitor = [&] {
+    DWORD needed = 0;
+    GetPrinterDriverW(reader.get(), nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (!GetPrinterDriverW(reader.get(), nullptr, 3, info.data(), needed, &needed)) return std::u16string(u"?");
+    const auto* d = reinterpret_cast<const DRIVER_INFO_3W*>(info.data());
+    return std::u16string(d->pMonitorName ? d->pMonitorName : u"");
+  };
+  ASSERT_NE(monitor(), u"Plot Monitor");
+  ASSERT_NE(comment(), u"Changed elsewhere");
+  EXPECT_EQ(win::MachineSettingInt("administrator", 1), 1);
+
+  pid_t writer = Spawn([] {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(W(u"Plotter"), &h, &all)) return 1;
+    DWORD two = 2;
+    if (SetPrinterDataW(h, W(u"BidiFlag"), REG_BINARY, reinterpret_cast<LPBYTE>(&two), 4) != ERROR_SUCCESS) return 2;
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (!GetPrinterW(h, 2, info.data(), needed, &needed)) return 3;
+    auto* p = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+    p->pComment = W(u"Changed elsewhere");
+    if (!SetPrinterW(h, 2, info.data(), 0)) return 4;
+    ClosePrinter(h);
+    return ZuntMachineSetSetting("administrator", "0") ? 0 : 5;
+  });
+  ASSERT_EQ(ExitCode(writer), 0);
+  ASSERT_EQ(GetDword(reader.get(), u"BidiFlag", value), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(value, 2u);
+  EXPECT_EQ(comment(), u"Changed elsewhere");
+  EXPECT_EQ(win::MachineSettingInt("administrator", 1), 0);
+
+  // The driver record replaced by another process (same name, another monitor).
+  ASSERT_TRUE(ZuntMachineSetSetting("administrator", "1"));
+  pid_t installer = Spawn([] {
+    DWORD needed = 0;
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(W(u"Plotter"), &h, nullptr)) return 1;
+    GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (!GetPrinterDriverW(h, nullptr, 3, info.data(), needed, &needed)) return 2;
+    ClosePrinter(h);
+    auto* d = reinterpret_cast<DRIVER_INFO_3W*>(info.data());
+    d->pMonitorName = W(u"Plot Monitor");
+    return AddPrinterDriverW(nullptr, 3, info.data()) ? 0 : 3;
+  });
+  ASSERT_EQ(ExitCode(installer), 0);
+  EXPECT_EQ(monitor(), u"Plot Monitor");
 }
 
 TEST_F(PrinterDataTest, ConcurrentWritersFromTwoProcessesLoseNothing) {
