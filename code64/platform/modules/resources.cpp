@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -66,20 +68,25 @@ StringTable ParseStrings(std::string_view script) {
 
 // Parsed scripts, by the script's address and text: a module loaded again at the same
 // address with other resources gets a table of its own. Kept for the process's life, so
-// the pointers handed out with bufferMax 0 stay valid.
+// the pointers handed out with bufferMax 0 stay valid. A lookup compares the script with
+// the texts kept for its address, in place (no copy per call).
+struct ParsedScript {
+    std::string text;
+    std::unique_ptr<StringTable> table;
+};
 struct ScriptCache {
     std::mutex lock;
-    std::map<std::pair<const char*, std::string>, std::unique_ptr<StringTable>> tables;
+    std::map<const char*, std::vector<ParsedScript>> tables;
 };
 
 const StringTable* TableOf(const char* script) {
     static ScriptCache* cache = new ScriptCache;  // outlives modules detached at exit
     std::lock_guard<std::mutex> guard(cache->lock);
-    auto key = std::make_pair(script, std::string(script));
-    auto it = cache->tables.find(key);
-    if (it == cache->tables.end())
-        it = cache->tables.emplace(std::move(key), std::make_unique<StringTable>(ParseStrings(script))).first;
-    return it->second.get();
+    std::vector<ParsedScript>& parsed = cache->tables[script];
+    for (const ParsedScript& p : parsed)
+        if (std::strcmp(p.text.c_str(), script) == 0) return p.table.get();
+    parsed.push_back({std::string(script), std::make_unique<StringTable>(ParseStrings(script))});
+    return parsed.back().table.get();
 }
 
 }  // namespace
