@@ -7,6 +7,8 @@
 #include "description/compile_context.h"
 #include "description/image_writer.h"
 #include "description/scanner.h"
+#include "core/handle_owners.h"
+#include "windows.h"
 
 namespace zunt::desc {
 namespace {
@@ -73,6 +75,28 @@ std::unique_ptr<DescriptionBuilder> DescCompileText(std::string_view text, const
 }
 
 std::u16string DescReadFileVersion(const WCHAR* path) {
+    // The version stands in the first lines: a plain read of the file's head finds it
+    // without mapping the file (unmapping a touched view is costly). The head is cut after
+    // its last line end, so every statement read from it is whole and the first
+    // FileVersion found is the one a scan of the whole file finds first; without one
+    // there, the whole file is scanned.
+    constexpr DWORD kHead = 4096;
+    char head[kHead];
+    DWORD got = 0;
+    {
+        const ScopedFile file(
+            CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file || !ReadFile(file.get(), head, kHead, &got, nullptr)) return {};
+    }
+    std::string_view text(head, got);
+    if (got == kHead) text = text.substr(0, text.find_last_of('\n') + 1);
+    if (!text.empty()) {
+        auto reader = DescReader::FromBytes(text);
+        std::u16string version = ReadFileVersionFrom(*reader);
+        if (!version.empty() || got < kHead) return version;
+    } else if (got < kHead) {
+        return {};
+    }
     auto reader = DescReader::Open(path);
     if (!reader) return {};
     return ReadFileVersionFrom(*reader);
