@@ -165,9 +165,6 @@ std::uint64_t ItmReadMemberOf(DriverContext* ctx, const ItemDescriptor* item, It
     }
 }
 
-std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item) {
-    return ItmReadMemberOf(ctx, item, ItmRecord::Current);
-}
 std::uint64_t ItmReadShadowMember(DriverContext* ctx, const ItemDescriptor* item) {
     return ItmReadMemberOf(ctx, item, ItmRecord::Shadow);
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "zunt/context/driver_context.h"
 #include "zunt/items/item_records.h"
@@ -29,7 +30,10 @@ std::uint64_t ItmGetOptionValue(DriverContext* ctx, const ItemDescriptor* item);
 std::uint64_t ItmGetOptionValueByNode(DriverContext* ctx, std::uint16_t node, ItemDescriptor** found = nullptr);
 std::uint64_t ItmGetControlValue(DriverContext* ctx, const ControlRecord* control);
 
-std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item);
+// The typed read of the current record. Members of the 32-bit value types are read
+// inline (callers read items all the time: the descriptor known, the read is an offset and
+// a load); every other kind, and every case the checks refuse, takes the checked path.
+inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item);
 std::uint64_t ItmReadShadowMember(DriverContext* ctx, const ItemDescriptor* item);
 std::uint64_t ItmReadReferenceMember(DriverContext* ctx, const ItemDescriptor* item);
 std::uint64_t ItmReadMemberOf(DriverContext* ctx, const ItemDescriptor* item, ItmRecord which);
@@ -85,3 +89,23 @@ void CtxClearPendingUpdates(DriverContext* ctx, std::uint32_t bits);
 
 // UI-flag bits of an item that its writes add to the pending-update word.
 inline constexpr std::uint64_t kItmRefreshRequestBits = 0x011F0000u;
+
+inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item) {
+    if (ctx && ctx->devmode && item && item->offset >= 0) {
+        const std::uint32_t section = ItmTypeSection(item->type);
+        const std::uint32_t valueType = ItmTypeValueType(item->type);
+        if (section != 0 && (valueType == kValue32 || valueType == kValueUnsigned32)) {
+            const auto* record = reinterpret_cast<const std::uint8_t*>(ctx->devmode);
+            std::uint16_t base;
+            std::memcpy(&base, record + kDmSectionStartAt[section - 1], sizeof base);
+            // The section bases are bytes of the record: the member must lie inside it.
+            const std::uint64_t at = std::uint64_t{base} + static_cast<std::uint64_t>(item->offset);
+            if (at + sizeof(std::uint32_t) <= kDmRecordSize) {
+                std::uint32_t value;
+                std::memcpy(&value, record + at, sizeof value);
+                return value;
+            }
+        }
+    }
+    return ItmReadMemberOf(ctx, item, ItmRecord::Current);
+}
