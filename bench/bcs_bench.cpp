@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/machine.h"
+#include "bench_machine.h"
 #include "context/context.h"
 #include "description/bcs_file.h"
 #include "description/desc_loader.h"
@@ -49,10 +50,7 @@ void PutFile(const std::u16string& path, const std::string& bytes) {
 // The machine with the sample printer, made once per run.
 HANDLE Printer() {
     static HANDLE printer = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("zunt-bcs-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("ZUNT_MACHINE", dir.c_str(), 1);
-        if (!ZuntMachineCreate(dir.c_str())) std::abort();
+        zunt::bench::MakeBenchMachine("bcs-bench");
         HANDLE opened = nullptr;
         if (!zunt::test::InstallSamplePrinter("x", &opened)) std::abort();
         return opened;

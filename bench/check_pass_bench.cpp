@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/machine.h"
+#include "bench_machine.h"
 #include "context/context.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -36,10 +37,7 @@ struct Sample {
 
 Sample& Context() {
     static Sample sample = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("zunt-check-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("ZUNT_MACHINE", dir.c_str(), 1);
-        if (!ZuntMachineCreate(dir.c_str())) std::abort();
+        zunt::bench::MakeBenchMachine("check-bench");
         HANDLE printer = nullptr;
         if (!zunt::test::InstallSamplePrinter(SampleText(), &printer)) std::abort();
         DriverContext* ctx = CtxCreate(printer, printer, nullptr, 1, CTX_KIND_GENERAL, 0, nullptr);

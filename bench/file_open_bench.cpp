@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/machine.h"
+#include "bench_machine.h"
 #include "windows.h"
 
 namespace {
@@ -20,10 +21,7 @@ constexpr char16_t kFileOtherCase[] = u"c:\\WINDOWS\\system32\\SPOOL\\drivers\\X
 
 void Machine() {
     static const bool made = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("zunt-file-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("ZUNT_MACHINE", dir.c_str(), 1);
-        if (!ZuntMachineCreate(dir.c_str())) std::abort();
+        zunt::bench::MakeBenchMachine("file-bench");
         HANDLE file = CreateFileW(kFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) std::abort();
         const std::string bytes(22000, 'x');

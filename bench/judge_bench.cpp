@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/machine.h"
+#include "bench_machine.h"
 #include "context/context.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -33,10 +34,7 @@ std::string SampleText() {
 // whole automatic tray scan and the finisher and folding paths.
 DriverContext* Context() {
     static DriverContext* ctx = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("zunt-judge-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("ZUNT_MACHINE", dir.c_str(), 1);
-        if (!ZuntMachineCreate(dir.c_str())) std::abort();
+        zunt::bench::MakeBenchMachine("judge-bench");
         HANDLE printer = nullptr;
         if (!zunt::test::InstallSamplePrinter(SampleText(), &printer)) std::abort();
         DriverContext* opened = CtxCreate(printer, printer, nullptr, 1, CTX_KIND_GENERAL, 0, nullptr);

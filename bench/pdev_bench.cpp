@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/machine.h"
+#include "bench_machine.h"
 #include "engine/winddi.h"
 #include "support/sample_printer.h"
 #include "windows.h"
@@ -32,11 +33,8 @@ F As(PFN pfn) {
 
 const Library& Loaded() {
   static const Library library = [] {
-    const auto dir = std::filesystem::temp_directory_path() / ("zunt-pdev-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    setenv("ZUNT_MACHINE", dir.c_str(), 1);
     setenv("ZUNT_MODULE_PATH", ZUNT_BENCH_MODULE_DIR, 1);
-    if (!ZuntMachineCreate(dir.c_str())) std::abort();
+    zunt::bench::MakeBenchMachine("pdev-bench");
     std::ifstream in(std::string(ZUNT_BENCH_PACKAGE_DIR) + "/zunt510.zpd", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

@@ -1,0 +1,192 @@
+// What an application feels when it opens a driver context, as ratios measured in one run:
+// the description's .BCS load as the loader runs it against a compile, a warm open against
+// a cold one, a context-cache hit against a cold open, and the typed read of a 4-byte item
+// against a raw read of its bytes. Each figure is the median of 21 rounds; a round times a
+// batch of each side back to back, so that both see the same machine load.
+//
+// Freed heap pages stay with the process between rounds (no trimming, no mapping of large
+// blocks), so that a round does not pay for the kernel handing pages back and forth.
+// Runs on a machine of its own under the temporary folder, removed at the end.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/machine.h"
+#include "bench_machine.h"
+#include "cache/context_cache.h"
+#include "context/context.h"
+#include "description/bcs_file.h"
+#include "description/desc_loader.h"
+#include "description/description_cache.h"
+#include "description_generator.h"
+#include "items/item_access.h"
+#include "support/sample_printer.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+constexpr int kRounds = 21;
+constexpr char16_t kDataPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd";
+
+std::string SampleText() {
+    std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A generated description at least ten times the sample's size, of the driver's version
+// so that its .BCS file is kept.
+std::string LargeText(std::size_t sampleSize) {
+    std::string text;
+    for (int n = 50; text.size() < 10 * sampleSize; n += 25) text = zunt::bench::GenerateLargeDescription(n, n);
+    return text;
+}
+
+// Nanoseconds per call of `op`, run `batch` times.
+double TimeBatch(const std::function<void()>& op, int batch) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < batch; ++i) op();
+    const auto stop = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(stop - start).count() / batch;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Pair {
+    double slow;
+    double fast;
+};
+
+// The medians of both sides over the rounds.
+Pair Measure(const std::function<void()>& slow, const std::function<void()>& fast, int slowBatch, int fastBatch) {
+    slow();
+    fast();
+    std::vector<double> s, f;
+    for (int round = 0; round < kRounds; ++round) {
+        s.push_back(TimeBatch(slow, slowBatch));
+        f.push_back(TimeBatch(fast, fastBatch));
+    }
+    return {Median(s), Median(f)};
+}
+
+void Report(const char* figure, const char* slowName, const char* fastName, Pair pair, const char* aim) {
+    std::printf("%-58s %9.2f us %-18s %9.3f us %-18s %7.1fx  (aim: %s)\n", figure, pair.slow / 1000, slowName,
+                pair.fast / 1000, fastName, pair.slow / pair.fast, aim);
+}
+
+void Put(const std::u16string& path, const std::string& bytes) {
+    if (!zunt::test::WriteMachineFile(path, bytes)) std::abort();
+}
+
+// Puts the text in place as the printer's description with a fresh .BCS file.
+void UseDescription(const std::string& text) {
+    DescFreeCache();
+    zunt::desc::BcsDelete(kDataPath);
+    Put(kDataPath, text);
+    if (!zunt::desc::DescBuildImage(nullptr, kDataPath, true)) std::abort();
+}
+
+// The loader against a compile, on the description in place. The context only names the
+// printer; its borrowed image is put back after the loop.
+Pair LoadAgainstCompile(DriverContext* ctx) {
+    const Pair pair = Measure([] { benchmark::DoNotOptimize(zunt::desc::DescBuildImage(nullptr, kDataPath, false)); },
+                              [ctx] {
+                                  DescFreeCache();
+                                  benchmark::DoNotOptimize(DescLoadCompiled(ctx));
+                              },
+                              3, 30);
+    ctx->description = DescLoadCompiled(ctx);
+    return pair;
+}
+
+}  // namespace
+
+int main() {
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+
+    zunt::bench::MakeBenchMachine("open-bench");
+    const std::string sample = SampleText();
+    HANDLE printer = nullptr;
+    if (!zunt::test::InstallSamplePrinter(sample, &printer)) std::abort();
+
+    std::printf("%-58s %12s %-18s %12s %-18s %8s\n", "figure (medians of 21 rounds)", "slow", "", "fast", "", "ratio");
+    DriverContext* ctx = CtxCreate(printer, printer, nullptr, 1, CTX_KIND_GENERAL, 0, nullptr);
+    if (!ctx) std::abort();
+
+    UseDescription(sample);
+    Report(".BCS load of the sample description vs a compile", "compile", "loader", LoadAgainstCompile(ctx),
+           ">= 20x");
+    UseDescription(LargeText(sample.size()));
+    Report(".BCS load of a description 10x the sample vs a compile", "compile", "loader", LoadAgainstCompile(ctx),
+           ">= 40x");
+    UseDescription(sample);
+    ctx->description = DescLoadCompiled(ctx);
+
+    // Mode 0 builds the full context an application gets (defaults, stored items); mode 1
+    // a bare one, which is never parked in the context cache.
+    auto open = [printer](std::uint16_t mode, std::uint16_t release) {
+        DriverContext* opened = CtxCreate(printer, printer, nullptr, mode, CTX_KIND_GENERAL, 0, nullptr);
+        if (!opened) std::abort();
+        CtxRelease(opened, release);
+    };
+    auto cold = [&](std::uint16_t mode) {
+        DescFreeCache();
+        open(mode, CTX_RELEASE_FREE);
+    };
+    Report("context open (mode 1), description cached vs cold", "cold open", "warm open",
+           Measure([&] { cold(1); }, [&] { open(1, CTX_RELEASE_FREE); }, 20, 20), ">= 10x");
+    Report("context open (mode 0), description cached vs cold", "cold open", "warm open",
+           Measure([&] { cold(0); }, [&] { open(0, CTX_RELEASE_FREE); }, 20, 20), ">= 10x");
+    Report("context-cache hit vs cold open (mode 0)", "cold open", "cache hit",
+           Measure([&] { cold(0); }, [&] { open(0, CTX_RELEASE_GENERAL); }, 20, 200), ">= 50x");
+    ctx->description = DescLoadCompiled(ctx);
+    CtxPurgeCache(1);
+
+    // A 4-byte item (dmPaperSize's neighbour: the scale) read typed and raw, 1,000 reads a call.
+    ItemDescriptor* item = nullptr;
+    for (std::uint16_t id = 1; id < 2000 && !item; ++id) {
+        ItemDescriptor* d = ItmFindDescriptor(ctx, id);
+        if (d && ItmTypeSize(d->type) == 4 && !ItmTypeIsBit(d->type) && ItmGetMemberAddress(ctx, d)) item = d;
+    }
+    if (!item) std::abort();
+    const std::uint8_t* member = ItmGetMemberAddress(ctx, item);
+    constexpr int kReads = 1000;
+    const Pair reads = Measure(
+        [&] {
+            for (int i = 0; i < kReads; ++i) {
+                benchmark::DoNotOptimize(ItmReadMember(ctx, item));
+                benchmark::ClobberMemory();
+            }
+        },
+        [&] {
+            for (int i = 0; i < kReads; ++i) {
+                std::uint32_t v;
+                std::memcpy(&v, member, sizeof v);
+                benchmark::DoNotOptimize(v);
+                benchmark::ClobberMemory();
+            }
+        },
+        200, 200);
+    // Reported the other way round: the typed read's cost in raw reads.
+    std::printf("%-58s %9.3f ns %-18s %9.3f ns %-18s %7.2fx  (aim: <= 2x)\n", "ItmReadMember of a 4-byte item vs a raw read",
+                reads.slow / kReads, "typed read", reads.fast / kReads, "raw read", reads.slow / reads.fast);
+
+    CtxRelease(ctx, CTX_RELEASE_FREE);
+    return 0;
+}
