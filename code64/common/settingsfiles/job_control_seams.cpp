@@ -1,6 +1,4 @@
-#include "settingsfiles/service_seams.h"
-
-int SfileMergeOwnRecord(DriverContext*, std::uint32_t) { return 1; }
+#include "settingsfiles/job_control_seams.h"
 
 void JcOpen(DriverContext*) {}
 void JcReadValues(DriverContext*, std::uint32_t) {}

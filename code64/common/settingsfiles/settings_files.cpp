@@ -13,8 +13,8 @@
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
-#include "defaults/derived_items.h"
 #include "description/option_nodes.h"
+#include "devmode/devmode_merge.h"
 #include "install/install_services.h"
 #include "language/resource_strings.h"
 #include "items/devmode_members.h"
@@ -24,7 +24,7 @@
 #include "paths/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules/devmode_upgrade.h"
-#include "settingsfiles/service_seams.h"
+#include "settingsfiles/job_control_seams.h"
 #include "settingsfiles/userlist_events.h"
 #include "settingsfiles/userlist_seams.h"
 #include "storage/ini_access.h"
@@ -210,7 +210,7 @@ void NormalisePlainLoad(DriverContext* ctx, const WCHAR* printerName, std::int32
             break;
         default: break;
     }
-    SfileMergeOwnRecord(ctx, kPlainLoadMergeFlags);
+    DmMergeDevmode(ctx, nullptr, kPlainLoadMergeFlags);
     CtxFireRevalidateEvent(ctx);
     if (adjustMode) ItmSetRawValue(ctx, ITM_zdmAdjustMode, 1);
     if (uiModeChange) ItmSetRawValue(ctx, ITM_zdmUIModeChange, 1);
@@ -223,9 +223,7 @@ void ExpandUserLists(DriverContext* ctx) {
     if (const std::int32_t n = ItmGetStampIndex(ctx); n >= 0) UlistApplyStamp(ctx, n);
     if (const std::int32_t n = ItmGetUserQualityIndex(ctx); n >= 0) UlistApplyQuality(ctx, n);
     UlistFireModuleEvent12(ctx);
-    DmDeriveItems(ctx->devmode, ctx, 0);
-    DmSetDuplexFromItems(ctx->devmode, ctx);
-    DmSetMediaTypeFromItems(ctx->devmode, ctx);
+    DmRefreshDerivedItems(ctx->devmode, ctx, 0);
 }
 
 }  // namespace
