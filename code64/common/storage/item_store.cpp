@@ -171,6 +171,31 @@ bool ReadIniText(const WCHAR* section, const WCHAR* key, const WCHAR* fallback, 
     return true;
 }
 
+// Whether a section image holds the key with an empty value ("key=" and the line end).
+// The image reader answers an empty value with the default, as it does a missing key;
+// the items whose empty text is a value of its own must tell the two apart. The key is
+// compared as the reader compares it, ignoring case; storage names are ASCII.
+bool ImageHasEmptyKey(const WCHAR* key, const char* section) {
+    if (!key || !section) return false;
+    std::string name;
+    for (const WCHAR* k = key; *k; ++k) {
+        if (*k >= 0x80) return false;
+        name += static_cast<char>(*k);
+    }
+    if (name.empty()) return false;
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const char* line = section; *line && *line != '[';) {
+        std::size_t n = 0;
+        while (n < name.size() && line[n] && fold(line[n]) == fold(name[n])) ++n;
+        if (n == name.size() && line[n] == '=' && (line[n + 1] == '\r' || line[n + 1] == '\n' || line[n + 1] == '\0'))
+            return true;
+        const char* end = std::strchr(line, '\n');
+        if (!end) break;
+        line = end + 1;
+    }
+    return false;
+}
+
 int ReadGroupMembers(HANDLE hPrinter, DriverContext* ctx, const ItemGroup& group, std::uint32_t store) {
     for (std::int64_t id = group.first; id <= group.last; ++id) {
         ItemDescriptor* member = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
@@ -258,7 +283,11 @@ int IniReadItem(DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, 
         ReadIniText(section, item->storageName, fallback.c_str(), text.data(), static_cast<DWORD>(text.size()),
                     iniPath, image, imagePosition);
         text.resize(std::char_traits<WCHAR>::length(text.c_str()));
-        const bool present = emptyKept ? (text.empty() || text.compare(0, capacity + 9, fallback) != 0) : !text.empty();
+        bool present = emptyKept ? (text.empty() || text.compare(0, capacity + 9, fallback) != 0) : !text.empty();
+        if (emptyKept && !present && image && ImageHasEmptyKey(item->storageName, image)) {
+            text.clear();
+            present = true;
+        }
         if (!present) return 0;
         if (text.size() > capacity) text.resize(capacity);
         ItmSetString(ctx, item, text.c_str());

@@ -16,6 +16,7 @@
 #include "storage/ini_access.h"
 #include "storage/path_compose.h"
 #include "storage/printer_data.h"
+#include "zunt/model/model_tables.h"
 #include "windows.h"
 
 namespace {
@@ -194,5 +195,15 @@ void PrnLoadUserInfo(DriverContext* ctx) {
         }
         const std::u16string key = u"Function" + Number(k + 1);
         ItmSetRawValue(ctx, id, IniReadInt(section, key.c_str(), 0, file));
+    }
+}
+
+void PrnResetCustomMediaItems(DriverContext* ctx) {
+    if (!ctx || !ctx->devmode) return;
+    ItmSetValue(ctx, ITM_wdmCustomMediaDataNum, ItmGetValue(ctx, ITM_wdmCustomMediaMaxNum));
+    for (const CustomMediaRow* row = ItmGetCustomMediaTable(); row && row->slot != 0; ++row) {
+        ItmSetValue(ctx, row->quoteItem, 1);
+        ItmSetValue(ctx, row->charsetItem, 0);
+        ItmSetRawValue(ctx, row->nameItem, 0);
     }
 }

@@ -33,3 +33,7 @@ int PrnStoreLockData(HANDLE hPrinter, DriverContext* ctx);
 // [Common] "SectionName" selects (User, Driver or Printer, any case); every other item,
 // and every item from the first failure on, is 0.
 void PrnLoadUserInfo(DriverContext* ctx);
+
+// The custom-media items back to their empty state: the number of entries takes the
+// maximum, every slot the plain media kind, no attribute and an empty name.
+void PrnResetCustomMediaItems(DriverContext* ctx);

@@ -158,7 +158,9 @@ TEST_P(DefaultsTest, AStoredDevmodeOfAnOlderMinorVersionIsAdoptedExceptByKindThr
     ASSERT_NE(ctx, nullptr);
     const bool adopted = kind != 3;
     EXPECT_EQ(At<std::uint32_t>(ctx->devmode, kDmPrivateVersionAt), adopted ? 321u : 322u) << kind;
-    if (adopted) EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmPrnMethod), 2u) << kind;
+    if (adopted) {
+      EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmPrnMethod), 2u) << kind;
+    }
     // After adoption the extension section is empty until the stored items fill it:
     // only a context that loads them (mode 0) has the font lists.
     EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmDeviceFontNum), kind == 0 ? 4u : 0u) << kind;

@@ -265,5 +265,28 @@ TEST_F(UserInfoTest, TheFileReadsTheItemsOfTheBuildsFeatureBits) {
   }
 }
 
+TEST_F(StoreTest, ResettingTheCustomMediaEmptiesEverySlot) {
+  ContextPtr ctx = OpenStore();
+  ItmSetRawValue(ctx.get(), ITM_wdmCustomMediaMaxNum, 16);
+  ItmSetRawValue(ctx.get(), ITM_wdmCustomMediaDataNum, 3);
+  for (std::uint16_t k = 0; k < 16; ++k) {
+    ItmSetRawValue(ctx.get(), ITM_wdmCustomMedia1Quot + k, 7);
+    ItmSetRawValue(ctx.get(), ITM_wdmMedia1NameCharSet + k, 128);
+    ItemDescriptor* name = ItmFindDescriptor(ctx.get(), ITM_wdmCustomMedia1Name + k);
+    ItmWriteMemberBytes(ctx.get(), name, "Glossy", 6);
+  }
+  PrnResetCustomMediaItems(ctx.get());
+  EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_wdmCustomMediaDataNum), 16u);
+  for (std::uint16_t k = 0; k < 16; ++k) {
+    EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_wdmCustomMedia1Quot + k), 1u) << k;
+    EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_wdmMedia1NameCharSet + k), 0u) << k;
+    const ItemDescriptor* name = ItmFindDescriptor(ctx.get(), ITM_wdmCustomMedia1Name + k);
+    const std::uint8_t* member = ItmGetMemberAddress(ctx.get(), name);
+    ASSERT_NE(member, nullptr);
+    for (std::uint32_t i = 0; i < ItmTypeSize(name->type); ++i) ASSERT_EQ(member[i], 0) << k;
+  }
+  PrnResetCustomMediaItems(nullptr);  // nothing to reset
+}
+
 }  // namespace
 }  // namespace zunt::test

@@ -175,6 +175,34 @@ TEST_F(StoreTest, AnEmptyIniTextIsAValueOnlyForTheItemsThatKeepIt) {
   }
 }
 
+TEST_F(StoreTest, AnInMemoryImageTellsAnEmptyKeptTextFromAMissingKey) {
+  ContextPtr ctx = OpenStore();
+  const WCHAR* ini = CtxGetSettingsIniPath(ctx.get());
+  ItemDescriptor* item = ItmFindDescriptor(ctx.get(), ITM_zdmCopyProtectChar);
+  item->storageName = u"CopyProtect";
+  ItemDescriptor* other = ItmFindDescriptor(ctx.get(), ITM_wdmOvlPath);
+  struct Case {
+    const char* section;
+    ItemDescriptor* item;
+    int found;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"Other=1\r\ncopyprotect=\r\nNext=2\r\n", item, 1, u""},   // present and empty, any case
+      {"Other=1\r\nCopyProtect=\n", item, 1, u""},                     // a bare LF ends the line too
+      {"Other=1\r\nCopyProtectX=\r\n", item, 0, u"abc"},              // a longer key is another key
+      {"Other=1\r\n[Next]\r\nCopyProtect=\r\n", item, 0, u"abc"},    // another section's key
+      {"CopyProtect=*\r\n", item, 1, u"*"},
+      {"OverlayDataPath=\r\n", other, 0, u"abc"},                       // only 524 and 1112 keep it
+  };
+  for (const Case& c : cases) {
+    ItmSetString(ctx.get(), c.item, u"abc");
+    std::uint32_t position = 0;
+    EXPECT_EQ(IniReadItem(ctx.get(), c.item, ini, c.section, &position), c.found) << c.section;
+    EXPECT_EQ(ItemText(ctx.get(), static_cast<std::uint16_t>(c.item->id)), c.text) << c.section;
+  }
+}
+
 TEST_F(StoreTest, SingleLockValuesMigrateOnceToTheGroupAndStay) {
   const std::uint32_t one = 1;
   Store(u"LockDriver", &one, 4);
