@@ -1,0 +1,75 @@
+// The capability record of the common finishing block and the option-code list behind
+// its output trays, on a context of the sample printer (a wide-format model: no output
+// trays, no finishers, 600 and 300 dpi).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "caps/common_caps.h"
+#include "core/library_kind.h"
+#include "defaults/common_block.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "items/devmode_members.h"
+#include "rules_test_support.h"
+
+namespace zunt::test {
+namespace {
+
+class CommonCapsTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    ctx_ = OpenFull();
+    ASSERT_NE(ctx_, nullptr);
+  }
+  void TearDown() override {
+    ctx_.reset();
+    RulesTest::TearDown();
+  }
+  const PrivateDevmode& Private() { return *reinterpret_cast<const PrivateDevmode*>(CtxGetDmPrivatePart(ctx_.get())); }
+  std::vector<std::uint16_t> Codes(std::uint16_t item) {
+    const std::int32_t n = CapListOptionCodes(ctx_.get(), nullptr, item);
+    if (n < 0) return {};
+    std::vector<std::uint16_t> out(static_cast<std::size_t>(n));
+    EXPECT_EQ(CapListOptionCodes(ctx_.get(), out.data(), item), n);
+    return out;
+  }
+  ContextPtr ctx_;
+};
+
+TEST_F(CommonCapsTest, OptionCodesAreTheOutsideCodesOfAPickOneOption) {
+  EXPECT_EQ(Codes(ITM_dmColor), (std::vector<std::uint16_t>{2, 1}));
+  EXPECT_EQ(Codes(ITM_dmPrintQuality), (std::vector<std::uint16_t>{600, 300}));
+  // The default source is a PickSlot and the sample has no output-tray option.
+  EXPECT_EQ(CapListOptionCodes(ctx_.get(), nullptr, ITM_dmDefaultSource), -1);
+  EXPECT_EQ(CapGetOutputTrayCodes(ctx_.get(), nullptr), -1);
+  EXPECT_EQ(CapListOptionCodes(nullptr, nullptr, ITM_dmColor), -1);
+}
+
+TEST_F(CommonCapsTest, TheRecordIsBuiltAndTheRequestCleared) {
+  auto* request = reinterpret_cast<std::uint8_t*>(CtxGetDmPrivatePart(ctx_.get())) + kCommonBlockAt + 9;
+  for (int i = 0; i < 32; ++i) request[i] = static_cast<std::uint8_t>(i + 1);
+  for (std::uint64_t duplexUnit : {0u, 1u}) {
+    ItmSetRawValue(ctx_.get(), ITM_zdmSourceOptionTypeDuplex, duplexUnit);
+    ASSERT_EQ(DmBuildCommonCaps(ctx_.get()), 1);
+    const std::uint8_t* caps = Private().commonCaps;
+    EXPECT_EQ(caps[1], duplexUnit ? 7 : 0);
+    EXPECT_EQ(caps[7], 0x02);  // output tray 2 is always there; the sample has no other
+    EXPECT_EQ(caps[8], 0x00);
+    EXPECT_EQ(caps[10], 0x02);  // 600 x 600 (300 dpi has no bit)
+    struct Fixed {
+      int at;
+      std::uint8_t value;
+    };
+    for (const Fixed& f : {Fixed{0, 0}, Fixed{3, 3}, Fixed{9, 0}, Fixed{11, 1}, Fixed{12, 0x3F}, Fixed{16, 0},
+                           Fixed{17, 1}})
+      EXPECT_EQ(caps[f.at], f.value) << f.at;
+    for (int i = 18; i < 32; ++i) EXPECT_EQ(caps[i], 0) << i;
+    for (std::uint8_t b : Private().commonMember) EXPECT_EQ(b, 0);
+  }
+  EXPECT_EQ(DmBuildCommonCaps(nullptr), 0);
+}
+
+}  // namespace
+}  // namespace zunt::test
