@@ -88,6 +88,8 @@ TEST_F(SampleGroupsTest, EveryGroupFillsExactlyWhatItMeasured) {
   const std::string job = JobStart(ctx.get()).text;
   EXPECT_EQ(job.rfind("\x1b%-12345X@PJL\r\n@PJL JOB NAME=\"ZUNT\"\r\n", 0), 0u) << job;
   EXPECT_NE(job.find("@PJL ENTER LANGUAGE=ZRASTER\r\n"), std::string::npos) << job;
+  // The scale is kept in 0.1 % and sent in percent (multiplier 1, divisor 10).
+  EXPECT_NE(job.find("@PJL SET SCALE=100\r\n"), std::string::npos) << job;
   EXPECT_EQ(Build(PjlBuildPageEnd, ctx.get()).text, "\x0c");
 }
 
