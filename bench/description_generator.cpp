@@ -73,4 +73,44 @@ std::string GenerateLargeDescription(int variants, int rules) {
     return text;
 }
 
+std::string GenerateLargePpd(int variants, int rules) {
+    std::string text;
+    Line(text, "*PPD-Adobe: \"4.3\"");
+    Line(text, "*FormatVersion: \"4.3\"");
+    Line(text, "*FileVersion: \"8.61\"");
+    Line(text, "*LanguageVersion: English");
+    Line(text, "*LanguageEncoding: ISOLatin1");
+    Line(text, "*PCFileName: \"ZUNT510.PPD\"");
+    Line(text, "*Manufacturer: \"ZUNT\"");
+    Line(text, "*Product: \"(ZUNT 510)\"");
+    Line(text, "*ModelName: \"ZUNT 510\"");
+    Line(text, "*ShortNickName: \"ZUNT 510\"");
+    Line(text, "*NickName: \"ZUNT 510\"");
+    Line(text, "*PSVersion: \"(3010.000) 0\"");
+    Line(text, "*OpenUI *PageSize/Paper Size: PickOne");
+    Line(text, "*DefaultPageSize: A1");
+    static constexpr std::array<const char*, 5> kPapers = {"A0", "A1", "A2", "A3", "A4"};
+    for (const char* paper : kPapers)
+        Line(text, "*PageSize ", paper, ": \"@PJL SET PAPER=", paper, "\"");
+    Line(text, "*CloseUI: *PageSize");
+    Line(text, "*OpenUI *Resolution/Resolution: PickOne");
+    Line(text, "*DefaultResolution: 600dpi");
+    Line(text, "*Resolution 600dpi: \"@PJL SET RESOLUTION=600\"");
+    Line(text, "*Resolution 300dpi: \"@PJL SET RESOLUTION=300\"");
+    Line(text, "*CloseUI: *Resolution");
+    for (int i = 1; i <= variants; ++i) {
+        const std::string n = std::to_string(i);
+        Line(text, "*OpenUI *Variant", n, "/Variant ", n, ": PickOne");
+        Line(text, "*DefaultVariant", n, ": ", i % 2 ? "300dpi" : "600dpi");
+        Line(text, "*Variant", n, " 600dpi: \"@PJL SET VARIANT=", n, "\"");
+        Line(text, "*Variant", n, " 300dpi: \"@PJL SET VARIANT=OFF\"");
+        Line(text, "*CloseUI: *Variant", n);
+    }
+    for (int i = 1; i <= rules; ++i) {
+        const std::string n = std::to_string((i - 1) % variants + 1);
+        Line(text, "*UIConstraints: *Variant", n, " 600dpi *PageSize ", kPapers[i % 5]);
+    }
+    return text;
+}
+
 }  // namespace zunt::bench

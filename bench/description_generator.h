@@ -10,4 +10,9 @@ namespace zunt::bench {
 // Action, Transact, Alert blocks and one Exclusive entry per rule).
 std::string GenerateLargeDescription(int variants, int rules);
 
+// The same options and constraints as a PPD file: the paper size with its five sizes,
+// the resolution, `variants` two-choice options with their defaults, and one constraint
+// per rule between a variant's 600 dpi choice and a paper size.
+std::string GenerateLargePpd(int variants, int rules);
+
 }  // namespace zunt::bench

@@ -34,6 +34,12 @@
 #include "windows.h"
 #include "winspool.h"
 
+#ifdef ZUNT_BENCH_CUPS
+// The PPD library's API is marked deprecated; it is what applications parse PPD files with.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
+#endif
+
 namespace {
 
 constexpr int kRounds = 21;
@@ -135,6 +141,35 @@ int main() {
     UseDescription(LargeText(sample.size()));
     Report(".BCS load of a description 10x the sample vs a compile", "compile", "loader", LoadAgainstCompile(ctx),
            ">= 40x");
+#ifdef ZUNT_BENCH_CUPS
+    {
+        // The same 100 options and 100 constraints as a PPD file, parsed, marked with its
+        // defaults and checked for conflicts, against the loader's .BCS load of the
+        // description.
+        UseDescription(zunt::bench::GenerateLargeDescription(100, 100));
+        const std::string ppdPath = std::string(std::getenv("ZUNT_MACHINE")) + "/bench.ppd";
+        std::ofstream(ppdPath, std::ios::binary) << zunt::bench::GenerateLargePpd(100, 100);
+        ppd_file_t* probe = ppdOpenFile(ppdPath.c_str());
+        if (!probe || ppdFindOption(probe, "Variant100") == nullptr) std::abort();
+        ppdClose(probe);
+        const Pair pair = Measure(
+            [&] {
+                ppd_file_t* ppd = ppdOpenFile(ppdPath.c_str());
+                ppdMarkDefaults(ppd);
+                benchmark::DoNotOptimize(ppdConflicts(ppd));
+                ppdClose(ppd);
+            },
+            [ctx] {
+                DescFreeCache();
+                benchmark::DoNotOptimize(DescLoadCompiled(ctx));
+            },
+            10, 30);
+        ctx->description = DescLoadCompiled(ctx);
+        Report(".BCS load vs the PPD library on the same 100 options", "PPD parse", "loader", pair, ">= 10x");
+    }
+#else
+    std::printf("%-58s (built without the PPD library: install libcups2-dev)\n", ".BCS load vs the PPD library");
+#endif
     UseDescription(sample);
     ctx->description = DescLoadCompiled(ctx);
 
