@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release) and prints the figures of a context open as ratios in one
+# run. The PPD library's headers (libcups2-dev) are installed for the comparison figure only:
+# the driver never uses that library.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup-packages.sh libcups2-dev
+cmake --preset bench
+cmake --build --preset bench -j "$(nproc)"
+build/bench/bench/bench_open
