@@ -23,8 +23,9 @@ constexpr std::uint32_t kLastIds[17][4] = {
 
 std::mutex gHandlesLock;
 std::map<const DriverContext*, std::unique_ptr<ApiState>>& Handles() {
-    static auto* handles = new std::map<const DriverContext*, std::unique_ptr<ApiState>>();
-    return *handles;
+    // Lives and dies with the library, so an unload leaves nothing behind.
+    static std::map<const DriverContext*, std::unique_ptr<ApiState>> handles;
+    return handles;
 }
 
 // System error -> API code; codes not listed give 200.

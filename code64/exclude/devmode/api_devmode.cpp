@@ -50,7 +50,9 @@ void StoreDefault(DriverContext* ctx, std::uint16_t item) {
 }
 
 void MergeIntoContext(DriverContext* ctx, const DEVMODEW* source, std::uint32_t flags) {
-    DmMergeDevmode(ctx, source, flags);
+    // Either the context's own stored section or an input already checked to be exactly
+    // that size: the merge reads no byte past it.
+    DmMergeDevmode(ctx, source, flags, DmGetDevmodeSize());
 }
 
 }  // namespace

@@ -421,11 +421,11 @@ std::int32_t SetStatusCore(DriverContext* ctx, std::uint32_t id, void* record, s
         result = -1;
     }
     if (result == -1) {
+        // The stores a set writes wait in the queue and were never written, so nothing
+        // stored needs saving again: the settings INI and printer data stay as they were.
         ApiRestoreDevmode(ctx, std::move(devmode), true);
         ApiRestoreWorkSection(ctx, std::move(work), true);
-        ApiSaveWorkItems(ctx);
         if (auto* array = ApiChapterArray(ctx)) *array = chapters;
-        ApiSaveWorkItems(ctx);
         if (changed) std::memset(changed, 0, static_cast<std::size_t>(ApiBitmapSize()));
     }
     return result;
