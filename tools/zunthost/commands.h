@@ -36,4 +36,9 @@ void ShowDialogPicture(const std::string& id, const std::string& pngPath, const 
 // fails when the decoder found faults.
 void DecodeJobFile(const std::string& path);
 
+// print.cpp
+// Prints `pages` test pages of a printer through its graphics library into a job file
+// of the machine, names the file and shows the decoder's summary of it.
+void PrintTestPage(const std::string& printerName, int pages);
+
 }  // namespace zunthost

@@ -1,12 +1,14 @@
 // zunthost: plays the parts Windows plays around the driver. Creates a machine, installs
 // the sample printer from the driver package and shows printers.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "host_common.h"
+#include "settings.h"
 
 namespace {
 
@@ -26,8 +28,14 @@ const char kUsage[] =
     "                               as GDI does and print its GDIINFO and DEVINFO\n"
     "  dialog ID PNG [MODULE]       draw dialog template ID of a resource library (default zuntrus.dll)\n"
     "                               as a PNG picture\n"
+    "  settings [--printer NAME] [--version N] versions | caps ID | get ID | set ID VALUE | devmode FILE\n"
+    "                               drive a printer's settings through zuntexc.dll as an application\n"
+    "                               does: versions and supported statuses, a capability's answer,\n"
+    "                               a status value, a set with its result and changed statuses\n"
     "  decode FILE                  read a job file (a host path) as a ZUNT stream and print every\n"
-    "                               block and record, the summary and the faults found\n";
+    "                               block and record, the summary and the faults found\n"
+    "  print [PRINTER] [--pages N]  print a test page (or N) of a printer (default: the sample) through\n"
+    "                               its graphics library into a job file, name it and decode it\n";
 
 int Run(const std::vector<std::string>& args) {
   using namespace zunthost;
@@ -62,6 +70,17 @@ int Run(const std::vector<std::string>& args) {
     ShowDialogPicture(args[1], args[2], args.size() == 4 ? args[3] : "zuntrus.dll");
   } else if (command == "decode" && args.size() == 2) {
     DecodeJobFile(args[1]);
+  } else if (command == "print" && args.size() <= 4) {
+    std::string printer;
+    int pages = 1;
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--pages" && i + 1 < args.size()) pages = std::atoi(args[++i].c_str());
+      else if (printer.empty() && args[i].rfind("--", 0) != 0) printer = args[i];
+      else throw HostError("print: bad argument " + args[i]);
+    }
+    PrintTestPage(printer.empty() ? DefaultPrinterName({}) : printer, pages);
+  } else if (command == "settings") {
+    RunSettings(std::vector<std::string>(args.begin() + 1, args.end()), DefaultPrinterName({}));
   } else if (command == "demo" && args.size() == 1) {
     CreateMachine();
     std::string name = DefaultPrinterName({});

@@ -10,10 +10,6 @@ bool Valid(DHPDEV dhpdev) { return PdevFromHandle(dhpdev) != nullptr; }
 
 extern "C" {
 
-BOOL WINAPI DrvStartPage(SURFOBJ* pso) { return Valid(pso) ? FALSE : FALSE; }
-BOOL WINAPI DrvSendPage(SURFOBJ* pso) { return Valid(pso) ? FALSE : FALSE; }
-BOOL WINAPI DrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD) { return Valid(pso) ? FALSE : FALSE; }
-BOOL WINAPI DrvEndDoc(SURFOBJ* pso, FLONG) { return Valid(pso) ? FALSE : FALSE; }
 BOOL WINAPI DrvStartBanding(SURFOBJ* pso, POINTL*) { return Valid(pso) ? FALSE : FALSE; }
 BOOL WINAPI DrvNextBand(SURFOBJ* pso, POINTL*) { return Valid(pso) ? FALSE : FALSE; }
 

@@ -280,6 +280,11 @@ extern "C" BOOL WINAPI DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
   to->filterInterface = from->filterInterface;
   to->filterEntries[0] = from->filterEntries[0];
   to->filterEntries[1] = from->filterEntries[1];
+  // The filter keeps the strings of the file list it was given at Open: the list moves
+  // with the binding, so disabling the old PDEV does not free it under the filter.
+  PlugFreeIdList(to->filterFiles);
+  to->filterFiles = from->filterFiles;
+  from->filterFiles = nullptr;
   if (from->documentName) {
     size_t bytes = static_cast<size_t>(from->documentNameLength) + 1;
     auto* name = static_cast<char*>(PoolAlloc(to->pool, bytes));

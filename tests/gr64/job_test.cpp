@@ -1,0 +1,337 @@
+// Jobs of the sample printer through the graphics library as GDI drives it (the print-job
+// harness), into the spooler's job file, read back with the stream decoder: the blocks of
+// each document and page, the job-name line, the spool library and its variants, output
+// filter plug-ins, and a job header that cannot be made.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/machine.h"
+#include "harness.h"
+#include "support/machine_fixture.h"
+#include "support/sample_printer.h"
+#include "winspool.h"
+#include "zunt_decode.h"
+#include "zuntfilter/zuntfilter_control.h"
+#include "zuntspl/zuntspl_control.h"
+
+namespace zunt::test {
+namespace {
+
+using harness::Dc;
+using harness::Driver;
+using harness::Page;
+
+const std::u16string kDriverDir = kDriverDirectory;
+const std::u16string kJobFile = u"C:\\jobs\\test.zunt";
+
+std::string HostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::uint8_t> ReadMachineFile(const std::u16string& path) {
+  std::vector<std::uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  std::uint8_t chunk[65536];
+  DWORD read = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read) bytes.insert(bytes.end(), chunk, chunk + read);
+  CloseHandle(file);
+  return bytes;
+}
+
+std::vector<std::uint8_t> Opcodes(const zuntdecode::Decoded& d) {
+  std::vector<std::uint8_t> out;
+  for (const auto& b : d.blocks) out.push_back(b.opcode);
+  return out;
+}
+
+class JobTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    Install(SampleDescriptionText());
+  }
+  void TearDown() override {
+    dc_.reset();
+    driver_.reset();
+    for (HMODULE m : peers_) FreeLibrary(m);
+    if (printer_) ClosePrinter(printer_);
+  }
+
+  void Install(const std::string& description) {
+    ASSERT_TRUE(InstallSamplePrinter(description, &printer_));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\jobs", nullptr));
+  }
+
+  // A built module put into the driver directory under `windowsName`. The installed file
+  // is a link to the build's own, so it is removed first, never written through.
+  void PlaceModule(const std::string& builtName, const std::u16string& windowsName) {
+    DeleteFileW((kDriverDir + windowsName).c_str());
+    ASSERT_TRUE(WriteMachineFile(kDriverDir + windowsName, HostFile(ModuleDir() + "/" + builtName)));
+  }
+  // The peer's module as the driver loads it, kept loaded so its state outlives the job.
+  template <class State>
+  State* PeerState(const std::u16string& windowsName, const char* exportName) {
+    HMODULE module = LoadLibraryW((kDriverDir + windowsName).c_str());
+    if (!module) return nullptr;
+    peers_.push_back(module);
+    auto get = reinterpret_cast<State* (*)()>(reinterpret_cast<void*>(GetProcAddress(module, exportName)));
+    return get ? get() : nullptr;
+  }
+  ZuntSplState* Spool() { return PeerState<ZuntSplState>(u"zuntspl.dll", "ZuntSplTestState"); }
+  ZuntFilterState* Filter() { return PeerState<ZuntFilterState>(u"zuntfilter.dll", "ZuntFilterTestState"); }
+
+  void InstallFilter(const std::string& installPath = "zuntfilter.dll") {
+    PlaceModule("zuntfilter.so", u"zuntfilter.dll");
+    ASSERT_TRUE(WriteMachineFile(kDriverDir + u"ZUNTPLUG.ini",
+                                 "[iZUNTFilter]\r\nCount=1\r\nPluginID0=ZuntTestFilter\r\n"
+                                 "[ZuntTestFilter]\r\nName=Test filter\r\nInstallPath=" +
+                                     installPath + "\r\n"));
+  }
+
+  DEVMODEW* PrinterDevmode() {
+    DWORD needed = 0;
+    GetPrinterW(printer_, 2, nullptr, 0, &needed);
+    printerInfo_.assign(needed, 0);
+    if (!GetPrinterW(printer_, 2, printerInfo_.data(), needed, &needed)) return nullptr;
+    return reinterpret_cast<PRINTER_INFO_2W*>(printerInfo_.data())->pDevMode;
+  }
+
+  // GDI's side of a document: the spooler's job (its bytes go to kJobFile at its end),
+  // the library and a DC; then DrvStartDoc.
+  BOOL StartJob(const std::u16string& title = u"Test page") {
+    DOC_INFO_1W doc{const_cast<LPWSTR>(title.c_str()), const_cast<LPWSTR>(kJobFile.c_str()), nullptr};
+    jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+    EXPECT_NE(jobId_, 0u);
+    DWORD needed = 0;
+    std::vector<BYTE> driverInfo;
+    GetPrinterDriverW(printer_, nullptr, 2, nullptr, 0, &needed);
+    driverInfo.assign(needed, 0);
+    EXPECT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, driverInfo.data(), needed, &needed));
+    driver_ = Driver::Load(reinterpret_cast<DRIVER_INFO_2W*>(driverInfo.data())->pDriverPath);
+    if (!driver_) return FALSE;
+    dc_ = Dc::Create(*driver_, printer_, PrinterDevmode());
+    if (!dc_) return FALSE;
+    return dc_->StartDoc(title, jobId_);
+  }
+  BOOL Page() { return dc_->PlayPage(harness::Page{}); }
+  void Reset(const std::u16string& title = u"Test page") {
+    dc_ = Dc::Reset(std::move(dc_), printer_, PrinterDevmode(), title, jobId_);
+    ASSERT_TRUE(dc_);
+  }
+  // DrvEndDoc, the DC and library gone, the spooler's document ended: the job file (none
+  // when nothing was written).
+  zuntdecode::Decoded EndJob() {
+    EXPECT_TRUE(dc_->EndDoc(false));
+    dc_.reset();
+    driver_.reset();
+    EndDocPrinter(printer_);
+    std::vector<std::uint8_t> bytes = ReadMachineFile(kJobFile);
+    DeleteFileW(kJobFile.c_str());
+    return zuntdecode::Decode(bytes);
+  }
+
+  HANDLE printer_ = nullptr;
+  DWORD jobId_ = 0;
+  std::vector<BYTE> printerInfo_;
+  std::unique_ptr<Driver> driver_;
+  std::unique_ptr<Dc> dc_;
+  std::vector<HMODULE> peers_;
+};
+
+constexpr std::uint8_t F0 = 0xF0, F1 = 0xF1, F3 = 0xF3, F4 = 0xF4, F5 = 0xF5;
+
+TEST_F(JobTest, TwoPagesGiveTheDocumentAndPageBlocksInOrder) {
+  ZuntSplState* spool = Spool();
+  ASSERT_TRUE(spool);
+  ASSERT_TRUE(StartJob());
+  ASSERT_TRUE(Page());
+  ASSERT_TRUE(Page());
+  const auto decoded = EndJob();
+  EXPECT_TRUE(decoded.ok()) << decoded.dump;
+  EXPECT_EQ(Opcodes(decoded), (std::vector<std::uint8_t>{F3, F3, F4, F0, F5, F1, F4, F0, F5, F1}));
+  EXPECT_EQ(decoded.pages.size(), 2u);
+  EXPECT_EQ(decoded.jobName, "Test page");
+  EXPECT_EQ(spool->startDocEx, 1u);
+  EXPECT_EQ(spool->lastJobId, jobId_);
+  EXPECT_EQ(spool->startPage, 2u);
+  EXPECT_EQ(spool->endPage, 2u);
+  EXPECT_EQ(spool->endDoc, 1u);
+  EXPECT_EQ(spool->close, 1u);
+}
+
+TEST_F(JobTest, AfterAResetTheNextPageHasAJobHeaderAndNoJobName) {
+  ASSERT_TRUE(StartJob());
+  ASSERT_TRUE(Page());
+  Reset();
+  ASSERT_TRUE(Page());
+  const auto decoded = EndJob();
+  EXPECT_TRUE(decoded.ok()) << decoded.dump;
+  EXPECT_EQ(Opcodes(decoded), (std::vector<std::uint8_t>{F3, F3, F4, F0, F5, F1, F3, F4, F0, F5, F1}));
+  EXPECT_EQ(decoded.jobHeaders, 2u);
+}
+
+TEST_F(JobTest, TheJobNameLineCarriesATitleItCannotBreak) {
+  struct Case {
+    const char* what;
+    const char* codePage;
+    std::u16string title;
+    std::string expected;
+  };
+  std::u16string longTitle;
+  for (int i = 0; i < 300; ++i) longTitle += static_cast<char16_t>(i == 10 ? u'"' : u'a' + i % 26);
+  std::string longExpected;
+  for (int i = 0; i < 232; ++i) longExpected += static_cast<char>(i == 10 ? '\'' : 'a' + i % 26);
+  const Case cases[] = {
+      {"300 bytes are cut to 232, a double quote made a single quote", "1252", longTitle, longExpected},
+      {"CR, LF and ESC become spaces", "1252", u"Plan\r\n\x1b%-12345X@PJL", "Plan   %-12345X@PJL"},
+      {"a lead byte at 232 is dropped", "932", std::u16string(231, u'x') + u"\u65E5", std::string(231, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(ZuntMachineSetSetting("acp", c.codePage));
+    ASSERT_TRUE(StartJob(c.title));
+    ASSERT_TRUE(Page());
+    const auto decoded = EndJob();
+    EXPECT_TRUE(decoded.hasJobName) << decoded.dump;
+    EXPECT_EQ(decoded.jobName, c.expected);
+  }
+}
+
+TEST_F(JobTest, SpoolLibrariesWithoutSomeEntries) {
+  {
+    SCOPED_TRACE("no DrvSplStartDocEx: started with DrvSplStartDoc");
+    PlaceModule("zuntsplnoex.so", u"zuntspl.dll");
+    ZuntSplState* spool = Spool();
+    ASSERT_TRUE(StartJob());
+    ASSERT_TRUE(Page());
+    const auto decoded = EndJob();
+    EXPECT_EQ(spool->startDocEx, 0u);
+    EXPECT_EQ(spool->startDoc, 1u);
+    EXPECT_TRUE(decoded.ok()) << decoded.dump;
+    EXPECT_EQ(decoded.pages.size(), 1u);
+  }
+  {
+    SCOPED_TRACE("no start entry: job handle 0, the job is still written");
+    for (HMODULE m : peers_) FreeLibrary(m);  // the first variant goes
+    peers_.clear();
+    PlaceModule("zuntsplnostart.so", u"zuntspl.dll");
+    ZuntSplState* spool = Spool();
+    ASSERT_TRUE(StartJob());
+    ASSERT_TRUE(Page());
+    EndJob();
+    ZuntSplState* state = Spool();
+    const auto held = zuntdecode::Decode(reinterpret_cast<const std::uint8_t*>(state->held), state->heldSize);
+    EXPECT_EQ(spool->startDoc + spool->startDocEx, 0u);
+    EXPECT_TRUE(held.ok()) << held.dump;
+    EXPECT_EQ(held.pages.size(), 1u);
+  }
+}
+
+TEST_F(JobTest, ASpoolLibraryWithoutAWriteEntryFailsTheDocument) {
+  PlaceModule("zuntsplnowrite.so", u"zuntspl.dll");
+  ZuntSplState* spool = Spool();
+  EXPECT_FALSE(StartJob());
+  EXPECT_EQ(spool->startDocEx, 0u);  // never started
+}
+
+TEST_F(JobTest, AShortWriteFailsThePageAndEveryLaterPage) {
+  PlaceModule("zuntsplshort.so", u"zuntspl.dll");
+  ZuntSplState* spool = Spool();
+  ASSERT_TRUE(StartJob());
+  EXPECT_FALSE(Page());
+  EXPECT_FALSE(Page());
+  EXPECT_EQ(spool->startPage, 2u);  // the channel still hears of the page
+  EXPECT_EQ(spool->writes, 1u);     // the first short write was the last
+  EndJob();
+  EXPECT_EQ(spool->close, 1u);
+}
+
+TEST_F(JobTest, AFilterPlugInTakesTheStream) {
+  InstallFilter();
+  ZuntFilterState* filter = Filter();
+  ASSERT_TRUE(filter);
+  ASSERT_TRUE(StartJob());
+  ASSERT_TRUE(Page());
+  const auto decoded = EndJob();
+  EXPECT_TRUE(decoded.ok()) << decoded.dump;  // passed on whole to the spool library
+  EXPECT_EQ(decoded.pages.size(), 1u);
+  EXPECT_EQ(filter->open, 1u);
+  EXPECT_EQ(filter->filesAtOpen, 2u);  // the filter, then the spool library
+  EXPECT_GT(filter->writes, 0u);
+  EXPECT_EQ(filter->endDoc, 1u);
+  EXPECT_EQ(filter->close, 1u);
+  EXPECT_EQ(filter->dispose, 1u);
+  EXPECT_NE(std::string(filter->filesAtClose).find("zuntspl.dll"), std::string::npos) << filter->filesAtClose;
+}
+
+TEST_F(JobTest, AFilterThatRefusesThePageOrTheDocument) {
+  InstallFilter();
+  ZuntFilterState* filter = Filter();
+  ASSERT_TRUE(filter);
+  filter->endPageResult = 0;
+  ASSERT_TRUE(StartJob());
+  EXPECT_FALSE(Page());
+  const auto opcodes = Opcodes(EndJob());
+  // Nothing of the refused page was written after its header.
+  EXPECT_EQ(opcodes, (std::vector<std::uint8_t>{F3, F3, F4, F0}));
+  filter->endPageResult = 1;
+  filter->openResult = 0;
+  EXPECT_FALSE(StartJob());
+  EXPECT_EQ(filter->close, 1u);  // only the first document's
+}
+
+TEST_F(JobTest, AFilterThatCannotBeLoadedSendsTheJobToTheSpoolLibrary) {
+  InstallFilter("missing.dll");
+  ZuntSplState* spool = Spool();
+  ASSERT_TRUE(StartJob());
+  ASSERT_TRUE(Page());
+  const auto decoded = EndJob();
+  EXPECT_EQ(spool->startDocEx, 1u);
+  EXPECT_TRUE(decoded.ok()) << decoded.dump;
+  EXPECT_EQ(decoded.pages.size(), 1u);
+}
+
+TEST_F(JobTest, AResetKeepsTheFilterFileListAlive) {
+  InstallFilter();
+  ZuntFilterState* filter = Filter();
+  ASSERT_TRUE(StartJob());
+  ASSERT_TRUE(Page());
+  Reset();  // the old PDEV is disabled while the filter still holds its file list
+  ASSERT_TRUE(Page());
+  const auto decoded = EndJob();
+  EXPECT_TRUE(decoded.ok()) << decoded.dump;
+  EXPECT_EQ(decoded.pages.size(), 2u);
+  const std::string files = filter->filesAtClose;
+  EXPECT_NE(files.find("zuntfilter.dll|"), std::string::npos) << files;
+  EXPECT_NE(files.find("zuntspl.dll"), std::string::npos) << files;
+}
+
+class UnboundJobHeaderTest : public JobTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    // The job header names an option that no item is bound to.
+    std::string text = SampleDescriptionText();
+    const std::string anchor = "  Type : StringType 5\n}";
+    text.replace(text.find(anchor), anchor.size(), "  Type : StringType 5\n  Type : GroupType ZUD_ConditionOption\n}");
+    Install(text);
+  }
+};
+
+TEST_F(UnboundJobHeaderTest, NoJobHeaderIsWrittenAndThePageFails) {
+  ASSERT_TRUE(StartJob());
+  EXPECT_FALSE(Page());
+  const auto decoded = EndJob();
+  EXPECT_TRUE(decoded.blocks.empty());
+}
+
+}  // namespace
+}  // namespace zunt::test

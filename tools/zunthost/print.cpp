@@ -1,0 +1,137 @@
+// `zunthost print`: GDI's and the spooler's side of printing a test page. The spooler's
+// document is opened with a job file on the machine as its output, the printer's graphics
+// library is loaded from its driver path and a DC made with the printer's device mode,
+// DrvStartDoc, the pages through the print-job harness, DrvEndDoc, and the spooler's
+// document ended, which writes the job file. The file is then named and read back with
+// the stream decoder.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/machine.h"
+#include "commands.h"
+#include "core/handle_owners.h"
+#include "harness.h"
+#include "host_common.h"
+#include "spooler_records.h"
+#include "winspool.h"
+#include "zunt_decode.h"
+
+namespace zunthost {
+namespace {
+
+const char16_t kJobFolder[] = u"C:\\Jobs";
+
+// The test page. It draws what the library's hooks take so far: nothing yet beyond the
+// page's framing and its begin-page and end-page records.
+zunt::harness::Page TestPage() { return {}; }
+
+std::vector<std::uint8_t> ReadHostFile(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The bytes the spooler holds for the job so far (0 when it cannot say).
+DWORD SpooledBytes(HANDLE printer, DWORD jobId) {
+  try {
+    std::vector<BYTE> job = FetchSpoolerRecord("the job", sizeof(JOB_INFO_2W), [&](BYTE* b, DWORD cb, DWORD* n) {
+      return GetJobW(printer, jobId, 2, b, cb, n);
+    });
+    return reinterpret_cast<const JOB_INFO_2W*>(job.data())->Size;
+  } catch (const HostError&) {
+    return 0;
+  }
+}
+
+// Ends the spooler's document when the job stops half-way.
+struct SpoolerDocument {
+  HANDLE printer = nullptr;
+  DWORD id = 0;
+  ~SpoolerDocument() {
+    if (id) EndDocPrinter(printer);
+  }
+  BOOL End() {
+    const DWORD open = id;
+    id = 0;
+    return open ? EndDocPrinter(printer) : FALSE;
+  }
+};
+
+}  // namespace
+
+void PrintTestPage(const std::string& name, int pages) {
+  RequireMachine();
+  if (pages < 1) throw HostError("print: the page count must be at least 1");
+  std::u16string wide = Wide(name);
+  ScopedPrinter printer;
+  if (!OpenPrinterW(wide.data(), printer.receive(), nullptr))
+    throw HostError("cannot open printer \"" + name + "\": " + ErrorText(GetLastError()));
+  std::vector<BYTE> printerInfo =
+      FetchSpoolerRecord("the printer", sizeof(PRINTER_INFO_2W),
+                         [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer.get(), 2, b, cb, n); });
+  std::vector<BYTE> driverInfo = FetchSpoolerRecord(
+      "the printer's driver", sizeof(DRIVER_INFO_2W),
+      [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterDriverW(printer.get(), nullptr, 2, b, cb, n); });
+  const auto* driverRecord = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
+  if (!driverRecord->pDriverPath) throw HostError("the printer's driver names no graphics library");
+  DEVMODEW* devmode = reinterpret_cast<PRINTER_INFO_2W*>(printerInfo.data())->pDevMode;
+
+  if (!CreateDirectoryW(kJobFolder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    throw HostError("cannot make the job folder: " + ErrorText(GetLastError()));
+  // The job file is named after the job once the spooler has given it an id.
+  std::u16string jobFile = std::u16string(kJobFolder) + u"\\pending.zunt";
+  std::u16string title = u"Test page";
+  DOC_INFO_1W doc{title.data(), jobFile.data(), nullptr};
+  SpoolerDocument document{printer.get(), StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&doc))};
+  if (!document.id) throw HostError("the spooler refused the document: " + ErrorText(GetLastError()));
+
+  auto driver = zunt::harness::Driver::Load(driverRecord->pDriverPath);
+  if (!driver)
+    throw HostError("cannot load and enable " + Narrow(driverRecord->pDriverPath) + ": " + ErrorText(GetLastError()));
+  auto dc = zunt::harness::Dc::Create(*driver, printer.get(), devmode);
+  if (!dc) throw HostError("DrvEnablePDEV or DrvEnableSurface failed: " + ErrorText(GetLastError()));
+  if (!dc->StartDoc(title, document.id)) throw HostError("DrvStartDoc failed: " + ErrorText(GetLastError()));
+  const bool terminal = isatty(STDERR_FILENO);
+  for (int page = 1; page <= pages; ++page) {
+    if (!dc->PlayPage(TestPage())) {
+      dc->EndDoc(true);
+      throw HostError("page " + std::to_string(page) + " failed: " + ErrorText(GetLastError()));
+    }
+    if (terminal)
+      std::fprintf(stderr, "\rprinting: page %d of %d, %lu bytes", page, pages,
+                   static_cast<unsigned long>(SpooledBytes(printer.get(), document.id)));
+  }
+  if (terminal) std::fputc('\n', stderr);
+  dc->EndDoc(false);
+  dc.reset();
+  driver.reset();
+
+  const DWORD jobId = document.id;
+  if (!document.End()) throw HostError("the spooler could not write the job file: " + ErrorText(GetLastError()));
+  const std::u16string named = std::u16string(kJobFolder) + u"\\test-page-" + Wide(std::to_string(jobId)) + u".zunt";
+  DeleteFileW(named.c_str());
+  if (!MoveFileW(jobFile.c_str(), named.c_str()))
+    throw HostError("cannot name the job file: " + ErrorText(GetLastError()));
+  zunt::win::MappedPath mapped;
+  if (zunt::win::MapWindowsPath(named, mapped) != ERROR_SUCCESS) throw HostError("cannot find the job file");
+
+  const std::vector<std::uint8_t> bytes = ReadHostFile(mapped.host);
+  const zuntdecode::Decoded decoded = zuntdecode::Decode(bytes);
+  std::printf("Printed %d page%s of \"%s\" as job %lu into %s\n", pages, pages == 1 ? "" : "s", name.c_str(),
+              static_cast<unsigned long>(jobId), Narrow(named.c_str()).c_str());
+  std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.size());
+  std::printf("%s\n", decoded.summary.c_str());
+  if (!decoded.ok()) {
+    for (const std::string& error : decoded.errors) std::printf("fault: %s\n", error.c_str());
+    throw HostError("the job file does not decode cleanly");
+  }
+}
+
+}  // namespace zunthost
