@@ -43,11 +43,18 @@ bool BcsFileName(const WCHAR* dataPath, std::u16string& name) {
 DescImagePtr BcsLoadFresh(const WCHAR* dataPath) {
     std::u16string name;
     if (!BcsFileName(dataPath, name)) return nullptr;
-    FILETIME dataTime{}, bcsTime{};
+    FILETIME dataTime{};
     {
         const ScopedFile data(OpenForReading(dataPath));
         if (!data || !LastWriteTime(data.get(), dataTime)) return nullptr;
     }
+    return BcsLoadFresh(dataPath, dataTime);
+}
+
+DescImagePtr BcsLoadFresh(const WCHAR* dataPath, const FILETIME& dataTime) {
+    std::u16string name;
+    if (!BcsFileName(dataPath, name)) return nullptr;
+    FILETIME bcsTime{};
     // The .BCS file is read through the handle its time came from, in one read of its
     // whole length (the file is small, and a copy has to be made anyway).
     const ScopedFile bcs(OpenForReading(name.c_str()));

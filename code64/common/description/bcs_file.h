@@ -24,6 +24,8 @@ bool BcsFileName(const WCHAR* dataPath, std::u16string& name);
 // data file and its length is more than the header and equal to its ImageSize; null
 // otherwise. A stale or damaged file stays on disk.
 DescImagePtr BcsLoadFresh(const WCHAR* dataPath);
+// The same against the data file's last-write time the caller already took.
+DescImagePtr BcsLoadFresh(const WCHAR* dataPath, const FILETIME& dataTime);
 
 // Stores the unrelocated image: written to a temporary file in the same folder and
 // renamed over the .BCS file, so no reader ever sees a partial file. Failures are

@@ -74,7 +74,7 @@ std::unique_ptr<DescriptionBuilder> DescCompileText(std::string_view text, const
     return CompileFrom(*reader, options);
 }
 
-std::u16string DescReadFileVersion(const WCHAR* path) {
+bool DescReadFileTimeAndVersion(const WCHAR* path, FILETIME& lastWrite, std::u16string& version) {
     // The version stands in the first lines: a plain read of the file's head finds it
     // without mapping the file (unmapping a touched view is costly). The head is cut after
     // its last line end, so every statement read from it is whole and the first
@@ -86,20 +86,28 @@ std::u16string DescReadFileVersion(const WCHAR* path) {
     {
         const ScopedFile file(
             CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file || !ReadFile(file.get(), head, kHead, &got, nullptr)) return {};
+        if (!file || !GetFileTime(file.get(), nullptr, nullptr, &lastWrite)) return false;
+        if (!ReadFile(file.get(), head, kHead, &got, nullptr)) got = 0;
     }
+    version.clear();
     std::string_view text(head, got);
     if (got == kHead) text = text.substr(0, text.find_last_of('\n') + 1);
     if (!text.empty()) {
         auto reader = DescReader::FromBytes(text);
-        std::u16string version = ReadFileVersionFrom(*reader);
-        if (!version.empty() || got < kHead) return version;
+        version = ReadFileVersionFrom(*reader);
+        if (!version.empty() || got < kHead) return true;
     } else if (got < kHead) {
-        return {};
+        return true;
     }
-    auto reader = DescReader::Open(path);
-    if (!reader) return {};
-    return ReadFileVersionFrom(*reader);
+    if (auto reader = DescReader::Open(path)) version = ReadFileVersionFrom(*reader);
+    return true;
+}
+
+std::u16string DescReadFileVersion(const WCHAR* path) {
+    FILETIME lastWrite{};
+    std::u16string version;
+    DescReadFileTimeAndVersion(path, lastWrite, version);
+    return version;
 }
 
 std::u16string DescReadFileVersionText(std::string_view text) {

@@ -39,6 +39,9 @@ std::unique_ptr<DescriptionBuilder> DescCompileText(std::string_view text, const
 // The first FileVersion value of the file, converted as the compile converts it (at
 // most 14 characters); empty when the file cannot be read or has none.
 std::u16string DescReadFileVersion(const WCHAR* path);
+// The same, with the file's last-write time taken through the same open; false (nothing
+// set) when the file cannot be opened.
+bool DescReadFileTimeAndVersion(const WCHAR* path, FILETIME& lastWrite, std::u16string& version);
 std::u16string DescReadFileVersionText(std::string_view text);
 
 // The FileVersion conversion: ANSI to UTF-16, at most 14 characters.

@@ -83,10 +83,14 @@ const CompiledDescription* DescLoadCompiled(DriverContext* ctx) {
     if (const CompiledDescription* cached = DescCacheLookup(path.c_str())) return cached;
 
     const WCHAR* driverVersion = DescDriverVersion(ctx);
-    DescImagePtr image = BcsLoadFresh(path.c_str());
+    // One open of the data file gives both its time (against the .BCS file's) and its
+    // FileVersion.
+    FILETIME dataTime{};
+    std::u16string dataVersion;
+    DescImagePtr image;
+    if (DescReadFileTimeAndVersion(path.c_str(), dataTime, dataVersion)) image = BcsLoadFresh(path.c_str(), dataTime);
     bool mayWrite = true;
     if (image) {
-        const std::u16string dataVersion = DescReadFileVersion(path.c_str());
         mayWrite = SameVersion(driverVersion, dataVersion.c_str());
         // A .BCS file is outside input: one that fails the checks of relocation is
         // treated like one of the wrong version, deleted and rebuilt.

@@ -117,6 +117,29 @@ TEST_F(DescFiles, CompilesAMappedFileAndFailsOnMissingOrEmptyFiles) {
     EXPECT_EQ(DescReadFileVersion(empty.c_str()), u"");
 }
 
+// The probe reads the file's head first; what it finds must be what a scan of the whole
+// file finds first, wherever the version stands and wherever the head's end cuts a line.
+TEST_F(DescFiles, FileProbeFindsTheFirstVersionWhereverItStands) {
+    const std::string filler(5000, 'x');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::u16string expected;
+    } cases[] = {
+        {"in the head", "*FileVersion: 8.61\n*Note: \"" + filler + "\"\n", u"8.61"},
+        {"past the head", "*Note: \"" + filler + "\"\n*FileVersion: 8.62\n", u"8.62"},
+        {"cut by the head's end", "*Note: \"" + std::string(4080, 'y') + "\"\n*FileVersion: 8.63\n", u"8.63"},
+        {"inside a value across the head's end", "*Note: \"" + std::string(4000, 'z') + "\n*FileVersion: 1.00\n" +
+                                                     filler + "\"\n*FileVersion: 8.64\n", u"8.64"},
+        {"none", "*Note: \"" + filler + "\"\n", u""},
+    };
+    for (const Case& c : cases) {
+        auto path = WriteFile(u"C:\\Windows\\probe.zpd", c.text);
+        EXPECT_EQ(DescReadFileVersion(path.c_str()), c.expected) << c.name;
+        EXPECT_EQ(DescReadFileVersionText(c.text), c.expected) << c.name;
+    }
+}
+
 TEST(DescFileVersion, ProbeTakesTheFirstAndTheCompileTheLast) {
     const char* text = "*OpenUI *X: PickOne\n*FileVersion: 8.61  \n*FileVersion: 9.00\n";
     EXPECT_EQ(DescReadFileVersionText(text), u"8.61  ");
