@@ -2,6 +2,7 @@
 // least its caller can live with.
 #pragma once
 
+#include "devmode/devmode_merge.h"
 #include "entry/pdev.h"
 
 // Copies the job values from one context into another (the per-job settings); nothing yet.
@@ -10,6 +11,8 @@ void JobValuesCopy(DriverContext* from, DriverContext* to);
 BOOL DevmodeCopiesAgree(const Pdev* from, const Pdev* to);
 // Hands the colour-transform state from one PDEV to the next; there is none yet.
 void ColorTransformTakeOver(Pdev* from, Pdev* to);
-// The device-mode merge (in the core, when built): merges the caller's device mode into the context's record (flags 0x10008); until the
-// merge is built the record stays as it is. 1 on success.
-int GrMergeDevmode(DriverContext* ctx, const DEVMODEW* devmode, std::uint32_t flags);
+// The core's device-mode merge under the name the job code still calls it by; it goes
+// when every caller calls DmMergeDevmode.
+inline int GrMergeDevmode(DriverContext* ctx, const DEVMODEW* devmode, std::uint32_t flags) {
+  return DmMergeDevmode(ctx, devmode, flags);
+}
