@@ -9,6 +9,7 @@
 
 #include "context/context.h"
 #include "core/library_kind.h"
+#include "context/context_seams.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -17,7 +18,10 @@
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/settings_files.h"
+#include "storage/data_folders.h"
 #include "storage/fast_ini.h"
+#include "storage/ini_access.h"
+#include "validation/item_actions.h"
 #include "windows.h"
 
 namespace zunt::test {
@@ -275,6 +279,45 @@ TEST_F(SettingsFilesTest, TheSectionNameGuardRestoresAndRefusesTooLongNames) {
   SfileSectionNameGuard refused(a(), tooLong.c_str());
   EXPECT_FALSE(refused.active());
   EXPECT_EQ(std::u16string(CtxGetPrinterName(a())), kSamplePrinter);
+}
+
+TEST_F(SettingsFilesTest, TheDeviceCacheLoadsItsListedInternalItemsOnly) {
+  WCHAR cache[MAX_PATH] = {};
+  ASSERT_TRUE(PathInDataDir(cache, MAX_PATH, u"zuntdev.ini", a())[0]);
+  std::u16string folder = cache;
+  folder.resize(folder.rfind(u'\\'));
+  CreateDirectoryW(folder.c_str(), nullptr);  // as the installation leaves it
+  ItmSetRawValue(a(), ITM_zdmPrinterMemory, 512);
+  ItmSetRawValue(a(), ITM_zdmPrnFuncAuthenticationMode, 1);
+  ASSERT_TRUE(SfileSave(Printer(), cache, SFILE_DEVICE_CACHE, a())) << CtxGetLastError(a());
+  const std::string bytes = FileBytes(cache);
+  EXPECT_TRUE(HasKey(bytes, ItmGetMemberName(a(), ITM_zdmPrinterMemory)));
+  for (std::uint16_t id : {10001, 10004, 10011, 10354, 10355, 13})
+    EXPECT_FALSE(HasKey(bytes, ItmGetMemberName(a(), id))) << id;
+
+  ItmSetRawValue(b(), ITM_zdmPrinterMemory, 64);
+  ItmSetRawValue(b(), ITM_dmCopies, 2);
+  EXPECT_EQ(BidiLoadDeviceCache(b()), 1);
+  EXPECT_EQ(ItmGetRawValue(b(), ITM_zdmPrinterMemory), 512u);
+  EXPECT_EQ(ItmGetRawValue(b(), ITM_dmCopies), 2u);
+}
+
+TEST_F(SettingsFilesTest, TheSelectedUserQualityListLoadsItsWorkSectionItems) {
+  constexpr char16_t kQuality[] = u"C:\\ProgramData\\fine.zsq";
+  ItmSetRawValue(a(), ITM_wdmDitherTypeText, 3);
+  ItmSetRawValue(a(), ITM_zdmDitherType, 2);
+  ASSERT_TRUE(SfileSave(Printer(), kQuality, SFILE_QUALITY, a()));
+  std::u16string folder = CtxGetSettingsIniPath(b());
+  folder.resize(folder.rfind(u'\\'));
+  CreateDirectoryW(folder.c_str(), nullptr);  // as the installation leaves it
+  ASSERT_TRUE(IniWriteString(CtxGetPrinterName(b()), u"QualityList0", kQuality, CtxGetSettingsIniPath(b())));
+  ItmSetRawValue(b(), ITM_zdmUseUserMacro, 1);
+  ItmSetRawValue(b(), ITM_zdmUserPrintMacro, 32);
+  ItmSetRawValue(b(), ITM_wdmDitherTypeText, 0);
+  ItmSetRawValue(b(), ITM_zdmDitherType, 0);
+  ItmLoadUserQualityList(b());
+  EXPECT_EQ(ItmGetRawValue(b(), ITM_wdmDitherTypeText), 3u);
+  EXPECT_EQ(ItmGetRawValue(b(), ITM_zdmDitherType), 0u);  // not a work-section item
 }
 
 }  // namespace
