@@ -99,6 +99,34 @@ TEST_F(GraphicsLibraryTest, EnableDriverGivesThirtyHooksInOrder) {
   EXPECT_EQ(other.pdrvfn, driver_.pdrvfn);
 }
 
+// The DC's device mode is merged into the PDEV's settings: an application's public
+// fields alone (no private part) choose the resolution and the orientation.
+TEST_F(GraphicsLibraryTest, PdevTakesTheDcsDeviceMode) {
+  struct Case {
+    short quality, orientation;
+    ULONG dpi;
+    bool wider;  // the page is wider than it is long
+  };
+  for (const Case c : {Case{1200, DMORIENT_PORTRAIT, 1200, false}, Case{600, DMORIENT_LANDSCAPE, 600, true}}) {
+    SCOPED_TRACE(c.quality);
+    DEVMODEW devmode{};
+    std::memcpy(devmode.dmDeviceName, u"ZUNT Sample", sizeof(u"ZUNT Sample"));
+    devmode.dmSpecVersion = 0x401;
+    devmode.dmSize = sizeof(DEVMODEW);
+    devmode.dmFields = DM_PRINTQUALITY | DM_YRESOLUTION | DM_ORIENTATION;
+    devmode.dmPrintQuality = c.quality;
+    devmode.dmYResolution = c.quality;
+    devmode.dmOrientation = c.orientation;
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    DHPDEV pdev = EnablePdev(&devmode, &gdi, &dev);
+    ASSERT_NE(pdev, nullptr);
+    EXPECT_EQ(gdi.ulLogPixelsX, c.dpi);
+    EXPECT_EQ(gdi.ulHorzRes > gdi.ulVertRes, c.wider);
+    As<PFN_DrvDisablePDEV>(HookOf(INDEX_DrvDisablePDEV))(pdev);
+  }
+}
+
 TEST_F(GraphicsLibraryTest, PdevLifeLeavesNothingBehind) {
   size_t surfaces = zunt::engine::LiveSurfaceCount(), palettes = zunt::engine::LivePaletteCount();
   GDIINFO gdi{};
