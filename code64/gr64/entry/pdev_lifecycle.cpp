@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "context/context.h"
+#include "devmode/devmode_merge.h"
 #include "drawing/clip_cache.h"
 #include "entry/device_info.h"
 #include "entry/pdev.h"
@@ -209,7 +210,7 @@ extern "C" DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF*
     return nullptr;
   }
   p->context = CtxOpen(hDriver, hDriver, nullptr, CTX_KIND_GRAPHICS_REQUEST);
-  if (!p->context || !GrMergeDevmode(p->context, pdm, 0x10008)) {
+  if (!p->context || !DmMergeDevmode(p->context, pdm, kMergeFlagsPdevCreation)) {
     CleanUp(p);
     return nullptr;
   }
