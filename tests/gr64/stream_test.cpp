@@ -151,24 +151,23 @@ TEST_F(StreamTest, TextBlocksAreWrittenOnlyWhenBothPassesAgree) {
   EXPECT_EQ(channel.bytes, (std::vector<std::uint8_t>{0xF1, 0, 0, 0, 0, 0, 0, 0, 0xF1, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-// A 24-bit image in several pieces whose later allocation fails.
+// A 24-bit image in several pieces that cannot be finished.
 struct FailingImage {
   std::uint32_t width, rows;
-  DWORD failingAllocation;  // counted from the image's first reservation
+  DWORD failingAllocation;  // counted from the image's first reservation; 0: none
+  int failingWrite;         // the channel's call that fails; -1: none
   bool flushedBefore;       // part of the record had left when the failure came
 };
 
 TEST_F(StreamTest, AnImageThatCannotBeFinishedLeavesNoPartialRecord) {
   const FailingImage cases[] = {
-      {2000, 10, 1, false},    // the only piece finds no memory: the header is taken back
-      {1000, 1000, 2, false},  // the second piece fails: the first one's chunk goes too
-      {1000, 1000, 3, true},   // the third piece flushes the header and two pieces, then fails
+      {2000, 10, 1, -1, false},    // the only piece finds no memory: the header is taken back
+      {1000, 1000, 2, -1, false},  // the second piece fails: the first one's chunk goes too
+      {1000, 1000, 0, 2, true},    // the third piece's flush sends the header, then the channel fails
   };
   for (const FailingImage& c : cases) {
-    SCOPED_TRACE(c.rows);
-    channel = {};
-    pdev->flags = 0;
-    OutReset(stream());
+    SCOPED_TRACE(c.failingAllocation);
+    Fresh();
     JobHeader();
     PageHeader();
     ASSERT_NE(CmdBeginPage(stream(), 7016, 9921, 600, 600), nullptr);
@@ -176,6 +175,7 @@ TEST_F(StreamTest, AnImageThatCannotBeFinishedLeavesNoPartialRecord) {
     const std::uint32_t pendingBefore = stream()->pending;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(c.width) * 3 * c.rows, 0x40);
     ZuntFailAllocationAt(c.failingAllocation);
+    if (c.failingWrite >= 0) channel.failAtCall = static_cast<int>(channel.calls.size()) + c.failingWrite;
     std::uint8_t* image =
         CmdImage(stream(), 0, 0, c.width, c.rows, 0, 0, c.width, c.rows, 4, pixels.data(), nullptr, FALSE);
     EXPECT_EQ(ZuntFailAllocationAt(0), 0u);  // the failure was reached
@@ -196,6 +196,24 @@ TEST_F(StreamTest, AnImageThatCannotBeFinishedLeavesNoPartialRecord) {
     ASSERT_EQ(d.pages[0].records.size(), 3u);
     EXPECT_EQ(d.pages[0].records[1].opcode, 0x31);
   }
+}
+
+TEST_F(StreamTest, EmptiedChunksAreUsedAgainWithinTheReservationRule) {
+  ASSERT_NE(OutReserve(stream(), 20000), nullptr);
+  ASSERT_NE(OutReserve(stream(), 20000), nullptr);
+  std::vector<OutChunk*> first = {stream()->head->next, stream()->head->next->next};
+  channel.failAtCall = -1;
+  ASSERT_TRUE(OutFlush(stream()));
+  const DWORD live = static_cast<DWORD>(ZuntLiveAllocationCount());
+  // A smaller reservation takes a kept chunk but only the room the rule gives it.
+  std::uint8_t* r = OutReserve(stream(), 10241);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(stream()->last == first[0] || stream()->last == first[1]);
+  EXPECT_EQ(stream()->last->end - r, 20480);
+  EXPECT_EQ(static_cast<DWORD>(ZuntLiveAllocationCount()), live);
+  // A larger one than any kept chunk allocates.
+  ASSERT_NE(OutReserve(stream(), 30000), nullptr);
+  EXPECT_EQ(static_cast<DWORD>(ZuntLiveAllocationCount()), live + 1);
 }
 
 }  // namespace

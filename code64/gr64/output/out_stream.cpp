@@ -15,11 +15,37 @@ std::uint8_t* RoomOf(OutChunk* chunk) { return reinterpret_cast<std::uint8_t*>(c
 
 bool ListReady(const OutputStream* stream) { return stream->head && stream->last; }
 
+// An emptied chunk: kept for reuse when there is a free slot and it is not too large,
+// else back to the pool.
+void ReleaseChunk(OutputStream* stream, OutChunk* chunk) {
+  if (chunk->capacity <= kOutSpareRoomLimit)
+    for (OutChunk*& slot : stream->spare)
+      if (!slot) {
+        slot = chunk;
+        return;
+      }
+  PoolFree(stream->pdev ? stream->pdev->pool : nullptr, chunk);
+}
+
+// A chunk with at least `room` bytes: a kept one when one is large enough, else a new
+// pool block (null when there is no memory).
+OutChunk* AcquireChunk(OutputStream* stream, std::size_t room) {
+  for (OutChunk*& slot : stream->spare)
+    if (slot && slot->capacity >= room) {
+      OutChunk* chunk = slot;
+      slot = nullptr;
+      return chunk;
+    }
+  if (!stream->pdev) return nullptr;
+  auto* chunk = static_cast<OutChunk*>(PoolAlloc(stream->pdev->pool, sizeof(OutChunk) + room));
+  if (chunk) chunk->capacity = room;
+  return chunk;
+}
+
 void FreeChunksAfter(OutputStream* stream, OutChunk* keep) {
-  PdevPool* pool = stream->pdev ? stream->pdev->pool : nullptr;
   for (OutChunk* chunk = keep->next; chunk;) {
     OutChunk* next = chunk->next;
-    PoolFree(pool, chunk);
+    ReleaseChunk(stream, chunk);
     chunk = next;
   }
   keep->next = nullptr;
@@ -44,6 +70,7 @@ void OutReset(OutputStream* stream) {
   first->next = nullptr;
   first->position = stream->inlineChunk.room;
   first->end = stream->inlineChunk.room + kOutChunkRoom;
+  first->capacity = kOutChunkRoom;
   stream->head = stream->last = first;
   stream->pending = 0;
   ++stream->emptied;
@@ -54,10 +81,9 @@ std::uint8_t* OutReserve(OutputStream* stream, std::uint32_t n) {
   OutChunk* last = stream->last;
   if (static_cast<std::size_t>(last->end - last->position) <= n) {
     if (stream->pending > kOutPendingLimit && !OutFlush(stream)) return nullptr;
-    if (!stream->pdev) return nullptr;
     std::size_t units = n == 0 ? 1 : (static_cast<std::size_t>(n) - 1) / kOutChunkRoom + 1;
     std::size_t room = units * kOutChunkRoom;
-    auto* chunk = static_cast<OutChunk*>(PoolAlloc(stream->pdev->pool, sizeof(OutChunk) + room));
+    OutChunk* chunk = AcquireChunk(stream, room);
     if (!chunk) return nullptr;
     chunk->next = nullptr;
     chunk->position = RoomOf(chunk);

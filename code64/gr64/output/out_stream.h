@@ -43,12 +43,21 @@ void OutPutBlockHeader(std::uint8_t* header, std::uint8_t opcode, std::uint32_t 
 // plug-in's Write. TRUE with *written == count is a complete write; anything else fails.
 using OutWriteEntry = BOOL(WINAPI*)(HANDLE job, const void* bytes, DWORD count, DWORD* written);
 
-// A chunk: three pointers, then its record bytes (the room follows the header).
+// A chunk: three pointers, then its record bytes (the room follows the header). `end`
+// marks the room the reservation rule gives; `capacity` is what was allocated, which is
+// more when a kept chunk is used again for a smaller reservation.
 struct OutChunk {
   OutChunk* next;
   std::uint8_t* position;  // where the next record goes
   std::uint8_t* end;       // one past the room
+  std::size_t capacity;
 };
+
+// Emptied chunks of up to this room are kept (two at most) for the next reservations:
+// handing a 1 MiB chunk back to the allocator after every flush and asking again costs
+// fresh pages each time. They go with the PDEV's pool.
+inline constexpr int kOutSpareChunks = 2;
+inline constexpr std::size_t kOutSpareRoomLimit = kOutPendingLimit + kOutChunkRoom;
 
 struct OutInlineChunk {
   OutChunk header;
@@ -66,6 +75,7 @@ struct OutputStream {
   HANDLE job;         // the channel's job handle
   OutWriteEntry write;  // the channel's write entry; null when none
   std::uint32_t emptied;  // times the list was emptied; a mark holds only while this stays
+  OutChunk* spare[kOutSpareChunks];  // emptied chunks kept for reuse; null when none
 };
 
 // Empties the list: the inline chunk alone and empty, nothing pending. A stream whose
