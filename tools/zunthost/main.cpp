@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "host_common.h"
+#include "settings.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ const char kUsage[] =
     "                               as GDI does and print its GDIINFO and DEVINFO\n"
     "  dialog ID PNG [MODULE]       draw dialog template ID of a resource library (default zuntrus.dll)\n"
     "                               as a PNG picture\n"
+    "  settings [--printer NAME] [--version N] versions | caps ID | get ID | set ID VALUE | devmode FILE\n"
+    "                               drive a printer's settings through zuntexc.dll as an application\n"
+    "                               does: versions and supported statuses, a capability's answer,\n"
+    "                               a status value, a set with its result and changed statuses\n"
     "  decode FILE                  read a job file (a host path) as a ZUNT stream and print every\n"
     "                               block and record, the summary and the faults found\n"
     "  print [PRINTER] [--pages N]  print a test page (or N) of a printer (default: the sample) through\n"
@@ -74,6 +79,8 @@ int Run(const std::vector<std::string>& args) {
       else throw HostError("print: bad argument " + args[i]);
     }
     PrintTestPage(printer.empty() ? DefaultPrinterName({}) : printer, pages);
+  } else if (command == "settings") {
+    RunSettings(std::vector<std::string>(args.begin() + 1, args.end()), DefaultPrinterName({}));
   } else if (command == "demo" && args.size() == 1) {
     CreateMachine();
     std::string name = DefaultPrinterName({});

@@ -20,6 +20,7 @@
 #include "printer/printer_info.h"
 #include "status/status_engine.h"
 #include "status/status_table.h"
+#include "storage/folder_security.h"
 #include "storage/ini_access.h"
 #include "userlists/quality_keys.h"
 #include "windows.h"
@@ -120,6 +121,10 @@ ZUNT_EXPORT ZuntDrvHandle ZUNTDrvEnable(const char* printerName) {
         return 0;
     };
     if (!ctx->devmode || !ctx->work) return fail();
+    // The settings the interface changes are kept in the machine data folder, which the
+    // printer's set-up makes; a printer that was never set up gets it here, so a set's
+    // stores have a place to go.
+    PathCreateMachineDataDir(ctx);
     if (ApiGetCapsById(ctx, 34, nullptr) == 0) ApiResetShiftItems(ctx);
     lstrcpynW(ctx->work->printerName, name, 261);
     ApiState* state = ApiRegisterHandle(ctx);

@@ -29,9 +29,17 @@ struct Member {
     Gate setGate;
     bool actionWord;
     Gate getGate;
+    std::uint32_t fieldBit = 0;  // dmFields bit a change sets
 };
 
 constexpr Member kMembers[] = {
+    // The oldest statuses of a single public field or item.
+    {2, ITM_dmDefaultSource, Gate::None, false, Gate::None, 0x200},
+    {3, ITM_zdmMediaType, Gate::None, false, Gate::None},
+    {4, ITM_zdmOutputTrayID, Gate::None, false, Gate::None},
+    {5, ITM_dmColor, Gate::None, false, Gate::None, 0x800},
+    {6, ITM_dmOrientation, Gate::None, false, Gate::None, 0x1},
+    {9, ITM_dmCopies, Gate::None, false, Gate::None, 0x100},
     {22, ITM_zdmExtOutputDirection, Gate::None, false, Gate::None},
     {23, ITM_zdmExtOutputOrderly, Gate::None, false, Gate::None},
     {24, ITM_zdmExtOutputWhitePaper, Gate::None, false, Gate::None},
@@ -127,6 +135,7 @@ std::int32_t SingleValueSet(DriverContext* ctx, std::uint32_t id, void* record, 
     } else if (!ApiCheckAndWrite(ctx, m->item, value)) {
         return -1;
     }
+    if (m->fieldBit) reinterpret_cast<DEVMODEW*>(ctx->devmode)->dmFields |= m->fieldBit;
     if (m->actionWord) {
         ItemDescriptor* item = nullptr;
         ItmGetRawValue(ctx, m->item, &item);

@@ -12,18 +12,18 @@ namespace zunt::api {
 namespace {
 
 // Status rows: ids 1-79 (row n - 1), then 257-269 (row n - 257 of the second run). The
-// handlers of the status items of later groups are not built yet: their rows answer as
-// rows without handlers.
+// statuses of one value have their handlers; the handlers of the other status items are
+// not built yet, and their rows answer as rows without handlers.
 const StatusRow kStatusRows[] = {
     {1, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, {}},
-    {2, 1, 1, 13, nullptr, nullptr, nullptr, nullptr, {13}},
-    {3, 1, 1, 54, nullptr, nullptr, nullptr, nullptr, {54}},
-    {4, 1, 1, 53, nullptr, nullptr, nullptr, nullptr, {53}},
-    {5, 1, 1, 15, nullptr, nullptr, nullptr, nullptr, {15}},
-    {6, 1, 1, 7, nullptr, nullptr, nullptr, nullptr, {7}},
+    {2, 1, 1, 13, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {13}},
+    {3, 1, 1, 54, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {54}},
+    {4, 1, 1, 53, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {53}},
+    {5, 1, 1, 15, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {15}},
+    {6, 1, 1, 7, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {7}},
     {7, 1, 2, 8, nullptr, nullptr, nullptr, nullptr, {8, 10, 9}},
     {8, 1, 3, 46, nullptr, nullptr, nullptr, nullptr, {46}},
-    {9, 1, 1, 12, nullptr, nullptr, nullptr, nullptr, {12}},
+    {9, 1, 1, 12, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {12}},
     {10, 1, 3, 209, nullptr, nullptr, nullptr, nullptr, {209, 202, 207, 208, 204, 206, 205, 953}},
     {11, 1, 2, 55, nullptr, nullptr, nullptr, nullptr, {55, 87, 89, 90}},
     {12, 1, 1, 65, nullptr, nullptr, nullptr, nullptr, {65, 124, 125}},

@@ -1,0 +1,188 @@
+#include "settings.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host_common.h"
+#include "windows.h"
+#include "zunt/api/zuntdrv_api.h"
+
+namespace zunthost {
+namespace {
+
+// Capabilities whose answer is a list of 32-bit values, of names in fixed slots, or pairs.
+int NameSlot(std::uint32_t id) {
+    switch (id) {
+        case 3: return 24;
+        case 5: case 7: case 11: case 16: case 33: case 86: case 267: case 269: case 272: case 279: case 282: return 64;
+        case 127: return 260;
+        default: return 0;
+    }
+}
+bool IsList(std::uint32_t id) {
+    switch (id) {
+        case 2: case 4: case 6: case 10: case 15: case 18: case 30: case 32: case 39: case 40: case 41: case 45:
+        case 47: case 54: case 56: case 61: case 66: case 67: case 75: case 77: case 85: case 92: case 93:
+        case 103: case 104: case 105: case 106: case 107: case 109: case 266: case 268: case 271: case 275:
+        case 277: case 278: case 281:
+            return true;
+        default: return false;
+    }
+}
+
+std::uint32_t ParseNumber(const std::string& text, const char* what) {
+    try {
+        std::size_t used = 0;
+        const unsigned long v = std::stoul(text, &used, 0);
+        if (used == text.size() && v <= 0xFFFFFFFFul) return static_cast<std::uint32_t>(v);
+    } catch (const std::exception&) {
+    }
+    throw HostError(std::string("settings: ") + what + " must be a number: " + text);
+}
+
+class Library {
+ public:
+    Library() {
+        module_ = LoadLibraryW(u"zuntexc.dll");
+        if (!module_) throw HostError("settings: cannot load zuntexc.dll (is the module path set?)");
+    }
+    ~Library() { FreeLibrary(module_); }
+    template <typename F>
+    F Get(const char* name) const {
+        auto p = reinterpret_cast<F>(GetProcAddress(module_, name));
+        if (!p) throw HostError(std::string("settings: zuntexc.dll has no export ") + name);
+        return p;
+    }
+
+ private:
+    HMODULE module_;
+};
+
+void PrintIds(const char* label, const std::vector<std::uint8_t>& bitmap) {
+    std::printf("%s", label);
+    std::uint32_t id = 1;
+    const auto has = [&](std::uint32_t i) { return i <= bitmap.size() * 8 && ZuntDrvBitmapHas(bitmap.data(), i); };
+    bool first = true;
+    while (id <= bitmap.size() * 8) {
+        if (!has(id)) {
+            ++id;
+            continue;
+        }
+        std::uint32_t end = id;
+        while (has(end + 1)) ++end;
+        std::printf(first ? " %u" : ", %u", id);
+        if (end > id) std::printf("-%u", end);
+        first = false;
+        id = end + 1;
+    }
+    std::printf(first ? " none\n" : "\n");
+}
+
+}  // namespace
+
+void RunSettings(const std::vector<std::string>& args, const std::string& defaultPrinter) {
+    std::string printer = defaultPrinter;
+    std::int32_t version = kZuntDrvApiVersionMax;
+    std::size_t i = 0;
+    for (; i < args.size(); i += 2) {
+        if (args[i] == "--printer" && i + 1 < args.size()) printer = args[i + 1];
+        else if (args[i] == "--version" && i + 1 < args.size()) version = static_cast<std::int32_t>(ParseNumber(args[i + 1], "the version"));
+        else break;
+    }
+    std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    if (rest.empty()) throw HostError("settings: give versions, caps ID, get ID, set ID VALUE or devmode FILE");
+
+    Library lib;
+    auto checkVersion = lib.Get<PFN_ZUNTDrvCheckAPIVer>("ZUNTDrvCheckAPIVer");
+    auto init = lib.Get<PFN_ZUNTDrvInit>("ZUNTDrvInit");
+    auto enable = lib.Get<PFN_ZUNTDrvEnable>("ZUNTDrvEnable");
+    auto disable = lib.Get<PFN_ZUNTDrvDisable>("ZUNTDrvDisable");
+    auto lastError = lib.Get<PFN_ZUNTDrvGetLastError>("ZUNTDrvGetLastError");
+    auto getCaps = lib.Get<PFN_ZUNTDrvGetCaps>("ZUNTDrvGetCaps");
+    auto setStatus = lib.Get<PFN_ZUNTDrvSetStatus>("ZUNTDrvSetStatus");
+    auto getStatus = lib.Get<PFN_ZUNTDrvGetStatus>("ZUNTDrvGetStatus");
+    auto getDevmode = lib.Get<PFN_ZUNTDrvGetDevmode>("ZUNTDrvGetDevmode");
+
+    const std::int32_t offered = checkVersion(printer.c_str());
+    ZuntDrvInitRecord record{0, version};
+    init(1, &record);
+    const ZuntDrvHandle h = enable(printer.c_str());
+    if (!h) throw HostError("settings: cannot open the settings of printer \"" + printer + "\"");
+    struct Closer {
+        PFN_ZUNTDrvDisable disable;
+        ZuntDrvHandle h;
+        ~Closer() { disable(h); }
+    } closer{disable, h};
+
+    const std::string& command = rest[0];
+    if (command == "versions" && rest.size() == 1) {
+        std::vector<std::uint8_t> bitmap(static_cast<std::size_t>(getCaps(h, 0, nullptr)));
+        getCaps(h, 0, bitmap.data());
+        std::printf("Printer \"%s\"\n  offered version          %d\n  in force                 %d\n", printer.c_str(),
+                    offered, offered < version ? offered : version);
+        PrintIds("  supported statuses      ", bitmap);
+    } else if (command == "caps" && rest.size() == 2) {
+        const std::uint32_t id = ParseNumber(rest[1], "the capability id");
+        const auto n = static_cast<std::int64_t>(getCaps(h, id, nullptr));
+        std::printf("capability %u: %lld\n", id, static_cast<long long>(n));
+        // The buffer is sized from the first answer (one element of room beyond it).
+        const bool listed = n > 0 && n < 4096 && (NameSlot(id) || IsList(id) || id == 12);
+        const std::size_t element = NameSlot(id) ? static_cast<std::size_t>(NameSlot(id)) : id == 12 ? 8 : 4;
+        std::vector<std::uint8_t> buffer(listed ? (static_cast<std::size_t>(n) + 1) * element : 0, 0);
+        const auto got = listed ? static_cast<std::int64_t>(getCaps(h, id, buffer.data())) : n;
+        if (listed && got != n) {
+            std::printf("  the list failed: %lld\n", static_cast<long long>(got));
+        } else if (listed) {
+            for (std::int64_t k = 0; k < n; ++k) {
+                const std::uint8_t* at = buffer.data() + static_cast<std::size_t>(k) * element;
+                std::int32_t v[2] = {};
+                std::memcpy(v, at, element == 8 ? 8 : 4);
+                if (NameSlot(id)) std::printf("  \"%s\"\n", reinterpret_cast<const char*>(at));
+                else if (id == 12) std::printf("  %d x %d\n", v[0], v[1]);
+                else std::printf("  %u\n", static_cast<std::uint32_t>(v[0]));
+            }
+        }
+        if (got == -1) std::printf("  last error %d\n", lastError(h));
+    } else if (command == "get" && rest.size() == 2) {
+        const std::uint32_t id = ParseNumber(rest[1], "the status id");
+        StatusValueRecord value{};
+        const std::int32_t size = getStatus(h, id, nullptr, 0);
+        std::vector<std::uint8_t> buffer(size > 0 ? static_cast<std::size_t>(size) : sizeof value, 0);
+        const std::int32_t r = size > 0 ? getStatus(h, id, buffer.data(), 0) : size;
+        std::printf("status %u: %d\n", id, r);
+        if (r >= 8) {
+            std::uint32_t version = 0, first = 0;
+            std::memcpy(&version, buffer.data(), 4);
+            std::memcpy(&first, buffer.data() + 4, 4);
+            std::printf("  structure version %u\n  value %u\n", version, first);
+        } else {
+            std::printf("  last error %d\n", lastError(h));
+        }
+    } else if (command == "set" && rest.size() == 3) {
+        const std::uint32_t id = ParseNumber(rest[1], "the status id");
+        StatusValueRecord value{1, ParseNumber(rest[2], "the value"), {}};
+        std::vector<std::uint8_t> changed(64, 0);
+        const std::int32_t r = setStatus(h, id, &value, changed.data(), 0);
+        std::printf("set status %u to %u: %d\n  last error %d\n", id, value.value, r, lastError(h));
+        changed.resize(static_cast<std::size_t>(getCaps(h, 0, nullptr)));
+        PrintIds("  changed statuses        ", changed);
+        StatusValueRecord after{};
+        if (getStatus(h, id, &after, 0) >= 8) std::printf("  now %u\n", after.value);
+    } else if (command == "devmode" && rest.size() == 2) {
+        std::vector<std::uint8_t> devmode(kZuntDrvDevmodeSize);
+        const std::int32_t n = getDevmode(h, kZuntDrvDevmodeRecompute, devmode.data());
+        if (n != kZuntDrvDevmodeSize) throw HostError("settings: the device mode could not be built");
+        std::ofstream out(rest[1], std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(devmode.data()), n);
+        if (!out) throw HostError("settings: cannot write " + rest[1]);
+        std::printf("device mode of \"%s\" (%d bytes) written to %s\n", printer.c_str(), n, rest[1].c_str());
+    } else {
+        throw HostError("settings: unknown command or wrong arguments: " + command);
+    }
+}
+
+}  // namespace zunthost

@@ -1,0 +1,13 @@
+// `zunthost settings`: the settings interface of zuntexc.dll driven as an outside
+// application drives it (the library loaded by name, only its exports called).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zunthost {
+
+// args: [--printer NAME] [--version N] versions | caps ID | get ID | set ID VALUE | devmode FILE
+void RunSettings(const std::vector<std::string>& args, const std::string& defaultPrinter);
+
+}  // namespace zunthost
