@@ -4,6 +4,7 @@
 // second install of the same printer is refused with the first left as it was.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ TEST_F(PackageInstallTest, TestMachinesCopyThePackageAndLinkTheLibraries) {
   EXPECT_EQ(SampleDescriptionText(), packageDescription);
   EXPECT_EQ(ReadTestFile(HostPathOf(u"zuntmodel.ini")), ReadTestFile(PackageDir() + "/zuntmodel.ini"));
   EXPECT_FALSE(SameFile(HostPathOf(u"zuntmodel.ini"), PackageDir() + "/zuntmodel.ini"));
-  for (const char* module : {"zuntgr", "zuntui", "zuntexc", "zuntrus"}) {
+  for (const char* module : {"zuntgr", "zuntui", "zuntexc", "zuntrus", "zuntrgm", "zunCrXX"}) {
     const std::string leaf = std::string(module) + ".dll";
     EXPECT_TRUE(SameFile(HostPathOf(std::u16string(leaf.begin(), leaf.end())), ModuleDir() + "/" + module + ".so"))
         << module;
@@ -52,8 +53,13 @@ TEST_F(PackageInstallTest, TestMachinesCopyThePackageAndLinkTheLibraries) {
   EXPECT_EQ(std::u16string(driver->pName), kSampleDriverName);
   std::vector<std::u16string> dependents;
   for (const WCHAR* p = driver->pDependentFiles; p && *p; p += dependents.back().size() + 1) dependents.emplace_back(p);
-  ASSERT_EQ(dependents.size(), 4u);
-  EXPECT_NE(dependents[1].find(u"zuntrus.dll"), std::u16string::npos);
+  // The dependent files are the manifest's list, the language libraries among them.
+  const std::vector<std::u16string> languages = {u"zuntrus.dll", u"zuntrgm.dll", u"zunCrXX.dll"};
+  for (const std::u16string& library : languages)
+    EXPECT_NE(std::find_if(dependents.begin(), dependents.end(),
+                           [&](const std::u16string& d) { return d.ends_with(library); }),
+              dependents.end())
+        << std::string(library.begin(), library.end());
   ClosePrinter(printer);
 
   // The printer exists: the second install fails and the first one's files stay.
