@@ -120,6 +120,29 @@ TEST_F(BitmapsTest, DeepBitmapsLandOpaqueAndFlagZeroDrawsNothing) {
   }
 }
 
+TEST_F(BitmapsTest, IconsComeFromThePrimaryLibrary) {
+  const auto changed = [](const Canvas& canvas) {
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        if (canvas.At(x, y) != kGreen) return true;
+    return false;
+  };
+  {
+    Canvas canvas;
+    ResDrawIcon(ctx(), canvas.dc, 0, 0, 7900);
+    EXPECT_TRUE(changed(canvas));
+  }
+  {
+    Canvas canvas;
+    ResDrawIcon(ctx(), canvas.dc, 0, 0, 7901);  // no such icon
+    ResDrawIcon(ctx(), nullptr, 0, 0, 7900);
+    ResDrawIconInWindow(ctx(), nullptr, 7900);
+    SetLanguage(6);  // no library
+    ResDrawIcon(ctx(), canvas.dc, 0, 0, 7900);
+    EXPECT_FALSE(changed(canvas));
+  }
+}
+
 // A BMP file: file header, info header, colour table, pixels.
 std::string BmpFile(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t compression,
                     std::uint32_t colorsUsed, std::size_t colorEntries, std::size_t pixelBytes) {
