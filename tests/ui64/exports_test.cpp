@@ -41,10 +41,18 @@ std::set<std::string> DynamicExports(const std::string& path) {
 }
 
 TEST(InterfaceLibrary, ExportsExactlyItsTwelveFunctions) {
-  const std::set<std::string> expected = {
-      "DevQueryPrintEx",       "DllMain",         "DrvAdvancedDocumentProperties", "DrvConvertDevMode",
-      "DrvDeviceCapabilities", "DrvDevicePropertySheets", "DrvDocumentEvent",   "DrvDocumentProperties",
-      "DrvDocumentPropertySheets", "DrvPrinterEvent", "DrvUpgradePrinter",     "PrinterProperties"};
+  const std::set<std::string> expected = {"DevQueryPrintEx",
+                                          "DllMain",
+                                          "DrvAdvancedDocumentProperties",
+                                          "DrvConvertDevMode",
+                                          "DrvDeviceCapabilities",
+                                          "DrvDevicePropertySheets",
+                                          "DrvDocumentEvent",
+                                          "DrvDocumentProperties",
+                                          "DrvDocumentPropertySheets",
+                                          "DrvPrinterEvent",
+                                          "DrvUpgradePrinter",
+                                          "PrinterProperties"};
   std::set<std::string> exported = DynamicExports(ModuleDir() + "/zuntui.so");
   // The version script's own marker is not a function.
   std::erase_if(exported, [](const std::string& name) { return name.empty(); });

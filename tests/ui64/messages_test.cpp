@@ -63,9 +63,9 @@ TEST_F(MessagesTest, TheDescriptorBuildsTheText) {
       {{4, 5, MB_ICONWARNING, MB_OK, nullptr, kMsgInsertNumbers, 8, nine, nullptr},
        u"Trays 2, 3, 4, 5, 6, 7, 8, 9 and %u are empty."},
       // %n and conversions beyond what was supplied stay as written.
-      {{2, 5, MB_ICONWARNING, MB_OK, nullptr, kMsgInsertString, 0, u"a.zsd", nullptr},
-       u"Copy \"a.zsd\" to \"%s\"?%n"},
-      {{6, 5, MB_ICONWARNING, MB_OK, nullptr, kMsgInsertString, 0, u"Job", nullptr}, u"Job uses %d% of the roll at %p."},
+      {{2, 5, MB_ICONWARNING, MB_OK, nullptr, kMsgInsertString, 0, u"a.zsd", nullptr}, u"Copy \"a.zsd\" to \"%s\"?%n"},
+      {{6, 5, MB_ICONWARNING, MB_OK, nullptr, kMsgInsertString, 0, u"Job", nullptr},
+       u"Job uses %d% of the roll at %p."},
       {{7, 5, MB_ICONWARNING, MB_OK, nullptr, kMsgInsertNumbers, 3, nine, nullptr},
        u"Staple position +002, offset 3, mark \u0004, check %#d."},
       // Without an insert the text is shown as it stands.
@@ -99,7 +99,8 @@ TEST_F(MessagesTest, CaptionZeroIsThePrinterNameAndMissingStringsAreEmpty) {
   EXPECT_EQ(MsgShow(ctx(), nullptr, 7004, MB_ICONINFORMATION, MB_OK), IDOK);
   ZUNT_MESSAGEBOX_RECORD box = Box(0);
   EXPECT_EQ(std::u16string(box.caption), kSamplePrinter);
-  EXPECT_EQ(std::u16string(box.text), u"The preset settings of this printer are being updated for the installed driver package.");
+  EXPECT_EQ(std::u16string(box.text),
+            u"The preset settings of this printer are being updated for the installed driver package.");
   EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
   EXPECT_EQ(MsgWarningOkCancel(ctx(), nullptr, 9999), IDOK);  // no such string: still shown
   box = Box(1);
@@ -173,9 +174,8 @@ TEST_F(MessagesTest, ChildWindowProceduresAreResetOnlyWhenAskedFor) {
   outside.lpfnWndProc = DefWindowProcW;
   outside.lpszClassName = UiResetWindowClasses()[1];
   ASSERT_NE(RegisterClassExW(&outside), 0);
-  HWND application =
-      CreateWindowExW(0, outside.lpszClassName, u"Drawing", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                      nullptr, nullptr);
+  HWND application = CreateWindowExW(0, outside.lpszClassName, u"Drawing", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                     nullptr, nullptr, nullptr);
   ASSERT_NE(application, nullptr);
   UiResetChildWindowProcs(ctx(), dialog);
   WNDCLASSEXW system{};

@@ -71,7 +71,7 @@ TEST_F(ResourcesTest, FreeSizesShowTheirNameAndSize) {
 }
 
 TEST_F(ResourcesTest, CustomSizesFollowTheLoadedString) {
-  ItmSetRawValue(ctx(), ITM_zdmPaperFreeSizeWidth, 4724);  // 100.0 mm
+  ItmSetRawValue(ctx(), ITM_zdmPaperFreeSizeWidth, 4724);   // 100.0 mm
   ItmSetRawValue(ctx(), ITM_zdmPaperFreeSizeLength, 9921);  // 210.0 mm
   EXPECT_EQ(Load(752, true), u"Custom paper size(100.0 x 210.0mm)");
   EXPECT_EQ(Load(13379, true), u"Input size(100.0 x 210.0mm)");

@@ -26,10 +26,18 @@ TEST_F(TextTest, FixedPointTextsFollowTheDivisorAndTheDisplayLanguage) {
     std::u16string expected;
   };
   const Case cases[] = {
-      {100, 1234, 1, u"12.34"},        {100, 1234, 4, u"12,34"},          {10000, 9876, 1, u"0.9876"},
-      {10, 2100, 1, u"210.0"},         {1000, 5, 1, u"0.005"},            {1, 42, 1, u"42"},
-      {0, 42, 1, u"42"},               {100000, 7, 1, u"7"},              {10, -5, 1, u"-0.5"},
-      {100, -1234, 4, u"-12,34"},      {1000, INT_MIN, 1, u"-2147483.648"}, {10, 7, 15, u"0,7"},
+      {100, 1234, 1, u"12.34"},
+      {100, 1234, 4, u"12,34"},
+      {10000, 9876, 1, u"0.9876"},
+      {10, 2100, 1, u"210.0"},
+      {1000, 5, 1, u"0.005"},
+      {1, 42, 1, u"42"},
+      {0, 42, 1, u"42"},
+      {100000, 7, 1, u"7"},
+      {10, -5, 1, u"-0.5"},
+      {100, -1234, 4, u"-12,34"},
+      {1000, INT_MIN, 1, u"-2147483.648"},
+      {10, 7, 15, u"0,7"},
       {100, 1234, 16, u"12.34"},
   };
   for (const Case& c : cases) {
@@ -70,8 +78,8 @@ TEST(Languages, CodesIdsAndFileNamesMeetInTheOneTable) {
   EXPECT_EQ(std::u16string(ResLanguageCodeOfFileName(nullptr)), u"us");
 
   const std::pair<LCID, std::uint16_t> locales[] = {
-      {0x0804, 16}, {0x0404, 17}, {0x0411, 0xFFFF}, {0x0011, 0}, {0x0009, 1}, {0x0407, 0xFFFF}, {0x0019, 15},
-      {0x0036, 0xFFFF},
+      {0x0804, 16}, {0x0404, 17},     {0x0411, 0xFFFF}, {0x0011, 0},
+      {0x0009, 1},  {0x0407, 0xFFFF}, {0x0019, 15},     {0x0036, 0xFFFF},
   };
   for (const auto& [lcid, id] : locales) EXPECT_EQ(ResLanguageIdOfLcid(lcid), id) << std::hex << lcid;
 

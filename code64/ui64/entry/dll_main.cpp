@@ -17,24 +17,24 @@ HINSTANCE UiGetModuleHandle() { return g_module.load(std::memory_order_acquire);
 
 BOOL UiDllMain(HINSTANCE module, DWORD reason, LPVOID) {
     switch (reason) {
-        case DLL_PROCESS_ATTACH:
-            DisableThreadLibraryCalls(reinterpret_cast<HMODULE>(module));
-            g_module.store(module, std::memory_order_release);
-            zunt::CoreSetLibraryKind(zunt::LibraryKind::Interface);
-            // This library's copy of the core decorates strings and shows its warnings.
-            ResSetStringDecorator(ResDecorateString);
-            MsgSetWarningHandler(MsgWarningWithTextBox);
-            CoreProcessAttach();
-            break;
-        case DLL_PROCESS_DETACH:
-            // Cached contexts (with their language libraries), cached descriptions, the
-            // cache locks and the settings mutex handle go with the library.
-            CoreProcessDetach();
-            MsgSetWarningHandler(nullptr);
-            ResSetStringDecorator(nullptr);
-            g_module.store(nullptr, std::memory_order_release);
-            break;
-        default: break;
+    case DLL_PROCESS_ATTACH:
+        DisableThreadLibraryCalls(reinterpret_cast<HMODULE>(module));
+        g_module.store(module, std::memory_order_release);
+        zunt::CoreSetLibraryKind(zunt::LibraryKind::Interface);
+        // This library's copy of the core decorates strings and shows its warnings.
+        ResSetStringDecorator(ResDecorateString);
+        MsgSetWarningHandler(MsgWarningWithTextBox);
+        CoreProcessAttach();
+        break;
+    case DLL_PROCESS_DETACH:
+        // Cached contexts (with their language libraries), cached descriptions, the
+        // cache locks and the settings mutex handle go with the library.
+        CoreProcessDetach();
+        MsgSetWarningHandler(nullptr);
+        ResSetStringDecorator(nullptr);
+        g_module.store(nullptr, std::memory_order_release);
+        break;
+    default: break;
     }
     return TRUE;
 }

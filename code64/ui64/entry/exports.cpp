@@ -20,8 +20,7 @@ ZUNTUI_EXPORT LONG WINAPI DrvAdvancedDocumentProperties(HWND window, HANDLE hPri
     return UiAdvancedDocumentProperties(window, hPrinter, deviceName, output, input);
 }
 
-ZUNTUI_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, PDEVMODEW in, PDEVMODEW out, PLONG needed,
-                                            DWORD mode) {
+ZUNTUI_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, PDEVMODEW in, PDEVMODEW out, PLONG needed, DWORD mode) {
     return UiConvertDevMode(printerName, in, out, needed, mode);
 }
 
@@ -34,8 +33,8 @@ ZUNTUI_EXPORT LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM
     return UiDevicePropertySheets(info, lParam);
 }
 
-ZUNTUI_EXPORT INT WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC dc, INT escape, ULONG inSize, PVOID in,
-                                          ULONG outSize, PVOID out) {
+ZUNTUI_EXPORT INT WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC dc, INT escape, ULONG inSize, PVOID in, ULONG outSize,
+                                          PVOID out) {
     return UiDocumentEvent(hPrinter, dc, escape, inSize, in, outSize, out);
 }
 

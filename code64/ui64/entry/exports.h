@@ -10,8 +10,7 @@ BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO info);
 LONG WINAPI DrvAdvancedDocumentProperties(HWND window, HANDLE hPrinter, PWSTR deviceName, PDEVMODEW output,
                                           PDEVMODEW input);
 BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, PDEVMODEW in, PDEVMODEW out, PLONG needed, DWORD mode);
-DWORD WINAPI DrvDeviceCapabilities(HANDLE hPrinter, PWSTR deviceName, WORD capability, PVOID output,
-                                   PDEVMODEW devmode);
+DWORD WINAPI DrvDeviceCapabilities(HANDLE hPrinter, PWSTR deviceName, WORD capability, PVOID output, PDEVMODEW devmode);
 LONG WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam);
 INT WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC dc, INT escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
 LONG WINAPI DrvDocumentProperties(HWND window, HANDLE hPrinter, PWSTR deviceName, PDEVMODEW output, PDEVMODEW input,

@@ -6,7 +6,7 @@
 #include "context/context.h"
 
 class PrinterInitInProgress {
-   public:
+public:
     PrinterInitInProgress() { CtxSetContextInitFlag(true); }
     ~PrinterInitInProgress() { CtxSetContextInitFlag(false); }
     PrinterInitInProgress(const PrinterInitInProgress&) = delete;

@@ -26,9 +26,7 @@ DWORD UiDeviceCapabilities(HANDLE, PWSTR, WORD, PVOID, PDEVMODEW) {
 
 LONG UiDevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return NotImplemented<LONG>(-1); }
 
-INT UiDocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID) {
-    return NotImplemented<INT>(DOCUMENTEVENT_FAILURE);
-}
+INT UiDocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID) { return NotImplemented<INT>(DOCUMENTEVENT_FAILURE); }
 
 LONG UiDocumentProperties(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW, DWORD) { return NotImplemented<LONG>(-1); }
 

@@ -89,7 +89,7 @@ int MsgWarningOkCancel(DriverContext* ctx, HWND window, std::uint16_t messageId)
 }
 
 std::int32_t MsgWarningWithTextBox(DriverContext* ctx, HWND window, std::uint16_t messageId, const WCHAR* text) {
-    const MessageDescriptor d{messageId, 0, MB_ICONWARNING, MB_OK, nullptr, kMsgInsertString, 0, text ? text : u"",
-                              nullptr};
+    const MessageDescriptor d{messageId,        0, MB_ICONWARNING,    MB_OK,  nullptr,
+                              kMsgInsertString, 0, text ? text : u"", nullptr};
     return MsgShowDescriptor(ctx, &d, OwnerOr(window));
 }

@@ -13,11 +13,11 @@ inline constexpr std::uint16_t kMsgInsertNumbers = 2;  // an array of u16 number
 
 // One message box.
 struct MessageDescriptor {
-    std::uint16_t messageId;    // string of the text (a format when an insert is given)
-    std::uint16_t captionId;    // string of the caption; 0: the printer name
-    std::uint16_t icon;         // MB_ICON* bits
-    std::uint16_t buttons;      // MB_* button bits
-    const WCHAR* prefix;        // before the message and an empty line, or null
+    std::uint16_t messageId;  // string of the text (a format when an insert is given)
+    std::uint16_t captionId;  // string of the caption; 0: the printer name
+    std::uint16_t icon;       // MB_ICON* bits
+    std::uint16_t buttons;    // MB_* button bits
+    const WCHAR* prefix;      // before the message and an empty line, or null
     std::uint16_t insertKind;
     std::uint16_t numberCount;  // kind 2: how many numbers (1 to 8 are formatted)
     const void* insert;         // kind 1: const WCHAR*; kind 2: const std::uint16_t*

@@ -61,11 +61,12 @@ int ResOpenBitmapFile(const WCHAR* path, HANDLE* file) {
     if (!file) return 0;
     *file = INVALID_HANDLE_VALUE;
     if (!path || !path[0]) return 0;
-    ScopedFile opened(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
+    ScopedFile opened(
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!opened) return 0;
     DWORD headerSize = 0;
-    if (!ReadAt(opened.get(), kFileHeaderBytes, &headerSize, sizeof headerSize) || headerSize != sizeof(BITMAPINFOHEADER))
+    if (!ReadAt(opened.get(), kFileHeaderBytes, &headerSize, sizeof headerSize) ||
+        headerSize != sizeof(BITMAPINFOHEADER))
         return 0;
     *file = opened.release();
     return 1;

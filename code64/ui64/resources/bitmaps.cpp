@@ -6,10 +6,18 @@
 namespace {
 
 constexpr ResBitmapRange kRanges[] = {
-    {8213, 10000, kResNeutralLibrary}, {6001, 6228, kResPrimaryLibrary}, {6239, 6400, kResPrimaryLibrary},
-    {7955, 7972, kResPrimaryLibrary},  {7983, 7999, kResPrimaryLibrary}, {8101, 8169, kResPrimaryLibrary},
-    {8184, 8212, kResPrimaryLibrary},  {6229, 6238, kResNeutralLibrary}, {6401, 7954, kResNeutralLibrary},
-    {7973, 7982, kResNeutralLibrary},  {8000, 8100, kResNeutralLibrary}, {8170, 8183, kResNeutralLibrary},
+    {8213, 10000, kResNeutralLibrary},
+    {6001, 6228, kResPrimaryLibrary},
+    {6239, 6400, kResPrimaryLibrary},
+    {7955, 7972, kResPrimaryLibrary},
+    {7983, 7999, kResPrimaryLibrary},
+    {8101, 8169, kResPrimaryLibrary},
+    {8184, 8212, kResPrimaryLibrary},
+    {6229, 6238, kResNeutralLibrary},
+    {6401, 7954, kResNeutralLibrary},
+    {7973, 7982, kResNeutralLibrary},
+    {8000, 8100, kResNeutralLibrary},
+    {8170, 8183, kResNeutralLibrary},
     {0, 0, 0},
 };
 

@@ -17,7 +17,8 @@ bool ResCheckDibHeader(const BITMAPINFOHEADER& h, bool compressed, ResDibLayout&
         h.biHeight > kResMaxBitmapSide)
         return false;
     const auto width = static_cast<std::uint64_t>(h.biWidth);
-    const auto height = static_cast<std::uint64_t>(h.biHeight < 0 ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight);
+    const auto height =
+        static_cast<std::uint64_t>(h.biHeight < 0 ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight);
     if (width * height > kResMaxBitmapPixels) return false;
     const std::uint64_t maxColors = bits <= 8 ? std::uint64_t{1} << bits : 0;
     std::uint64_t colors = maxColors;

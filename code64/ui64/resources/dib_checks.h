@@ -14,11 +14,11 @@ inline constexpr std::uint64_t kResMaxBitmapPixels = std::uint64_t{64} << 20;
 
 struct ResDibLayout {
     BITMAPINFOHEADER header{};
-    std::uint32_t colors = 0;      // colour-table entries
-    std::size_t infoBytes = 0;     // header and colour table
-    std::size_t rowBytes = 0;      // one uncompressed row, padded to 4 bytes
-    std::size_t imageBytes = 0;    // the pixels: rows x rowBytes, or biSizeImage when compressed
-    std::int32_t height = 0;       // absolute
+    std::uint32_t colors = 0;    // colour-table entries
+    std::size_t infoBytes = 0;   // header and colour table
+    std::size_t rowBytes = 0;    // one uncompressed row, padded to 4 bytes
+    std::size_t imageBytes = 0;  // the pixels: rows x rowBytes, or biSizeImage when compressed
+    std::int32_t height = 0;     // absolute
     bool topDown = false;
 };
 

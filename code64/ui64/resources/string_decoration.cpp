@@ -85,10 +85,8 @@ std::u16string SizeText(DriverContext* ctx, std::uint32_t width, std::uint32_t l
     const std::uint32_t w = ItmGetInDisplayUnits(ctx, 0, static_cast<std::int32_t>(width));
     const std::uint32_t l = ItmGetInDisplayUnits(ctx, 0, static_cast<std::int32_t>(length));
     char text[64];
-    if (ItmIsMetricUnit(ctx))
-        std::snprintf(text, sizeof text, "(%u.%01u x %u.%01u", w / 10, w % 10, l / 10, l % 10);
-    else
-        std::snprintf(text, sizeof text, "(%u.%02u x %u.%02u", w / 100, w % 100, l / 100, l % 100);
+    if (ItmIsMetricUnit(ctx)) std::snprintf(text, sizeof text, "(%u.%01u x %u.%01u", w / 10, w % 10, l / 10, l % 10);
+    else std::snprintf(text, sizeof text, "(%u.%02u x %u.%02u", w / 100, w % 100, l / 100, l % 100);
     std::u16string out(text, text + std::char_traits<char>::length(text));
     return out + UnitName(ctx) + u")";
 }
@@ -189,27 +187,26 @@ void ResDecorateString(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std:
     while (row->stringId && row->stringId != id) ++row;
     if (!row->stringId) return;
     switch (row->kind) {
-        case kTrayName: {
-            std::array<WCHAR, 1025> name{};
-            ItmGetString(ctx, ItmFindDescriptor(ctx, static_cast<std::uint16_t>(row->argument)), name.data(),
-                         name.size());
-            Store(Text(buffer) + u":" + Text(name.data()), buffer, capacity);
-            break;
-        }
-        case kFreeSize: DecorateFreeSize(ctx, row->argument, buffer, capacity); break;
-        case kUnitName: Store(UnitName(ctx), buffer, capacity); break;
-        case kModules: {
-            // The modules get a buffer of their own size, so no module writes past the
-            // caller's; what they leave comes back bounded.
-            std::array<WCHAR, kResDecorationEventChars> scratch{};
-            Store(Text(buffer), scratch.data(), static_cast<std::int32_t>(scratch.size()));
-            ResDecorationEventRecord record{id, scratch.data()};
-            CtxFireModuleEvent(ctx, kResDecorationEvent, &record);
-            scratch.back() = 0;
-            Store(Text(scratch.data()), buffer, capacity);
-            break;
-        }
-        case kFreeSizeLimits: DecorateLimits(ctx, id, buffer, capacity); break;
-        default: break;  // kind 6: the custom media names are not part of this build
+    case kTrayName: {
+        std::array<WCHAR, 1025> name{};
+        ItmGetString(ctx, ItmFindDescriptor(ctx, static_cast<std::uint16_t>(row->argument)), name.data(), name.size());
+        Store(Text(buffer) + u":" + Text(name.data()), buffer, capacity);
+        break;
+    }
+    case kFreeSize: DecorateFreeSize(ctx, row->argument, buffer, capacity); break;
+    case kUnitName: Store(UnitName(ctx), buffer, capacity); break;
+    case kModules: {
+        // The modules get a buffer of their own size, so no module writes past the
+        // caller's; what they leave comes back bounded.
+        std::array<WCHAR, kResDecorationEventChars> scratch{};
+        Store(Text(buffer), scratch.data(), static_cast<std::int32_t>(scratch.size()));
+        ResDecorationEventRecord record{id, scratch.data()};
+        CtxFireModuleEvent(ctx, kResDecorationEvent, &record);
+        scratch.back() = 0;
+        Store(Text(scratch.data()), buffer, capacity);
+        break;
+    }
+    case kFreeSizeLimits: DecorateLimits(ctx, id, buffer, capacity); break;
+    default: break;  // kind 6: the custom media names are not part of this build
     }
 }

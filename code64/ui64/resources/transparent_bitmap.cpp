@@ -11,7 +11,7 @@ namespace {
 
 // A memory DC with one bitmap selected, both released with it.
 class MemoryCanvas {
-   public:
+public:
     MemoryCanvas(HDC compatibleWith, HBITMAP bitmap) : dc_(CreateCompatibleDC(compatibleWith)), bitmap_(bitmap) {
         if (dc_ && bitmap_) old_ = SelectObject(dc_, bitmap_);
     }
@@ -28,7 +28,7 @@ class MemoryCanvas {
     HDC dc() const { return dc_; }
     HBITMAP bitmap() const { return bitmap_; }
 
-   private:
+private:
     HDC dc_;
     HBITMAP bitmap_;
     HANDLE old_ = nullptr;
@@ -89,8 +89,8 @@ void ResDrawTransparentBitmap(DriverContext* ctx, HDC dc, RECT area, int x, int 
             auto* colors = reinterpret_cast<RGBQUAD*>(adjusted.data() + sizeof(BITMAPINFOHEADER));
             for (std::uint32_t i = 0; i < dib.colors; ++i) colors[i] = UiPreviewAdjustColor(ctx, colors[i]);
             // Over the picture itself, which its memory DC holds at (0, 0).
-            SetDIBitsToDevice(picture.dc(), 0, 0, static_cast<DWORD>(info.bmWidth), static_cast<DWORD>(info.bmHeight), 0,
-                              0, 0, static_cast<UINT>(dib.height), bits,
+            SetDIBitsToDevice(picture.dc(), 0, 0, static_cast<DWORD>(info.bmWidth), static_cast<DWORD>(info.bmHeight),
+                              0, 0, 0, static_cast<UINT>(dib.height), bits,
                               reinterpret_cast<const BITMAPINFO*>(adjusted.data()), DIB_RGB_COLORS);
         }
         // Key pixels of the picture become black; the inverted mask keeps the destination

@@ -57,7 +57,8 @@ std::uint16_t ResLanguageIdOfLangId(std::uint16_t primary, std::uint16_t sub) {
 }
 
 std::uint16_t ResLanguageIdOfLcid(LCID lcid) {
-    return ResLanguageIdOfLangId(static_cast<std::uint16_t>(lcid & 0x3FF), static_cast<std::uint16_t>((lcid >> 10) & 0x3F));
+    return ResLanguageIdOfLangId(static_cast<std::uint16_t>(lcid & 0x3FF),
+                                 static_cast<std::uint16_t>((lcid >> 10) & 0x3F));
 }
 
 std::uint16_t ResGetUserLanguageId() { return ResLanguageIdOfLcid(GetUserDefaultLCID()); }

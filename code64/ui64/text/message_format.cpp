@@ -11,7 +11,7 @@ constexpr int kMaxWidth = 256;
 struct Conversion {
     std::size_t length = 0;  // characters of the whole conversion, '%' included
     bool leftAlign = false;
-    std::string flags;       // the flag characters as written
+    std::string flags;  // the flag characters as written
     int width = -1;
     int precision = -1;
     char16_t lengthModifier = 0;  // 'h', 'l' or 0 (ll, I64 and the like are not taken)
@@ -56,8 +56,7 @@ Conversion Parse(std::u16string_view format, std::size_t at) {
 }
 
 bool IsIntegerType(char16_t type) {
-    return type == u'd' || type == u'i' || type == u'u' || type == u'x' || type == u'X' || type == u'o' ||
-           type == u'c';
+    return type == u'd' || type == u'i' || type == u'u' || type == u'x' || type == u'X' || type == u'o' || type == u'c';
 }
 
 std::u16string Pad(std::u16string text, const Conversion& c) {
