@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/library_kind.h"
+#include "defaults/common_block.h"
 #include "devmode/devmode_merge.h"
 #include "items/devmode_identity.h"
 #include "items/devmode_members.h"
@@ -189,6 +190,26 @@ TEST_F(DevmodeMergeTest, OwnRecordReappliedFollowsTheRegistryForTheCompanions) {
         EXPECT_EQ(DmGetPreviewAppFlag(ctx.get()), companion);
         EXPECT_EQ(DmGetBinderAppFlag(ctx.get()), companion);
         EXPECT_EQ(DmGetNoPermissionFlag(ctx.get()), 1);
+    }
+}
+
+// A common-block request is applied by the interface library alone, and marks the
+// merge, which then ends with the derived items refreshed.
+TEST_F(DevmodeMergeTest, CommonBlockRequestOnlyInTheInterfaceLibrary) {
+    for (auto kind : {zunt::LibraryKind::Interface, zunt::LibraryKind::Service, zunt::LibraryKind::Graphics}) {
+        zunt::CoreSetLibraryKind(kind);
+        SCOPED_TRACE(static_cast<int>(kind));
+        ContextPtr ctx = Open();
+        ASSERT_NE(ctx, nullptr);
+        Incoming in(ctx.get());
+        MakeIncoming(in, Class::Same);
+        CommonBlockRequest request{};
+        request.present = 1;
+        std::memcpy(in.record()->priv.commonMember, &request, sizeof request);
+        ASSERT_EQ(DmMergeDevmode(ctx.get(), in.Handed(), 0x8), 1);
+        const bool applied = ctx->work->mergeFlags & static_cast<std::int32_t>(kMergeCommonBlockApplied);
+        EXPECT_EQ(applied, kind == zunt::LibraryKind::Interface);
+        EXPECT_EQ(MarkerOf(ctx->devmode), kMarker);
     }
 }
 
