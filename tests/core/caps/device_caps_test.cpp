@@ -172,10 +172,10 @@ TEST_F(CapsTest, FreeAndCustomSizesShowTheirOwnNameAndSize) {
 }
 
 TEST_F(CapsTest, BinsAndModuleEvent33) {
-    // The sample's automatic tray has no listed value name: the codes fail, the names
-    // are still given.
+    // The sample's four trays, the automatic choice first, each with its code and name.
     ASSERT_NE(OpenText(SampleDescriptionText()), nullptr);
-    EXPECT_EQ(CapGetBins(Ctx(), nullptr), -1);
+    ASSERT_EQ(CapGetBins(Ctx(), nullptr), 4);
+    EXPECT_EQ(Bins().front(), DMBIN_AUTO);
     EXPECT_EQ(CapGetBinNames(Ctx(), nullptr, kCapBinNameChars), 4);
     ctx_.reset();
 
