@@ -1,0 +1,125 @@
+// The settings interface of zuntexc.dll as an application calls it, loaded by name, on
+// the sample printer of a machine of its own under the temporary folder: opening and
+// closing a handle with the caches warm, asking every capability (count, then list),
+// the all-capabilities gather, and a single-value set that builds the changed-status
+// bitmap.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/machine.h"
+#include "support/sample_printer.h"
+#include "windows.h"
+#include "winspool.h"
+#include "zunt/api/zuntdrv_api.h"
+
+namespace {
+
+constexpr char kPrinter[] = "ZUNT Sample";
+
+struct Api {
+    PFN_ZUNTDrvCheckAPIVer check;
+    PFN_ZUNTDrvInit init;
+    PFN_ZUNTDrvEnable enable;
+    PFN_ZUNTDrvDisable disable;
+    PFN_ZUNTDrvGetCaps caps;
+    PFN_ZUNTDrvSetStatus set;
+};
+
+const Api& Library() {
+    static const Api api = [] {
+        const auto dir = std::filesystem::temp_directory_path() / ("zunt-api-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        setenv("ZUNT_MACHINE", dir.c_str(), 1);
+        if (!getenv("ZUNT_MODULE_PATH")) setenv("ZUNT_MODULE_PATH", ZUNT_BENCH_MODULE_DIR, 1);
+        if (!ZuntMachineCreate(dir.c_str())) std::abort();
+        std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        HANDLE printer = nullptr;
+        if (!zunt::test::InstallSamplePrinter(text.str(), &printer)) std::abort();
+        ClosePrinter(printer);
+        HMODULE module = LoadLibraryW(u"zuntexc.dll");
+        if (!module) std::abort();
+        Api a{reinterpret_cast<PFN_ZUNTDrvCheckAPIVer>(GetProcAddress(module, "ZUNTDrvCheckAPIVer")),
+              reinterpret_cast<PFN_ZUNTDrvInit>(GetProcAddress(module, "ZUNTDrvInit")),
+              reinterpret_cast<PFN_ZUNTDrvEnable>(GetProcAddress(module, "ZUNTDrvEnable")),
+              reinterpret_cast<PFN_ZUNTDrvDisable>(GetProcAddress(module, "ZUNTDrvDisable")),
+              reinterpret_cast<PFN_ZUNTDrvGetCaps>(GetProcAddress(module, "ZUNTDrvGetCaps")),
+              reinterpret_cast<PFN_ZUNTDrvSetStatus>(GetProcAddress(module, "ZUNTDrvSetStatus"))};
+        a.check(kPrinter);
+        const ZuntDrvInitRecord record{0, kZuntDrvApiVersionMax};
+        a.init(1, &record);
+        // Warm the description cache and the printer's stores.
+        a.disable(a.enable(kPrinter));
+        return a;
+    }();
+    return api;
+}
+
+void BM_EnableDisable(benchmark::State& state) {
+    const Api& api = Library();
+    for (auto _ : state) {
+        const ZuntDrvHandle h = api.enable(kPrinter);
+        benchmark::DoNotOptimize(h);
+        api.disable(h);
+    }
+}
+BENCHMARK(BM_EnableDisable)->Unit(benchmark::kMillisecond);
+
+// Every capability id of the newest version, as a gather asks them.
+void BM_EveryCapability(benchmark::State& state) {
+    const Api& api = Library();
+    const ZuntDrvHandle h = api.enable(kPrinter);
+    std::vector<std::uint8_t> buffer(4096 * 260);
+    for (auto _ : state) {
+        for (std::uint32_t id = 1; id <= 282; ++id) {
+            if (id == 128) id = 257;
+            const auto n = api.caps(h, id, nullptr);
+            if (n > 0 && n < 4096) api.caps(h, id, buffer.data());
+        }
+    }
+    api.disable(h);
+}
+BENCHMARK(BM_EveryCapability)->Unit(benchmark::kMillisecond);
+
+// The gather into one record and its free. On the sample as shipped the bin names cannot
+// be listed, so the gather stops there (counter "failed").
+void BM_GatherAllCapabilities(benchmark::State& state) {
+    const Api& api = Library();
+    const ZuntDrvHandle h = api.enable(kPrinter);
+    std::int64_t failed = 0;
+    for (auto _ : state) {
+        const auto record = api.caps(h, kZuntDrvCapsGatherAll, nullptr);
+        if (!record) ++failed;
+        api.caps(h, kZuntDrvCapsFreeAll, reinterpret_cast<void*>(record));
+    }
+    state.counters["failed"] = static_cast<double>(failed) / static_cast<double>(state.iterations());
+    api.disable(h);
+}
+BENCHMARK(BM_GatherAllCapabilities)->Unit(benchmark::kMillisecond);
+
+// Copies set to 1 and 2 in turn, with the changed-status bitmap built.
+void BM_SetCopiesWithChangedBitmap(benchmark::State& state) {
+    const Api& api = Library();
+    const ZuntDrvHandle h = api.enable(kPrinter);
+    std::uint8_t changed[64] = {};
+    std::uint32_t copies = 1;
+    std::int64_t failed = 0;
+    for (auto _ : state) {
+        StatusValueRecord record{1, copies, {}};
+        if (api.set(h, 9, &record, changed, 0) != 0) ++failed;
+        copies = copies == 1 ? 2 : 1;
+    }
+    state.counters["failed"] = static_cast<double>(failed);
+    api.disable(h);
+}
+BENCHMARK(BM_SetCopiesWithChangedBitmap)->Unit(benchmark::kMillisecond);
+
+}  // namespace
