@@ -4,13 +4,18 @@
 // filter plug-ins, and a job header that cannot be made.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/machine.h"
+#include "context/context.h"
 #include "harness.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
 #include "winspool.h"
@@ -105,8 +110,9 @@ class JobTest : public MachineTest {
   }
 
   // GDI's side of a document: the spooler's job (its bytes go to kJobFile at its end),
-  // the library and a DC; then DrvStartDoc.
-  BOOL StartJob(const std::u16string& title = u"Test page") {
+  // the library and a DC (with the printer's device mode unless one is given); then
+  // DrvStartDoc.
+  BOOL StartJob(const std::u16string& title = u"Test page", DEVMODEW* devmode = nullptr) {
     DOC_INFO_1W doc{const_cast<LPWSTR>(title.c_str()), const_cast<LPWSTR>(kJobFile.c_str()), nullptr};
     jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
     EXPECT_NE(jobId_, 0u);
@@ -117,7 +123,7 @@ class JobTest : public MachineTest {
     EXPECT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, driverInfo.data(), needed, &needed));
     driver_ = Driver::Load(reinterpret_cast<DRIVER_INFO_2W*>(driverInfo.data())->pDriverPath);
     if (!driver_) return FALSE;
-    dc_ = Dc::Create(*driver_, printer_, PrinterDevmode());
+    dc_ = Dc::Create(*driver_, printer_, devmode ? devmode : PrinterDevmode());
     if (!dc_) return FALSE;
     return dc_->StartDoc(title, jobId_);
   }
@@ -176,6 +182,23 @@ TEST_F(JobTest, AfterAResetTheNextPageHasAJobHeaderAndNoJobName) {
   EXPECT_TRUE(decoded.ok()) << decoded.dump;
   EXPECT_EQ(Opcodes(decoded), (std::vector<std::uint8_t>{F3, F3, F4, F0, F5, F1, F3, F4, F0, F5, F1}));
   EXPECT_EQ(decoded.jobHeaders, 2u);
+}
+
+TEST_F(JobTest, ThePassthroughJobsFirstPageHasNoPageFraming) {
+  // The printer's default record with bit 0 of the private flags word (item 704) set:
+  // the application sends the printer's data itself on the first page.
+  std::vector<BYTE> record(DmGetDevmodeSize());
+  {
+    ContextPtr ctx(CtxOpen(printer_, printer_, nullptr, CTX_KIND_GENERAL));
+    ASSERT_TRUE(ctx && ctx->devmode);
+    ItmSetRawValue(ctx.get(), ITM_704, 1);
+    std::memcpy(record.data(), ctx->devmode, record.size());
+  }
+  ASSERT_TRUE(StartJob(u"Test page", reinterpret_cast<DEVMODEW*>(record.data())));
+  ASSERT_TRUE(Page());
+  ASSERT_TRUE(Page());
+  const auto decoded = EndJob();
+  EXPECT_EQ(Opcodes(decoded), (std::vector<std::uint8_t>{F3, F3, F4, F0, F5, F1})) << decoded.dump;
 }
 
 TEST_F(JobTest, TheJobNameLineCarriesATitleItCannotBreak) {
