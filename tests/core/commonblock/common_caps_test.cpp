@@ -3,6 +3,7 @@
 // trays, no finishers, 600 and 300 dpi).
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "caps/common_caps.h"
@@ -11,6 +12,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/devmode_members.h"
+#include "description_fixture.h"
 #include "rules_test_support.h"
 
 namespace zunt::test {
@@ -69,6 +71,21 @@ TEST_F(CommonCapsTest, TheRecordIsBuiltAndTheRequestCleared) {
     for (std::uint8_t b : Private().commonMember) EXPECT_EQ(b, 0);
   }
   EXPECT_EQ(DmBuildCommonCaps(nullptr), 0);
+}
+
+// A colour option one of whose values has no value-name row for dmColor: the codes
+// cannot be reported.
+class OptionCodesTest : public DescriptionTest {};
+
+TEST_F(OptionCodesTest, AValueWithoutAListedNameRowFailsTheList) {
+  std::string text = SampleDescriptionText();
+  const std::string mono = "*ZUD_Color IDS_COLOR_MONO:";
+  const std::size_t at = text.find(mono);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, mono.size(), "*ZUD_Color IDS_PAPERSIZE_A4:");
+  DriverContext* ctx = Open(text);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(CapListOptionCodes(ctx, nullptr, ITM_dmColor), -1);
 }
 
 }  // namespace
