@@ -9,6 +9,7 @@
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "defaults/common_block.h"
+#include "defaults/derived_items.h"
 #include "defaults/device_query_seam.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -212,6 +213,25 @@ TEST_F(CommonBlockTest, TheOtherLibrariesIgnoreRequests) {
     EXPECT_EQ(DmApplyCommonBlock(ctx_.get(), copy_.get()), 1);
     EXPECT_EQ(StoredOf(copy_.get()), before);
   }
+}
+
+TEST_F(CommonBlockTest, AServiceBuildsDeviceModeCarriesNoRequest) {
+  // The service library's header: an empty mark, version 0, both blocks zero.
+  CoreSetLibraryKind(LibraryKind::Service);
+  {
+    RecordScope scope(ctx_.get(), copy_.get());
+    DmWriteCommonBlockHeader(ctx_.get());
+  }
+  CoreSetLibraryKind(LibraryKind::Interface);
+  EXPECT_EQ(copy_->priv.commonMark[0], 0);
+  EXPECT_EQ(copy_->priv.commonVersion, 0);
+  const std::vector<std::uint8_t> before = StoredOf(copy_.get());
+  EXPECT_EQ(DmApplyCommonBlock(ctx_.get(), copy_.get()), 1);
+  EXPECT_EQ(StoredOf(copy_.get()), before);
+  // The same device mode with a request marked present is honoured.
+  Ask(5, 3);
+  EXPECT_EQ(DmApplyCommonBlock(ctx_.get(), copy_.get()), 1);
+  EXPECT_EQ(InCopy(ITM_zdmStapleType), 33u);
 }
 
 TEST_F(CommonBlockTest, OnlyTheListedItemsCanBeSet) {
