@@ -260,7 +260,9 @@ class StreamReader {
   void Summarise() {
     std::string s = Number(result_.pages.size()) + " pages, " + Number(result_.recordCount()) + " records, " +
                     Number(size_) + " bytes; " + Number(result_.jobHeaders) + " job headers, ";
-    s += result_.hasJobName ? "job name \"" + result_.jobName + "\"" : std::string("no job name");
+    std::string name;
+    for (char c : result_.jobName) AppendByte(name, static_cast<std::uint8_t>(c));
+    s += result_.hasJobName ? "job name \"" + name + "\"" : std::string("no job name");
     s += ", " + Number(result_.settingsBlocks) + " settings blocks; ";
     s += result_.errors.empty() ? std::string("no faults") : Number(result_.errors.size()) + " faults";
     result_.summary = s;
