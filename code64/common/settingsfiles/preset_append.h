@@ -1,0 +1,9 @@
+// The feature modules' append to the preset list, which the core calls when it installs
+// preset files of a package.
+#pragma once
+#include "zunt/context/driver_context.h"
+
+// With n = "Count" of the printer's section of the settings INI: "PresetList<n>" = file,
+// "PresetList<n>Name" = name, "PresetList<n>Comment" = comment, then "Count" = n + 1;
+// the per-preset value cache is freed. The limit of 16 entries is the callers' to keep.
+void UcfAppendPreset(DriverContext* ctx, const WCHAR* file, const WCHAR* name, const WCHAR* comment);
