@@ -262,9 +262,11 @@ BOOL SfileCheckDataCopy(const WCHAR*, DriverContext*) { return TRUE; }
 
 BOOL SfileExpandNameEx(WCHAR* path, std::uint32_t capacity, int mode, DriverContext* ctx) {
     if (!path || capacity == 0) return FALSE;
+    const std::u16string_view name(path, std::find(path, path + capacity, u'\0') - path);
+    if (name.size() == capacity) return FALSE;  // not terminated inside the buffer
     if (PathIsAbsolute(path)) return TRUE;
     const bool driverBased = mode == 1 && SysIsNt5OrLater();
-    const std::u16string result = ExpandedName(path, driverBased, ctx);
+    const std::u16string result = ExpandedName(name, driverBased, ctx);
     if (result.empty() || result.size() >= std::min(capacity, kPathChars)) return FALSE;
     PathPutText(path, capacity, result);
     return TRUE;

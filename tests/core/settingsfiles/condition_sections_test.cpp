@@ -268,6 +268,9 @@ TEST_F(ConditionSectionsTest, ResolveNameNeedsAShortExtensionAndRoom) {
     WCHAR small[16] = u"pre.zsd";
     EXPECT_FALSE(SfileExpandNameEx(small, 16, 1, ctx()));
     EXPECT_EQ(std::u16string(small), u"pre.zsd");
+    // A name without its zero inside the buffer is refused, not read past the end.
+    WCHAR unterminated[4] = {u'a', u'.', u'z', u's'};
+    EXPECT_FALSE(SfileExpandNameEx(unterminated, 4, 0, ctx()));
 }
 
 TEST_F(ConditionSectionsTest, DriverDirRelativeAndPresetExtension) {
