@@ -55,7 +55,10 @@ TEST_F(ResourcesTest, UnitNamesFollowTheDisplayUnit) {
 }
 
 TEST_F(ResourcesTest, FreeSizesShowTheirNameAndSize) {
-  // The model's default free sizes: 9921 x 14031 in 1/1200 inch.
+  // The model's default free sizes (9921 x 14031 in 1/1200 inch) in the cache, as the
+  // custom-size page's reset leaves them; marked loaded, so no stored size replaces them.
+  UlistLoadDefaultFreeSizes(ctx());
+  CtxAddPendingUpdates(ctx(), kFreeSizesLoadedBit);
   EXPECT_EQ(Load(109, true), u"Free size 1(210.0 x 297.0mm)");
   SetMetric(false);
   EXPECT_EQ(Load(110, true), u"Free size 2(8.27 x 11.70inch)");

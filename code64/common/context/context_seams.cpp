@@ -46,31 +46,4 @@ int JcPushValues(DriverContext* ctx, std::uint32_t kindMask) {
     return push ? push(ctx, kindMask) : 0;
 }
 
-std::uint16_t UlistPaperToFreeSizeIndex(std::uint32_t paper, DriverContext*) {
-    const std::uint16_t code = static_cast<std::uint16_t>(paper);
-    if (code >= 384 && code <= 393) return static_cast<std::uint16_t>(code - 384);
-    if (code == 256) return 10;
-    if (code == 448) return 11;
-    return 0;
-}
-
-void UlistFreeSizeFromCustom(DriverContext* ctx, std::uint32_t paper, std::uint16_t index) {
-    if (!ctx || !ctx->work || index >= std::size(ctx->work->freeSizes)) return;
-    std::uint16_t first;
-    if (paper == 256) first = ITM_zdmPaperFreeSizeWidth;
-    else if (paper == 448) first = ITM_zdmPrintFreeSizeWidth;
-    else return;
-    std::uint8_t* row = ctx->work->freeSizes[index].bytes;
-    const std::uint32_t width = static_cast<std::uint32_t>(ItmGetValue(ctx, first));
-    const std::uint32_t length = static_cast<std::uint32_t>(ItmGetValue(ctx, first + 1));
-    const std::uint16_t tray = static_cast<std::uint16_t>(ItmGetRawValue(ctx, first + 2));
-    const std::uint16_t orient = static_cast<std::uint16_t>(ItmGetRawValue(ctx, first + 3));
-    std::memcpy(row + kFreeSizeRowWidthAt, &width, sizeof width);
-    std::memcpy(row + kFreeSizeRowLengthAt, &length, sizeof length);
-    std::memcpy(row + kFreeSizeRowTrayAt, &tray, sizeof tray);
-    std::memcpy(row + kFreeSizeRowOrientAt, &orient, sizeof orient);
-}
-
-void UlistLoadFreeSize(DriverContext*, std::int32_t) {}
-
 int UcfGetFreeSizeControlRange(DriverContext*, const ControlRecord*, std::int32_t*, std::int32_t*) { return 0; }

@@ -2,7 +2,6 @@
 // not written yet. Each answers as the context must behave until its part arrives,
 // which replaces the function here with the real one (same name, same contract).
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
 #include "storage/item_store.h"
@@ -31,21 +30,6 @@ using JcPushHandler = int (*)(DriverContext* ctx, std::uint32_t kindMask);
 void JcSetPushHandler(JcPushHandler handler);
 int JcPushValues(DriverContext* ctx, std::uint32_t kindMask);
 
-// Free sizes. The cache row of a free-size index: list name and name (64 bytes each),
-// width and length in 1/1200 inch, tray and orientation stored values.
-inline constexpr std::size_t kFreeSizeRowWidthAt = 128;
-inline constexpr std::size_t kFreeSizeRowLengthAt = 132;
-inline constexpr std::size_t kFreeSizeRowTrayAt = 136;
-inline constexpr std::size_t kFreeSizeRowOrientAt = 138;
-// The free-size index of a paper code: 384-393 give 0-9, 256 gives 10, 448 gives 11,
-// any other code 0.
-std::uint16_t UlistPaperToFreeSizeIndex(std::uint32_t paper, DriverContext* ctx);
-// Row `index` takes the custom-size items (340-343 for code 256, 344-347 for 448);
-// other codes change nothing.
-void UlistFreeSizeFromCustom(DriverContext* ctx, std::uint32_t paper, std::uint16_t index);
-// Items 915-919 take stored free size `number` (0-9): no free-size store yet, so they
-// keep what they hold.
-void UlistLoadFreeSize(DriverContext* ctx, std::int32_t number);
 // The custom-size module's range of a size control (maximum, minimum in 1/1200 inch):
 // no feature module answers yet, so 0 and nothing written.
 int UcfGetFreeSizeControlRange(DriverContext* ctx, const ControlRecord* control, std::int32_t* maximum,

@@ -10,6 +10,7 @@
 #include "items/held_value.h"
 #include "items/item_ids.h"
 #include "items/units.h"
+#include "userlists/free_sizes.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "model/model_operations.h"
 #include "paper/paper_items.h"
 #include "rules/permitted_values.h"
+#include "userlists/free_sizes.h"
 #include "windows.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "paths/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules/devmode_upgrade.h"
+#include "settingsfiles/free_size_store.h"
 #include "settingsfiles/job_control_seams.h"
 #include "settingsfiles/userlist_events.h"
 #include "settingsfiles/userlist_seams.h"
@@ -161,7 +162,11 @@ void NormalisePlainLoad(DriverContext* ctx, const WCHAR* printerName, std::int32
         UlistSaveFreeSize(ctx, n);
         UlistFreeSizeFromCurrent(ctx, static_cast<std::uint16_t>(n));
     }
-    if (const std::int32_t n = ItmGetPaperFreeSizeIndex(ctx); n >= 0) {
+    // A source size without width or length was not in the file: storing it would wipe
+    // the user's free size n.
+    const bool sourceHasExtent =
+        ItmGetRawValue(ctx, ITM_wdmSrcFreeSizeWidth) != 0 && ItmGetRawValue(ctx, ITM_wdmSrcFreeSizeLength) != 0;
+    if (const std::int32_t n = ItmGetPaperFreeSizeIndex(ctx); n >= 0 && sourceHasExtent) {
         UlistFreeSizeFromSource(ctx, static_cast<std::uint16_t>(n));
         UlistFreeSizeToCurrent(ctx, static_cast<std::uint16_t>(n));
         UlistSaveFreeSize(ctx, n);

@@ -2,9 +2,6 @@
 
 #include <cstdint>
 
-void UlistSaveFreeSize(DriverContext*, std::int32_t) {}
-void UlistLoadSourceFreeSize(DriverContext*, std::int32_t) {}
-void UlistFreeSizeFromSource(DriverContext*, std::uint16_t) {}
 void UlistApplyStamp(DriverContext*, std::int32_t) {}
 void UlistSaveStamp(DriverContext*, std::int32_t) {}
 std::int32_t UlistGetStampCount(DriverContext*) { return INT32_MAX; }

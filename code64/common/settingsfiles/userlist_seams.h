@@ -1,5 +1,5 @@
-// Calls of the settings files into the user lists (presets, quality lists, stamps, free
-// sizes), the copies of quality files in the data folder and the default-settings text,
+// Calls of the settings files into the user lists (presets, quality lists, stamps), the
+// copies of quality files in the data folder and the default-settings text,
 // which are not built yet. Each does nothing (and answers so that its caller changes
 // nothing); the user-lists issue replaces them here with the real ones, same names and
 // contracts.
@@ -8,12 +8,6 @@
 
 #include "zunt/context/driver_context.h"
 
-// Stored free size n (0-9) := items 915-919: nothing stored yet.
-void UlistSaveFreeSize(DriverContext* ctx, std::int32_t n);
-// Items 920-924 := stored free size n: nothing read; the items keep their values.
-void UlistLoadSourceFreeSize(DriverContext* ctx, std::int32_t n);
-// Cache row n := items 920-924: the row keeps its values.
-void UlistFreeSizeFromSource(DriverContext* ctx, std::uint16_t n);
 // The watermark items := stored stamp n: nothing read.
 void UlistApplyStamp(DriverContext* ctx, std::int32_t n);
 // Stored stamp n := the watermark items: nothing stored.

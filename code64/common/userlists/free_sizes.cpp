@@ -1,21 +1,25 @@
 #include "userlists/free_sizes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 
-#include "context/context_seams.h"
+#include "core/library_kind.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "items/units.h"
 #include "language/resource_strings.h"
+#include "paths/printer_paths.h"
 #include "storage/ini_access.h"
 
 namespace {
 
-constexpr std::size_t kRowListNameAt = 0;
-constexpr std::size_t kRowNameAt = 64;
-constexpr std::int32_t kRowTextBytes = 64;
+constexpr std::size_t kRowListNameAt = kFreeSizeRowListNameAt;
+constexpr std::size_t kRowNameAt = kFreeSizeRowNameAt;
+constexpr std::int32_t kRowTextBytes = static_cast<std::int32_t>(kFreeSizeRowTextBytes);
 constexpr std::uint16_t kFirstNameString = 109;  // resource strings 109-118 name free sizes 1-10
 
 // Defaults of a size the model INI does not give (A4 in 1/1200 inch, the bypass, portrait).
@@ -70,12 +74,42 @@ std::u16string SectionOf(DriverContext* ctx, std::int32_t number) {
     return section;
 }
 
+// Cache row := the five items from `first` (name, width, length, tray, orientation).
+void RowFromItems(DriverContext* ctx, std::uint16_t index, std::uint16_t first) {
+    std::uint8_t* row = Row(ctx, index);
+    if (!row) return;
+    Put(row, kFreeSizeRowWidthAt, static_cast<std::uint32_t>(ItmGetValue(ctx, first + 1)));
+    Put(row, kFreeSizeRowLengthAt, static_cast<std::uint32_t>(ItmGetValue(ctx, first + 2)));
+    Put(row, kFreeSizeRowTrayAt, static_cast<std::uint16_t>(ItmGetRawValue(ctx, first + 3)));
+    Put(row, kFreeSizeRowOrientAt, static_cast<std::uint16_t>(ItmGetRawValue(ctx, first + 4)));
+    std::array<WCHAR, kRowTextBytes + 1> text{};
+    ItmGetString(ctx, ItmFindDescriptor(ctx, first), text.data(), text.size());
+    PutText(row, kRowNameAt, text.data());
+    if (zunt::CoreLibraryKind() == zunt::LibraryKind::Graphics) {
+        // The graphics library lists a free size under its bare name.
+        PutText(row, kRowListNameAt, text.data());
+        return;
+    }
+    // The row's name and size are in place before the decoration reads them.
+    text.fill(0);
+    ResLoadString(ctx, static_cast<std::uint16_t>(kFirstNameString + index), text.data(),
+                  static_cast<std::int32_t>(text.size()), 1);
+    PutText(row, kRowListNameAt, text.data());
+}
+
 const WCHAR* KeyOf(DriverContext* ctx, std::uint16_t item, const WCHAR* fallback) {
     const WCHAR* key = ItmGetMemberName(ctx, item);
     return key && key[0] ? key : fallback;
 }
 
 }  // namespace
+
+static_assert(ITM_wdmFreeSize1Width == 1118 && ITM_wdmFreeSize10Orient == 1157);
+const FreeSizeItemRow kFreeSizeItemTable[kFreeSizeSlots + 1] = {
+    {1118, 1119, 1120, 1121}, {1122, 1123, 1124, 1125}, {1126, 1127, 1128, 1129}, {1130, 1131, 1132, 1133},
+    {1134, 1135, 1136, 1137}, {1138, 1139, 1140, 1141}, {1142, 1143, 1144, 1145}, {1146, 1147, 1148, 1149},
+    {1150, 1151, 1152, 1153}, {1154, 1155, 1156, 1157}, {0, 0, 0, 0},
+};
 
 FreeSizeFields UlistGetFreeSizeFields(DriverContext* ctx, std::uint16_t index) {
     const std::uint8_t* row = Row(ctx, index);
@@ -88,24 +122,38 @@ void UlistFreeSizeToCurrent(DriverContext* ctx, std::uint16_t index) { RowToItem
 void UlistFreeSizeToSource(DriverContext* ctx, std::uint16_t index) { RowToItems(ctx, index, ITM_wdmSrcFreeSizeName); }
 
 void UlistFreeSizeFromCurrent(DriverContext* ctx, std::uint16_t index) {
+    RowFromItems(ctx, index, ITM_wdmFreeSizeName);
+}
+void UlistFreeSizeFromSource(DriverContext* ctx, std::uint16_t index) {
+    RowFromItems(ctx, index, ITM_wdmSrcFreeSizeName);
+}
+
+void UlistFreeSizeFromCustom(DriverContext* ctx, std::uint32_t paper, std::uint16_t index) {
     std::uint8_t* row = Row(ctx, index);
     if (!row) return;
-    Put(row, kFreeSizeRowWidthAt, static_cast<std::uint32_t>(ItmGetValue(ctx, ITM_wdmFreeSizeWidth)));
-    Put(row, kFreeSizeRowLengthAt, static_cast<std::uint32_t>(ItmGetValue(ctx, ITM_wdmFreeSizeLength)));
-    Put(row, kFreeSizeRowTrayAt, static_cast<std::uint16_t>(ItmGetRawValue(ctx, ITM_wdmFreeSizeTray)));
-    Put(row, kFreeSizeRowOrientAt, static_cast<std::uint16_t>(ItmGetRawValue(ctx, ITM_wdmFreeSizeOrient)));
-    std::array<WCHAR, kRowTextBytes + 1> text{};
-    ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmFreeSizeName), text.data(), text.size());
-    PutText(row, kRowNameAt, text.data());
-    text.fill(0);
-    ResLoadString(ctx, static_cast<std::uint16_t>(kFirstNameString + index), text.data(),
-                  static_cast<std::int32_t>(text.size()), 1);
-    PutText(row, kRowListNameAt, text.data());
+    std::uint16_t first;
+    if (paper == 256) first = ITM_zdmPaperFreeSizeWidth;
+    else if (paper == 448) first = ITM_zdmPrintFreeSizeWidth;
+    else return;
+    Put(row, kFreeSizeRowWidthAt, static_cast<std::uint32_t>(ItmGetValue(ctx, first)));
+    Put(row, kFreeSizeRowLengthAt, static_cast<std::uint32_t>(ItmGetValue(ctx, first + 1)));
+    Put(row, kFreeSizeRowTrayAt, static_cast<std::uint16_t>(ItmGetRawValue(ctx, first + 2)));
+    Put(row, kFreeSizeRowOrientAt, static_cast<std::uint16_t>(ItmGetRawValue(ctx, first + 3)));
+}
+
+void UlistPutFreeSizeItems(DriverContext* ctx, std::int32_t number) {
+    if (number < 0 || number >= kFreeSizeSlots || !Row(ctx, static_cast<std::uint16_t>(number))) return;
+    const FreeSizeItemRow& items = kFreeSizeItemTable[number];
+    const FreeSizeFields f = UlistGetFreeSizeFields(ctx, static_cast<std::uint16_t>(number));
+    ItmSetRawValue(ctx, items.width, f.width);
+    ItmSetRawValue(ctx, items.length, f.length);
+    ItmSetRawValue(ctx, items.tray, f.tray);
+    ItmSetRawValue(ctx, items.orientation, f.orientation);
 }
 
 void UlistLoadDefaultFreeSizes(DriverContext* ctx) {
     if (!ctx || !ctx->work) return;
-    const WCHAR* ini = ctx->work->modelIniPath;
+    const WCHAR* ini = CtxGetModelIniPath(ctx);
     for (std::int32_t i = 0; i < kFreeSizeSlots; ++i) {
         std::uint8_t* row = Row(ctx, static_cast<std::uint16_t>(i));
         std::array<WCHAR, kRowTextBytes + 1> name{};
@@ -125,9 +173,53 @@ void UlistLoadDefaultFreeSizes(DriverContext* ctx) {
     }
 }
 
-void UlistLoadAllFreeSizes(DriverContext* ctx) {
-    if (!ctx || !ctx->work) return;
-    if (CtxGetPendingUpdates(ctx) & kFreeSizesLoadedBit) return;
-    UlistLoadDefaultFreeSizes(ctx);
-    CtxAddPendingUpdates(ctx, kFreeSizesLoadedBit);
+std::int32_t UlistGetFreeSizeSlots(DriverContext*) { return kFreeSizeSlots; }
+std::int32_t UlistGetFreeSizeCodeCount(DriverContext*) { return kFreeSizeCodeRows; }
+
+bool UlistFormatFreeSizeSection(WCHAR* buffer, std::size_t capacity, std::int32_t number, DriverContext* ctx) {
+    if (!buffer || capacity == 0) return false;
+    buffer[0] = 0;
+    const std::u16string section = SectionOf(ctx, number);
+    if (section.size() >= capacity) return false;
+    std::copy(section.begin(), section.end(), buffer);
+    buffer[section.size()] = 0;
+    return true;
+}
+
+bool UlistIsFreeSizePaper(std::uint32_t paper) {
+    const auto code = static_cast<std::uint16_t>(paper);
+    return code >= 384 && code <= 393;
+}
+
+std::uint16_t UlistFreeSizeIndexToPaper(std::uint16_t index, std::int32_t rowCount, DriverContext*) {
+    if (rowCount < index) return 0;
+    const std::int32_t rows = std::min(rowCount, kFreeSizeCodeRows);
+    for (std::int32_t i = 0; i < rows; ++i)
+        if (kFreeSizePaperTable[i].index == index) return kFreeSizePaperTable[i].paper;
+    return 0;
+}
+
+std::uint16_t UlistPaperToFreeSizeIndex(std::uint32_t paper, DriverContext*) {
+    for (const FreeSizePaperRow& row : kFreeSizePaperTable)
+        if (row.paper == paper) return row.index;
+    return 0;
+}
+
+bool UlistIsCustomSizeInch(DriverContext* ctx) {
+    return ctx && ItmGetRawValue(ctx, ITM_dmPaperSize) == 256 && !ItmIsMetricUnit(ctx);
+}
+bool UlistIsCustomSizeMetric(DriverContext* ctx) {
+    return ctx && ItmGetRawValue(ctx, ITM_dmPaperSize) == 256 && ItmIsMetricUnit(ctx);
+}
+
+// Worked in 64 bits: in 32 bits a large value wraps, and the inch-to-mm search would then
+// never reach it.
+std::uint32_t UlistMmToInch(std::uint32_t value) {
+    return static_cast<std::uint32_t>(std::uint64_t{value} * 100 / 254);
+}
+
+std::uint32_t UlistInchToMm(std::uint32_t value) {
+    std::uint64_t r = std::uint64_t{value} * 254 / 100;
+    while (r * 100 / 254 < value) ++r;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(r, std::numeric_limits<std::uint32_t>::max()));
 }

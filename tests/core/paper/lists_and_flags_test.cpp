@@ -35,7 +35,7 @@ TEST_F(ListsAndFlagsTest, DefaultFreeSizesFromTheModelIni) {
     ini[path.size()] = 0;
     ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"wdmFreeSizeWidth", u"24000", ini));
     ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"wdmFreeSizeTray", u"287", ini));
-    UlistLoadAllFreeSizes(Ctx());
+    UlistLoadDefaultFreeSizes(Ctx());
     for (std::uint16_t i = 0; i < 10; ++i) {
         const FreeSizeFields f = UlistGetFreeSizeFields(Ctx(), i);
         EXPECT_EQ(f.width, i == 3 ? 24000u : 9921u) << i;
@@ -43,10 +43,6 @@ TEST_F(ListsAndFlagsTest, DefaultFreeSizesFromTheModelIni) {
         EXPECT_EQ(f.tray, i == 3 ? 287 : 4) << i;
         EXPECT_EQ(f.orientation, 1) << i;
     }
-    // Loaded once: a later change of the INI is not seen until the mark is cleared.
-    ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"wdmFreeSizeWidth", u"30000", ini));
-    UlistLoadAllFreeSizes(Ctx());
-    EXPECT_EQ(UlistGetFreeSizeFields(Ctx(), 3).width, 24000u);
 }
 
 TEST_F(ListsAndFlagsTest, FreeSizesAreNamedByStrings109To118) {
