@@ -43,9 +43,9 @@ void OutPutBlockHeader(std::uint8_t* header, std::uint8_t opcode, std::uint32_t 
 // plug-in's Write. TRUE with *written == count is a complete write; anything else fails.
 using OutWriteEntry = BOOL(WINAPI*)(HANDLE job, const void* bytes, DWORD count, DWORD* written);
 
-// A chunk: three pointers, then its record bytes (the room follows the header). `end`
-// marks the room the reservation rule gives; `capacity` is what was allocated, which is
-// more when a kept chunk is used again for a smaller reservation.
+// A chunk: the next chunk, the write position and the end of its room, then the record
+// bytes. `end` marks the room the reservation rule gives; `capacity` is what was
+// allocated, which is more when a kept chunk is used again for a smaller reservation.
 struct OutChunk {
   OutChunk* next;
   std::uint8_t* position;  // where the next record goes
