@@ -1,0 +1,637 @@
+#include "settingsfiles/settings_packages.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "context/context.h"
+#include "context/feature_modules.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "items/model_predicates.h"
+#include "paths/printer_paths.h"
+#include "printer/printer_info.h"
+#include "settingsfiles/settings_files.h"
+#include "storage/data_folders.h"
+#include "storage/file_utils.h"
+#include "storage/folder_security.h"
+#include "storage/ini_access.h"
+#include "storage/item_store.h"
+#include "storage/path_compose.h"
+#include "storage/path_names.h"
+#include "storage/system_info.h"
+#include "windows.h"
+#include "zunt/model/model_constants.h"
+
+namespace {
+
+constexpr int kDriverVersionSlot = 57;
+constexpr std::uint32_t kPathChars = MAX_PATH;
+// The counters of the package default file stop here.
+constexpr std::uint32_t kMaxListedFiles = 65534;
+// Ten free-size slots are exported, whatever the list holds.
+constexpr std::int32_t kFreeSizeSlots = 10;
+// A section copy gives up beyond this many characters (far beyond any settings section).
+constexpr std::uint32_t kMaxSectionChars = 16u * 1024 * 1024;
+// The digits, index and extension sit at fixed places from the end of a package name:
+// "...\ZKEE5M01.zsb".
+constexpr std::size_t kDigitsFromEnd = 11;
+constexpr std::size_t kIndexFromEnd = 5;
+constexpr std::size_t kExtensionChars = 3;
+constexpr std::size_t kPackageLeafChars = 12;
+
+constexpr char16_t kBase36[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+std::u16string Decimal(std::int64_t value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string Text(const WCHAR* text) { return text ? std::u16string(text) : std::u16string(); }
+
+// Copies into a caller's path buffer of 260 characters; false (buffer emptied) when it
+// does not fit.
+bool PutPath(WCHAR* out, std::u16string_view text) {
+    PathPutText(out, kPathChars, text);
+    return out[0] != 0 || text.empty();
+}
+
+int Base36Value(WCHAR c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'A' && c <= u'Z') return c - u'A' + 10;
+    if (c >= u'a' && c <= u'z') return c - u'a' + 10;
+    return -1;
+}
+
+// The name of package file `index` of the kind `extension`, from the package default
+// file's path (whose digits the caller has already stepped for quality files).
+std::u16string PackageFileName(std::u16string_view packageFile, std::int32_t index, std::u16string_view extension) {
+    std::u16string name(packageFile);
+    if (name.size() < kPackageLeafChars || index < 0 || index >= kSfilePackageMaxFiles) return {};
+    name[name.size() - kIndexFromEnd] = kBase36[index];
+    name.replace(name.size() - kExtensionChars, kExtensionChars, extension);
+    return name;
+}
+
+std::u16string QualityBaseName(std::u16string_view packageFile) {
+    std::u16string name(packageFile);
+    if (name.size() < kPackageLeafChars) return {};
+    SfileNextPackageName(name.data() + name.size() - kDigitsFromEnd);
+    return name;
+}
+
+std::u16string LeafOf(std::u16string_view path) {
+    const std::size_t slash = path.rfind(u'\\');
+    return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::u16string SettingsIni(DriverContext* ctx) { return Text(CtxGetSettingsIniPath(ctx)); }
+
+std::u16string ReadText(const std::u16string& file, const WCHAR* section, const std::u16string& key,
+                        std::uint32_t capacity = kPathChars) {
+    std::u16string out(capacity, u'\0');
+    const DWORD n = IniReadString(section, key.c_str(), u"", out.data(), capacity, file.c_str());
+    out.resize(std::min<DWORD>(n, capacity));
+    return out;
+}
+
+// "Count" or "QualityCount" of the printer's section of the settings INI, as far as a
+// package lists files.
+std::uint32_t ListCount(DriverContext* ctx, const WCHAR* key) {
+    const std::u16string ini = SettingsIni(ctx);
+    const auto count = static_cast<std::int32_t>(IniReadInt(CtxGetSectionName(ctx), key, 0, ini.c_str()));
+    return count <= 0 ? 0u : std::min<std::uint32_t>(static_cast<std::uint32_t>(count), kMaxListedFiles);
+}
+
+std::uint32_t StampCount(DriverContext* ctx) {
+    const std::u16string ini = SettingsIni(ctx);
+    const auto count = static_cast<std::int32_t>(IniReadInt(CtxGetLanguageCode(ctx), u"StampCount", 0, ini.c_str()));
+    return count <= 0 ? 0u : static_cast<std::uint32_t>(count);
+}
+
+// Writes a section read by SfileReadWholeSection, under the escaped name, and flushes.
+bool WriteSection(const std::u16string& file, const WCHAR* section, const SfileSectionBuffer& buffer) {
+    std::array<WCHAR, kIniSectionCapacity> name{};
+    if (!section || std::char_traits<WCHAR>::length(section) >= name.size()) return false;
+    PathPutText(name.data(), static_cast<std::uint32_t>(name.size()), section);
+    IniEscapeSectionName(name.data());
+    const BOOL ok = WritePrivateProfileSectionW(name.data(), buffer.data(), file.c_str());
+    const DWORD error = GetLastError();
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.c_str());
+    SetLastError(error);
+    return ok != FALSE;
+}
+
+enum class CopyResult { Copied, Missing, Failed };
+
+// Copies a whole section between files (names escaped on both sides).
+CopyResult CopySection(const std::u16string& from, const WCHAR* fromSection, const std::u16string& to,
+                       const WCHAR* toSection, SfileSectionBuffer& buffer) {
+    bool complete = true;
+    if (SfileReadWholeSection(from.c_str(), fromSection, buffer, &complete) == 0) return CopyResult::Missing;
+    if (!complete) return CopyResult::Failed;
+    return WriteSection(to, toSection, buffer) ? CopyResult::Copied : CopyResult::Failed;
+}
+
+// Points an item's storage section and name at a file section and key for one access.
+class StorageRedirect {
+ public:
+    StorageRedirect(ItemDescriptor* item, const WCHAR* section, const WCHAR* key)
+        : item_(item), section_(item->storageSection), name_(item->storageName) {
+        item_->storageSection = section;
+        item_->storageName = key;
+    }
+    ~StorageRedirect() {
+        item_->storageSection = section_;
+        item_->storageName = name_;
+    }
+    StorageRedirect(const StorageRedirect&) = delete;
+    StorageRedirect& operator=(const StorageRedirect&) = delete;
+
+ private:
+    ItemDescriptor* item_;
+    const WCHAR* section_;
+    const WCHAR* name_;
+};
+
+// Keeps a member's bytes and zeroes them; puts them back at the end of the scope.
+class ZeroedMember {
+ public:
+    ZeroedMember(DriverContext* ctx, std::uint16_t id) {
+        const ItemDescriptor* item = ItmFindDescriptor(ctx, id);
+        member_ = item ? ItmGetMemberAddress(ctx, item) : nullptr;
+        size_ = item ? std::min<std::size_t>(ItmTypeSize(item->type), kept_.size()) : 0;
+        if (member_) {
+            std::memcpy(kept_.data(), member_, size_);
+            std::memset(member_, 0, size_);
+        }
+    }
+    ~ZeroedMember() {
+        if (member_) std::memcpy(member_, kept_.data(), size_);
+    }
+    ZeroedMember(const ZeroedMember&) = delete;
+    ZeroedMember& operator=(const ZeroedMember&) = delete;
+
+ private:
+    std::uint8_t* member_ = nullptr;
+    std::size_t size_ = 0;
+    std::array<std::uint8_t, 8> kept_{};
+};
+
+// The internal items of ids first..last into a section through the profile API, as a
+// package default file holds them: the server log codes left out, the font-table items
+// written as 0, and the lock word as "some lock is set".
+// TODO(seam): the default-settings transfer of id ranges is not built yet; this is its
+// write direction with the install flag, and goes when it comes.
+void WriteInternalItemRange(const std::u16string& file, const WCHAR* section, DriverContext* ctx,
+                            std::uint16_t first, std::uint16_t last) {
+    std::array<WCHAR, kIniSectionCapacity> name{};
+    PathPutText(name.data(), static_cast<std::uint32_t>(name.size()), section);
+    IniEscapeSectionName(name.data());
+    ZeroedMember fonts[] = {{ctx, ITM_zdmFontTableNum},  {ctx, ITM_zdmFontTable},  {ctx, ITM_zdmDeviceFontNum},
+                            {ctx, ITM_zdmDeviceFont},    {ctx, ITM_zdmOptionFontNum}, {ctx, ITM_zdmOptionFont}};
+    (void)fonts;
+    for (std::uint32_t id = first; id <= last; ++id) {
+        if (id >= ITM_zdmServerLogCode && id <= ITM_zdmLogCode) continue;
+        ItemDescriptor* item = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
+        const WCHAR* key = ItmGetMemberName(ctx, static_cast<std::uint16_t>(id));
+        if (!item || !key || !key[0]) continue;
+        if (id == ITM_zdmLockInfoLockInfo) {
+            IniWriteString(name.data(), key, ItmHasAnyLock(ctx) ? u"1" : u"0", file.c_str());
+            continue;
+        }
+        StorageRedirect redirect(item, name.data(), key);
+        WriteItemToIni(nullptr, ctx, item, file.c_str());
+    }
+}
+
+bool WriteKey(const std::u16string& file, const WCHAR* section, const std::u16string& key,
+              const std::u16string& value) {
+    return IniWriteString(section, key.c_str(), value.c_str(), file.c_str()) != FALSE;
+}
+
+// The model's package default file ("DefaultZst" of the model INI's language section),
+// when the model INI's path is absolute.
+// TODO(seam): the installation service that reads it is not built yet.
+std::u16string ModelDefaultZst(DriverContext* ctx) {
+    const std::u16string modelIni = Text(CtxGetModelIniPath(ctx));
+    if (!PathIsAbsolute(modelIni.c_str())) return {};
+    return ReadText(modelIni, CtxGetLanguageCode(ctx), u"DefaultZst");
+}
+
+std::u16string DriverDirectory(DriverContext* ctx) {
+    std::array<WCHAR, kPathChars> dir{};
+    PathGetDriverDirOfHandle(dir.data(), kPathChars, ctx->hPrinter);
+    return dir.data();
+}
+
+// A name that is not absolute becomes the driver directory followed by the name.
+// TODO(seam): the condition-section helpers that hold this are not built yet.
+std::u16string MakeDriverDirRelative(const std::u16string& name, DriverContext* ctx) {
+    if (name.size() >= 2 && name[1] == u':') return name;
+    const std::u16string dir = DriverDirectory(ctx);
+    if (dir.empty() || dir.size() + name.size() >= kPathChars) return name;
+    return dir + name;
+}
+
+// The names a package lists resolved for installation: "%windir%", ".\" and plain names
+// in the driver directory, "%sysdir%" names in the data folder, "..\" names above the
+// system directory (earlier systems: the Windows and system directories). Empty when the
+// name cannot be resolved or has no short extension.
+// TODO(seam): the condition-section helpers that hold this are not built yet.
+std::u16string ResolvePackageName(const std::u16string& name, DriverContext* ctx) {
+    std::u16string result;
+    if (name.size() >= 2 && name[1] == u':') {
+        result = name;
+    } else if (name.size() < kPathChars) {
+        const bool nt5 = SysIsNt5OrLater();
+        std::array<WCHAR, kPathChars> buffer{};
+        const auto systemDir = [&] {
+            PathGetSystemDirectory(buffer.data(), kPathChars, ctx);
+            return std::u16string(buffer.data());
+        };
+        const std::u16string_view view(name);
+        if (PathStartsWithIgnoringCase(view, u"%windir%")) {
+            const std::u16string rest = name.substr(8);
+            if (nt5) {
+                const std::u16string dir = DriverDirectory(ctx);
+                if (!dir.empty()) result = dir + rest;
+            } else {
+                PathGetSystemWindowsDirectory(buffer.data(), kPathChars);
+                result = std::u16string(buffer.data()) + u"\\" + rest;
+            }
+        } else if (PathStartsWithIgnoringCase(view, u"%sysdir%")) {
+            const std::u16string rest = name.substr(8);
+            if (nt5) {
+                if (PathGetDataDir(buffer.data(), kPathChars, ctx)) result = std::u16string(buffer.data()) + u"\\" + rest;
+            } else {
+                const std::u16string dir = systemDir();
+                if (!dir.empty()) result = dir + u"\\" + rest;
+            }
+        } else if (PathStartsWithIgnoringCase(view, u"..\\")) {
+            PathInSystemDirParent(buffer.data(), kPathChars, name.c_str());
+            result = buffer.data();
+        } else {
+            const std::u16string rest = PathStartsWithIgnoringCase(view, u".\\") ? name.substr(2) : name;
+            if (nt5) {
+                const std::u16string dir = DriverDirectory(ctx);
+                if (!dir.empty()) result = dir + rest;
+            } else {
+                const std::u16string dir = systemDir();
+                if (!dir.empty()) result = dir + u"\\" + rest;
+            }
+        }
+    }
+    if (result.empty() || result.size() >= kPathChars || !PathHasShortExtension(result.c_str())) return {};
+    return result;
+}
+
+// Copies the sections `words[i]` + leaf of each listed file from the packed file into the
+// file's own sections `words[i]`.
+void UnpackListed(const std::u16string& defaultFile, DriverContext* ctx, const WCHAR* listKey, const WCHAR* countKey,
+                  std::initializer_list<const WCHAR*> words) {
+    const WCHAR* section = CtxGetLanguageCode(ctx);
+    std::u16string packed = ReadText(defaultFile, section, std::u16string(listKey) + u"0");
+    if (packed.empty()) return;
+    packed = MakeDriverDirRelative(packed, ctx);
+    const auto count = static_cast<std::int32_t>(IniReadInt(section, countKey, 0, defaultFile.c_str()));
+    const std::uint32_t n = count <= 0 ? 0u : std::min<std::uint32_t>(static_cast<std::uint32_t>(count), kMaxListedFiles);
+    SfileSectionBuffer buffer(kSfileUnpackCopyCapacity);
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        const std::u16string target = ResolvePackageName(ReadText(defaultFile, section, listKey + Decimal(i)), ctx);
+        if (target.empty()) continue;
+        const std::u16string leaf = LeafOf(target);
+        for (const WCHAR* word : words) {
+            const std::u16string from = std::u16string(word) + leaf;
+            CopySection(packed, from.c_str(), target, word, buffer);
+        }
+    }
+}
+
+bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() && lstrcmpiW(a.c_str(), b.c_str()) == 0;
+}
+
+std::u16string FullPath(const std::u16string& path) {
+    std::array<WCHAR, kPathChars> out{};
+    const DWORD n = GetFullPathNameW(path.c_str(), kPathChars, out.data(), nullptr);
+    return n == 0 || n >= kPathChars ? std::u16string() : std::u16string(out.data(), n);
+}
+
+bool IsPlainFolder(const std::u16string& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// "Z", six base-36 digits, an index character, ".zsb".
+bool IsPackageDefaultLeaf(std::u16string_view leaf) {
+    if (leaf.size() != kPackageLeafChars || (leaf[0] != u'Z' && leaf[0] != u'z')) return false;
+    for (std::size_t i = 1; i <= 7; ++i)
+        if (Base36Value(leaf[i]) < 0) return false;
+    return PathStartsWithIgnoringCase(leaf.substr(8), u".zsb");
+}
+
+// A list file's "DefaultZst" may be removed with its folder only when it names a package
+// default file directly inside a package folder of this printer's package root, with no
+// link on the way: a list file can come from anywhere, and its folder gets emptied.
+bool IsRemovablePackageFile(const std::u16string& named, DriverContext* ctx) {
+    std::array<WCHAR, kPathChars> machine{};
+    if (!PathGetMachineDataDir(machine.data(), kPathChars, ctx)) return false;
+    const std::u16string machineDir = FullPath(machine.data());
+    const std::u16string root = FullPath(std::u16string(machine.data()) + u"\\" + kSfilePackageFolderLeaf);
+    const std::u16string file = FullPath(named);
+    if (machineDir.empty() || root.empty() || !PathIsAbsolute(file.c_str())) return false;
+    const std::size_t slash = file.rfind(u'\\');
+    if (slash == std::u16string::npos || !IsPackageDefaultLeaf(std::u16string_view(file).substr(slash + 1))) return false;
+    const std::u16string folder = file.substr(0, slash);
+    const std::size_t up = folder.rfind(u'\\');
+    if (up == std::u16string::npos || up + 1 == folder.size()) return false;
+    if (!EqualIgnoringCase(folder.substr(0, up), root)) return false;
+    if (!IsPlainFolder(machineDir) || !IsPlainFolder(root) || !IsPlainFolder(folder)) return false;
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::u16string ListFileOf(const WCHAR* settingsFile) {
+    std::array<WCHAR, kPathChars> list{};
+    if (!PathReplaceExtension(list.data(), kPathChars, settingsFile, u"lst")) return {};
+    return list.data();
+}
+
+}  // namespace
+
+std::uint32_t SfileTimeCount(const SYSTEMTIME& t) {
+    // Unsigned arithmetic wraps as the 32-bit computation does.
+    std::uint32_t hours = static_cast<std::uint32_t>(t.wYear) * 8928u + t.wMonth * 744u + t.wDay * 24u + t.wHour -
+                          17588928u;
+    return (hours * 60u + t.wMinute) * 60u + t.wSecond;
+}
+
+void SfileEncodeTimeBase36(std::uint32_t count, WCHAR* out) {
+    if (!out) return;
+    for (int i = 5; i >= 0; --i) {
+        out[i] = kBase36[count % 36];
+        count /= 36;
+    }
+    out[6] = 0;
+}
+
+void SfileNextPackageName(WCHAR* digits) {
+    if (!digits) return;
+    for (int i = 5; i >= 0; --i) {
+        const int v = Base36Value(digits[i]);
+        if (v < 0) return;
+        if (v < 35) {
+            digits[i] = kBase36[v + 1];
+            return;
+        }
+        digits[i] = u'0';  // carry into the digit before
+    }
+}
+
+void SfilePrevPackageName(WCHAR* digits) {
+    if (!digits) return;
+    for (int i = 5; i >= 0; --i) {
+        const int v = Base36Value(digits[i]);
+        if (v < 0) return;
+        if (v > 0) {
+            digits[i] = kBase36[v - 1];
+            return;
+        }
+        digits[i] = u'Z';  // borrow from the digit before
+    }
+}
+
+std::uint32_t SfileReadWholeSection(const WCHAR* file, const WCHAR* section, SfileSectionBuffer& buffer,
+                                    bool* complete) {
+    if (complete) *complete = true;
+    std::array<WCHAR, kIniSectionCapacity> name{};
+    if (!file || !section || std::char_traits<WCHAR>::length(section) >= name.size()) {
+        if (!buffer.empty()) buffer[0] = 0;
+        return 0;
+    }
+    PathPutText(name.data(), static_cast<std::uint32_t>(name.size()), section);
+    IniEscapeSectionName(name.data());
+    if (buffer.size() < 2) buffer.assign(kSfileSectionCopyCapacity, 0);
+    for (;;) {
+        std::fill(buffer.begin(), buffer.end(), WCHAR{0});
+        const DWORD n = GetPrivateProfileSectionW(name.data(), buffer.data(), static_cast<DWORD>(buffer.size()), file);
+        // A cut answer is the buffer's size - 2: read again with room to spare.
+        if (n + 2 < buffer.size()) return n;
+        if (buffer.size() >= kMaxSectionChars) {
+            if (complete) *complete = false;
+            return n;
+        }
+        buffer.resize(std::min<std::size_t>(buffer.size() * 2, kMaxSectionChars));
+    }
+}
+
+BOOL SfileWriteScenarioKeys(const WCHAR* file, DriverContext* ctx) {
+    if (!file || !ctx) return TRUE;
+    const std::u16string f = file;
+    const ModelConstants& model = ctx->model ? *ctx->model : CtxGetModelConstants();
+    WriteKey(f, kSfileScenarioSection, u"DriverType", u"ZUNT");
+    WriteKey(f, kSfileScenarioSection, u"ZstFileOSVersion", u"1");
+    WriteKey(f, kSfileScenarioSection, u"DriverVersion", Text(ModelText(model, kDriverVersionSlot)));
+    WriteKey(f, kSfileScenarioSection, u"DrvInst", Text(CtxGetDriverName(ctx)));
+    return TRUE;
+}
+
+BOOL SfileMakePackagePath(const WCHAR* settingsFile, WCHAR* out, DriverContext* ctx) {
+    if (!out) return FALSE;
+    out[0] = 0;
+    if (!settingsFile || !ctx) return FALSE;
+    std::u16string stem = LeafOf(settingsFile);
+    if (const std::size_t dot = stem.rfind(u'.'); dot != std::u16string::npos) stem.resize(dot);
+
+    std::array<WCHAR, kPathChars> machine{};
+    if (!PathGetMachineDataDir(machine.data(), kPathChars, ctx)) return FALSE;
+    const std::u16string root = std::u16string(machine.data()) + u"\\" + kSfilePackageFolderLeaf;
+
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char stamp[16] = {};
+    std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", now.wYear % 10000u, now.wMonth % 100u,
+                  now.wDay % 100u, now.wHour % 100u, now.wMinute % 100u, now.wSecond % 100u);
+    std::u16string folder = root + u"\\" + std::u16string(stamp, stamp + 14);
+    // Room for the file names the folder will hold.
+    const std::size_t room = folder.size() + 34 < kPathChars ? kPathChars - 34 - folder.size() : 0;
+    if (stem.size() > room) stem.resize(room);
+    folder += stem;
+    if (folder.size() + 34 > kPathChars) return FALSE;
+
+    bool created = PathCreateMachineDataDir(ctx);
+    created = created && PathCreateDirectory(root.c_str());
+    created = created && PathCreateDirectory(folder.c_str());
+
+    WCHAR digits[7] = {};
+    SfileEncodeTimeBase36(SfileTimeCount(now), digits);
+    const std::u16string file = folder + u"\\Z" + digits + u"1.zsb";
+    if (!PutPath(out, file)) return FALSE;
+    return created ? TRUE : FALSE;
+}
+
+BOOL SfileWritePackageContents(const WCHAR* packageFile, SfileSectionBuffer& buffer, const WCHAR* settingsFile,
+                               DriverContext* ctx) {
+    if (!packageFile || !settingsFile || !ctx) return FALSE;
+    const std::u16string p = packageFile;
+    const WCHAR* language = CtxGetLanguageCode(ctx);
+    const std::u16string ini = SettingsIni(ctx);
+    bool ok = true;
+
+    const std::uint32_t presets = ListCount(ctx, u"Count");
+    ok = WriteKey(p, language, u"NumDeficonfiles", Decimal(presets)) && ok;
+    for (std::uint32_t i = 1; i <= presets && ok; ++i) {
+        const std::u16string name = PackageFileName(p, static_cast<std::int32_t>(i - 1), u"zsd");
+        ok = !name.empty() && WriteKey(p, language, u"Deficonfiles" + Decimal(i), u"%sysdir%" + LeafOf(name));
+    }
+    const std::uint32_t qualities = ListCount(ctx, u"QualityCount");
+    const std::u16string qualityBase = QualityBaseName(p);
+    ok = ok && WriteKey(p, language, u"NumDefqualityfiles", Decimal(qualities));
+    for (std::uint32_t i = 1; i <= qualities && ok; ++i) {
+        const std::u16string name = PackageFileName(qualityBase, static_cast<std::int32_t>(i - 1), u"zsq");
+        ok = !name.empty() && WriteKey(p, language, u"Defqualityfiles" + Decimal(i), u"%sysdir%" + LeafOf(name));
+    }
+    if (!ok) return FALSE;
+
+    SfileWriteHeader(packageFile, nullptr, ctx, language, FALSE);
+    WriteInternalItemRange(p, language, ctx, 10004, 10434);
+    WriteInternalItemRange(p, language, ctx, 1453, 1543);
+
+    if (!WriteKey(p, language, u"FreeSizeCount", Decimal(kFreeSizeSlots))) return FALSE;
+    for (std::int32_t i = 0; i < kFreeSizeSlots; ++i) {
+        const std::u16string section = u"FreeSize" + Decimal(i) + Text(language);
+        if (CopySection(ini, section.c_str(), p, section.c_str(), buffer) != CopyResult::Copied) return FALSE;
+    }
+    const std::uint32_t stamps = StampCount(ctx);
+    if (!WriteKey(p, language, u"StampCount", Decimal(stamps))) return FALSE;
+    for (std::uint32_t i = 0; i < stamps; ++i) {
+        const std::u16string section = u"Stamp" + Decimal(i) + Text(language);
+        if (CopySection(ini, section.c_str(), p, section.c_str(), buffer) != CopyResult::Copied) return FALSE;
+    }
+    SfileWriteScenarioKeys(packageFile, ctx);
+    return WriteKey(p, kSfileScenarioSection, u"DefaultZstName", settingsFile) ? TRUE : FALSE;
+}
+
+BOOL SfileWritePackagePresets(const WCHAR* packageFile, SfileSectionBuffer& buffer, DriverContext* ctx) {
+    if (!packageFile || !ctx) return FALSE;
+    const std::u16string ini = SettingsIni(ctx);
+    const WCHAR* language = CtxGetLanguageCode(ctx);
+    const std::u16string printer = Text(CtxGetPrinterName(ctx));
+    const std::uint32_t count = ListCount(ctx, u"Count");
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::u16string target = PackageFileName(packageFile, static_cast<std::int32_t>(i), u"zsd");
+        if (target.empty()) return FALSE;  // more files than index characters
+        const std::u16string key = u"PresetList" + Decimal(i);
+        const std::u16string source = ReadText(ini, CtxGetSectionName(ctx), key);
+        if (CopySection(source, printer.c_str(), target, language, buffer) != CopyResult::Copied) return FALSE;
+        if (!WriteKey(target, language, u"setname", ReadText(ini, CtxGetSectionName(ctx), key + u"Name", 1025)) ||
+            !WriteKey(target, language, u"setcomment", ReadText(ini, CtxGetSectionName(ctx), key + u"Comment", 1025)))
+            return FALSE;
+        for (const WCHAR* word : {u"condition", u"disable"})
+            if (CopySection(source, word, target, word, buffer) == CopyResult::Failed) return FALSE;
+        SfileWriteScenarioKeys(target.c_str(), ctx);
+    }
+    return TRUE;
+}
+
+BOOL SfileWritePackageQualities(const WCHAR* packageFile, SfileSectionBuffer& buffer, DriverContext* ctx) {
+    if (!packageFile || !ctx) return FALSE;
+    const std::u16string ini = SettingsIni(ctx);
+    const WCHAR* language = CtxGetLanguageCode(ctx);
+    const std::u16string printer = Text(CtxGetPrinterName(ctx));
+    const std::u16string base = QualityBaseName(packageFile);
+    const std::uint32_t count = ListCount(ctx, u"QualityCount");
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::u16string target = PackageFileName(base, static_cast<std::int32_t>(i), u"zsq");
+        if (target.empty()) return FALSE;
+        const std::u16string key = u"QualityList" + Decimal(i);
+        const std::u16string source = ReadText(ini, CtxGetSectionName(ctx), key);
+        if (CopySection(source, printer.c_str(), target, language, buffer) != CopyResult::Copied) return FALSE;
+        if (!WriteKey(target, language, u"qualityname", ReadText(ini, CtxGetSectionName(ctx), key + u"Name")))
+            return FALSE;
+        SfileWriteScenarioKeys(target.c_str(), ctx);
+    }
+    return TRUE;
+}
+
+BOOL SfileWritePackageList(WCHAR* packageFile, const WCHAR* settingsFile, DriverContext* ctx) {
+    if (!packageFile || !settingsFile || !ctx) return FALSE;
+    const std::u16string p = packageFile;
+    const std::u16string list = ListFileOf(settingsFile);
+    if (list.empty()) return FALSE;
+    // A list written before for the same settings file may name more files: start afresh.
+    IniWriteString(kSfileScenarioSection, nullptr, nullptr, list.c_str());
+    bool ok = WriteKey(list, kSfileScenarioSection, u"TAVIKZUNTDriverFileList", u"1") &&
+              WriteKey(list, kSfileScenarioSection, u"DefaultZst", p);
+    std::uint32_t k = 1;
+    const std::uint32_t presets = ListCount(ctx, u"Count");
+    for (std::uint32_t i = 0; i < presets && ok; ++i, ++k)
+        ok = WriteKey(list, kSfileScenarioSection, u"OtherFiles" + Decimal(k),
+                      PackageFileName(p, static_cast<std::int32_t>(i), u"zsd"));
+    const std::u16string base = QualityBaseName(p);
+    const std::uint32_t qualities = ListCount(ctx, u"QualityCount");
+    for (std::uint32_t i = 0; i < qualities && ok; ++i, ++k)
+        ok = WriteKey(list, kSfileScenarioSection, u"OtherFiles" + Decimal(k),
+                      PackageFileName(base, static_cast<std::int32_t>(i), u"zsq"));
+    if (!ok) return FALSE;
+    SfileWriteScenarioKeys(list.c_str(), ctx);
+    return PutPath(packageFile, list) ? TRUE : FALSE;
+}
+
+BOOL SfileExportPackage(const WCHAR* settingsFile, WCHAR* packageFile, DriverContext* ctx) {
+    if (!settingsFile || !packageFile || !ctx) return FALSE;
+    SfileSectionBuffer buffer(kSfileSectionCopyCapacity);
+    SfileWriteScenarioKeys(settingsFile, ctx);
+    if (!SfileWritePackageContents(packageFile, buffer, settingsFile, ctx)) return FALSE;
+    if (!SfileWritePackagePresets(packageFile, buffer, ctx)) return FALSE;
+    SfilePackageEventRecord record{packageFile};
+    if (ItmHasAnyLock(ctx)) CtxFireModuleEvent(ctx, kSfileEventPresetsExported, &record);
+    if (!SfileWritePackageQualities(packageFile, buffer, ctx)) return FALSE;
+    if (ItmHasAnyLock(ctx)) CtxFireModuleEvent(ctx, kSfileEventQualitiesExported, &record);
+    return SfileWritePackageList(packageFile, settingsFile, ctx);
+}
+
+BOOL PathRemoveFolderOfFile(const WCHAR* file) {
+    if (!file) return FALSE;
+    const std::u16string_view path(file);
+    const std::size_t slash = path.rfind(u'\\');
+    if (slash == std::u16string_view::npos) return FALSE;
+    const std::u16string folder(path.substr(0, slash));
+    const std::u16string pattern = folder + u"\\*.*";
+    if (!PathDeleteMatching(pattern.c_str())) return FALSE;
+    return RemoveDirectoryW(folder.c_str());
+}
+
+BOOL SfileRemovePackage(const WCHAR* settingsFile, DriverContext* ctx) {
+    if (!settingsFile) return TRUE;
+    const std::u16string list = ListFileOf(settingsFile);
+    if (list.empty() || !PathFileExists(list.c_str())) return TRUE;
+    const std::u16string named = ReadText(list, kSfileScenarioSection, u"DefaultZst");
+    if (!named.empty() && ctx && IsRemovablePackageFile(named, ctx)) PathRemoveFolderOfFile(named.c_str());
+    PathDeleteFile(list.c_str());
+    return TRUE;
+}
+
+BOOL SfileUnpackDefaultFiles(DriverContext* ctx) {
+    if (!ctx) return FALSE;
+    std::u16string defaultFile = ModelDefaultZst(ctx);
+    if (defaultFile.empty()) return TRUE;
+    defaultFile = MakeDriverDirRelative(defaultFile, ctx);
+    UnpackListed(defaultFile, ctx, u"Deficonfiles", u"NumDeficonfiles",
+                 {u"condition", u"disable", CtxGetLanguageCode(ctx)});
+    UnpackListed(defaultFile, ctx, u"Defqualityfiles", u"NumDefqualityfiles", {CtxGetLanguageCode(ctx)});
+    return TRUE;
+}
+
+BOOL SfileCopyPrinterInformation(HANDLE, const WCHAR* target, const WCHAR* source) {
+    if (!target || !source) return TRUE;
+    const std::u16string value = ReadText(source, kSfilePrinterInfoSection, u"TAVIKINFO");
+    IniWriteString(kSfilePrinterInfoSection, u"TAVIKINFO", value.c_str(), target);
+    return TRUE;
+}
