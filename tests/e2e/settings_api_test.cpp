@@ -346,13 +346,40 @@ TEST_F(SettingsApiTest, JobActionStatusWithoutItsOptionStoresNothing) {
 }
 
 TEST_F(SettingsApiTest, CapabilitiesAndTheAllCapabilitiesRecord) {
-    // On the sample as shipped the bin names cannot be reported (the automatic tray has no
-    // code): capability 3 fails, and with it the whole gather, leaving nothing behind.
     ZuntDrvHandle h = Open();
-    std::vector<char> names(static_cast<std::size_t>(api_.GetCaps(h, 3, nullptr)) * 24 + 24);
-    EXPECT_EQ(api_.GetCaps(h, 3, names.data()), -1);
-    EXPECT_EQ(api_.GetCaps(h, kZuntDrvCapsGatherAll, nullptr), 0);
-    EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorGeneral);
+    EXPECT_EQ(api_.GetCaps(h, 1, nullptr), 1);
+    EXPECT_EQ(api_.GetCaps(h, 24, nullptr), 1);
+    // The model's variant leaves the emulation list out.
+    EXPECT_EQ(api_.GetCaps(h, 45, nullptr), -1);
+    EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorNotOffered);
+    // Disabled rows and ids outside the model answer 0.
+    for (std::uint32_t id : {58u, 59u, 68u, 273u, 999u}) EXPECT_EQ(api_.GetCaps(h, id, nullptr), 0) << id;
+    EXPECT_EQ(api_.GetCaps(h, 74, nullptr), 1);
+    EXPECT_EQ(api_.GetCaps(h, 95, nullptr), 1);
+    EXPECT_EQ(api_.GetCaps(h, kZuntDrvCapsFreeAll, nullptr), 1);
+
+    // The gather holds every capability as its own call answers it, or, when one list
+    // of a supported status cannot be built (its names, say), nothing at all and code 100.
+    auto* record = reinterpret_cast<AllCapsRecord*>(api_.GetCaps(h, kZuntDrvCapsGatherAll, nullptr));
+    if (!record) {
+        EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorGeneral);
+        bool aListFails = false;
+        for (std::uint32_t id : {3u, 5u, 7u, 11u, 16u}) {
+            const auto n = api_.GetCaps(h, id, nullptr);
+            std::vector<char> names(static_cast<std::size_t>(n > 0 ? n + 1 : 1) * 64);
+            aListFails |= n < 0 || (n > 0 && api_.GetCaps(h, id, names.data()) < 1);
+        }
+        EXPECT_TRUE(aListFails);
+    } else {
+        ASSERT_NE(record->supportedStatus, nullptr);
+        EXPECT_EQ(record->caps1, 1);
+        EXPECT_EQ(record->caps8, api_.GetCaps(h, 8, nullptr));
+        EXPECT_EQ(record->caps17, api_.GetCaps(h, 17, nullptr));
+        EXPECT_EQ(record->caps34, api_.GetCaps(h, 34, nullptr));
+        EXPECT_EQ(record->caps74, api_.GetCaps(h, 74, nullptr));
+        EXPECT_EQ(record->caps45Count, 0);
+        EXPECT_EQ(api_.GetCaps(h, kZuntDrvCapsFreeAll, record), 1);
+    }
     api_.Disable(h);
 }
 
