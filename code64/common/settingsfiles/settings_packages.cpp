@@ -15,6 +15,7 @@
 #include "items/model_predicates.h"
 #include "paths/printer_paths.h"
 #include "printer/printer_info.h"
+#include "settingsfiles/condition_sections.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/data_folders.h"
 #include "storage/file_utils.h"
@@ -23,7 +24,6 @@
 #include "storage/item_store.h"
 #include "storage/path_compose.h"
 #include "storage/path_names.h"
-#include "storage/system_info.h"
 #include "windows.h"
 #include "zunt/model/model_constants.h"
 
@@ -223,71 +223,19 @@ std::u16string ModelDefaultZst(DriverContext* ctx) {
     return ReadText(modelIni, CtxGetLanguageCode(ctx), u"DefaultZst");
 }
 
-std::u16string DriverDirectory(DriverContext* ctx) {
-    std::array<WCHAR, kPathChars> dir{};
-    PathGetDriverDirOfHandle(dir.data(), kPathChars, ctx->hPrinter);
-    return dir.data();
-}
-
 // A name that is not absolute becomes the driver directory followed by the name.
-// TODO(seam): the condition-section helpers that hold this are not built yet.
 std::u16string MakeDriverDirRelative(const std::u16string& name, DriverContext* ctx) {
-    if (name.size() >= 2 && name[1] == u':') return name;
-    const std::u16string dir = DriverDirectory(ctx);
-    if (dir.empty() || dir.size() + name.size() >= kPathChars) return name;
-    return dir + name;
+    std::array<WCHAR, kPathChars> path{};
+    if (!PutPath(path.data(), name)) return {};
+    PathMakeDriverDirRelative(path.data(), kPathChars, ctx);
+    return path.data();
 }
 
-// The names a package lists resolved for installation: "%windir%", ".\" and plain names
-// in the driver directory, "%sysdir%" names in the data folder, "..\" names above the
-// system directory (earlier systems: the Windows and system directories). Empty when the
-// name cannot be resolved or has no short extension.
-// TODO(seam): the condition-section helpers that hold this are not built yet.
+// A listed name resolved for installation; empty when it cannot be.
 std::u16string ResolvePackageName(const std::u16string& name, DriverContext* ctx) {
-    std::u16string result;
-    if (name.size() >= 2 && name[1] == u':') {
-        result = name;
-    } else if (name.size() < kPathChars) {
-        const bool nt5 = SysIsNt5OrLater();
-        std::array<WCHAR, kPathChars> buffer{};
-        const auto systemDir = [&] {
-            PathGetSystemDirectory(buffer.data(), kPathChars, ctx);
-            return std::u16string(buffer.data());
-        };
-        const std::u16string_view view(name);
-        if (PathStartsWithIgnoringCase(view, u"%windir%")) {
-            const std::u16string rest = name.substr(8);
-            if (nt5) {
-                const std::u16string dir = DriverDirectory(ctx);
-                if (!dir.empty()) result = dir + rest;
-            } else {
-                PathGetSystemWindowsDirectory(buffer.data(), kPathChars);
-                result = std::u16string(buffer.data()) + u"\\" + rest;
-            }
-        } else if (PathStartsWithIgnoringCase(view, u"%sysdir%")) {
-            const std::u16string rest = name.substr(8);
-            if (nt5) {
-                if (PathGetDataDir(buffer.data(), kPathChars, ctx)) result = std::u16string(buffer.data()) + u"\\" + rest;
-            } else {
-                const std::u16string dir = systemDir();
-                if (!dir.empty()) result = dir + u"\\" + rest;
-            }
-        } else if (PathStartsWithIgnoringCase(view, u"..\\")) {
-            PathInSystemDirParent(buffer.data(), kPathChars, name.c_str());
-            result = buffer.data();
-        } else {
-            const std::u16string rest = PathStartsWithIgnoringCase(view, u".\\") ? name.substr(2) : name;
-            if (nt5) {
-                const std::u16string dir = DriverDirectory(ctx);
-                if (!dir.empty()) result = dir + rest;
-            } else {
-                const std::u16string dir = systemDir();
-                if (!dir.empty()) result = dir + u"\\" + rest;
-            }
-        }
-    }
-    if (result.empty() || result.size() >= kPathChars || !PathHasShortExtension(result.c_str())) return {};
-    return result;
+    std::array<WCHAR, kPathChars> path{};
+    if (name.empty() || !PutPath(path.data(), name) || !SfileResolveName(path.data(), kPathChars, ctx)) return {};
+    return path.data();
 }
 
 // Copies the sections `words[i]` + leaf of each listed file from the packed file into the

@@ -126,10 +126,14 @@ class SettingsPackagesTest : public RulesTest {
     const std::u16string folder = ini_.substr(0, ini_.rfind(u'\\'));
     // One preset saved from the context; the others are its copies with their own copies.
     const std::u16string firstPreset = folder + u"\\user0000.zst";
-    if (presets > 0) ASSERT_TRUE(SfileSave(Printer(), firstPreset.c_str(), SFILE_PRESET, ctx()));
+    if (presets > 0) {
+      ASSERT_TRUE(SfileSave(Printer(), firstPreset.c_str(), SFILE_PRESET, ctx()));
+    }
     for (int i = 0; i < presets; ++i) {
       const std::u16string file = folder + (i < 10 ? u"\\user000" : u"\\user00") + Dec(i) + u".zst";
-      if (i > 0) ASSERT_TRUE(CopyFileW(firstPreset.c_str(), file.c_str(), FALSE));
+      if (i > 0) {
+        ASSERT_TRUE(CopyFileW(firstPreset.c_str(), file.c_str(), FALSE));
+      }
       ASSERT_TRUE(WritePrivateProfileStringW(printer_.c_str(), u"dmCopies", Dec(i + 1).c_str(), file.c_str()));
       Set(printer_, u"PresetList" + Dec(i), file);
       Set(printer_, u"PresetList" + Dec(i) + u"Name", u"Plans A1 x" + Dec(i + 1));
@@ -137,10 +141,14 @@ class SettingsPackagesTest : public RulesTest {
     }
     Set(printer_, u"Count", Dec(presets));
     const std::u16string firstQuality = folder + u"\\quality0.zsq";
-    if (qualities > 0) ASSERT_TRUE(SfileSave(Printer(), firstQuality.c_str(), SFILE_QUALITY, ctx()));
+    if (qualities > 0) {
+      ASSERT_TRUE(SfileSave(Printer(), firstQuality.c_str(), SFILE_QUALITY, ctx()));
+    }
     for (int i = 0; i < qualities; ++i) {
       const std::u16string file = folder + u"\\quality" + Dec(i) + u".zsq";
-      if (i > 0) ASSERT_TRUE(CopyFileW(firstQuality.c_str(), file.c_str(), FALSE));
+      if (i > 0) {
+        ASSERT_TRUE(CopyFileW(firstQuality.c_str(), file.c_str(), FALSE));
+      }
       Set(printer_, u"QualityList" + Dec(i), file);
       Set(printer_, u"QualityList" + Dec(i) + u"Name", i == 0 ? u"Fine lines" : u"Photo");
     }
@@ -173,12 +181,26 @@ class SettingsPackagesTest : public RulesTest {
     return exported;
   }
 
+  // Module 8 records the export events and the file each names.
+  void RecordExportEvents() {
+    events_.clear();
+    ctx()->work->modules->entries[8].event = [](DriverContext*, std::uint32_t event, void* data, void*) {
+      if (event == kSfileEventPresetsExported || event == kSfileEventQualitiesExported)
+        events_.emplace_back(event, static_cast<SfilePackageEventRecord*>(data)->packageFile);
+      return 0;
+    };
+  }
+
   ContextPtr ctx_;
   std::u16string ini_, lang_, printer_, machine_;
+  static inline std::vector<std::pair<std::uint32_t, std::u16string>> events_;
 };
 
-TEST_F(SettingsPackagesTest, TheExportWritesEveryFileAndTheListNamesThemInOrder) {
+TEST_F(SettingsPackagesTest, TheExportWritesEveryFileTheListNamesThemAndRemovalDeletesThem) {
   FillUserLists(12, 2);
+  RecordExportEvents();
+  // A list left by an earlier export of the same file, with more entries than this one.
+  ASSERT_TRUE(WritePrivateProfileStringW(u"ScenarioInstallData", u"OtherFiles20", u"C:\\old.zsd", kSavedList));
   WCHAR p[MAX_PATH] = {};
   ASSERT_TRUE(SfileMakePackagePath(kSaved, p, ctx()));
   const std::u16string zsb = PackageFolder() + u"\\ZKEE5M01.zsb";
@@ -203,6 +225,7 @@ TEST_F(SettingsPackagesTest, TheExportWritesEveryFileAndTheListNamesThemInOrder)
   EXPECT_EQ(list[14], u"OtherFiles13=" + PackageFolder() + u"\\ZKEE5M10.zsq");
   EXPECT_EQ(list[15], u"OtherFiles14=" + PackageFolder() + u"\\ZKEE5M11.zsq");
   EXPECT_EQ(list[16], u"DriverType=ZUNT");
+  EXPECT_EQ(Read(kSavedList, u"ScenarioInstallData", u"OtherFiles20"), u"");
   EXPECT_EQ(Read(kSavedList, u"ScenarioInstallData", u"DriverVersion"), u"8.61");
   EXPECT_EQ(Read(kSaved, u"ScenarioInstallData", u"DrvInst"), kSampleDriver);
 
@@ -228,27 +251,26 @@ TEST_F(SettingsPackagesTest, TheExportWritesEveryFileAndTheListNamesThemInOrder)
   EXPECT_EQ(Read(preset, lang_, u"setcomment"), u"Site drawings, 12 copies");
   EXPECT_EQ(Read(preset, u"ScenarioInstallData", u"DriverType"), u"ZUNT");
   EXPECT_EQ(Read(PackageFolder() + u"\\ZKEE5M11.zsq", lang_, u"qualityname"), u"Photo");
+  EXPECT_TRUE(events_.empty());  // no settings lock
+
+  // Deleting the saved file from the dialog removes the package and its list.
+  EXPECT_TRUE(SfileRemovePackage(kSaved, ctx()));
+  EXPECT_FALSE(Exists(PackageFolder()));
+  EXPECT_FALSE(Exists(kSavedList));
+  EXPECT_TRUE(Exists(machine_ + u"\\zunt"));
+  EXPECT_TRUE(Exists(kSaved));
 }
 
-TEST_F(SettingsPackagesTest, LockedExportsTellTheModulesAboutTheDefaultFile) {
+TEST_F(SettingsPackagesTest, ALockedExportTellsTheModulesAboutTheDefaultFile) {
   FillUserLists(2, 1);
-  static std::vector<std::pair<std::uint32_t, std::u16string>> events;
-  events.clear();
-  ctx()->work->modules->entries[8].event = [](DriverContext*, std::uint32_t event, void* data, void*) {
-    if (event == kSfileEventPresetsExported || event == kSfileEventQualitiesExported)
-      events.emplace_back(event, static_cast<SfilePackageEventRecord*>(data)->packageFile);
-    return 0;
-  };
+  RecordExportEvents();
+  ItmSetRawValue(ctx(), ITM_zdmLock000InfoBitTray, 1);
   std::u16string p;
   ASSERT_TRUE(SaveWithPackage(&p));
-  EXPECT_TRUE(events.empty());
-
-  ItmSetRawValue(ctx(), ITM_zdmLock000InfoBitTray, 1);
-  ASSERT_TRUE(SaveWithPackage(&p));
   const std::u16string zsb = PackageFolder() + u"\\ZKEE5M01.zsb";
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0], std::make_pair(kSfileEventPresetsExported, zsb));
-  EXPECT_EQ(events[1], std::make_pair(kSfileEventQualitiesExported, zsb));
+  ASSERT_EQ(events_.size(), 2u);
+  EXPECT_EQ(events_[0], std::make_pair(kSfileEventPresetsExported, zsb));
+  EXPECT_EQ(events_[1], std::make_pair(kSfileEventQualitiesExported, zsb));
   EXPECT_EQ(Read(zsb, lang_, u"zdmLockInfoLockInfo"), u"1");
 }
 
@@ -300,18 +322,6 @@ TEST_F(SettingsPackagesTest, ALongPresetSectionIsExportedWhole) {
   const std::uint32_t n = SfileReadWholeSection(preset.c_str(), lang_.c_str(), small, &complete);
   EXPECT_TRUE(complete);
   EXPECT_GT(n, kSfileSectionCopyCapacity);
-}
-
-TEST_F(SettingsPackagesTest, RemovalDeletesThePackageFolderAndTheListFile) {
-  FillUserLists(2, 1);
-  std::u16string p;
-  ASSERT_TRUE(SaveWithPackage(&p));
-  ASSERT_TRUE(Exists(PackageFolder()));
-  EXPECT_TRUE(SfileRemovePackage(kSaved, ctx()));
-  EXPECT_FALSE(Exists(PackageFolder()));
-  EXPECT_FALSE(Exists(kSavedList));
-  EXPECT_TRUE(Exists(machine_ + u"\\zunt"));
-  EXPECT_TRUE(Exists(kSaved));
 }
 
 TEST_F(SettingsPackagesTest, AListFileThatNamesNoPackageDeletesOnlyItself) {
