@@ -7,6 +7,7 @@
 #include "items/item_ids.h"
 #include "printer/printer_info.h"
 #include "paths/printer_paths.h"
+#include "settingsfiles/settings_files.h"
 #include "storage/ini_access.h"
 #include "windows.h"
 
@@ -83,7 +84,10 @@ void InstRefreshDefaultPresets(DriverContext*, std::uint32_t) {}
 
 namespace zunt::api {
 
-int ApiLoadSettingsFile(DriverContext*, const WCHAR*, std::uint32_t) { return 0; }
+int ApiLoadSettingsFile(DriverContext* ctx, const WCHAR* file, std::uint32_t flags) {
+    if (!ctx || !file || !file[0]) return 0;
+    return SfileLoad(ctx->hPrinter, file, flags, ctx) ? 1 : 0;
+}
 
 void ApiApplyPresetWatermark(DriverContext* ctx) {
     // Without the stamp list a preset's watermark cannot be looked up: it is switched off.

@@ -46,7 +46,7 @@ std::int32_t BidiQueryDeviceSilent(DriverContext* ctx);
 void InstRefreshDefaultPresets(DriverContext* ctx, std::uint32_t flags);
 
 namespace zunt::api {
-// Settings-file load of a preset (flags as SfileLoad's); 0 until settings files land.
+// Settings-file load of a preset (SfileLoad with its flags); 1 loaded.
 int ApiLoadSettingsFile(DriverContext* ctx, const WCHAR* file, std::uint32_t flags);
 // Step 3 of a preset's application: the watermark items follow the stamp list.
 void ApiApplyPresetWatermark(DriverContext* ctx);
