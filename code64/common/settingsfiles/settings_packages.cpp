@@ -519,14 +519,14 @@ BOOL SfileWritePackageList(WCHAR* packageFile, const WCHAR* settingsFile, Driver
               WriteKey(list, kSfileScenarioSection, u"DefaultZst", p);
     std::uint32_t k = 1;
     const std::uint32_t presets = ListCount(ctx, u"Count");
-    for (std::uint32_t i = 0; i < presets && ok; ++i, ++k)
-        ok = WriteKey(list, kSfileScenarioSection, u"OtherFiles" + Decimal(k),
-                      PackageFileName(p, static_cast<std::int32_t>(i), u"zsd"));
+    const auto listFile = [&](const std::u16string& name) {
+        ok = !name.empty() && WriteKey(list, kSfileScenarioSection, u"OtherFiles" + Decimal(k++), name);
+    };
+    for (std::uint32_t i = 0; i < presets && ok; ++i) listFile(PackageFileName(p, static_cast<std::int32_t>(i), u"zsd"));
     const std::u16string base = QualityBaseName(p);
     const std::uint32_t qualities = ListCount(ctx, u"QualityCount");
-    for (std::uint32_t i = 0; i < qualities && ok; ++i, ++k)
-        ok = WriteKey(list, kSfileScenarioSection, u"OtherFiles" + Decimal(k),
-                      PackageFileName(base, static_cast<std::int32_t>(i), u"zsq"));
+    for (std::uint32_t i = 0; i < qualities && ok; ++i)
+        listFile(PackageFileName(base, static_cast<std::int32_t>(i), u"zsq"));
     if (!ok) return FALSE;
     SfileWriteScenarioKeys(list.c_str(), ctx);
     return PutPath(packageFile, list) ? TRUE : FALSE;

@@ -22,6 +22,7 @@
 #include "storage/fast_ini.h"
 #include "storage/folder_security.h"
 #include "storage/ini_access.h"
+#include "storage/path_compose.h"
 #include "windows.h"
 
 namespace zunt::test {
@@ -288,6 +289,21 @@ TEST_F(SettingsPackagesTest, AMissingSectionFailsTheExportAndTheDialogRemovesThe
     EXPECT_FALSE(SaveWithPackage(&p));
     EXPECT_FALSE(Exists(PackageFolder()));
   }
+}
+
+TEST_F(SettingsPackagesTest, MoreEntriesThanIndexCharactersFailTheExport) {
+  // Entry 36 would need an index character past "Z" (and entry 37 would get a "\\").
+  Set(printer_, u"Count", u"37");
+  WCHAR made[MAX_PATH] = {};
+  ASSERT_TRUE(SfileMakePackagePath(kSaved, made, ctx()));
+  const std::u16string zsb = made;
+  SfileSectionBuffer buffer(kSfileSectionCopyCapacity);
+  EXPECT_FALSE(SfileWritePackageContents(zsb.c_str(), buffer, kSaved, ctx()));
+  EXPECT_EQ(Read(zsb, lang_, u"Deficonfiles36"), u"%sysdir%ZKEE5M0Z.zsd");
+  EXPECT_EQ(Read(zsb, lang_, u"Deficonfiles37"), u"");
+  WCHAR list[MAX_PATH] = {};
+  PathPutText(list, MAX_PATH, zsb);
+  EXPECT_FALSE(SfileWritePackageList(list, kSaved, ctx()));
 }
 
 TEST_F(SettingsPackagesTest, ALongPresetSectionIsExportedWhole) {
