@@ -73,6 +73,19 @@ TEST_F(ResourcesTest, FreeSizesShowTheirNameAndSize) {
   EXPECT_EQ(Load(112, true, 12), u"Rolle 1.5(2");
 }
 
+TEST_F(ResourcesTest, AFreeSizeTakenFromTheItemsIsListedWithItsOwnSize) {
+  // The cache is not filled yet; filling it for the decoration must not replace the row
+  // that is being taken from the items.
+  ItmSetString(ctx(), ItmFindDescriptor(ctx(), ITM_wdmFreeSizeName), u"Poster");
+  ItmSetRawValue(ctx(), ITM_wdmFreeSizeWidth, 9921);
+  ItmSetRawValue(ctx(), ITM_wdmFreeSizeLength, 14031);
+  ItmSetRawValue(ctx(), ITM_wdmFreeSizeTray, 4);
+  ItmSetRawValue(ctx(), ITM_wdmFreeSizeOrient, 1);
+  UlistFreeSizeFromCurrent(ctx(), 1);
+  EXPECT_EQ(UlistGetFreeSizeFields(ctx(), 1).width, 9921u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx()->work->freeSizes[1].bytes)), "Poster(210.0 x 297.0mm)");
+}
+
 TEST_F(ResourcesTest, CustomSizesFollowTheLoadedString) {
   ItmSetRawValue(ctx(), ITM_zdmPaperFreeSizeWidth, 4724);   // 100.0 mm
   ItmSetRawValue(ctx(), ITM_zdmPaperFreeSizeLength, 9921);  // 210.0 mm

@@ -78,6 +78,10 @@ std::u16string SectionOf(DriverContext* ctx, std::int32_t number) {
 void RowFromItems(DriverContext* ctx, std::uint16_t index, std::uint16_t first) {
     std::uint8_t* row = Row(ctx, index);
     if (!row) return;
+    const bool bareName = zunt::CoreLibraryKind() == zunt::LibraryKind::Graphics;
+    // The decoration of the list name fills the cache when it is not yet filled; filled
+    // first here, so that load cannot overwrite the row written now.
+    if (!bareName) UlistLoadAllFreeSizes(ctx);
     Put(row, kFreeSizeRowWidthAt, static_cast<std::uint32_t>(ItmGetValue(ctx, first + 1)));
     Put(row, kFreeSizeRowLengthAt, static_cast<std::uint32_t>(ItmGetValue(ctx, first + 2)));
     Put(row, kFreeSizeRowTrayAt, static_cast<std::uint16_t>(ItmGetRawValue(ctx, first + 3)));
@@ -85,7 +89,7 @@ void RowFromItems(DriverContext* ctx, std::uint16_t index, std::uint16_t first) 
     std::array<WCHAR, kRowTextBytes + 1> text{};
     ItmGetString(ctx, ItmFindDescriptor(ctx, first), text.data(), text.size());
     PutText(row, kRowNameAt, text.data());
-    if (zunt::CoreLibraryKind() == zunt::LibraryKind::Graphics) {
+    if (bareName) {
         // The graphics library lists a free size under its bare name.
         PutText(row, kRowListNameAt, text.data());
         return;
