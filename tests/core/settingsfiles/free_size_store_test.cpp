@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/library_kind.h"
+#include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
@@ -197,6 +200,28 @@ TEST_F(FreeSizeStoreTest, TheCacheIsFilledOnceAndTheCurrentItemsKeepTheirValues)
   UlistLoadAllFreeSizes(b());
   EXPECT_EQ(FastIniGetFileCounts().reads, after);
   EXPECT_EQ(UlistGetFreeSizeFields(b(), 3).width, kPoster.width);
+}
+
+TEST_F(FreeSizeStoreTest, SavingAllRowsAndTheRefreshLeaveTheRecordAsItWas) {
+  PutSize(a(), ITM_wdmFreeSizeName, kPoster);
+  UlistFreeSizeFromCurrent(a(), 6);
+  PutSize(a(), ITM_wdmFreeSizeName, kBanner);
+  UlistFreeSizeFromCurrent(a(), 9);
+  PutSize(a(), ITM_wdmFreeSizeName, {u"Editing", 9000, 9500, 4, 1});
+  std::vector<std::uint8_t> before(DmGetRecordSize());
+  std::memcpy(before.data(), a()->devmode, before.size());
+
+  UlistSaveAllFreeSizes(a());
+  EXPECT_EQ(std::memcmp(before.data(), a()->devmode, before.size()), 0);
+  EXPECT_EQ(Stored(6, ITM_wdmFreeSizeName), u"Poster");
+  EXPECT_EQ(Stored(9, ITM_wdmFreeSizeLength), u"43200");
+  EXPECT_EQ(Stored(0, ITM_wdmFreeSizeWidth), u"0");  // an empty row is stored as one
+
+  UlistRefreshFreeSizes(a());
+  EXPECT_EQ(std::memcmp(before.data(), a()->devmode, before.size()), 0);
+  EXPECT_EQ(Stored(6, ITM_wdmFreeSizeWidth), u"15000");
+  EXPECT_EQ(Stored(9, ITM_wdmFreeSizeName), u"Banner");
+  EXPECT_EQ(std::u16string(CtxGetPrinterName(a())), kSamplePrinter);
 }
 
 TEST_F(FreeSizeStoreTest, TheListNameCarriesTheSizeExceptInTheGraphicsLibrary) {
