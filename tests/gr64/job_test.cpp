@@ -128,6 +128,16 @@ class JobTest : public MachineTest {
     return dc_->StartDoc(title, jobId_);
   }
   BOOL Page() { return dc_->PlayPage(harness::Page{}); }
+  // The printer's default record as the spooler stores it, with some items changed.
+  std::vector<BYTE> DefaultRecordWith(const std::vector<std::pair<std::uint16_t, std::uint64_t>>& items) {
+    std::vector<BYTE> record(DmGetDevmodeSize());
+    ContextPtr ctx(CtxOpen(printer_, printer_, nullptr, CTX_KIND_GENERAL));
+    EXPECT_TRUE(ctx && ctx->devmode);
+    if (!ctx || !ctx->devmode) return record;
+    for (const auto& [id, value] : items) ItmSetRawValue(ctx.get(), id, value);
+    std::memcpy(record.data(), ctx->devmode, record.size());
+    return record;
+  }
   void Reset(const std::u16string& title = u"Test page") {
     dc_ = Dc::Reset(std::move(dc_), printer_, PrinterDevmode(), title, jobId_);
     ASSERT_TRUE(dc_);
@@ -187,13 +197,7 @@ TEST_F(JobTest, AfterAResetTheNextPageHasAJobHeaderAndNoJobName) {
 TEST_F(JobTest, ThePassthroughJobsFirstPageHasNoPageFraming) {
   // The printer's default record with bit 0 of the private flags word (item 704) set:
   // the application sends the printer's data itself on the first page.
-  std::vector<BYTE> record(DmGetDevmodeSize());
-  {
-    ContextPtr ctx(CtxOpen(printer_, printer_, nullptr, CTX_KIND_GENERAL));
-    ASSERT_TRUE(ctx && ctx->devmode);
-    ItmSetRawValue(ctx.get(), ITM_704, 1);
-    std::memcpy(record.data(), ctx->devmode, record.size());
-  }
+  std::vector<BYTE> record = DefaultRecordWith({{ITM_704, 1}});
   ASSERT_TRUE(StartJob(u"Test page", reinterpret_cast<DEVMODEW*>(record.data())));
   ASSERT_TRUE(Page());
   ASSERT_TRUE(Page());
