@@ -344,8 +344,6 @@ void UlistClearQualityCount(DriverContext* ctx) {
     IniWriteString(section, u"QualityCount", u"0", ini);
 }
 
-namespace zunt::sfile {
-
 BOOL PathMakeQualityCopyName(WCHAR* out, const WCHAR* file, std::uint32_t capacity, DriverContext* ctx) {
     if (!out || capacity == 0) return FALSE;
     out[0] = 0;
@@ -384,4 +382,3 @@ void SfileRewriteCopy(const WCHAR* target, const WCHAR* source, std::uint32_t fl
     if (!readonly.empty()) IniWriteString(printer, kSfileReadonlyKey, readonly.c_str(), target);
 }
 
-}  // namespace zunt::sfile

@@ -80,8 +80,8 @@ void UlistFormatQualityKeyEx(WCHAR* out, std::size_t capacity, std::int32_t n, b
 // "QualityCount" = "0".
 void UlistClearQualityCount(DriverContext* ctx);
 
-// The two calls that the settings files reach through their seams (same contracts).
-namespace zunt::sfile {
+// The quality file's copy in the data folder, which a plain load of a refused quality file
+// is repaired from.
 // The machine data folder, "\", the file's leaf with its extension made "zsq". FALSE (and
 // `out` emptied) without a machine data folder or when the name does not fit.
 BOOL PathMakeQualityCopyName(WCHAR* out, const WCHAR* file, std::uint32_t capacity, DriverContext* ctx);
@@ -90,4 +90,4 @@ BOOL PathMakeQualityCopyName(WCHAR* out, const WCHAR* file, std::uint32_t capaci
 // target's printer section through the record, and "Readonly" carried over. The
 // context's record is left as it was. Nothing happens when the source does not exist.
 void SfileRewriteCopy(const WCHAR* target, const WCHAR* source, std::uint32_t flags, DriverContext* ctx);
-}  // namespace zunt::sfile
+

@@ -9,9 +9,4 @@ void UlistReapplyStamp(DriverContext*) {}
 void UlistApplyQuality(DriverContext*, std::int32_t) {}
 void UlistSaveQuality(DriverContext*, std::int32_t) {}
 
-BOOL PathMakeQualityCopyName(WCHAR* out, const WCHAR*, std::uint32_t capacity, DriverContext*) {
-    if (out && capacity > 0) out[0] = 0;
-    return FALSE;
-}
-void SfileRewriteCopy(const WCHAR*, const WCHAR*, std::uint32_t, DriverContext*) {}
 BOOL SfileWriteDefaultsText(const WCHAR*, std::uint32_t, DriverContext*) { return TRUE; }

@@ -1,11 +1,11 @@
-// Calls of the settings files into the user lists (presets, quality lists, stamps), the
-// copies of quality files in the data folder and the default-settings text,
-// which are not built yet. Each does nothing (and answers so that its caller changes
+// Calls of the settings files into the user lists (presets, quality lists, stamps) and the
+// default-settings text, which are not built yet. Each does nothing (and answers so that its caller changes
 // nothing); the user-lists issue replaces them here with the real ones, same names and
 // contracts.
 #pragma once
 #include <cstdint>
 
+#include "settingsfiles/condition_sections.h"  // the quality copy name and the rewrite of a copy
 #include "zunt/context/driver_context.h"
 
 // The watermark items := stored stamp n: nothing read.
@@ -21,10 +21,5 @@ void UlistApplyQuality(DriverContext* ctx, std::int32_t n);
 // Stored user quality n := the quality items: nothing stored.
 void UlistSaveQuality(DriverContext* ctx, std::int32_t n);
 
-// The data-folder copy of a quality file: no copies are kept yet, so no name (FALSE,
-// `out` emptied).
-BOOL PathMakeQualityCopyName(WCHAR* out, const WCHAR* file, std::uint32_t capacity, DriverContext* ctx);
-// Rewrites `target` as this printer's copy of `source`: nothing rewritten.
-void SfileRewriteCopy(const WCHAR* target, const WCHAR* source, std::uint32_t flags, DriverContext* ctx);
 // The internal items into the default-settings text: nothing written (TRUE).
 BOOL SfileWriteDefaultsText(const WCHAR* file, std::uint32_t flags, DriverContext* ctx);

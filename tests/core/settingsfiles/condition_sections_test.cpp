@@ -300,11 +300,11 @@ TEST_F(ConditionSectionsTest, QualityCopyNameInTheMachineDataFolder) {
     };
     for (const Case& c : cases) {
         WCHAR out[MAX_PATH] = u"old";
-        EXPECT_TRUE(zunt::sfile::PathMakeQualityCopyName(out, c.file, MAX_PATH, ctx()));
+        EXPECT_TRUE(PathMakeQualityCopyName(out, c.file, MAX_PATH, ctx()));
         EXPECT_EQ(std::u16string(out), c.copy);
     }
     WCHAR small[8] = u"old";
-    EXPECT_FALSE(zunt::sfile::PathMakeQualityCopyName(small, u"C:\\pkg\\Q1.zsq", 8, ctx()));
+    EXPECT_FALSE(PathMakeQualityCopyName(small, u"C:\\pkg\\Q1.zsq", 8, ctx()));
     EXPECT_EQ(small[0], 0);
 }
 
@@ -335,7 +335,7 @@ TEST_F(ConditionSectionsTest, RewriteCopyConvertsTheSourceAndLeavesTheRecord) {
     ItmSetRawValue(ctx(), ITM_zdmFuncSelectScale, 0);
     std::vector<std::uint8_t> before(DmGetRecordSize());
     std::memcpy(before.data(), ctx()->devmode, before.size());
-    zunt::sfile::SfileRewriteCopy(kCopy, kPreset, SFILE_PRESET, ctx());
+    SfileRewriteCopy(kCopy, kPreset, SFILE_PRESET, ctx());
     EXPECT_EQ(std::memcmp(before.data(), ctx()->devmode, before.size()), 0);
     EXPECT_EQ(std::u16string(CtxGetPrinterName(ctx())), kSamplePrinter);
 
@@ -356,7 +356,7 @@ TEST_F(ConditionSectionsTest, RewriteCopyConvertsTheSourceAndLeavesTheRecord) {
 TEST_F(ConditionSectionsTest, RewriteFromAMissingSourceChangesNothing) {
     Fresh();
     ASSERT_TRUE(WritePrivateProfileStringW(u"disable", u"Kept", u"1", kCopy));
-    zunt::sfile::SfileRewriteCopy(kCopy, u"C:\\ProgramData\\pkg\\none.zsd", SFILE_PRESET, ctx());
+    SfileRewriteCopy(kCopy, u"C:\\ProgramData\\pkg\\none.zsd", SFILE_PRESET, ctx());
     EXPECT_EQ(GetPrivateProfileIntW(u"disable", u"Kept", 0, kCopy), 1u);
 }
 
