@@ -9,6 +9,7 @@
 #include "job/job_seams.h"
 #include "job/output_channel.h"
 #include "context/context.h"
+#include "devmode/devmode_merge.h"
 #include "output/output_seams.h"
 #include "paths/printer_paths.h"
 #include "rules/judge_hooks.h"
@@ -70,7 +71,7 @@ BOOL FollowStoredPrintMethod(Pdev* p) {
   if (!item || !item->storageName || !ini || !section) return TRUE;
   const UINT stored = IniReadInt(section, item->storageName, 0, ini);
   if (stored == current) return TRUE;
-  return GrMergeDevmode(p->context, nullptr, kJobMergeFlags) ? TRUE : FALSE;
+  return DmMergeDevmode(p->context, nullptr, kJobMergeFlags) ? TRUE : FALSE;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "job/job_seams.h"
 
-#include "output/output_seams.h"
+#include "devmode/devmode_merge.h"
 
 BOOL JobApplySettings(DriverContext* ctx, const DEVMODEW* devmode, std::uint32_t mergeFlags, HANDLE, DWORD) {
-  GrMergeDevmode(ctx, devmode, mergeFlags);
+  DmMergeDevmode(ctx, devmode, mergeFlags);
   return TRUE;
 }
 

@@ -2,7 +2,6 @@
 // least its caller can live with.
 #pragma once
 
-#include "devmode/devmode_merge.h"
 #include "entry/pdev.h"
 
 // Copies the job values from one context into another (the per-job settings); nothing yet.
@@ -11,8 +10,3 @@ void JobValuesCopy(DriverContext* from, DriverContext* to);
 BOOL DevmodeCopiesAgree(const Pdev* from, const Pdev* to);
 // Hands the colour-transform state from one PDEV to the next; there is none yet.
 void ColorTransformTakeOver(Pdev* from, Pdev* to);
-// The core's device-mode merge under the name the job code still calls it by; it goes
-// when every caller calls DmMergeDevmode.
-inline int GrMergeDevmode(DriverContext* ctx, const DEVMODEW* devmode, std::uint32_t flags) {
-  return DmMergeDevmode(ctx, devmode, flags);
-}
