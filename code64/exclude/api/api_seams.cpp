@@ -78,7 +78,6 @@ std::int32_t JcFetchValues(DriverContext*, std::uint32_t) { return 0; }
 int BidiHasDeviceCache(DriverContext*) { return 0; }
 int BidiHasDeviceInfo(DriverContext*) { return 0; }
 std::int32_t BidiSetQueryState(DriverContext*) { return 0; }
-std::int32_t BidiQueryDeviceSilent(DriverContext*) { return 0; }
 
 void InstRefreshDefaultPresets(DriverContext*, std::uint32_t) {}
 

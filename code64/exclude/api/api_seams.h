@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "defaults/device_query_seam.h"  // BidiQueryDeviceSilent: the core's query
 #include "zunt/context/driver_context.h"
 
 // --- Colour-matching profiles (language section of the settings INI) -------------------------
@@ -39,7 +40,6 @@ std::int32_t JcFetchValues(DriverContext* ctx, std::uint32_t mask);
 int BidiHasDeviceCache(DriverContext* ctx);
 int BidiHasDeviceInfo(DriverContext* ctx);
 std::int32_t BidiSetQueryState(DriverContext* ctx);
-std::int32_t BidiQueryDeviceSilent(DriverContext* ctx);
 
 // --- Default presets ------------------------------------------------------------------------------
 // Refreshes the default preset list: not built, nothing happens.
