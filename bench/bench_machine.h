@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "base/machine.h"
@@ -30,5 +32,15 @@ inline std::filesystem::path MakeBenchMachine(const char* name) {
     });
     return dir;
 }
+
+#ifdef ZUNT_BENCH_PACKAGE_DIR
+// The sample model's printer description, as the package ships it.
+inline std::string SampleDescriptionText() {
+    std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+#endif
 
 }  // namespace zunt::bench

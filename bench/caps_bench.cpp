@@ -3,6 +3,8 @@
 // entries), beside the context-cache hit that every DrvDeviceCapabilities call pays
 // first. Runs on a machine of its own under the temporary folder.
 #include <benchmark/benchmark.h>
+
+#include "bench_machine.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,21 +23,11 @@
 
 namespace {
 
-std::string SampleText() {
-    std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 HANDLE Printer() {
     static HANDLE printer = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("zunt-caps-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("ZUNT_MACHINE", dir.c_str(), 1);
-        if (!ZuntMachineCreate(dir.c_str())) std::abort();
+        zunt::bench::MakeBenchMachine("caps-bench");
         HANDLE h = nullptr;
-        if (!zunt::test::InstallSamplePrinter(SampleText(), &h)) std::abort();
+        if (!zunt::test::InstallSamplePrinter(zunt::bench::SampleDescriptionText(), &h)) std::abort();
         return h;
     }();
     return printer;

@@ -4,6 +4,8 @@
 // printer's section-2 items into printer data. Runs on a machine of its own under the
 // temporary folder.
 #include <benchmark/benchmark.h>
+
+#include "bench_machine.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,21 +23,11 @@
 
 namespace {
 
-std::string SampleText() {
-    std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 HANDLE Printer() {
     static HANDLE printer = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("zunt-store-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("ZUNT_MACHINE", dir.c_str(), 1);
-        if (!ZuntMachineCreate(dir.c_str())) std::abort();
+        zunt::bench::MakeBenchMachine("store-bench");
         HANDLE opened = nullptr;
-        if (!zunt::test::InstallSamplePrinter(SampleText(), &opened)) std::abort();
+        if (!zunt::test::InstallSamplePrinter(zunt::bench::SampleDescriptionText(), &opened)) std::abort();
         // The settings INI's folder, as the installation leaves it; a first context
         // warms the description cache and stores the font lists.
         ContextPtr first(CtxCreate(opened, opened, nullptr, 0, CTX_KIND_GENERAL, 0, nullptr));

@@ -4,6 +4,8 @@
 // full context open and release (what an entry point pays before it merges). Runs on a
 // machine of its own under the temporary folder.
 #include <benchmark/benchmark.h>
+
+#include "bench_machine.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,13 +24,6 @@
 
 namespace {
 
-std::string SampleText() {
-    std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Sample {
     HANDLE printer;
     DriverContext* ctx;
@@ -38,12 +33,9 @@ struct Sample {
 
 Sample& Context() {
     static Sample sample = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("zunt-merge-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("ZUNT_MACHINE", dir.c_str(), 1);
-        if (!ZuntMachineCreate(dir.c_str())) std::abort();
+        zunt::bench::MakeBenchMachine("merge-bench");
         HANDLE printer = nullptr;
-        if (!zunt::test::InstallSamplePrinter(SampleText(), &printer)) std::abort();
+        if (!zunt::test::InstallSamplePrinter(zunt::bench::SampleDescriptionText(), &printer)) std::abort();
         DriverContext* ctx = CtxCreate(printer, printer, nullptr, 0, CTX_KIND_GENERAL, 0, nullptr);
         if (!ctx || !ctx->devmode) std::abort();
         Sample s{printer, ctx, {}, {}};

@@ -4,6 +4,8 @@
 // the all-capabilities gather, and a single-value set that builds the changed-status
 // bitmap.
 #include <benchmark/benchmark.h>
+
+#include "bench_machine.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -34,16 +36,10 @@ struct Api {
 
 const Api& Library() {
     static const Api api = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("zunt-api-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("ZUNT_MACHINE", dir.c_str(), 1);
         if (!getenv("ZUNT_MODULE_PATH")) setenv("ZUNT_MODULE_PATH", ZUNT_BENCH_MODULE_DIR, 1);
-        if (!ZuntMachineCreate(dir.c_str())) std::abort();
-        std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
+        zunt::bench::MakeBenchMachine("api-bench");
         HANDLE printer = nullptr;
-        if (!zunt::test::InstallSamplePrinter(text.str(), &printer)) std::abort();
+        if (!zunt::test::InstallSamplePrinter(zunt::bench::SampleDescriptionText(), &printer)) std::abort();
         ClosePrinter(printer);
         HMODULE module = LoadLibraryW(u"zuntexc.dll");
         if (!module) std::abort();
