@@ -74,28 +74,6 @@ std::u16string Decimal(std::int64_t value) {
     return std::u16string(digits.begin(), digits.end());
 }
 
-// Points an item's storage section and name at a settings-file section and key for one
-// access, and puts the item's own back on every path.
-class StorageRedirect {
- public:
-    StorageRedirect(ItemDescriptor* item, const WCHAR* section, const WCHAR* key)
-        : item_(item), section_(item->storageSection), name_(item->storageName) {
-        item_->storageSection = section;
-        item_->storageName = key;
-    }
-    ~StorageRedirect() {
-        item_->storageSection = section_;
-        item_->storageName = name_;
-    }
-    StorageRedirect(const StorageRedirect&) = delete;
-    StorageRedirect& operator=(const StorageRedirect&) = delete;
-
- private:
-    ItemDescriptor* item_;
-    const WCHAR* section_;
-    const WCHAR* name_;
-};
-
 // The section a walk or transfer with `flags` addresses, escaped, into `out`.
 void ChooseSection(DriverContext* ctx, std::uint32_t flags, std::array<WCHAR, kIniSectionCapacity>& out) {
     const bool reading = (flags & SFILE_READ) != 0;

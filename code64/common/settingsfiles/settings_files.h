@@ -16,6 +16,28 @@
 #include "storage/settings_items.h"
 #include "zunt/context/driver_context.h"
 
+// Points an item's storage section and name at a settings-file section and key for one
+// access, and puts the item's own back on every path.
+class StorageRedirect {
+ public:
+    StorageRedirect(ItemDescriptor* item, const WCHAR* section, const WCHAR* key)
+        : item_(item), section_(item->storageSection), name_(item->storageName) {
+        item_->storageSection = section;
+        item_->storageName = key;
+    }
+    ~StorageRedirect() {
+        item_->storageSection = section_;
+        item_->storageName = name_;
+    }
+    StorageRedirect(const StorageRedirect&) = delete;
+    StorageRedirect& operator=(const StorageRedirect&) = delete;
+
+ private:
+    ItemDescriptor* item_;
+    const WCHAR* section_;
+    const WCHAR* name_;
+};
+
 inline constexpr std::int32_t kSfileStatusOk = 0;
 inline constexpr std::int32_t kSfileStatusHeaderMismatch = 1;
 inline constexpr std::int32_t kSfileStatusUnreadable = 2;

@@ -137,27 +137,6 @@ CopyResult CopySection(const std::u16string& from, const WCHAR* fromSection, con
     return WriteSection(to, toSection, buffer) ? CopyResult::Copied : CopyResult::Failed;
 }
 
-// Points an item's storage section and name at a file section and key for one access.
-class StorageRedirect {
- public:
-    StorageRedirect(ItemDescriptor* item, const WCHAR* section, const WCHAR* key)
-        : item_(item), section_(item->storageSection), name_(item->storageName) {
-        item_->storageSection = section;
-        item_->storageName = key;
-    }
-    ~StorageRedirect() {
-        item_->storageSection = section_;
-        item_->storageName = name_;
-    }
-    StorageRedirect(const StorageRedirect&) = delete;
-    StorageRedirect& operator=(const StorageRedirect&) = delete;
-
- private:
-    ItemDescriptor* item_;
-    const WCHAR* section_;
-    const WCHAR* name_;
-};
-
 // Keeps a member's bytes and zeroes them; puts them back at the end of the scope.
 class ZeroedMember {
  public:
