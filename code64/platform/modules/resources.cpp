@@ -3,13 +3,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -69,24 +67,20 @@ StringTable ParseStrings(std::string_view script) {
 // Parsed scripts, by the script's address and text: a module loaded again at the same
 // address with other resources gets a table of its own. Kept for the process's life, so
 // the pointers handed out with bufferMax 0 stay valid. A lookup compares the script with
-// the texts kept for its address, in place (no copy per call).
-struct ParsedScript {
-    std::string text;
-    std::unique_ptr<StringTable> table;
-};
+// the texts kept for its address in place (no copy per call).
 struct ScriptCache {
     std::mutex lock;
-    std::map<const char*, std::vector<ParsedScript>> tables;
+    std::map<const char*, std::map<std::string, std::unique_ptr<StringTable>, std::less<>>> tables;
 };
 
 const StringTable* TableOf(const char* script) {
     static ScriptCache* cache = new ScriptCache;  // outlives modules detached at exit
     std::lock_guard<std::mutex> guard(cache->lock);
-    std::vector<ParsedScript>& parsed = cache->tables[script];
-    for (const ParsedScript& p : parsed)
-        if (std::strcmp(p.text.c_str(), script) == 0) return p.table.get();
-    parsed.push_back({std::string(script), std::make_unique<StringTable>(ParseStrings(script))});
-    return parsed.back().table.get();
+    auto& parsed = cache->tables[script];
+    const std::string_view text(script);
+    auto it = parsed.find(text);
+    if (it == parsed.end()) it = parsed.emplace(std::string(text), std::make_unique<StringTable>(ParseStrings(script))).first;
+    return it->second.get();
 }
 
 }  // namespace
