@@ -132,20 +132,10 @@ void PrintDevInfo(const DEVINFO& d) {
 
 void ShowPdev(const std::string& name) {
   RequireMachine();
-  std::u16string wide = Wide(name);
-  ScopedPrinter printer;
-  if (!OpenPrinterW(wide.data(), printer.receive(), nullptr))
-    throw HostError("cannot open printer \"" + name + "\": " + ErrorText(GetLastError()));
-  std::vector<BYTE> printerInfo =
-      FetchSpoolerRecord("the printer", sizeof(PRINTER_INFO_2W),
-                         [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer.get(), 2, b, cb, n); });
-  std::vector<BYTE> driverInfo = FetchSpoolerRecord(
-      "the printer's driver", sizeof(DRIVER_INFO_2W),
-      [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterDriverW(printer.get(), nullptr, 2, b, cb, n); });
-  const auto* driverRecord = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
-  if (!driverRecord->pDriverPath) throw HostError("the printer's driver names no graphics library");
-  const std::u16string driverPath = driverRecord->pDriverPath;
-  DEVMODEW* devmode = reinterpret_cast<PRINTER_INFO_2W*>(printerInfo.data())->pDevMode;
+  PrinterWithDriver opened = OpenPrinterWithDriver(name);
+  const ScopedPrinter& printer = opened.printer;
+  const std::u16string driverPath = opened.Driver()->pDriverPath;
+  DEVMODEW* devmode = opened.Printer()->pDevMode;
 
   // GDI loads the library from the driver's path: DllMain attach, DrvQueryDriverInfo,
   // DrvEnableDriver.

@@ -69,19 +69,10 @@ struct SpoolerDocument {
 void PrintTestPage(const std::string& name, int pages) {
   RequireMachine();
   if (pages < 1) throw HostError("print: the page count must be at least 1");
-  std::u16string wide = Wide(name);
-  ScopedPrinter printer;
-  if (!OpenPrinterW(wide.data(), printer.receive(), nullptr))
-    throw HostError("cannot open printer \"" + name + "\": " + ErrorText(GetLastError()));
-  std::vector<BYTE> printerInfo =
-      FetchSpoolerRecord("the printer", sizeof(PRINTER_INFO_2W),
-                         [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer.get(), 2, b, cb, n); });
-  std::vector<BYTE> driverInfo = FetchSpoolerRecord(
-      "the printer's driver", sizeof(DRIVER_INFO_2W),
-      [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterDriverW(printer.get(), nullptr, 2, b, cb, n); });
-  const auto* driverRecord = reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data());
-  if (!driverRecord->pDriverPath) throw HostError("the printer's driver names no graphics library");
-  DEVMODEW* devmode = reinterpret_cast<PRINTER_INFO_2W*>(printerInfo.data())->pDevMode;
+  PrinterWithDriver opened = OpenPrinterWithDriver(name);
+  const ScopedPrinter& printer = opened.printer;
+  const DRIVER_INFO_2W* driverRecord = opened.Driver();
+  DEVMODEW* devmode = opened.Printer()->pDevMode;
 
   if (!CreateDirectoryW(kJobFolder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     throw HostError("cannot make the job folder: " + ErrorText(GetLastError()));
