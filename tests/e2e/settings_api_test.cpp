@@ -55,8 +55,9 @@ class SettingsApiTest : public ::testing::Test {
         ASSERT_EQ(RunHost(std::string("install --package '") + ZUNT_TEST_PACKAGE_DIR + "'"), 0);
         module_ = LoadLibraryW(u"zuntexc.dll");
         ASSERT_NE(module_, nullptr);
+        // Through void*: an export is a plain address until it is given its type.
         auto get = [&](const char* name) {
-            FARPROC p = GetProcAddress(module_, name);
+            void* p = reinterpret_cast<void*>(GetProcAddress(module_, name));
             EXPECT_NE(p, nullptr) << name;
             return p;
         };

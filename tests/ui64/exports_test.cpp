@@ -76,7 +76,8 @@ TEST_F(LoadedLibrary, LoadsAndUnloadsWithoutACall) {
 TEST_F(LoadedLibrary, UnbuiltWorkersAnswerTheirFailureValue) {
   HMODULE module = LoadLibraryW(u"zuntui.dll");
   ASSERT_NE(module, nullptr);
-  auto entry = [&](const char* name) { return GetProcAddress(module, name); };
+  // Through void*: an export is a plain address until it is given its type.
+  auto entry = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); };
   auto expectNotImplemented = [](auto answer, auto failure, const char* name) {
     EXPECT_EQ(answer, failure) << name;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED)) << name;

@@ -53,7 +53,8 @@ class Library {
     ~Library() { FreeLibrary(module_); }
     template <typename F>
     F Get(const char* name) const {
-        auto p = reinterpret_cast<F>(GetProcAddress(module_, name));
+        // Through void*: an export is a plain address until it is given its type.
+        auto p = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
         if (!p) throw HostError(std::string("settings: zuntexc.dll has no export ") + name);
         return p;
     }

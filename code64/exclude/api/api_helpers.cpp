@@ -719,8 +719,8 @@ int ApiReadJobControlValue(HANDLE hPrinter, std::uint32_t kind, std::uint32_t fo
     // The library is freed on every exit.
     ScopedModule library(LoadLibraryW(path));
     if (!library) return 0;
-    auto get = reinterpret_cast<JcGetInterfaceProc>(GetProcAddress(library.get(), "JCGetInterface"));
-    auto dispose = reinterpret_cast<JcDisposeInterfaceProc>(GetProcAddress(library.get(), "JCDisposeInterface"));
+    auto get = reinterpret_cast<JcGetInterfaceProc>(reinterpret_cast<void*>(GetProcAddress(library.get(), "JCGetInterface")));
+    auto dispose = reinterpret_cast<JcDisposeInterfaceProc>(reinterpret_cast<void*>(GetProcAddress(library.get(), "JCDisposeInterface")));
     if (!get || !dispose) return 0;
     JobControlInterface* table = nullptr;
     for (std::uint16_t version : {kJobControlInterfaceVersion})

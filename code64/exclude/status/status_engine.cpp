@@ -27,7 +27,6 @@ namespace zunt::api {
 namespace {
 
 bool NotMinusOne(std::intptr_t r) { return r != -1; }
-bool IsOne(std::intptr_t r) { return r == 1; }
 
 std::uint32_t Field(const void* record, std::size_t offset) {
     std::uint32_t v = 0;
