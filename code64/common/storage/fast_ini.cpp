@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,42 +195,56 @@ std::int32_t FastIniGetInt(const WCHAR* key, std::int32_t defaultNumber, const c
     return SaturatedDecimal(text);
 }
 
+namespace {
+
+// The line a section header or a key adds to a block, for the fixed block and the growing
+// one alike: an empty name adds nothing (an empty line), a name that does not fit is
+// refused (nullopt), a value's line ends become blanks.
+std::optional<std::string> SectionLine(const WCHAR* section) {
+    const std::string name = ToAnsi(section);
+    if (name.empty()) return std::string();
+    if (!NameFits(name)) return std::nullopt;
+    return "[" + name + "]\r\n";
+}
+
+std::optional<std::string> KeyLine(const WCHAR* key, const WCHAR* value) {
+    const std::string name = ToAnsi(key);
+    if (name.empty()) return std::string();
+    if (!NameFits(name)) return std::nullopt;
+    std::string text = ToAnsi(value);
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return name + "=" + text + "\r\n";
+}
+
+}  // namespace
+
 BOOL FastIniBeginSection(std::uint32_t* length, const WCHAR* section, char* block, std::uint32_t capacity) {
     if (!length || !block) return FALSE;
-    const std::string name = ToAnsi(section);
-    if (name.empty()) return TRUE;
-    if (!NameFits(name)) return FALSE;
-    return AppendLine(length, block, capacity, "[" + name + "]\r\n");
+    const std::optional<std::string> line = SectionLine(section);
+    if (!line) return FALSE;
+    return line->empty() || AppendLine(length, block, capacity, *line);
 }
 
 BOOL FastIniAppendKey(std::uint32_t* length, const WCHAR* key, const WCHAR* value, char* block,
                       std::uint32_t capacity) {
     if (!length || !block) return FALSE;
-    const std::string name = ToAnsi(key);
-    if (name.empty()) return TRUE;
-    if (!NameFits(name)) return FALSE;
-    std::string text = ToAnsi(value);
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return AppendLine(length, block, capacity, name + "=" + text + "\r\n");
+    const std::optional<std::string> line = KeyLine(key, value);
+    if (!line) return FALSE;
+    return line->empty() || AppendLine(length, block, capacity, *line);
 }
 
 BOOL FastIniBlock::BeginSection(const WCHAR* section) {
-    const std::string name = ToAnsi(section);
-    if (name.empty()) return TRUE;
-    if (!NameFits(name)) return FALSE;
-    text_ += "[" + name + "]\r\n";
+    const std::optional<std::string> line = SectionLine(section);
+    if (!line) return FALSE;
+    text_ += *line;
     return TRUE;
 }
 
 BOOL FastIniBlock::AppendKey(const WCHAR* key, const WCHAR* value) {
-    const std::string name = ToAnsi(key);
-    if (name.empty()) return TRUE;
-    if (!NameFits(name)) return FALSE;
-    std::string text = ToAnsi(value);
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    text_ += name + "=" + text + "\r\n";
+    const std::optional<std::string> line = KeyLine(key, value);
+    if (!line) return FALSE;
+    text_ += *line;
     return TRUE;
 }
 

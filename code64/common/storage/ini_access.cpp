@@ -111,3 +111,12 @@ const char* TextNextLine(const char* text, std::uint32_t* count) {
     if (count) *count = n;
     return text ? text + n : nullptr;
 }
+
+std::int32_t IniWideToLong(const WCHAR* text) {
+    while (*text == u' ' || *text == u'\t') ++text;
+    bool negative = false;
+    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
+    std::uint32_t value = 0;
+    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - u'0');
+    return static_cast<std::int32_t>(negative ? 0u - value : value);
+}

@@ -32,6 +32,10 @@ BOOL IniWriteStringKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR*
 
 // The language code that names the language sections of the settings INI.
 const WCHAR* UlistGetLanguageCode(DriverContext* ctx);
+
+// An INI value read as the C runtime's wide atol reads it: blanks, a sign, decimal digits;
+// the result wraps to 32 bits, so a value written with %lu reads back whole.
+std::int32_t IniWideToLong(const WCHAR* text);
 // The position after the next line feed of 8-bit text, and the bytes stepped over (the
 // line feed included). At a terminating zero without a line feed: one past the zero,
 // counting it; the caller bounds its walk by the text length.

@@ -116,19 +116,8 @@ const WCHAR* IniSectionOf(DriverContext* ctx, const ItemDescriptor* item) {
 
 bool UsableIniPath(const WCHAR* path) { return path && path[0] && path[1] == u':'; }
 
-// The C runtime's wide atoi/atol: blanks, a sign, digits; wraps to 32 bits so that a
-// value written with %lu reads back whole.
-std::int32_t WideToInt(const WCHAR* text) {
-    while (*text == u' ' || *text == u'\t') ++text;
-    bool negative = false;
-    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
-    std::uint32_t value = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - u'0');
-    return static_cast<std::int32_t>(negative ? 0u - value : value);
-}
-
 std::uint64_t NumberOfText(const ItemDescriptor* item, const WCHAR* text) {
-    const std::int32_t n = WideToInt(text);
+    const std::int32_t n = IniWideToLong(text);
     switch (ValueTypeOf(item)) {
         case kValueSigned8: return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(n)));
         case kValueSigned16:

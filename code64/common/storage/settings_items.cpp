@@ -49,17 +49,6 @@ constexpr LockAgreementItem kLockAgreementItems[] = {
     {ITM_zdmDstResolutionH, ItmIsResolutionLocked},
 };
 
-// Leading blanks, a sign and decimal digits, as the C runtime's wide atol reads them;
-// the result wraps to 32 bits.
-std::int32_t WideToLong(const WCHAR* text) {
-    while (*text == u' ' || *text == u'\t') ++text;
-    bool negative = false;
-    if (*text == u'-' || *text == u'+') negative = *text++ == u'-';
-    std::uint32_t value = 0;
-    for (; *text >= u'0' && *text <= u'9'; ++text) value = value * 10u + static_cast<std::uint32_t>(*text - u'0');
-    return static_cast<std::int32_t>(negative ? 0u - value : value);
-}
-
 }  // namespace
 
 bool SfileHasPresetMark(const ItemDescriptor* item) { return item && (item->flags & kPresetMark) != 0; }
@@ -159,7 +148,7 @@ BOOL SfileCheckLockItem(DriverContext* ctx, const WCHAR* file, const WCHAR* sect
     if (!locked || !locked(ctx)) return TRUE;
     WCHAR text[kIniSectionCapacity] = {};
     if (IniReadString(section, key, u"", text, kIniSectionCapacity - 1, file) == 0) return FALSE;
-    const std::int32_t value = WideToLong(text);
+    const std::int32_t value = IniWideToLong(text);
     if (id == ITM_zdmNUPPOSTKind && ItmIsNupKindAllLocked(ctx)) return value >= 1 && value <= 4;
     return static_cast<std::uint32_t>(value) == static_cast<std::uint32_t>(ItmGetRawValue(ctx, id));
 }
