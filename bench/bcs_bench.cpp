@@ -26,17 +26,10 @@ namespace {
 
 constexpr char16_t kDataPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd";
 
-std::string SampleText() {
-    std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A generated description at least ten times the sample's size, of the driver's version
 // so that its .BCS file is kept.
 std::string LargeText() {
-    const std::size_t wanted = 10 * SampleText().size();
+    const std::size_t wanted = 10 * zunt::bench::SampleDescriptionText().size();
     std::string text;
     for (int n = 50; text.size() < wanted; n += 25)
         text = "*FileVersion: 8.61\n" + zunt::bench::GenerateLargeDescription(n, n);
@@ -60,7 +53,7 @@ HANDLE Printer() {
 
 // Puts the text in place as the printer's description, with a fresh .BCS file.
 void UseDescription(benchmark::State& state, bool large) {
-    static const std::string sample = SampleText(), big = LargeText();
+    static const std::string sample = zunt::bench::SampleDescriptionText(), big = LargeText();
     Printer();
     DescFreeCache();
     zunt::desc::BcsDelete(kDataPath);

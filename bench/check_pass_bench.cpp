@@ -23,13 +23,6 @@
 
 namespace {
 
-std::string SampleText() {
-    std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Sample {
     DriverContext* ctx;
     DevmodeRecord start;  // the record every iteration starts from
@@ -39,7 +32,7 @@ Sample& Context() {
     static Sample sample = [] {
         zunt::bench::MakeBenchMachine("check-bench");
         HANDLE printer = nullptr;
-        if (!zunt::test::InstallSamplePrinter(SampleText(), &printer)) std::abort();
+        if (!zunt::test::InstallSamplePrinter(zunt::bench::SampleDescriptionText(), &printer)) std::abort();
         DriverContext* ctx = CtxCreate(printer, printer, nullptr, 1, CTX_KIND_GENERAL, 0, nullptr);
         if (!ctx || !ctx->devmode) std::abort();
         // Values the pass repairs: out of range, unknown, and the always-written ones.

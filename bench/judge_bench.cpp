@@ -23,20 +23,13 @@
 
 namespace {
 
-std::string SampleText() {
-    std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A context of the sample printer, made once per run, with settings that walk the
 // whole automatic tray scan and the finisher and folding paths.
 DriverContext* Context() {
     static DriverContext* ctx = [] {
         zunt::bench::MakeBenchMachine("judge-bench");
         HANDLE printer = nullptr;
-        if (!zunt::test::InstallSamplePrinter(SampleText(), &printer)) std::abort();
+        if (!zunt::test::InstallSamplePrinter(zunt::bench::SampleDescriptionText(), &printer)) std::abort();
         DriverContext* opened = CtxCreate(printer, printer, nullptr, 1, CTX_KIND_GENERAL, 0, nullptr);
         if (!opened || !opened->work) std::abort();
         const std::pair<std::uint16_t, std::uint64_t> settings[] = {

@@ -45,13 +45,6 @@ namespace {
 constexpr int kRounds = 21;
 constexpr char16_t kDataPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd";
 
-std::string SampleText() {
-    std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A generated description at least ten times the sample's size, of the driver's version
 // so that its .BCS file is kept.
 std::string LargeText(std::size_t sampleSize) {
@@ -127,7 +120,7 @@ int main() {
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
 
     zunt::bench::MakeBenchMachine("open-bench");
-    const std::string sample = SampleText();
+    const std::string sample = zunt::bench::SampleDescriptionText();
     HANDLE printer = nullptr;
     if (!zunt::test::InstallSamplePrinter(sample, &printer)) std::abort();
 

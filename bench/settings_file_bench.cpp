@@ -22,18 +22,11 @@ namespace {
 constexpr WCHAR kFile[] = u"C:\\ProgramData\\office.zsd";
 constexpr WCHAR kProfileFile[] = u"C:\\ProgramData\\office-by-key.zsd";
 
-std::string SampleText() {
-    std::ifstream in(ZUNT_BENCH_PACKAGE_DIR "/zunt510.zpd", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 HANDLE Printer() {
     static HANDLE printer = [] {
         zunt::bench::MakeBenchMachine("settings-file-bench");
         HANDLE opened = nullptr;
-        if (!zunt::test::InstallSamplePrinter(SampleText(), &opened)) std::abort();
+        if (!zunt::test::InstallSamplePrinter(zunt::bench::SampleDescriptionText(), &opened)) std::abort();
         return opened;
     }();
     return printer;
