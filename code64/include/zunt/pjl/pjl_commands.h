@@ -76,3 +76,15 @@ std::int32_t ItmGetPjlCommandCount();
 std::int32_t ItmGetPjlValueCount(const void* list);
 // The value lists in table order (A, B, C, ..., N, N2, O and the range of R).
 const PjlValueList* const* ItmGetPjlValueLists();
+
+// The items every base of PJL SET lines must carry, in this order: APLPAGESIZE,
+// APLPAGELAYOUT, PAPER, TRAY.
+inline constexpr std::uint16_t PjlBaseCommandList[4] = {8, 7, 46, 13};
+
+// A tracked item without a command of its own is written through its companion's command:
+// zdmFuncSelectSort through COLLATE.
+struct PjlCompanionPair {
+    std::uint16_t item;
+    std::uint16_t target;
+};
+inline constexpr PjlCompanionPair PjlCompanionTable[1] = {{61, 119}};

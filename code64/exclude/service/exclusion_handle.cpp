@@ -1,0 +1,201 @@
+#include "service/exclusion_handle.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_set>
+
+#include "api/api_helpers.h"
+#include "cache/context_cache.h"
+#include "context/context.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "windows.h"
+
+using zunt::api::ApiReadJobControlValue;
+using zunt::api::ApiRefreshDeviceState;
+using zunt::api::ApiWideToAnsi;
+
+// --- Texts ------------------------------------------------------------------------------------
+
+bool ExcText::Assign(std::string_view text) {
+    Clear();
+    SysMemoryPtr<char> copy(static_cast<char*>(SysAllocZeroed(text.size() + 1)));
+    if (!copy) return false;
+    std::memcpy(copy.get(), text.data(), text.size());
+    text_ = std::move(copy);
+    length_ = static_cast<std::int32_t>(text.size() + 1);
+    return true;
+}
+
+void ExcText::Clear() {
+    text_.reset();
+    length_ = 0;
+}
+
+// --- Handle -----------------------------------------------------------------------------------
+
+void ExcContextCloser::operator()(DriverContext* ctx) const {
+    CtxClose(ctx);
+    CtxPurgeCache(1);
+}
+
+namespace {
+
+// The job-control library's user code, when it has one, into zdmUserCode: at most 8
+// bytes of the system code page.
+void LoadUserCode(ExcHandle& handle) {
+    std::uint16_t wide[16] = {};
+    if (!ApiReadJobControlValue(handle.printer.get(), 1, 1, wide)) return;
+    char ansi[9] = {};
+    if (!ApiWideToAnsi(reinterpret_cast<const WCHAR*>(wide), ansi, sizeof ansi)) return;
+    if (ItemDescriptor* item = ItmFindDescriptor(handle.Context(), ITM_zdmUserCode))
+        ItmWriteMemberBytes(handle.Context(), item, ansi, std::strlen(ansi) + 1);
+}
+
+std::mutex& LiveHandlesLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::unordered_set<const ExcHandle*>& LiveHandles() {
+    static std::unordered_set<const ExcHandle*> handles;
+    return handles;
+}
+
+}  // namespace
+
+bool ExcIsLiveHandle(const ExcHandle* handle) {
+    if (!handle) return false;
+    std::lock_guard<std::mutex> guard(LiveHandlesLock());
+    return LiveHandles().count(handle) != 0;
+}
+
+std::int32_t ExcReopenContext(ExcHandle* handle, int queryFlag) {
+    if (!handle) return -1;
+    handle->context.reset();
+    handle->context.reset(CtxOpen(handle->printer.get(), handle->printer.get(), nullptr, CTX_KIND_EXCLUSION));
+    if (!handle->context) return -1;
+    ApiRefreshDeviceState(handle->Context(), queryFlag);
+    LoadUserCode(*handle);
+    return 0;
+}
+
+std::int32_t ExcResetHandle(ExcHandle* handle, bool reopen) {
+    if (!handle) return -1;
+    handle->tracked.fill(0);
+    handle->values.fill(0);
+    handle->base.Clear();
+    handle->change.Clear();
+    return reopen ? ExcReopenContext(handle, 0) : 0;
+}
+
+ExcHandle* ExcOpenHandle(const char* printerName) {
+    if (!printerName) return nullptr;
+    // A name that does not fit is not cut: a cut name could open another printer.
+    WCHAR name[260] = {};
+    if (MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, printerName, -1, name, 260) <= 0) return nullptr;
+    std::unique_ptr<ExcHandle> handle(new (std::nothrow) ExcHandle);
+    if (!handle) return nullptr;
+    if (!OpenPrinterW(name, handle->printer.receive(), nullptr) || !handle->printer) return nullptr;
+    if (ExcReopenContext(handle.get(), 1) != 0) return nullptr;
+    handle->itemCount = kExcItemCount;
+    try {
+        std::lock_guard<std::mutex> guard(LiveHandlesLock());
+        LiveHandles().insert(handle.get());
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return handle.release();
+}
+
+void ExcCloseHandle(ExcHandle* handle) {
+    {
+        std::lock_guard<std::mutex> guard(LiveHandlesLock());
+        if (!handle || LiveHandles().erase(handle) == 0) return;
+    }
+    ExcResetHandle(handle, false);
+    delete handle;
+}
+
+// --- Tracking ---------------------------------------------------------------------------------
+
+namespace {
+bool Trackable(std::uint64_t item) { return item >= 1 && item <= static_cast<std::uint64_t>(kExcItemCount); }
+}  // namespace
+
+bool ExcIsTracked(const ExcHandle& handle, std::uint64_t item) {
+    return Trackable(item) && handle.tracked[item - 1] != 0;
+}
+
+std::int32_t ExcTrackedValue(const ExcHandle& handle, std::uint64_t item) {
+    return ExcIsTracked(handle, item) ? handle.values[item - 1] : 0;
+}
+
+void ExcTrackValue(ExcHandle& handle, std::uint64_t item, std::int32_t value) {
+    if (!Trackable(item)) return;
+    handle.tracked[item - 1] = 1;
+    handle.values[item - 1] = value;
+}
+
+bool ExcValueDiffers(const ExcHandle& handle, std::uint64_t item, std::int32_t value) {
+    return !ExcIsTracked(handle, item) || handle.values[item - 1] != value;
+}
+
+void ExcRefreshTracked(ExcHandle& handle) {
+    DriverContext* ctx = handle.Context();
+    if (!ctx) return;
+    for (std::uint32_t item = 1; item <= kExcLastContextItem; ++item)
+        if (handle.tracked[item - 1])
+            handle.values[item - 1] = static_cast<std::int32_t>(ItmGetRawValue(ctx, static_cast<std::uint16_t>(item)));
+}
+
+// --- Working text -----------------------------------------------------------------------------
+
+PjlTextBuffer::PjlTextBuffer() {
+    text_.reset(static_cast<char*>(SysAllocZeroed(kStep)));
+    if (text_)
+        capacity_ = kStep;
+    else
+        failed_ = true;
+}
+
+bool PjlTextBuffer::Reserve(std::size_t more) {
+    const std::size_t needed = static_cast<std::size_t>(length_) + more + 1;
+    if (text_ && needed <= static_cast<std::size_t>(capacity_)) return true;
+    std::size_t grown = static_cast<std::size_t>(capacity_);
+    while (grown < needed) grown += kStep;
+    if (grown > 0x7FFFFFFFu) {
+        failed_ = true;
+        return false;
+    }
+    SysMemoryPtr<char> bigger(static_cast<char*>(SysAllocZeroed(grown)));
+    if (!bigger) {
+        failed_ = true;
+        return false;
+    }
+    if (text_) std::memcpy(bigger.get(), text_.get(), static_cast<std::size_t>(length_));
+    text_ = std::move(bigger);
+    capacity_ = static_cast<std::int32_t>(grown);
+    return true;
+}
+
+bool PjlTextBuffer::Append(std::string_view text) {
+    if (!Reserve(text.size())) return false;
+    std::memcpy(text_.get() + length_, text.data(), text.size());
+    length_ += static_cast<std::int32_t>(text.size());
+    text_.get()[length_] = '\0';
+    return true;
+}
+
+bool PjlTextBuffer::AppendNul() {
+    if (!Reserve(1)) return false;
+    text_.get()[length_++] = '\0';
+    text_.get()[length_] = '\0';
+    return true;
+}
+
+void PjlTextBuffer::TakeBack(std::int32_t length) {
+    if (length < 0 || length >= length_) return;
+    length_ = length;
+    if (text_) text_.get()[length_] = '\0';
+}
