@@ -24,6 +24,7 @@
 #include "paths/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules/devmode_upgrade.h"
+#include "settingsfiles/default_section.h"
 #include "settingsfiles/free_size_store.h"
 #include "settingsfiles/job_control_seams.h"
 #include "settingsfiles/userlist_events.h"

@@ -10,12 +10,14 @@
 
 #include "context/context.h"
 #include "context/feature_modules.h"
+#include "install/default_keys.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
 #include "paths/printer_paths.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/condition_sections.h"
+#include "settingsfiles/default_section.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/data_folders.h"
 #include "storage/file_utils.h"
@@ -137,69 +139,16 @@ CopyResult CopySection(const std::u16string& from, const WCHAR* fromSection, con
     return WriteSection(to, toSection, buffer) ? CopyResult::Copied : CopyResult::Failed;
 }
 
-// Keeps a member's bytes and zeroes them; puts them back at the end of the scope.
-class ZeroedMember {
- public:
-    ZeroedMember(DriverContext* ctx, std::uint16_t id) {
-        const ItemDescriptor* item = ItmFindDescriptor(ctx, id);
-        member_ = item ? ItmGetMemberAddress(ctx, item) : nullptr;
-        size_ = item ? std::min<std::size_t>(ItmTypeSize(item->type), kept_.size()) : 0;
-        if (member_) {
-            std::memcpy(kept_.data(), member_, size_);
-            std::memset(member_, 0, size_);
-        }
-    }
-    ~ZeroedMember() {
-        if (member_) std::memcpy(member_, kept_.data(), size_);
-    }
-    ZeroedMember(const ZeroedMember&) = delete;
-    ZeroedMember& operator=(const ZeroedMember&) = delete;
-
- private:
-    std::uint8_t* member_ = nullptr;
-    std::size_t size_ = 0;
-    std::array<std::uint8_t, 8> kept_{};
-};
-
-// The internal items of ids first..last into a section through the profile API, as a
-// package default file holds them: the server log codes left out, the font-table items
-// written as 0, and the lock word as "some lock is set".
-// TODO(seam): the default-settings transfer of id ranges is not built yet; this is its
-// write direction with the install flag, and goes when it comes.
-void WriteInternalItemRange(const std::u16string& file, const WCHAR* section, DriverContext* ctx,
-                            std::uint16_t first, std::uint16_t last) {
-    std::array<WCHAR, kIniSectionCapacity> name{};
-    PathPutText(name.data(), static_cast<std::uint32_t>(name.size()), section);
-    IniEscapeSectionName(name.data());
-    ZeroedMember fonts[] = {{ctx, ITM_zdmFontTableNum},  {ctx, ITM_zdmFontTable},  {ctx, ITM_zdmDeviceFontNum},
-                            {ctx, ITM_zdmDeviceFont},    {ctx, ITM_zdmOptionFontNum}, {ctx, ITM_zdmOptionFont}};
-    (void)fonts;
-    for (std::uint32_t id = first; id <= last; ++id) {
-        if (id >= ITM_zdmServerLogCode && id <= ITM_zdmLogCode) continue;
-        ItemDescriptor* item = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
-        const WCHAR* key = ItmGetMemberName(ctx, static_cast<std::uint16_t>(id));
-        if (!item || !key || !key[0]) continue;
-        if (id == ITM_zdmLockInfoLockInfo) {
-            IniWriteString(name.data(), key, ItmHasAnyLock(ctx) ? u"1" : u"0", file.c_str());
-            continue;
-        }
-        StorageRedirect redirect(item, name.data(), key);
-        WriteItemToIni(nullptr, ctx, item, file.c_str());
-    }
-}
-
 bool WriteKey(const std::u16string& file, const WCHAR* section, const std::u16string& key,
               const std::u16string& value) {
     return IniWriteString(section, key.c_str(), value.c_str(), file.c_str()) != FALSE;
 }
 
-// The model's package default file ("DefaultZst" of the model INI's language section),
-// when the model INI's path is absolute.
-// TODO(seam): the installation service that reads it is not built yet.
+// The model's package default file ("DefaultZst" of the model INI's language section).
 std::u16string ModelDefaultZst(DriverContext* ctx) {
-    const std::u16string modelIni = Text(CtxGetModelIniPath(ctx));
-    if (!PathIsAbsolute(modelIni.c_str())) return {};
-    return ReadText(modelIni, CtxGetLanguageCode(ctx), u"DefaultZst");
+    std::array<WCHAR, kPathChars> name{};
+    InstReadModelDefaultZst(name.data(), ctx);
+    return name.data();
 }
 
 // A name that is not absolute becomes the driver directory followed by the name.
@@ -427,8 +376,10 @@ BOOL SfileWritePackageContents(const WCHAR* packageFile, SfileSectionBuffer& buf
     if (!ok) return FALSE;
 
     SfileWriteHeader(packageFile, nullptr, ctx, language, FALSE);
-    WriteInternalItemRange(p, language, ctx, 10004, 10434);
-    WriteInternalItemRange(p, language, ctx, 1453, 1543);
+    SfileTransferItemRange(packageFile, SFILE_INSTALL | SFILE_WRITE, ctx, language, kSfileInternalFirst,
+                           kSfileInternalLast);
+    SfileTransferItemRange(packageFile, SFILE_INSTALL | SFILE_WRITE, ctx, language, kSfileTrayNamesFirst,
+                           kSfileTrayNamesLast);
 
     if (!WriteKey(p, language, u"FreeSizeCount", Decimal(kFreeSizeSlots))) return FALSE;
     for (std::int32_t i = 0; i < kFreeSizeSlots; ++i) {

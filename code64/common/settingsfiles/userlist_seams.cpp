@@ -8,5 +8,3 @@ std::int32_t UlistGetStampCount(DriverContext*) { return INT32_MAX; }
 void UlistReapplyStamp(DriverContext*) {}
 void UlistApplyQuality(DriverContext*, std::int32_t) {}
 void UlistSaveQuality(DriverContext*, std::int32_t) {}
-
-BOOL SfileWriteDefaultsText(const WCHAR*, std::uint32_t, DriverContext*) { return TRUE; }

@@ -20,6 +20,3 @@ void UlistReapplyStamp(DriverContext* ctx);
 void UlistApplyQuality(DriverContext* ctx, std::int32_t n);
 // Stored user quality n := the quality items: nothing stored.
 void UlistSaveQuality(DriverContext* ctx, std::int32_t n);
-
-// The internal items into the default-settings text: nothing written (TRUE).
-BOOL SfileWriteDefaultsText(const WCHAR* file, std::uint32_t flags, DriverContext* ctx);

@@ -94,7 +94,6 @@ void ApiApplyPresetWatermark(DriverContext* ctx) {
 }
 
 int ApiAskDocumentProperties(HANDLE, const WCHAR*) { return 1; }
-void ApiRefreshDefaultData(DriverContext*) {}
 void ApiSaveSettingsToListedQuality128(DriverContext*) {}
 
 }  // namespace zunt::api

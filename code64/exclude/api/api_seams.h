@@ -53,8 +53,6 @@ void ApiApplyPresetWatermark(DriverContext* ctx);
 // The spooler's document properties of the printer, asked once at enable: the stand-in
 // has no DocumentPropertiesW, so only the buffer is sized (1 when it could be).
 int ApiAskDocumentProperties(HANDLE hPrinter, const WCHAR* printerName);
-// Rebuilds the printer's default data (settings files): not built, nothing happens.
-void ApiRefreshDefaultData(DriverContext* ctx);
 // Saves the settings into the file of quality list entry 128: not built, nothing happens.
 void ApiSaveSettingsToListedQuality128(DriverContext* ctx);
 }  // namespace zunt::api

@@ -25,6 +25,7 @@
 #include "paths/printer_paths.h"
 #include "rules/action_lists.h"
 #include "rules/condition_slots.h"
+#include "settingsfiles/default_section.h"
 #include "storage/font_lists.h"
 #include "storage/item_store.h"
 #include "storage/system_info.h"
@@ -223,7 +224,7 @@ std::int32_t GetDevmodeCore(DriverContext* ctx, std::int32_t flags, void* out) {
         SetApiLastError(ctx, 0);
         const bool locked = ItmGetRawValue(ctx, ITM_zdmLock000InfoBitDefault) != 0;
         if (locked) {
-            ApiRefreshDefaultData(ctx);
+            SfileRefreshDefaultData(ctx);
         } else {
             DmInitDefaults(ctx);
             ApiInitPlatformFields(ctx);

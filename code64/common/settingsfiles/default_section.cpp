@@ -1,0 +1,380 @@
+#include "settingsfiles/default_section.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/sys_memory.h"
+#include "install/default_keys.h"
+#include "items/devmode_copies.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "items/model_predicates.h"
+#include "paths/printer_paths.h"
+#include "printer/printer_info.h"
+#include "rules/devmode_upgrade.h"
+#include "settingsfiles/condition_sections.h"
+#include "settingsfiles/settings_files.h"
+#include "settingsfiles/settings_packages.h"
+#include "storage/data_folders.h"
+#include "storage/fast_ini.h"
+#include "storage/ini_access.h"
+#include "storage/item_store.h"
+#include "storage/lock_data.h"
+#include "storage/path_compose.h"
+#include "storage/settings_items.h"
+#include "validation/value_checks.h"
+#include "windows.h"
+
+namespace {
+
+constexpr std::uint16_t kMachineIdItem = 35;
+constexpr std::uint16_t kValidatedFirst = 35;
+constexpr std::uint16_t kValidatedLast = 696;
+
+bool IsFontTableItem(std::uint32_t id) { return id >= ITM_zdmFontTableNum && id <= ITM_zdmOptionFont; }
+bool IsLogCodeItem(std::uint32_t id) { return id >= ITM_zdmServerLogCode && id <= ITM_zdmLogCode; }
+
+// The six font-table members as they were before a transfer, put back at its end; a write
+// sees them as 0 in between.
+class FontTablesKept {
+ public:
+    FontTablesKept(DriverContext* ctx, bool zero) {
+        for (std::uint16_t id = ITM_zdmFontTableNum; id <= ITM_zdmOptionFont; ++id) {
+            Member& m = members_[id - ITM_zdmFontTableNum];
+            const ItemDescriptor* item = ItmFindDescriptor(ctx, id);
+            m.at = item ? ItmGetMemberAddress(ctx, item) : nullptr;
+            m.size = item ? std::min<std::size_t>(ItmTypeSize(item->type), sizeof m.kept) : 0;
+            if (!m.at || m.size == 0) {
+                m.at = nullptr;
+                continue;
+            }
+            std::memcpy(m.kept, m.at, m.size);
+            if (zero) std::memset(m.at, 0, m.size);
+        }
+    }
+    ~FontTablesKept() {
+        for (const Member& m : members_)
+            if (m.at) std::memcpy(m.at, m.kept, m.size);
+    }
+    FontTablesKept(const FontTablesKept&) = delete;
+    FontTablesKept& operator=(const FontTablesKept&) = delete;
+
+ private:
+    struct Member {
+        std::uint8_t* at = nullptr;
+        std::size_t size = 0;
+        std::uint8_t kept[8] = {};
+    };
+    std::array<Member, 6> members_{};
+};
+
+std::u16string Lower(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return out;
+}
+
+std::u16string_view KeyOfLine(std::u16string_view line) {
+    const std::size_t equals = line.find(u'=');
+    std::u16string_view key = line.substr(0, equals == std::u16string_view::npos ? line.size() : equals);
+    while (!key.empty() && (key.back() == u' ' || key.back() == u'\t')) key.remove_suffix(1);
+    return key;
+}
+
+// "key=value" lines made by the item store's block writer (ANSI, CR LF) as UTF-16 lines.
+std::vector<std::u16string> WideLines(const std::string& block) {
+    std::vector<std::u16string> lines;
+    std::size_t at = 0;
+    while (at < block.size()) {
+        std::size_t end = block.find('\n', at);
+        if (end == std::string::npos) end = block.size();
+        std::size_t stop = end;
+        if (stop > at && block[stop - 1] == '\r') --stop;
+        if (stop > at) {
+            const int size = static_cast<int>(stop - at);
+            const int n = MultiByteToWideChar(CP_ACP, 0, block.data() + at, size, nullptr, 0);
+            std::u16string line(static_cast<std::size_t>(std::max(n, 0)), u'\0');
+            if (n > 0) MultiByteToWideChar(CP_ACP, 0, block.data() + at, size, line.data(), n);
+            lines.push_back(std::move(line));
+        }
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The new lines merged into the section with one write: a key already there takes its new
+// value in its place, the others follow. A section too large to read whole is written key
+// by key instead, so none of its lines is lost.
+bool MergeIntoSection(const WCHAR* file, const WCHAR* section, const std::vector<std::u16string>& lines) {
+    if (lines.empty()) return true;
+    SfileSectionBuffer buffer;
+    bool complete = true;
+    const std::uint32_t read = SfileReadWholeSection(file, section, buffer, &complete);
+    if (!complete) {
+        bool ok = true;
+        for (const std::u16string& line : lines) {
+            const std::size_t equals = line.find(u'=');
+            const std::u16string key = line.substr(0, equals);
+            const std::u16string value = equals == std::u16string::npos ? u"" : line.substr(equals + 1);
+            if (!IniWriteString(section, key.c_str(), value.c_str(), file)) ok = false;
+        }
+        return ok;
+    }
+    std::vector<std::u16string> merged;
+    std::unordered_map<std::u16string, std::size_t> keyAt;  // lower-case key -> its line
+    for (std::size_t at = 0; at < read && buffer[at];) {
+        const std::u16string_view line(buffer.data() + at);
+        keyAt.emplace(Lower(KeyOfLine(line)), merged.size());
+        merged.emplace_back(line);
+        at += line.size() + 1;
+    }
+    for (const std::u16string& line : lines) {
+        const auto [where, added] = keyAt.emplace(Lower(KeyOfLine(line)), merged.size());
+        if (added) merged.push_back(line);
+        else merged[where->second] = line;
+    }
+    std::u16string text;
+    for (const std::u16string& line : merged) {
+        text += line;
+        text.push_back(u'\0');
+    }
+    text.push_back(u'\0');
+    std::array<WCHAR, kIniSectionCapacity> name{};
+    PathPutText(name.data(), static_cast<std::uint32_t>(name.size()), section);
+    IniEscapeSectionName(name.data());
+    const BOOL ok = WritePrivateProfileSectionW(name.data(), text.data(), file);
+    const DWORD error = GetLastError();
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);  // flush for the other processes
+    SetLastError(error);
+    return ok != FALSE;
+}
+
+bool FitsSectionName(const WCHAR* section) {
+    return section && section[0] && std::char_traits<WCHAR>::length(section) < kIniSectionCapacity;
+}
+
+bool ReadRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* section,
+               std::uint16_t first, std::uint16_t last) {
+    SysMemoryPtr<char> buffer(FastIniReadFile(file));
+    if (!buffer) return true;  // an unreadable file moves nothing; the transfer still succeeds
+    std::array<WCHAR, kIniSectionCapacity> name{};
+    PathPutText(name.data(), static_cast<std::uint32_t>(name.size()), section);
+    IniEscapeSectionName(name.data());
+    const char* start = FastIniFindSection(name.data(), buffer.get());
+    if (!start) return true;
+    std::uint32_t position = 0;
+    for (std::uint32_t id = first; id <= last; ++id) {
+        // The font tables belong to the printer, never to a file.
+        if (IsFontTableItem(id) || ((flags & SFILE_INSTALL) && IsLogCodeItem(id))) continue;
+        ItemDescriptor* item = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
+        const WCHAR* key = ItmGetMemberName(ctx, static_cast<std::uint16_t>(id));
+        if (!item || !key || !key[0]) continue;
+        StorageRedirect redirect(item, name.data(), key);
+        IniReadItem(ctx, item, file, start, &position);
+    }
+    return true;
+}
+
+bool WriteRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* section,
+                std::uint16_t first, std::uint16_t last) {
+    std::array<WCHAR, kIniSectionCapacity> name{};
+    PathPutText(name.data(), static_cast<std::uint32_t>(name.size()), section);
+    IniEscapeSectionName(name.data());
+    std::string block;
+    std::vector<char> line(kFastIniBlockCapacity);
+    bool ok = true;
+    FontTablesKept fonts(ctx, true);
+    for (std::uint32_t id = first; id <= last; ++id) {
+        if ((flags & SFILE_INSTALL) && IsLogCodeItem(id)) continue;
+        ItemDescriptor* item = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
+        const WCHAR* key = ItmGetMemberName(ctx, static_cast<std::uint16_t>(id));
+        if (!item || !key || !key[0]) continue;
+        // The lock word is written as whether any lock is set; its own value stays.
+        const bool lockSummary = id == ITM_zdmLockInfoLockInfo;
+        const std::uint64_t kept = lockSummary ? ItmGetRawValue(ctx, ITM_zdmLockInfoLockInfo) : 0;
+        if (lockSummary) ItmSetRawValue(ctx, ITM_zdmLockInfoLockInfo, ItmHasAnyLock(ctx) ? 1 : 0);
+        StorageRedirect redirect(item, name.data(), key);
+        std::uint32_t length = 0;
+        if (!WriteItemToIni(nullptr, ctx, item, file, line.data(), &length)) ok = false;
+        block.append(line.data(), length);
+        if (lockSummary) ItmSetRawValue(ctx, ITM_zdmLockInfoLockInfo, kept);
+    }
+    if (!MergeIntoSection(file, name.data(), WideLines(block))) ok = false;
+    return ok;
+}
+
+// The data folder's zuntdef.txt into `out` (260 characters); false when it cannot be named.
+bool DefaultsTextPath(DriverContext* ctx, WCHAR* out) {
+    out[0] = 0;
+    PathInDataDir(out, MAX_PATH, kSfileDefaultsTextName, ctx);
+    return out[0] != 0;
+}
+
+BOOL TransferInternalItems(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* section) {
+    const BOOL a = SfileTransferItemRange(file, flags, ctx, section, kSfileInternalFirst, kSfileInternalLast);
+    const BOOL b = SfileTransferItemRange(file, flags, ctx, section, kSfileTrayNamesFirst, kSfileTrayNamesLast);
+    return a && b ? TRUE : FALSE;
+}
+
+void ValidateWholeRecord(DriverContext* ctx) {
+    SfileValidateItemRange(ctx, kValidatedFirst, kValidatedLast);
+    SfileValidateItemRange(ctx, kSfileInternalFirst, kSfileInternalLast);
+    SfileValidateItemRange(ctx, kSfileTrayNamesFirst, kSfileTrayNamesLast);
+}
+
+// "LockDefaultData" into the reference record and, when it is of this major version, into
+// the context's record (an older minor upgraded on the way).
+bool TakeLockDefaultData(DriverContext* ctx) {
+    if (!PrnLoadLockDefaultData(ctx->hPrinter, ctx)) return false;
+    const int age = DmCompareVersion(ctx->work->defaultDevmode);
+    if (age != 0 && age != 1) return false;  // an older major version: as if missing
+    PrnCopyStoredRecordIntoLive(ctx->devmode, ctx->work->defaultDevmode);
+    if (age == 1) DmUpgradeVersion(ctx->work->defaultDevmode, ctx);
+    return true;
+}
+
+}  // namespace
+
+BOOL SfileDefaultSectionName(DriverContext* ctx, WCHAR* out) {
+    if (!out) return FALSE;
+    out[0] = 0;
+    const WCHAR* printer = ctx ? CtxGetPrinterName(ctx) : nullptr;
+    if (!printer || !printer[0]) return FALSE;
+    std::u16string name(printer);
+    name += kSfileDefaultSectionSuffix;
+    if (name.size() >= kIniSectionCapacity) return FALSE;
+    std::copy(name.begin(), name.end(), out);
+    out[name.size()] = 0;
+    IniEscapeSectionName(out);
+    return TRUE;
+}
+
+BOOL SfileTransferItemRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* section,
+                            std::uint16_t first, std::uint16_t last) {
+    if (!ctx || !ctx->devmode || !PathIsAbsolute(file) || !FitsSectionName(section)) return FALSE;
+    if (flags & SFILE_WRITE) return WriteRange(file, flags, ctx, section, first, last) ? TRUE : FALSE;
+    if (flags & SFILE_READ) {
+        FontTablesKept fonts(ctx, false);
+        return ReadRange(file, flags, ctx, section, first, last) ? TRUE : FALSE;
+    }
+    return TRUE;
+}
+
+void SfileValidateItemRange(DriverContext* ctx, std::uint16_t first, std::uint16_t last) {
+    if (!ctx || !ctx->devmode) return;
+    for (std::uint32_t id = first; id <= last; ++id) {
+        const ItemDescriptor* item = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
+        if (!item) continue;
+        ItmCheckAndRepairValue(static_cast<std::uint16_t>(id), ItmReadMember(ctx, item), ctx);
+    }
+}
+
+BOOL SfileWriteDefaultSection(DriverContext* ctx) {
+    std::array<WCHAR, kIniSectionCapacity> section{};
+    if (!ctx || !ctx->work || !SfileDefaultSectionName(ctx, section.data())) return FALSE;
+    const std::u16string ini = CtxGetSettingsIniPath(ctx) ? CtxGetSettingsIniPath(ctx) : u"";
+    if (!PathIsAbsolute(ini.c_str())) return FALSE;
+    BOOL walked = FALSE;
+    {
+        SfileSectionNameGuard redirect(ctx, section.data());
+        if (!redirect.active()) return FALSE;
+        walked = WalkSettingsItems(ctx->hPrinter, ini.c_str(), SFILE_WRITE, ctx);
+    }
+    if (!walked) return FALSE;
+    return TransferInternalItems(ini.c_str(), SFILE_INSTALL | SFILE_WRITE, ctx, section.data());
+}
+
+BOOL SfileReadDefaultSection(DriverContext* ctx) {
+    std::array<WCHAR, kIniSectionCapacity> section{};
+    if (!ctx || !ctx->work || !SfileDefaultSectionName(ctx, section.data())) return FALSE;
+    const std::u16string ini = CtxGetSettingsIniPath(ctx) ? CtxGetSettingsIniPath(ctx) : u"";
+    const WCHAR* machineKey = ItmGetMemberName(ctx, kMachineIdItem);
+    if (!PathIsAbsolute(ini.c_str()) || !machineKey || !machineKey[0]) return FALSE;
+    // A section without the machine key counts as absent.
+    WCHAR* text = ctx->work->textBuffer;
+    IniReadString(section.data(), machineKey, u"", text, kIniSectionCapacity, ini.c_str());
+    if (!text[0]) return FALSE;
+    {
+        SfileSectionNameGuard redirect(ctx, section.data());
+        if (!redirect.active()) return FALSE;
+        WalkSettingsItems(ctx->hPrinter, ini.c_str(), SFILE_READ, ctx);
+    }
+    TransferInternalItems(ini.c_str(), SFILE_INSTALL | SFILE_READ, ctx, section.data());
+    return TRUE;
+}
+
+BOOL SfileRefreshDefaultData(DriverContext* ctx) {
+    if (!ctx || !ctx->work || !ctx->devmode || !ctx->work->defaultDevmode) return FALSE;
+    SysMemoryPtr<DevmodeRecord> kept = SysAllocRecord<DevmodeRecord>();
+    if (!kept) return FALSE;
+    DmCopyRecord(kept.get(), ctx->devmode);
+
+    if (TakeLockDefaultData(ctx)) {
+        ValidateWholeRecord(ctx);
+    } else if (!SfileReadDefaultSection(ctx)) {
+        // Neither store holds the defaults: the reference record as the context has it.
+        PrnCopyStoredRecordIntoLive(ctx->devmode, ctx->work->defaultDevmode);
+        ValidateWholeRecord(ctx);
+    }
+
+    DmCopyRecord(ctx->work->defaultDevmode, ctx->devmode);
+    DmClearListReferences(ctx->work->defaultDevmode);  // the reference record owns no list
+    PrnStoreLockDefaultData(ctx->hPrinter, ctx);
+    SfileWriteDefaultSection(ctx);
+
+    DmCopyRecord(ctx->devmode, kept.get());
+    return TRUE;
+}
+
+BOOL SfileTransferDefaultsText(const WCHAR* file, std::uint32_t flags, DriverContext* ctx) {
+    if (!ctx) return FALSE;
+    const bool installRead = (flags & SFILE_INSTALL) && (flags & SFILE_READ);
+    const WCHAR* section = installRead ? CtxGetLanguageCode(ctx) : kSfileDefaultsTextItemsSection;
+    TransferInternalItems(file, flags, ctx, section);
+    return TRUE;
+}
+
+BOOL SfileWriteDefaultsText(const WCHAR* file, std::uint32_t flags, DriverContext* ctx) {
+    if (!ctx) return FALSE;
+    std::array<WCHAR, MAX_PATH> path{};
+    if (flags & SFILE_INSTALL) {
+        if (!DefaultsTextPath(ctx, path.data())) return FALSE;
+        file = path.data();
+    }
+    return SfileTransferDefaultsText(file, flags | SFILE_WRITE, ctx);
+}
+
+BOOL SfileWriteModelDefaultFile(DriverContext* ctx) {
+    if (!ctx) return FALSE;
+    std::array<WCHAR, MAX_PATH> path{};
+    if (!InstReadModelDefaultZst(path.data(), ctx) || !path[0]) return TRUE;
+    PathMakeDriverDirRelative(path.data(), MAX_PATH, ctx);
+    const WCHAR* language = CtxGetLanguageCode(ctx);
+    if (!PathIsAbsolute(path.data()) || !FitsSectionName(language)) return TRUE;
+    std::array<WCHAR, kIniSectionCapacity> section{};
+    PathPutText(section.data(), static_cast<std::uint32_t>(section.size()), language);
+    SfileWriteHeader(path.data(), nullptr, ctx, section.data(), FALSE);
+    TransferInternalItems(path.data(), SFILE_INSTALL | SFILE_WRITE, ctx, section.data());
+    return TRUE;
+}
+
+BOOL SfileWritePresetSectionWorker(HANDLE hPrinter, const WCHAR*, std::uint32_t flags, DriverContext* ctx) {
+    if (!ctx) return FALSE;
+    std::array<WCHAR, MAX_PATH> path{};
+    if (!DefaultsTextPath(ctx, path.data())) return FALSE;
+    return WalkSettingsItems(hPrinter, path.data(), flags | SFILE_DEFAULTS_TEXT | SFILE_WRITE, ctx);
+}
+
+BOOL SfileWritePresetSection(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverContext* ctx) {
+    if (!ctx) return FALSE;
+    if (flags & ~(SFILE_QUIET | SFILE_WRITE)) return SfileWritePresetSectionWorker(hPrinter, file, flags, ctx);
+    SfileSectionNameGuard driver(ctx, CtxGetDriverName(ctx));
+    return SfileWritePresetSectionWorker(hPrinter, file, flags, ctx);
+}
