@@ -21,6 +21,7 @@
 #include "paper/public_fields.h"
 #include "paper/resolution_codes.h"
 #include "paper/resolution_limit.h"
+#include "settingsfiles/stamps.h"
 #include "settingsfiles/userlist_seams.h"
 #include "storage/system_info.h"
 #include "userlists/free_sizes.h"

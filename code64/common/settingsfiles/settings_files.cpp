@@ -27,6 +27,7 @@
 #include "settingsfiles/default_section.h"
 #include "settingsfiles/free_size_store.h"
 #include "settingsfiles/job_control_seams.h"
+#include "settingsfiles/stamps.h"
 #include "settingsfiles/userlist_events.h"
 #include "settingsfiles/userlist_seams.h"
 #include "storage/ini_access.h"
