@@ -226,6 +226,30 @@ TEST_F(SettingsApiTest, EnablePreparesQualityEntry128AndStamp256) {
     api_.Disable(h);
 }
 
+TEST_F(SettingsApiTest, EnableMakesStamp256AsANamelessCopyOfStamp0) {
+    ZuntDrvHandle h = Open();
+    api_.Disable(h);
+    const std::u16string ini = SettingsIni();
+    ASSERT_FALSE(ini.empty());
+    WritePrivateProfileStringW(u"Stamp256us", nullptr, nullptr, ini.c_str());
+    WritePrivateProfileStringW(u"us", u"StampCount", u"1", ini.c_str());
+    WritePrivateProfileStringW(u"Stamp0us", u"zdmWmKind", u"1", ini.c_str());
+    WritePrivateProfileStringW(u"Stamp0us", u"wdmWmChar", u"DRAFT", ini.c_str());
+    WritePrivateProfileStringW(u"Stamp0us", u"wdmWmCharName", u"Draft", ini.c_str());
+    WritePrivateProfileStringW(u"Stamp0us", u"wdmWmAngle", u"45", ini.c_str());
+    h = Open();
+    EXPECT_EQ(ReadIni(ini.c_str(), u"Stamp256us", u"wdmWmChar"), u"DRAFT");
+    EXPECT_EQ(ReadIni(ini.c_str(), u"Stamp256us", u"wdmWmAngle"), u"45");
+    EXPECT_EQ(ReadIni(ini.c_str(), u"Stamp256us", u"wdmWmCharName"), u"");
+    EXPECT_EQ(ReadIni(ini.c_str(), u"us", u"StampCount"), u"1");
+    // Present now: a later enable leaves it alone.
+    WritePrivateProfileStringW(u"Stamp0us", u"wdmWmChar", u"FINAL", ini.c_str());
+    api_.Disable(h);
+    h = Open();
+    EXPECT_EQ(ReadIni(ini.c_str(), u"Stamp256us", u"wdmWmChar"), u"DRAFT");
+    api_.Disable(h);
+}
+
 TEST_F(SettingsApiTest, UnknownPrinterGivesNoHandle) {
     EXPECT_EQ(api_.CheckAPIVer("No Such Printer"), 3);
     EXPECT_EQ(api_.Enable("No Such Printer"), 0);

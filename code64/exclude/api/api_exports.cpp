@@ -18,6 +18,7 @@
 #include "language/resource_strings.h"
 #include "paths/printer_paths.h"
 #include "printer/printer_info.h"
+#include "settingsfiles/stamps.h"
 #include "status/status_engine.h"
 #include "status/status_table.h"
 #include "storage/folder_security.h"
@@ -54,24 +55,15 @@ void PrepareQualityEntry128(DriverContext* ctx) {
     IniWriteString(section, nameKey.c_str(), name, ini);
 }
 
-// Step 15: stamp 256, the empty-named copy of stamp 0, when the settings INI lacks it.
+// Step 15: stamp 256, the working watermark, when the settings INI lacks it: a copy of
+// stamp 0 without a name. The handle's record is left as it was.
 void PrepareStamp256(DriverContext* ctx) {
     if (ApiHasStamp256(ctx)) return;
-    const WCHAR* kindKey = ItmGetMemberName(ctx, ITM_zdmWmKind);
-    const WCHAR* nameKey = ItmGetMemberName(ctx, ITM_wdmWmCharName);
-    if (!kindKey) return;
-    WCHAR section[64] = {}, stamp0[64] = {};
-    wnsprintfW(section, 64, u"Stamp%d%s", 256, CtxGetLanguageCode(ctx));
-    wnsprintfW(stamp0, 64, u"Stamp%d%s", 0, CtxGetLanguageCode(ctx));
-    const WCHAR* ini = CtxGetSettingsIniPath(ctx);
-    // The stamp list is not built: stamp 256 takes stamp 0's kind (the current watermark
-    // kind when there is no stamp 0) and an empty name.
-    WCHAR kind[32] = {};
-    IniReadString(stamp0, kindKey, u"", kind, 32, ini);
-    if (!kind[0]) wnsprintfW(kind, 32, u"%u", static_cast<unsigned>(ItmGetRawValue(ctx, ITM_zdmWmKind) & 0xFF));
-    if (!kind[0] || (kind[0] == u'0' && !kind[1])) wnsprintfW(kind, 32, u"%u", 1u);
-    IniWriteString(section, kindKey, kind, ini);
-    if (nameKey) IniWriteString(section, nameKey, u"", ini);
+    CtxPushSnapshot(ctx);
+    UlistApplyStamp(ctx, 0);
+    if (ItemDescriptor* name = ItmFindDescriptor(ctx, ITM_wdmWmCharName)) ItmSetString(ctx, name, u"");
+    UlistSaveStamp(ctx, kStampOutsideList);
+    CtxPopSnapshot(ctx, 1);
 }
 
 struct EnableFailure {};
