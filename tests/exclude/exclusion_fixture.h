@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "cache/context_cache.h"
 #include "core/library_kind.h"
+#include "description/description_cache.h"
 #include "service/exclusion_handle.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
@@ -19,10 +21,14 @@ class ExclusionTest : public MachineTest {
     void SetUp() override {
         MachineTest::SetUp();
         CoreSetLibraryKind(LibraryKind::Service);
+        // Each test compiles its own description.
+        DescFreeCache();
     }
     void TearDown() override {
         ExcCloseHandle(handle_);
         if (printer_) ClosePrinter(printer_);
+        CtxPurgeCache(1);
+        DescFreeCache();
     }
     // Installs the printer with `description` (the package's when empty) and opens a handle.
     void Open(std::string_view description = {}) {

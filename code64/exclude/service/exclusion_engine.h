@@ -28,7 +28,7 @@ bool BuildCommandSet(PjlTextBuffer& out, const ExcHandle& handle);
 bool DiffCommandSets(PjlTextBuffer& out, const char* base, const char* current, const char* update);
 // The base lines in base order with the current values; lines of commands that are not in
 // the current set are dropped (with an update line, commands keep its or their own value).
-bool RebuildBase(PjlTextBuffer& out, const char* base, const char* current, const char* update);
+bool RebuildBase(PjlTextBuffer& out, DriverContext* ctx, const char* base, const char* current, const char* update);
 // Refreshes the context and tracking, stores the change lines (1) or none (0), and
 // rebuilds the base; -1 when memory ran out.
 std::int32_t ComputeCommandChanges(ExcHandle& handle, const char* update);

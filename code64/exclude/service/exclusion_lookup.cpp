@@ -167,10 +167,24 @@ const PjlValueRow* ListValueToText(const ExcHandle& handle, const PjlCommandRow&
 
 // --- Conversions ------------------------------------------------------------------------------
 
+namespace {
+
+// Both divisors of the scaling: shown -> stored divides by N (times the resolution for
+// lengths), stored -> shown by D (times 1200). A figure or resolution that makes either
+// 0 leaves the node without a usable numeric definition.
+bool ScalingUsable(std::uint16_t numerator, std::uint16_t denominator, std::uint32_t resolution,
+                   bool resolutionLength) {
+    const std::uint32_t toStored = resolutionLength ? std::uint32_t{numerator} * resolution : numerator;
+    const std::uint32_t toShown = resolutionLength ? std::uint32_t{denominator} * 1200u : denominator;
+    return toStored != 0 && toShown != 0;
+}
+
+}  // namespace
+
 std::uint32_t ExcShownToStored(std::uint32_t shown, std::uint16_t numerator, std::uint16_t denominator,
                                std::uint32_t resolution, bool resolutionLength) {
+    if (!ScalingUsable(numerator, denominator, resolution, resolutionLength) || shown == 0) return 0;
     const std::uint32_t divisor = resolutionLength ? std::uint32_t{numerator} * resolution : numerator;
-    if (divisor == 0 || shown == 0) return 0;
     const std::uint32_t product = resolutionLength ? shown * denominator * 1200u : shown * denominator;
     const std::uint32_t stored = product / divisor;
     return stored == 0 ? 1 : stored;
@@ -178,9 +192,10 @@ std::uint32_t ExcShownToStored(std::uint32_t shown, std::uint16_t numerator, std
 
 std::uint32_t ExcStoredToShown(std::uint32_t stored, std::uint16_t numerator, std::uint16_t denominator,
                                std::uint32_t resolution, bool resolutionLength, bool* usable) {
+    const bool scaled = ScalingUsable(numerator, denominator, resolution, resolutionLength);
+    if (usable) *usable = scaled;
+    if (!scaled || stored == 0) return 0;
     const std::uint32_t divisor = resolutionLength ? std::uint32_t{denominator} * 1200u : denominator;
-    if (usable) *usable = divisor != 0;
-    if (divisor == 0 || stored == 0) return 0;
     const std::uint32_t product = resolutionLength ? stored * numerator * resolution : stored * numerator;
     const std::uint32_t shown = product / divisor;
     return shown == 0 ? 1 : shown;
