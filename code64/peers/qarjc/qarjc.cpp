@@ -18,7 +18,11 @@ struct Job {
 };
 
 std::u16string KeyOf(const Job* job) { return std::u16string(kRoot) + job->printer; }
-std::u16string ValueName(std::uint32_t kind) { return u"Kind" + std::u16string(std::to_string(kind).begin(), std::to_string(kind).end()); }
+std::u16string ValueName(std::uint32_t kind) {
+    // One string for both iterators: two temporaries would give a range across two buffers.
+    const std::string digits = std::to_string(kind);
+    return u"Kind" + std::u16string(digits.begin(), digits.end());
+}
 
 std::uint32_t Open(const WCHAR* printerName, void** job) {
     if (!printerName || !printerName[0] || !job) return ERROR_INVALID_PARAMETER;
