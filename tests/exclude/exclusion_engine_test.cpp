@@ -127,6 +127,33 @@ TEST_F(NodeConversionTest, UserCodesThatWouldBreakTheLineGiveNoText) {
     }
 }
 
+TEST_F(EngineTest, StoredValuesGoOutThroughTheirRowsAndLinks) {
+    Open();
+    ASSERT_EQ(ExcLoadBase(Handle(), (kFourLines + Line("COLLATE", "SORT")).c_str()), 0);
+    struct Case {
+        std::uint16_t item;
+        std::int32_t value;
+        const char* line;
+    } cases[] = {
+        {ITM_zdmOutPaperSize, 384, "@PJL SET PAPER = CUSTOM \r\n"},  // a free size: output-only row
+        {ITM_zdmOutPaperSize, 393, "@PJL SET PAPER = CUSTOM \r\n"},
+        {ITM_zdmFuncSelectSort, 0, "@PJL SET COLLATE = OFF \r\n"},   // OFF whatever zdmSortType holds
+        {ITM_dmDefaultSource, 999, nullptr},                           // no row: no line
+    };
+    for (const Case& c : cases) {
+        const auto tracked = Handle().values;
+        ExcTrackValue(Handle(), c.item, c.value);
+        PjlTextBuffer set;
+        ASSERT_TRUE(BuildCommandSet(set, Handle()));
+        const std::string text(set.Text());
+        if (c.line)
+            EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("TRAY"), std::string::npos) << text;
+        Handle().values = tracked;
+    }
+}
+
 // --- Trials -----------------------------------------------------------------------------------
 
 TEST_F(EngineTest, TrialsPutBackTheWholeRecordAndTheTracking) {

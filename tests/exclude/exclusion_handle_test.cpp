@@ -1,11 +1,14 @@
 // The exclusion handle: its life, its tracking and the engine's working text.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "exclusion_fixture.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "service/exclusion_lookup.h"
+#include "windows.h"
 
 namespace zunt::test {
 namespace {
@@ -45,6 +48,38 @@ TEST_F(ExclusionTest, TrackingCoversItems1To724AndReadsBackOnlyContextItems) {
     ASSERT_EQ(ExcResetHandle(handle_, true), 0);
     EXPECT_FALSE(ExcIsTracked(Handle(), ITM_dmCopies));
     EXPECT_NE(Ctx(), nullptr);
+}
+
+// The reopen takes the user code from the job-control library; a code that would end the
+// PJL line early or add commands to it gives no USERCODE text.
+TEST_F(ExclusionTest, TheUserCodeComesFromTheJobControlLibraryAndOnlySafeOnesAreWritten) {
+    struct Case {
+        const char16_t* code;
+        const char* text;
+    } cases[] = {{u"1234", "\"1234\""}, {u"12\"", ""}, {u"12\r\n@PJL", ""}, {u"123456789012", "\"12345678\""}};
+    bool installed = false;
+    for (const Case& c : cases) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TAVIK\\JobControl\\ZUNT Sample", 0, nullptr, 0,
+                                  KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const std::u16string code = c.code;
+        ASSERT_EQ(RegSetValueExW(key, u"Kind1", 0, REG_SZ, reinterpret_cast<const BYTE*>(code.c_str()),
+                                 static_cast<DWORD>((code.size() + 1) * 2)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        if (!installed) {
+            Open();
+            installed = true;
+        }
+        ASSERT_EQ(ExcReopenContext(handle_, 0), 0);
+        char text[32] = {};
+        const std::size_t needed =
+            NodeValueToText(Ctx(), ExcFindOptionNode(Ctx(), ITM_zdmUserCode, 0), kPjlKindText, ITM_zdmUserCode,
+                            ItmGetValue(Ctx(), ITM_zdmUserCode), text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(needed, c.text[0] ? std::strlen(c.text) + 1 : 0u);
+    }
 }
 
 TEST(PjlTextBufferTest, GrowsInStepsKeepingItsTextAndTakesBackPartialLines) {

@@ -1,0 +1,261 @@
+// The PJL command exclusion of zuntexc.dll as an outside application drives it: the
+// library is loaded by name and reached only through its exports, on the sample printer
+// of a fresh machine installed by the host program. This program includes only the public
+// header of the interface and the stand-in's Windows headers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
+#include "windows.h"
+#include "zunt/api/zuntexc_exclusion.h"
+
+namespace {
+
+constexpr char kPrinter[] = "ZUNT Sample";
+
+std::string Line(const std::string& name, const std::string& value) {
+    return "@PJL SET " + name + " = " + value + " \r\n";
+}
+
+const std::string kFourLines =
+    Line("APLPAGESIZE", "A4") + Line("APLPAGELAYOUT", "PORTRAIT") + Line("PAPER", "A4") + Line("TRAY", "ALL");
+
+// Every line the library writes has the one form, and so reads back.
+bool AllLinesInEmittedForm(const std::string& text) {
+    static const std::regex line(R"(@PJL SET [^ \t\r\n]+ = [^ \t\r\n]* \r\n)");
+    return std::regex_match(text, std::regex(R"((@PJL SET [^ \t\r\n]+ = [^ \t\r\n]* \r\n)*)")) &&
+           (text.empty() || std::regex_search(text, line));
+}
+
+class ExclusionApiTest : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        static int counter = 0;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        machine_ = std::filesystem::path(ZUNT_TEST_MACHINES_DIR) /
+                   (std::string("e2e-exc-") + info->name() + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(machine_);
+        std::filesystem::create_directories(machine_);
+        setenv("ZUNT_MACHINE", machine_.c_str(), 1);
+        ASSERT_TRUE(ZuntMachineCreate(machine_.c_str()));
+        const std::string install = std::string("'") + ZUNTHOST_PATH + "' install --package '" + ZUNT_TEST_PACKAGE_DIR +
+                                    "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(install.c_str()), 0);
+        module_ = LoadLibraryW(u"zuntexc.dll");
+        ASSERT_NE(module_, nullptr);
+        // Through void*: an export is a plain address until it is given its type.
+        auto get = [&](const char* name) {
+            void* p = reinterpret_cast<void*>(GetProcAddress(module_, name));
+            EXPECT_NE(p, nullptr) << name;
+            return p;
+        };
+        getExclusive_ = reinterpret_cast<PFN_ExcGetExclusive>(get("ExcGetExclusive"));
+        freeExclusive_ = reinterpret_cast<PFN_ExcFreeExclusive>(get("ExcFreeExclusive"));
+        setBase_ = reinterpret_cast<PFN_ExcSetCommandBase>(get("ExcSetCommandBase"));
+        update_ = reinterpret_cast<PFN_ExcUpdateCommand>(get("ExcUpdateCommand"));
+        getChange_ = reinterpret_cast<PFN_ExcGetCommandChange>(get("ExcGetCommandChange"));
+        getBase_ = reinterpret_cast<PFN_ExcGetCommandBase>(get("ExcGetCommandBase"));
+        getValue_ = reinterpret_cast<PFN_ExcGetCommandValue>(get("ExcGetCommandValue"));
+        handle_ = getExclusive_(kPrinter);
+        ASSERT_NE(handle_, nullptr);
+    }
+    void TearDown() override {
+        if (freeExclusive_) freeExclusive_(handle_);
+        if (module_) FreeLibrary(module_);
+        std::filesystem::remove_all(machine_);
+    }
+
+    int SetBase(const char* text, int* length = nullptr) {
+        int n = -99;
+        const int result = setBase_(handle_, text, &n);
+        if (length) *length = n;
+        return result;
+    }
+    int Update(const std::string& line, int* length = nullptr) {
+        int n = -99;
+        const int result = update_(handle_, line.c_str(), &n);
+        if (length) *length = n;
+        return result;
+    }
+    // A text read with the size query first, as applications do.
+    std::string Read(PFN_ExcGetCommandChange call) {
+        int length = -1;
+        EXPECT_GE(call(handle_, 0, nullptr, &length), 0);
+        if (length <= 0) return {};
+        std::vector<char> text(static_cast<std::size_t>(length));
+        EXPECT_EQ(call(handle_, length, text.data(), &length), 0);
+        return std::string(text.data(), static_cast<std::size_t>(length) - 1);
+    }
+    std::string Base() { return Read(getBase_); }
+    std::string Change() { return Read(getChange_); }
+    std::vector<std::string> Values(const char* name, int acceptable) {
+        int length = -1;
+        const int sized = getValue_(handle_, name, acceptable, 0, nullptr, &length);
+        EXPECT_EQ(sized, length > 0 ? 1 : 0);
+        std::vector<std::string> words;
+        if (length <= 0) return words;
+        std::vector<char> list(static_cast<std::size_t>(length));
+        EXPECT_EQ(getValue_(handle_, name, acceptable, length, list.data(), &length), 0);
+        EXPECT_EQ(list.back(), '\0');
+        for (const char* at = list.data(); *at; at += std::strlen(at) + 1) words.emplace_back(at);
+        return words;
+    }
+
+    std::filesystem::path machine_;
+    HMODULE module_ = nullptr;
+    PFN_ExcGetExclusive getExclusive_ = nullptr;
+    PFN_ExcFreeExclusive freeExclusive_ = nullptr;
+    PFN_ExcSetCommandBase setBase_ = nullptr;
+    PFN_ExcUpdateCommand update_ = nullptr;
+    PFN_ExcGetCommandChange getChange_ = nullptr;
+    PFN_ExcGetCommandBase getBase_ = nullptr;
+    PFN_ExcGetCommandValue getValue_ = nullptr;
+    ExcHandle* handle_ = nullptr;
+};
+
+TEST_F(ExclusionApiTest, Bases) {
+    const std::string name272(272, 'N');
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+        std::string base;  // the stored base afterwards
+    } cases[] = {
+        {"the four lines", kFourLines, 0, kFourLines},
+        {"without TRAY", Line("APLPAGESIZE", "A4") + Line("APLPAGELAYOUT", "PORTRAIT") + Line("PAPER", "A4"), -2, ""},
+        {"a TRAY word without a row", Line("APLPAGESIZE", "A4") + Line("APLPAGELAYOUT", "PORTRAIT") +
+                                          Line("PAPER", "A4") + Line("TRAY", "DRAWER9"), -2, ""},
+        {"empty", "", -2, ""},
+        {"no blank before =", "@PJL SET PAPER=A4\r\n" + kFourLines, -1, ""},
+        {"lower case", "@pjl SET PAPER = A4\r\n" + kFourLines, -1, ""},
+        {"no final CR LF", kFourLines + "@PJL SET COPIES = 2", -1, ""},
+        {"a lone LF", kFourLines + "@PJL SET COPIES = 2\n", -1, ""},
+        {"a 272-byte name", kFourLines + Line(name272, "1"), -1, ""},
+        {"a tab before =", kFourLines + "@PJL SET COPIES\t= 2\r\n", 0, kFourLines + Line("COPIES", "2")},
+        {"unknown and printer-value lines", Line("ECONOMODE", "ON") + kFourLines + Line("MEMORYSIZE", "512"), 0,
+         kFourLines},
+        {"COLLATE OFF", kFourLines + Line("COLLATE", "OFF"), 0, kFourLines + Line("COLLATE", "OFF")},
+    };
+    for (const Case& c : cases) {
+        int length = -99;
+        EXPECT_EQ(SetBase(c.text.c_str(), &length), c.result) << c.what;
+        EXPECT_EQ(length, 0) << c.what;
+        EXPECT_EQ(Base(), c.base) << c.what;
+    }
+    EXPECT_EQ(SetBase(nullptr), -2);
+    EXPECT_EQ(Base(), "");
+    EXPECT_EQ(setBase_(nullptr, kFourLines.c_str(), nullptr), -1);
+
+    // COLLATE OFF stays OFF whatever zdmSortType holds: SORT leaves 1 in it, OFF keeps it.
+    ASSERT_EQ(SetBase((kFourLines + Line("COLLATE", "OFF")).c_str()), 0);
+    EXPECT_EQ(Update(Line("COLLATE", "SORT")), 0);
+    EXPECT_EQ(Update(Line("COLLATE", "OFF")), 0);
+    EXPECT_EQ(Base(), kFourLines + Line("COLLATE", "OFF"));
+}
+
+TEST_F(ExclusionApiTest, Updates) {
+    ASSERT_EQ(SetBase((kFourLines + Line("MEDIATYPE", "TRANSLUCENT")).c_str()), 0) << Change();
+    int length = -99;
+    // A command the base does not hold, and a variable the table lacks: no change.
+    EXPECT_EQ(Update(Line("COPIES", "2"), &length), 0);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(Update(Line("ECONOMODE", "ON"), &length), 0);
+    EXPECT_EQ(Update("@PJL SET TRAY=MANUAL\r\n"), -1);
+    EXPECT_EQ(update_(handle_, nullptr, &length), 0);
+    EXPECT_EQ(update_(nullptr, Line("TRAY", "ALL").c_str(), &length), -1);
+
+    // Refused: coated media never feed from the bypass, so the base's tray stands.
+    EXPECT_EQ(Update(Line("TRAY", "MANUAL"), &length), 1);
+    const std::string refused = Line("TRAY", "ALL");
+    EXPECT_EQ(length, static_cast<int>(refused.size() + 1));
+    // The size query and a null buffer of any size answer 1 with the length, and keep it.
+    int needed = -1;
+    EXPECT_EQ(getChange_(handle_, 0, nullptr, &needed), 1);
+    EXPECT_EQ(needed, length);
+    EXPECT_EQ(getChange_(handle_, 4096, nullptr, &needed), 1);
+    char small[8];
+    EXPECT_EQ(getChange_(handle_, sizeof small, small, &needed), 1);
+    EXPECT_EQ(Change(), refused);
+    // Read once.
+    EXPECT_EQ(getChange_(handle_, 0, nullptr, &needed), 0);
+    EXPECT_EQ(needed, 0);
+    EXPECT_EQ(Base(), kFourLines + Line("MEDIATYPE", "TRANSLUCENT"));
+
+    // Accepted, and the rule moves another command: only that command's line.
+    ASSERT_EQ(SetBase((kFourLines + Line("MEDIATYPE", "PLAIN")).c_str()), 0);
+    EXPECT_EQ(Update(Line("TRAY", "MANUAL")), 0);
+    EXPECT_EQ(Update(Line("MEDIATYPE", "TRANSLUCENT")), 1);
+    EXPECT_EQ(Change(), Line("TRAY", "ALL"));
+    EXPECT_EQ(Base(), kFourLines + Line("MEDIATYPE", "TRANSLUCENT"));
+    // A later update discards changes not read.
+    EXPECT_EQ(Update(Line("TRAY", "MANUAL")), 1);
+    EXPECT_EQ(Update(Line("APLPAGELAYOUT", "LANDSCAPE")), 0);
+    EXPECT_EQ(Change(), "");
+}
+
+TEST_F(ExclusionApiTest, ValueLists) {
+    const std::string base = kFourLines + Line("COPIES", "1") + Line("SCALETYPE", "OFF") + Line("PAPERSCALEH", "100") +
+                             Line("MEDIATYPE", "TRANSLUCENT");
+    ASSERT_EQ(SetBase(base.c_str()), 0) << Change();
+    const std::vector<std::string> papers = Values("PAPER", 0);
+    EXPECT_EQ(std::count(papers.begin(), papers.end(), "CUSTOM"), 1);
+    EXPECT_EQ(papers.front(), "SAME");
+    EXPECT_EQ(Values("COPIES", 0), (std::vector<std::string>{"1", "999", "10"}));
+    EXPECT_EQ(Values("USERCODE", 0), std::vector<std::string>{});    // a printer value, no command
+    EXPECT_EQ(Values("NO-SUCH", 0), std::vector<std::string>{});
+    EXPECT_EQ(Values("MARGINODD", 1), std::vector<std::string>{});    // not in the base
+    EXPECT_EQ(Values("PAPERSCALEH", 0), (std::vector<std::string>{"10", "400", "10"}));
+    EXPECT_EQ(Values("PAPERSCALEH", 1), std::vector<std::string>{});  // only under PAPERSCALE
+
+    // The acceptable trays leave out the bypass that the medium refuses; the trial
+    // changes nothing of the handle.
+    const std::string before = Base();
+    const std::vector<std::string> trays = Values("TRAY", 1);
+    EXPECT_EQ(std::count(trays.begin(), trays.end(), "MANUAL"), 0);
+    EXPECT_EQ(std::count(trays.begin(), trays.end(), "ALL"), 1);
+    EXPECT_EQ(Base(), before);
+    EXPECT_EQ(Update(Line("COPIES", "1")), 0);
+
+    ASSERT_EQ(Update(Line("SCALETYPE", "PAPERSCALE")), 0);
+    EXPECT_FALSE(Values("PAPERSCALEH", 1).empty());
+    int length = -1;
+    EXPECT_EQ(getValue_(nullptr, "PAPER", 0, 0, nullptr, &length), -1);
+}
+
+TEST_F(ExclusionApiTest, NormalisedBasesLoadAgainUnchangedAndEveryLineReadsBack) {
+    const std::string bases[] = {
+        kFourLines,
+        "  @PJLSET COLLATE =SORT\r\n@PJL SET OUTBIN\t= UPPER\r\n" + kFourLines + Line("COPIES", "3") +
+            Line("NUP", "4IN1P2") + Line("NUPENCLOSURE", "CHAINSTITCH") + Line("DSTRESOLUTIONW", "600") +
+            Line("MARGINODD", "600") + Line("MARGINEVEN", "120") + Line("SRCRESOLUTIONW", "600"),
+        kFourLines + Line("SRCRESOLUTIONW", "300") + Line("DSTRESOLUTIONW", "300") + Line("MARGINODD", "600") +
+            Line("MEDIATYPE", "FILM"),
+    };
+    for (const std::string& text : bases) {
+        const int first = SetBase(text.c_str());
+        ASSERT_GE(first, 0) << text;
+        const std::string normalised = Base();
+        EXPECT_TRUE(AllLinesInEmittedForm(normalised)) << normalised;
+        EXPECT_TRUE(AllLinesInEmittedForm(Change())) << text;
+        EXPECT_EQ(SetBase(normalised.c_str()), 0) << normalised;
+        EXPECT_EQ(Base(), normalised);
+    }
+    // MARGINODD goes through dots at the destination resolution and back.
+    ASSERT_EQ(SetBase(bases[2].c_str()), 0) << Change();
+    EXPECT_NE(Base().find(Line("MARGINODD", "600")), std::string::npos) << Base();
+    ASSERT_EQ(SetBase(bases[1].c_str()), 0) << Change();
+    EXPECT_NE(Base().find(Line("MARGINODD", "600")), std::string::npos) << Base();
+    EXPECT_NE(Base().find(Line("COLLATE", "SORT")), std::string::npos) << Base();
+    EXPECT_EQ(Update(Line("MARGINODD", "300")), 0);
+    EXPECT_TRUE(AllLinesInEmittedForm(Base()));
+}
+
+}  // namespace
