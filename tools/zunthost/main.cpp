@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "host_common.h"
+#include "exclude.h"
 #include "settings.h"
 
 namespace {
@@ -32,6 +33,12 @@ const char kUsage[] =
     "                               drive a printer's settings through zuntexc.dll as an application\n"
     "                               does: versions and supported statuses, a capability's answer,\n"
     "                               a status value, a set with its result and changed statuses\n"
+    "  exclude [--printer NAME] FILE [--update LINE]... [--values NAME]\n"
+    "                               check PJL SET lines through zuntexc.dll as an application does:\n"
+    "                               load FILE (lines \"@PJL SET NAME = VALUE\" ended by CR LF) as the\n"
+    "                               base, offer each update (\"NAME = VALUE\") and print what the\n"
+    "                               option rules changed or refused, the words NAME may take now and\n"
+    "                               the normalised base; exit 0 all taken, 2 changed or refused, 1 errors\n"
     "  decode FILE                  read a job file (a host path) as a ZUNT stream and print every\n"
     "                               block and record, the summary and the faults found\n"
     "  print [PRINTER] [--pages N]  print a test page (or N) of a printer (default: the sample) through\n"
@@ -79,6 +86,8 @@ int Run(const std::vector<std::string>& args) {
       else throw HostError("print: bad argument " + args[i]);
     }
     PrintTestPage(printer.empty() ? DefaultPrinterName({}) : printer, pages);
+  } else if (command == "exclude") {
+    return RunExclude(std::vector<std::string>(args.begin() + 1, args.end()), DefaultPrinterName({}));
   } else if (command == "settings") {
     RunSettings(std::vector<std::string>(args.begin() + 1, args.end()), DefaultPrinterName({}));
   } else if (command == "demo" && args.size() == 1) {

@@ -1,0 +1,51 @@
+// `zunthost exclude` as a new user tries it from the README: the sample base, then an
+// update the rules refuse and one they follow with another command.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "run_host.h"
+#include "support/machine_fixture.h"
+
+namespace zunt::test {
+namespace {
+
+class ExcludeCommandTest : public MachineTest {
+ protected:
+    static std::string SampleBase() { return std::string(ZUNT_SOURCE_DIR) + "/samples/base.pjl"; }
+};
+
+TEST_F(ExcludeCommandTest, VerdictsAndExitStatus) {
+    ASSERT_EQ(RunHost("install").code, 0);
+    const HostResult plain = RunHost("exclude '" + SampleBase() + "'");
+    EXPECT_EQ(plain.code, 0) << plain.out;
+    EXPECT_NE(plain.out.find("base: taken as given"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("normalised base:\n  @PJL SET APLPAGESIZE = A1 \n"), std::string::npos) << plain.out;
+
+    const HostResult refused = RunHost("exclude '" + SampleBase() +
+                                       "' --update 'TRAY = MANUAL' --update 'MEDIATYPE = TRANSLUCENT' --update 'TRAY = MANUAL' "
+                                       "--update 'NUP = 2IN1P1' --update 'ECONOMODE = ON' --values TRAY");
+    EXPECT_EQ(refused.code, 2) << refused.out;
+    for (const char* expected : {"update TRAY = MANUAL: accepted\n", "update MEDIATYPE = TRANSLUCENT: accepted; the rules moved:\n  @PJL SET TRAY = ALL \n",
+                                 "update TRAY = MANUAL: refused: the rules keep TRAY = ALL\n",
+                                 "update NUP = 2IN1P1: accepted\n",
+                                 "update ECONOMODE = ON: not checked: the base does not set ECONOMODE\n",
+                                 "TRAY may take now: ALL ROLL1 ROLL2\n", "  @PJL SET NUP = 2IN1P1 \n"})
+        EXPECT_NE(refused.out.find(expected), std::string::npos) << expected << "\n" << refused.out;
+
+    // A base without its tray, and one with a malformed line.
+    const std::string dir = MachineRoot();
+    std::ofstream(dir + "/notray.pjl", std::ios::binary) << "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET PAPER = A4 \r\n";
+    const HostResult missing = RunHost("exclude '" + dir + "/notray.pjl'");
+    EXPECT_EQ(missing.code, 2) << missing.out;
+    EXPECT_NE(missing.out.find("base: refused: missing APLPAGELAYOUT, TRAY"), std::string::npos) << missing.out;
+    std::ofstream(dir + "/broken.pjl", std::ios::binary) << "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET PAPER=A4\r\n";
+    const HostResult broken = RunHost("exclude '" + dir + "/broken.pjl'");
+    EXPECT_EQ(broken.code, 1) << broken.out;
+    EXPECT_NE(broken.out.find("base: refused: line 2 "), std::string::npos) << broken.out;
+    EXPECT_EQ(RunHost("exclude '" + dir + "/none.pjl'").code, 1);
+}
+
+}  // namespace
+}  // namespace zunt::test
