@@ -26,15 +26,6 @@ int BidiCanWritePrinterData(DriverContext* ctx) {
 
 int SrvCopyServerPrinterData(HANDLE, const WCHAR*, DWORD*, void*, DWORD, DWORD*, DWORD, void*) { return 0; }
 
-void UlistPresetCache(DriverContext* ctx, void*, int mode) {
-    if (!ctx || !ctx->work) return;
-    if (mode == 0 || mode == 3)
-        for (void*& entry : ctx->work->presetCache) {
-            SysFreeMemory(entry);
-            entry = nullptr;
-        }
-}
-
 namespace {
 std::atomic<JcPushHandler> g_jcPush{nullptr};
 }  // namespace

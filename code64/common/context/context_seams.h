@@ -21,8 +21,6 @@ int BidiCanWritePrinterData(DriverContext* ctx);
 // copied (0, nothing changed).
 int SrvCopyServerPrinterData(HANDLE hPrinter, const WCHAR* name, DWORD* type, void* out, DWORD expectedSize,
                              DWORD* outSize, DWORD registryType, void* serverState);
-// Per-preset value cache: mode 0 clears it, mode 3 frees it.
-void UlistPresetCache(DriverContext* ctx, void* entry, int mode);
 // Job-control library client: hands the masked job values to the job-control library;
 // 1 when they were delivered. The client installs its push here when it arrives; until
 // then nothing is delivered (0).

@@ -5,6 +5,7 @@
 #include "context/context_seams.h"
 #include "core/sys_memory.h"
 #include "language/resource_strings.h"
+#include "settingsfiles/presets.h"
 #include "storage/item_store.h"
 
 namespace {

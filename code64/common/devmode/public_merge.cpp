@@ -22,7 +22,7 @@
 #include "paper/resolution_codes.h"
 #include "paper/resolution_limit.h"
 #include "settingsfiles/stamps.h"
-#include "settingsfiles/userlist_seams.h"
+#include "settingsfiles/quality_lists.h"
 #include "storage/system_info.h"
 #include "userlists/free_sizes.h"
 #include "validation/item_actions.h"

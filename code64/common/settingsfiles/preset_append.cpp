@@ -6,6 +6,7 @@
 #include "context/context_seams.h"
 #include "paths/printer_paths.h"
 #include "printer/printer_info.h"
+#include "settingsfiles/presets.h"
 #include "storage/ini_access.h"
 
 namespace {
@@ -28,5 +29,5 @@ void UcfAppendPreset(DriverContext* ctx, const WCHAR* file, const WCHAR* name, c
     IniWriteString(section, (key + u"Name").c_str(), name ? name : u"", ini);
     IniWriteString(section, (key + u"Comment").c_str(), comment ? comment : u"", ini);
     IniWriteString(section, u"Count", Decimal(static_cast<std::int64_t>(n) + 1).c_str(), ini);
-    UlistPresetCache(ctx, nullptr, 3);
+    UlistPresetCache(ctx, nullptr, kUlistCacheFree);
 }

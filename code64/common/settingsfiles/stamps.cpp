@@ -8,6 +8,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "paths/printer_paths.h"
+#include "settingsfiles/presets.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/ini_access.h"
 #include "storage/settings_items.h"

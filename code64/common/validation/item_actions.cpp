@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "context/context.h"
 #include "context/feature_modules.h"
 #include "description/active_option_node.h"
 #include "description/option_nodes.h"
@@ -11,8 +12,10 @@
 #include "items/model_predicates.h"
 #include "items/units.h"
 #include "model/model_operations.h"
+#include "paths/printer_paths.h"
 #include "rules/action_lists.h"
 #include "core/library_kind.h"
+#include "settingsfiles/quality_lists.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/ini_access.h"
 #include "userlists/quality_keys.h"
@@ -28,6 +31,8 @@ constexpr std::uint32_t kEventMergeDone = 13;
 constexpr int kDefaultResolutionSlot = 18;  // ModelConstants: the default dmPrintQuality
 constexpr std::uint16_t kDuplexIdList = 0;  // the duplex kinds that bind on the long edge
 constexpr std::uint32_t kCustomPaperCode = 256;
+// The merge flag under which a selected user quality also takes its entry's name.
+constexpr std::uint32_t kMergeTakesQualityName = 0x80000;
 
 std::uint64_t Raw(DriverContext* ctx, std::uint16_t item) { return ItmGetRawValue(ctx, item); }
 
@@ -70,11 +75,11 @@ void ItmLoadUserQualityList(DriverContext* ctx) {
     std::array<WCHAR, 32> key{};
     UlistFormatQualityKey(key.data(), key.size(), static_cast<std::int32_t>(macro) - 32);
     std::array<WCHAR, 260> path{};
-    IniReadString(ctx->work->printerName, key.data(), u"", path.data(), static_cast<DWORD>(path.size()),
-                  ctx->work->settingsIniPath);
-    // The work-section quality items of the entry's file; the entry's name waits for the
-    // quality-list store.
+    // The settings INI's path is asked for: a fresh context has not built it yet.
+    IniReadString(CtxGetSectionName(ctx), key.data(), u"", path.data(), static_cast<DWORD>(path.size()),
+                  CtxGetSettingsIniPath(ctx));
     SfileLoad(ctx->hPrinter, path.data(), SFILE_QUALITY | SFILE_WORK_ONLY, ctx);
+    if (static_cast<std::uint32_t>(ctx->work->mergeFlags) & kMergeTakesQualityName) UlistLoadQualityName(ctx, key.data());
 }
 
 void DmSetDuplexFromItems(DevmodeRecord* record, DriverContext* ctx) {

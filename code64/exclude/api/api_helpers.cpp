@@ -30,6 +30,7 @@
 #include "rules/condition_slots.h"
 #include "rules/control_rules.h"
 #include "rules/evaluator.h"
+#include "settingsfiles/presets.h"
 #include "storage/file_utils.h"
 #include "storage/ini_access.h"
 #include "storage/item_store.h"

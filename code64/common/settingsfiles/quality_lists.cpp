@@ -1,0 +1,134 @@
+#include "settingsfiles/quality_lists.h"
+
+#include <array>
+#include <string>
+
+#include "context/context_extensions.h"
+#include "core/library_kind.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "paths/printer_paths.h"
+#include "printer/printer_info.h"
+#include "context/context.h"
+#include "settingsfiles/condition_sections.h"
+#include "settingsfiles/data_folder_files.h"
+#include "settingsfiles/settings_files.h"
+#include "storage/data_folders.h"
+#include "storage/ini_access.h"
+#include "storage/path_names.h"
+#include "userlists/quality_keys.h"
+#include "windows.h"
+
+namespace {
+
+constexpr DWORD kPathChars = MAX_PATH;
+constexpr std::size_t kKeyChars = 32;
+
+using Path = std::array<WCHAR, kPathChars>;
+
+zunt::LibraryKind Kind() { return zunt::CoreLibraryKind(); }
+
+std::u16string KeyOf(std::int32_t n) {
+    WCHAR key[kKeyChars] = {};
+    UlistFormatQualityKey(key, kKeyChars, n);
+    return key;
+}
+
+void ReadKey(DriverContext* ctx, const std::u16string& key, Path& out) {
+    out.fill(0);
+    IniReadString(CtxGetSectionName(ctx), key.c_str(), u"", out.data(), kPathChars, CtxGetSettingsIniPath(ctx));
+}
+
+// The data-folder copy of the entry's file: empty when it cannot be named.
+bool CopyNameOf(DriverContext* ctx, const WCHAR* listKey, Path& copy) {
+    Path path{};
+    ReadKey(ctx, listKey, path);
+    Path named{};
+    copy.fill(0);
+    if (!PathMakeDataCopyName(named.data(), path.data(), kPathChars, ctx)) return false;
+    return PathSetQualityExtension(copy.data(), named.data(), kPathChars) && copy[0];
+}
+
+bool FileExists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+std::int32_t UlistGetQualityCount(DriverContext* ctx) {
+    if (!ctx || !ctx->work) return 0;
+    return static_cast<std::int32_t>(IniReadInt(CtxGetSectionName(ctx), u"QualityCount", 0, CtxGetSettingsIniPath(ctx)));
+}
+
+void UlistLoadQualityName(DriverContext* ctx, const WCHAR* listKey) {
+    if (!ctx || !ctx->work || !listKey) return;
+    Path name{};
+    ReadKey(ctx, std::u16string(listKey) + u"Name", name);
+    ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_wdmUserSetName), name.data());
+}
+
+void UlistApplyQualityFile(DriverContext* ctx, const WCHAR* listKey) {
+    if (!ctx || !ctx->work || !listKey) return;
+    Path path{};
+    ReadKey(ctx, listKey, path);
+    SfileLoad(ctx->hPrinter, path.data(), SFILE_QUALITY, ctx);
+    if (Kind() != zunt::LibraryKind::Graphics) UlistLoadQualityName(ctx, listKey);
+}
+
+void UlistApplyQuality(DriverContext* ctx, std::int32_t n) { UlistApplyQualityFile(ctx, KeyOf(n).c_str()); }
+
+void UlistWriteQualityFile(DriverContext* ctx, const WCHAR* listKey) {
+    if (!ctx || !ctx->work || !listKey) return;
+    Path path{};
+    ReadKey(ctx, listKey, path);
+    SfileSave(ctx->hPrinter, path.data(), SFILE_QUALITY, ctx);
+}
+
+void UlistWriteQuality(DriverContext* ctx, const WCHAR* listKey) {
+    if (!ctx || !ctx->work || !listKey) return;
+    UlistWriteQualityFile(ctx, listKey);
+    if (Kind() != zunt::LibraryKind::Interface) return;
+    Path name{};
+    ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmUserSetName), name.data(), name.size());
+    IniWriteString(CtxGetSectionName(ctx), (std::u16string(listKey) + u"Name").c_str(), name.data(),
+                   CtxGetSettingsIniPath(ctx));
+}
+
+void UlistSaveQuality(DriverContext* ctx, std::int32_t n) { UlistWriteQuality(ctx, KeyOf(n).c_str()); }
+void UlistSaveQualityFile(DriverContext* ctx, std::int32_t n) { UlistWriteQualityFile(ctx, KeyOf(n).c_str()); }
+
+void UlistLoadQualityCopy(DriverContext* ctx, const WCHAR* listKey) {
+    if (!ctx || !ctx->work || !listKey) return;
+    Path copy{};
+    if (CopyNameOf(ctx, listKey, copy))
+        SfileLoad(ctx->hPrinter, copy.data(), SFILE_QUALITY | SFILE_LANGUAGE_SECTION, ctx);
+    UlistLoadQualityName(ctx, listKey);
+}
+
+void UlistApplyQualityCopy(DriverContext* ctx, std::int32_t n) { UlistLoadQualityCopy(ctx, KeyOf(n).c_str()); }
+
+void UlistReadQualityCopyName(DriverContext* ctx, const WCHAR* listKey) {
+    if (!ctx || !ctx->work || !listKey) return;
+    Path copy{}, name{};
+    if (CopyNameOf(ctx, listKey, copy))
+        IniReadString(CtxGetLanguageSection(ctx), kSfileQualityNameKey, u"", name.data(), kPathChars, copy.data());
+    ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_wdmUserSetName), name.data());
+}
+
+void UlistLoadQualityCopyName(DriverContext* ctx, std::int32_t n) { UlistReadQualityCopyName(ctx, KeyOf(n).c_str()); }
+
+void UlistRefreshQualityLists(DriverContext* ctx) {
+    if (!ctx || !ctx->work) return;
+    const std::int32_t count = UlistGetQualityCount(ctx);
+    CtxPushSnapshot(ctx);
+    for (std::int32_t i = 0; i < count; ++i) {
+        Path path{};
+        ReadKey(ctx, KeyOf(i), path);
+        // A file the INI names outside the data folders is never written by this
+        // (privileged) refresh; a missing one there is not even looked at.
+        const bool writable = path[0] && SfileIsInDataFolders(path.data(), ctx);
+        if (path[0] && !writable && !FileExists(path.data())) continue;
+        UlistApplyQualityCopy(ctx, i);
+        UlistApplyQuality(ctx, i);
+        if (writable) UlistSaveQuality(ctx, i);
+    }
+    CtxPopSnapshot(ctx, 1);
+}
