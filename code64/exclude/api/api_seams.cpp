@@ -7,6 +7,8 @@
 #include "items/item_ids.h"
 #include "printer/printer_info.h"
 #include "paths/printer_paths.h"
+#include "settingsfiles/presets.h"
+#include "settingsfiles/quality_lists.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/ini_access.h"
 #include "windows.h"
@@ -88,12 +90,9 @@ int ApiLoadSettingsFile(DriverContext* ctx, const WCHAR* file, std::uint32_t fla
     return SfileLoad(ctx->hPrinter, file, flags, ctx) ? 1 : 0;
 }
 
-void ApiApplyPresetWatermark(DriverContext* ctx) {
-    // Without the stamp list a preset's watermark cannot be looked up: it is switched off.
-    if (ItmGetValue(ctx, ITM_zdmFuncSelectWaterMark) == 0) ItmSetValue(ctx, ITM_zdmWmID, 0);
-}
+void ApiApplyPresetWatermark(DriverContext* ctx) { UlistCheckPresetStamp(ctx); }
 
 int ApiAskDocumentProperties(HANDLE, const WCHAR*) { return 1; }
-void ApiSaveSettingsToListedQuality128(DriverContext*) {}
+void ApiSaveSettingsToListedQuality128(DriverContext* ctx) { UlistSaveQuality(ctx, kApiListedQualityEntry); }
 
 }  // namespace zunt::api

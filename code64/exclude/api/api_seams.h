@@ -53,6 +53,8 @@ void ApiApplyPresetWatermark(DriverContext* ctx);
 // The spooler's document properties of the printer, asked once at enable: the stand-in
 // has no DocumentPropertiesW, so only the buffer is sized (1 when it could be).
 int ApiAskDocumentProperties(HANDLE hPrinter, const WCHAR* printerName);
-// Saves the settings into the file of quality list entry 128: not built, nothing happens.
+// The entry that user print macro 160 stores its quality settings in.
+inline constexpr std::int32_t kApiListedQualityEntry = 128;
+// Saves the quality settings into the file of quality list entry 128.
 void ApiSaveSettingsToListedQuality128(DriverContext* ctx);
 }  // namespace zunt::api

@@ -23,6 +23,7 @@
 #include "paths/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules/condition_slots.h"
+#include "settingsfiles/quality_lists.h"
 #include "status/status_engine.h"
 #include "storage/driver_registry.h"
 #include "storage/ini_access.h"
@@ -570,18 +571,33 @@ std::int32_t CapsHandleById(DriverContext* ctx, std::uint32_t id, void* buffer) 
         case 118: return Flag(ApiGetVersion() >= 15 && ApiFuncBits(ctx, 512));
         case 126:
             return Flag(available(543) && (ItmGetRawValue(ctx, 10295) || ItmGetRawValue(ctx, 10296) || ItmGetRawValue(ctx, 10297)));
-        case 271: {
-            // The quality list is not built: the element 160 alone.
-            return WriteList({160}, buffer);
-        }
-        case 272: {
-            if (buffer) {
-                std::memset(buffer, 0, 64);
+        case 271: case 272: {
+            // Macro 160 (the settings stored as entry 128), then the macro of each entry.
+            std::vector<U32> macros{160};
+            if (available(ITM_zdmUserPrintMacro)) {
+                const std::int32_t entries = UlistGetQualityCount(ctx);
+                CtxPushSnapshot(ctx);
+                for (std::int32_t i = 0; i < entries; ++i) {
+                    UlistApplyQuality(ctx, i);
+                    macros.push_back(static_cast<U32>(ItmGetRawValue(ctx, ITM_zdmUserPrintMacro)));
+                }
+                CtxPopSnapshot(ctx, 1);
+            }
+            if (id == 271) return WriteList(macros, buffer);
+            const auto count = static_cast<std::int32_t>(macros.size());
+            if (!buffer) return count;
+            std::int32_t result = count;
+            CtxPushSnapshot(ctx);
+            for (std::size_t k = 0; k < macros.size(); ++k) {
+                char* slot = static_cast<char*>(buffer) + k * 64;
+                std::memset(slot, 0, 64);
+                UlistApplyQuality(ctx, static_cast<std::int32_t>(macros[k]) - 32);
                 WCHAR name[34] = {};
                 if (ItemDescriptor* d = ItmFindDescriptor(ctx, ITM_wdmUserSetName)) ItmGetString(ctx, d, name, 34);
-                if (!ApiWideToAnsi(name, static_cast<char*>(buffer), 33)) return name[0] ? -1 : 1;
+                if (!ApiWideToAnsi(name, slot, 33) && name[0]) result = -1;
             }
-            return 1;
+            CtxPopSnapshot(ctx, 1);
+            return result;
         }
         case 274:
             if (ApiIsItemOnPage(ctx, 68, 1006)) return 1;

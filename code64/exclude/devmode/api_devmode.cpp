@@ -26,6 +26,7 @@
 #include "rules/action_lists.h"
 #include "rules/condition_slots.h"
 #include "settingsfiles/default_section.h"
+#include "settingsfiles/quality_lists.h"
 #include "storage/font_lists.h"
 #include "storage/item_store.h"
 #include "storage/system_info.h"
@@ -138,7 +139,15 @@ void ApiPrepareDevmodeRefresh(DriverContext* ctx, std::int32_t flags) {
 void ApiApplyMacroQuality(DriverContext* ctx) {
     const auto macro = ItmGetRawValue(ctx, ITM_zdmUserPrintMacro);
     if (ItmGetRawValue(ctx, ITM_zdmUseUserMacro) != 1 || macro < 32 || macro > 39) return;
-    // The quality list is not built: the entry cannot be applied, and the planes stay.
+    // Only the colour planes of the entry are taken; everything else stays as it is.
+    constexpr std::uint16_t kPlanes[] = {ITM_zdmPlaneUseCMYKCyan, ITM_zdmPlaneUseCMYKMagenta,
+                                         ITM_zdmPlaneUseCMYKYellow, ITM_zdmPlaneUseCMYKBlack};
+    std::uint64_t planes[4] = {};
+    CtxPushSnapshot(ctx);
+    UlistApplyQuality(ctx, static_cast<std::int32_t>(macro - 32));
+    for (int i = 0; i < 4; ++i) planes[i] = ItmGetRawValue(ctx, kPlanes[i]);
+    CtxPopSnapshot(ctx, 1);
+    for (int i = 0; i < 4; ++i) ItmSetRawValue(ctx, kPlanes[i], planes[i]);
 }
 
 void ApiSetOsClass(DriverContext* ctx) {
