@@ -52,6 +52,19 @@ std::shared_ptr<PenObject> Pen(int style, int width, COLORREF color) {
   return p;
 }
 
+// The twenty static colours of the system palette.
+std::shared_ptr<PaletteObject> DefaultPalette() {
+  auto p = std::make_shared<PaletteObject>();
+  p->kind = OBJ_PAL;
+  const COLORREF colors[] = {RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),     RGB(128, 128, 0),
+                             RGB(0, 0, 128),     RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(192, 192, 192),
+                             RGB(192, 220, 192), RGB(166, 202, 240), RGB(255, 251, 240), RGB(160, 160, 164),
+                             RGB(128, 128, 128), RGB(255, 0, 0),     RGB(0, 255, 0),     RGB(255, 255, 0),
+                             RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255)};
+  for (COLORREF c : colors) p->entries.push_back({GetRValue(c), GetGValue(c), GetBValue(c), 0});
+  return p;
+}
+
 HANDLE MakeDc(HWND window, bool memory) {
   auto dc = std::make_shared<DcObject>();
   dc->kind = memory ? OBJ_MEMDC : OBJ_DC;
@@ -60,6 +73,7 @@ HANDLE MakeDc(HWND window, bool memory) {
   dc->brush = GetStockObject(WHITE_BRUSH);
   dc->pen = GetStockObject(BLACK_PEN);
   dc->font = GetStockObject(SYSTEM_FONT);
+  dc->palette = GetStockObject(DEFAULT_PALETTE);
   dc->textColor = RGB(0, 0, 0);
   const raster::Surface& screen = Screen().View();
   dc->clip = {0, 0, screen.width, screen.height};
@@ -70,7 +84,7 @@ HANDLE MakeDc(HWND window, bool memory) {
     if (window != user::DesktopHandle()) {
       // The client area on the screen, cut by every ancestor's client area.
       const POINT o = user::ClientOrigin(*w);
-      dc->origin = o;
+      dc->base = dc->origin = o;
       dc->clip = {o.x, o.y, o.x + w->client.right - w->client.left, o.y + w->client.bottom - w->client.top};
       for (user::Window* p = user::Find(w->parent); p && p->handle != user::DesktopHandle(); p = user::Find(p->parent)) {
         const POINT po = user::ClientOrigin(*p);
@@ -137,6 +151,7 @@ HANDLE WINAPI GetStockObject(int index) {
     case WHITE_PEN: slot = MakeStock(Pen(PS_SOLID, 1, RGB(255, 255, 255))); break;
     case BLACK_PEN: slot = MakeStock(Pen(PS_SOLID, 1, RGB(0, 0, 0))); break;
     case NULL_PEN: slot = MakeStock(Pen(PS_NULL, 1, 0)); break;
+    case DEFAULT_PALETTE: slot = MakeStock(DefaultPalette()); break;
     case SYSTEM_FONT:
     case DEFAULT_GUI_FONT: {
       auto font = std::make_shared<FontObject>();
@@ -169,7 +184,7 @@ HBRUSH WINAPI GetSysColorBrush(int index) {
 HBRUSH WINAPI CreateSolidBrush(COLORREF color) { return AddObject(Brush(color & 0xFFFFFF, false)); }
 
 HANDLE WINAPI CreatePen(int style, int width, COLORREF color) {
-  if (style < 0 || style > PS_NULL) {
+  if (style < 0 || style > PS_INSIDEFRAME) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -224,6 +239,11 @@ HANDLE WINAPI SelectObject(HDC dc, HANDLE object) {
     case OBJ_BRUSH: old = d->brush; d->brush = object; break;
     case OBJ_PEN: old = d->pen; d->pen = object; break;
     case OBJ_FONT: old = d->font; d->font = object; break;
+    case OBJ_REGION: {
+      // Selecting a region sets the clip region: the answer is the region's kind.
+      const int kind = SelectClipRgn(dc, object);
+      return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(kind));
+    }
     case OBJ_BITMAP: {
       if (!d->memory) return nullptr;
       old = d->bitmap;
@@ -289,6 +309,8 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
     case HORZRES: return s ? s->width : 0;
     case VERTRES: return s ? s->height : 0;
     case BITSPIXEL: return s ? raster::BitsPerPixel(s->format) : 0;
+    case RASTERCAPS: return 0;  // no RC_PALETTE: the display shows every colour
+    case SIZEPALETTE: return 0;
     default: return 0;
   }
 }
@@ -296,21 +318,9 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
 BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old) {
   auto d = FindDc(dc);
   if (!d) return FALSE;
-  // The viewport origin moves logical (0, 0) relative to the window's own origin.
-  const POINT base = d->window && d->window != user::DesktopHandle() ? [&] {
-    auto lock = user::Lock();
-    const user::Window* w = user::Find(d->window);
-    return w ? user::ClientOrigin(*w) : POINT{};
-  }() : POINT{};
-  if (old) *old = {d->origin.x - base.x, d->origin.y - base.y};
-  d->origin = {base.x + x, base.y + y};
+  // The viewport origin moves logical (0, 0) against the DC's own device origin (the
+  // client area's, or the whole window's for GetWindowDC).
+  if (old) *old = {d->origin.x - d->base.x, d->origin.y - d->base.y};
+  d->origin = {d->base.x + x, d->base.y + y};
   return TRUE;
-}
-
-int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
-  auto d = FindDc(dc);
-  if (!d) return 0;
-  RECT r{left + d->origin.x, top + d->origin.y, right + d->origin.x, bottom + d->origin.y};
-  IntersectRect(&d->clip, &d->clip, &r);
-  return IsRectEmpty(&d->clip) ? 1 /* NULLREGION */ : 2 /* SIMPLEREGION */;
 }

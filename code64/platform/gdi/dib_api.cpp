@@ -113,17 +113,14 @@ int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, in
   const LONG bandBottom = dib.topDown ? bandLast : rows - bandFirst;
   const std::vector<uint32_t> table = raster::TranslationTable(decoded.View(), *p.surface);
   const RECT r = p.ToDevice({x, y, x + w, y + h});
-  RECT clip = p.clip;
   // Only the rows of the band reach the device.
-  clip.top = std::max<LONG>(clip.top, r.top + (bandTop - top));
-  clip.bottom = std::min<LONG>(clip.bottom, r.top + (bandBottom - top));
-  if (clip.bottom <= clip.top) return static_cast<int>(bandLast - bandFirst);
+  p.Restrict({p.clip.left, r.top + (bandTop - top), p.clip.right, r.top + (bandBottom - top)});
+  if (!p.Ok()) return static_cast<int>(bandLast - bandFirst);
   raster::Blit blit;
   blit.dest = {r.left, r.top, r.right, r.bottom};
   blit.source = &decoded.View();
   blit.sourceOrigin = {sx, top};
   blit.sourceTable = table;
-  const raster::Rect c{clip.left, clip.top, clip.right, clip.bottom};
-  raster::BitBlt(*p.surface, blit, std::span<const raster::Rect>(&c, 1));
+  raster::BitBlt(*p.surface, blit, p.ClipRects());
   return static_cast<int>(bandLast - bandFirst);
 }

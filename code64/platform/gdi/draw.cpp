@@ -1,4 +1,4 @@
-// Drawing on a DC: rectangles, lines, shapes, pixels, bit-block transfers, icons.
+// Drawing on a DC: the painter (clip and pixels), fills, pixels, bit-block transfers, icons.
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +21,15 @@ Painter::Painter(HDC handle) : dc(FindDc(handle)) {
   surface = TargetOf(*dc);
   if (!surface) return;
   const RECT bounds{0, 0, surface->width, surface->height};
-  IntersectRect(&clip, &dc->clip, &bounds);
+  RECT system;
+  if (!IntersectRect(&system, &dc->clip, &bounds)) return;
+  rects = {system};
+  if (dc->userClip) {
+    std::vector<RECT> user = *dc->userClip;
+    for (RECT& r : user) OffsetRect(&r, dc->base.x, dc->base.y);
+    rects = IntersectRects(rects, user);
+  }
+  Restrict(system);
 }
 
 RECT Painter::ToDevice(RECT r) const {
@@ -29,17 +37,38 @@ RECT Painter::ToDevice(RECT r) const {
   return r;
 }
 
+bool Painter::Inside(LONG x, LONG y) const {
+  if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return false;
+  for (const RECT& r : rects)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  return false;
+}
+
+void Painter::Restrict(const RECT& device) {
+  rects = IntersectRects(rects, {device});
+  clip = {};
+  for (const RECT& r : rects) UnionRect(&clip, &clip, &r);
+}
+
+std::vector<raster::Rect> Painter::ClipRects() const {
+  std::vector<raster::Rect> out;
+  for (const RECT& r : rects) out.push_back({r.left, r.top, r.right, r.bottom});
+  return out;
+}
+
 void Painter::Fill(RECT device, COLORREF color) {
   if (!Ok()) return;
-  RECT r;
-  if (!IntersectRect(&r, &device, &clip)) return;
   const uint32_t pixel = PixelOf(*surface, color);
-  for (LONG y = r.top; y < r.bottom; ++y)
-    for (LONG x = r.left; x < r.right; ++x) raster::WritePixel(*surface, x, y, pixel);
+  for (const RECT& c : rects) {
+    RECT r;
+    if (!IntersectRect(&r, &device, &c)) continue;
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x) raster::WritePixel(*surface, x, y, pixel);
+  }
 }
 
 void Painter::Plot(LONG x, LONG y, COLORREF color) {
-  if (!Ok() || x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+  if (!Ok() || !Inside(x, y)) return;
   raster::WritePixel(*surface, x, y, PixelOf(*surface, color));
 }
 
@@ -50,8 +79,7 @@ void Painter::FillMask(const raster::Bitmap& mask, LONG left, LONG top, COLORREF
   for (int32_t y = 0; y < m.height; ++y)
     for (int32_t x = 0; x < m.width; ++x) {
       const LONG dx = left + x, dy = top + y;
-      if (dx < clip.left || dx >= clip.right || dy < clip.top || dy >= clip.bottom) continue;
-      if (raster::ReadPixel(m, x, y)) raster::WritePixel(*surface, dx, dy, pixel);
+      if (raster::ReadPixel(m, x, y) && Inside(dx, dy)) raster::WritePixel(*surface, dx, dy, pixel);
     }
 }
 
@@ -77,40 +105,6 @@ bool PenOf(HANDLE pen, PenObject& out) {
 }
 
 namespace {
-
-void Line(Painter& p, POINT a, POINT b, COLORREF color) {
-  // Bresenham's line without its last point, as LineTo draws it.
-  LONG dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-  const LONG sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  LONG err = dx + dy;
-  for (int guard = 0; guard < 100000 && (a.x != b.x || a.y != b.y); ++guard) {
-    p.Plot(a.x, a.y, color);
-    const LONG e2 = 2 * err;
-    if (e2 >= dy) err += dy, a.x += sx;
-    if (e2 <= dx) err += dx, a.y += sy;
-  }
-}
-
-raster::Rect Bounds(const RECT& clip) { return {clip.left, clip.top, clip.right, clip.bottom}; }
-
-// The interior with the selected brush and the outline with the selected pen.
-BOOL Shape(HDC dc, const raster::Path& path) {
-  Painter p(dc);
-  if (!p.Ok()) return FALSE;
-  COLORREF color;
-  if (BrushColor(p.dc->brush, color)) {
-    raster::Bitmap mask = raster::FillMask(path, raster::FillRule::Alternate, Bounds(p.clip));
-    p.FillMask(mask, p.clip.left, p.clip.top, color);
-  }
-  PenObject pen;
-  if (PenOf(p.dc->pen, pen)) {
-    raster::StrokeStyle style;
-    style.width = pen.width;
-    raster::Bitmap mask = raster::StrokeMask(path, style, Bounds(p.clip));
-    p.FillMask(mask, p.clip.left, p.clip.top, pen.color);
-  }
-  return TRUE;
-}
 
 uint32_t Rop4Of(DWORD rop) {
   const uint32_t rop3 = (rop >> 16) & 0xFF;
@@ -144,75 +138,11 @@ int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   return 1;
 }
 
-BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
-  Painter p(dc);
-  if (!p.Ok()) return FALSE;
-  const RECT r = p.ToDevice({left, top, right, bottom});
-  COLORREF color;
-  if (BrushColor(p.dc->brush, color)) p.Fill({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, color);
-  PenObject pen;
-  if (PenOf(p.dc->pen, pen)) {
-    p.Fill({r.left, r.top, r.right, r.top + 1}, pen.color);
-    p.Fill({r.left, r.bottom - 1, r.right, r.bottom}, pen.color);
-    p.Fill({r.left, r.top, r.left + 1, r.bottom}, pen.color);
-    p.Fill({r.right - 1, r.top, r.right, r.bottom}, pen.color);
-  }
-  return TRUE;
-}
-
-BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
-  auto d = FindDc(dc);
-  if (!d) return FALSE;
-  const double cx = (left + right) / 2.0 + d->origin.x, cy = (top + bottom) / 2.0 + d->origin.y;
-  const double rx = (right - left) / 2.0 - 0.5, ry = (bottom - top) / 2.0 - 0.5;
-  constexpr double k = 0.5522847498;
-  raster::Path path;
-  path.MoveTo(cx + rx, cy);
-  path.BezierTo(cx + rx, cy + k * ry, cx + k * rx, cy + ry, cx, cy + ry);
-  path.BezierTo(cx - k * rx, cy + ry, cx - rx, cy + k * ry, cx - rx, cy);
-  path.BezierTo(cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry);
-  path.BezierTo(cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy);
-  path.Close();
-  return Shape(dc, path);
-}
-
-BOOL WINAPI Polygon(HDC dc, const POINT* points, int count) {
-  auto d = FindDc(dc);
-  if (!d || !points || count < 2) return FALSE;
-  raster::Path path;
-  for (int i = 0; i < count; ++i) {
-    const double x = points[i].x + d->origin.x + 0.5, y = points[i].y + d->origin.y + 0.5;
-    if (i == 0) path.MoveTo(x, y);
-    else path.LineTo(x, y);
-  }
-  path.Close();
-  return Shape(dc, path);
-}
-
-BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT old) {
-  auto d = FindDc(dc);
-  if (!d) return FALSE;
-  if (old) *old = d->position;
-  d->position = {x, y};
-  return TRUE;
-}
-
-BOOL WINAPI LineTo(HDC dc, int x, int y) {
-  Painter p(dc);
-  if (!p.Ok()) return FALSE;
-  PenObject pen;
-  if (PenOf(p.dc->pen, pen))
-    Line(p, {p.dc->position.x + p.dc->origin.x, p.dc->position.y + p.dc->origin.y},
-         {x + p.dc->origin.x, y + p.dc->origin.y}, pen.color);
-  p.dc->position = {x, y};
-  return TRUE;
-}
-
 COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
   Painter p(dc);
   if (!p.Ok()) return CLR_INVALID;
   const LONG dx = x + p.dc->origin.x, dy = y + p.dc->origin.y;
-  if (dx < p.clip.left || dx >= p.clip.right || dy < p.clip.top || dy >= p.clip.bottom) return CLR_INVALID;
+  if (!p.Inside(dx, dy)) return CLR_INVALID;
   const raster::Rgb c = raster::PixelToRgb(*p.surface, raster::ReadPixel(*p.surface, dx, dy));
   return RGB(c.r, c.g, c.b);
 }
@@ -234,8 +164,7 @@ BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   blit.dest = {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
   blit.pattern.solid = PixelOf(*p.surface, color);
   blit.rop4 = Rop4Of(rop);
-  const raster::Rect clip{p.clip.left, p.clip.top, p.clip.right, p.clip.bottom};
-  raster::BitBlt(*p.surface, blit, std::span<const raster::Rect>(&clip, 1));
+  raster::BitBlt(*p.surface, blit, p.ClipRects());
   return TRUE;
 }
 
@@ -274,8 +203,7 @@ BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC source
   if (input == from) blit.sourceTable = table;
   blit.pattern.solid = PixelOf(*p.surface, color);
   blit.rop4 = Rop4Of(rop);
-  const raster::Rect clip{p.clip.left, p.clip.top, p.clip.right, p.clip.bottom};
-  raster::BitBlt(*p.surface, blit, std::span<const raster::Rect>(&clip, 1));
+  raster::BitBlt(*p.surface, blit, p.ClipRects());
   return TRUE;
 }
 

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "gdi/wingdi.h"
+#include "raster/path_mask.h"
 #include "raster/surface.h"
 
 namespace zunt::win::gdi {
@@ -36,18 +39,37 @@ struct PenObject : GdiObject {
   COLORREF color = 0;
 };
 
+// A region: disjoint rectangles (device coordinates when a DC holds it).
+struct RegionObject : GdiObject {
+  std::vector<RECT> rects;
+};
+
+struct PaletteObject : GdiObject {
+  std::vector<PALETTEENTRY> entries;
+};
+
 // A device context: a window's (drawing on the screen), a memory DC (on its bitmap) or the
-// display's. Coordinates are logical plus `origin`; `clip` is in target pixels.
+// display's. Device coordinates are target pixels less `base` (a window's client or window
+// origin on the screen); logical coordinates are device ones less the viewport origin, so
+// a logical point lands at itself plus `origin` (= base + viewport) on the target.
 struct DcObject : GdiObject {
   HWND window = nullptr;
   bool memory = false;
   HANDLE bitmap = nullptr;  // the memory DC's selected bitmap
-  HANDLE brush = nullptr, pen = nullptr, font = nullptr;
+  HANDLE brush = nullptr, pen = nullptr, font = nullptr, palette = nullptr;
+  POINT base{};
   POINT origin{};
+  // The system's clip (the visible part of the window, or the paint's update area), in
+  // target pixels; the caller's clip region, in device coordinates, apart from it, so
+  // SelectClipRgn(dc, nullptr) gives back everything the system allows.
   RECT clip{};
+  std::optional<std::vector<RECT>> userClip;
   COLORREF textColor = 0, bkColor = 0xFFFFFF;
   int bkMode = 2;  // OPAQUE
   POINT position{};
+  // An open path bracket records figures in target pixels instead of drawing them.
+  enum class PathState { None, Open, Closed } pathState = PathState::None;
+  raster::Path path;
 };
 
 // Stock objects are never freed and not counted.
@@ -66,6 +88,16 @@ uint32_t PixelOf(const raster::Surface& s, COLORREF color);
 HANDLE AddObject(std::shared_ptr<GdiObject> object);
 std::shared_ptr<GdiObject> FindObject(HANDLE handle, DWORD kind);
 std::shared_ptr<BitmapObject> FindBitmap(HANDLE handle);
+
+std::shared_ptr<RegionObject> FindRegion(HANDLE handle);
+// A region's kind: NULLREGION, SIMPLEREGION or COMPLEXREGION.
+int RegionKind(const std::vector<RECT>& rects);
+// The rectangles of `a` that lie inside `b` (both lists of disjoint rectangles).
+std::vector<RECT> IntersectRects(const std::vector<RECT>& a, const std::vector<RECT>& b);
+
+// For BeginPaint: narrows a window DC's system clip to a rectangle of the window's client
+// area, which the caller's clip calls can never widen again.
+void LimitSystemClip(HDC dc, const RECT& client);
 
 // Removes a handle from the table (DCs, which DeleteObject refuses).
 bool EraseObject(HANDLE handle);

@@ -4,12 +4,14 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "gdi/painter.h"
 #include "raster/font.h"
@@ -17,16 +19,18 @@
 namespace zunt::win::gdi {
 namespace {
 
-// A face at a size, with the advances it has measured.
+// A face at a size (turned by an escapement in tenths of a degree), with the advances it
+// has measured.
 struct SizedFont {
   std::unique_ptr<raster::Font> font;
   int ascent = 0, descent = 0, em = 0;
+  int escapement = 0;  // 0 to 3599
   std::map<char32_t, int> advances;
 };
 
 struct FontCache {
   std::mutex lock;
-  std::map<std::tuple<std::string, int>, std::unique_ptr<SizedFont>> fonts;
+  std::map<std::tuple<std::string, int, int>, std::unique_ptr<SizedFont>> fonts;
 };
 FontCache& Fonts() {
   static auto* cache = new FontCache;
@@ -44,15 +48,21 @@ std::string FileFor(const LOGFONTW& lf) {
   return bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
 }
 
-SizedFont* FontOf(HANDLE handle) {
+double Radians(int tenths) { return tenths * 3.14159265358979323846 / 1800.0; }
+
+// The font of a DC's selected font object; `turned` gives it at its escapement (for
+// drawing), otherwise upright (for every measure, which Windows takes along the baseline).
+SizedFont* FontOf(HANDLE handle, bool turned = false) {
   auto object = FindObject(handle, OBJ_FONT);
   LOGFONTW lf{};
   if (object) lf = static_cast<const FontObject&>(*object).logFont;
   if (lf.lfHeight == 0) lf.lfHeight = -11;
+  if (lf.lfHeight == INT32_MIN) return nullptr;
+  const int escapement = turned ? static_cast<int>(((lf.lfEscapement % 3600) + 3600) % 3600) : 0;
   const std::string file = FileFor(lf);
   FontCache& cache = Fonts();
   std::lock_guard guard(cache.lock);
-  auto& slot = cache.fonts[{file, static_cast<int>(lf.lfHeight)}];
+  auto& slot = cache.fonts[{file, static_cast<int>(lf.lfHeight), escapement}];
   if (!slot) {
     auto sized = std::make_unique<SizedFont>();
     sized->font = raster::Font::Open(raster::SystemFontPath(file));
@@ -61,11 +71,18 @@ SizedFont* FontOf(HANDLE handle) {
     const double unitsPerEm = sized->font->UnitsPerEm();
     const double cell = static_cast<double>(face->ascender - face->descender);
     // A negative height is the em; a positive one the whole cell.
-    const double em = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight * unitsPerEm / cell;
+    const double em = lf.lfHeight < 0 ? -static_cast<double>(lf.lfHeight) : lf.lfHeight * unitsPerEm / cell;
+    if (em > 16384) return nullptr;
     sized->em = static_cast<int>(em + 0.5);
-    sized->font->SetEmPixels(em);
-    sized->ascent = static_cast<int>(face->ascender * em / unitsPerEm + 0.5);
-    sized->descent = static_cast<int>(-face->descender * em / unitsPerEm + 0.5);
+    sized->escapement = escapement;
+    const double scale = em / unitsPerEm, a = Radians(escapement);
+    // The baseline turned counter-clockwise on the screen (device y points down).
+    if (!(escapement ? sized->font->SetTransform(scale * std::cos(a), -scale * std::sin(a), -scale * std::sin(a),
+                                                 -scale * std::cos(a))
+                     : sized->font->SetEmPixels(em)))
+      return nullptr;
+    sized->ascent = static_cast<int>(face->ascender * scale + 0.5);
+    sized->descent = static_cast<int>(-face->descender * scale + 0.5);
     slot = std::move(sized);
   }
   return slot.get();
@@ -88,21 +105,46 @@ int Width(SizedFont& f, std::u16string_view text) {
   return width;
 }
 
-// Draws a run with its cell's top-left at device (x, y).
-void Draw(Painter& p, SizedFont& f, LONG x, LONG y, std::u16string_view text, const INT* dx) {
+// Draws a run whose cell has its top-left at device (x, y), before turning: `upright`
+// gives the advances, `turned` the glyphs along the turned baseline. Inside an open path
+// the glyphs' outlines go into the path instead.
+void Draw(Painter& p, SizedFont& upright, SizedFont& turned, LONG x, LONG y, std::u16string_view text,
+          const INT* dx) {
   std::lock_guard guard(Fonts().lock);
-  double pen = x;
-  const LONG baseline = y + f.ascent;
+  const double a = Radians(turned.escapement);
+  const double along[2] = {std::cos(a), -std::sin(a)};  // the baseline's direction
+  const double down[2] = {std::sin(a), std::cos(a)};    // from the cell's top to its baseline
+  double penX = x + upright.ascent * down[0], penY = y + upright.ascent * down[1];
+  const bool recording = p.dc->pathState == DcObject::PathState::Open;
   for (size_t i = 0; i < text.size(); ++i) {
-    raster::GlyphBitmap glyph;
-    if (f.font->RenderGlyph(f.font->GlyphIndex(text[i]), glyph)) {
-      const int rowBytes = (glyph.width + 7) / 8;
-      for (int gy = 0; gy < glyph.height; ++gy)
-        for (int gx = 0; gx < glyph.width; ++gx)
-          if (glyph.bits[static_cast<size_t>(gy * rowBytes + gx / 8)] & (0x80 >> (gx % 8)))
-            p.Plot(static_cast<LONG>(pen) + glyph.left + gx, baseline + glyph.top + gy, p.dc->textColor);
+    const uint32_t index = turned.font->GlyphIndex(text[i]);
+    if (recording) {
+      raster::Path outline;
+      if (turned.font->GlyphOutline(index, outline)) {
+        raster::Path placed;
+        for (auto e : outline.Elements()) {
+          for (int k = 0; k < 3; ++k) e.x[k] += penX, e.y[k] += penY;
+          if (e.op == raster::Path::Op::Move) placed.MoveTo(e.x[0], e.y[0]);
+          else if (e.op == raster::Path::Op::Line) placed.LineTo(e.x[0], e.y[0]);
+          else if (e.op == raster::Path::Op::Bezier) placed.BezierTo(e.x[0], e.y[0], e.x[1], e.y[1], e.x[2], e.y[2]);
+          else placed.Close();
+        }
+        AddToOpenPath(*p.dc, placed);
+      }
+    } else {
+      raster::GlyphBitmap glyph;
+      if (turned.font->RenderGlyph(index, glyph)) {
+        const int rowBytes = (glyph.width + 7) / 8;
+        const LONG ox = std::lround(penX), oy = std::lround(penY);
+        for (int gy = 0; gy < glyph.height; ++gy)
+          for (int gx = 0; gx < glyph.width; ++gx)
+            if (glyph.bits[static_cast<size_t>(gy * rowBytes + gx / 8)] & (0x80 >> (gx % 8)))
+              p.Plot(ox + glyph.left + gx, oy + glyph.top + gy, p.dc->textColor);
+      }
     }
-    pen += dx ? dx[i] : Advance(f, text[i]);
+    const double step = dx ? dx[i] : Advance(upright, text[i]);
+    penX += step * along[0];
+    penY += step * along[1];
   }
 }
 
@@ -160,19 +202,17 @@ BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LP
   Painter p(dc);
   if (!p.Ok()) return FALSE;
   SizedFont* f = FontOf(p.dc->font);
-  if (!f) return FALSE;
-  const RECT saved = p.clip;
+  SizedFont* turned = FontOf(p.dc->font, true);
+  if (!f || !turned) return FALSE;
   if (rect && (options & ETO_OPAQUE)) p.Fill(p.ToDevice(*rect), p.dc->bkColor);
-  if (rect && (options & ETO_CLIPPED)) {
-    const RECT r = p.ToDevice(*rect);
-    IntersectRect(&p.clip, &p.clip, &r);
-  }
+  if (rect && (options & ETO_CLIPPED)) p.Restrict(p.ToDevice(*rect));
   const std::u16string_view run(text ? text : u"", text ? count : 0);
   const LONG left = x + p.dc->origin.x, top = y + p.dc->origin.y;
-  if (p.dc->bkMode == OPAQUE && !(options & ETO_OPAQUE))
+  // Stand-in (not Windows): the opaque background box is drawn for upright text only.
+  if (p.dc->bkMode == OPAQUE && !(options & ETO_OPAQUE) && turned->escapement == 0 &&
+      p.dc->pathState != DcObject::PathState::Open)
     p.Fill({left, top, left + Width(*f, run), top + f->ascent + f->descent}, p.dc->bkColor);
-  Draw(p, *f, left, top, run, dx);
-  p.clip = saved;
+  Draw(p, *f, *turned, left, top, run, dx);
   return TRUE;
 }
 
@@ -243,11 +283,7 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) 
   }
   Painter p(dc);
   if (!p.Ok()) return height;
-  const RECT saved = p.clip;
-  if (!(format & DT_NOCLIP)) {
-    const RECT r = p.ToDevice(*rect);
-    IntersectRect(&p.clip, &p.clip, &r);
-  }
+  if (!(format & DT_NOCLIP)) p.Restrict(p.ToDevice(*rect));
   for (const std::u16string& line : lines) {
     const int w = Width(*f, line);
     int x = rect->left;
@@ -255,9 +291,36 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) 
     else if (format & DT_RIGHT) x = rect->right - w;
     const LONG left = x + p.dc->origin.x, top = y + p.dc->origin.y;
     if (p.dc->bkMode == OPAQUE) p.Fill({left, top, left + w, top + lineHeight}, p.dc->bkColor);
-    Draw(p, *f, left, top, line, nullptr);
+    Draw(p, *f, *f, left, top, line, nullptr);
     y += lineHeight;
   }
-  p.clip = saved;
   return height;
+}
+
+BOOL WINAPI GetCharABCWidthsW(HDC dc, UINT first, UINT last, LPABC widths) {
+  auto d = FindDc(dc);
+  SizedFont* f = d ? FontOf(d->font) : nullptr;
+  if (!f || !widths || last < first || last > 0x10FFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard guard(Fonts().lock);
+  for (UINT c = first; c <= last; ++c) {
+    // A: from the pen to the first inked column; B: the inked width; C: the rest of the
+    // advance (negative where the ink overhangs it).
+    raster::GlyphBitmap glyph;
+    ABC abc{0, 0, 0};
+    if (f->font->RenderGlyph(f->font->GlyphIndex(c), glyph)) {
+      const int advance = Advance(*f, c);
+      if (glyph.width > 0) {
+        abc.abcA = glyph.left;
+        abc.abcB = static_cast<UINT>(glyph.width);
+        abc.abcC = advance - glyph.left - glyph.width;
+      } else {
+        abc.abcC = advance;
+      }
+    }
+    widths[c - first] = abc;
+  }
+  return TRUE;
 }

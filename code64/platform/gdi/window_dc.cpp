@@ -14,7 +14,8 @@ namespace {
 
 HDC AcquireForPaint(HWND window, const RECT* clip) {
   HDC dc = GetDC(window);
-  if (dc && clip && !IsRectEmpty(clip)) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
+  // The update area limits the system's clip, which the painter's own clip calls cannot undo.
+  if (dc && clip && !IsRectEmpty(clip)) LimitSystemClip(dc, *clip);
   return dc;
 }
 
@@ -65,7 +66,7 @@ HDC WINAPI GetWindowDC(HWND window) {
     return nullptr;
   }
   d->window = window;
-  d->origin = {rect.left, rect.top};
+  d->base = d->origin = {rect.left, rect.top};
   IntersectRect(&d->clip, &d->clip, &rect);
   return dc;
 }

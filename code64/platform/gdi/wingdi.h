@@ -72,6 +72,7 @@ static_assert(sizeof(BITMAP) == 32 && offsetof(BITMAP, bmBits) == 24);
 #define OBJ_PAL 5
 #define OBJ_FONT 6
 #define OBJ_BITMAP 7
+#define OBJ_REGION 8
 #define OBJ_MEMDC 10
 
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
@@ -158,13 +159,19 @@ static_assert(sizeof(TEXTMETRICW) == 60);
 #define PS_SOLID 0
 #define PS_DASH 1
 #define PS_DOT 2
+#define PS_DASHDOT 3
+#define PS_DASHDOTDOT 4
 #define PS_NULL 5
+#define PS_INSIDEFRAME 6
 #define SRCCOPY 0x00CC0020u
 #define SRCPAINT 0x00EE0086u
 #define SRCAND 0x008800C6u
 #define SRCINVERT 0x00660046u
 #define NOTSRCCOPY 0x00330008u
 #define MERGECOPY 0x00C000CAu
+#define MERGEPAINT 0x00BB0226u
+#define NOTSRCERASE 0x001100A6u
+#define PATPAINT 0x00FB0A09u
 #define PATCOPY 0x00F00021u
 #define PATINVERT 0x005A0049u
 #define DSTINVERT 0x00550009u
@@ -194,6 +201,9 @@ static_assert(sizeof(TEXTMETRICW) == 60);
 #define HORZRES 8
 #define VERTRES 10
 #define BITSPIXEL 12
+#define RASTERCAPS 38
+#define SIZEPALETTE 104
+#define RC_PALETTE 0x0100
 
 WINAPI_EXPORT HDC WINAPI GetDC(HWND window);
 WINAPI_EXPORT int WINAPI ReleaseDC(HWND window, HDC dc);
@@ -245,6 +255,97 @@ WINAPI_EXPORT BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count
 WINAPI_EXPORT BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                                       const INT* dx);
 WINAPI_EXPORT int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
+
+// Clip regions. A region lists disjoint rectangles; the clip calls keep the caller's region
+// apart from the system's (the visible or update area), which they only narrow.
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_XOR 3
+#define RGN_DIFF 4
+#define RGN_COPY 5
+WINAPI_EXPORT HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom);
+WINAPI_EXPORT HRGN WINAPI CreateRectRgnIndirect(const RECT* rect);
+WINAPI_EXPORT BOOL WINAPI SetRectRgn(HRGN region, int left, int top, int right, int bottom);
+// The kind of the result into `dest` (which may be a source), or ERROR.
+WINAPI_EXPORT int WINAPI CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);
+WINAPI_EXPORT int WINAPI OffsetRgn(HRGN region, int dx, int dy);
+WINAPI_EXPORT int WINAPI GetRgnBox(HRGN region, LPRECT box);
+WINAPI_EXPORT BOOL WINAPI PtInRegion(HRGN region, int x, int y);
+WINAPI_EXPORT BOOL WINAPI EqualRgn(HRGN a, HRGN b);
+WINAPI_EXPORT BOOL WINAPI FillRgn(HDC dc, HRGN region, HBRUSH brush);
+// The DC's clip region becomes a copy of the region (device coordinates); a null region
+// removes the caller's clip.
+WINAPI_EXPORT int WINAPI SelectClipRgn(HDC dc, HRGN region);
+WINAPI_EXPORT int WINAPI ExtSelectClipRgn(HDC dc, HRGN region, int mode);
+WINAPI_EXPORT int WINAPI ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
+// The caller's clip region into `region`: 1, or 0 when the DC has none, -1 on error.
+WINAPI_EXPORT int WINAPI GetClipRgn(HDC dc, HRGN region);
+// The bounds of what can be drawn, in logical coordinates.
+WINAPI_EXPORT int WINAPI GetClipBox(HDC dc, LPRECT box);
+WINAPI_EXPORT BOOL WINAPI PtVisible(HDC dc, int x, int y);
+
+// Palettes. The display has 32 bits per pixel and no system palette: realising a logical
+// palette maps nothing, and GetNearestColor answers a colour unchanged. On a memory DC of
+// an indexed bitmap the nearest colour is the bitmap's nearest table entry.
+typedef struct tagPALETTEENTRY {
+  BYTE peRed;
+  BYTE peGreen;
+  BYTE peBlue;
+  BYTE peFlags;
+} PALETTEENTRY, *PPALETTEENTRY, *LPPALETTEENTRY;
+static_assert(sizeof(PALETTEENTRY) == 4);
+typedef struct tagLOGPALETTE {
+  WORD palVersion;
+  WORD palNumEntries;
+  PALETTEENTRY palPalEntry[1];
+} LOGPALETTE, *PLOGPALETTE, *LPLOGPALETTE;
+static_assert(sizeof(LOGPALETTE) == 8 && offsetof(LOGPALETTE, palPalEntry) == 4);
+#define DEFAULT_PALETTE 15
+#define PALETTEINDEX(i) ((COLORREF)(0x01000000u | (DWORD)(WORD)(i)))
+#define GDI_ERROR 0xFFFFFFFFu
+WINAPI_EXPORT HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette);
+WINAPI_EXPORT HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL background);
+WINAPI_EXPORT UINT WINAPI RealizePalette(HDC dc);
+WINAPI_EXPORT UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, LPPALETTEENTRY entries);
+WINAPI_EXPORT COLORREF WINAPI GetNearestColor(HDC dc, COLORREF color);
+
+// Lines and figures with the selected pen (and brush for closed figures). Arcs run
+// counter-clockwise from the start radial to the end radial; equal radials give the whole
+// ellipse.
+WINAPI_EXPORT BOOL WINAPI Polyline(HDC dc, const POINT* points, int count);
+WINAPI_EXPORT BOOL WINAPI Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+                              int yEnd);
+WINAPI_EXPORT BOOL WINAPI Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+                              int yEnd);
+WINAPI_EXPORT BOOL WINAPI Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+                                int yEnd);
+WINAPI_EXPORT BOOL WINAPI RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
+// The dotted rectangle of the focus, drawn by inverting: a second call takes it away.
+WINAPI_EXPORT BOOL WINAPI DrawFocusRect(HDC dc, const RECT* rect);
+
+// Path brackets: between BeginPath and EndPath, lines, figures and text outlines go into the
+// DC's path instead of onto the target.
+WINAPI_EXPORT BOOL WINAPI BeginPath(HDC dc);
+WINAPI_EXPORT BOOL WINAPI EndPath(HDC dc);
+WINAPI_EXPORT BOOL WINAPI AbortPath(HDC dc);
+WINAPI_EXPORT BOOL WINAPI CloseFigure(HDC dc);
+WINAPI_EXPORT BOOL WINAPI StrokePath(HDC dc);
+WINAPI_EXPORT BOOL WINAPI FillPath(HDC dc);
+WINAPI_EXPORT BOOL WINAPI StrokeAndFillPath(HDC dc);
+
+// Widths of characters in the selected font: the A space before the ink, the B width of
+// the ink and the C space after it, in logical units.
+typedef struct _ABC {
+  int abcA;
+  UINT abcB;
+  int abcC;
+} ABC, *PABC, *LPABC;
+static_assert(sizeof(ABC) == 12);
+WINAPI_EXPORT BOOL WINAPI GetCharABCWidthsW(HDC dc, UINT first, UINT last, LPABC widths);
 
 // Font families installed on the machine (the machine setting `fonts`, see font_list.cpp).
 #define RASTER_FONTTYPE 0x0001

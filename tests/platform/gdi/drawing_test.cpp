@@ -1,36 +1,11 @@
 // Drawing on memory DCs: fills, frames, lines, transfers with ROPs, text metrics and text;
 // every object made is freed.
-#include "gdi/wingdi.h"
-#include "user_fixture.h"
+#include "memory_dc_fixture.h"
 
 namespace zunt::test {
 namespace {
 
-class Drawing : public UserTest {
- protected:
-  void SetUp() override {
-    UserTest::SetUp();
-    objects_ = ZuntGdiObjectCount(0);
-    screen_ = GetDC(nullptr);
-    dc_ = CreateCompatibleDC(screen_);
-    bitmap_ = CreateCompatibleBitmap(screen_, 64, 32);
-    old_ = SelectObject(dc_, bitmap_);
-    RECT all{0, 0, 64, 32};
-    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
-  void TearDown() override {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-    ReleaseDC(nullptr, screen_);
-    EXPECT_EQ(ZuntGdiObjectCount(0), objects_) << "GDI objects leaked";
-    UserTest::TearDown();
-  }
-  HDC screen_ = nullptr, dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HANDLE old_ = nullptr;
-  UINT objects_ = 0;
-};
+using Drawing = MemoryDcTest;
 
 TEST_F(Drawing, FillsFramesAndLinesLandOnTheirPixels) {
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
