@@ -1,24 +1,7 @@
 // What the standard controls share.
 #include "controls/control_common.h"
 
-#include <mutex>
-
-#include "base/text.h"
-
 namespace zunt::win::ctl {
-namespace {
-
-struct Clipboard {
-  std::mutex lock;
-  std::u16string text;
-};
-
-Clipboard& TheClipboard() {
-  static auto* clipboard = new Clipboard;
-  return *clipboard;
-}
-
-}  // namespace
 
 void Notify(HWND control, int code) {
   HWND parent = GetParent(control);
@@ -44,16 +27,6 @@ void RegisterControlClass(const char16_t* name, WNDPROC proc, UINT style) {
   user::RegisterSystemClass(wc);
 }
 
-std::u16string ClipboardText() {
-  Clipboard& c = TheClipboard();
-  std::lock_guard guard(c.lock);
-  return c.text;
-}
+std::u16string ClipboardText() { return user::ClipboardUnicodeText(); }
 
 }  // namespace zunt::win::ctl
-
-void WINAPI ZuntUserSetClipboardText(LPCWSTR text) {
-  zunt::win::ctl::Clipboard& c = zunt::win::ctl::TheClipboard();
-  std::lock_guard guard(c.lock);
-  c.text = zunt::win::WideString(text);
-}

@@ -276,6 +276,3 @@ WINAPI_EXPORT BOOL WINAPI GetScrollRange(HWND window, int bar, LPINT minPos, LPI
 WINAPI_EXPORT BOOL WINAPI EnableScrollBar(HWND window, UINT bar, UINT arrows);
 WINAPI_EXPORT BOOL WINAPI ShowScrollBar(HWND window, int bar, BOOL show);
 
-// Stand-in administration (not Windows): the text WM_PASTE inserts (the clipboard's
-// CF_UNICODETEXT). Null empties it.
-WINAPI_EXPORT void WINAPI ZuntUserSetClipboardText(LPCWSTR text);

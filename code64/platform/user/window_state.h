@@ -172,4 +172,7 @@ const WindowDcProvider& DcProvider();
 // Registers a class that every module sees (the standard controls and the dialog class).
 ATOM RegisterSystemClass(const WNDCLASSEXW& windowClass);
 
+// The clipboard's text (empty when it holds none).
+std::u16string ClipboardUnicodeText();
+
 }  // namespace zunt::win::user

@@ -626,6 +626,21 @@ WINAPI_EXPORT SHORT WINAPI GetAsyncKeyState(int key);
 WINAPI_EXPORT UINT WINAPI GetDoubleClickTime(void);
 
 // Help and sound: recorded for the tests (ZuntUserHelpRecord, ZuntUserBeepRecord).
+// The clipboard holds one text: CF_UNICODETEXT, and CF_TEXT made from it through the ANSI
+// code page. Data handed out stays the clipboard's and is freed at CloseClipboard.
+#define CF_TEXT 1
+#define CF_UNICODETEXT 13
+WINAPI_EXPORT BOOL WINAPI OpenClipboard(HWND owner);
+WINAPI_EXPORT BOOL WINAPI CloseClipboard(void);
+WINAPI_EXPORT BOOL WINAPI EmptyClipboard(void);
+WINAPI_EXPORT BOOL WINAPI IsClipboardFormatAvailable(UINT format);
+WINAPI_EXPORT HANDLE WINAPI GetClipboardData(UINT format);
+// The clipboard takes the block (and frees it).
+WINAPI_EXPORT HANDLE WINAPI SetClipboardData(UINT format, HANDLE data);
+// Stand-in administration (not Windows): the clipboard's text (what WM_PASTE inserts);
+// null empties it.
+WINAPI_EXPORT void WINAPI ZuntUserSetClipboardText(LPCWSTR text);
+
 WINAPI_EXPORT BOOL WINAPI WinHelpW(HWND window, LPCWSTR helpFile, UINT command, ULONG_PTR data);
 WINAPI_EXPORT BOOL WINAPI MessageBeep(UINT type);
 
