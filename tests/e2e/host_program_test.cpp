@@ -1,5 +1,6 @@
 // The host program on a fresh machine: install the sample printer from the package, show
 // it, and refuse what cannot be done without leaving anything half-installed.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,25 @@ TEST_F(HostProgramTest, FailedInstallLeavesNothingBehind) {
 
   EXPECT_EQ(RunHost("frobnicate").code, 1);
   EXPECT_EQ(RunHost("show 'No Such Printer'").code, 1);
+}
+
+TEST_F(HostProgramTest, ShowsAResourceDialogAsAPicture) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string png = MachineRoot() + "/progress.png";
+  Result r = RunHost("dialog 4006 '" + png + "'");
+  ASSERT_EQ(r.code, 0) << r.out;
+  // A PNG whose header gives the size of the progress dialog's frame (220 x 56 dialog units).
+  const std::string bytes = ReadTestFile(png);
+  ASSERT_GT(bytes.size(), 24u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
+  auto bigEndian = [&](size_t at) {
+    return (uint32_t{static_cast<uint8_t>(bytes[at])} << 24) | (uint32_t{static_cast<uint8_t>(bytes[at + 1])} << 16) |
+           (uint32_t{static_cast<uint8_t>(bytes[at + 2])} << 8) | static_cast<uint8_t>(bytes[at + 3]);
+  };
+  EXPECT_GT(bigEndian(16), 300u);
+  EXPECT_GT(bigEndian(20), 80u);
+  EXPECT_LT(bigEndian(20), bigEndian(16));
+  EXPECT_EQ(RunHost("dialog 4999 '" + png + "'").code, 1);  // no such template
 }
 
 TEST_F(HostProgramTest, DeveloperViewsOfTheCoreTables) {
