@@ -10,8 +10,8 @@
 #include "language/resource_strings.h"
 #include "storage/data_folders.h"
 #include "text/languages.h"
-#include "text/message_format.h"
-#include "text/number_text.h"
+#include "language/message_format.h"
+#include "language/number_text.h"
 #include "text/user_paths.h"
 #include "ui_fixture.h"
 

@@ -8,7 +8,6 @@
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
 #include "messages/message_box.h"
-#include "resources/string_decoration.h"
 #include "user/winuser.h"
 
 namespace zunt::test {
@@ -18,7 +17,6 @@ void UiTest::SetUp() {
   ZuntUserReset();
   ZuntUserClearMessageBoxRecords();
   MsgClearRecordedWarnings();
-  ResSetStringDecorator(ResDecorateString);
   MsgSetWarningHandler(MsgWarningWithTextBox);
   gdiObjectsAtStart_ = ZuntGdiObjectCount(0);
   ctx_ = OpenFull();
@@ -30,7 +28,6 @@ void UiTest::SetUp() {
 
 void UiTest::TearDown() {
   ctx_.reset();
-  ResSetStringDecorator(nullptr);
   MsgSetWarningHandler(nullptr);
   EXPECT_EQ(ZuntUserWindowCount(), 0u) << "a test left windows alive";
   EXPECT_EQ(ZuntGdiObjectCount(0), gdiObjectsAtStart_) << "a test left GDI objects alive";

@@ -37,4 +37,3 @@ int JcPushValues(DriverContext* ctx, std::uint32_t kindMask) {
     return push ? push(ctx, kindMask) : 0;
 }
 
-int UcfGetFreeSizeControlRange(DriverContext*, const ControlRecord*, std::int32_t*, std::int32_t*) { return 0; }

@@ -28,7 +28,3 @@ using JcPushHandler = int (*)(DriverContext* ctx, std::uint32_t kindMask);
 void JcSetPushHandler(JcPushHandler handler);
 int JcPushValues(DriverContext* ctx, std::uint32_t kindMask);
 
-// The custom-size module's range of a size control (maximum, minimum in 1/1200 inch):
-// no feature module answers yet, so 0 and nothing written.
-int UcfGetFreeSizeControlRange(DriverContext* ctx, const ControlRecord* control, std::int32_t* maximum,
-                               std::int32_t* minimum);

@@ -60,6 +60,7 @@ std::int32_t TextLength(const WCHAR* text) {
     return n;
 }
 
+// Only a pick value's name is decorated (a tray name, a free size with its size).
 void FormatPick(DriverContext* ctx, std::uint64_t value, WCHAR* buffer, std::int32_t length) {
     ResLoadString(ctx, static_cast<std::uint16_t>(ItmValueTextId(static_cast<std::uint32_t>(value))), buffer, length, 1);
     if (buffer[0]) return;
@@ -85,7 +86,7 @@ void FormatNumeric(DriverContext* ctx, const OptionNode* node, const ItemDescrip
     if (!node->values) return;
     const std::int32_t used = TextLength(buffer);
     if (used + 1 < length)
-        ResLoadString(ctx, DescLink<NumericValues>(node->values)->unitStringId, buffer + used, length - used, 1);
+        ResLoadString(ctx, DescLink<NumericValues>(node->values)->unitStringId, buffer + used, length - used, 0);
 }
 
 // Items of no UI type the description knows: the stamp kind and the stamp shown.
@@ -96,7 +97,7 @@ void FormatOther(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t v
             case 1: PutWide(buffer, length, u"文字ｽﾀﾝﾌﾟ"); return;
             case 2: PutWide(buffer, length, u"ｲﾒｰｼﾞｽﾀﾝﾌﾟ"); return;
             case 3: PutWide(buffer, length, u"合成"); return;
-            default: ResLoadString(ctx, kStringUnknown, buffer, length, 1); return;
+            default: ResLoadString(ctx, kStringUnknown, buffer, length, 0); return;
         }
     }
     if (item && item->id == ITM_zdmWmID) {
@@ -109,7 +110,7 @@ void FormatOther(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t v
         if (control)
             ItmGetControlString(ctx, control, buffer, static_cast<std::size_t>(length));
         else
-            ResLoadString(ctx, kStringUnknown, buffer, length, 1);
+            ResLoadString(ctx, kStringUnknown, buffer, length, 0);
         return;
     }
     PutNumber(buffer, length, value);
@@ -137,7 +138,7 @@ void ItmFormatNodeValue(DriverContext* ctx, std::uint16_t uiNumber, WCHAR* buffe
     switch (node->type & 0xFF) {
         case kOptionPickOne:
         case kOptionPickMany: FormatPick(ctx, value, buffer, length); break;
-        case kOptionBoolean: ResLoadString(ctx, value ? kStringOn : kStringOff, buffer, length, 1); break;
+        case kOptionBoolean: ResLoadString(ctx, value ? kStringOn : kStringOff, buffer, length, 0); break;
         case kOptionNumeric: FormatNumeric(ctx, node, item, value, buffer, length); break;
         case kOptionString: ItmGetString(ctx, item, buffer, static_cast<std::size_t>(length)); break;
         default: FormatOther(ctx, item, value, buffer, length); break;

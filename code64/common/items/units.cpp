@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "context/context_seams.h"
+#include "userlists/free_size_ranges.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"

@@ -14,6 +14,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
+#include "language/decorated_strings.h"
 #include "modules/modules.h"
 #include "modules/resources.h"
 #include "paths/printer_paths.h"
@@ -45,7 +46,6 @@ HMODULE LoadResourceLibrary(HMODULE& slot, const WCHAR* path) {
 }
 
 // Set at the interface library's attach, read by every thread.
-std::atomic<ResStringDecorator> g_stringDecorator{nullptr};
 std::atomic<MsgWarningHandler> g_warningHandler{nullptr};
 
 }  // namespace
@@ -61,19 +61,13 @@ HMODULE ResGetNeutralResourceModule(DriverContext* ctx) {
                                ctx->neutralResourceLibrary ? nullptr : CtxGetNeutralResourceDllPath(ctx));
 }
 
-void ResSetStringDecorator(ResStringDecorator decorator) {
-    g_stringDecorator.store(decorator, std::memory_order_release);
-}
-
 void ResLoadString(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std::int32_t capacity, int decorate) {
     if (!buffer || capacity < 1) return;
     buffer[0] = 0;
     const HMODULE library = ResGetResourceModule(ctx);
     if (!library) return;
     if (LoadStringW(reinterpret_cast<HINSTANCE>(library), id, buffer, capacity) <= 0) buffer[0] = 0;
-    if (!decorate) return;
-    if (const ResStringDecorator decorator = g_stringDecorator.load(std::memory_order_acquire))
-        decorator(ctx, id, buffer, capacity);
+    if (decorate) ResDecorateString(ctx, id, buffer, capacity);
 }
 
 void ResUseDecimalComma(WCHAR* text) {

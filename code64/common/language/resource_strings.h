@@ -14,12 +14,9 @@ HMODULE ResGetNeutralResourceModule(DriverContext* ctx);
 
 // Empties the buffer, then loads string `id` from the context's primary language
 // resource library: at most capacity - 1 characters and a terminating zero. A missing
-// library or string leaves the buffer empty. With `decorate`, a loaded string is handed
-// to the installed decorator (the interface library's ResDecorateString); the other
-// libraries install none, so there the flag changes nothing.
+// library or string leaves the buffer empty. With `decorate`, a loaded string gets the
+// decoration of its id (ResDecorateString), in all three libraries.
 void ResLoadString(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std::int32_t capacity, int decorate);
-using ResStringDecorator = void (*)(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std::int32_t capacity);
-void ResSetStringDecorator(ResStringDecorator decorator);
 // Turns every '.' into ',' from the end of the text back to the first '(' met.
 void ResUseDecimalComma(WCHAR* text);
 // System code page -> UTF-16 into at most `count` units, always terminated (count below

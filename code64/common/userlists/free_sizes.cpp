@@ -79,9 +79,9 @@ void RowFromItems(DriverContext* ctx, std::uint16_t index, std::uint16_t first) 
     std::uint8_t* row = Row(ctx, index);
     if (!row) return;
     const bool bareName = zunt::CoreLibraryKind() == zunt::LibraryKind::Graphics;
-    // The interface library's decoration of the list name fills the cache when it is not
-    // yet filled; filled first here, so that load cannot overwrite the row written now.
-    if (zunt::CoreLibraryKind() == zunt::LibraryKind::Interface) UlistLoadAllFreeSizes(ctx);
+    // The decoration of the list name fills the cache when it is not yet filled; filled
+    // first here, so that load cannot overwrite the row written now.
+    if (!bareName) UlistLoadAllFreeSizes(ctx);
     Put(row, kFreeSizeRowWidthAt, static_cast<std::uint32_t>(ItmGetValue(ctx, first + 1)));
     Put(row, kFreeSizeRowLengthAt, static_cast<std::uint32_t>(ItmGetValue(ctx, first + 2)));
     Put(row, kFreeSizeRowTrayAt, static_cast<std::uint16_t>(ItmGetRawValue(ctx, first + 3)));

@@ -5,7 +5,6 @@
 #include "entry/workers.h"
 #include "language/resource_strings.h"
 #include "messages/message_box.h"
-#include "resources/string_decoration.h"
 #include "storage/process_setup.h"
 #include "zunt/dllmain.h"
 
@@ -21,8 +20,7 @@ BOOL UiDllMain(HINSTANCE module, DWORD reason, LPVOID) {
         DisableThreadLibraryCalls(reinterpret_cast<HMODULE>(module));
         g_module.store(module, std::memory_order_release);
         zunt::CoreSetLibraryKind(zunt::LibraryKind::Interface);
-        // This library's copy of the core decorates strings and shows its warnings.
-        ResSetStringDecorator(ResDecorateString);
+        // This library's copy of the core shows its warnings.
         MsgSetWarningHandler(MsgWarningWithTextBox);
         CoreProcessAttach();
         break;
@@ -31,7 +29,6 @@ BOOL UiDllMain(HINSTANCE module, DWORD reason, LPVOID) {
         // cache locks and the settings mutex handle go with the library.
         CoreProcessDetach();
         MsgSetWarningHandler(nullptr);
-        ResSetStringDecorator(nullptr);
         g_module.store(nullptr, std::memory_order_release);
         break;
     default: break;

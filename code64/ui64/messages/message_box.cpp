@@ -8,7 +8,7 @@
 
 #include "language/resource_strings.h"
 #include "printer/printer_info.h"
-#include "text/message_format.h"
+#include "language/message_format.h"
 
 namespace {
 

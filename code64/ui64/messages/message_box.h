@@ -34,7 +34,7 @@ inline constexpr std::uint16_t kMsgSettingsFileItems = 12041;
 
 // MessageBoxW's answer; 0 for an invalid descriptor (an insert of kind 0 or of an unknown
 // kind, kind 2 without numbers) or when memory runs out. Missing strings give empty texts;
-// the box is still shown. The message's conversions are filled as text/message_format.h
+// the box is still shown. The message's conversions are filled as language/message_format.h
 // says, and the whole text is bounded by the sizes the parts give.
 int MsgShowDescriptor(DriverContext* ctx, const MessageDescriptor* descriptor, HWND owner);
 

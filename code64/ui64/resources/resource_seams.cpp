@@ -1,7 +1,5 @@
 #include "resources/resource_seams.h"
 
-int UcfGetFreeSizeRange(DriverContext*, std::uint32_t, std::uint32_t, std::int32_t*, std::int32_t*, int) { return 0; }
-
 bool UiPreviewDrawsOffScreen(DriverContext*) { return false; }
 
 void UiPreviewMarkDrawn(DriverContext*, std::int32_t, std::int32_t) {}

@@ -8,12 +8,6 @@
 #include "windows.h"
 #include "zunt/context/driver_context.h"
 
-// The custom-size module's free-size limits for a tray and orientation (option values):
-// maximum and minimum of the width (dimension 0) or length (1) in 1/1200 inch; not 0 when
-// the model has a row for them. No feature module yet: 0, outputs unchanged.
-int UcfGetFreeSizeRange(DriverContext* ctx, std::uint32_t tray, std::uint32_t orientation, std::int32_t* maximum,
-                        std::int32_t* minimum, int dimension);
-
 // The picture compositor's preview state (kept in the work area by the compositor).
 // Whether previews draw off screen: not yet, so drawing goes straight to the DC.
 bool UiPreviewDrawsOffScreen(DriverContext* ctx);

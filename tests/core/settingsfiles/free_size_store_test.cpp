@@ -237,11 +237,13 @@ TEST_F(FreeSizeStoreTest, TheListNameCarriesTheSizeExceptInTheGraphicsLibrary) {
   EXPECT_EQ(listName(a(), 2), "Banner");
   EXPECT_EQ(UlistGetFreeSizeFields(a(), 2).length, kBanner.length);
 
+  // The other two list it under its name with its size (resource string 110 decorated).
+  for (LibraryKind kind : {LibraryKind::Interface, LibraryKind::Service}) {
+    CoreSetLibraryKind(kind);
+    UlistFreeSizeFromCurrent(a(), 1);
+    EXPECT_EQ(listName(a(), 1), "Poster(317.5 x 423.4mm)");
+  }
   CoreSetLibraryKind(LibraryKind::Interface);
-  UlistFreeSizeFromCurrent(a(), 1);
-  const std::string decorated = listName(a(), 1);
-  // The core alone installs no decoration: the list name is resource string 110.
-  EXPECT_EQ(decorated, "Free size 2");
 }
 
 TEST_F(FreeSizeStoreTest, TheModelCountCountsOnlyWhenItIsTen) {

@@ -1,4 +1,4 @@
-#include "text/message_format.h"
+#include "language/message_format.h"
 
 #include <algorithm>
 #include <cstdio>

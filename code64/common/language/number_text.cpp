@@ -1,4 +1,4 @@
-#include "text/number_text.h"
+#include "language/number_text.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 // limits), as the decoration table says. Every decoration is bounded by the caller's
 // capacity.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "zunt/context/driver_context.h"

@@ -1,4 +1,4 @@
-#include "resources/string_decoration.h"
+#include "language/decorated_strings.h"
 
 #include <algorithm>
 #include <array>
@@ -11,9 +11,9 @@
 #include "items/item_ids.h"
 #include "items/units.h"
 #include "language/resource_strings.h"
-#include "resources/resource_seams.h"
-#include "text/message_format.h"
-#include "text/number_text.h"
+#include "language/message_format.h"
+#include "language/number_text.h"
+#include "userlists/free_size_ranges.h"
 #include "userlists/free_sizes.h"
 
 namespace {
@@ -146,8 +146,9 @@ bool PageFreeSize(DriverContext* ctx, std::uint32_t& tray, std::uint32_t& orient
     } else {
         return false;
     }
-    tray = static_cast<std::uint32_t>(ItmGetValue(ctx, trayItem));
-    orientation = static_cast<std::uint32_t>(ItmGetValue(ctx, orientationItem));
+    // The limit table holds stored tray and orientation codes.
+    tray = static_cast<std::uint32_t>(ItmGetRawValue(ctx, trayItem));
+    orientation = static_cast<std::uint32_t>(ItmGetRawValue(ctx, orientationItem));
     return true;
 }
 
