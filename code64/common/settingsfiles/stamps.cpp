@@ -4,7 +4,6 @@
 #include <string>
 
 #include "context/context_extensions.h"
-#include "context/context_seams.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "paths/printer_paths.h"
@@ -18,7 +17,6 @@
 namespace {
 
 constexpr char16_t kStampCountKey[] = u"StampCount";
-constexpr int kFreePresetCache = 3;
 
 using SectionName = std::array<WCHAR, kIniSectionCapacity>;
 
@@ -99,7 +97,7 @@ BOOL UlistApplyStamp(DriverContext* ctx, std::int32_t n) {
 BOOL UlistSaveStampSection(DriverContext* ctx, const WCHAR* section) {
     if (!Usable(ctx)) return FALSE;
     const BOOL saved = RunInSection(ctx, section, CtxGetSettingsIniPath(ctx), true);
-    UlistPresetCache(ctx, nullptr, kFreePresetCache);
+    UlistPresetCache(ctx, nullptr, kUlistCacheFree);
     return saved;
 }
 
@@ -131,7 +129,7 @@ BOOL UlistDeleteStamp(DriverContext* ctx, std::int32_t n) {
     }
     CtxPopSnapshot(ctx, 1);
     const bool counted = UlistSetStampCount(ctx, count - 1);
-    UlistPresetCache(ctx, nullptr, kFreePresetCache);
+    UlistPresetCache(ctx, nullptr, kUlistCacheFree);
     return counted ? TRUE : FALSE;
 }
 
