@@ -1,7 +1,7 @@
 // The record's font tables: names across device and option fonts, the substitute of a
 // TrueType face, and the substitution table that the font page swaps under a snapshot
 // (the parked table must survive every replacement). Also the chapter limits read from
-// the settings INI.
+// the settings INI, and the font of the sheets' own texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "context/context.h"
 #include "context/context_extensions.h"
 #include "core/sys_memory.h"
+#include "defaults/derived_items.h"
 #include "description/font_queries.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -24,6 +25,7 @@
 #include "settingsfiles/user_list_reload.h"
 #include "storage/font_lists.h"
 #include "windows.h"
+#include "zunt/model/model_constants.h"
 
 namespace zunt::test {
 namespace {
@@ -173,6 +175,22 @@ TEST_F(FontTablesTest, ATableThatCannotBeTakenIsFreedAndRefused) {
   EXPECT_EQ(UlistSetFontSubstTable(ctx(), -1, Table({})), 0);
   EXPECT_EQ(TableReference(), 0u);
   EXPECT_EQ(UlistSetFontSubstTable(nullptr, 1, Table({{u"Arial", u"Univers"}})), 0);
+}
+
+TEST_F(FontTablesTest, TheSheetsTextFontFollowsTheResourceLibrarysLanguage) {
+  const auto languageOf = [](std::u16string_view code) -> std::int32_t {
+    for (const LanguageRow* row = ItmGetLanguageTable(); row->languageId != -1; ++row)
+      if (code == row->code) return row->languageId;
+    return -1;
+  };
+  WCHAR font[32] = {};
+  UlistGetUiFontName(ctx(), font);
+  EXPECT_EQ(std::u16string(font), u"Arial");
+  ASSERT_NE(languageOf(u"jp"), -1);
+  ItmSetRawValue(ctx(), ITM_zdmLanguageID, static_cast<std::uint32_t>(languageOf(u"jp")));
+  ASSERT_TRUE(CtxIsJapaneseResource(ctx()));
+  UlistGetUiFontName(ctx(), font);
+  EXPECT_EQ(std::u16string(font), u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");
 }
 
 TEST_F(FontTablesTest, ChapterLimitsComeFromThePrinterSectionOfTheSettingsIni) {
