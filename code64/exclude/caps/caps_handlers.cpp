@@ -24,6 +24,7 @@
 #include "printer/printer_info.h"
 #include "rules/condition_slots.h"
 #include "settingsfiles/quality_lists.h"
+#include "settingsfiles/stamps.h"
 #include "status/status_engine.h"
 #include "storage/driver_registry.h"
 #include "storage/ini_access.h"
@@ -434,13 +435,35 @@ std::int32_t CapsHandleById(DriverContext* ctx, std::uint32_t id, void* buffer) 
             return WriteList(kinds, buffer);
         }
         case 32: case 33: {
-            // The stamp list is not built: only the element of stamp 256, an empty name.
+            // Stamp 256 (the stamp of the current settings) first, then each stored stamp.
             if (!available(60)) return 0;
-            if (buffer) {
-                if (id == 32) { const U32 first = 256; std::memcpy(buffer, &first, 4); }
-                else std::memset(buffer, 0, 64);
+            const std::int32_t stamps = std::max(UlistGetStampCount(ctx), 0);
+            if (!buffer) return stamps + 1;
+            auto* ids = static_cast<U32*>(buffer);
+            auto* names = static_cast<char*>(buffer);
+            if (id == 32) ids[0] = 256;
+            else std::memset(names, 0, 64);
+            CtxPushSnapshot(ctx);
+            for (std::int32_t i = 0; i < stamps; ++i) {
+                UlistApplyStamp(ctx, i);
+                if (id == 32) {
+                    ids[i + 1] = static_cast<U32>(ItmGetRawValue(ctx, ITM_zdmWmID) + 1);
+                    continue;
+                }
+                char* slot = names + static_cast<std::size_t>(i + 1) * 64;
+                std::memset(slot, 0, 64);
+                const std::uint64_t kind = ItmGetRawValue(ctx, ITM_zdmWmKind);
+                const std::uint16_t text = kind == 1 || kind == 128 ? ITM_wdmWmCharName
+                                           : kind == 2 || kind == 3 ? ITM_wdmWmImageName : 0;
+                const ItemDescriptor* item = text ? ItmFindDescriptor(ctx, text) : nullptr;
+                const std::uint8_t* member = ItmGetMemberAddress(ctx, item);
+                if (!member) continue;
+                // Both name members hold 33 bytes; a wider one would keep 63 and the zero.
+                const std::size_t size = std::min<std::size_t>(ItmTypeSize(item->type), 63);
+                std::memcpy(slot, member, size);
             }
-            return 1;
+            CtxPopSnapshot(ctx, 1);
+            return stamps + 1;
         }
         case 49: return Flag(SysIsCompanionInstalled(2, ctx) != 0);
         case 50: case 51: return Flag(ItmGetRawValue(ctx, 10070) != 0);
