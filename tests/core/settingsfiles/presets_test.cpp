@@ -26,6 +26,7 @@
 #include "settingsfiles/preset_append.h"
 #include "settingsfiles/presets.h"
 #include "settingsfiles/settings_files.h"
+#include "settingsfiles/stamps.h"
 #include "storage/data_folders.h"
 #include "storage/fast_ini.h"
 #include "storage/folder_security.h"
@@ -177,6 +178,31 @@ TEST_F(PresetsTest, AnUnusableFileFallsBackToEntryZeroUnderItsOwnName) {
   UlistSelectPreset(b(), 1);
   EXPECT_EQ(ItmGetRawValue(b(), ITM_zdmScaleH), 2u);
   EXPECT_EQ(MsgGetRecordedWarning().count, 0u);
+}
+
+TEST_F(PresetsTest, AStampPastTheListTurnsTheWatermarkOffUnlessTheCacheAnswers) {
+  ItmSetRawValue(a(), ITM_zdmFuncSelectWaterMark, 1);
+  ItmSetRawValue(a(), ITM_zdmWmKind, 1);
+  ItmSetRawValue(a(), ITM_zdmWmID, 1);
+  AddPreset(a(), 5, u"Stamped", u"");
+  struct Case {
+    std::int32_t stamps;
+    std::uint64_t on, id;
+  } cases[] = {{2, 1, 1}, {1, 0, 0}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(UlistSetStampCount(a(), c.stamps));
+    ContextPtr ctx = OpenFull();
+    UlistSelectPreset(ctx.get(), 0);
+    EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmFuncSelectWaterMark), c.on) << c.stamps;
+    EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmWmID), c.id) << c.stamps;
+  }
+  // From the cache the check does not run again: the list shrank, the watermark stays.
+  ASSERT_TRUE(UlistSetStampCount(a(), 2));
+  UlistSelectPreset(b(), 0);
+  ASSERT_TRUE(UlistSetStampCount(a(), 0));
+  UlistSelectPreset(b(), 0);
+  EXPECT_EQ(ItmGetRawValue(b(), ITM_zdmFuncSelectWaterMark), 1u);
+  EXPECT_EQ(ItmGetRawValue(b(), ITM_zdmWmID), 1u);
 }
 
 TEST_F(PresetsTest, ANumberOutsideTheListEmptiesNameAndCommentOnly) {
