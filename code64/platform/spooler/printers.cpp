@@ -7,11 +7,39 @@
 #include "spooler/spool_internal.h"
 #include "spooler/winspool.h"
 
+#include <atomic>
+#include <mutex>
+#include <set>
+
 namespace zunt::win::spool {
+
+namespace {
+
+// Printer handles closed in this process and not handed out again, and the calls that
+// came with one of them since (a test switch: a driver must never use a handle it closed).
+std::mutex gClosedMutex;
+std::set<HANDLE> gClosedHandles;
+std::atomic<long> gClosedHandleCalls{0};
+
+void NoteClosed(HANDLE h) {
+  std::lock_guard lock(gClosedMutex);
+  gClosedHandles.insert(h);
+}
+
+void NoteOpened(HANDLE h) {
+  std::lock_guard lock(gClosedMutex);
+  gClosedHandles.erase(h);
+}
+
+}  // namespace
 
 std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h) {
   auto handle = LookupHandleAs<PrinterHandle>(h, ObjectKind::Printer);
-  if (!handle) SetCallError(ERROR_INVALID_HANDLE);
+  if (!handle) {
+    SetCallError(ERROR_INVALID_HANDLE);
+    std::lock_guard lock(gClosedMutex);
+    if (h && gClosedHandles.count(h)) ++gClosedHandleCalls;
+  }
   return handle;
 }
 
@@ -233,7 +261,9 @@ HANDLE NewHandle(uint64_t printerId, ACCESS_MASK granted) {
   auto handle = std::make_shared<PrinterHandle>();
   handle->printerId = printerId;
   handle->granted = granted;
-  return RegisterHandle(handle);
+  HANDLE h = RegisterHandle(handle);
+  NoteOpened(h);
+  return h;
 }
 
 }  // namespace
@@ -272,6 +302,7 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
     }
   }
   *phPrinter = RegisterHandle(handle);
+  NoteOpened(*phPrinter);
   return TRUE;
 }
 
@@ -280,8 +311,11 @@ BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
   if (!handle) return FALSE;
   if (handle->jobId) FinishDocument(*handle);
   UnregisterHandle(hPrinter);
+  NoteClosed(hPrinter);
   return TRUE;
 }
+
+long ZuntClosedPrinterHandleCalls() { return gClosedHandleCalls.load(); }
 
 HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
   if (!IsLocalServer(WideString(pName))) {

@@ -722,3 +722,6 @@ WINAPI_EXPORT BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPB
 // serverName ("\\SERVER") and the name "\\SERVER\<pPrinterName>"; the driver must be
 // installed on this machine. Returns TRUE, or FALSE with the same errors as AddPrinterW.
 WINAPI_EXPORT BOOL ZuntAddPrinterConnection(LPCWSTR serverName, const PRINTER_INFO_2W* info);
+// Stand-in administration (not Windows): the number of spooler calls this process made
+// with a printer handle it had closed (and that was not handed out again) since it started.
+WINAPI_EXPORT long ZuntClosedPrinterHandleCalls();
