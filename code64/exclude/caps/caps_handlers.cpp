@@ -9,6 +9,7 @@
 #include "api/api_helpers.h"
 #include "api/api_state.h"
 #include "caps/device_lists.h"
+#include "caps/list_rules.h"
 #include "context/context_extensions.h"
 #include "context/context_seams.h"
 #include "rules/permitted_values.h"
@@ -76,11 +77,7 @@ std::int32_t ListPermitted(DriverContext* ctx, std::uint16_t item, void* buffer)
     const std::int32_t n = PermittedValues(ctx, item, &values);
     if (n <= 0) return n;
     if (item == ITM_zdmOutputTrayID) {
-        std::vector<U32> list{0};
-        for (U32 v : values)
-            if (v) list.push_back(v);
-        if (list.size() < 3) list.resize(1);
-        return WriteList(list, buffer);
+        return WriteList(CapsOutputTrayList(values), buffer);
     }
     return WriteList(values, buffer);
 }
@@ -97,24 +94,12 @@ std::int32_t NamesByCode(DriverContext* ctx, std::uint16_t item, void* buffer, s
     const std::int32_t nCodes = codes(nullptr);
     const std::int32_t nNames = names(nullptr, static_cast<std::int32_t>(slot));
     if (nCodes < 0 || nNames < 0 || nCodes != nNames) return -1;
-    std::vector<std::uint16_t> codeList(static_cast<std::size_t>(nCodes) + 1);
-    std::vector<WCHAR> nameList((static_cast<std::size_t>(nNames) + 1) * slot);
+    std::vector<std::uint16_t> codeList(static_cast<std::size_t>(nCodes));
+    std::vector<WCHAR> nameList(static_cast<std::size_t>(nNames) * slot);
     if (codes(codeList.data()) != nCodes || names(nameList.data(), static_cast<std::int32_t>(slot)) != nNames) return -1;
-    auto* out = static_cast<char*>(buffer);
-    std::int32_t result = count;
-    for (std::int32_t i = 0; i < count; ++i) {
-        char* target = out + static_cast<std::size_t>(i) * slot;
-        auto at = std::find(codeList.begin(), codeList.begin() + nCodes, permitted[static_cast<std::size_t>(i)]);
-        if (at != codeList.begin() + nCodes) {
-            const WCHAR* name = &nameList[static_cast<std::size_t>(at - codeList.begin()) * slot];
-            if (!ToSlot(name, target, slot)) return -1;
-        } else {
-            WCHAR text[1025] = {};
-            ResLoadString(ctx, 204, text, 1025, 0);
-            if (!ToSlot(text, target, slot)) result = -1;
-        }
-    }
-    return result;
+    WCHAR unnamed[1025] = {};
+    ResLoadString(ctx, 204, unnamed, 1025, 0);
+    return CapsNamesByCode(permitted, codeList, nameList, slot, unnamed, static_cast<char*>(buffer), ToSlot);
 }
 
 std::int32_t NamesOfValueList(DriverContext* ctx, std::uint16_t item, void* buffer, std::size_t slot) {
@@ -421,7 +406,7 @@ std::int32_t CapsHandleById(DriverContext* ctx, std::uint32_t id, void* buffer) 
             if (!available(64)) return 0;
             std::vector<U32> trays;
             if (PermittedValues(ctx, 13, &trays) < 0) trays.clear();
-            return Flag(std::count_if(trays.begin(), trays.end(), [](U32 v) { return v != 7; }) > 1);
+            return Flag(CapsHasTraysBesidesAuto(trays));
         }
         case 25: return ItmIsDuplexLocked(ctx) ? 1 : ApiDeviceHasDuplex(ctx);
         case 30: {
