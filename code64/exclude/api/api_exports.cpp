@@ -121,6 +121,11 @@ ZUNT_EXPORT ZuntDrvHandle ZUNTDrvEnable(const char* printerName) {
     lstrcpynW(ctx->work->printerName, name, 261);
     ApiState* state = ApiRegisterHandle(ctx);
     if (!state) return fail();
+    // The device mode the handle starts from is the merged one a set leaves behind: else
+    // the first set would report as changed whatever its own merge corrects (the user
+    // macro items of status 262 after a copies set), and the quality copy would hold
+    // values no set can bring back.
+    ApiNormalizeDevmode(ctx, nullptr);
     {
         ScopedApiVersion offered(ApiGetOfferedVersion());
         // One block per status id up to the last id of the high range (ids 257 on
