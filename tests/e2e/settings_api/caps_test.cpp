@@ -1,0 +1,90 @@
+// Capabilities of the sample printer as an application asks them.
+#include <cstring>
+
+#include "base/machine.h"  // ZuntMachineSetSetting: the machine's code page
+#include "settings_api_fixture.h"
+
+namespace zunt::e2e {
+namespace {
+
+using SettingsCapsTest = SettingsApiTest;
+
+TEST_F(SettingsCapsTest, FlagsAndListsOfAPrinterWithoutFinisher) {
+    ZuntDrvHandle h = Open();
+    EXPECT_EQ(api_.GetCaps(h, 1, nullptr), 1);
+    EXPECT_EQ(api_.GetCaps(h, 24, nullptr), 1);
+    EXPECT_EQ(api_.GetCaps(h, 74, nullptr), 1);
+    EXPECT_EQ(api_.GetCaps(h, 95, nullptr), 1);
+    // No stapler and no punch: their type lists are empty, not failed.
+    for (std::uint32_t id : {40u, 41u, 66u, 67u}) EXPECT_EQ(api_.GetCaps(h, id, nullptr), 0) << id;
+    // Disabled rows and ids outside the model answer 0.
+    for (std::uint32_t id : {58u, 59u, 68u, 273u, 999u}) EXPECT_EQ(api_.GetCaps(h, id, nullptr), 0) << id;
+    // The model's variant leaves the emulation list out, with a code of its own.
+    EXPECT_EQ(api_.GetCaps(h, 45, nullptr), -1);
+    EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorNotOffered);
+    // Input trays and their names, one name per tray.
+    const auto trays = List(h, 2);
+    ASSERT_FALSE(trays.empty());
+    const auto names = Names(h, 3, 24);
+    ASSERT_EQ(names.size(), trays.size());
+    for (const auto& name : names) EXPECT_FALSE(name.empty());
+    api_.Disable(h);
+}
+
+TEST_F(SettingsCapsTest, ColourRangesWithoutTheirOptions) {
+    ZuntDrvHandle h = Open();
+    // Brightness and contrast have no option: their ranges answer 65535, not -1.
+    for (std::uint32_t id : {258u, 259u, 260u, 261u}) EXPECT_EQ(api_.GetCaps(h, id, nullptr), 65535) << id;
+    // Saturation and colour balance: their feature item is not shown, so 0.
+    for (std::uint32_t id : {262u, 263u, 264u, 265u}) EXPECT_EQ(api_.GetCaps(h, id, nullptr), 0) << id;
+    api_.Disable(h);
+}
+
+TEST_F(SettingsCapsTest, CustomPaperLimitsIn16And32Bits) {
+    ZuntDrvHandle h = Open();
+    for (auto [narrow, wide] : {std::pair{13u, 124u}, std::pair{14u, 125u}}) {
+        SCOPED_TRACE(narrow);
+        std::int16_t pair16[2] = {};
+        const auto packed = static_cast<std::uint32_t>(api_.GetCaps(h, narrow, pair16));
+        EXPECT_EQ(packed, static_cast<std::uint32_t>(static_cast<std::uint16_t>(pair16[1])) << 16 |
+                              static_cast<std::uint16_t>(pair16[0]));
+        std::int32_t pair32[2] = {};
+        EXPECT_EQ(api_.GetCaps(h, wide, pair32), 1);
+        EXPECT_GT(pair32[0], 0);
+        EXPECT_GT(pair32[1], 0);
+        // The 16-bit pair holds what fits of the 32-bit one.
+        for (int i = 0; i < 2; ++i) {
+            if (pair32[i] <= 32767) {
+                EXPECT_EQ(pair16[i], pair32[i]) << i;
+            }
+        }
+    }
+    // The largest custom paper of this wide-format printer is longer than 16 bits hold.
+    std::int32_t largest[2] = {};
+    api_.GetCaps(h, 124, largest);
+    EXPECT_GT(largest[1], 32767);
+    api_.Disable(h);
+}
+
+TEST_F(SettingsCapsTest, PresetNamesAreCutWholeCharacters) {
+    ASSERT_TRUE(ZuntMachineSetSetting("acp", "932"));
+    const std::u16string ini = SettingsIni();
+    // 40 characters of two bytes each in code page 932: 80 bytes.
+    const std::u16string name(40, u'\u3042');
+    WritePrivateProfileStringW(kPrinterW, u"Count", u"2", ini.c_str());
+    ZuntDrvHandle h = Open();
+    // The INI is ANSI text: the name is written through the code page.
+    WritePrivateProfileStringW(kPrinterW, u"PresetList0Name", name.c_str(), ini.c_str());
+    WritePrivateProfileStringW(kPrinterW, u"PresetList1Name", u"Drawings A1", ini.c_str());
+    EXPECT_EQ(List(h, 85), (std::vector<std::uint32_t>{1, 2}));
+    const auto names = Names(h, 86, 64);
+    ASSERT_EQ(names.size(), 2u);
+    // 31 whole characters (62 bytes): the 32nd would end past byte 63.
+    EXPECT_EQ(names[0].size(), 62u);
+    for (std::size_t i = 0; i < names[0].size(); i += 2) EXPECT_EQ(names[0].substr(i, 2), "\x82\xa0") << i;
+    EXPECT_EQ(names[1], "Drawings A1");
+    api_.Disable(h);
+}
+
+}  // namespace
+}  // namespace zunt::e2e

@@ -1,0 +1,164 @@
+#include "settings_api_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
+
+namespace zunt::e2e {
+namespace {
+
+constexpr char16_t kDescription[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd";
+
+int RunHost(const std::string& args) {
+    const std::string command = std::string("'") + ZUNTHOST_PATH + "' " + args + " >/dev/null 2>&1";
+    return std::system(command.c_str());
+}
+
+}  // namespace
+
+void SettingsApiTest::SetUp() {
+    static int counter = 0;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    machine_ = std::filesystem::path(ZUNT_TEST_MACHINES_DIR) /
+               (std::string("e2e-api-") + info->name() + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(machine_);
+    std::filesystem::create_directories(machine_);
+    setenv("ZUNT_MACHINE", machine_.c_str(), 1);
+    ASSERT_TRUE(ZuntMachineCreate(machine_.c_str()));
+    ASSERT_EQ(RunHost(std::string("install --package '") + ZUNT_TEST_PACKAGE_DIR + "'"), 0);
+    module_ = LoadLibraryW(u"zuntexc.dll");
+    ASSERT_NE(module_, nullptr);
+    // Through void*: an export is a plain address until it is given its type.
+    auto get = [&](const char* name) {
+        void* p = reinterpret_cast<void*>(GetProcAddress(module_, name));
+        EXPECT_NE(p, nullptr) << name;
+        return p;
+    };
+    api_.CheckAPIVer = reinterpret_cast<PFN_ZUNTDrvCheckAPIVer>(get("ZUNTDrvCheckAPIVer"));
+    api_.Init = reinterpret_cast<PFN_ZUNTDrvInit>(get("ZUNTDrvInit"));
+    api_.Enable = reinterpret_cast<PFN_ZUNTDrvEnable>(get("ZUNTDrvEnable"));
+    api_.Disable = reinterpret_cast<PFN_ZUNTDrvDisable>(get("ZUNTDrvDisable"));
+    api_.GetLastError = reinterpret_cast<PFN_ZUNTDrvGetLastError>(get("ZUNTDrvGetLastError"));
+    api_.GetCaps = reinterpret_cast<PFN_ZUNTDrvGetCaps>(get("ZUNTDrvGetCaps"));
+    api_.SetStatus = reinterpret_cast<PFN_ZUNTDrvSetStatus>(get("ZUNTDrvSetStatus"));
+    api_.GetStatus = reinterpret_cast<PFN_ZUNTDrvGetStatus>(get("ZUNTDrvGetStatus"));
+    api_.GetDevmode = reinterpret_cast<PFN_ZUNTDrvGetDevmode>(get("ZUNTDrvGetDevmode"));
+    api_.GetDevmodeEx = reinterpret_cast<PFN_ZUNTDrvGetDevmodeEx>(get("ZUNTDrvGetDevmodeEx"));
+    api_.SaveQualityData = reinterpret_cast<PFN_ZUNTDrvSaveQualityData>(get("ZUNTDrvSaveQualityData"));
+    api_.RestoreQualityData = reinterpret_cast<PFN_ZUNTDrvRestoreQualityData>(get("ZUNTDrvRestoreQualityData"));
+    closedCallsAtStart_ = ZuntClosedPrinterHandleCalls();
+}
+
+void SettingsApiTest::TearDown() {
+    if (module_) FreeLibrary(module_);
+    EXPECT_EQ(ZuntClosedPrinterHandleCalls(), closedCallsAtStart_) << "calls on closed printer handles";
+}
+
+ZuntDrvHandle SettingsApiTest::Open(std::int32_t version) {
+    EXPECT_EQ(api_.CheckAPIVer(kPrinter), 16);
+    ZuntDrvInitRecord init{0, version};
+    EXPECT_EQ(api_.Init(1, &init), 1);
+    ZuntDrvHandle h = api_.Enable(kPrinter);
+    EXPECT_NE(h, 0);
+    return h;
+}
+
+void SettingsApiTest::SetModelValue(const char16_t* key, const char16_t* value) {
+    WritePrivateProfileStringW(u"ZUNTAPI", key, value, kModelIni);
+}
+
+std::u16string SettingsApiTest::ReadIni(const char16_t* path, const char16_t* section, const char16_t* key) {
+    char16_t text[512] = {};
+    GetPrivateProfileStringW(section, key, u"<none>", text, 512, path);
+    return text;
+}
+
+std::u16string SettingsApiTest::SettingsIni() {
+    CreateDirectoryW(u"C:\\_zunt", nullptr);
+    return u"C:\\_zunt\\zuntuser.ini";
+}
+
+void SettingsApiTest::UseDescription(const std::function<void(std::string&)>& edit) {
+    std::ifstream in(std::string(ZUNT_TEST_PACKAGE_DIR) + "/zunt510.zpd", std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    std::string text = whole.str();
+    ASSERT_FALSE(text.empty());
+    edit(text);
+    HANDLE file = CreateFileW(kDescription, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+    EXPECT_EQ(written, text.size());
+    CloseHandle(file);
+}
+
+void SettingsApiTest::ReplaceOnce(std::string& text, std::string_view from, std::string_view to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+std::vector<std::uint8_t> SettingsApiTest::Bitmap(ZuntDrvHandle h) {
+    std::vector<std::uint8_t> bitmap(static_cast<std::size_t>(api_.GetCaps(h, 0, nullptr)));
+    api_.GetCaps(h, 0, bitmap.data());
+    return bitmap;
+}
+
+std::vector<std::uint32_t> SettingsApiTest::Ids(const std::vector<std::uint8_t>& bitmap) {
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t id = 1; id <= bitmap.size() * 8; ++id)
+        if (ZuntDrvBitmapHas(bitmap.data(), id)) ids.push_back(id);
+    return ids;
+}
+
+std::vector<std::uint32_t> SettingsApiTest::Range(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> runs) {
+    std::vector<std::uint32_t> ids;
+    for (auto [a, b] : runs)
+        for (std::uint32_t i = a; i <= b; ++i) ids.push_back(i);
+    return ids;
+}
+
+std::vector<std::uint8_t> SettingsApiTest::Devmode(ZuntDrvHandle h, std::int32_t flags) {
+    std::vector<std::uint8_t> dm(kZuntDrvDevmodeSize);
+    EXPECT_EQ(api_.GetDevmode(h, flags, dm.data()), kZuntDrvDevmodeSize);
+    return dm;
+}
+
+std::vector<std::uint32_t> SettingsApiTest::List(ZuntDrvHandle h, std::uint32_t id) {
+    const auto n = api_.GetCaps(h, id, nullptr);
+    if (n <= 0) return {};
+    std::vector<std::uint32_t> values(static_cast<std::size_t>(n));
+    EXPECT_EQ(api_.GetCaps(h, id, values.data()), n) << id;
+    return values;
+}
+
+std::vector<std::string> SettingsApiTest::Names(ZuntDrvHandle h, std::uint32_t id, std::size_t slot) {
+    const auto n = api_.GetCaps(h, id, nullptr);
+    if (n <= 0) return {};
+    std::vector<char> slots(static_cast<std::size_t>(n) * slot);
+    EXPECT_EQ(api_.GetCaps(h, id, slots.data()), n) << id;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i)
+        names.emplace_back(&slots[i * slot], strnlen(&slots[i * slot], slot));
+    return names;
+}
+
+std::int64_t SettingsApiTest::Value(ZuntDrvHandle h, std::uint32_t id) {
+    StatusValueRecord record{};
+    if (api_.GetStatus(h, id, &record, 0) != static_cast<std::int32_t>(sizeof record)) return -1;
+    return record.value;
+}
+
+std::int32_t SettingsApiTest::Set(ZuntDrvHandle h, std::uint32_t id, std::uint32_t value, std::uint8_t* changed) {
+    StatusValueRecord record{1, value, {}};
+    return api_.SetStatus(h, id, &record, changed, 0);
+}
+
+}  // namespace zunt::e2e

@@ -1,0 +1,110 @@
+// The single-value statuses: their gates, set, verify and get, and the resolution status.
+#include <array>
+
+#include "settings_api_fixture.h"
+
+namespace zunt::e2e {
+namespace {
+
+using SingleValueTest = SettingsApiTest;
+
+// Each member as the sample printer offers it: whether its get answers (its gate holds)
+// and whether the value it holds can be set back (its option is offered).
+struct Member {
+    std::uint32_t status;
+    bool gets;
+    bool sets;
+};
+
+TEST_F(SingleValueTest, EveryMemberOnTheSample) {
+    ZuntDrvHandle h = Open();
+    const Member members[] = {
+        {22, true, false}, {23, true, false}, {24, true, false}, {25, true, false}, {27, true, false},
+        {29, true, false}, {30, true, false}, {31, true, false}, {32, true, false}, {33, true, false},
+        {38, true, false}, {45, true, false}, {48, true, false}, {49, true, false},
+        {52, false, false},  // capability 80: no job-complete notice
+        {53, false, false},  // capability 81
+        {57, false, false},  // capability 87: no preview
+        {72, true, false}, {73, false, false},  // API function bit 0x200 not set
+        {74, true, false}, {75, true, false}, {76, true, false}, {77, true, false}, {78, true, false},
+        {257, true, false},
+        {265, false, false}, {266, false, false}, {268, false, false},  // capabilities 276, 277, 280
+    };
+    for (const Member& m : members) {
+        SCOPED_TRACE(m.status);
+        EXPECT_EQ(api_.GetStatus(h, m.status, nullptr, 0), m.gets ? 32 : -1);
+        StatusValueRecord record{0, 0xA5A5A5A5, {}};
+        const std::int32_t got = api_.GetStatus(h, m.status, &record, 0);
+        EXPECT_EQ(got, m.gets ? 32 : -1);
+        if (!m.gets) {
+            EXPECT_EQ(record.value, 0xA5A5A5A5u);  // the record is not looked at
+            EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorGeneral);
+            continue;
+        }
+        EXPECT_NE(record.value, 0xA5A5A5A5u);
+        for (std::uint8_t byte : record.reserved) EXPECT_EQ(byte, 0);
+        const std::int32_t set = api_.SetStatus(h, m.status, &record, nullptr, 0);
+        if (m.status == 75) {
+            EXPECT_EQ(set, -1);  // no set handler
+            EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorGeneral);
+            continue;
+        }
+        EXPECT_EQ(set, m.sets ? 0 : -1);
+        if (!m.sets && m.status == 48) {
+            // The EMF spool switch is looked for before the rules: not shown, code 2.
+            EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorUnsupported);
+        } else if (!m.sets) {
+            EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorRefused);
+        }
+    }
+    api_.Disable(h);
+}
+
+TEST_F(SingleValueTest, PageSeparationFollowsTheFunctionBit) {
+    SetModelValue(u"ZUNTAPIFunc1", u"512");
+    ZuntDrvHandle h = Open();
+    EXPECT_EQ(api_.GetStatus(h, 73, nullptr, 0), 32);
+    // Only 0 and 1 exist; they are written without a rule check (the sample has no option).
+    EXPECT_EQ(Set(h, 73, 2), -1);
+    EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorRefused);
+    EXPECT_EQ(Set(h, 73, 1), 0);
+    EXPECT_EQ(Value(h, 73), 1);
+    EXPECT_EQ(Set(h, 73, 0), 0);
+    EXPECT_EQ(Value(h, 73), 0);
+    api_.Disable(h);
+}
+
+TEST_F(SingleValueTest, ResolutionAsAListOfCodes) {
+    ZuntDrvHandle h = Open();
+    const auto codes = List(h, 54);
+    ASSERT_GE(codes.size(), 2u);
+    for (std::uint32_t code : codes) {
+        SCOPED_TRACE(code);
+        std::array<std::uint8_t, 64> changed{};
+        ASSERT_EQ(Set(h, 34, code, changed.data()), 0);
+        EXPECT_EQ(Value(h, 34), code);
+    }
+    // A code outside the resolution table: code 100.
+    EXPECT_EQ(Set(h, 34, 0xFFFF), -1);
+    EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorGeneral);
+    EXPECT_EQ(api_.GetStatus(h, 34, nullptr, 0), 32);
+    api_.Disable(h);
+}
+
+TEST_F(SingleValueTest, ResolutionAsANumber) {
+    // A sister model whose resolution is a number of dots per inch.
+    UseDescription([](std::string& text) {
+        ReplaceOnce(text,
+                    "*OpenUI *ZUD_Resolution: PickOne\n*ZUD_Resolution IDS_RESO_600DPI: \"\"\n"
+                    "*ZUD_Resolution IDS_RESO_300DPI: \"\"\n*DefaultZUD_Resolution: IDS_RESO_600DPI\n",
+                    "*OpenUI *ZUD_Resolution: Numeric\n*NumericValue: \"600 300 600 300 1 1\"\n");
+    });
+    ZuntDrvHandle h = Open();
+    const std::int64_t value = Value(h, 34);
+    EXPECT_GE(value, 0);
+    EXPECT_EQ(api_.GetStatus(h, 34, nullptr, 0), 32);
+    api_.Disable(h);
+}
+
+}  // namespace
+}  // namespace zunt::e2e
