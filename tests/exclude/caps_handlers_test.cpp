@@ -1,0 +1,32 @@
+// Capability handlers that change a setting for the time of their answer.
+#include <gtest/gtest.h>
+
+#include "caps/caps_handlers.h"
+#include "context/context.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "support/rules_test_support.h"
+
+namespace zunt::api {
+namespace {
+
+class CapsHandlersTest : public zunt::test::RulesTest {};
+
+TEST_F(CapsHandlersTest, ColourModesLeaveTheAdjustModeAsTheyFoundIt) {
+    ContextPtr ctx = OpenFull();
+    ASSERT_NE(ctx, nullptr);
+    // The sample has no colour-mode option: the list fails (answer 0), and the adjust
+    // mode, set to 0 for the list, is 1 again afterwards.
+    ItmSetRawValue(ctx.get(), ITM_zdmAdjustMode, 1);
+    EXPECT_EQ(CapsHandleById(ctx.get(), 61, nullptr), 0);
+    EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmAdjustMode), 1u);
+    std::uint32_t modes[8] = {};
+    EXPECT_EQ(CapsHandleById(ctx.get(), 61, modes), 0);
+    EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmAdjustMode), 1u);
+    ItmSetRawValue(ctx.get(), ITM_zdmAdjustMode, 0);
+    EXPECT_EQ(CapsHandleById(ctx.get(), 61, nullptr), 0);
+    EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmAdjustMode), 0u);
+}
+
+}  // namespace
+}  // namespace zunt::api
