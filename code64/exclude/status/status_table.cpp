@@ -6,6 +6,7 @@
 
 #include "api/api_state.h"
 #include "caps/caps_handlers.h"
+#include "status/service_record.h"
 #include "status/single_value.h"
 
 namespace zunt::api {
@@ -64,7 +65,7 @@ const StatusRow kStatusRows[] = {
     {47, 1, 2, 100, nullptr, nullptr, nullptr, nullptr, {100, 101, 102, 108, 110, 112, 103, 114}},
     {48, 1, 1, 193, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {193}},
     {49, 1, 1, 174, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {174}},
-    {50, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, {}},
+    {50, 1, 1, 0, nullptr, nullptr, nullptr, Status50Get, {}},
     {51, 1, 1, 78, nullptr, nullptr, nullptr, nullptr, {78, 511}},
     {52, 1, 1, 530, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {530}},
     {53, 1, 1, 531, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {531}},
