@@ -1,18 +1,35 @@
 // The exclusion service's query exports of zuntexc.
 #include "service/driver_devmode_ansi.h"
+#include "service/exclusion_handle.h"
+#include "service/exclusion_queries.h"
 #include "service/settings_ini_name.h"
-#include "zunt/api/zuntdrv_api.h"
+#include "service/watermark_pjl.h"
+#include "zunt/api/zuntexc_exclusion.h"
 
 #define ZUNT_EXPORT extern "C" __attribute__((visibility("default")))
 
-static_assert(kExcAnsiDevmodeSize == static_cast<std::int32_t>(kAnsiDevmodeBytes));
+static_assert(kExcAnsiDevmodeSize == static_cast<int>(kAnsiDevmodeBytes));
+static_assert(kExcImageWatermarks == static_cast<int>(kWatermarkImage) && kExcTextWatermarks == 0);
 
-ZUNT_EXPORT std::int32_t ExcGetIniFileName(const char* printerName, std::int32_t size, void* buffer,
-                                           std::int32_t* length) {
+ZUNT_EXPORT int ExcGetPrinterOption(ExcHandle* handle, const char* name, int size, char* buffer, int* length) {
+    if (!ExcIsLiveHandle(handle)) return -1;
+    return ExcListPrinterOption(*handle, name, size, buffer, length);
+}
+
+ZUNT_EXPORT int ExcGetPrinterValue(ExcHandle* handle, const char* name, int size, char* buffer, int* length) {
+    if (!ExcIsLiveHandle(handle)) return -1;
+    return ExcReadPrinterValue(*handle, name, size, buffer, length);
+}
+
+ZUNT_EXPORT int ExcGetWaterMarkList(ExcHandle* handle, int selector, int size, void* buffer, int* length) {
+    if (!ExcIsLiveHandle(handle)) return -1;
+    return ExcListWatermarks(*handle, selector, size, buffer, length);
+}
+
+ZUNT_EXPORT int ExcGetIniFileName(const char* printerName, int size, void* buffer, int* length) {
     return ExcQueryIniFileName(printerName, size, buffer, length);
 }
 
-ZUNT_EXPORT std::int32_t ExcGetDriverDevmode(const char* printerName, std::int32_t flags, std::int32_t size,
-                                             void* buffer, std::int32_t* length) {
+ZUNT_EXPORT int ExcGetDriverDevmode(const char* printerName, int flags, int size, void* buffer, int* length) {
     return ExcQueryDriverDevmode(printerName, flags, size, buffer, length);
 }

@@ -42,3 +42,31 @@ using PFN_ExcGetCommandBase = int (*)(ExcHandle* handle, int size, void* buffer,
 using PFN_ExcGetCommandValue = int (*)(ExcHandle* handle, const char* name, int acceptableOnly, int size,
                                        void* buffer, int* length);
 }
+
+// --- Queries ----------------------------------------------------------------------------------
+// Read calls like the ones above; they change nothing an application sees (the watermark
+// list leaves the handle's device mode as it was).
+
+// Bytes of the ANSI device mode (a DEVMODEA followed by the driver's private part).
+inline constexpr int kExcAnsiDevmodeSize = 1172;
+// ExcGetWaterMarkList: text watermarks (0) or image watermarks (any other value).
+inline constexpr int kExcTextWatermarks = 0;
+inline constexpr int kExcImageWatermarks = 1;
+
+extern "C" {
+// The words a printer option (COLLATE, OUTBIN, TRAY, PAPER) allows on the installed
+// hardware; nothing for any other name.
+using PFN_ExcGetPrinterOption = int (*)(ExcHandle* handle, const char* name, int size, char* buffer, int* length);
+// A printer value (MEMORYSIZE, USERCODE, the roll and tray papers, orientations, media) as
+// its word; a text comes in double quotes.
+using PFN_ExcGetPrinterValue = int (*)(ExcHandle* handle, const char* name, int size, char* buffer, int* length);
+// The stored watermarks of one kind as PJL SET lines: a block per watermark ended by a
+// NUL, and one more NUL after the last.
+using PFN_ExcGetWaterMarkList = int (*)(ExcHandle* handle, int selector, int size, void* buffer, int* length);
+// The printer's settings INI as an ANSI path (the user's own on a terminal server).
+using PFN_ExcGetIniFileName = int (*)(const char* printerName, int size, void* buffer, int* length);
+// The printer's device mode rebuilt from its defaults and stored settings (flags 1, the
+// only one), as kExcAnsiDevmodeSize bytes whose dmDeviceName is the name given, cut to
+// 31 bytes. A null or small buffer answers 1 with the size whatever the flags.
+using PFN_ExcGetDriverDevmode = int (*)(const char* printerName, int flags, int size, void* devmodeA, int* length);
+}
