@@ -10,7 +10,7 @@
 #include "service/exclusion_lookup.h"
 #include "service/pjl_lines.h"
 #include "service/query_answers.h"
-#include "settingsfiles/userlist_seams.h"
+#include "settingsfiles/stamps.h"
 
 namespace {
 
