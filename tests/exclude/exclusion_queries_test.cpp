@@ -121,6 +121,8 @@ TEST_F(ExclusionQueriesTest, PrinterValuesAsWords) {
     EXPECT_EQ(Value("ROLLPAPER1"), "A0");
     EXPECT_EQ(Value("TRAYPAPERMEDIA1"), "TRANSLUCENT");
     EXPECT_EQ(Value("ROLLPAPERORIENT1"), "LANDSCAPE");
+    // Node-based: the memory as the name of its choice entry (the description's default).
+    EXPECT_EQ(Value("MEMORYSIZE"), "512");
     ItmSetRawValue(Ctx(), ITM_zdmTray17Paper, 12345);  // no word for it
     EXPECT_EQ(Value("ROLLPAPER1"), "<none>");
     // Commands that are no printer value.
@@ -131,7 +133,6 @@ TEST_F(ExclusionQueriesTest, PrinterValuesAsWords) {
 TEST_F(ExclusionQueriesTest, UserCodeInQuotesUnlessEmptyOrUnsafe) {
     ItemDescriptor* code = ItmFindDescriptor(Ctx(), ITM_zdmUserCode);
     ASSERT_NE(code, nullptr);
-    if (!ExcFindOptionNode(Ctx(), ITM_zdmUserCode, 0)) GTEST_SKIP() << "the description has no user-code node";
     struct Case {
         const char* code;
         const char* word;
