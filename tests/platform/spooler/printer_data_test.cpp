@@ -290,7 +290,7 @@ TEST_F(PrinterDataTest, KilledWritersLeaveTheOldOrTheNewRecord) {
       }
     }
     bool writing = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // generous: a loaded machine starts the writer slowly
     while (!writing && std::chrono::steady_clock::now() < deadline) {
       struct stat now {};
       writing = !entries(temp).empty() || (stat(record.c_str(), &now) == 0 && now.st_size != whole.st_size);
