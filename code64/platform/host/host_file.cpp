@@ -103,12 +103,18 @@ bool WriteAll(int fd, const char* data, size_t size, size_t& done) {
 }  // namespace
 
 DWORD ReadHostFile(const std::string& path, std::string& out) {
+  HostPathInfo ignored;
+  return ReadHostFile(path, out, ignored);
+}
+
+DWORD ReadHostFile(const std::string& path, std::string& out, HostPathInfo& state) {
   out.clear();
   UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.Valid()) return ErrorFromErrno(errno, MissingIs::File, ERROR_READ_FAULT);
   struct stat st {};
   if (fstat(fd.Get(), &st) != 0) return ErrorFromErrno(errno, MissingIs::File, ERROR_READ_FAULT);
   if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  FillHostPathInfo(st, state);
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd.Get(), buffer, sizeof buffer);

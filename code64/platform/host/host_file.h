@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/wintypes.h"
+#include "host/host_paths.h"
 #include "host/unique_fd.h"
 
 namespace zunt::win {
@@ -18,6 +19,8 @@ namespace zunt::win {
 // the stores read a file that was never written as empty), ERROR_PATH_NOT_FOUND when a
 // file stands where a folder on the way should be, ERROR_ACCESS_DENIED for a folder.
 DWORD ReadHostFile(const std::string& path, std::string& out);
+// The same, also giving the state of the file the bytes came from.
+DWORD ReadHostFile(const std::string& path, std::string& out, HostPathInfo& state);
 
 // Replaces (or creates) `path` with `content`: a new temporary file (CreateTempFileFor),
 // written and synced, takes over the mode and the "user." extended attributes of the file

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,11 @@ bool ForEachHostEntry(const std::string& folder, const std::function<bool(const 
 bool StatHostPath(const std::string& path, HostPathInfo& info, bool followLink) {
   struct stat st {};
   if ((followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) return false;
+  FillHostPathInfo(st, info);
+  return true;
+}
+
+void FillHostPathInfo(const struct stat& st, HostPathInfo& info) {
   info.folder = S_ISDIR(st.st_mode);
   info.regular = S_ISREG(st.st_mode);
   info.link = S_ISLNK(st.st_mode);
@@ -42,7 +48,20 @@ bool StatHostPath(const std::string& path, HostPathInfo& info, bool followLink) 
   info.inode = static_cast<uint64_t>(st.st_ino);
   info.size = static_cast<uint64_t>(st.st_size);
   info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return true;
+  info.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+bool SameHostState(const HostPathInfo& a, const HostPathInfo& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs &&
+         a.changedNs == b.changedNs && a.folder == b.folder;
+}
+
+bool HostStateSettled(const HostPathInfo& info) {
+  constexpr int64_t kSettledNs = 50 * 1000000;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t nowNs = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return nowNs - info.changedNs >= kSettledNs;
 }
 
 bool HostPathExists(const std::string& path, bool followLink) {
