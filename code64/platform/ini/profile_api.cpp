@@ -1,6 +1,7 @@
 // The exported profile calls. Every call maps the file, takes the file's lock (shared to
 // read, exclusive to write), reads the whole text and, for a write that changes something,
-// replaces the file through a new one renamed over it.
+// replaces the file through a new one renamed over it. A read of a file that has not
+// changed since this process last read it takes the text kept then (profile_cache.h).
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,7 +15,9 @@
 #include "host/host_lock.h"
 #include "host/host_paths.h"
 #include "ini/ini.h"
+#include "ini/profile_cache.h"
 #include "ini/profile_text.h"
+#include "strings/codepage.h"
 
 namespace zunt::win::profile {
 namespace {
@@ -22,20 +25,28 @@ namespace {
 struct ProfileFile {
   std::string host;
   std::string lockPath;
+  bool exists = false;
 };
 
 // A bare file name is in the Windows folder; any other name is a path (relative ones to the
 // current folder), as Windows resolves profile names. A null name is WIN.INI.
-DWORD ResolveProfileFile(LPCWSTR fileName, ProfileFile& out) {
+std::u16string ProfileName(LPCWSTR fileName) {
   std::u16string name(fileName ? WideView(fileName) : u"win.ini");
+  if (!name.empty() && name.find_first_of(u"\\/:") == std::u16string::npos) name = WindowsDirectory() + u"\\" + name;
+  return name;
+}
+
+DWORD ResolveProfileName(const std::u16string& name, ProfileFile& out) {
   if (name.empty()) return ERROR_INVALID_PARAMETER;
-  if (name.find_first_of(u"\\/:") == std::u16string::npos) name = WindowsDirectory() + u"\\" + name;
   MappedPath mapped;
   if (DWORD err = MapWindowsPath(name, mapped); err != ERROR_SUCCESS) return err;
   out.host = std::move(mapped.host);
+  out.exists = mapped.exists;
   out.lockPath = LockPathFor("ini", ToUtf8(Upcase(mapped.windows)));
   return ERROR_SUCCESS;
 }
+
+DWORD ResolveProfileFile(LPCWSTR fileName, ProfileFile& out) { return ResolveProfileName(ProfileName(fileName), out); }
 
 // The read-only bit of the file's Windows attributes, as the file area keeps them.
 bool IsReadOnlyFile(const std::string& host) {
@@ -43,18 +54,62 @@ bool IsReadOnlyFile(const std::string& host) {
   return attributes && (*attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-// Reads the file under a shared lock. A file that does not exist (or cannot be read) reads
-// as empty; `found` tells which, for the last-error code.
-ProfileText LoadProfile(LPCWSTR fileName, bool& found) {
-  found = false;
+// A name from the drive letter on names one file whatever the current folder.
+bool IsFullName(std::u16string_view name) {
+  return name.size() >= 3 && ((name[0] | 0x20) >= u'a' && (name[0] | 0x20) <= u'z') && name[1] == u':' &&
+         (name[2] == u'\\' || name[2] == u'/');
+}
+
+std::shared_ptr<const KeptProfile> MissingProfile() {
+  static const auto* missing = new std::shared_ptr<const KeptProfile>(
+      std::make_shared<const KeptProfile>(KeptProfile{std::make_shared<const ProfileText>(std::string_view()), false}));
+  return *missing;
+}
+
+// Reads the file under a shared lock, or takes the text this process kept from an
+// earlier read of the same, unchanged file. A file that does not exist (or cannot be
+// read) reads as empty; `found` tells which, for the last-error code.
+std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
+  const std::u16string name = ProfileName(fileName);
+  const unsigned codePage = AnsiCodePage();
+  const bool keep = IsFullName(name);
+  std::u16string key;
+  if (keep) {
+    key = Upcase(name);
+    if (auto kept = FindKeptProfile(key, codePage)) return kept;
+  }
   ProfileFile file;
-  if (ResolveProfileFile(fileName, file) != ERROR_SUCCESS) return ProfileText({});
-  HostFileLock lock;
-  if (lock.Acquire(file.lockPath, false) != ERROR_SUCCESS) return ProfileText({});
+  if (ResolveProfileName(name, file) != ERROR_SUCCESS) return MissingProfile();
   std::string bytes;
-  if (ReadHostFile(file.host, bytes) != ERROR_SUCCESS) return ProfileText({});
-  found = true;
-  return ProfileText(bytes);
+  HostPathInfo state;
+  DWORD err;
+  {
+    HostFileLock lock;
+    if (lock.Acquire(file.lockPath, false) != ERROR_SUCCESS) return MissingProfile();
+    err = ReadHostFile(file.host, bytes, state);
+  }
+  if (err == ERROR_SUCCESS) {
+    KeptProfile read{std::make_shared<const ProfileText>(bytes), true};
+    if (keep) KeepProfile(key, codePage, file.host, state, read);
+    return std::make_shared<const KeptProfile>(std::move(read));
+  }
+  if (keep && err == ERROR_FILE_NOT_FOUND) {
+    // The nearest folder on the way that exists stands for the missing file; the name is
+    // looked up once more after its state was taken, so a file made in another case
+    // just before is not missed.
+    std::string folder = file.host;
+    HostPathInfo folderState;
+    bool stated = false;
+    while (!stated && folder.size() > 1) {
+      folder.resize(folder.rfind('/'));
+      stated = StatHostPath(folder, folderState);
+    }
+    ProfileFile again;
+    if (stated && folderState.folder && ResolveProfileName(name, again) == ERROR_SUCCESS && !again.exists &&
+        again.host == file.host)
+      KeepProfile(key, codePage, std::move(folder), folderState, *MissingProfile());
+  }
+  return MissingProfile();
 }
 
 // Runs `edit` on the file's text under the exclusive lock and writes the text back when it
@@ -176,8 +231,9 @@ using namespace zunt::win::profile;
 DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault,
                                       LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
   if (!lpReturnedString || nSize == 0) return 0;
-  bool found = false;
-  ProfileText text = LoadProfile(lpFileName, found);
+  const auto loaded = LoadProfile(lpFileName);
+  const ProfileText& text = *loaded->text;
+  const bool found = loaded->found;
   SetCallError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   if (!lpAppName) return CopyList(text.SectionNames(), lpReturnedString, nSize);
   if (!lpKeyName) {
@@ -197,8 +253,8 @@ DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCW
 
 UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName) {
   if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
-  bool found = false;
-  ProfileText text = LoadProfile(lpFileName, found);
+  const auto loaded = LoadProfile(lpFileName);
+  const ProfileText& text = *loaded->text;
   std::u16string value;
   // A missing key and an empty value both give the default.
   if (!text.FindValue(WideView(lpAppName), WideView(lpKeyName), value) || value.empty())
@@ -214,8 +270,9 @@ DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedStrin
     SetCallError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  bool found = false;
-  ProfileText text = LoadProfile(lpFileName, found);
+  const auto loaded = LoadProfile(lpFileName);
+  const ProfileText& text = *loaded->text;
+  const bool found = loaded->found;
   SetCallError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   std::vector<std::u16string> lines;
   text.SectionLines(WideView(lpAppName), lines);
@@ -224,16 +281,17 @@ DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedStrin
 
 DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWSTR lpFileName) {
   if (!lpszReturnBuffer || nSize == 0) return 0;
-  bool found = false;
-  ProfileText text = LoadProfile(lpFileName, found);
+  const auto loaded = LoadProfile(lpFileName);
+  const ProfileText& text = *loaded->text;
+  const bool found = loaded->found;
   SetCallError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   return CopyList(text.SectionNames(), lpszReturnBuffer, nSize);
 }
 
 BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString,
                                        LPCWSTR lpFileName) {
-  // All three null asks to flush the cached copy of the file; nothing is cached here, and
-  // Windows reports the flush as FALSE.
+  // All three null asks to flush the cached copy of the file; writes here go to the file
+  // at once (kept texts are only ever read), and Windows reports the flush as FALSE.
   if (!lpAppName && !lpKeyName && !lpString) return FALSE;
   std::u16string_view section = WideView(lpAppName), key = WideView(lpKeyName), value = WideView(lpString);
   if (!lpAppName || !IsWritableSection(section) || (lpKeyName && !IsWritableKey(key)) ||

@@ -1,0 +1,73 @@
+#include "ini/profile_cache.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "base/machine.h"
+
+namespace zunt::win::profile {
+namespace {
+
+// A process reads a handful of INI files; past this many names the cache starts afresh
+// rather than growing without end.
+constexpr size_t kMaxEntries = 256;
+
+struct Entry {
+  unsigned codePage = 0;
+  std::string checkPath;
+  HostPathInfo state;
+  std::shared_ptr<const KeptProfile> profile;
+};
+
+struct Cache {
+  std::mutex lock;
+  std::string root;
+  std::unordered_map<std::u16string, Entry> entries;
+};
+
+Cache& State() {
+  static auto* cache = new Cache;  // never destroyed: profile calls may come during exit
+  return *cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, unsigned codePage) {
+  Cache& c = State();
+  std::string checkPath;
+  HostPathInfo kept;
+  std::shared_ptr<const KeptProfile> profile;
+  {
+    std::lock_guard<std::mutex> guard(c.lock);
+    const std::string root = MachineRoot();
+    if (root != c.root) {
+      c.entries.clear();
+      c.root = root;
+      return nullptr;
+    }
+    auto it = c.entries.find(key);
+    if (it == c.entries.end() || it->second.codePage != codePage) return nullptr;
+    checkPath = it->second.checkPath;
+    kept = it->second.state;
+    profile = it->second.profile;
+  }
+  // The stat runs outside the lock: other threads' reads need not wait for it.
+  HostPathInfo now;
+  if (!StatHostPath(checkPath, now) || !SameHostState(now, kept)) return nullptr;
+  return profile;
+}
+
+void KeepProfile(const std::u16string& key, unsigned codePage, std::string checkPath, const HostPathInfo& state,
+                 KeptProfile profile) {
+  if (!HostStateSettled(state)) return;
+  Cache& c = State();
+  std::lock_guard<std::mutex> guard(c.lock);
+  if (MachineRoot() != c.root) {
+    c.entries.clear();
+    c.root = MachineRoot();
+  }
+  if (c.entries.size() >= kMaxEntries) c.entries.clear();
+  c.entries[key] = Entry{codePage, std::move(checkPath), state, std::make_shared<const KeptProfile>(std::move(profile))};
+}
+
+}  // namespace zunt::win::profile

@@ -1,0 +1,36 @@
+// Internal: the INI texts this process read, kept parsed so that the next read of an
+// unchanged file costs one stat instead of a path walk, a lock, a read and a parse.
+//
+// An entry stands while the host path it was checked against looks exactly as it did when
+// the text was read (same file, size and times; see SameHostState): the file itself, or,
+// for a file that did not exist, the nearest folder on its way that did (a file made in
+// it, in any case, changes that folder's times). A text is kept only when that state had
+// settled (HostStateSettled), so a change in the same clock tick as the read is never
+// missed, by whichever process or program makes it. Entries also hold the machine root
+// and the ANSI code page the text was decoded with.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/host_paths.h"
+#include "ini/profile_text.h"
+
+namespace zunt::win::profile {
+
+struct KeptProfile {
+  std::shared_ptr<const ProfileText> text;  // the empty text for a missing file
+  bool found = false;
+};
+
+// The text kept for `key` (the file's full Windows name in upper case) when it still
+// stands; nullptr otherwise.
+std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, unsigned codePage);
+
+// Keeps what was just read for `key`: `checkPath` is the host path whose state `state`
+// was taken before the read (the file, or the nearest existing folder of a missing one).
+// Nothing is kept when that state had not settled.
+void KeepProfile(const std::u16string& key, unsigned codePage, std::string checkPath, const HostPathInfo& state,
+                 KeptProfile profile);
+
+}  // namespace zunt::win::profile

@@ -1,0 +1,113 @@
+// A process keeps the INI texts it read; every change made elsewhere must still show at
+// the next read. Each case lets the file settle first, so that the parent's read is kept
+// and only the check against the file can notice the change.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "base/machine.h"
+#include "base/handles.h"
+#include "files/files.h"
+#include "ini/ini.h"
+#include "profile_fixture.h"
+
+namespace {
+
+class ProfileCache : public zunt::test::ProfileTest {
+ protected:
+  // Long enough for a file's change time to count as settled.
+  static void Settle() { usleep(80 * 1000); }
+
+  static std::u16string Read(const char16_t* file, const char16_t* key = u"k") {
+    WCHAR value[64];
+    GetPrivateProfileStringW(u"S", key, u"<none>", value, 64, file);
+    return value;
+  }
+
+  // Runs `body` in a child process; its result is the child's exit code.
+  static int InChild(const std::function<bool()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body() ? 0 : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+  }
+};
+
+// Writers of every kind, each making a change of the same size as the text it replaces,
+// so only the file's identity or times can tell.
+TEST_F(ProfileCache, ChangesByAnotherProcessShowAtTheNextRead) {
+  const std::string host = HostPath();
+  struct Case {
+    const char* name;
+    std::function<bool()> write;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"profile write", [] { return WritePrivateProfileStringW(u"S", u"k", u"two", u"test.ini") == TRUE; }, u"two"},
+      {"write in place through a file handle",
+       [] {
+         HANDLE file = CreateFileW(u"C:\\Windows\\test.ini", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+         if (file == INVALID_HANDLE_VALUE) return false;
+         DWORD done = 0;
+         const bool ok = WriteFile(file, "[S]\r\nk=two\r\n", 12, &done, nullptr) && done == 12;
+         CloseHandle(file);
+         return ok;
+       },
+       u"two"},
+      {"another program", [host] { return static_cast<bool>(std::ofstream(host, std::ios::binary) << "[S]\r\nk=two\r\n"); },
+       u"two"},
+      {"deleted", [] { return DeleteFileW(u"C:\\Windows\\test.ini") == TRUE; }, u"<none>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetText("[S]\r\nk=one\r\n");
+    Settle();
+    ASSERT_EQ(Read(kFile), u"one");
+    ASSERT_EQ(Read(kFile), u"one");  // now from what this process kept
+    ASSERT_EQ(InChild(c.write), 0);
+    EXPECT_EQ(Read(kFile), c.expected);
+    EXPECT_EQ(Read(u"C:\\WINDOWS\\TEST.INI"), c.expected);
+  }
+}
+
+// A missing file is remembered as missing only while the folders on its way stand as
+// they were: a file made later by another process, in another case, or a folder made
+// on its way, is found at the next read.
+TEST_F(ProfileCache, FilesMadeLaterByAnotherProcessAreFound) {
+  constexpr const char16_t* kDeep = u"C:\\Later\\Folder\\late.ini";
+  Settle();
+  ASSERT_EQ(Read(u"late.ini"), u"<none>");
+  ASSERT_EQ(Read(u"late.ini"), u"<none>");
+  ASSERT_EQ(Read(kDeep), u"<none>");
+  ASSERT_EQ(Read(kDeep), u"<none>");
+  ASSERT_EQ(InChild([] { return WritePrivateProfileStringW(u"S", u"k", u"made", u"LATE.INI") == TRUE; }), 0);
+  EXPECT_EQ(Read(u"late.ini"), u"made");
+  ASSERT_EQ(InChild([] { return CreateDirectoryW(u"C:\\Later", nullptr) == TRUE; }), 0);
+  ASSERT_EQ(Read(kDeep), u"<none>");
+  Settle();
+  ASSERT_EQ(Read(kDeep), u"<none>");
+  ASSERT_EQ(InChild([] {
+              return CreateDirectoryW(u"C:\\Later\\FOLDER", nullptr) &&
+                     WritePrivateProfileStringW(u"S", u"k", u"deep", u"C:\\Later\\FOLDER\\LATE.ini");
+            }),
+            0);
+  EXPECT_EQ(Read(kDeep), u"deep");
+}
+
+// The text is decoded in the machine's ANSI code page: a switch made by another process
+// decodes the same bytes anew.
+TEST_F(ProfileCache, CodePageSwitchOfAnotherProcessDecodesAnew) {
+  SetText("[S]\r\nk=\x83\x41\r\n");  // "ƒA" in 1252, one katakana letter in 932
+  Settle();
+  ASSERT_EQ(Read(kFile), u"\u0192A");
+  ASSERT_EQ(Read(kFile), u"\u0192A");
+  ASSERT_EQ(InChild([] { return ZuntMachineSetSetting("acp", "932") == TRUE; }), 0);
+  EXPECT_EQ(Read(kFile), u"\u30a2");
+}
+
+}  // namespace
