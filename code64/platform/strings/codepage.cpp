@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/generations.h"
 
 namespace zunt::win {
 namespace {
@@ -152,7 +154,16 @@ bool DecodeCp932(std::string_view in, std::u16string& out, bool strict) {
 }  // namespace
 
 UINT AnsiCodePage() {
-  return MachineSettingInt("acp", 1252) == 932 ? 932 : 1252;
+  // Asked for nearly every string converted: kept per thread while the machine's settings
+  // counter stands still (the counter is read before the setting, so a change between the
+  // two is read again at the next call).
+  thread_local std::optional<GenerationStamp> stamp;
+  thread_local UINT kept = 1252;
+  const std::optional<GenerationStamp> now = ReadGeneration(Generation::MachineSettings);
+  if (now && now == stamp) return kept;
+  kept = MachineSettingInt("acp", 1252) == 932 ? 932 : 1252;
+  stamp = now;
+  return kept;
 }
 
 UINT ResolveCodePage(UINT codePage) {
