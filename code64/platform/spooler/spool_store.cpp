@@ -371,16 +371,19 @@ std::vector<DriverRecord> LoadDrivers() {
 
 // ---- What this process read ------------------------------------------------------------
 
-// The printer and driver records as this process last read them, good while the machine's
-// spooler counter stays where it was before they were read: a call asks the counter (a
-// memory load) instead of listing the folder and parsing every record again.
+// The printer, driver and job records as this process last read them, good while the
+// machine's spooler counter stays where it was before they were read: a call asks the
+// counter (a memory load) instead of listing the folder and parsing every record again.
+// Every change of these records runs under the spooler lock, whose end moves the counter.
 struct ReadCache {
   std::mutex lock;
   std::optional<GenerationStamp> stamp;
   bool printersRead = false;
   bool driversRead = false;
+  bool jobsRead = false;
   std::vector<std::shared_ptr<const PrinterRecord>> printers;  // id order
   std::vector<DriverRecord> drivers;
+  std::vector<JobRecord> jobs;  // id order
 };
 
 ReadCache& Cache() {
@@ -388,32 +391,45 @@ ReadCache& Cache() {
   return *cache;
 }
 
-// Runs `use` on the cache brought up to date for `what` (printers or drivers), under its
-// lock. Without a counter nothing is kept: the records are read for this call alone.
+enum class Records { Printers, Drivers, Jobs };
+
+std::vector<JobRecord> LoadJobs();
+
+// Runs `use` on the cache brought up to date for `what`, under its lock. Without a
+// counter nothing is kept: the records are read for this call alone.
 template <class Use>
-auto WithCache(bool printers, Use&& use) {
+auto WithCache(Records what, Use&& use) {
   ReadCache& c = Cache();
   std::lock_guard<std::mutex> guard(c.lock);
   const std::optional<GenerationStamp> stamp = ReadGeneration(Generation::Spooler);
   if (!stamp || c.stamp != stamp) {
     c.stamp = stamp;
-    c.printersRead = c.driversRead = false;
+    c.printersRead = c.driversRead = c.jobsRead = false;
     c.printers.clear();
     c.drivers.clear();
+    c.jobs.clear();
   }
-  if (printers && !c.printersRead) {
-    for (auto& p : LoadPrinters()) c.printers.push_back(std::make_shared<const PrinterRecord>(std::move(p)));
+  if (what == Records::Printers && !c.printersRead) {
+    for (auto& p : LoadPrinters()) {
+      auto kept = std::make_shared<PrinterRecord>(std::move(p));
+      kept->dataIndex.Build(kept->data);
+      c.printers.push_back(std::move(kept));
+    }
     c.printersRead = stamp.has_value();
   }
-  if (!printers && !c.driversRead) {
+  if (what == Records::Drivers && !c.driversRead) {
     c.drivers = LoadDrivers();
     c.driversRead = stamp.has_value();
+  }
+  if (what == Records::Jobs && !c.jobsRead) {
+    c.jobs = LoadJobs();
+    c.jobsRead = stamp.has_value();
   }
   return use(c);
 }
 
 std::shared_ptr<const PrinterRecord> CachedPrinter(uint64_t id) {
-  return WithCache(true, [id](ReadCache& c) -> std::shared_ptr<const PrinterRecord> {
+  return WithCache(Records::Printers, [id](ReadCache& c) -> std::shared_ptr<const PrinterRecord> {
     for (const auto& p : c.printers)
       if (p->id == id) return p;
     return nullptr;
@@ -484,9 +500,46 @@ JobRecord ParseJob(uint64_t id, const std::string& text) {
   return j;
 }
 
+std::vector<JobRecord> LoadJobs() {
+  std::vector<JobRecord> out;
+  std::string folder = Folder("jobs");
+  if (folder.empty()) return out;
+  for (uint64_t id : IdsIn(folder, ".job"))
+    if (auto text = ReadFile(JobPath(id))) out.push_back(ParseJob(id, *text));
+  return out;
+}
+
 }  // namespace
 
+namespace {
+
+std::u16string DataIndexKey(std::u16string_view key, std::u16string_view name) {
+  std::u16string text;
+  text.reserve(key.size() + 1 + name.size());
+  for (char16_t c : key) text += UpcaseChar(c);
+  text += u'\0';
+  for (char16_t c : name) text += UpcaseChar(c);
+  return text;
+}
+
+}  // namespace
+
+void DataIndex::Build(const std::vector<DataValue>& data) {
+  positions_.clear();
+  for (size_t i = 0; i < data.size(); ++i) positions_.emplace(DataIndexKey(data[i].key, data[i].name), i);
+  built_ = true;
+}
+
+long DataIndex::Find(std::u16string_view key, std::u16string_view name) const {
+  auto it = positions_.find(DataIndexKey(key, name));
+  return it == positions_.end() ? -1 : static_cast<long>(it->second);
+}
+
 const DataValue* PrinterRecord::FindData(std::u16string_view key, std::u16string_view name) const {
+  if (dataIndex.Built()) {
+    const long at = dataIndex.Find(key, name);
+    return at < 0 ? nullptr : &data[static_cast<size_t>(at)];
+  }
   return const_cast<PrinterRecord*>(this)->FindData(key, name);
 }
 
@@ -499,7 +552,7 @@ DataValue* PrinterRecord::FindData(std::u16string_view key, std::u16string_view 
 std::string JobSpoolPath(uint64_t jobId) { return Folder("jobs") + "/" + std::to_string(jobId) + ".spl"; }
 
 std::vector<PrinterRecord> Store::Printers() {
-  return WithCache(true, [](ReadCache& c) {
+  return WithCache(Records::Printers, [](ReadCache& c) {
     std::vector<PrinterRecord> out;
     out.reserve(c.printers.size());
     for (const auto& p : c.printers) out.push_back(*p);
@@ -519,7 +572,7 @@ std::optional<PrinterRecord> Store::PrinterById(uint64_t id) {
 }
 
 std::optional<PrinterRecord> Store::PrinterByName(std::u16string_view name) {
-  return WithCache(true, [name](ReadCache& c) -> std::optional<PrinterRecord> {
+  return WithCache(Records::Printers, [name](ReadCache& c) -> std::optional<PrinterRecord> {
     for (const auto& p : c.printers)
       if (EqualsIgnoreCase(p->printerName, name)) return *p;
     return std::nullopt;
@@ -571,11 +624,11 @@ DWORD Store::DeletePrinter(uint64_t id) {
 }
 
 std::vector<DriverRecord> Store::Drivers() {
-  return WithCache(false, [](ReadCache& c) { return c.drivers; });
+  return WithCache(Records::Drivers, [](ReadCache& c) { return c.drivers; });
 }
 
 std::optional<DriverRecord> Store::DriverByName(std::u16string_view name, std::u16string_view environment) {
-  return WithCache(false, [&](ReadCache& c) -> std::optional<DriverRecord> {
+  return WithCache(Records::Drivers, [&](ReadCache& c) -> std::optional<DriverRecord> {
     for (const auto& d : c.drivers)
       if (EqualsIgnoreCase(d.name, name) && EqualsIgnoreCase(d.environment, environment)) return d;
     return std::nullopt;
@@ -645,16 +698,12 @@ DWORD Store::DeleteJob(uint64_t id) {
 }
 
 std::vector<JobRecord> Store::JobsOfPrinter(uint64_t printerId) {
-  std::vector<JobRecord> out;
-  std::string folder = Folder("jobs");
-  if (folder.empty()) return out;
-  for (uint64_t id : IdsIn(folder, ".job")) {
-    auto text = ReadFile(JobPath(id));
-    if (!text) continue;
-    JobRecord j = ParseJob(id, *text);
-    if (j.printerId == printerId) out.push_back(std::move(j));
-  }
-  return out;
+  return WithCache(Records::Jobs, [printerId](ReadCache& c) {
+    std::vector<JobRecord> out;
+    for (const auto& j : c.jobs)
+      if (j.printerId == printerId) out.push_back(j);
+    return out;
+  });
 }
 
 }  // namespace zunt::win::spool

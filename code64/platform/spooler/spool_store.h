@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/wintypes.h"
@@ -28,6 +29,26 @@ struct DataValue {
   std::u16string name;
   DWORD type = 0;
   std::vector<uint8_t> bytes;
+};
+
+// The printer data's lookup table, built on the spooler's shared read-only copies of a
+// record: a copy never carries it, since a copy may be changed.
+class DataIndex {
+ public:
+  DataIndex() = default;
+  DataIndex(const DataIndex&) {}
+  DataIndex(DataIndex&&) noexcept {}
+  DataIndex& operator=(const DataIndex&) { return *this; }
+  DataIndex& operator=(DataIndex&&) noexcept { return *this; }
+
+  void Build(const std::vector<DataValue>& data);
+  bool Built() const { return built_; }
+  // The index of the first value of that key and name; -1 when there is none.
+  long Find(std::u16string_view key, std::u16string_view name) const;
+
+ private:
+  bool built_ = false;
+  std::unordered_map<std::u16string, size_t> positions_;  // upper-case "key\0name"
 };
 
 struct PrinterRecord {
@@ -54,6 +75,7 @@ struct PrinterRecord {
   DWORD transmissionRetryTimeout = 45000;
   std::vector<std::pair<std::u16string, std::vector<uint8_t>>> userDevModes;  // per user name
   std::vector<DataValue> data;
+  DataIndex dataIndex;
 
   DataValue* FindData(std::u16string_view key, std::u16string_view name);
   const DataValue* FindData(std::u16string_view key, std::u16string_view name) const;

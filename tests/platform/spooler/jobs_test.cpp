@@ -1,4 +1,7 @@
 // A job spooled through StartDocPrinterW / WritePrinter / EndDocPrinter and read with GetJobW.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "base/machine.h"
@@ -55,6 +58,46 @@ TEST_F(JobsTest, SpooledDocumentIsDescribedByGetJobAndLandsInItsOutputFile) {
   DWORD needed = 0;
   EXPECT_FALSE(GetJobW(printer.get(), jobId, 1, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// The spooler's job records are kept by each process like its printers: a job started
+// by another process shows in the printer's job count at the next call, and so does its
+// end.
+TEST_F(JobsTest, JobsOfAnotherProcessShowAtTheNextCall) {
+  auto printer = Open(u"Plotter");
+  auto jobCount = [&] {
+    std::vector<BYTE> info = FetchTwoCall([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterW(printer.get(), 2, b, cb, n); });
+    return reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->cJobs;
+  };
+  ASSERT_EQ(jobCount(), 0u);
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Starts a job, tells the parent, waits for its word, ends the job.
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(W(u"Plotter"), &h, nullptr)) _exit(1);
+    const std::u16string output = win::ProfileDirectory(u"User") + u"\\Documents\\elsewhere.prn";
+    std::u16string outputCopy = output;
+    DOC_INFO_1W doc{W(u"Elsewhere"), outputCopy.data(), nullptr};
+    if (StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)) == 0) _exit(2);
+    char byte = 's';
+    if (write(toParent[1], &byte, 1) != 1 || read(toChild[0], &byte, 1) != 1) _exit(3);
+    if (!EndDocPrinter(h)) _exit(4);
+    ClosePrinter(h);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(toParent[0], &byte, 1), 1);
+  EXPECT_EQ(jobCount(), 1u);
+  ASSERT_EQ(write(toChild[1], &byte, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(jobCount(), 0u);
+  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 
 }  // namespace
