@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -31,7 +32,15 @@ struct Module {
   int references = 0;
   PDLL_MAIN dllMain = nullptr;
   bool threadCallsDisabled = false;
+  uint64_t serial = 0;                   // new for each load: an address may be reused
+  const char* resourceScript = nullptr;  // looked up at the first resource call
+  bool resourceScriptLooked = false;
 };
+
+uint64_t NextSerial() {
+  static std::atomic<uint64_t> serial{0};
+  return ++serial;
+}
 
 struct Loader {
   std::recursive_mutex lock;
@@ -44,6 +53,7 @@ Loader& TheLoader() {
   static Loader* loader = [] {
     auto* l = new Loader;  // outlives static destructors: modules are detached at exit
     l->program.library = dlopen(nullptr, RTLD_NOW);
+    l->program.serial = NextSerial();
     link_map* map = nullptr;
     if (l->program.library && dlinfo(l->program.library, RTLD_DI_LINKMAP, &map) == 0) l->program.map = map;
     char exe[4096];
@@ -144,6 +154,7 @@ HMODULE Load(std::u16string_view given, const char* function = __builtin_FUNCTIO
     return nullptr;
   }
   auto record = std::make_unique<Module>();
+  record->serial = NextSerial();
   Module* m = record.get();
   m->library = library;
   link_map* map = nullptr;
@@ -169,6 +180,19 @@ HMODULE Load(std::u16string_view given, const char* function = __builtin_FUNCTIO
 }
 
 }  // namespace
+
+const char* ModuleResourceScript(HMODULE module, uint64_t& serial) {
+  Loader& l = TheLoader();
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  Module* m = Find(l, module);
+  if (!m) return nullptr;
+  if (!m->resourceScriptLooked) {
+    m->resourceScript = static_cast<const char*>(OwnSymbol(*m, "ZuntResourceScript"));
+    m->resourceScriptLooked = true;
+  }
+  serial = m->serial;
+  return m->resourceScript;
+}
 
 bool ModuleHostPath(HMODULE module, std::string& hostPath) {
   Loader& l = TheLoader();

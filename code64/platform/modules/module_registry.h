@@ -2,6 +2,7 @@
 // a module's file, for instance).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/wintypes.h"
@@ -11,5 +12,10 @@ namespace zunt::win {
 // Host path of the file behind a loaded module (null: the main program); false for an
 // unknown handle.
 bool ModuleHostPath(HMODULE module, std::string& hostPath);
+
+// The resource script a module's build embedded (its export "ZuntResourceScript"), looked
+// up once per load; nullptr for an unknown handle or a module without one. `serial` is
+// set to a number of this load of the module, never given to another load.
+const char* ModuleResourceScript(HMODULE module, uint64_t& serial);
 
 }  // namespace zunt::win

@@ -11,6 +11,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "modules/module_registry.h"
 #include "modules/modules.h"
 #include "strings/codepage.h"
 
@@ -68,18 +69,25 @@ StringTable ParseStrings(std::string_view script) {
 // address with other resources gets a table of its own. Kept for the process's life, so
 // the pointers handed out with bufferMax 0 stay valid. A lookup compares the script with
 // the texts kept for its address in place (no copy per call).
+// Each load of a module finds its table once; later calls find it by the load's serial.
 struct ScriptCache {
     std::mutex lock;
     std::map<const char*, std::map<std::string, std::unique_ptr<StringTable>, std::less<>>> tables;
+    std::map<uint64_t, const StringTable*> byLoad;
 };
 
-const StringTable* TableOf(const char* script) {
+const StringTable* TableOf(HMODULE module) {
     static ScriptCache* cache = new ScriptCache;  // outlives modules detached at exit
+    uint64_t serial = 0;
+    const char* script = ModuleResourceScript(module, serial);
+    if (!script) return nullptr;
     std::lock_guard<std::mutex> guard(cache->lock);
+    if (auto known = cache->byLoad.find(serial); known != cache->byLoad.end()) return known->second;
     auto& parsed = cache->tables[script];
     const std::string_view text(script);
     auto it = parsed.find(text);
     if (it == parsed.end()) it = parsed.emplace(std::string(text), std::make_unique<StringTable>(ParseStrings(script))).first;
+    cache->byLoad.emplace(serial, it->second.get());
     return it->second.get();
 }
 
@@ -95,12 +103,11 @@ int WINAPI LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax
     }
     if (bufferMax > 0) buffer[0] = 0;
     HMODULE module = instance ? instance : GetModuleHandleW(nullptr);
-    const auto* script = reinterpret_cast<const char*>(GetProcAddress(module, "ZuntResourceScript"));
-    if (!script) {
+    const StringTable* table = TableOf(module);
+    if (!table) {
         SetCallError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return 0;
     }
-    const StringTable* table = TableOf(script);
     const auto it = table->find(id);
     if (it == table->end() || it->second.empty()) {
         SetCallError(ERROR_RESOURCE_NAME_NOT_FOUND);
