@@ -115,7 +115,12 @@ Pair LoadAgainstCompile(DriverContext* ctx) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "bench_open ONE [COUNT]" runs one figure's fast side alone, COUNT times, for a
+    // profiler: load (the sample's .BCS load), warm0, warm1 (warm opens), hit (a
+    // context-cache hit).
+    const std::string only = argc > 1 ? argv[1] : "";
+    const int count = argc > 2 ? std::atoi(argv[2]) : 2000;
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
 
@@ -127,6 +132,27 @@ int main() {
     std::printf("%-58s %12s %-18s %12s %-18s %8s\n", "figure (medians of 21 rounds)", "slow", "", "fast", "", "ratio");
     DriverContext* ctx = CtxCreate(printer, printer, nullptr, 1, CTX_KIND_GENERAL, 0, nullptr);
     if (!ctx) std::abort();
+
+    if (!only.empty()) {
+        UseDescription(sample);
+        ctx->description = DescLoadCompiled(ctx);
+        std::function<void()> op;
+        if (only == "load") op = [ctx] {
+            DescFreeCache();
+            benchmark::DoNotOptimize(DescLoadCompiled(ctx));
+        };
+        for (std::uint16_t mode : {0, 1})
+            if (only == "warm" + std::to_string(mode)) op = [printer, mode] {
+                CtxRelease(CtxCreate(printer, printer, nullptr, mode, CTX_KIND_GENERAL, 0, nullptr), CTX_RELEASE_FREE);
+            };
+        if (only == "hit") op = [printer] {
+            CtxRelease(CtxCreate(printer, printer, nullptr, 0, CTX_KIND_GENERAL, 0, nullptr), CTX_RELEASE_GENERAL);
+        };
+        if (!op) return 2;
+        const double ns = TimeBatch(op, count);
+        std::printf("%s: %.2f us a call\n", only.c_str(), ns / 1000);
+        return 0;
+    }
 
     UseDescription(sample);
     Report(".BCS load of the sample description vs a compile", "compile", "loader", LoadAgainstCompile(ctx),
