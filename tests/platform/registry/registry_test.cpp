@@ -301,4 +301,35 @@ TEST_F(Registry, ChangesAreSeenByOtherProcesses) {
   EXPECT_EQ(value, 19u);
 }
 
+// A process remembers that a hive file is missing; a hive written later by another
+// process must still be read at the next call. The registry folder settles first, so
+// the missing hive is remembered before the other process writes it.
+TEST_F(Registry, AHiveWrittenByAnotherProcessAfterItWasMissingIsRead) {
+  auto read = [] {
+    KeyHolder k;
+    DWORD value = 0, size = sizeof value;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Later", 0, KEY_QUERY_VALUE, k.out()) != ERROR_SUCCESS) return 0u;
+    return RegQueryValueExW(k.key, u"Value", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS
+               ? static_cast<unsigned>(value)
+               : 0u;
+  };
+  KeyHolder user;
+  ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Made", user.out()), ERROR_SUCCESS);  // the folder exists
+  usleep(80 * 1000);
+  ASSERT_EQ(read(), 0u);
+  ASSERT_EQ(read(), 0u);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    HKEY key = nullptr;
+    bool ok = RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Later", &key) == ERROR_SUCCESS &&
+              SetDword(key, u"Value", 7) == ERROR_SUCCESS;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(read(), 7u);
+}
+
 }  // namespace
