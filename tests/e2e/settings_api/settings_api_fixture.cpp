@@ -58,6 +58,9 @@ void SettingsApiTest::SetUp() {
 void SettingsApiTest::TearDown() {
     if (module_) FreeLibrary(module_);
     EXPECT_EQ(ZuntClosedPrinterHandleCalls(), closedCallsAtStart_) << "calls on closed printer handles";
+    // A machine holds the installed driver's modules: hundreds of megabytes a test.
+    std::error_code ignored;
+    std::filesystem::remove_all(machine_, ignored);
 }
 
 ZuntDrvHandle SettingsApiTest::Open(std::int32_t version) {
