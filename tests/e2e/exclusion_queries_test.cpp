@@ -132,7 +132,8 @@ TEST_F(ExclusionQueriesApiTest, AnsiDevmodeMatchesTheWideOneField) {
     ASSERT_EQ(get(h, 1, wide.data()), kZuntDrvDevmodeSize);
     disable(h);
     for (std::size_t i = 0; i < 38; ++i) {
-        if (i != 4 && i != 5) EXPECT_EQ(ansi[32 + i], wide[64 + i]) << "dmSpecVersion + " << i;
+        if (i == 4 || i == 5) continue;  // dmSize, compared below
+        EXPECT_EQ(ansi[32 + i], wide[64 + i]) << "dmSpecVersion + " << i;
     }
     EXPECT_EQ(ansi[36] | ansi[37] << 8, (wide[68] | wide[69] << 8) - 64);  // dmSize
     for (std::size_t i = 0; i < static_cast<std::size_t>(kZuntDrvDevmodeSize) - 166; ++i)
