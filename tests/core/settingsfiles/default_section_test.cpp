@@ -18,6 +18,7 @@
 #include "settingsfiles/default_section.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/data_folders.h"
+#include "storage/file_utils.h"
 #include "storage/fast_ini.h"
 #include "storage/folder_security.h"
 #include "storage/ini_access.h"
@@ -232,6 +233,22 @@ TEST_F(DefaultSectionTest, ThePackageDefaultFileHoldsTheHeaderAndInternalItemsAn
   ASSERT_TRUE(SfileTransferDefaultsText(kPackageFile, SFILE_INSTALL | SFILE_READ, ctx()));
   EXPECT_EQ(TrayName(), u"Covers");
   for (int i = 0; i < 6; ++i) EXPECT_EQ(ItmGetRawValue(ctx(), kFontItems[i]), fonts[i]) << kFontItems[i];
+}
+
+TEST_F(DefaultSectionTest, ThePresetSectionComesFirstInTheDefaultsTextBesideTheInternalItems) {
+  SetTrayName(u"Covers");
+  ASSERT_TRUE(SfileWriteDefaultsText(nullptr, SFILE_INSTALL, ctx()));
+  ItmSetString(ctx(), ItmFindDescriptor(ctx(), ITM_wdmPresetComment), u"Plans, A1");
+  ASSERT_TRUE(SfileWritePresetSection(Printer(), u"C:\\ignored.zsd", 0, ctx()));
+  const std::string bytes = FileBytes(DefaultsText().c_str());
+  const std::string first = "[ZUNTZsdSection]\r\nZstVersion=";
+  EXPECT_EQ(bytes.compare(0, first.size(), first), 0) << bytes.substr(0, 80);
+  const std::string presets = SectionOf(bytes, u"ZUNTZsdSection");
+  EXPECT_NE(ValueOf(presets, u"ZstMachine"), "<none>");
+  EXPECT_EQ(ValueOf(presets, Key(ITM_wdmPrintPostTray1Name)), "<none>");
+  EXPECT_EQ(ValueOf(SectionOf(bytes, u"ZUNTPrnSection"), Key(ITM_wdmPrintPostTray1Name)), "Covers");
+  EXPECT_EQ(std::u16string(CtxGetPrinterName(ctx())), kSamplePrinter);
+  EXPECT_FALSE(PathFileExists(u"C:\\ignored.zsd"));
 }
 
 TEST_F(DefaultSectionTest, ASectionWithoutTheMachineKeyIsAbsentAndAWrittenOneLoads) {
