@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/machine.h"
 #include "exclusion_fixture.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
@@ -14,8 +16,10 @@
 #include "service/exclusion_lookup.h"
 #include "service/exclusion_queries.h"
 #include "service/pjl_lines.h"
+#include "service/settings_ini_name.h"
 #include "service/watermark_pjl.h"
 #include "settingsfiles/stamps.h"
+#include "storage/system_info.h"
 #include "windows.h"
 
 namespace zunt::test {
@@ -279,6 +283,34 @@ TEST_F(WatermarkListTest, TheDeviceModeComesBackAndTheWorkSectionKeepsTheLastSta
     EXPECT_EQ(ExcListWatermarks(Handle(), 0, 0, nullptr, &length), -1);
     EXPECT_EQ(ExcListPrinterOption(Handle(), "COLLATE", 0, nullptr, &length), -1);
     EXPECT_EQ(ExcReadPrinterValue(Handle(), "ROLLPAPER1", 0, nullptr, &length), -1);
+}
+
+
+// The settings INI's name is the machine's, or the user's own on a terminal server.
+TEST_F(ExclusionQueriesTest, SettingsIniNameFollowsTheTerminalServer) {
+    // The terminal-server library the driver asks, installed beside the driver.
+    std::filesystem::copy_file(ModuleDir() + "/zunttse.so",
+                               MachineRoot() + "/drives/c/Windows/System32/spool/drivers/x64/3/zunttse.dll",
+                               std::filesystem::copy_options::overwrite_existing);
+    for (const bool terminal : {false, true}) {
+        ZuntMachineSetSetting("terminal_server", terminal ? "1" : "0");
+        SysForgetSystemAnswers();  // the answer is kept per process
+        WCHAR wide[MAX_PATH] = {};
+        ASSERT_TRUE(CtxBuildSettingsIniPath(wide, MAX_PATH, terminal ? 1 : 0, printer_)) << terminal;
+        char expected[MAX_PATH] = {};
+        ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, wide, -1, expected, MAX_PATH, nullptr, nullptr), 0);
+        char answer[MAX_PATH] = {};
+        std::int32_t length = 0;
+        EXPECT_EQ(ExcQueryIniFileName("ZUNT Sample", MAX_PATH, answer, &length), 0) << terminal;
+        EXPECT_STREQ(answer, expected) << terminal;
+        EXPECT_EQ(length, static_cast<std::int32_t>(std::strlen(expected) + 1));
+    }
+    WCHAR machine[MAX_PATH] = {}, user[MAX_PATH] = {};
+    ASSERT_TRUE(CtxBuildSettingsIniPath(machine, MAX_PATH, 0, printer_));
+    ASSERT_TRUE(CtxBuildSettingsIniPath(user, MAX_PATH, 1, printer_));
+    EXPECT_NE(std::u16string(machine), std::u16string(user));  // the two cases are told apart
+    ZuntMachineSetSetting("terminal_server", "0");
+    SysForgetSystemAnswers();
 }
 
 }  // namespace
