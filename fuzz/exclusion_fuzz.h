@@ -20,19 +20,43 @@ int ExcUpdateCommand(ExcHandle* handle, const char* line, int* changeLength);
 int ExcGetCommandChange(ExcHandle* handle, int size, void* buffer, int* length);
 int ExcGetCommandBase(ExcHandle* handle, int size, void* buffer, int* length);
 int ExcGetCommandValue(ExcHandle* handle, const char* name, int acceptableOnly, int size, void* buffer, int* length);
+int ExcGetPrinterOption(ExcHandle* handle, const char* name, int size, char* buffer, int* length);
+int ExcGetPrinterValue(ExcHandle* handle, const char* name, int size, char* buffer, int* length);
+int ExcGetWaterMarkList(ExcHandle* handle, int selector, int size, void* buffer, int* length);
+int ExcGetIniFileName(const char* printerName, int size, void* buffer, int* length);
+int ExcGetDriverDevmode(const char* printerName, int flags, int size, void* devmodeA, int* length);
 }
 
 namespace zunt::fuzz {
 
-// The handle, opened once (the machine and printer made first).
-inline ExcHandle* ExclusionHandle() {
-    static ExcHandle* const handle = [] {
+inline constexpr char kExclusionPrinter[] = "ZUNT Sample";
+
+// A base that holds every command the library requires, for targets that query a handle
+// as an application does after loading its base.
+inline constexpr char kExclusionSampleBase[] =
+    "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n@PJL SET PAPER = A4 \r\n"
+    "@PJL SET TRAY = ALL \r\n@PJL SET COPIES = 2 \r\n@PJL SET SCALETYPE = PAPERSCALE \r\n"
+    "@PJL SET PAPERSCALEH = 100 \r\n@PJL SET MEDIATYPE = PLAIN \r\n@PJL SET COLLATE = SORT \r\n";
+
+// The service library's process as the exports find it (the machine and printer made
+// first); once.
+inline void ExclusionSetUp() {
+    static const bool done = [] {
         CoreSetLibraryKind(LibraryKind::Service);
         FuzzSamplePrinter();
-        // Every context reopen loads and frees the job-control library; held once here it
+        // Every context open loads and frees the job-control library; held once here it
         // is never unmapped under the fuzzer, whose counters cover its code too.
         LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QARJC64.DLL");
-        return ExcGetExclusive("ZUNT Sample");
+        return true;
+    }();
+    (void)done;
+}
+
+// The handle, opened once.
+inline ExcHandle* ExclusionHandle() {
+    static ExcHandle* const handle = [] {
+        ExclusionSetUp();
+        return ExcGetExclusive(kExclusionPrinter);
     }();
     return handle;
 }

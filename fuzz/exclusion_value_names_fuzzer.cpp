@@ -7,18 +7,9 @@
 
 #include "exclusion_fuzz.h"
 
-namespace {
-
-const char kBase[] =
-    "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n@PJL SET PAPER = A4 \r\n"
-    "@PJL SET TRAY = ALL \r\n@PJL SET COPIES = 2 \r\n@PJL SET SCALETYPE = PAPERSCALE \r\n"
-    "@PJL SET PAPERSCALEH = 100 \r\n@PJL SET MEDIATYPE = PLAIN \r\n@PJL SET COLLATE = SORT \r\n";
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ExcHandle* handle = zunt::fuzz::ExclusionHandle();
-    if (!handle || ExcSetCommandBase(handle, kBase, nullptr) < 0) __builtin_trap();
+    if (!handle || ExcSetCommandBase(handle, zunt::fuzz::kExclusionSampleBase, nullptr) < 0) __builtin_trap();
     return 0;
 }
 
