@@ -2,14 +2,13 @@
 // library loaded by name, only its exports and public header, the sample printer of a
 // fresh machine installed by the host program.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
+#include "outside_app.h"
 #include "windows.h"
 #include "zunt/api/zuntdrv_api.h"
 #include "zunt/api/zuntexc_exclusion.h"
@@ -18,42 +17,25 @@ namespace {
 
 constexpr char kPrinter[] = "ZUNT Sample";
 
-class ExclusionQueriesApiTest : public ::testing::Test {
+class ExclusionQueriesApiTest : public zunt::e2e::OutsideAppTest {
  protected:
+    ExclusionQueriesApiTest() : OutsideAppTest("e2e-excq-") {}
     void SetUp() override {
-        static int counter = 0;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        machine_ = std::filesystem::path(ZUNT_TEST_MACHINES_DIR) /
-                   (std::string("e2e-excq-") + info->name() + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(machine_);
-        std::filesystem::create_directories(machine_);
-        setenv("ZUNT_MACHINE", machine_.c_str(), 1);
-        ASSERT_TRUE(ZuntMachineCreate(machine_.c_str()));
-        ASSERT_EQ(Host("install --package '" + std::string(ZUNT_TEST_PACKAGE_DIR) + "'"), 0);
-        module_ = LoadLibraryW(u"zuntexc.dll");
-        ASSERT_NE(module_, nullptr);
-        auto get = [&](const char* name) {
-            void* p = reinterpret_cast<void*>(GetProcAddress(module_, name));
-            EXPECT_NE(p, nullptr) << name;
-            return p;
-        };
-        getExclusive_ = reinterpret_cast<PFN_ExcGetExclusive>(get("ExcGetExclusive"));
-        freeExclusive_ = reinterpret_cast<PFN_ExcFreeExclusive>(get("ExcFreeExclusive"));
-        option_ = reinterpret_cast<PFN_ExcGetPrinterOption>(get("ExcGetPrinterOption"));
-        value_ = reinterpret_cast<PFN_ExcGetPrinterValue>(get("ExcGetPrinterValue"));
-        watermarks_ = reinterpret_cast<PFN_ExcGetWaterMarkList>(get("ExcGetWaterMarkList"));
-        iniName_ = reinterpret_cast<PFN_ExcGetIniFileName>(get("ExcGetIniFileName"));
-        devmode_ = reinterpret_cast<PFN_ExcGetDriverDevmode>(get("ExcGetDriverDevmode"));
+        OutsideAppTest::SetUp();
+        if (HasFatalFailure()) return;
+        getExclusive_ = Export<PFN_ExcGetExclusive>("ExcGetExclusive");
+        freeExclusive_ = Export<PFN_ExcFreeExclusive>("ExcFreeExclusive");
+        option_ = Export<PFN_ExcGetPrinterOption>("ExcGetPrinterOption");
+        value_ = Export<PFN_ExcGetPrinterValue>("ExcGetPrinterValue");
+        watermarks_ = Export<PFN_ExcGetWaterMarkList>("ExcGetWaterMarkList");
+        iniName_ = Export<PFN_ExcGetIniFileName>("ExcGetIniFileName");
+        devmode_ = Export<PFN_ExcGetDriverDevmode>("ExcGetDriverDevmode");
         handle_ = getExclusive_(kPrinter);
         ASSERT_NE(handle_, nullptr);
     }
     void TearDown() override {
         if (freeExclusive_) freeExclusive_(handle_);
-        if (module_) FreeLibrary(module_);
-        std::filesystem::remove_all(machine_);
-    }
-    static int Host(const std::string& args) {
-        return std::system(("'" + std::string(ZUNTHOST_PATH) + "' " + args + " >/dev/null 2>&1").c_str());
+        OutsideAppTest::TearDown();
     }
     std::vector<std::string> Words(const char* name) {
         int length = -1;
@@ -66,8 +48,6 @@ class ExclusionQueriesApiTest : public ::testing::Test {
         return words;
     }
 
-    std::filesystem::path machine_;
-    HMODULE module_ = nullptr;
     ExcHandle* handle_ = nullptr;
     PFN_ExcGetExclusive getExclusive_ = nullptr;
     PFN_ExcFreeExclusive freeExclusive_ = nullptr;
@@ -118,11 +98,11 @@ TEST_F(ExclusionQueriesApiTest, AnsiDevmodeMatchesTheWideOneField) {
     EXPECT_STREQ(reinterpret_cast<const char*>(ansi.data()), kPrinter);
 
     // The wide record of the settings interface, rebuilt the same way.
-    auto check = reinterpret_cast<PFN_ZUNTDrvCheckAPIVer>(reinterpret_cast<void*>(GetProcAddress(module_, "ZUNTDrvCheckAPIVer")));
-    auto init = reinterpret_cast<PFN_ZUNTDrvInit>(reinterpret_cast<void*>(GetProcAddress(module_, "ZUNTDrvInit")));
-    auto enable = reinterpret_cast<PFN_ZUNTDrvEnable>(reinterpret_cast<void*>(GetProcAddress(module_, "ZUNTDrvEnable")));
-    auto disable = reinterpret_cast<PFN_ZUNTDrvDisable>(reinterpret_cast<void*>(GetProcAddress(module_, "ZUNTDrvDisable")));
-    auto get = reinterpret_cast<PFN_ZUNTDrvGetDevmode>(reinterpret_cast<void*>(GetProcAddress(module_, "ZUNTDrvGetDevmode")));
+    auto check = Export<PFN_ZUNTDrvCheckAPIVer>("ZUNTDrvCheckAPIVer");
+    auto init = Export<PFN_ZUNTDrvInit>("ZUNTDrvInit");
+    auto enable = Export<PFN_ZUNTDrvEnable>("ZUNTDrvEnable");
+    auto disable = Export<PFN_ZUNTDrvDisable>("ZUNTDrvDisable");
+    auto get = Export<PFN_ZUNTDrvGetDevmode>("ZUNTDrvGetDevmode");
     check(kPrinter);
     const ZuntDrvInitRecord record{0, kZuntDrvApiVersionMax};
     init(1, &record);
@@ -141,7 +121,7 @@ TEST_F(ExclusionQueriesApiTest, AnsiDevmodeMatchesTheWideOneField) {
 
     // A printer of 40 characters is named in 31 bytes.
     const std::string longName(40, 'L');
-    ASSERT_EQ(Host("install --package '" + std::string(ZUNT_TEST_PACKAGE_DIR) + "' --name '" + longName + "'"), 0);
+    ASSERT_EQ(zunt::e2e::RunHost("install --package '" + std::string(ZUNT_TEST_PACKAGE_DIR) + "' --name '" + longName + "'"), 0);
     ASSERT_EQ(devmode_(longName.c_str(), 1, kExcAnsiDevmodeSize, ansi.data(), &length), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ansi.data())), longName.substr(0, 31));
 }

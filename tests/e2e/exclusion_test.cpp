@@ -3,7 +3,6 @@
 // of a fresh machine installed by the host program. This program includes only the public
 // header of the interface and the stand-in's Windows headers.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
+#include "outside_app.h"
 #include "windows.h"
 #include "zunt/api/zuntexc_exclusion.h"
 
@@ -35,42 +34,25 @@ bool AllLinesInEmittedForm(const std::string& text) {
            (text.empty() || std::regex_search(text, line));
 }
 
-class ExclusionApiTest : public ::testing::Test {
+class ExclusionApiTest : public zunt::e2e::OutsideAppTest {
  protected:
+    ExclusionApiTest() : OutsideAppTest("e2e-exc-") {}
     void SetUp() override {
-        static int counter = 0;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        machine_ = std::filesystem::path(ZUNT_TEST_MACHINES_DIR) /
-                   (std::string("e2e-exc-") + info->name() + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(machine_);
-        std::filesystem::create_directories(machine_);
-        setenv("ZUNT_MACHINE", machine_.c_str(), 1);
-        ASSERT_TRUE(ZuntMachineCreate(machine_.c_str()));
-        const std::string install = std::string("'") + ZUNTHOST_PATH + "' install --package '" + ZUNT_TEST_PACKAGE_DIR +
-                                    "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(install.c_str()), 0);
-        module_ = LoadLibraryW(u"zuntexc.dll");
-        ASSERT_NE(module_, nullptr);
-        // Through void*: an export is a plain address until it is given its type.
-        auto get = [&](const char* name) {
-            void* p = reinterpret_cast<void*>(GetProcAddress(module_, name));
-            EXPECT_NE(p, nullptr) << name;
-            return p;
-        };
-        getExclusive_ = reinterpret_cast<PFN_ExcGetExclusive>(get("ExcGetExclusive"));
-        freeExclusive_ = reinterpret_cast<PFN_ExcFreeExclusive>(get("ExcFreeExclusive"));
-        setBase_ = reinterpret_cast<PFN_ExcSetCommandBase>(get("ExcSetCommandBase"));
-        update_ = reinterpret_cast<PFN_ExcUpdateCommand>(get("ExcUpdateCommand"));
-        getChange_ = reinterpret_cast<PFN_ExcGetCommandChange>(get("ExcGetCommandChange"));
-        getBase_ = reinterpret_cast<PFN_ExcGetCommandBase>(get("ExcGetCommandBase"));
-        getValue_ = reinterpret_cast<PFN_ExcGetCommandValue>(get("ExcGetCommandValue"));
+        OutsideAppTest::SetUp();
+        if (HasFatalFailure()) return;
+        getExclusive_ = Export<PFN_ExcGetExclusive>("ExcGetExclusive");
+        freeExclusive_ = Export<PFN_ExcFreeExclusive>("ExcFreeExclusive");
+        setBase_ = Export<PFN_ExcSetCommandBase>("ExcSetCommandBase");
+        update_ = Export<PFN_ExcUpdateCommand>("ExcUpdateCommand");
+        getChange_ = Export<PFN_ExcGetCommandChange>("ExcGetCommandChange");
+        getBase_ = Export<PFN_ExcGetCommandBase>("ExcGetCommandBase");
+        getValue_ = Export<PFN_ExcGetCommandValue>("ExcGetCommandValue");
         handle_ = getExclusive_(kPrinter);
         ASSERT_NE(handle_, nullptr);
     }
     void TearDown() override {
         if (freeExclusive_) freeExclusive_(handle_);
-        if (module_) FreeLibrary(module_);
-        std::filesystem::remove_all(machine_);
+        OutsideAppTest::TearDown();
     }
 
     int SetBase(const char* text, int* length = nullptr) {
@@ -109,8 +91,6 @@ class ExclusionApiTest : public ::testing::Test {
         return words;
     }
 
-    std::filesystem::path machine_;
-    HMODULE module_ = nullptr;
     PFN_ExcGetExclusive getExclusive_ = nullptr;
     PFN_ExcFreeExclusive freeExclusive_ = nullptr;
     PFN_ExcSetCommandBase setBase_ = nullptr;

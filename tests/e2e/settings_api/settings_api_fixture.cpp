@@ -1,6 +1,5 @@
 #include "settings_api_fixture.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,59 +7,35 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
 
 namespace zunt::e2e {
 namespace {
 
 constexpr char16_t kDescription[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd";
 
-int RunHost(const std::string& args) {
-    const std::string command = std::string("'") + ZUNTHOST_PATH + "' " + args + " >/dev/null 2>&1";
-    return std::system(command.c_str());
-}
-
 }  // namespace
 
 void SettingsApiTest::SetUp() {
-    static int counter = 0;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    machine_ = std::filesystem::path(ZUNT_TEST_MACHINES_DIR) /
-               (std::string("e2e-api-") + info->name() + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(machine_);
-    std::filesystem::create_directories(machine_);
-    setenv("ZUNT_MACHINE", machine_.c_str(), 1);
-    ASSERT_TRUE(ZuntMachineCreate(machine_.c_str()));
-    ASSERT_EQ(RunHost(std::string("install --package '") + ZUNT_TEST_PACKAGE_DIR + "'"), 0);
-    module_ = LoadLibraryW(u"zuntexc.dll");
-    ASSERT_NE(module_, nullptr);
-    // Through void*: an export is a plain address until it is given its type.
-    auto get = [&](const char* name) {
-        void* p = reinterpret_cast<void*>(GetProcAddress(module_, name));
-        EXPECT_NE(p, nullptr) << name;
-        return p;
-    };
-    api_.CheckAPIVer = reinterpret_cast<PFN_ZUNTDrvCheckAPIVer>(get("ZUNTDrvCheckAPIVer"));
-    api_.Init = reinterpret_cast<PFN_ZUNTDrvInit>(get("ZUNTDrvInit"));
-    api_.Enable = reinterpret_cast<PFN_ZUNTDrvEnable>(get("ZUNTDrvEnable"));
-    api_.Disable = reinterpret_cast<PFN_ZUNTDrvDisable>(get("ZUNTDrvDisable"));
-    api_.GetLastError = reinterpret_cast<PFN_ZUNTDrvGetLastError>(get("ZUNTDrvGetLastError"));
-    api_.GetCaps = reinterpret_cast<PFN_ZUNTDrvGetCaps>(get("ZUNTDrvGetCaps"));
-    api_.SetStatus = reinterpret_cast<PFN_ZUNTDrvSetStatus>(get("ZUNTDrvSetStatus"));
-    api_.GetStatus = reinterpret_cast<PFN_ZUNTDrvGetStatus>(get("ZUNTDrvGetStatus"));
-    api_.GetDevmode = reinterpret_cast<PFN_ZUNTDrvGetDevmode>(get("ZUNTDrvGetDevmode"));
-    api_.GetDevmodeEx = reinterpret_cast<PFN_ZUNTDrvGetDevmodeEx>(get("ZUNTDrvGetDevmodeEx"));
-    api_.SaveQualityData = reinterpret_cast<PFN_ZUNTDrvSaveQualityData>(get("ZUNTDrvSaveQualityData"));
-    api_.RestoreQualityData = reinterpret_cast<PFN_ZUNTDrvRestoreQualityData>(get("ZUNTDrvRestoreQualityData"));
+    OutsideAppTest::SetUp();
+    if (HasFatalFailure()) return;
+    api_.CheckAPIVer = Export<PFN_ZUNTDrvCheckAPIVer>("ZUNTDrvCheckAPIVer");
+    api_.Init = Export<PFN_ZUNTDrvInit>("ZUNTDrvInit");
+    api_.Enable = Export<PFN_ZUNTDrvEnable>("ZUNTDrvEnable");
+    api_.Disable = Export<PFN_ZUNTDrvDisable>("ZUNTDrvDisable");
+    api_.GetLastError = Export<PFN_ZUNTDrvGetLastError>("ZUNTDrvGetLastError");
+    api_.GetCaps = Export<PFN_ZUNTDrvGetCaps>("ZUNTDrvGetCaps");
+    api_.SetStatus = Export<PFN_ZUNTDrvSetStatus>("ZUNTDrvSetStatus");
+    api_.GetStatus = Export<PFN_ZUNTDrvGetStatus>("ZUNTDrvGetStatus");
+    api_.GetDevmode = Export<PFN_ZUNTDrvGetDevmode>("ZUNTDrvGetDevmode");
+    api_.GetDevmodeEx = Export<PFN_ZUNTDrvGetDevmodeEx>("ZUNTDrvGetDevmodeEx");
+    api_.SaveQualityData = Export<PFN_ZUNTDrvSaveQualityData>("ZUNTDrvSaveQualityData");
+    api_.RestoreQualityData = Export<PFN_ZUNTDrvRestoreQualityData>("ZUNTDrvRestoreQualityData");
     closedCallsAtStart_ = ZuntClosedPrinterHandleCalls();
 }
 
 void SettingsApiTest::TearDown() {
-    if (module_) FreeLibrary(module_);
+    OutsideAppTest::TearDown();
     EXPECT_EQ(ZuntClosedPrinterHandleCalls(), closedCallsAtStart_) << "calls on closed printer handles";
-    // A machine holds the installed driver's modules: hundreds of megabytes a test.
-    std::error_code ignored;
-    std::filesystem::remove_all(machine_, ignored);
 }
 
 ZuntDrvHandle SettingsApiTest::Open(std::int32_t version) {

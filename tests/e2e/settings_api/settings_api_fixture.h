@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "windows.h"
+#include "outside_app.h"
 #include "winspool.h"
 #include "zunt/api/zuntdrv_api.h"
 
@@ -39,8 +40,9 @@ struct Api {
     PFN_ZUNTDrvRestoreQualityData RestoreQualityData;
 };
 
-class SettingsApiTest : public ::testing::Test {
+class SettingsApiTest : public OutsideAppTest {
  protected:
+    SettingsApiTest() : OutsideAppTest("e2e-api-") {}
     void SetUp() override;
     // Every test ends without a spooler call on a printer handle the library had closed.
     void TearDown() override;
@@ -76,8 +78,6 @@ class SettingsApiTest : public ::testing::Test {
     std::int64_t Value(ZuntDrvHandle h, std::uint32_t id);
     std::int32_t Set(ZuntDrvHandle h, std::uint32_t id, std::uint32_t value, std::uint8_t* changed = nullptr);
 
-    std::filesystem::path machine_;
-    HMODULE module_ = nullptr;
     Api api_{};
     long closedCallsAtStart_ = 0;
 };
