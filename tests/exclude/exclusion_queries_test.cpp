@@ -28,7 +28,7 @@ namespace {
 using Query = std::int32_t (*)(ExcHandle&, const char*, std::int32_t, void*, std::int32_t*);
 
 // The NUL-separated parts of an answer (words, or blocks of lines).
-std::vector<std::string> Parts(const std::vector<char>& bytes) {
+std::vector<std::string> SplitAtNuls(const std::vector<char>& bytes) {
     std::vector<std::string> parts;
     for (std::size_t at = 0; at < bytes.size() && bytes[at]; at += parts.back().size() + 1)
         parts.emplace_back(&bytes[at]);
@@ -54,7 +54,7 @@ class ExclusionQueriesTest : public ExclusionTest {
         buffer.pop_back();
         return buffer;
     }
-    std::vector<std::string> Option(const char* name) { return Parts(Ask(ExcListPrinterOption, name)); }
+    std::vector<std::string> Option(const char* name) { return SplitAtNuls(Ask(ExcListPrinterOption, name)); }
     std::string Value(const char* name) {
         const std::vector<char> bytes = Ask(ExcReadPrinterValue, name);
         return bytes.empty() ? "<none>" : std::string(bytes.data());
@@ -190,7 +190,7 @@ class WatermarkListTest : public ExclusionQueriesTest {
             EXPECT_EQ(bytes.back(), '\0');
             EXPECT_EQ(bytes[bytes.size() - 2], '\0');  // each block's NUL and the list's
         }
-        return Parts(bytes);
+        return SplitAtNuls(bytes);
     }
 };
 
