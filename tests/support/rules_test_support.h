@@ -3,10 +3,12 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "context_test_support.h"
 #include "description/option_nodes.h"
+#include "paths/printer_paths.h"
 #include "rules/evaluator.h"
 
 namespace zunt::test {
@@ -19,6 +21,29 @@ class RulesTest : public SamplePrinterTest {
   ContextPtr OpenFull();
   // The option node in the item's slot.
   static const OptionNode* NodeOf(const DriverContext* ctx, std::uint16_t item) { return DescFindOptionNode(item, ctx); }
+};
+
+// Two full contexts of the sample printer, as two programs holding the one printer have them.
+class TwoContextsTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    a_ = OpenFull();
+    b_ = OpenFull();
+    ASSERT_TRUE(a_ && b_);
+  }
+  DriverContext* a() { return a_.get(); }
+  DriverContext* b() { return b_.get(); }
+  const WCHAR* Ini() { return CtxGetSettingsIniPath(a()); }
+  // The settings INI's folder, as the installation leaves it.
+  void CreateSettingsIniFolder() {
+    std::u16string folder = Ini();
+    ASSERT_NE(folder.rfind(u'\\'), std::u16string::npos);
+    folder.resize(folder.rfind(u'\\'));
+    CreateDirectoryW(folder.c_str(), nullptr);
+  }
+
+  ContextPtr a_, b_;
 };
 
 // A program of cells {kind, argument}; the return cell is not added.

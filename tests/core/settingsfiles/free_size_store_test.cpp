@@ -98,29 +98,20 @@ TEST(FreeSizeTables, PaperCodesIndexesAndUnits) {
   for (std::uint32_t a : {7u, 1000u, 4200u, 12345u}) EXPECT_GE(UlistMmToInch(UlistInchToMm(a)), a) << a;
 }
 
-class FreeSizeStoreTest : public RulesTest {
+class FreeSizeStoreTest : public TwoContextsTest {
  protected:
   void SetUp() override {
-    RulesTest::SetUp();
-    a_ = OpenFull();
-    b_ = OpenFull();
-    ASSERT_TRUE(a_ && b_);
-    // The settings INI's folder, as the installation leaves it.
-    std::u16string folder = Ini();
-    ASSERT_NE(folder.rfind(u'\\'), std::u16string::npos);
-    folder.resize(folder.rfind(u'\\'));
-    CreateDirectoryW(folder.c_str(), nullptr);
+    TwoContextsTest::SetUp();
+    if (HasFatalFailure()) return;
+    CreateSettingsIniFolder();
   }
   void TearDown() override {
     CoreSetLibraryKind(LibraryKind::Interface);
-    RulesTest::TearDown();
+    TwoContextsTest::TearDown();
   }
-  DriverContext* a() { return a_.get(); }
-  DriverContext* b() { return b_.get(); }
   std::u16string Section(std::int32_t n) {
     return u"FreeSize" + std::u16string(1, static_cast<char16_t>(u'0' + n)) + UlistGetLanguageCode(a());
   }
-  const WCHAR* Ini() { return CtxGetSettingsIniPath(a()); }
   std::u16string Stored(std::int32_t n, std::uint16_t item) {
     WCHAR out[80] = {};
     GetPrivateProfileStringW(Section(n).c_str(), ItmGetMemberName(a(), item), u"(none)", out, 80, Ini());
@@ -131,7 +122,6 @@ class FreeSizeStoreTest : public RulesTest {
     PutSize(a(), ITM_wdmFreeSizeName, s);
     UlistSaveFreeSize(a(), n);
   }
-  ContextPtr a_, b_;
 };
 
 TEST_F(FreeSizeStoreTest, ASavedSizeLoadsIntoAnotherContextWithItsOwnItems) {

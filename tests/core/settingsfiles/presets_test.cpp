@@ -58,15 +58,13 @@ std::int32_t CountRevalidation(DriverContext*, std::uint32_t event, void*, void*
   return 0;
 }
 
-class PresetsTest : public RulesTest {
+class PresetsTest : public TwoContextsTest {
  protected:
   void SetUp() override {
-    RulesTest::SetUp();
+    TwoContextsTest::SetUp();
+    if (HasFatalFailure()) return;
     CoreSetLibraryKind(LibraryKind::Interface);
     MsgClearRecordedWarnings();
-    a_ = OpenFull();
-    b_ = OpenFull();
-    ASSERT_TRUE(a_ && b_);
     ASSERT_TRUE(PathCreateMachineDataDir(a()));
     std::array<WCHAR, MAX_PATH> folder{};
     ASSERT_GT(PathGetDataDir(folder.data(), MAX_PATH, a()), 0u);
@@ -76,10 +74,8 @@ class PresetsTest : public RulesTest {
   }
   void TearDown() override {
     CoreSetLibraryKind(LibraryKind::Interface);
-    RulesTest::TearDown();
+    TwoContextsTest::TearDown();
   }
-  DriverContext* a() { return a_.get(); }
-  DriverContext* b() { return b_.get(); }
   std::u16string Key(int n, const char16_t* part = u"") {
     return u"PresetList" + std::u16string(1, static_cast<char16_t>(u'0' + n)) + part;
   }
@@ -111,7 +107,6 @@ class PresetsTest : public RulesTest {
       }
     FAIL() << "no module row without an event hook";
   }
-  ContextPtr a_, b_;
   std::u16string folder_, ini_;
 };
 

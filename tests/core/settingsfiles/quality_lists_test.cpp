@@ -48,14 +48,12 @@ std::int64_t Signed(DriverContext* ctx, std::uint16_t id) {
   return static_cast<std::int8_t>(ItmGetRawValue(ctx, id) & 0xFF);
 }
 
-class QualityListsTest : public RulesTest {
+class QualityListsTest : public TwoContextsTest {
  protected:
   void SetUp() override {
-    RulesTest::SetUp();
+    TwoContextsTest::SetUp();
+    if (HasFatalFailure()) return;
     CoreSetLibraryKind(LibraryKind::Interface);
-    a_ = OpenFull();
-    b_ = OpenFull();
-    ASSERT_TRUE(a_ && b_);
     ASSERT_TRUE(PathCreateMachineDataDir(a()));
     std::array<WCHAR, MAX_PATH> folder{};
     ASSERT_GT(PathGetDataDir(folder.data(), MAX_PATH, a()), 0u);
@@ -64,10 +62,8 @@ class QualityListsTest : public RulesTest {
   }
   void TearDown() override {
     CoreSetLibraryKind(LibraryKind::Interface);
-    RulesTest::TearDown();
+    TwoContextsTest::TearDown();
   }
-  DriverContext* a() { return a_.get(); }
-  DriverContext* b() { return b_.get(); }
   std::u16string ReadIni(const char16_t* key) {
     WCHAR out[300] = {};
     IniReadString(kSamplePrinter, key, u"<none>", out, 300, ini_.c_str());
@@ -90,7 +86,6 @@ class QualityListsTest : public RulesTest {
     EXPECT_TRUE(PathSetQualityExtension(copy.data(), named.data(), MAX_PATH));
     return copy.data();
   }
-  ContextPtr a_, b_;
   std::u16string folder_, ini_;
 };
 

@@ -51,21 +51,13 @@ std::string FileBytes(const WCHAR* path) {
   return bytes;
 }
 
-class StampsTest : public RulesTest {
+class StampsTest : public TwoContextsTest {
  protected:
   void SetUp() override {
-    RulesTest::SetUp();
-    a_ = OpenFull();
-    b_ = OpenFull();
-    ASSERT_TRUE(a_ && b_);
-    std::u16string folder = Ini();
-    ASSERT_NE(folder.rfind(u'\\'), std::u16string::npos);
-    folder.resize(folder.rfind(u'\\'));
-    CreateDirectoryW(folder.c_str(), nullptr);
+    TwoContextsTest::SetUp();
+    if (HasFatalFailure()) return;
+    CreateSettingsIniFolder();
   }
-  DriverContext* a() { return a_.get(); }
-  DriverContext* b() { return b_.get(); }
-  const WCHAR* Ini() { return CtxGetSettingsIniPath(a()); }
   static std::u16string Section(std::int32_t n) {
     const std::string digits = std::to_string(n);
     return u"Stamp" + std::u16string(digits.begin(), digits.end()) + u"us";
@@ -88,7 +80,6 @@ class StampsTest : public RulesTest {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(ctx->devmode);
     return std::vector<std::uint8_t>(bytes, bytes + DmGetRecordSize());
   }
-  ContextPtr a_, b_;
 };
 
 TEST_F(StampsTest, AStoredStampAppliesInAnotherContextAndRaisesTheCountOnlyPastItsEnd) {
