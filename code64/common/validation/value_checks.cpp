@@ -95,7 +95,11 @@ void RepairPreset(std::uint64_t value, DriverContext* ctx) {
 std::int32_t Governed(std::uint16_t item, DriverContext* ctx, bool typeWordToo, ItemDescriptor** descriptor,
                       const OptionNode** node) {
     *descriptor = ItmFindDescriptor(ctx, item);
-    if (!*descriptor || (*descriptor)->node == 0) return kCheckNoOption;
+    if (!*descriptor) return kCheckNoOption;
+    // An item whose row names no option node is still governed where the description
+    // declares an option in the item's own slot (a sister model's option); elsewhere its
+    // validator tests it.
+    if ((*descriptor)->node == 0 && !DescFindOptionNode(item, ctx)) return kCheckNoOption;
     *node = DescFindActiveOptionNode(item, ctx);
     if (!*node) return kCheckNoActiveNode;
     if (typeWordToo && DescGetOptionTypeWord(item, ctx) == kOptionTypeUnknown) return kCheckNoActiveNode;
