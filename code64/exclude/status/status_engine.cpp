@@ -245,6 +245,7 @@ void AfterSet(DriverContext* ctx, const StatusRow& row, const void* record, std:
     }
     if (ApiGetVersion() < 6 && row.id == 35) ItmSetRawValue(ctx, ITM_zdmUseUserMacro, 1);
     ApiNormalizeDevmode(ctx, nullptr);
+    ApiReapplyQueuedStores(ctx);
     CtxFireRevalidateEvent(ctx);
     if (changed) BuildChangedBitmap(ctx, row, record, changed, before);
     if (uiMode) ItmSetRawValue(ctx, ITM_zdmUIModeChange, 1);

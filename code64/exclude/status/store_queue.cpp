@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "items/item_access.h"
+#include "items/item_ids.h"
 #include "paths/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/ini_access.h"
@@ -12,6 +13,8 @@
 
 namespace zunt::api {
 namespace {
+
+constexpr std::uint32_t kLastActionItem = 226;  // zdmAction15: the last bit of the action word
 
 thread_local StoreQueue* tOpenQueue = nullptr;
 thread_local DriverContext* tOpenContext = nullptr;
@@ -57,6 +60,15 @@ void PutBack(const Previous& previous) {
     if (!previous.inIni) return;
     IniWriteString(previous.section.c_str(), previous.key.c_str(), previous.present ? previous.text.c_str() : nullptr,
                    previous.path.c_str());
+}
+
+// Whether the load of the stored items reads this store back into the item: its own
+// store, or for the action bits the one word under "zdmAction".
+bool LoadReadsBack(DriverContext* ctx, const StoreQueue::Entry& entry) {
+    const ItemDescriptor* live = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(entry.item.id));
+    if (!live || live->storageKind != entry.item.storageKind) return false;
+    if (entry.item.id >= ITM_zdmActionSecurity && entry.item.id <= kLastActionItem) return entry.key == u"zdmAction";
+    return live->storageName && entry.key == live->storageName;
 }
 
 }  // namespace
@@ -106,6 +118,16 @@ int ApiQueueItemStore(DriverContext* ctx, const ItemDescriptor& item, const WCHA
         return 1;
     }
     return WriteEntry(ctx, ctx->hPrinter, entry);
+}
+
+void ApiReapplyQueuedStores(DriverContext* ctx) {
+    if (!tOpenQueue || tOpenContext != ctx) return;
+    for (const StoreQueue::Entry& entry : tOpenQueue->entries_) {
+        if (!LoadReadsBack(ctx, entry)) continue;
+        ItemDescriptor probe = entry.item;
+        if (std::uint8_t* member = ItmGetMemberAddress(ctx, &probe))
+            std::memcpy(member, entry.bytes.data(), entry.bytes.size());
+    }
 }
 
 }  // namespace zunt::api

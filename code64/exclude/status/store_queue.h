@@ -31,6 +31,7 @@ class StoreQueue {
 
  private:
     friend int ApiQueueItemStore(DriverContext*, const ItemDescriptor&, const WCHAR*, const WCHAR*);
+    friend void ApiReapplyQueuedStores(DriverContext*);
     DriverContext* ctx_;
     StoreQueue* outer_;
     std::vector<Entry> entries_;
@@ -40,5 +41,10 @@ class StoreQueue {
 // the descriptor says; queued while a StoreQueue of the context is open. 1 queued or
 // written, 0 when a direct write failed.
 int ApiQueueItemStore(DriverContext* ctx, const ItemDescriptor& item, const WCHAR* key, const WCHAR* iniPath);
+
+// A merge inside a set loads the stored items again, from stores the queue has not
+// written yet: this puts the queued values back into the items whose load reads those
+// stores, as if they had been written first. Nothing happens outside a set.
+void ApiReapplyQueuedStores(DriverContext* ctx);
 
 }  // namespace zunt::api
