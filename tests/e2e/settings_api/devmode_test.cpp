@@ -133,5 +133,57 @@ TEST_F(SettingsDevmodeTest, RestoringTheQualityCopyKeepsOtherChanges) {
     api_.Disable(h);
 }
 
+// A sister model whose image printing (a quality item) and output direction (not one)
+// are options of their own.
+TEST_F(SettingsDevmodeTest, RestoringTheQualityCopyPutsBackOnlyQualityItems) {
+    UseDescription([](std::string& text) {
+        ReplaceOnce(text, "*% ---------------------------------------------------------------- Rules\n",
+                    "*OpenUI *ZUD_ImagePrint: Boolean\n*DefaultZUD_ImagePrint: False\n*CloseUI\n"
+                    "*OpenUI *ZUD_OutputDirection: Boolean\n*DefaultZUD_OutputDirection: False\n*CloseUI\n\n"
+                    "*% ---------------------------------------------------------------- Rules\n");
+    });
+    ZuntDrvHandle h = Open();
+    ASSERT_EQ(Value(h, 49), 0);
+    ASSERT_EQ(Value(h, 22), 0);
+    EXPECT_EQ(api_.SaveQualityData(h), 1);
+    ASSERT_EQ(Set(h, 49, 1), 0);
+    ASSERT_EQ(Set(h, 22, 1), 0);
+    EXPECT_EQ(api_.RestoreQualityData(h), 1);
+    EXPECT_EQ(Value(h, 49), 0);
+    EXPECT_EQ(Value(h, 22), 1);
+    api_.Disable(h);
+}
+
+// A sister model with a staple switch that landscape pages disable.
+TEST_F(SettingsDevmodeTest, ADisabledStapleSwitchKeepsTheStapleType) {
+    UseDescription([](std::string& text) {
+        ReplaceOnce(text, "*% ---------------------------------------------------------------- Rules\n",
+                    "*OpenUI *ZUD_Staple: Boolean\n*DefaultZUD_Staple: False\n*CloseUI\n\n"
+                    "*% ---------------------------------------------------------------- Rules\n"
+                    "*Judge 40=StapleOffTurned: ZUD_Orientation == DMORIENT_LANDSCAPE\n");
+        ReplaceOnce(text, "*Exclusive: {\n", "*Exclusive: {\n  ZUD_Staple NULL StapleOffTurned NULL NULL NULL NULL NULL\n");
+    });
+    constexpr std::size_t kStapleType = 542;  // zdmStapleType, u16
+    const auto stapleType = [](const std::vector<std::uint8_t>& dm) {
+        return static_cast<std::uint16_t>(dm[kStapleType] | dm[kStapleType + 1] << 8);
+    };
+    const auto merge = [&](ZuntDrvHandle h, std::uint16_t type) {
+        auto in = Devmode(h, kZuntDrvDevmodeRecompute);
+        in[kStapleType] = static_cast<std::uint8_t>(type);
+        in[kStapleType + 1] = static_cast<std::uint8_t>(type >> 8);
+        std::vector<std::uint8_t> out(kZuntDrvDevmodeSize);
+        EXPECT_EQ(api_.GetDevmodeEx(h, 8, out.data(), in.data()), kZuntDrvDevmodeSize);
+        return stapleType(out);
+    };
+    ZuntDrvHandle h = Open();
+    // Portrait: the switch is enabled and the caller's staple type is taken.
+    EXPECT_EQ(merge(h, 33), 33);
+    // Landscape disables the switch: the type it held stays through the merge.
+    ASSERT_EQ(Set(h, 6, DMORIENT_LANDSCAPE), 0);
+    EXPECT_EQ(merge(h, 49), 33);
+    EXPECT_EQ(stapleType(Devmode(h, kZuntDrvDevmodeRecompute)), 33);
+    api_.Disable(h);
+}
+
 }  // namespace
 }  // namespace zunt::e2e

@@ -6,7 +6,25 @@
 namespace zunt::e2e {
 namespace {
 
-using SingleValueTest = SettingsApiTest;
+class SingleValueTest : public SettingsApiTest {
+ protected:
+    // A sister model that declares the options the sample lacks: page separation fixed
+    // off, colour matching with its kind, the job-complete notice and the proof print.
+    static void SisterOptions(std::string& text);
+};
+
+void SingleValueTest::SisterOptions(std::string& text) {
+    ReplaceOnce(text, "*% ---------------------------------------------------------------- Rules\n",
+                "*% Page separation is not offered on this model: fixed off.\n"
+                "*OpenUI *ZUD_PageSeparation: Numeric\n*NumericValue: \"1 0 0 0 1 1 1 1\"\n*CloseUI\n"
+                "*OpenUI *ZUD_ColorMatching: Boolean\n*DefaultZUD_ColorMatching: False\n*CloseUI\n"
+                "*OpenUI *ZUD_ICMType: PickOne\n"
+                "*ZUD_ICMType: IDList { IDS_ICMTYPE_HOST IDS_ICMTYPE_DRIVER IDS_ICMTYPE_PRINTER }\n"
+                "*DefaultZUD_ICMType: IDS_ICMTYPE_DRIVER\n*CloseUI\n"
+                "*OpenUI *ZUD_JobCompleteNotice: Boolean\n*DefaultZUD_JobCompleteNotice: False\n*CloseUI\n"
+                "*OpenUI *ZUD_ActionProof: Boolean\n*DefaultZUD_ActionProof: False\n*CloseUI\n\n"
+                "*% ---------------------------------------------------------------- Rules\n");
+}
 
 // Each member as the sample printer offers it: whether its get answers (its gate holds)
 // and whether the value it holds can be set back (its option is offered).
@@ -74,6 +92,70 @@ TEST_F(SingleValueTest, PageSeparationFollowsTheFunctionBit) {
     api_.Disable(h);
 }
 
+TEST_F(SingleValueTest, PageSeparationThatTheModelForbidsIsUndoneAfterTheSet) {
+    UseDescription(SisterOptions);
+    ZuntDrvHandle h = Open();
+    EXPECT_EQ(api_.GetStatus(h, 73, nullptr, 0), -1);  // API function bit 0x200 not set
+    EXPECT_EQ(Set(h, 73, 0), -1);
+    api_.Disable(h);
+
+    SetModelValue(u"ZUNTAPIFunc1", u"512");
+    h = Open();
+    // The handler writes 1 without a rule check, but the device mode is checked after
+    // every set: this model's option allows only 0, so 1 comes back as 0 and the verify
+    // refuses the set, which leaves the device mode as it was.
+    const auto before = Devmode(h);
+    EXPECT_EQ(Set(h, 73, 1), -1);
+    EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorRefused);
+    EXPECT_EQ(Value(h, 73), 0);
+    const auto after = Devmode(h);
+    EXPECT_EQ(after, before) << Differences(after, before);
+    EXPECT_EQ(Set(h, 73, 0), 0);
+    api_.Disable(h);
+}
+
+TEST_F(SingleValueTest, TheColourMatchingKindNeedsColourMatchingOn) {
+    UseDescription(SisterOptions);
+    ZuntDrvHandle h = Open();
+    EXPECT_EQ(List(h, 277), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(Value(h, 265), 0);
+    EXPECT_EQ(Value(h, 266), 1);
+    // Capability 277 answers, but with item 130 at 0 the kind cannot be set.
+    EXPECT_EQ(Set(h, 266, 2), -1);
+    EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorRefused);
+    EXPECT_EQ(Value(h, 266), 1);
+    ASSERT_EQ(Set(h, 265, 1), 0);
+    EXPECT_EQ(Set(h, 266, 2), 0);
+    EXPECT_EQ(Value(h, 266), 2);
+    EXPECT_EQ(Set(h, 266, 5), -1);  // not a value of the option
+    api_.Disable(h);
+}
+
+TEST_F(SingleValueTest, JobCompleteNoticeAnswersWhereTheModelOffersIt) {
+    UseDescription(SisterOptions);
+    ZuntDrvHandle h = Open();
+    EXPECT_EQ(api_.GetStatus(h, 52, nullptr, 0), 32);
+    EXPECT_EQ(Set(h, 52, 1), 0);
+    EXPECT_EQ(Value(h, 52), 1);
+    api_.Disable(h);
+}
+
+TEST_F(SingleValueTest, ProofPrintRewritesOnlyItsBitOfTheStoredActionWord) {
+    UseDescription(SisterOptions);
+    // The actions stored before: secure print and save (bits 0 and 8).
+    ASSERT_TRUE(WritePrivateProfileStringW(kPrinterW, u"zdmAction", u"257", SettingsIni().c_str()));
+    ZuntDrvHandle h = Open();
+    ASSERT_EQ(Value(h, 31), 1);
+    ASSERT_EQ(Value(h, 77), 1);
+    ASSERT_EQ(Value(h, 30), 0);
+    ASSERT_EQ(Set(h, 30, 1), 0);
+    EXPECT_EQ(ReadSetting(u"zdmAction"), u"259");  // 0x103
+    ASSERT_EQ(Set(h, 30, 0), 0);
+    EXPECT_EQ(ReadSetting(u"zdmAction"), u"257");  // 0x101
+    EXPECT_EQ(Value(h, 31), 1);
+    api_.Disable(h);
+}
+
 TEST_F(SingleValueTest, ResolutionAsAListOfCodes) {
     ZuntDrvHandle h = Open();
     const auto codes = List(h, 54);
@@ -103,6 +185,26 @@ TEST_F(SingleValueTest, ResolutionAsANumber) {
     const std::int64_t value = Value(h, 34);
     EXPECT_GE(value, 0);
     EXPECT_EQ(api_.GetStatus(h, 34, nullptr, 0), 32);
+    api_.Disable(h);
+}
+
+TEST_F(SingleValueTest, ResolutionAsANumberOfZero) {
+    // A resolution option that allows only 0: the check of every default build and
+    // merge puts the destination resolution to 0, and no resolution can be named.
+    UseDescription([](std::string& text) {
+        ReplaceOnce(text,
+                    "*OpenUI *ZUD_Resolution: PickOne\n*ZUD_Resolution IDS_RESO_600DPI: \"\"\n"
+                    "*ZUD_Resolution IDS_RESO_300DPI: \"\"\n*DefaultZUD_Resolution: IDS_RESO_600DPI\n",
+                    "*OpenUI *ZUD_Resolution: Numeric\n*NumericValue: \"1 0 0 0 1 1 1 1\"\n");
+    });
+    ZuntDrvHandle h = Open();
+    EXPECT_EQ(api_.GetStatus(h, 34, nullptr, 0), 32);
+    StatusValueRecord record{0, 0xA5A5A5A5, {}};
+    EXPECT_EQ(api_.GetStatus(h, 34, &record, 0), -1);
+    EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorGeneral);
+    EXPECT_EQ(record.value, 0xA5A5A5A5u);
+    EXPECT_EQ(Set(h, 34, 3), -1);
+    EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorGeneral);
     api_.Disable(h);
 }
 
