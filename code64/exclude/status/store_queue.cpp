@@ -62,11 +62,13 @@ void PutBack(const Previous& previous) {
                    previous.path.c_str());
 }
 
-// Whether the load of the stored items reads this store back into the item: its own
-// store, or for the action bits the one word under "zdmAction".
+// Whether the merge's load of the stored items (the device-mode items kept in the
+// settings INI) reads this store back into the item: its own key, or for the action bits
+// the one word under "zdmAction".
 bool LoadReadsBack(DriverContext* ctx, const StoreQueue::Entry& entry) {
     const ItemDescriptor* live = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(entry.item.id));
-    if (!live || live->storageKind != entry.item.storageKind) return false;
+    if (!live || live->storageKind != kStorageSettingsIni || entry.item.storageKind != kStorageSettingsIni) return false;
+    if (ItmTypeSection(live->type) != 1) return false;
     if (entry.item.id >= ITM_zdmActionSecurity && entry.item.id <= kLastActionItem) return entry.key == u"zdmAction";
     return live->storageName && entry.key == live->storageName;
 }
