@@ -1,12 +1,11 @@
 // Critical sections: a recursive lock owned by a thread. The lock lives on the heap behind
 // the record's LockSemaphore field, so the record keeps Windows' size.
-#include <unistd.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 #include "base/errors.h"
+#include "host/process_ids.h"
 #include "sync/sync.h"
 
 namespace {
@@ -80,7 +79,7 @@ DWORD WINAPI SetCriticalSectionSpinCount(LPCRITICAL_SECTION section, DWORD spinC
 void WINAPI EnterCriticalSection(LPCRITICAL_SECTION section) {
   if (!section) return;
   SectionLock& l = *LockOf(section);
-  pid_t self = gettid();
+  pid_t self = zunt::win::HostThreadId();
   std::unique_lock<std::mutex> guard(l.lock);
   if (l.owner != self) {
     l.freed.wait(guard, [&] { return l.owner == 0; });
@@ -93,7 +92,7 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION section) {
 BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION section) {
   if (!section) return FALSE;
   SectionLock& l = *LockOf(section);
-  pid_t self = gettid();
+  pid_t self = zunt::win::HostThreadId();
   std::lock_guard<std::mutex> guard(l.lock);
   if (l.owner != self && l.owner != 0) return FALSE;
   l.owner = self;
@@ -108,7 +107,7 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION section) {
   std::lock_guard<std::mutex> guard(l.lock);
   // ZUNT-DEPARTURE: a leave by a thread that does not own the section, which would
   // corrupt it on Windows, is ignored so the owner keeps a consistent count.
-  if (l.owner != gettid()) return;
+  if (l.owner != zunt::win::HostThreadId()) return;
   if (--l.count == 0) {
     l.owner = 0;
     l.freed.notify_one();

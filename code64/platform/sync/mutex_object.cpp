@@ -1,7 +1,9 @@
 #include "sync/mutex_object.h"
 
 #include <pthread.h>
-#include <unistd.h>  // getpid, gettid: owners are processes and threads
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include "host/host_file.h"
 #include "host/host_lock.h"
 #include "host/host_paths.h"
+#include "host/process_ids.h"
 #include "sync/sync.h"
 
 namespace zunt::win {
@@ -74,7 +77,7 @@ Registry& TheRegistry() {
 struct OwnedByThread {
   std::vector<std::shared_ptr<MutexObject>> owned;
   ~OwnedByThread() {
-    pid_t self = gettid();
+    pid_t self = HostThreadId();
     auto doomed = std::move(owned);
     for (auto& m : doomed) m->AbandonBy(self);
   }
@@ -117,13 +120,28 @@ bool SomeoneHoldsOpen(int fd) { return RangeLockedElsewhere(fd, kPresenceByte, 1
 
 bool HoldOpen(int fd) { return HoldRangeShared(fd, kPresenceByte, 1); }
 
+// The marker shared with the other processes through a mapping of the lock file, so that
+// writing and reading it cost no system call while the lock is taken and given back.
+// The file is made long enough first (under the namespace lock, by whoever opens it).
+// Null when it cannot be mapped: the marker is then read and written through the file.
+char* MapMarker(int fd) {
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return nullptr;
+  if (st.st_size < static_cast<off_t>(kMarkerSize) && ftruncate(fd, kMarkerSize) != 0) return nullptr;
+  void* view = mmap(nullptr, kMarkerSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return view == MAP_FAILED ? nullptr : static_cast<char*>(view);
+}
+
 }  // namespace
 
-MutexObject::MutexObject(std::string lockFile, int fd) : process_(getpid()), lockFile_(std::move(lockFile)), fd_(fd) {}
+MutexObject::MutexObject(std::string lockFile, int fd)
+    : process_(HostProcessId()), lockFile_(std::move(lockFile)), fd_(fd), marker_(MapMarker(fd)) {}
 
 MutexObject::~MutexObject() {
   // A forked child's copies of the descriptor were closed at fork.
-  if (lockFile_.empty() || process_ != getpid()) return;
+  if (lockFile_.empty() || process_ != HostProcessId()) return;
+  if (marker_) munmap(marker_, kMarkerSize);
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
   auto it = r.named.find(lockFile_);
@@ -144,7 +162,7 @@ void MutexObject::TakeInitialOwnership() {
     if (LockHostFile(fd_, true, false) != FileLockResult::Taken) return;  // cannot happen for a fresh object
     WriteMarker(true);
   }
-  BecomeOwner(gettid());
+  BecomeOwner(HostThreadId());
 }
 
 MutexObject::FileLock MutexObject::LockFile(DWORD milliseconds) {
@@ -164,26 +182,32 @@ MutexObject::FileLock MutexObject::LockFile(DWORD milliseconds) {
 void MutexObject::WriteMarker(bool held) {
   char record[kMarkerSize];
   std::memset(record, ' ', sizeof record);
-  int n = held ? std::snprintf(record, sizeof record, "held pid=%d tid=%d", static_cast<int>(getpid()),
-                               static_cast<int>(gettid()))
+  int n = held ? std::snprintf(record, sizeof record, "held pid=%d tid=%d", static_cast<int>(HostProcessId()),
+                               static_cast<int>(HostThreadId()))
                : std::snprintf(record, sizeof record, "free");
   record[n] = ' ';
   record[kMarkerSize - 1] = '\n';
+  if (marker_) {
+    std::memcpy(marker_, record, sizeof record);
+    return;
+  }
   // A marker that cannot be written only loses the abandoned report.
   WriteHostBytesAt(fd_, record, sizeof record, 0);
 }
 
 bool MutexObject::MarkerSaysHeld() {
   char head[4] = {};
-  return ReadHostBytesAt(fd_, head, sizeof head, 0) && std::memcmp(head, "held", 4) == 0;
+  if (marker_) std::memcpy(head, marker_, sizeof head);
+  else if (!ReadHostBytesAt(fd_, head, sizeof head, 0)) return false;
+  return std::memcmp(head, "held", 4) == 0;
 }
 
 DWORD MutexObject::Acquire(DWORD milliseconds) {
-  if (process_ != getpid()) {
+  if (process_ != HostProcessId()) {
     SetCallError(ERROR_INVALID_HANDLE, "WaitForSingleObject");
     return WAIT_FAILED;
   }
-  const pid_t self = gettid();
+  const pid_t self = HostThreadId();
   const bool timed = milliseconds != INFINITE;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timed ? milliseconds : 0);
 
@@ -228,14 +252,14 @@ DWORD MutexObject::Acquire(DWORD milliseconds) {
 }
 
 bool MutexObject::Release() {
-  if (process_ != getpid()) {
+  if (process_ != HostProcessId()) {
     SetCallError(ERROR_INVALID_HANDLE, "ReleaseMutex");
     return false;
   }
   std::shared_ptr<MutexObject> keep;  // dropped after the lock: it may be the last reference
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (owner_ != gettid() || count_ == 0) {
+    if (owner_ != HostThreadId() || count_ == 0) {
       SetCallError(ERROR_NOT_OWNER, "ReleaseMutex");
       return false;
     }
@@ -253,7 +277,7 @@ bool MutexObject::Release() {
 }
 
 void MutexObject::AbandonBy(pid_t thread) {
-  if (process_ != getpid()) return;
+  if (process_ != HostProcessId()) return;
   std::lock_guard<std::mutex> guard(lock_);
   if (owner_ != thread) return;
   if (lockFile_.empty()) abandoned_ = true;

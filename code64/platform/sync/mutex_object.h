@@ -47,6 +47,7 @@ class MutexObject : public std::enable_shared_from_this<MutexObject> {
   const pid_t process_;      // a forked child may not use its parent's objects
   const std::string lockFile_;
   const int fd_;
+  char* const marker_;       // the lock file's marker, mapped; null: through the file
   std::mutex lock_;
   std::condition_variable changed_;
   pid_t owner_ = 0;          // thread id of the owner, 0 when free in this process
