@@ -225,11 +225,12 @@ DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out) {
       for (char& c : exact)
         if (c == '\\') c = '/';
       std::string candidate = host + "/" + exact;
-      if (HostPathExists(candidate, false)) {
+      if (HostPathInfo found; StatHostPath(candidate, found, false)) {
         out.host = std::move(candidate);
         out.windows = std::move(norm);
         if (trailing) out.windows += u'\\';
         out.exists = true;
+        out.plainFile = found.regular;
         return ERROR_SUCCESS;
       }
       size_t leaf = norm.rfind(u'\\');
@@ -279,6 +280,7 @@ DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out) {
   out.windows = std::move(windows);
   if (trailing) out.windows += u'\\';
   out.exists = exists;
+  out.plainFile = false;  // not known without one more look
   return ERROR_SUCCESS;
 }
 

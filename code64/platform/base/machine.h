@@ -56,6 +56,7 @@ struct MappedPath {
   std::string host;           // host path
   std::u16string windows;     // normalised Windows path, on-disk case where it exists
   bool exists = false;        // the whole path exists
+  bool plainFile = false;     // it exists as a regular file, not through a link
 };
 DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out);
 DWORD MapWindowsPath(const WCHAR* windowsPath, MappedPath& out);

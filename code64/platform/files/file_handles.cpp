@@ -11,6 +11,7 @@
 #include "files/file_metadata.h"
 #include "files/file_paths.h"
 #include "files/files.h"
+#include "files/share_modes.h"
 #include "host/host_errors.h"
 #include "security/security_internal.h"
 
@@ -67,8 +68,10 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
   if (disposition == TRUNCATE_EXISTING && !(access & FILE_WRITE_DATA)) return FailHandle(ERROR_INVALID_PARAMETER);
 
   struct stat st {};
-  bool exists = path.exists && stat(path.host.c_str(), &st) == 0;  // links are followed
+  // A plain file as found by the path's lookup needs no second look; links are followed.
+  bool exists = path.exists && (path.plainFile || stat(path.host.c_str(), &st) == 0);
   if (path.exists && !exists) return FailHandle(ERROR_FILE_NOT_FOUND);  // dangling link
+  if (path.plainFile) st.st_mode = S_IFREG;
 
   auto file = std::make_shared<FileObject>();
   file->host = path.host;
@@ -111,9 +114,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
   }
   // The leaf is what can be missing here: the folder was found above.
   if (!file->fd.Valid()) return FailHandle(ErrorFromErrno(errno, MissingIs::File, ERROR_ACCESS_DENIED));
-  if (fstat(file->fd.Get(), &st) != 0) return FailHandle(ERROR_ACCESS_DENIED);
 
-  if (DWORD err = file->share.Acquire(st, access, shareMode); err != ERROR_SUCCESS) {
+  if (DWORD err = TakeShareState(file->fd.Get(), access, shareMode); err != ERROR_SUCCESS) {
     if (created) unlink(path.host.c_str());
     file->deleteOnClose = false;
     return FailHandle(err);

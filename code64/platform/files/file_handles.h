@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/kernel_object.h"
-#include "files/share_modes.h"
 #include "host/unique_fd.h"
 
 namespace zunt::win {
@@ -16,8 +15,8 @@ struct FileObject : KernelObject {
   DWORD access = 0;  // mapped rights
   bool directory = false;
   bool deleteOnClose = false;
-  bool archiveMarked = false;  // ARCHIVE already set since the open
-  ShareLock share;
+  bool archiveMarked = false;  // ARCHIVE already set since the open (the descriptor
+                               // also holds the share state: files/share_modes.h)
 
   ObjectKind Kind() const override { return ObjectKind::File; }
   ~FileObject() override;

@@ -73,7 +73,7 @@ BOOL WINAPI DeleteFileW(LPCWSTR fileName) {
   if (!link && (WindowsAttributesOf(path.host, st) & FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED);
   if (DWORD err = CheckDeleteAccess(path.host); err != ERROR_SUCCESS) return Fail(err);
   if (!link)
-    if (DWORD err = ProbeDeleteAccess(st); err != ERROR_SUCCESS) return Fail(err);
+    if (DWORD err = ProbeDeleteAccess(path.host, st); err != ERROR_SUCCESS) return Fail(err);
   if (unlink(path.host.c_str()) != 0) return Fail(ERROR_ACCESS_DENIED);
   return TRUE;
 }
@@ -88,8 +88,7 @@ BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIf
   if (DWORD err = CheckFileAccess(source.host, FILE_GENERIC_READ); err != ERROR_SUCCESS) return Fail(err);
   UniqueFd in(open(source.host.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.Get() < 0) return Fail(ERROR_ACCESS_DENIED);
-  ShareLock readLock;
-  if (DWORD err = readLock.Acquire(sst, FILE_GENERIC_READ, FILE_SHARE_READ); err != ERROR_SUCCESS) return Fail(err);
+  if (DWORD err = TakeShareState(in.Get(), FILE_GENERIC_READ, FILE_SHARE_READ); err != ERROR_SUCCESS) return Fail(err);
 
   struct stat tst {};
   bool targetExists = target.exists && stat(target.host.c_str(), &tst) == 0;
@@ -103,12 +102,10 @@ BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIf
   } else {
     if (DWORD err = CheckFileAccess(HostParent(target.host), FILE_ADD_FILE); err != ERROR_SUCCESS) return Fail(err);
   }
-  UniqueFd out(open(target.host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (targetExists ? 0 : O_EXCL), 0666));
+  // Read-write: the share state is held as read locks on the descriptor.
+  UniqueFd out(open(target.host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (targetExists ? 0 : O_EXCL), 0666));
   if (out.Get() < 0) return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
-  struct stat ost {};
-  fstat(out.Get(), &ost);
-  ShareLock writeLock;
-  if (DWORD err = writeLock.Acquire(ost, FILE_GENERIC_WRITE | DELETE, 0); err != ERROR_SUCCESS) {
+  if (DWORD err = TakeShareState(out.Get(), FILE_GENERIC_WRITE | DELETE, 0); err != ERROR_SUCCESS) {
     if (!targetExists) unlink(target.host.c_str());
     return Fail(err);
   }
@@ -142,7 +139,7 @@ BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD fla
   if (lstat(source.host.c_str(), &sst) != 0) return Fail(ERROR_FILE_NOT_FOUND);
   if (DWORD err = CheckDeleteAccess(source.host); err != ERROR_SUCCESS) return Fail(err);
   if (!S_ISLNK(sst.st_mode))
-    if (DWORD err = ProbeDeleteAccess(sst); err != ERROR_SUCCESS) return Fail(err);
+    if (DWORD err = ProbeDeleteAccess(source.host, sst); err != ERROR_SUCCESS) return Fail(err);
 
   std::string destination = target.host;
   struct stat tst {};
@@ -158,7 +155,7 @@ BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD fla
       if (S_ISDIR(tst.st_mode) || S_ISDIR(sst.st_mode)) return Fail(ERROR_ACCESS_DENIED);
       if (WindowsAttributesOf(target.host, tst) & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
       if (DWORD err = CheckDeleteAccess(target.host); err != ERROR_SUCCESS) return Fail(err);
-      if (DWORD err = ProbeDeleteAccess(tst); err != ERROR_SUCCESS) return Fail(err);
+      if (DWORD err = ProbeDeleteAccess(target.host, tst); err != ERROR_SUCCESS) return Fail(err);
     }
   } else {
     DWORD right = S_ISDIR(sst.st_mode) ? FILE_ADD_SUBDIRECTORY : FILE_ADD_FILE;
@@ -198,7 +195,7 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR pathName) {
   if (WindowsAttributesOf(path.host, st) & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
   if (DWORD err = CheckDeleteAccess(path.host); err != ERROR_SUCCESS) return Fail(err);
   if (!DirectoryIsEmpty(path.host)) return Fail(ERROR_DIR_NOT_EMPTY);
-  if (DWORD err = ProbeDeleteAccess(st); err != ERROR_SUCCESS) return Fail(err);
+  if (DWORD err = ProbeDeleteAccess(path.host, st); err != ERROR_SUCCESS) return Fail(err);
   if (rmdir(path.host.c_str()) != 0) return Fail(errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY : ERROR_ACCESS_DENIED);
   return TRUE;
 }

@@ -97,4 +97,13 @@ bool HoldRangeShared(int fd, int64_t start, int64_t length) {
   return fcntl(fd, F_OFD_SETLK, &hold) == 0;
 }
 
+void DropRange(int fd, int64_t start, int64_t length) {
+  struct flock drop {};
+  drop.l_type = F_UNLCK;
+  drop.l_whence = SEEK_SET;
+  drop.l_start = static_cast<off_t>(start);
+  drop.l_len = static_cast<off_t>(length);
+  fcntl(fd, F_OFD_SETLK, &drop);
+}
+
 }  // namespace zunt::win

@@ -57,5 +57,7 @@ std::string LockPathFor(std::string_view prefix, std::string_view name);
 std::optional<bool> RangeLockedElsewhere(int fd, int64_t start, int64_t length);
 // Takes a shared lock on the bytes of the range for `fd`'s description.
 bool HoldRangeShared(int fd, int64_t start, int64_t length);
+// Drops the locks of `fd`'s description on the bytes of the range.
+void DropRange(int fd, int64_t start, int64_t length);
 
 }  // namespace zunt::win

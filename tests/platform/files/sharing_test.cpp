@@ -1,10 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 
+#include "base/machine.h"
 #include "file_test_support.h"
+#include "files/share_modes.h"
+#include "host/host_lock.h"
 
 namespace zunt::test {
 namespace {
@@ -97,6 +103,75 @@ TEST_F(Sharing, EnforcedBetweenProcesses) {
   EXPECT_EQ(InChild(tryRead), 2);
   CloseHandle(exclusive);
   EXPECT_EQ(InChild(tryRead), 0);
+}
+
+// Opens started at the same moment in several processes: of opens that refuse each other
+// exactly one gets the file, and opens that share it never turn each other away.
+TEST_F(Sharing, RacingOpensKeepTheirSemantics) {
+  constexpr int kRacers = 6;
+  struct Race {
+    DWORD access, share;
+    int winners;
+  } races[] = {{R | W, 0, 1}, {W, SR, 1}, {W, SR | SW, kRacers}, {R, SR, kRacers}};
+  // The racers spin on a shared counter until all are there, so their opens overlap.
+  auto* arrived = static_cast<std::atomic<int>*>(
+      mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(arrived, MAP_FAILED);
+  const WCHAR* name = name_;
+  for (const Race& race : races) {
+    for (int round = 0; round < 8; ++round) {
+      SCOPED_TRACE(testing::Message() << std::hex << race.access << "/" << race.share << " round " << round);
+      arrived->store(0);
+      int told[2], done[2];
+      ASSERT_EQ(pipe(told), 0);
+      ASSERT_EQ(pipe(done), 0);
+      pid_t racers[kRacers];
+      for (pid_t& pid : racers) {
+        pid = fork();
+        if (pid == 0) {
+          arrived->fetch_add(1);
+          while (arrived->load() < kRacers) {
+          }
+          HANDLE h = CreateFileW(name, race.access, race.share, nullptr, OPEN_EXISTING, 0, nullptr);
+          char c = h != INVALID_HANDLE_VALUE ? 'y' : GetLastError() == ERROR_SHARING_VIOLATION ? 'n' : 'e';
+          if (write(told[1], &c, 1) != 1) _exit(1);
+          close(done[1]);
+          (void)!read(done[0], &c, 1);  // holds the file until the parent has counted
+          if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+          _exit(0);
+        }
+      }
+      int won = 0, refused = 0;
+      for (int i = 0; i < kRacers; ++i) {
+        char c = 0;
+        ASSERT_EQ(read(told[0], &c, 1), 1);
+        won += c == 'y';
+        refused += c == 'n';
+      }
+      close(done[1]);
+      for (pid_t pid : racers) waitpid(pid, nullptr, 0);
+      for (int fd : {told[0], told[1], done[0]}) close(fd);
+      EXPECT_EQ(won, race.winners);
+      EXPECT_EQ(won + refused, kRacers);
+    }
+  }
+  munmap(arrived, sizeof(std::atomic<int>));
+}
+
+// An open that finds another one still deciding (the "taking" byte held) backs out and takes
+// its turn instead of failing.
+TEST_F(Sharing, AnOpenStillDecidingDelaysButDoesNotRefuse) {
+  zunt::win::MappedPath path;
+  ASSERT_EQ(zunt::win::MapWindowsPath(name_, path), static_cast<DWORD>(ERROR_SUCCESS));
+  zunt::win::UniqueFd deciding(open(path.host.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(deciding.Valid());
+  ASSERT_TRUE(zunt::win::HoldRangeShared(deciding.Get(), zunt::win::kShareTakingOffset, 1));
+  HANDLE h = Open(R, SR);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  HANDLE refused = Open(R | W, 0);  // the first open stands
+  EXPECT_EQ(refused, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  CloseHandle(h);
 }
 
 TEST_F(Sharing, DeadProcessReleasesItsOpens) {

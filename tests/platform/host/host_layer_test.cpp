@@ -18,6 +18,7 @@
 #include "host/host_file.h"
 #include "host/host_lock.h"
 #include "host/host_paths.h"
+#include "host/process_ids.h"
 #include "host/unique_fd.h"
 #include "support/machine_fixture.h"
 
@@ -167,8 +168,23 @@ TEST_F(HostLayerTest, ByteRangesHeldByOneOpenAreSeenByAnother) {
   EXPECT_EQ(RangeLockedElsewhere(prober.Get(), 0, 3), std::optional<bool>(true));
   EXPECT_EQ(RangeLockedElsewhere(prober.Get(), 3, 2), std::optional<bool>(false));
   EXPECT_EQ(RangeLockedElsewhere(holder.Get(), 2, 1), std::optional<bool>(false));  // its own lock
+  DropRange(holder.Get(), 0, 3);
+  EXPECT_EQ(RangeLockedElsewhere(prober.Get(), 2, 1), std::optional<bool>(false));
+  ASSERT_TRUE(HoldRangeShared(holder.Get(), 2, 1));
   holder.Reset();
   EXPECT_EQ(RangeLockedElsewhere(prober.Get(), 2, 1), std::optional<bool>(false));
+}
+
+TEST(HostIds, AForkedChildAnswersItsOwnIds) {
+  const pid_t parent = HostProcessId();
+  ASSERT_EQ(parent, getpid());
+  ASSERT_EQ(HostThreadId(), gettid());
+  pid_t pid = fork();
+  if (pid == 0) _exit(HostProcessId() == getpid() && HostProcessId() != parent && HostThreadId() == gettid() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(HostProcessId(), parent);
 }
 
 TEST_F(HostLayerTest, TheRewriteKeepsModeAndAttributesAndLeavesNoTemporaryFile) {
