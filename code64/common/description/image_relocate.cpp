@@ -44,7 +44,9 @@ bool Shareable(RecordKind kind) {
 
 class ImageChecker {
 public:
-    ImageChecker(const std::uint8_t* base, std::size_t size) : base_(base), size_(size), kinds_(size, kFree) {}
+    ImageChecker(const std::uint8_t* base, std::size_t size) : base_(base), size_(size), kinds_(size, kFree) {
+        links_.reserve(size / 32);  // about one link word in four past the header, seldom more
+    }
 
     // Offsets of the link words to convert: offset * 2, plus 1 for the rule form.
     std::optional<std::vector<std::uint64_t>> Run();
@@ -69,11 +71,23 @@ private:
                 if (kinds_[i] != kind) return kBad;
             return kSeen;
         }
-        for (std::uint64_t i = at; i < at + length; ++i)
-            if (kinds_[i] != kFree) return kBad;
+        if (!AllFree(at, length)) return kBad;
         kinds_[at] = marked;
         std::memset(&kinds_[at + 1], kind, length - 1);
         return kNew;
+    }
+    // Whether none of the bytes is claimed yet (kFree is 0), eight at a time.
+    bool AllFree(std::uint64_t at, std::uint64_t length) const {
+        const std::uint8_t* p = kinds_.data() + at;
+        std::uint64_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, sizeof word);
+            if (word) return false;
+        }
+        for (; i < length; ++i)
+            if (p[i]) return false;
+        return true;
     }
     bool IsStartOf(std::uint64_t at, RecordKind kind) const {
         return at < size_ && kinds_[at] == static_cast<std::uint8_t>(kind | kStartFlag);
@@ -118,6 +132,7 @@ private:
     std::size_t size_;
     std::vector<std::uint8_t> kinds_;
     std::vector<std::uint64_t> links_;
+    ConditionProgram program_;
     std::uint64_t ruleEnd_ = 0;
 };
 
@@ -145,7 +160,8 @@ bool ImageChecker::Program(std::uint64_t place) {
     std::uint64_t at;
     if (!Rule(place, at)) return false;
     if (!at || IsStartOf(at, kProgram)) return true;  // a shared program is checked once
-    ConditionProgram program;
+    ConditionProgram& program = program_;  // one buffer for every program of the image
+    program.clear();
     for (std::uint64_t i = at;; i += sizeof(ConditionCell)) {
         if (i + sizeof(ConditionCell) > size_ || program.size() >= kMaxProgramCells) return false;
         program.push_back(Read<ConditionCell>(i));
@@ -154,7 +170,7 @@ bool ImageChecker::Program(std::uint64_t place) {
     switch (Claim(at, program.size() * sizeof(ConditionCell), kProgram)) {
     case kBad: return false;
     case kSeen: return true;
-    case kNew: return RuleValidateProgram(&program);
+    case kNew: return RuleValidateProgram(&program_);
     }
     return false;
 }
@@ -362,10 +378,21 @@ bool ImageChecker::Options() {
         auto found = owned.find(s.values);
         if (found == owned.end() || found->second != s.base) return false;
     }
-    for (int i = 0; i < kDescSlotCount; ++i) {
+    // Most slots are empty: a block of eight empty ones is passed over at once.
+    constexpr std::uint64_t kSlots = offsetof(CompiledDescription, optionSlots);
+    for (int i = 0; i < kDescSlotCount;) {
+        if (i + 8 <= kDescSlotCount) {
+            std::uint64_t any = 0;
+            for (int j = 0; j < 8; ++j) any |= ReadLink(kSlots + 8 * std::uint64_t(i + j));
+            if (!any) {
+                i += 8;
+                continue;
+            }
+        }
         std::uint64_t node;
-        if (!Plain(offsetof(CompiledDescription, optionSlots) + 8 * std::uint64_t(i), node)) return false;
+        if (!Plain(kSlots + 8 * std::uint64_t(i), node)) return false;
         if (node && !IsStartOf(node, kNode)) return false;
+        ++i;
     }
     return true;
 }

@@ -12,11 +12,29 @@ std::unique_ptr<StatementRecord> StatementRecord::Create() {
     return record;
 }
 
-StatementScanner::StatementScanner(DescReader& reader) : reader_(reader) {
-    // The code page cannot change during one compile: look the lead bytes up once.
-    UINT acp = GetACP();
-    for (int b = 0x80; b < 0x100; ++b) leadByte_[b] = IsDBCSLeadByteEx(acp, static_cast<BYTE>(b)) != FALSE;
+namespace {
+
+// The lead bytes of the code page last asked for by this thread (the loader starts a
+// scanner for each FileVersion probe).
+struct LeadBytes {
+    UINT codePage = 0;
+    std::array<bool, 256> lead{};
+};
+
+const std::array<bool, 256>& LeadBytesOf(UINT codePage) {
+    thread_local LeadBytes known;
+    if (known.codePage != codePage || codePage == 0) {
+        for (int b = 0; b < 0x100; ++b)
+            known.lead[b] = b >= 0x80 && IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != FALSE;
+        known.codePage = codePage;
+    }
+    return known.lead;
 }
+
+}  // namespace
+
+// The code page cannot change during one compile: its lead bytes are taken once.
+StatementScanner::StatementScanner(DescReader& reader) : reader_(reader), leadByte_(LeadBytesOf(GetACP())) {}
 
 int StatementScanner::SkipToLineEnd() {
     do {
