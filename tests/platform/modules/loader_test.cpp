@@ -154,6 +154,44 @@ TEST_F(Modules, MissingAndAbsentModulesFail) {
   EXPECT_TRUE(Events().empty());
 }
 
+// A module found missing at a full path is remembered missing only while its folder
+// stands as it was: a copy put there (under another case, by another process) loads at
+// the next call, and so does a folder made on the way.
+TEST_F(Modules, AModulePutWhereOneWasMissingLoadsAtTheNextCall) {
+  const std::u16string driverDir = zunt::win::DriverDirectory();
+  struct Case {
+    std::u16string asked;   // the path the driver asks for
+    std::u16string placed;  // where the module then appears
+  } cases[] = {
+      {driverDir + u"\\zunttestb.dll", driverDir + u"\\ZUNTTESTB.DLL"},
+      {driverDir + u"\\later\\zunttestb.dll", driverDir + u"\\Later\\zunttestb.dll"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zunt::win::ToUtf8(c.asked));
+    // Twice, the second time after the folder's state has settled and been kept.
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(LoadLibraryW(c.asked.c_str()), nullptr);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+      usleep(80 * 1000);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      zunt::win::MappedPath mapped;
+      zunt::win::MapWindowsPath(c.placed, mapped);
+      std::error_code error;
+      fs::create_directories(fs::path(mapped.host).parent_path(), error);
+      fs::copy_file(zunt::test::ModuleDir() + "/zunttestb.so", mapped.host, error);
+      _exit(error ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    HMODULE loaded = LoadLibraryW(c.asked.c_str());
+    ASSERT_NE(loaded, nullptr) << GetLastError();
+    EXPECT_TRUE(FreeLibrary(loaded));
+  }
+}
+
 TEST_F(Modules, GetProcAddressFindsOnlyTheModulesOwnExports) {
   HMODULE m = LoadLibraryW(u"zunttesta.dll");
   ASSERT_NE(m, nullptr);
