@@ -122,6 +122,9 @@ BOOL EditProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit
   };
   ProfileFile file;
   if (DWORD err = ResolveProfileFile(fileName, file); err != ERROR_SUCCESS) return fail(err);
+  // A file whose folder is missing can be neither read nor made: the write fails at the
+  // cost of one stat, before it takes the lock.
+  if (!file.exists && !IsHostFolder(file.host.substr(0, file.host.rfind('/')))) return fail(ERROR_PATH_NOT_FOUND);
   HostFileLock lock;
   if (DWORD err = lock.Acquire(file.lockPath, true); err != ERROR_SUCCESS) return fail(err);
   HostPathInfo st;
