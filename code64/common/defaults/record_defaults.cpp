@@ -5,6 +5,7 @@
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "defaults/derived_items.h"
+#include "defaults/kept_option_defaults.h"
 #include "description/option_nodes.h"
 #include "items/devmode_identity.h"
 #include "items/devmode_members.h"
@@ -95,16 +96,18 @@ void ItmItemsFromOptionDefaults(DriverContext* ctx) {
                                                                      : ResGetPrinterHelpLanguageId(ctx);
     ItmSetRawValue(ctx, ITM_zdmLanguageID, language);
     ItmSetRawValue(ctx, ITM_zdmDspLanguageID, language);
-    for (std::int64_t row = 0; row < ctx->items->count; ++row) {
-        ItemDescriptor* item = &ctx->items->rows[row];
-        const auto id = static_cast<std::uint16_t>(item->id);
-        if (id == ITM_zdmLanguageID || id == ITM_zdmDspLanguageID) continue;
-        if (ItmIsInIdList(kListsWithoutDefaults, id) || KeptByServiceLock(ctx, id)) continue;
-        const std::uint32_t option = DescGetOptionDefault(id, ctx);
-        // The preset option counts its values from 119.
-        if (id == ITM_zdmPresetNo) ItmStoreOptionValue(ctx, item, static_cast<std::uint32_t>(option - 119));
-        else ItmSetFromStringId(ctx, id, option);
-    }
+    ItmRunOptionDefaultPass(ctx, [ctx] {
+        for (std::int64_t row = 0; row < ctx->items->count; ++row) {
+            ItemDescriptor* item = &ctx->items->rows[row];
+            const auto id = static_cast<std::uint16_t>(item->id);
+            if (id == ITM_zdmLanguageID || id == ITM_zdmDspLanguageID) continue;
+            if (ItmIsInIdList(kListsWithoutDefaults, id) || KeptByServiceLock(ctx, id)) continue;
+            const std::uint32_t option = DescGetOptionDefault(id, ctx);
+            // The preset option counts its values from 119.
+            if (id == ITM_zdmPresetNo) ItmStoreOptionValue(ctx, item, static_cast<std::uint32_t>(option - 119));
+            else ItmSetFromStringId(ctx, id, option);
+        }
+    });
     WCHAR font[32] = {};
     UlistGetUiFontName(ctx, font);
     ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_zdmHFFontName), font);

@@ -1,5 +1,6 @@
 #include "description/description_cache.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <string>
@@ -26,6 +27,8 @@ DescriptionCache& Cache() {
     static DescriptionCache cache;
     return cache;
 }
+
+std::atomic<std::uint64_t> g_epoch{0};
 
 }  // namespace
 
@@ -59,5 +62,8 @@ void DescFreeCache() {
     {
         std::lock_guard hold(cache.lock);
         doomed.swap(cache.entries);
+        zunt::desc::g_epoch.fetch_add(1, std::memory_order_acq_rel);
     }
 }
+
+std::uint64_t DescCacheEpoch() { return zunt::desc::g_epoch.load(std::memory_order_acquire); }

@@ -1,6 +1,8 @@
 // The process's compiled descriptions, by data-file path. Every context of the process
 // borrows its image from here; the images live until the library detaches.
 #pragma once
+#include <cstdint>
+
 #include "base/wintypes.h"
 #include "description/bcs_file.h"
 
@@ -18,3 +20,6 @@ const CompiledDescription* DescCacheAdd(DescImagePtr image, const WCHAR* path);
 // Frees every cached image and leaves the cache empty: at process detach, when no
 // context is in use.
 void DescFreeCache();
+// A number that moves each time the cache frees its images: an image's address together
+// with it names one image for the life of the process (an address may be used again).
+std::uint64_t DescCacheEpoch();

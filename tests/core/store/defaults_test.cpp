@@ -11,7 +11,9 @@
 #include "context/context_seams.h"
 #include "core/library_kind.h"
 #include "defaults/derived_items.h"
+#include "defaults/kept_option_defaults.h"
 #include "defaults/record_defaults.h"
+#include "description/bcs_file.h"
 #include "description/description_cache.h"
 #include "description/option_nodes.h"
 #include "items/devmode_identity.h"
@@ -179,6 +181,51 @@ TEST_P(DefaultsTest, KindThreeTakesAStoredDevmodeOfTheSameVersion) {
   ContextPtr ctx = OpenFull(3);
   ASSERT_NE(ctx, nullptr);
   EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmPrnMethod), 2u);
+}
+
+// The second context of a printer takes the option-default pass the first one ran: the
+// same record and the same change marks, as if it had run the pass itself.
+TEST_P(DefaultsTest, TheNextContextGetsTheDefaultsTheFirstOneComputed) {
+  SetHelpFile(u"zunthpgm.hlp");
+  ItmForgetOptionDefaults();
+  // Modes that load no stored items (those bring each context its own list references).
+  for (std::uint16_t mode : {1, 3}) {
+    ContextPtr first = OpenFull(mode);
+    ContextPtr second = OpenFull(mode);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // The first ran the pass and loaded the resource library; the second did not need it.
+    EXPECT_NE(first->resourceLibrary, nullptr) << mode;
+    EXPECT_EQ(second->resourceLibrary, nullptr) << mode;
+    EXPECT_EQ(std::memcmp(first->devmode, second->devmode, DmGetRecordSize()), 0) << mode;
+    for (std::int64_t row = 0; row < first->items->count; ++row)
+      ASSERT_EQ(first->items->rows[row].flags, second->items->rows[row].flags) << mode << " row " << row;
+    EXPECT_EQ(first->work->changed, second->work->changed) << mode;
+    EXPECT_EQ(first->work->pendingUpdates, second->work->pendingUpdates) << mode;
+    // The strings the second context skipped still load when asked for.
+    EXPECT_EQ(ItemText(second.get(), ITM_wdmDriverVersion), u"8.61");
+    ItmForgetOptionDefaults();
+  }
+}
+
+// A description loaded again (its data file changed) gives the next context its own
+// defaults, though the new image may lie where the old one lay.
+TEST_P(DefaultsTest, ADescriptionLoadedAgainGivesItsNewDefaults) {
+  ContextPtr before = OpenFull(1);
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(ItmGetRawValue(before.get(), ITM_dmOrientation), 1u);
+  before.reset();
+  std::string text = SampleDescriptionText();
+  const std::string portrait = "*DefaultZUD_Orientation: DMORIENT_PORTRAIT";
+  ASSERT_NE(text.find(portrait), std::string::npos);
+  text.replace(text.find(portrait), portrait.size(), "*DefaultZUD_Orientation: DMORIENT_LANDSCAPE");
+  const std::u16string path = std::u16string(kDriverDirectory) + u"zunt510.zpd";
+  ASSERT_TRUE(WriteMachineFile(path, text));
+  zunt::desc::BcsDelete(path.c_str());
+  DescFreeCache();
+  ContextPtr after = OpenFull(1);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(ItmGetRawValue(after.get(), ITM_dmOrientation), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, DefaultsTest,
