@@ -1,41 +1,67 @@
 #include "items/item_table.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "items/name_tables.h"
 
+namespace {
+
+// The rows and side blocks every new table starts from, built once from the static
+// table; a new table is a copy of them with its rows pointed at its own side blocks.
+struct TablePrototype {
+    std::vector<ItemDescriptor> rows;
+    std::vector<ItemSideBlock> sides;
+};
+
+const TablePrototype& Prototype() {
+    static const TablePrototype prototype = [] {
+        const auto count = static_cast<std::size_t>(kStaticItemTable.count);
+        TablePrototype p{std::vector<ItemDescriptor>(count), std::vector<ItemSideBlock>(count)};
+        for (std::size_t i = 0; i < count; ++i) {
+            const StaticItemRow& s = kStaticItemTable.rows[i];
+            ItemDescriptor& d = p.rows[i];
+            d.id = s.id;
+            d.node = s.node;
+            d.type = s.type;
+            d.offset = s.offset;
+            d.storageKind = s.storageKind;
+            d.storageSection = s.storageSection;
+            d.storageName = s.storageName;
+            d.writerKind = s.writerKind;
+            d.flags = 0;
+            for (int field = 0; field < 5; ++field)
+                d.flags |= s.groups & (std::uint64_t{3} << (2 * field));
+            p.sides[i].map = s.map;
+            p.sides[i].memberKey = s.memberKey;
+            d.side = nullptr;
+            d.uiFlags = 0;
+        }
+        return p;
+    }();
+    return prototype;
+}
+
+}  // namespace
+
 ItemTable* ItmCreateTable() {
-    const std::int64_t count = kStaticItemTable.count;
+    const TablePrototype& prototype = Prototype();
+    const std::size_t count = prototype.rows.size();
     auto* table = static_cast<ItemTable*>(std::calloc(1, sizeof(ItemTable)));
-    auto* rows = static_cast<ItemDescriptor*>(std::calloc(static_cast<std::size_t>(count), sizeof(ItemDescriptor)));
-    auto* sides = static_cast<ItemSideBlock*>(std::calloc(static_cast<std::size_t>(count), sizeof(ItemSideBlock)));
+    auto* rows = static_cast<ItemDescriptor*>(std::malloc(count * sizeof(ItemDescriptor)));
+    auto* sides = static_cast<ItemSideBlock*>(std::malloc(count * sizeof(ItemSideBlock)));
     if (!table || !rows || !sides) {
         std::free(table);
         std::free(rows);
         std::free(sides);
         return nullptr;
     }
-    for (std::int64_t i = 0; i < count; ++i) {
-        const StaticItemRow& s = kStaticItemTable.rows[i];
-        ItemDescriptor& d = rows[i];
-        d.id = s.id;
-        d.node = s.node;
-        d.type = s.type;
-        d.offset = s.offset;
-        d.storageKind = s.storageKind;
-        d.storageSection = s.storageSection;
-        d.storageName = s.storageName;
-        d.writerKind = s.writerKind;
-        d.flags = 0;
-        for (int field = 0; field < 5; ++field)
-            d.flags |= s.groups & (std::uint64_t{3} << (2 * field));
-        sides[i].map = s.map;
-        sides[i].memberKey = s.memberKey;
-        d.side = &sides[i];
-        d.uiFlags = 0;
-    }
-    table->count = count;
+    std::memcpy(rows, prototype.rows.data(), count * sizeof(ItemDescriptor));
+    std::memcpy(sides, prototype.sides.data(), count * sizeof(ItemSideBlock));
+    for (std::size_t i = 0; i < count; ++i) rows[i].side = &sides[i];
+    table->count = static_cast<std::int64_t>(count);
     table->rows = rows;
     return table;
 }
