@@ -77,9 +77,13 @@ DescImagePtr DescBuildImage(const DriverContext* ctx, const WCHAR* path, bool ma
 const CompiledDescription* DescLoadCompiled(DriverContext* ctx) {
     using namespace zunt::desc;
     if (!ctx) return nullptr;
-    SettingsLockGuard settings(ctx);
     const std::u16string path = DescGetDataFilePath(ctx->hDescriptionPrinter);
     if (path.empty()) return nullptr;
+    // A cached image touches no .BCS file, which is what the settings mutex serialises
+    // between processes: the cache's own lock is enough for a hit.
+    if (const CompiledDescription* cached = DescCacheLookup(path.c_str())) return cached;
+    SettingsLockGuard settings(ctx);
+    // Another thread may have added it while this one waited for the mutex.
     if (const CompiledDescription* cached = DescCacheLookup(path.c_str())) return cached;
 
     const WCHAR* driverVersion = DescDriverVersion(ctx);
