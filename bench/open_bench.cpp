@@ -232,7 +232,9 @@ int main(int argc, char** argv) {
             for (int i = 0; i < kReads; ++i) {
                 std::uint32_t v;
                 std::memcpy(&v, member, sizeof v);
-                benchmark::DoNotOptimize(v);
+                // Passed as the typed read passes its answer: a value held in a variable
+                // lets the compiler drop the load altogether.
+                benchmark::DoNotOptimize(static_cast<std::uint64_t>(v));
                 benchmark::ClobberMemory();
             }
         },
