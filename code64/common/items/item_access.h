@@ -31,9 +31,15 @@ std::uint64_t ItmGetOptionValueByNode(DriverContext* ctx, std::uint16_t node, It
 std::uint64_t ItmGetControlValue(DriverContext* ctx, const ControlRecord* control);
 
 // The typed read of the current record. Members of the 32-bit value types are read
-// inline (callers read items all the time: the descriptor known, the read is an offset and
-// a load); every other kind, and every case the checks refuse, takes the checked path.
+// inline (callers read items all the time): the descriptor's `readAt`, worked out when
+// its row was made, is the member's byte whenever the record's section starts are this
+// build's own, which the read checks each time (a record from outside may carry others).
+// Every other kind and every other record take the checked path.
 inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item);
+// The `readAt` word of a descriptor with that type word and offset: the member's byte in
+// a record with this build's section starts when the member is a 32-bit value that lies
+// whole inside the record, else 0.
+inline constexpr std::uint64_t ItmInlineReadAt(std::uint64_t type, std::int64_t offset);
 std::uint64_t ItmReadShadowMember(DriverContext* ctx, const ItemDescriptor* item);
 std::uint64_t ItmReadReferenceMember(DriverContext* ctx, const ItemDescriptor* item);
 std::uint64_t ItmReadMemberOf(DriverContext* ctx, const ItemDescriptor* item, ItmRecord which);
@@ -90,17 +96,26 @@ void CtxClearPendingUpdates(DriverContext* ctx, std::uint32_t bits);
 // UI-flag bits of an item that its writes add to the pending-update word.
 inline constexpr std::uint64_t kItmRefreshRequestBits = 0x011F0000u;
 
+inline constexpr std::uint64_t ItmInlineReadAt(std::uint64_t type, std::int64_t offset) {
+    constexpr std::uint64_t kStarts[3] = {kDmSection1Start, kDmSection2Start, kDmSection3Start};
+    const std::uint32_t section = ItmTypeSection(type);
+    const std::uint32_t valueType = ItmTypeValueType(type);
+    if (section == 0 || (valueType != kValue32 && valueType != kValueUnsigned32) || offset < 0) return 0;
+    const std::uint64_t at = kStarts[section - 1] + static_cast<std::uint64_t>(offset);
+    // A member at byte 0 could not be told from "none": the record starts with the
+    // device name, so no 32-bit value is ever there.
+    return at != 0 && at + sizeof(std::uint32_t) <= kDmRecordSize ? at : 0;
+}
+
 inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item) {
-    if (ctx && ctx->devmode && item && item->offset >= 0) {
-        const std::uint32_t section = ItmTypeSection(item->type);
-        const std::uint32_t valueType = ItmTypeValueType(item->type);
-        if (section != 0 && (valueType == kValue32 || valueType == kValueUnsigned32)) {
-            const auto* record = reinterpret_cast<const std::uint8_t*>(ctx->devmode);
-            std::uint16_t base;
-            std::memcpy(&base, record + kDmSectionStartAt[section - 1], sizeof base);
-            // The section bases are bytes of the record: the member must lie inside it.
-            const std::uint64_t at = std::uint64_t{base} + static_cast<std::uint64_t>(item->offset);
-            if (at + sizeof(std::uint32_t) <= kDmRecordSize) {
+    if (ctx && item) [[likely]] {
+        const std::uint64_t at = item->readAt;
+        const auto* record = reinterpret_cast<const std::uint8_t*>(ctx->devmode);
+        // One compare refuses 0 and any word that would leave the record.
+        if (at - 1 < kDmRecordSize - sizeof(std::uint32_t) && record) [[likely]] {
+            std::uint64_t starts;
+            std::memcpy(&starts, record + kDmSectionStartAt[0], sizeof starts);
+            if (((starts ^ kDmOwnSectionStarts) << 16) == 0) [[likely]] {
                 std::uint32_t value;
                 std::memcpy(&value, record + at, sizeof value);
                 return value;

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "items/item_access.h"
 #include "items/name_tables.h"
 
 namespace {
@@ -38,6 +39,7 @@ const TablePrototype& Prototype() {
             p.sides[i].memberKey = s.memberKey;
             d.side = nullptr;
             d.uiFlags = 0;
+            d.readAt = ItmInlineReadAt(d.type, d.offset);
         }
         return p;
     }();

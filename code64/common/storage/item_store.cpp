@@ -60,7 +60,7 @@ bool HasStorageName(const ItemDescriptor* item) { return item && item->storageNa
 class GroupForm {
  public:
     GroupForm(ItemDescriptor* item, const WCHAR* name, std::uint32_t valueType)
-        : item_(item), name_(item->storageName), type_(item->type) {
+        : item_(item), name_(item->storageName), type_(item->type), readAt_(item->readAt) {
         groupName_ = name;
         groupType_ = (type_ & ~(std::uint64_t{0x3F} << 24)) | (std::uint64_t{valueType & 0x3F} << 24);
         Apply();
@@ -71,16 +71,19 @@ class GroupForm {
     void Apply() {
         item_->storageName = groupName_;
         item_->type = groupType_;
+        item_->readAt = ItmInlineReadAt(groupType_, item_->offset);
     }
     void Restore() {
         item_->storageName = name_;
         item_->type = type_;
+        item_->readAt = readAt_;
     }
 
  private:
     ItemDescriptor* item_;
     const WCHAR* name_;
     std::uint64_t type_;
+    std::uint64_t readAt_;
     const WCHAR* groupName_;
     std::uint64_t groupType_;
 };

@@ -121,6 +121,7 @@ void ApiWriteActionItem(DriverContext* ctx, ItemDescriptor* item, const WCHAR* i
     // is never changed (the store works on a copy).
     ItemDescriptor word = *item;
     word.type = (word.type & ~(std::uint64_t{0x3F} << 24)) | (std::uint64_t{5} << 24);
+    word.readAt = ItmInlineReadAt(word.type, word.offset);
     ApiQueueItemStore(ctx, word, u"zdmAction", iniPath);
 }
 

@@ -158,6 +158,61 @@ TEST_F(ItemAccessTest, SignedMembersAreSignExtendedTo32Bits) {
   }
 }
 
+TEST_F(ItemAccessTest, InlineReadFollowsTheRecordsOwnSectionStarts) {
+  // Every byte of the record tells its place, so a member read at the wrong byte shows.
+  std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(ctx()->devmode);
+  for (std::size_t b = 0; b < sizeof(DevmodeRecord); ++b) bytes[b] = static_cast<std::uint8_t>(b * 7 + b / 251);
+  struct Layout {
+    const char* name;
+    std::uint16_t starts[3];
+  };
+  const Layout layouts[] = {
+      {"this build's own", {kDmSection1Start, kDmSection2Start, kDmSection3Start}},
+      {"section 2 moved up", {kDmSection1Start, kDmSection2Start + 4, kDmSection3Start}},
+      {"section 3 moved down", {kDmSection1Start, kDmSection2Start, kDmSection3Start - 8}},
+      {"section 1 moved", {2, kDmSection2Start, kDmSection3Start}},
+      {"section 2 past the end", {kDmSection1Start, 0xFFF0, kDmSection3Start}},
+  };
+  for (const Layout& layout : layouts) {
+    std::memcpy(ctx()->devmode->priv.sectionStart, layout.starts, sizeof layout.starts);
+    std::size_t inline32 = 0;
+    for (std::int64_t i = 0; i < ctx()->items->count; ++i) {
+      const ItemDescriptor* item = &ctx()->items->rows[i];
+      ASSERT_EQ(item->readAt, ItmInlineReadAt(item->type, item->offset)) << item->id;
+      if (item->readAt) ++inline32;
+      ASSERT_EQ(ItmReadMember(ctx(), item), ItmReadMemberOf(ctx(), item, ItmRecord::Current))
+          << layout.name << ", item " << item->id;
+    }
+    EXPECT_GT(inline32, 0u);  // the inline path ran
+  }
+}
+
+TEST(ItemInlineReadAt, OnlyWhole32BitValueMembers) {
+  const std::uint64_t section1 = std::uint64_t{1} << 30, section2 = std::uint64_t{2} << 30;
+  const auto type = [](std::uint64_t section, std::uint64_t valueType, std::uint64_t size) {
+    return section | valueType << 24 | size;
+  };
+  struct Case {
+    std::uint64_t type;
+    std::int64_t offset;
+    std::uint64_t at;
+  };
+  const Case cases[] = {
+      {type(section1, kValueUnsigned32, 4), 224, 224},
+      {type(section2, kValue32, 4), 8, kDmSection2Start + 8},
+      {type(std::uint64_t{3} << 30, kValue32, 4), 3576, kDmRecordSize - 4},  // the last bytes
+      {type(std::uint64_t{3} << 30, kValue32, 4), 3577, 0},
+      {type(0, kValue32, 4), 8, 0},                      // no member
+      {type(section1, kValueUnsigned16, 2), 8, 0},       // the checked path reads other widths
+      {type(section1, kValueSigned8, 1), 8, 0},
+      {type(section1, kValueFirstBit + 3, 4), 8, 0},
+      {type(section1, kValueNarrowString, 4), 8, 0},
+      {type(section2, kValue32, 4), -4, 0},
+      {type(section1, kValue32, 4), 0, 0},                // "none" and byte 0 look alike
+  };
+  for (const Case& c : cases) EXPECT_EQ(ItmInlineReadAt(c.type, c.offset), c.at) << std::hex << c.type << " " << c.offset;
+}
+
 TEST_F(ItemAccessTest, UniformScaleKeepsBothAxesEqual) {
   ItmSetRawValue(ctx(), 87, 1);
   ItmSetRawValue(ctx(), 89, 150);

@@ -111,6 +111,10 @@ inline constexpr std::size_t kDmModelWordAt = 349;
 inline constexpr std::size_t kDmPrivateSizeAt = 353;
 inline constexpr std::size_t kDmPrivateVersionAt = 357;
 inline constexpr std::size_t kDmSectionStartAt[3] = {361, 363, 365};
+// The three section starts as this build writes them, read as one little-endian word
+// from byte 361 (the low 48 bits).
+inline constexpr std::uint64_t kDmOwnSectionStarts =
+    std::uint64_t{kDmSection1Start} | std::uint64_t{kDmSection2Start} << 16 | std::uint64_t{kDmSection3Start} << 32;
 inline constexpr std::size_t kDmMachineIdAt = 368;   // zdmMachineID, the model code
 inline constexpr std::size_t kDmDriverTypeAt = 811;  // zdmDriverType, the model variant
 inline constexpr std::size_t kDmEnvironmentAt = 1218;

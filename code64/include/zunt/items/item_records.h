@@ -82,7 +82,8 @@ struct ItemSideBlock {
 };
 static_assert(sizeof(ItemSideBlock) == 16);
 
-// Run-time row of a context's item table.
+// Run-time row of a context's item table: the eleven words of the row, then one word of
+// this build's own for the inline typed read.
 struct ItemDescriptor {
     std::int64_t id;
     std::int64_t node;
@@ -95,9 +96,14 @@ struct ItemDescriptor {
     std::uint64_t flags;
     ItemSideBlock* side;
     std::uint64_t uiFlags;
+    // Where a 32-bit value member lies in a record laid out with this build's own section
+    // starts (ItmInlineReadAt of the type word and offset), 0 for every other item. Whoever
+    // changes `type` or `offset` sets it again from the new pair.
+    std::uint64_t readAt;
 };
-static_assert(sizeof(ItemDescriptor) == 88);
+static_assert(sizeof(ItemDescriptor) == 96);
 static_assert(offsetof(ItemDescriptor, side) == 72);
+static_assert(offsetof(ItemDescriptor, uiFlags) == 80);
 
 struct ItemTable {
     std::int64_t count;
