@@ -76,7 +76,9 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
   auto file = std::make_shared<FileObject>();
   file->host = path.host;
   file->access = access;
-  file->deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
+  // Given to the handle only once the open succeeded: an object dropped on a failure must
+  // not delete the file it was refused (or that another open just made).
+  const bool deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
   bool created = false;
 
   if (exists) {
@@ -87,7 +89,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
     }
     // The attributes matter only to opens that change the file (an xattr read saved for
     // the others).
-    bool changes = (access & kWriteRights) || truncate || file->deleteOnClose;
+    bool changes = (access & kWriteRights) || truncate || deleteOnClose;
     if ((changes && !file->directory) || disposition == CREATE_ALWAYS) {
       DWORD attributes = WindowsAttributesOf(path.host);
       if (!file->directory && (attributes & FILE_ATTRIBUTE_READONLY) && changes) return FailHandle(ERROR_ACCESS_DENIED);
@@ -97,10 +99,13 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
            ~(flagsAndAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))))
         return FailHandle(ERROR_ACCESS_DENIED);
     }
-    if (DWORD err = CheckFileAccess(path.host, access | (truncate ? FILE_WRITE_DATA : 0)); err != ERROR_SUCCESS)
-      return FailHandle(err);
     int flags = O_CLOEXEC | (file->directory ? (O_RDONLY | O_DIRECTORY) : ((access & kWriteRights) || truncate ? O_RDWR : O_RDONLY));
     file->fd.Reset(open(path.host.c_str(), flags));
+    // The descriptor is read through the open file (one walk of the path fewer); a
+    // refused open is closed before anything was done with it.
+    if (file->fd.Valid())
+      if (DWORD err = CheckFileAccess(file->fd.Get(), access | (truncate ? FILE_WRITE_DATA : 0)); err != ERROR_SUCCESS)
+        return FailHandle(err);
   } else {
     if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) return FailHandle(ERROR_FILE_NOT_FOUND);
     if (DWORD err = CheckFileAccess(HostParent(path.host), FILE_ADD_FILE); err != ERROR_SUCCESS) return FailHandle(err);
@@ -117,7 +122,6 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
 
   if (DWORD err = TakeShareState(file->fd.Get(), access, shareMode); err != ERROR_SUCCESS) {
     if (created) unlink(path.host.c_str());
-    file->deleteOnClose = false;
     return FailHandle(err);
   }
 
@@ -139,6 +143,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
       MarkArchive(*file);
     }
   }
+  file->deleteOnClose = deleteOnClose;
   HANDLE handle = RegisterHandle(file);
   bool existed = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
   SetCallError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);

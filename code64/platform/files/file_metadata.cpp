@@ -61,21 +61,25 @@ DWORD WindowsAttributesOf(const std::string& host) {
   return WindowsAttributesOf(host, st);
 }
 
-bool ReadStoredSecurity(const std::string& host, std::vector<BYTE>& selfRelative) {
+namespace {
+
+// The descriptor through `get` (getxattr of a path or fgetxattr of a descriptor).
+template <class Get>
+bool ReadSecurityWith(Get get, std::vector<BYTE>& selfRelative) {
   // Descriptors are small: one read into a buffer of a usual size saves asking for the
   // size first; a larger one falls back to the size protocol below.
   selfRelative.resize(256);
-  ssize_t first = getxattr(host.c_str(), kSecurityName, selfRelative.data(), selfRelative.size());
+  ssize_t first = get(selfRelative.data(), selfRelative.size());
   if (first >= 0 || errno != ERANGE) {
     selfRelative.resize(first > 0 ? static_cast<size_t>(first) : 0);
     return first > 0;
   }
   selfRelative.clear();
   for (;;) {
-    ssize_t n = getxattr(host.c_str(), kSecurityName, nullptr, 0);
+    ssize_t n = get(nullptr, 0);
     if (n <= 0) return false;
     selfRelative.resize(static_cast<size_t>(n));
-    ssize_t got = getxattr(host.c_str(), kSecurityName, selfRelative.data(), selfRelative.size());
+    ssize_t got = get(selfRelative.data(), selfRelative.size());
     if (got >= 0) {
       selfRelative.resize(static_cast<size_t>(got));
       return got > 0;
@@ -85,6 +89,18 @@ bool ReadStoredSecurity(const std::string& host, std::vector<BYTE>& selfRelative
       return false;
     }
   }
+}
+
+}  // namespace
+
+bool ReadStoredSecurity(const std::string& host, std::vector<BYTE>& selfRelative) {
+  return ReadSecurityWith(
+      [&](void* data, size_t size) { return getxattr(host.c_str(), kSecurityName, data, size); }, selfRelative);
+}
+
+bool ReadStoredSecurity(int fd, std::vector<BYTE>& selfRelative) {
+  return ReadSecurityWith([fd](void* data, size_t size) { return fgetxattr(fd, kSecurityName, data, size); },
+                          selfRelative);
 }
 
 bool WriteStoredSecurity(const std::string& host, const std::vector<BYTE>& selfRelative) {

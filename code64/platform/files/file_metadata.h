@@ -29,6 +29,8 @@ DWORD WindowsAttributesOf(const std::string& host, const struct stat& st);
 DWORD WindowsAttributesOf(const std::string& host);
 
 bool ReadStoredSecurity(const std::string& host, std::vector<BYTE>& selfRelative);
+// The same of a file already open (no second walk of its path).
+bool ReadStoredSecurity(int fd, std::vector<BYTE>& selfRelative);
 bool WriteStoredSecurity(const std::string& host, const std::vector<BYTE>& selfRelative);
 
 std::optional<uint64_t> ReadStoredCreationTime(const std::string& host);

@@ -62,9 +62,9 @@ DWORD EvaluateAccess(const DescriptorParts& parts, const Identity& who, DWORD de
   return allGranted ? desired : 0;
 }
 
-DWORD CheckFileAccess(const std::string& host, DWORD desired) {
-  std::vector<BYTE> stored;
-  if (!ReadStoredSecurity(host, stored)) return ERROR_SUCCESS;
+namespace {
+
+DWORD CheckStoredAccess(const std::vector<BYTE>& stored, DWORD desired) {
   DescriptorParts parts;
   // A descriptor that cannot be read grants nothing rather than everything.
   if (!ParseDescriptor(stored.data(), stored.size(), parts)) return ERROR_ACCESS_DENIED;
@@ -74,6 +74,20 @@ DWORD CheckFileAccess(const std::string& host, DWORD desired) {
   bool all = false;
   EvaluateAccess(parts, EffectiveIdentity(), desired, FileGenericMapping(), all);
   return all ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
+DWORD CheckFileAccess(const std::string& host, DWORD desired) {
+  std::vector<BYTE> stored;
+  if (!ReadStoredSecurity(host, stored)) return ERROR_SUCCESS;
+  return CheckStoredAccess(stored, desired);
+}
+
+DWORD CheckFileAccess(int fd, DWORD desired) {
+  std::vector<BYTE> stored;
+  if (!ReadStoredSecurity(fd, stored)) return ERROR_SUCCESS;
+  return CheckStoredAccess(stored, desired);
 }
 
 // ZUNT-DEPARTURE: a new file or folder keeps the descriptor given (or its owner alone) and

@@ -50,6 +50,8 @@ const GENERIC_MAPPING& FileGenericMapping();
 // ERROR_SUCCESS when the current identity may have `desired` on the host path (a file or
 // folder without a stored descriptor grants everything), else ERROR_ACCESS_DENIED.
 DWORD CheckFileAccess(const std::string& host, DWORD desired);
+// The same for a file or folder already open.
+DWORD CheckFileAccess(int fd, DWORD desired);
 // Records the current identity as owner of a newly made file or folder, and the DACL and
 // owner of the given descriptor when one is passed (CreateDirectoryW, CreateFileW).
 void RecordNewObjectSecurity(const std::string& host, const void* descriptor);

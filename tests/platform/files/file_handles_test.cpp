@@ -143,6 +143,36 @@ TEST_F(FileHandles, ReadOnlyAndHiddenFilesRefuseOverwriting) {
   EXPECT_EQ(GetFileAttributesW(kFile), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
 }
 
+// FILE_FLAG_DELETE_ON_CLOSE acts only through a handle that was given: an open refused for
+// any reason leaves the file as it was.
+TEST_F(FileHandles, ARefusedDeleteOnCloseOpenDeletesNothing) {
+  auto open = [](DWORD access, DWORD share, DWORD disposition) {
+    return CreateFileW(kFile, access, share, nullptr, disposition, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  };
+  ASSERT_TRUE(WriteWholeFile(kFile, "keep"));
+  EXPECT_EQ(open(GENERIC_READ, FILE_SHARE_DELETE, CREATE_NEW), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_EQ(ReadWholeFile(kFile), "keep");
+
+  HANDLE holder = CreateFileW(kFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(open(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  CloseHandle(holder);
+  EXPECT_EQ(ReadWholeFile(kFile), "keep");
+
+  ASSERT_TRUE(SetFileAttributesW(kFile, FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(open(GENERIC_READ, FILE_SHARE_DELETE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(ReadWholeFile(kFile), "keep");
+
+  ASSERT_TRUE(SetFileAttributesW(kFile, FILE_ATTRIBUTE_NORMAL));
+  HANDLE h = open(GENERIC_READ, FILE_SHARE_DELETE, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_EQ(GetFileAttributesW(kFile), INVALID_FILE_ATTRIBUTES);  // a given handle deletes
+}
+
 TEST_F(FileHandles, FoldersOpenOnlyWithBackupSemantics) {
   HANDLE h = CreateFileW(u"C:\\Windows", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(h, INVALID_HANDLE_VALUE);
