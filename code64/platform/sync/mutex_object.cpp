@@ -3,9 +3,11 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,19 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMarkerSize = 64;
 constexpr int64_t kPresenceByte = 0;
+
+}  // namespace
+
+// What the processes share through a mapping of the lock file: the marker, and the lock
+// that one thread of one process holds while it owns the mutex, a robust process-shared
+// one, so that taking and giving it back cost no system call when nobody waits, and the
+// death of an owning thread or process lets the next taker in.
+struct MutexShared {
+  char marker[kMarkerSize];
+  pthread_mutex_t owner;
+};
+
+namespace {
 
 // Serialises creation, opening and the last close of named mutexes across processes,
 // so "does it exist" and "I now hold it open" happen as one step.
@@ -120,34 +135,46 @@ bool SomeoneHoldsOpen(int fd) { return RangeLockedElsewhere(fd, kPresenceByte, 1
 
 bool HoldOpen(int fd) { return HoldRangeShared(fd, kPresenceByte, 1); }
 
-// The marker shared with the other processes through a mapping of the lock file, so that
-// writing and reading it cost no system call while the lock is taken and given back.
-// The file is made long enough first (under the namespace lock, by whoever opens it).
-// Null when it cannot be mapped: the marker is then read and written through the file.
-char* MapMarker(int fd) {
-  if (fd < 0) return nullptr;
+// Maps the shared part of a lock file, under the namespace lock. A fresh file (emptied:
+// nobody has the mutex open) is made long enough and gets a free lock and marker. Null
+// when the file cannot be sized or mapped.
+MutexShared* MapShared(int fd, bool fresh) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return nullptr;
-  if (st.st_size < static_cast<off_t>(kMarkerSize) && ftruncate(fd, kMarkerSize) != 0) return nullptr;
-  void* view = mmap(nullptr, kMarkerSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  return view == MAP_FAILED ? nullptr : static_cast<char*>(view);
+  if (st.st_size < static_cast<off_t>(sizeof(MutexShared)) && ftruncate(fd, sizeof(MutexShared)) != 0) return nullptr;
+  void* view = mmap(nullptr, sizeof(MutexShared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (view == MAP_FAILED) return nullptr;
+  auto* shared = static_cast<MutexShared*>(view);
+  if (fresh) {
+    pthread_mutexattr_t attributes;
+    bool made = pthread_mutexattr_init(&attributes) == 0;
+    made = made && pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED) == 0 &&
+           pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST) == 0 &&
+           pthread_mutex_init(&shared->owner, &attributes) == 0;
+    pthread_mutexattr_destroy(&attributes);
+    if (!made) {
+      munmap(view, sizeof(MutexShared));
+      return nullptr;
+    }
+  }
+  return shared;
 }
 
 }  // namespace
 
-MutexObject::MutexObject(std::string lockFile, int fd)
-    : process_(HostProcessId()), lockFile_(std::move(lockFile)), fd_(fd), marker_(MapMarker(fd)) {}
+MutexObject::MutexObject(std::string lockFile, int fd, MutexShared* shared)
+    : process_(HostProcessId()), lockFile_(std::move(lockFile)), fd_(fd), shared_(shared) {}
 
 MutexObject::~MutexObject() {
   // A forked child's copies of the descriptor were closed at fork.
   if (lockFile_.empty() || process_ != HostProcessId()) return;
-  if (marker_) munmap(marker_, kMarkerSize);
+  munmap(shared_, sizeof(MutexShared));
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
   auto it = r.named.find(lockFile_);
   if (it != r.named.end() && it->second.fd == fd_) r.named.erase(it);
   NamespaceLock ns(lockFile_.substr(0, lockFile_.rfind('/')));
-  UniqueFd(fd_).Reset();  // drops the presence lock (and the ownership lock if still held)
+  UniqueFd(fd_).Reset();  // drops the presence lock
 }
 
 void MutexObject::BecomeOwner(pid_t self) {
@@ -159,24 +186,35 @@ void MutexObject::BecomeOwner(pid_t self) {
 void MutexObject::TakeInitialOwnership() {
   std::lock_guard<std::mutex> guard(lock_);
   if (!lockFile_.empty()) {
-    if (LockHostFile(fd_, true, false) != FileLockResult::Taken) return;  // cannot happen for a fresh object
+    if (pthread_mutex_trylock(&shared_->owner) != 0) return;  // cannot happen for a fresh object
     WriteMarker(true);
   }
   BecomeOwner(HostThreadId());
 }
 
 MutexObject::FileLock MutexObject::LockFile(DWORD milliseconds) {
-  if (milliseconds == INFINITE)
-    return LockHostFile(fd_, true, true) == FileLockResult::Taken ? FileLock::Taken : FileLock::Failed;
-  auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-  for (;;) {
-    const FileLockResult result = LockHostFile(fd_, true, false);
-    if (result == FileLockResult::Taken) return FileLock::Taken;
-    if (result == FileLockResult::Failed) return FileLock::Failed;
-    auto now = Clock::now();
-    if (now >= deadline) return FileLock::TimedOut;
-    std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(2)));
+  int result;
+  if (milliseconds == INFINITE) {
+    result = pthread_mutex_lock(&shared_->owner);
+  } else if (milliseconds == 0) {
+    result = pthread_mutex_trylock(&shared_->owner);
+  } else {
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
+    if (deadline.tv_nsec >= 1000000000) {
+      deadline.tv_nsec -= 1000000000;
+      ++deadline.tv_sec;
+    }
+    result = pthread_mutex_clocklock(&shared_->owner, CLOCK_MONOTONIC, &deadline);
   }
+  // An owner that died left the lock to us; its marker still says "held", which makes the
+  // take an abandoned one.
+  if (result == EOWNERDEAD) result = pthread_mutex_consistent(&shared_->owner);
+  if (result == 0) return FileLock::Taken;
+  if (result == EBUSY || result == ETIMEDOUT) return FileLock::TimedOut;
+  return FileLock::Failed;
 }
 
 void MutexObject::WriteMarker(bool held) {
@@ -187,20 +225,10 @@ void MutexObject::WriteMarker(bool held) {
                : std::snprintf(record, sizeof record, "free");
   record[n] = ' ';
   record[kMarkerSize - 1] = '\n';
-  if (marker_) {
-    std::memcpy(marker_, record, sizeof record);
-    return;
-  }
-  // A marker that cannot be written only loses the abandoned report.
-  WriteHostBytesAt(fd_, record, sizeof record, 0);
+  std::memcpy(shared_->marker, record, sizeof record);
 }
 
-bool MutexObject::MarkerSaysHeld() {
-  char head[4] = {};
-  if (marker_) std::memcpy(head, marker_, sizeof head);
-  else if (!ReadHostBytesAt(fd_, head, sizeof head, 0)) return false;
-  return std::memcmp(head, "held", 4) == 0;
-}
+bool MutexObject::MarkerSaysHeld() { return std::memcmp(shared_->marker, "held", 4) == 0; }
 
 DWORD MutexObject::Acquire(DWORD milliseconds) {
   if (process_ != HostProcessId()) {
@@ -266,7 +294,7 @@ bool MutexObject::Release() {
     if (--count_ > 0) return true;
     if (!lockFile_.empty()) {
       WriteMarker(false);
-      UnlockHostFile(fd_);
+      pthread_mutex_unlock(&shared_->owner);
     }
     owner_ = 0;
     keep = shared_from_this();
@@ -280,8 +308,10 @@ void MutexObject::AbandonBy(pid_t thread) {
   if (process_ != HostProcessId()) return;
   std::lock_guard<std::mutex> guard(lock_);
   if (owner_ != thread) return;
+  // Runs on the exiting thread, which holds the shared lock. The marker still says "held":
+  // the next owner sees the mutex abandoned.
   if (lockFile_.empty()) abandoned_ = true;
-  else UnlockHostFile(fd_);  // the marker still says "held": the next owner sees it abandoned
+  else pthread_mutex_unlock(&shared_->owner);
   owner_ = 0;
   count_ = 0;
   changed_.notify_all();
@@ -296,7 +326,7 @@ std::shared_ptr<MutexObject> CreateOrOpenMutex(std::u16string_view name, bool cr
       error = ERROR_INVALID_PARAMETER;
       return nullptr;
     }
-    auto object = std::make_shared<MutexObject>(std::string(), -1);
+    auto object = std::make_shared<MutexObject>(std::string(), -1, nullptr);
     if (initialOwner) object->TakeInitialOwnership();
     return object;
   }
@@ -352,12 +382,18 @@ std::shared_ptr<MutexObject> CreateOrOpenMutex(std::u16string_view name, bool cr
       return nullptr;
     }
   }
+  MutexShared* shared = MapShared(fd.Get(), !existed);
+  if (!shared) {
+    error = ERROR_PATH_NOT_FOUND;
+    return nullptr;
+  }
   if (!HoldOpen(fd.Get())) {
+    munmap(shared, sizeof(MutexShared));
     error = ERROR_PATH_NOT_FOUND;
     return nullptr;
   }
   int rawFd = fd.Release();
-  object = std::make_shared<MutexObject>(path, rawFd);
+  object = std::make_shared<MutexObject>(path, rawFd, shared);
   r.named[path] = Registry::Entry{object, rawFd};
   if (!existed && initialOwner) object->TakeInitialOwnership();
   return object;

@@ -1,9 +1,10 @@
 // Internal: the mutex object behind mutex handles. An unnamed mutex lives in this process
 // only. A named one is machine-wide: its lock file under the machine's locks/mutex folder
-// is held with flock while a thread of some process owns it, carries a marker ("held" with
-// the owner's pid and thread id, or "free") so that the next owner can tell an abandoned
-// mutex, and an OFD read lock on its first byte while a process has the object open, so
-// that "the mutex exists" means "some process holds a handle".
+// is mapped by every process that has it open and holds a robust process-shared lock,
+// held while a thread of some process owns the mutex, and a marker ("held" with the
+// owner's pid and thread id, or "free") so that the next owner can tell an abandoned
+// mutex; an OFD read lock on its first byte is held while a process has the object open,
+// so that "the mutex exists" means "some process holds a handle".
 #pragma once
 
 #include <sys/types.h>
@@ -18,10 +19,13 @@
 
 namespace zunt::win {
 
+struct MutexShared;
+
 class MutexObject : public std::enable_shared_from_this<MutexObject> {
  public:
-  // Unnamed when lockFile is empty; otherwise `fd` is the open lock file (owned).
-  MutexObject(std::string lockFile, int fd);
+  // Unnamed when lockFile is empty; otherwise `fd` is the open lock file and `shared` its
+  // mapping (both owned).
+  MutexObject(std::string lockFile, int fd, MutexShared* shared);
   ~MutexObject();
   MutexObject(const MutexObject&) = delete;
   MutexObject& operator=(const MutexObject&) = delete;
@@ -47,7 +51,7 @@ class MutexObject : public std::enable_shared_from_this<MutexObject> {
   const pid_t process_;      // a forked child may not use its parent's objects
   const std::string lockFile_;
   const int fd_;
-  char* const marker_;       // the lock file's marker, mapped; null: through the file
+  MutexShared* const shared_;  // the lock file's mapping; null for an unnamed mutex
   std::mutex lock_;
   std::condition_variable changed_;
   pid_t owner_ = 0;          // thread id of the owner, 0 when free in this process
