@@ -90,7 +90,9 @@ std::int32_t NamesByCode(DriverContext* ctx, std::uint16_t item, void* buffer, s
     std::vector<U32> permitted;
     const std::int32_t count = PermittedValues(ctx, item, &permitted);
     if (count <= 0) return -1;
-    if (!buffer) return count;
+    // The names follow the codes of the list they name: the output trays' leading 0 too.
+    if (item == ITM_zdmOutputTrayID) permitted = CapsOutputTrayList(permitted);
+    if (!buffer) return static_cast<std::int32_t>(permitted.size());
     const std::int32_t nCodes = codes(nullptr);
     const std::int32_t nNames = names(nullptr, static_cast<std::int32_t>(slot));
     if (nCodes < 0 || nNames < 0 || nCodes != nNames) return -1;
