@@ -43,9 +43,13 @@ class CommonCapsTest : public RulesTest {
 TEST_F(CommonCapsTest, OptionCodesAreTheOutsideCodesOfAPickOneOption) {
   EXPECT_EQ(Codes(ITM_dmColor), (std::vector<std::uint16_t>{2, 1}));
   EXPECT_EQ(Codes(ITM_dmPrintQuality), (std::vector<std::uint16_t>{600, 300}));
-  // The default source is a PickSlot and the sample has no output-tray option.
+  // The default source is a PickSlot; the output trays are the bins UPPER and LOWER.
   EXPECT_EQ(CapListOptionCodes(ctx_.get(), nullptr, ITM_dmDefaultSource), -1);
-  EXPECT_EQ(CapGetOutputTrayCodes(ctx_.get(), nullptr), -1);
+  std::uint16_t trays[2] = {};
+  ASSERT_EQ(CapGetOutputTrayCodes(ctx_.get(), nullptr), 2);
+  EXPECT_EQ(CapGetOutputTrayCodes(ctx_.get(), trays), 2);
+  EXPECT_EQ(trays[0], 40);
+  EXPECT_EQ(trays[1], 41);
   EXPECT_EQ(CapListOptionCodes(nullptr, nullptr, ITM_dmColor), -1);
 }
 
@@ -57,8 +61,8 @@ TEST_F(CommonCapsTest, TheRecordIsBuiltAndTheRequestCleared) {
     ASSERT_EQ(DmBuildCommonCaps(ctx_.get()), 1);
     const std::uint8_t* caps = Private().commonCaps;
     EXPECT_EQ(caps[1], duplexUnit ? 7 : 0);
-    EXPECT_EQ(caps[7], 0x02);  // output tray 2 is always there; the sample has no other
-    EXPECT_EQ(caps[8], 0x00);
+    EXPECT_EQ(caps[7], 0x02);  // output tray 2 is always there
+    EXPECT_EQ(caps[8], 0x60);  // the two bins are a finisher tray and its blank-form tray
     EXPECT_EQ(caps[10], 0x02);  // 600 x 600 (300 dpi has no bit)
     struct Fixed {
       int at;

@@ -61,6 +61,9 @@ class SettingsFilesTest : public RulesTest {
   // Values a user would choose, unlike the defaults.
   void Choose(DriverContext* ctx) {
     ItmSetRawValue(ctx, ITM_dmCopies, 3);
+    // A zoom with the zoom switched on: without it a printed size "same as the paper"
+    // puts the zoom back to 100 % on every paper refresh.
+    ItmSetRawValue(ctx, ITM_zdmFuncSelectScale, 1);
     ItmSetRawValue(ctx, ITM_zdmScaleH, 150);
     ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_zdmHFString), u"Quarterly report");
     ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetComment), u"Plans, A1");

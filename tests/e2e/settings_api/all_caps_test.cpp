@@ -1,6 +1,7 @@
-// The all-capabilities record, read at its fixed offsets as an application reads it:
-// every field the printer's statuses and the interface version call for holds what its
-// own capability call answers, every other field stays zero.
+// The all-capabilities record of the sample printer as installed from the package, read
+// at its fixed offsets as an application reads it: every field the printer's statuses and
+// the interface version call for holds what its own capability call answers, every other
+// field stays zero.
 #include <cstring>
 
 #include "settings_api_fixture.h"
@@ -90,29 +91,8 @@ const std::uint8_t* Pointer(const std::uint8_t* record, std::uint32_t at) {
 // The pointer of a list sits 8 bytes on from its count when the count is 8-aligned, else 4.
 std::uint32_t PointerAt(std::uint32_t countAt) { return countAt % 8 == 0 ? countAt + 8 : countAt + 4; }
 
-// The sample with the output options whose lists the record gathers by name: its output
-// tray and printed size (the sample's own statuses 4 and 8 have no option to name them).
-void WithOutputOptions(std::string& text) {
-    const std::string_view rules = "*% ---------------------------------------------------------------- Rules";
-    const auto at = text.find(rules);
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at,
-                                 "*OpenUI *ZUD_OutputTray: PickOne\n"
-                                 "*ZUD_OutputTray: IDList { IDS_OUTPUTTRAY_UPPER IDS_OUTPUTTRAY_LOWER }\n"
-                                 "*DefaultZUD_OutputTray: IDS_OUTPUTTRAY_UPPER\n*CloseUI\n\n"
-                                 "*OpenUI *ZUD_OutPaperSize: PickOne\n"
-                                 "*ZUD_OutPaperSize: IDList { IDS_OUTPAPERSIZE_A0 IDS_OUTPAPERSIZE_A1 "
-                                 "IDS_OUTPAPERSIZE_A2 IDS_OUTPAPERSIZE_A3 IDS_OUTPAPERSIZE_A4 }\n"
-                                 "*DefaultZUD_OutPaperSize: IDS_OUTPAPERSIZE_A1\n*CloseUI\n\n");
-}
-
 class AllCapsTest : public SettingsApiTest {
  protected:
-    void SetUp() override {
-        SettingsApiTest::SetUp();
-        UseDescription(WithOutputOptions);
-    }
-
     // Checks the gathered record field by field against each capability's own call.
     void CheckRecord(ZuntDrvHandle h, std::int32_t version) {
         const auto* record = reinterpret_cast<const std::uint8_t*>(api_.GetCaps(h, kZuntDrvCapsGatherAll, nullptr));
@@ -178,6 +158,20 @@ TEST_F(AllCapsTest, TheRecordAtTheNewestVersion) {
     EXPECT_TRUE(ZuntDrvBitmapHas(record->supportedStatus, 17));
     EXPECT_EQ(record->caps31, 0);
     EXPECT_EQ(record->caps32Count, 0);
+    // The output trays and printed sizes are named code by code: the trays' leading 0 as
+    // "Other", each bin by its own name; the printed sizes the option offers by their paper
+    // names, the rest of the printer's sizes as "Other".
+    ASSERT_EQ(record->caps6Count, 3);
+    ASSERT_EQ(record->caps7Count, 3);
+    const std::vector<std::uint32_t> trays(record->caps6List, record->caps6List + 3);
+    EXPECT_EQ(trays, (std::vector<std::uint32_t>{0, 40, 41}));
+    EXPECT_STREQ(record->caps7List, "Other");
+    EXPECT_STREQ(record->caps7List + 64, "Fin100 tray");
+    EXPECT_STREQ(record->caps7List + 2 * 64, "Fin100 blank-form tray");
+    ASSERT_GT(record->caps16Count, 3);
+    EXPECT_EQ(record->caps15List[0], 1024u);
+    EXPECT_STREQ(record->caps16List, "Same as input size");
+    EXPECT_STREQ(record->caps16List + 2 * 64, "A1");
     EXPECT_EQ(record->caps32List, nullptr);
     EXPECT_EQ(record->caps33Count, 0);
     EXPECT_EQ(record->caps33List, nullptr);
@@ -224,19 +218,6 @@ TEST_F(AllCapsTest, VersionFiveHoldsNothingPastCapability57) {
 TEST_F(AllCapsTest, FreeingNothingAnswersOne) {
     ZuntDrvHandle h = Open();
     EXPECT_EQ(api_.GetCaps(h, kZuntDrvCapsFreeAll, nullptr), 1);
-    api_.Disable(h);
-}
-
-// The sample as shipped has no printed-size option: the sizes its rules permit (status 8)
-// cannot be named, and no partial record is ever given.
-TEST_F(SettingsApiTest, AListThatCannotBeNamedFailsTheWholeGather) {
-    ZuntDrvHandle h = Open();
-    const auto n = api_.GetCaps(h, 16, nullptr);
-    ASSERT_GT(n, 0);
-    std::vector<char> names(static_cast<std::size_t>(n) * 64);
-    EXPECT_EQ(api_.GetCaps(h, 16, names.data()), -1);
-    EXPECT_EQ(api_.GetCaps(h, kZuntDrvCapsGatherAll, nullptr), 0);
-    EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorGeneral);
     api_.Disable(h);
 }
 

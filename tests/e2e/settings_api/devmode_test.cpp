@@ -113,6 +113,27 @@ TEST_F(SettingsDevmodeTest, TheMergeOfACallersDeviceMode) {
     api_.Disable(h);
 }
 
+// An application that hands back the device mode it was given changes nothing: the
+// defaults of the package obey its own rules, so no transaction moves a value on the merge
+// (the resolution once dropped a step on each round).
+TEST_F(SettingsDevmodeTest, ItsOwnDeviceModeMergesBackUnchanged) {
+    constexpr std::size_t kDmPrintQuality = 90;
+    ZuntDrvHandle h = Open();
+    for (std::int32_t flags : {kZuntDrvDevmodeReset, kZuntDrvDevmodeReload, kZuntDrvDevmodeRecompute}) {
+        SCOPED_TRACE(flags);
+        const auto dm = Devmode(h, flags);
+        EXPECT_EQ(DmShort(dm, kDmPrintQuality), 600);
+        std::vector<std::uint8_t> out(kZuntDrvDevmodeSize);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(api_.GetDevmodeEx(h, kZuntDrvDevmodeMerge, out.data(), dm.data()), kZuntDrvDevmodeSize);
+            EXPECT_TRUE(out == dm) << Differences(out, dm);
+            const auto again = Devmode(h, kZuntDrvDevmodeRecompute);
+            EXPECT_TRUE(again == dm) << Differences(again, dm);
+        }
+    }
+    api_.Disable(h);
+}
+
 TEST_F(SettingsDevmodeTest, RestoringTheQualityCopyKeepsOtherChanges) {
     ZuntDrvHandle h = Open();
     const auto codes = List(h, 54);  // resolution codes
