@@ -85,18 +85,18 @@ void BM_EveryCapability(benchmark::State& state) {
 }
 BENCHMARK(BM_EveryCapability)->Unit(benchmark::kMillisecond);
 
-// The gather into one record and its free. On the sample as shipped the bin names cannot
-// be listed, so the gather stops there (counter "failed").
+// The gather into one record and its free.
 void BM_GatherAllCapabilities(benchmark::State& state) {
     const Api& api = Library();
     const ZuntDrvHandle h = api.enable(kPrinter);
-    std::int64_t failed = 0;
     for (auto _ : state) {
         const auto record = api.caps(h, kZuntDrvCapsGatherAll, nullptr);
-        if (!record) ++failed;
+        if (!record) {
+            state.SkipWithError("the gather failed");
+            break;
+        }
         api.caps(h, kZuntDrvCapsFreeAll, reinterpret_cast<void*>(record));
     }
-    state.counters["failed"] = static_cast<double>(failed) / static_cast<double>(state.iterations());
     api.disable(h);
 }
 BENCHMARK(BM_GatherAllCapabilities)->Unit(benchmark::kMillisecond);
@@ -107,13 +107,14 @@ void BM_SetCopiesWithChangedBitmap(benchmark::State& state) {
     const ZuntDrvHandle h = api.enable(kPrinter);
     std::uint8_t changed[64] = {};
     std::uint32_t copies = 1;
-    std::int64_t failed = 0;
     for (auto _ : state) {
         StatusValueRecord record{1, copies, {}};
-        if (api.set(h, 9, &record, changed, 0) != 0) ++failed;
+        if (api.set(h, 9, &record, changed, 0) != 0) {
+            state.SkipWithError("the set failed");
+            break;
+        }
         copies = copies == 1 ? 2 : 1;
     }
-    state.counters["failed"] = static_cast<double>(failed);
     api.disable(h);
 }
 BENCHMARK(BM_SetCopiesWithChangedBitmap)->Unit(benchmark::kMillisecond);
