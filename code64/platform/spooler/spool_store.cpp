@@ -513,31 +513,44 @@ std::vector<JobRecord> LoadJobs() {
 
 namespace {
 
-std::u16string DataIndexKey(std::u16string_view key, std::u16string_view name) {
-  std::u16string text;
-  text.reserve(key.size() + 1 + name.size());
-  for (char16_t c : key) text += UpcaseChar(c);
-  text += u'\0';
-  for (char16_t c : name) text += UpcaseChar(c);
-  return text;
+// FNV-1a over both names in upper case, with a separator no name holds.
+uint64_t DataIndexHash(std::u16string_view key, std::u16string_view name) {
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](char16_t c) {
+    // Value names are nearly always ASCII: their upper case needs no call.
+    if (c < 0x80) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
+    else c = UpcaseChar(c);
+    hash = (hash ^ static_cast<uint64_t>(c)) * 1099511628211ull;
+  };
+  for (char16_t c : key) mix(c);
+  mix(0);
+  for (char16_t c : name) mix(c);
+  return hash;
+}
+
+bool SameValueName(const DataValue& value, std::u16string_view key, std::u16string_view name) {
+  return EqualsIgnoreCase(value.key, key) && EqualsIgnoreCase(value.name, name);
 }
 
 }  // namespace
 
 void DataIndex::Build(const std::vector<DataValue>& data) {
   positions_.clear();
-  for (size_t i = 0; i < data.size(); ++i) positions_.emplace(DataIndexKey(data[i].key, data[i].name), i);
+  for (size_t i = 0; i < data.size(); ++i)
+    if (Find(data, data[i].key, data[i].name) < 0) positions_.emplace(DataIndexHash(data[i].key, data[i].name), i);
   built_ = true;
 }
 
-long DataIndex::Find(std::u16string_view key, std::u16string_view name) const {
-  auto it = positions_.find(DataIndexKey(key, name));
-  return it == positions_.end() ? -1 : static_cast<long>(it->second);
+long DataIndex::Find(const std::vector<DataValue>& data, std::u16string_view key, std::u16string_view name) const {
+  auto [it, end] = positions_.equal_range(DataIndexHash(key, name));
+  for (; it != end; ++it)
+    if (it->second < data.size() && SameValueName(data[it->second], key, name)) return static_cast<long>(it->second);
+  return -1;
 }
 
 const DataValue* PrinterRecord::FindData(std::u16string_view key, std::u16string_view name) const {
   if (dataIndex.Built()) {
-    const long at = dataIndex.Find(key, name);
+    const long at = dataIndex.Find(data, key, name);
     return at < 0 ? nullptr : &data[static_cast<size_t>(at)];
   }
   return const_cast<PrinterRecord*>(this)->FindData(key, name);
@@ -561,7 +574,9 @@ std::vector<PrinterRecord> Store::Printers() {
 }
 
 std::shared_ptr<const PrinterRecord> Store::PrinterSnapshot(uint64_t id) {
-  if (MachineRoot().empty()) return nullptr;
+  // MachineRoot's test without its copy of the path: this runs at every printer call.
+  const char* root = std::getenv("ZUNT_MACHINE");
+  if (!root || !*root) return nullptr;
   return CachedPrinter(id);
 }
 

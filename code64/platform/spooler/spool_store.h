@@ -43,12 +43,15 @@ class DataIndex {
 
   void Build(const std::vector<DataValue>& data);
   bool Built() const { return built_; }
-  // The index of the first value of that key and name; -1 when there is none.
-  long Find(std::u16string_view key, std::u16string_view name) const;
+  // The index in `data` (the values it was built on) of the first value of that key and
+  // name; -1 when there is none.
+  long Find(const std::vector<DataValue>& data, std::u16string_view key, std::u16string_view name) const;
 
  private:
   bool built_ = false;
-  std::unordered_map<std::u16string, size_t> positions_;  // upper-case "key\0name"
+  // The first value of each key and name, by a hash of both ignoring case; a lookup
+  // compares the names themselves, so it builds no string.
+  std::unordered_multimap<uint64_t, size_t> positions_;
 };
 
 struct PrinterRecord {
