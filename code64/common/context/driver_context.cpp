@@ -181,6 +181,8 @@ DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std
     if (kind == CTX_KIND_GRAPHICS_REQUEST) kind = CTX_KIND_GRAPHICS;
     if (DriverContext* cached = CtxLookupCache(hPrinter, flags, kind, matchValue, info)) return cached;
 
+    // The driver record is asked of the spooler once for the whole build.
+    const PrnDriverRecordScope driverRecord(hPrinter);
     auto* ctx = static_cast<DriverContext*>(SysAllocZeroed(sizeof(DriverContext)));
     if (!ctx) return nullptr;
     ContextPtr owner(ctx);  // frees the half-built context on every failure below

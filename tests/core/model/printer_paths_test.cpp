@@ -2,9 +2,13 @@
 // the files in it, the INIs, the resource libraries and the help file, DriverID.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/machine.h"
 #include "context_test_support.h"
@@ -230,6 +234,51 @@ TEST_F(PrinterPathsTest, HelpFileAndResourceLibraryOfTheContext) {
             static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(PrnGetHelpFileName(Printer()), help);
   EXPECT_EQ(Str(CtxGetHelpFilePath(ctx.get())), InDriverDir(u"zunthpus.hlp"));
+}
+
+// Within an open's scope the driver record is asked of the spooler once: each caller gets
+// its own copy of the first answer, strings and all, even after another process changed
+// the driver. Past the scope the change shows at the next call.
+TEST_F(PrinterPathsTest, AnOpenAsksForTheDriverRecordOnce) {
+  auto monitor = [](const void* record) {
+    const auto* d = static_cast<const DRIVER_INFO_3W*>(record);
+    return d && d->pMonitorName ? std::u16string(d->pMonitorName) : std::u16string(u"(none)");
+  };
+  SysMemoryPtr<void> outside(PrnGetDriverInfo(Printer(), 3));
+  const std::u16string before = monitor(outside.get());
+  ASSERT_NE(before, u"Plot Monitor");
+  {
+    const PrnDriverRecordScope scope(Printer());
+    SysMemoryPtr<void> first(PrnGetDriverInfo(Printer(), 3));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(ZuntMachineSetSetting("administrator", "1"));
+    const pid_t installer = fork();
+    if (installer == 0) {
+      std::u16string name = kSamplePrinterName, other = u"Plot Monitor";
+      HANDLE h = nullptr;
+      if (!OpenPrinterW(name.data(), &h, nullptr)) _exit(1);
+      DWORD needed = 0;
+      GetPrinterDriverW(h, nullptr, 3, nullptr, 0, &needed);
+      std::vector<BYTE> info(needed);
+      if (!GetPrinterDriverW(h, nullptr, 3, info.data(), needed, &needed)) _exit(2);
+      ClosePrinter(h);
+      reinterpret_cast<DRIVER_INFO_3W*>(info.data())->pMonitorName = other.data();
+      _exit(AddPrinterDriverW(nullptr, 3, info.data()) ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(installer, &status, 0), installer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+    SysMemoryPtr<void> second(PrnGetDriverInfo(Printer(), 3));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second.get(), first.get());
+    first.reset();  // the second copy's strings are its own
+    EXPECT_EQ(monitor(second.get()), before);
+    // Other levels and printers are asked each time.
+    SysMemoryPtr<void> level2(PrnGetDriverInfo(Printer(), 2));
+    EXPECT_NE(level2, nullptr);
+  }
+  SysMemoryPtr<void> after(PrnGetDriverInfo(Printer(), 3));
+  EXPECT_EQ(monitor(after.get()), u"Plot Monitor");
 }
 
 TEST_F(PrinterPathsTest, DriverIdComesFromTheDriversSection) {
