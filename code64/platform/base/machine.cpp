@@ -195,6 +195,21 @@ DWORD NormalizeWindowsPath(std::u16string_view in, std::u16string& out) {
   return ERROR_SUCCESS;
 }
 
+DWORD ExactHostPath(std::u16string_view windowsPath, std::string& host) {
+  std::string root = MachineRoot();
+  if (root.empty()) return ERROR_PATH_NOT_FOUND;
+  std::u16string norm;
+  if (DWORD err = NormalizeWindowsPath(windowsPath, norm); err != ERROR_SUCCESS) return err;
+  if (norm.size() > 3 && norm.back() == u'\\') norm.pop_back();
+  if (norm.size() <= 3) return ERROR_PATH_NOT_FOUND;  // a drive's root names no file
+  std::string exact;
+  if (!Utf16ToUtf8(std::u16string_view(norm).substr(3), exact)) return ERROR_INVALID_NAME;
+  for (char& c : exact)
+    if (c == '\\') c = '/';
+  host = root + "/drives/" + static_cast<char>(norm[0] - u'A' + 'a') + "/" + exact;
+  return ERROR_SUCCESS;
+}
+
 DWORD MapWindowsPath(const WCHAR* windowsPath, MappedPath& out) {
   if (!windowsPath) return ERROR_INVALID_PARAMETER;
   return MapWindowsPath(WideView(windowsPath), out);

@@ -61,6 +61,11 @@ struct MappedPath {
 DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out);
 DWORD MapWindowsPath(const WCHAR* windowsPath, MappedPath& out);
 
+// The host path a Windows path names when each of its components exists in the case
+// given, as MapWindowsPath finds it then; without touching the disk. A drive's root gives
+// ERROR_PATH_NOT_FOUND.
+DWORD ExactHostPath(std::u16string_view windowsPath, std::string& host);
+
 // Normalises a Windows path without touching the disk (GetFullPathNameW's rules).
 DWORD NormalizeWindowsPath(std::u16string_view windowsPath, std::u16string& out);
 

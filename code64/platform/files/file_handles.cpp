@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "files/file_metadata.h"
 #include "files/file_paths.h"
 #include "files/files.h"
@@ -36,6 +37,14 @@ void MarkArchive(FileObject& f) {
     WriteStoredAttributes(f.host, (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_ARCHIVE);
 }
 
+// Opens an existing file or folder for reading, with its state; invalid when it cannot be
+// opened so (missing in this case, or refused by the host: the full lookup then tells why).
+UniqueFd OpenExisting(const std::string& host, struct stat& st) {
+  UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Valid() && fstat(fd.Get(), &st) != 0) fd.Reset();
+  return fd;
+}
+
 }  // namespace
 
 FileObject::~FileObject() {
@@ -56,9 +65,6 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
   if (!fileName) return FailHandle(ERROR_INVALID_PARAMETER);
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return FailHandle(ERROR_INVALID_PARAMETER);
   if (shareMode & ~(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) return FailHandle(ERROR_INVALID_PARAMETER);
-  MappedPath path;
-  if (DWORD err = ResolveForCreate(fileName, path); err != ERROR_SUCCESS) return FailHandle(err);
-
   GENERIC_MAPPING mapping = FileGenericMapping();
   DWORD access = desiredAccess;
   MapGenericMask(&access, &mapping);
@@ -66,19 +72,32 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
   if (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) access |= DELETE;
   bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
   if (disposition == TRUNCATE_EXISTING && !(access & FILE_WRITE_DATA)) return FailHandle(ERROR_INVALID_PARAMETER);
+  // The handle is given deleteOnClose only once the open succeeded: an object dropped on a
+  // failure must not delete the file it was refused (or that another open just made).
+  const bool deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
 
+  MappedPath path;
   struct stat st {};
-  // A plain file as found by the path's lookup needs no second look; links are followed.
-  bool exists = path.exists && (path.plainFile || stat(path.host.c_str(), &st) == 0);
-  if (path.exists && !exists) return FailHandle(ERROR_FILE_NOT_FOUND);  // dangling link
-  if (path.plainFile) st.st_mode = S_IFREG;
+  bool exists;
+  // The usual open, a read of an existing file named in its on-disk case, opens the file
+  // straight away: the open itself shows that the path exists (links are followed).
+  UniqueFd opened;
+  if (disposition == OPEN_EXISTING && !(access & kWriteRights) && !deleteOnClose &&
+      ExactHostPath(WideView(fileName), path.host) == ERROR_SUCCESS)
+    opened = OpenExisting(path.host, st);
+  if (opened.Valid()) {
+    exists = path.exists = true;
+  } else {
+    if (DWORD err = ResolveForCreate(fileName, path); err != ERROR_SUCCESS) return FailHandle(err);
+    // A plain file as found by the path's lookup needs no second look; links are followed.
+    exists = path.exists && (path.plainFile || stat(path.host.c_str(), &st) == 0);
+    if (path.exists && !exists) return FailHandle(ERROR_FILE_NOT_FOUND);  // dangling link
+    if (path.plainFile) st.st_mode = S_IFREG;
+  }
 
   auto file = std::make_shared<FileObject>();
   file->host = path.host;
   file->access = access;
-  // Given to the handle only once the open succeeded: an object dropped on a failure must
-  // not delete the file it was refused (or that another open just made).
-  const bool deleteOnClose = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
   bool created = false;
 
   if (exists) {
@@ -100,7 +119,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
         return FailHandle(ERROR_ACCESS_DENIED);
     }
     int flags = O_CLOEXEC | (file->directory ? (O_RDONLY | O_DIRECTORY) : ((access & kWriteRights) || truncate ? O_RDWR : O_RDONLY));
-    file->fd.Reset(open(path.host.c_str(), flags));
+    file->fd = opened.Valid() ? std::move(opened) : UniqueFd(open(path.host.c_str(), flags));
     // The descriptor is read through the open file (one walk of the path fewer); a
     // refused open is closed before anything was done with it.
     if (file->fd.Valid())
