@@ -23,15 +23,22 @@ MappedFile DescMapFile(const WCHAR* path) {
 }
 
 std::u16string DescGetDataFilePath(HANDLE printer) {
+    auto dataFile = [](const BYTE* info) {
+        const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info);
+        return driver->pDataFile ? std::u16string(driver->pDataFile) : std::u16string();
+    };
+    // A driver record nearly always fits a buffer of this size: one call instead of two.
+    alignas(DRIVER_INFO_2W) BYTE first[4096];
+    DWORD needed = 0;
+    if (GetPrinterDriverW(printer, nullptr, 2, first, sizeof first, &needed)) return dataFile(first);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
     std::vector<BYTE> info;
     DWORD size = 0;
-    const DWORD status = WinQuerySized(info, size, [&](BYTE* buffer, DWORD capacity, DWORD* needed) {
-        return WinStatusOf(GetPrinterDriverW(printer, nullptr, 2, buffer, capacity, needed));
+    const DWORD status = WinQuerySized(info, size, [&](BYTE* buffer, DWORD capacity, DWORD* need) {
+        return WinStatusOf(GetPrinterDriverW(printer, nullptr, 2, buffer, capacity, need));
     });
     if (status != ERROR_SUCCESS || size < sizeof(DRIVER_INFO_2W)) return {};
-    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
-    if (!driver->pDataFile) return {};
-    return std::u16string(driver->pDataFile);
+    return dataFile(info.data());
 }
 
 std::unique_ptr<DescReader> DescReader::Open(const WCHAR* path) {

@@ -382,8 +382,10 @@ bool ImageChecker::Options() {
     constexpr std::uint64_t kSlots = offsetof(CompiledDescription, optionSlots);
     for (int i = 0; i < kDescSlotCount;) {
         if (i + 8 <= kDescSlotCount) {
-            std::uint64_t any = 0;
-            for (int j = 0; j < 8; ++j) any |= ReadLink(kSlots + 8 * std::uint64_t(i + j));
+            std::uint64_t block[8];
+            std::memcpy(block, base_ + kSlots + 8 * std::uint64_t(i), sizeof block);
+            const std::uint64_t any = (block[0] | block[1]) | (block[2] | block[3]) | (block[4] | block[5]) |
+                                      (block[6] | block[7]);
             if (!any) {
                 i += 8;
                 continue;
