@@ -122,13 +122,13 @@ DWORD TakeShareState(int fd, DWORD access, DWORD shareMode) {
   // taking the fast way meanwhile back out too.
   HostFileLock guard;
   if (guard.Acquire(OpenShareFile(fd), true) != ERROR_SUCCESS) return ERROR_ACCESS_DENIED;
-  bool ok = HoldBytes(fd, Bit(kTaking));
-  const bool free = ok && !AnyHeld(fd, conflicting);
-  ok = free && HoldBytes(fd, held);
-  if (ok) DropRange(fd, kShareBase + kTaking, 1);
+  DWORD result = ERROR_SUCCESS;
+  if (!HoldBytes(fd, Bit(kTaking))) result = ERROR_ACCESS_DENIED;
+  else if (AnyHeld(fd, conflicting)) result = ERROR_SHARING_VIOLATION;
+  else if (!HoldBytes(fd, held)) result = ERROR_ACCESS_DENIED;
+  if (result == ERROR_SUCCESS) DropRange(fd, kShareBase + kTaking, 1);
   else DropAll(fd);
-  if (ok) return ERROR_SUCCESS;
-  return free ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION;
+  return result;
 }
 
 DWORD ProbeDeleteAccess(const std::string& host, const struct stat& st) {
