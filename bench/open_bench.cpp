@@ -243,6 +243,45 @@ int main(int argc, char** argv) {
     std::printf("%-58s %9.3f ns %-18s %9.3f ns %-18s %7.2fx  (aim: <= 2x)\n", "ItmReadMember of a 4-byte item vs a raw read",
                 reads.slow / kReads, "typed read", reads.fast / kReads, "raw read", reads.slow / reads.fast);
 
+    // The two other accessors an open runs most, each against what it stands for, for the
+    // record (no aim): the lookup of an id against indexing the rows, and the typed write
+    // (marks included) against a raw store of the same bytes.
+    const std::uint16_t id = static_cast<std::uint16_t>(item->id);
+    const Pair finds = Measure(
+        [&] {
+            for (int i = 0; i < kReads; ++i) {
+                benchmark::DoNotOptimize(ItmFindDescriptor(ctx, id));
+                benchmark::ClobberMemory();
+            }
+        },
+        [&] {
+            for (int i = 0; i < kReads; ++i) {
+                benchmark::DoNotOptimize(&ctx->items->rows[id - 1]);
+                benchmark::ClobberMemory();
+            }
+        },
+        200, 200);
+    std::printf("%-58s %9.3f ns %-18s %9.3f ns %-18s %7.2fx  (no aim)\n", "ItmFindDescriptor of an id vs indexing the rows",
+                finds.slow / kReads, "lookup", finds.fast / kReads, "index", finds.slow / finds.fast);
+    std::uint8_t* target = ItmGetMemberAddress(ctx, item);
+    const Pair writes = Measure(
+        [&] {
+            for (int i = 0; i < kReads; ++i) {
+                benchmark::DoNotOptimize(ItmWriteMember(ctx, item, static_cast<std::uint32_t>(i)));
+                benchmark::ClobberMemory();
+            }
+        },
+        [&] {
+            for (int i = 0; i < kReads; ++i) {
+                const auto v = static_cast<std::uint32_t>(i);
+                std::memcpy(target, &v, sizeof v);
+                benchmark::ClobberMemory();
+            }
+        },
+        200, 200);
+    std::printf("%-58s %9.3f ns %-18s %9.3f ns %-18s %7.2fx  (no aim)\n", "ItmWriteMember of a 4-byte item vs a raw write",
+                writes.slow / kReads, "typed write", writes.fast / kReads, "raw write", writes.slow / writes.fast);
+
     CtxRelease(ctx, CTX_RELEASE_FREE);
     return 0;
 }
