@@ -176,7 +176,7 @@ namespace {
 std::uint64_t ReadById(DriverContext* ctx, std::uint16_t id, ItemDescriptor** found, ItmRecord which) {
     ItemDescriptor* item = ItmFindDescriptor(ctx, id);
     if (found) *found = item;
-    return ItmReadMemberOf(ctx, item, which);
+    return which == ItmRecord::Current ? ItmReadMember(ctx, item) : ItmReadMemberOf(ctx, item, which);
 }
 }  // namespace
 
@@ -235,7 +235,7 @@ bool ItmIsMappedStoredValue(DriverContext* ctx, const ItemDescriptor* item, std:
     return false;
 }
 
-std::uint32_t ItmWriteMember(DriverContext* ctx, ItemDescriptor* item, std::uint64_t stored) {
+std::uint32_t ItmWriteMemberChecked(DriverContext* ctx, ItemDescriptor* item, std::uint64_t stored) {
     std::uint8_t* member = ItmGetMemberAddress(ctx, item);
     if (!member) return 0;
     if (IsStringType(ItmTypeValueType(item->type)) && stored != 0) return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "items/item_ids.h"
 #include "zunt/context/driver_context.h"
 #include "zunt/items/item_records.h"
 
@@ -61,7 +62,10 @@ bool ItmIsMappedStoredValue(DriverContext* ctx, const ItemDescriptor* item, std:
 // returns the pending-update word when the item carries requests, else 0. String items
 // take only 0 here (the member is zeroed); their text goes through ItmWriteMemberBytes
 // or ItmSetString.
-std::uint32_t ItmWriteMember(DriverContext* ctx, ItemDescriptor* item, std::uint64_t stored);
+// A 32-bit value member without refresh requests is written inline, under the same
+// conditions as the inline read; everything else takes the checked path.
+inline std::uint32_t ItmWriteMember(DriverContext* ctx, ItemDescriptor* item, std::uint64_t stored);
+std::uint32_t ItmWriteMemberChecked(DriverContext* ctx, ItemDescriptor* item, std::uint64_t stored);
 // Copies at most the member's size from `bytes` (length bytes) and zero-fills the rest;
 // marks and refresh requests as ItmWriteMember. Any item with a member.
 std::uint32_t ItmWriteMemberBytes(DriverContext* ctx, ItemDescriptor* item, const void* bytes, std::size_t length);
@@ -107,20 +111,40 @@ inline constexpr std::uint64_t ItmInlineReadAt(std::uint64_t type, std::int64_t 
     return at != 0 && at + sizeof(std::uint32_t) <= kDmRecordSize ? at : 0;
 }
 
-inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item) {
+// The record of the context when the descriptor's `readAt` holds in it (see ItmReadMember),
+// else null.
+inline std::uint8_t* ItmInlineRecord(const DriverContext* ctx, const ItemDescriptor* item) {
     if (ctx && item) [[likely]] {
         const std::uint64_t at = item->readAt;
-        const auto* record = reinterpret_cast<const std::uint8_t*>(ctx->devmode);
+        auto* record = reinterpret_cast<std::uint8_t*>(ctx->devmode);
         // One compare refuses 0 and any word that would leave the record.
         if (at - 1 < kDmRecordSize - sizeof(std::uint32_t) && record) [[likely]] {
             std::uint64_t starts;
             std::memcpy(&starts, record + kDmSectionStartAt[0], sizeof starts);
-            if (((starts ^ kDmOwnSectionStarts) << 16) == 0) [[likely]] {
-                std::uint32_t value;
-                std::memcpy(&value, record + at, sizeof value);
-                return value;
-            }
+            if (((starts ^ kDmOwnSectionStarts) << 16) == 0) [[likely]] return record;
         }
     }
+    return nullptr;
+}
+
+inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item) {
+    if (const std::uint8_t* record = ItmInlineRecord(ctx, item)) [[likely]] {
+        std::uint32_t value;
+        std::memcpy(&value, record + item->readAt, sizeof value);
+        return value;
+    }
     return ItmReadMemberOf(ctx, item, ItmRecord::Current);
+}
+
+inline std::uint32_t ItmWriteMember(DriverContext* ctx, ItemDescriptor* item, std::uint64_t stored) {
+    // The uniform-scale rule and refresh requests are the checked path's.
+    if (std::uint8_t* record = ItmInlineRecord(ctx, item);
+        record && ctx->work && item->id != ITM_zdmScaleH && (item->uiFlags & kItmRefreshRequestBits) == 0) [[likely]] {
+        const auto value = static_cast<std::uint32_t>(stored);
+        std::memcpy(record + item->readAt, &value, sizeof value);
+        item->flags = (item->flags & ~kGroupChangeMarkMask) | 1u;
+        ctx->work->changed = 1;
+        return 0;
+    }
+    return ItmWriteMemberChecked(ctx, item, stored);
 }

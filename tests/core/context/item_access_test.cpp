@@ -158,7 +158,7 @@ TEST_F(ItemAccessTest, SignedMembersAreSignExtendedTo32Bits) {
   }
 }
 
-TEST_F(ItemAccessTest, InlineReadFollowsTheRecordsOwnSectionStarts) {
+TEST_F(ItemAccessTest, InlineReadAndWriteFollowTheRecordsOwnSectionStarts) {
   // Every byte of the record tells its place, so a member read at the wrong byte shows.
   std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(ctx()->devmode);
   for (std::size_t b = 0; b < sizeof(DevmodeRecord); ++b) bytes[b] = static_cast<std::uint8_t>(b * 7 + b / 251);
@@ -182,6 +182,17 @@ TEST_F(ItemAccessTest, InlineReadFollowsTheRecordsOwnSectionStarts) {
       if (item->readAt) ++inline32;
       ASSERT_EQ(ItmReadMember(ctx(), item), ItmReadMemberOf(ctx(), item, ItmRecord::Current))
           << layout.name << ", item " << item->id;
+    }
+    for (std::int64_t i = 0; i < ctx()->items->count; ++i) {
+      ItemDescriptor* item = &ctx()->items->rows[i];
+      std::uint8_t* member = ItmGetMemberAddress(ctx(), item);
+      if (!item->readAt || !member) continue;
+      const std::uint32_t value = 0x5A000000u + static_cast<std::uint32_t>(i);
+      ItmWriteMember(ctx(), item, value);
+      std::uint32_t stored;
+      std::memcpy(&stored, member, sizeof stored);
+      ASSERT_EQ(stored, value) << layout.name << ", item " << item->id;
+      EXPECT_EQ(item->flags & kGroupChangeMarkMask, 1u);
     }
     EXPECT_GT(inline32, 0u);  // the inline path ran
   }
