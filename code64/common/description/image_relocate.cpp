@@ -382,10 +382,14 @@ bool ImageChecker::Options() {
     constexpr std::uint64_t kSlots = offsetof(CompiledDescription, optionSlots);
     for (int i = 0; i < kDescSlotCount;) {
         if (i + 8 <= kDescSlotCount) {
-            std::uint64_t block[8];
-            std::memcpy(block, base_ + kSlots + 8 * std::uint64_t(i), sizeof block);
-            const std::uint64_t any = (block[0] | block[1]) | (block[2] | block[3]) | (block[4] | block[5]) |
-                                      (block[6] | block[7]);
+            // Word by word (one copy of the whole block would go through the stack).
+            const std::uint8_t* block = base_ + kSlots + 8 * std::uint64_t(i);
+            auto word = [block](int j) {
+                std::uint64_t value;
+                std::memcpy(&value, block + 8 * j, sizeof value);
+                return value;
+            };
+            const std::uint64_t any = ((word(0) | word(1)) | (word(2) | word(3))) | ((word(4) | word(5)) | (word(6) | word(7)));
             if (!any) {
                 i += 8;
                 continue;
