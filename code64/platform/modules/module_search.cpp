@@ -8,6 +8,7 @@
 #include "base/machine.h"
 #include "base/text.h"
 #include "host/host_paths.h"
+#include "host/missing_paths.h"
 
 namespace zunt::win {
 namespace {
@@ -53,22 +54,11 @@ bool FindInModuleFolder(const std::string& folder, std::u16string_view leaf, Mod
 }
 
 // Module paths this process found missing (a driver asks for its optional helpers on
-// every open), with the state of the nearest folder on the way that existed: while that
-// folder stands as it was, nothing has been put at the path under any case, and the
-// search of the folder need not run again. A state is kept only once settled, so a file
-// put there in the same clock tick is never missed.
-struct MissingModule {
-  std::string folder;
-  HostPathInfo state;
-};
-
-struct MissingModules {
-  std::mutex lock;
-  std::map<std::string, MissingModule> byName;  // machine root and upper-case Windows path
-};
-
-MissingModules& Missing() {
-  static auto* missing = new MissingModules;  // never destroyed: loads may come during exit
+// every open): while the nearest folder on the way stands as it was, nothing has been put
+// at the path under any case, and the search of the folder need not run again. Keyed by
+// the machine root and the upper-case Windows path.
+MissingHostPaths& MissingModules() {
+  static auto* missing = new MissingHostPaths;  // never destroyed: loads may come during exit
   return *missing;
 }
 
@@ -80,34 +70,6 @@ std::string MissingKey(std::u16string_view windowsPath) {
   std::string path;
   if (!Utf16ToUtf8(Upcase(windowsPath), path)) return std::string();
   return key + path;
-}
-
-bool StillMissing(const std::string& key) {
-  if (key.empty()) return false;
-  MissingModule known;
-  {
-    MissingModules& m = Missing();
-    std::lock_guard<std::mutex> guard(m.lock);
-    auto it = m.byName.find(key);
-    if (it == m.byName.end()) return false;
-    known = it->second;
-  }
-  HostPathInfo now;
-  return StatHostPath(known.folder, now) && SameHostState(now, known.state);
-}
-
-void RememberMissing(const std::string& key, const std::string& host) {
-  if (key.empty()) return;
-  MissingModule known{host, {}};
-  bool stated = false;
-  while (!stated && known.folder.size() > 1 && known.folder.rfind('/') != std::string::npos) {
-    known.folder.resize(known.folder.rfind('/'));
-    stated = StatHostPath(known.folder, known.state);
-  }
-  if (!stated || !known.state.folder || !HostStateSettled(known.state)) return;
-  MissingModules& m = Missing();
-  std::lock_guard<std::mutex> guard(m.lock);
-  m.byName[key] = std::move(known);
 }
 
 }  // namespace
@@ -151,10 +113,10 @@ DWORD LocateModule(const ModuleName& name, ModuleFile& out) {
   MappedPath mapped;
   if (name.hasFolder) {
     const std::string key = MissingKey(name.name);
-    if (StillMissing(key)) return ERROR_MOD_NOT_FOUND;
+    if (!key.empty() && MissingModules().StillMissing(key)) return ERROR_MOD_NOT_FOUND;
     if (MapWindowsPath(name.name, mapped) != ERROR_SUCCESS) return ERROR_MOD_NOT_FOUND;
     if (!mapped.exists) {
-      RememberMissing(key, mapped.host);
+      if (!key.empty()) MissingModules().Remember(key, mapped.host);
       return ERROR_MOD_NOT_FOUND;
     }
     if (!StatRegular(mapped.host, out)) return ERROR_MOD_NOT_FOUND;

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "host/host_file.h"
 #include "host/host_paths.h"
+#include "host/missing_paths.h"
 
 namespace zunt::win::registry {
 namespace {
@@ -44,56 +45,11 @@ void InitialKeys(const HiveRef& hive, Key& root) {
   }
 }
 
-// Hive files this process found missing (most machines never write HKLM), with the state
-// of the nearest folder on the way that existed: while that folder stands as it was, the
-// file is still missing and a read needs neither the lock nor the file. A state is kept
-// only once settled, so a hive written in the same clock tick is never missed.
-struct MissingHive {
-  std::string folder;
-  HostPathInfo state;
-};
-
-struct MissingHives {
-  std::mutex lock;
-  std::map<std::string, MissingHive> byPath;
-};
-
-MissingHives& Missing() {
-  static auto* missing = new MissingHives;  // never destroyed: calls may come during exit
+// Hive files this process found missing (most machines never write HKLM): while the
+// nearest folder on the way stands as it was, a read needs neither the lock nor the file.
+MissingHostPaths& MissingHives() {
+  static auto* missing = new MissingHostPaths;  // never destroyed: calls may come during exit
   return *missing;
-}
-
-bool StillMissing(const std::string& path) {
-  MissingHive known;
-  {
-    MissingHives& m = Missing();
-    std::lock_guard<std::mutex> guard(m.lock);
-    auto it = m.byPath.find(path);
-    if (it == m.byPath.end()) return false;
-    known = it->second;
-  }
-  HostPathInfo now;
-  return StatHostPath(known.folder, now) && SameHostState(now, known.state);
-}
-
-// Called with the hive's lock held, after the read found no file.
-void RememberMissing(const std::string& path) {
-  MissingHive known{path, {}};
-  bool stated = false;
-  while (!stated && known.folder.size() > 1) {
-    known.folder.resize(known.folder.rfind('/'));
-    stated = StatHostPath(known.folder, known.state);
-  }
-  if (!stated || !known.state.folder || !HostStateSettled(known.state)) return;
-  MissingHives& m = Missing();
-  std::lock_guard<std::mutex> guard(m.lock);
-  m.byPath[path] = std::move(known);
-}
-
-void ForgetMissing(const std::string& path) {
-  MissingHives& m = Missing();
-  std::lock_guard<std::mutex> guard(m.lock);
-  m.byPath.erase(path);
 }
 
 }  // namespace
@@ -138,7 +94,7 @@ DWORD HiveSession::Open(const HiveRef& hive, bool forWrite) {
   if (MachineRoot().empty()) return ERROR_PATH_NOT_FOUND;
   forWrite_ = forWrite;
   path_ = HiveFilePath(hive);
-  if (!forWrite && StillMissing(path_)) {
+  if (!forWrite && MissingHives().StillMissing(path_)) {
     InitialKeys(hive, root_);
     return ERROR_SUCCESS;
   }
@@ -147,7 +103,7 @@ DWORD HiveSession::Open(const HiveRef& hive, bool forWrite) {
   std::string text;
   DWORD err = ReadHostFile(path_, text);
   if (err == ERROR_FILE_NOT_FOUND) {
-    RememberMissing(path_);
+    MissingHives().Remember(path_, path_);
     InitialKeys(hive, root_);
     return ERROR_SUCCESS;
   }
@@ -160,7 +116,7 @@ DWORD HiveSession::Commit() {
   auto slash = path_.rfind('/');
   if (!MakeHostFolders(path_.substr(0, slash))) return ERROR_CANTWRITE;
   DWORD err = ReplaceHostFile(path_, SerializeHive(root_));
-  ForgetMissing(path_);
+  MissingHives().Forget(path_);
   return err == ERROR_SUCCESS ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
