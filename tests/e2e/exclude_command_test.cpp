@@ -18,12 +18,12 @@ class ExcludeCommandTest : public MachineTest {
 
 TEST_F(ExcludeCommandTest, VerdictsAndExitStatus) {
     ASSERT_EQ(RunHost("install").code, 0);
-    const HostResult plain = RunHost("exclude '" + SampleBase() + "'");
+    const HostResult plain = RunHostAsNewUser("exclude '" + SampleBase() + "'");
     EXPECT_EQ(plain.code, 0) << plain.out;
     EXPECT_NE(plain.out.find("base: taken as given"), std::string::npos) << plain.out;
     EXPECT_NE(plain.out.find("normalised base:\n  @PJL SET APLPAGESIZE = A1 \n"), std::string::npos) << plain.out;
 
-    const HostResult refused = RunHost("exclude '" + SampleBase() +
+    const HostResult refused = RunHostAsNewUser("exclude '" + SampleBase() +
                                        "' --update 'TRAY = MANUAL' --update 'MEDIATYPE = TRANSLUCENT' --update 'TRAY = MANUAL' "
                                        "--update 'NUP = 2IN1P1' --update 'ECONOMODE = ON' --values TRAY");
     EXPECT_EQ(refused.code, 2) << refused.out;
@@ -37,14 +37,14 @@ TEST_F(ExcludeCommandTest, VerdictsAndExitStatus) {
     // A base without its tray, and one with a malformed line.
     const std::string dir = MachineRoot();
     std::ofstream(dir + "/notray.pjl", std::ios::binary) << "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET PAPER = A4 \r\n";
-    const HostResult missing = RunHost("exclude '" + dir + "/notray.pjl'");
+    const HostResult missing = RunHostAsNewUser("exclude '" + dir + "/notray.pjl'");
     EXPECT_EQ(missing.code, 2) << missing.out;
     EXPECT_NE(missing.out.find("base: refused: missing APLPAGELAYOUT, TRAY"), std::string::npos) << missing.out;
     std::ofstream(dir + "/broken.pjl", std::ios::binary) << "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET PAPER=A4\r\n";
-    const HostResult broken = RunHost("exclude '" + dir + "/broken.pjl'");
+    const HostResult broken = RunHostAsNewUser("exclude '" + dir + "/broken.pjl'");
     EXPECT_EQ(broken.code, 1) << broken.out;
     EXPECT_NE(broken.out.find("base: refused: line 2 "), std::string::npos) << broken.out;
-    EXPECT_EQ(RunHost("exclude '" + dir + "/none.pjl'").code, 1);
+    EXPECT_EQ(RunHostAsNewUser("exclude '" + dir + "/none.pjl'").code, 1);
 }
 
 }  // namespace

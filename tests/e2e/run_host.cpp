@@ -7,9 +7,10 @@
 
 namespace zunt::test {
 
-HostResult RunHost(const std::string& args) {
+namespace {
+
+HostResult RunCommand(const std::string& command) {
   HostResult r;
-  std::string command = std::string("'") + ZUNTHOST_PATH + "' " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return r;
   std::array<char, 4096> chunk;
@@ -17,6 +18,16 @@ HostResult RunHost(const std::string& args) {
   int status = pclose(pipe);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+}  // namespace
+
+HostResult RunHost(const std::string& args) {
+  return RunCommand(std::string("'") + ZUNTHOST_PATH + "' " + args + " 2>&1");
+}
+
+HostResult RunHostAsNewUser(const std::string& args) {
+  return RunCommand(std::string("env -u ZUNT_MODULE_PATH '") + ZUNTHOST_PATH + "' " + args + " 2>&1");
 }
 
 }  // namespace zunt::test

@@ -12,5 +12,7 @@ struct HostResult {
 
 // Runs zunthost with the arguments (shell-quoted by the caller); stderr joins stdout.
 HostResult RunHost(const std::string& args);
+// The same without ZUNT_MODULE_PATH, which the test runner sets and a new user has not.
+HostResult RunHostAsNewUser(const std::string& args);
 
 }  // namespace zunt::test

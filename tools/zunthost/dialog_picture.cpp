@@ -14,8 +14,7 @@ namespace zunthost {
 
 void ShowDialogPicture(const std::string& id, const std::string& pngPath, const std::string& moduleName) {
   SelectMachine();
-  // The built modules are where a bare module name is looked for after System32.
-  if (!std::getenv("ZUNT_MODULE_PATH")) setenv("ZUNT_MODULE_PATH", ModuleDirectory({}).c_str(), 1);
+  FindBuiltModulesByName();
   char* end = nullptr;
   const unsigned long number = std::strtoul(id.c_str(), &end, 10);
   const bool byNumber = !id.empty() && *end == '\0' && number > 0 && number <= 0xFFFF;

@@ -21,8 +21,9 @@ constexpr int kExitChanged = 2;
 class Exclusion {
  public:
     explicit Exclusion(const std::string& printer) {
+        FindBuiltModulesByName();
         module_ = LoadLibraryW(u"zuntexc.dll");
-        if (!module_) throw HostError("exclude: cannot load zuntexc.dll (is the module path set?)");
+        if (!module_) throw HostError("exclude: cannot load zuntexc.dll from System32 or ZUNT_MODULE_PATH");
         getExclusive_ = Get<PFN_ExcGetExclusive>("ExcGetExclusive");
         free_ = Get<PFN_ExcFreeExclusive>("ExcFreeExclusive");
         setBase = Get<PFN_ExcSetCommandBase>("ExcSetCommandBase");

@@ -54,6 +54,10 @@ std::string ModuleDirectory(const std::string& given) {
   return ZUNT_DEFAULT_MODULE_DIR;
 }
 
+void FindBuiltModulesByName() {
+  if (!std::getenv("ZUNT_MODULE_PATH")) setenv("ZUNT_MODULE_PATH", ModuleDirectory({}).c_str(), 1);
+}
+
 std::string PackageDirectory(const std::string& given) { return given.empty() ? ZUNT_DEFAULT_PACKAGE_DIR : given; }
 
 Manifest Manifest::Load(const std::string& path) {

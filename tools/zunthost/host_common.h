@@ -25,6 +25,10 @@ void RequireMachine();
 // The folder of the built modules: the given one, else ZUNT_MODULE_PATH (first entry),
 // else the build's module folder.
 std::string ModuleDirectory(const std::string& given);
+// Lets a bare module name ("zuntexc.dll") find the built modules after System32, as an
+// application finds the driver's libraries: ZUNT_MODULE_PATH is set to the build's module
+// folder when the caller has not set it.
+void FindBuiltModulesByName();
 std::string PackageDirectory(const std::string& given);
 
 // A small INI reader for the package manifest (host files, read by the host).

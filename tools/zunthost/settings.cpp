@@ -47,8 +47,9 @@ std::uint32_t ParseNumber(const std::string& text, const char* what) {
 class Library {
  public:
     Library() {
+        FindBuiltModulesByName();
         module_ = LoadLibraryW(u"zuntexc.dll");
-        if (!module_) throw HostError("settings: cannot load zuntexc.dll (is the module path set?)");
+        if (!module_) throw HostError("settings: cannot load zuntexc.dll from System32 or ZUNT_MODULE_PATH");
     }
     ~Library() { FreeLibrary(module_); }
     template <typename F>
