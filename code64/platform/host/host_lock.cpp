@@ -23,6 +23,16 @@ uint64_t Fnv1a(std::string_view text) {
   return hash;
 }
 
+// The record of an open-file-description lock call on bytes [start, start + length).
+struct flock RangeRecord(short type, int64_t start, int64_t length) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(start);
+  range.l_len = static_cast<off_t>(length);
+  return range;
+}
+
 }  // namespace
 
 DWORD HostFileLock::Acquire(const std::string& lockPath, bool exclusive) {
@@ -79,30 +89,18 @@ std::string LockPathFor(std::string_view prefix, std::string_view name) {
 }
 
 std::optional<bool> RangeLockedElsewhere(int fd, int64_t start, int64_t length) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = static_cast<off_t>(start);
-  probe.l_len = static_cast<off_t>(length);
+  struct flock probe = RangeRecord(F_WRLCK, start, length);
   if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return std::nullopt;
   return probe.l_type != F_UNLCK;
 }
 
 bool HoldRangeShared(int fd, int64_t start, int64_t length) {
-  struct flock hold {};
-  hold.l_type = F_RDLCK;
-  hold.l_whence = SEEK_SET;
-  hold.l_start = static_cast<off_t>(start);
-  hold.l_len = static_cast<off_t>(length);
+  struct flock hold = RangeRecord(F_RDLCK, start, length);
   return fcntl(fd, F_OFD_SETLK, &hold) == 0;
 }
 
 void DropRange(int fd, int64_t start, int64_t length) {
-  struct flock drop {};
-  drop.l_type = F_UNLCK;
-  drop.l_whence = SEEK_SET;
-  drop.l_start = static_cast<off_t>(start);
-  drop.l_len = static_cast<off_t>(length);
+  struct flock drop = RangeRecord(F_UNLCK, start, length);
   fcntl(fd, F_OFD_SETLK, &drop);
 }
 
