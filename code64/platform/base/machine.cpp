@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "host/environment_entry.h"
 #include "host/generations.h"
 #include "host/host_file.h"
 #include "host/host_lock.h"
@@ -67,22 +68,23 @@ bool IsInvalidNameChar(char16_t c) {
 }  // namespace
 
 std::string MachineRoot() {
-  const char* env = std::getenv("ZUNT_MACHINE");
-  if (!env || !*env) return {};
+  const std::string_view env = MachineRootVariable();
+  if (env.empty()) return {};
   std::string root(env);
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
 }
 
 std::string MachineSetting(std::string_view key, std::string_view fallback) {
-  std::string root = MachineRoot();
+  std::string_view root = MachineRootVariable();
+  while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
   SettingsCache& c = Cache();
   std::lock_guard<std::mutex> guard(c.lock);
   if (!root.empty()) {
     const std::optional<GenerationStamp> stamp = ReadGeneration(Generation::MachineSettings);
     if (!stamp || stamp != c.stamp || root != c.root) {
-      c.values = ParseSettings(SettingsPath(root));
       c.root = root;
+      c.values = ParseSettings(SettingsPath(c.root));
       c.stamp = stamp;
     }
     auto it = c.values.find(key);

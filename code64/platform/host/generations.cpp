@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/environment_entry.h"
 #include "host/host_lock.h"
 
 namespace zunt::win {
@@ -61,9 +62,8 @@ uint64_t* MapCounters(const std::string& root) {
 
 // The counters of the current machine, mapped on first use; call with the state's lock.
 uint64_t* Current(Mapping& m) {
-  const char* env = std::getenv("ZUNT_MACHINE");
-  if (!env || !*env) return nullptr;
-  std::string_view root(env);
+  std::string_view root = MachineRootVariable();
+  if (root.empty()) return nullptr;
   while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
   if (m.counters && root == m.root) return m.counters;
   if (m.counters) munmap(m.counters, kFileSize);

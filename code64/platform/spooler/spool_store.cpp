@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/environment_entry.h"
 #include "host/generations.h"
 #include "host/host_file.h"
 #include "host/host_lock.h"
@@ -575,8 +576,7 @@ std::vector<PrinterRecord> Store::Printers() {
 
 std::shared_ptr<const PrinterRecord> Store::PrinterSnapshot(uint64_t id) {
   // MachineRoot's test without its copy of the path: this runs at every printer call.
-  const char* root = std::getenv("ZUNT_MACHINE");
-  if (!root || !*root) return nullptr;
+  if (MachineRootVariable().empty()) return nullptr;
   return CachedPrinter(id);
 }
 

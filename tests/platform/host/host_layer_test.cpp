@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
+#include "host/environment_entry.h"
 #include "host/host_errors.h"
 #include "host/host_file.h"
 #include "host/host_lock.h"
@@ -242,6 +244,35 @@ TEST_F(HostLayerTest, MissingFilesAndFoldersAreToldApart) {
   EXPECT_EQ(written, 2u);
   ASSERT_EQ(ReadHostFile(Path("drives/c/spool.bin"), text), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(text, "abcd");
+}
+
+
+// The machine variable is remembered where it lay in the environment; every way a
+// program changes its environment must still give getenv's answer at the next call.
+TEST(MachineVariable, FollowsEveryChangeOfTheEnvironment) {
+  const char* was = std::getenv("ZUNT_MACHINE");
+  const std::string saved = was ? was : "";
+  ASSERT_EQ(setenv("ZUNT_AAA_BEFORE", "x", 1), 0);
+  ASSERT_EQ(setenv("ZUNT_MACHINE", "/one", 1), 0);
+  EXPECT_EQ(MachineRootVariable(), "/one");
+  EXPECT_EQ(MachineRootVariable(), "/one");  // remembered
+  ASSERT_EQ(setenv("ZUNT_MACHINE", "/two/longer", 1), 0);
+  EXPECT_EQ(MachineRootVariable(), "/two/longer");
+  ASSERT_EQ(unsetenv("ZUNT_AAA_BEFORE"), 0);  // the later entries move down a slot
+  EXPECT_EQ(MachineRootVariable(), "/two/longer");
+  for (int i = 0; i < 64; ++i)  // the environment array grows, and may move
+    ASSERT_EQ(setenv(("ZUNT_FILL_" + std::to_string(i)).c_str(), "y", 1), 0);
+  EXPECT_EQ(MachineRootVariable(), "/two/longer");
+  static char entry[] = "ZUNT_MACHINE=/three";
+  ASSERT_EQ(putenv(entry), 0);
+  EXPECT_EQ(MachineRootVariable(), "/three");
+  ASSERT_EQ(unsetenv("ZUNT_MACHINE"), 0);
+  EXPECT_EQ(MachineRootVariable(), "");
+  for (int i = 0; i < 64; ++i) unsetenv(("ZUNT_FILL_" + std::to_string(i)).c_str());
+  if (was) {
+    ASSERT_EQ(setenv("ZUNT_MACHINE", saved.c_str(), 1), 0);
+  }
+  EXPECT_EQ(MachineRootVariable(), saved);
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#include "host/environment_entry.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace zunt::win {
+namespace {
+
+constexpr char kName[] = "ZUNT_MACHINE=";
+constexpr size_t kNameLength = sizeof kName - 1;
+
+// Where the entry lay at this thread's last search.
+struct Remembered {
+  char** environment = nullptr;
+  size_t slot = 0;
+  const char* entry = nullptr;
+  size_t length = 0;  // of the whole entry, name included
+};
+
+bool StillThere(const Remembered& r, char** environment) {
+  if (!r.entry || environment != r.environment) return false;
+  // An unsetenv shifts the later entries down over the same array: every slot up to ours
+  // must still be in use before ours is read.
+  for (size_t i = 0; i < r.slot; ++i)
+    if (!environment[i]) return false;
+  return environment[r.slot] == r.entry && strnlen(r.entry, r.length + 1) == r.length;
+}
+
+}  // namespace
+
+std::string_view MachineRootVariable() {
+  thread_local Remembered remembered;
+  char** environment = environ;
+  if (!StillThere(remembered, environment)) {
+    remembered = Remembered{environment};
+    for (size_t i = 0; environment && environment[i]; ++i) {
+      if (std::strncmp(environment[i], kName, kNameLength) != 0) continue;
+      remembered.slot = i;
+      remembered.entry = environment[i];
+      remembered.length = std::strlen(environment[i]);
+      break;
+    }
+    if (!remembered.entry) return {};
+  }
+  return std::string_view(remembered.entry + kNameLength, remembered.length - kNameLength);
+}
+
+}  // namespace zunt::win
