@@ -18,6 +18,7 @@ namespace zunt::win {
 enum class Generation : int {
   Spooler = 0,          // printer and driver records
   MachineSettings = 1,  // machine.conf
+  Registry = 2,         // the hives
   Count = 8,
 };
 

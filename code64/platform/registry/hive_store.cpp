@@ -1,11 +1,14 @@
 #include "registry/hive_store.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/generations.h"
 #include "host/host_file.h"
 #include "host/host_paths.h"
 #include "host/missing_paths.h"
@@ -52,6 +55,44 @@ MissingHostPaths& MissingHives() {
   return *missing;
 }
 
+// Hives this process read, each kept with the registry counter read before it: while the
+// counter stands still no process has written a hive since (every write moves it after
+// its file is in place), so a read session starts from the kept keys, with neither the
+// lock nor the file. A hive found missing is kept as missing the same way.
+struct KeptHive {
+  GenerationStamp stamp;
+  std::shared_ptr<Key> root;  // null: the file was missing; never changed once kept
+};
+
+struct KeptHives {
+  std::mutex lock;
+  std::map<std::string, KeptHive, std::less<>> byPath;
+};
+
+KeptHives& Kept() {
+  static auto* kept = new KeptHives;  // never destroyed: calls may come during exit
+  return *kept;
+}
+
+// The kept hive of the path when it is still current; nullopt otherwise.
+std::optional<KeptHive> FindKept(const std::string& path, const std::optional<GenerationStamp>& now) {
+  if (!now) return std::nullopt;
+  KeptHives& kept = Kept();
+  std::lock_guard hold(kept.lock);
+  auto it = kept.byPath.find(path);
+  if (it == kept.byPath.end() || it->second.stamp != *now) return std::nullopt;
+  return it->second;
+}
+
+void Keep(const std::string& path, const std::optional<GenerationStamp>& stamp, std::shared_ptr<Key> root) {
+  if (!stamp) return;
+  KeptHives& kept = Kept();
+  std::lock_guard hold(kept.lock);
+  // Hives kept under an older counter can never be current again.
+  std::erase_if(kept.byPath, [&](const auto& entry) { return entry.second.stamp != *stamp; });
+  kept.byPath[path] = KeptHive{*stamp, std::move(root)};
+}
+
 }  // namespace
 
 HiveRef CurrentUserHive() {
@@ -94,6 +135,13 @@ DWORD HiveSession::Open(const HiveRef& hive, bool forWrite) {
   if (MachineRoot().empty()) return ERROR_PATH_NOT_FOUND;
   forWrite_ = forWrite;
   path_ = HiveFilePath(hive);
+  // Read before the file, so that a write landing in between is read again next time.
+  const std::optional<GenerationStamp> stamp = forWrite ? std::nullopt : ReadGeneration(Generation::Registry);
+  if (std::optional<KeptHive> kept = FindKept(path_, stamp)) {
+    if (kept->root) shared_ = std::move(kept->root);
+    else InitialKeys(hive, root_);
+    return ERROR_SUCCESS;
+  }
   if (!forWrite && MissingHives().StillMissing(path_)) {
     InitialKeys(hive, root_);
     return ERROR_SUCCESS;
@@ -104,11 +152,17 @@ DWORD HiveSession::Open(const HiveRef& hive, bool forWrite) {
   DWORD err = ReadHostFile(path_, text);
   if (err == ERROR_FILE_NOT_FOUND) {
     MissingHives().Remember(path_, path_);
+    Keep(path_, stamp, nullptr);
     InitialKeys(hive, root_);
     return ERROR_SUCCESS;
   }
   if (err != ERROR_SUCCESS) return err;
-  return ParseHive(text, root_) ? ERROR_SUCCESS : ERROR_BADDB;
+  if (!stamp) return ParseHive(text, root_) ? ERROR_SUCCESS : ERROR_BADDB;
+  auto parsed = std::make_shared<Key>();
+  if (!ParseHive(text, *parsed)) return ERROR_BADDB;
+  shared_ = parsed;
+  Keep(path_, stamp, std::move(parsed));
+  return ERROR_SUCCESS;
 }
 
 DWORD HiveSession::Commit() {
@@ -117,6 +171,8 @@ DWORD HiveSession::Commit() {
   if (!MakeHostFolders(path_.substr(0, slash))) return ERROR_CANTWRITE;
   DWORD err = ReplaceHostFile(path_, SerializeHive(root_));
   MissingHives().Forget(path_);
+  // Every process's kept hives are read again, this one's too.
+  BumpGeneration(Generation::Registry);
   return err == ERROR_SUCCESS ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 

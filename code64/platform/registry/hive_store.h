@@ -7,6 +7,7 @@
 // A hive file that does not exist yet reads as the hive's initial keys.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,16 @@ std::string HiveFilePath(const HiveRef& hive);
 std::vector<std::u16string> UserHiveNames();
 bool UserHiveExists(std::u16string_view user);
 
-// Holds the hive's lock (shared to read, exclusive to write) for its lifetime.
+// Holds the hive's lock (shared to read, exclusive to write) for its lifetime. A read
+// session may start from keys the process kept from an earlier read while no process has
+// written a hive since; it then takes neither the lock nor the file.
 class HiveSession {
  public:
   // ERROR_SUCCESS, ERROR_BADDB for a damaged hive file, or the lock/read error.
   DWORD Open(const HiveRef& hive, bool forWrite);
-  Key& Root() { return root_; }
+  // The hive's keys. A read session's keys may be shared with other read sessions: only a
+  // write session may change them.
+  Key& Root() { return shared_ ? *shared_ : root_; }
   // Writes the hive back (only in a write session). The old file stays on failure.
   DWORD Commit();
 
@@ -39,6 +44,7 @@ class HiveSession {
   HostFileLock lock_;
   std::string path_;
   Key root_;
+  std::shared_ptr<Key> shared_;  // the kept keys a read session reads
   bool forWrite_ = false;
 };
 

@@ -333,3 +333,42 @@ TEST_F(Registry, AHiveWrittenByAnotherProcessAfterItWasMissingIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process keeps the hives it read while no process wrote one; a value another process
+// changes, adds or deletes afterwards is seen at the next call all the same.
+TEST_F(Registry, AHiveKeptFromAReadShowsAnotherProcessesChange) {
+  KeyHolder k;
+  ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"Software\\Kept", k.out()), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(k.key, u"Value", 1), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(k.key, u"Gone", 1), ERROR_SUCCESS);
+  auto read = [&](const char16_t* name) {
+    DWORD value = 0, size = sizeof value;
+    return RegQueryValueExW(k.key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS
+               ? static_cast<int>(value)
+               : -1;
+  };
+  ASSERT_EQ(read(u"Value"), 1);
+  ASSERT_EQ(read(u"Value"), 1);  // from the kept hive
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    HKEY key = nullptr;
+    bool ok = RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Kept", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS &&
+              SetDword(key, u"Value", 2) == ERROR_SUCCESS && SetDword(key, u"New", 3) == ERROR_SUCCESS &&
+              RegDeleteValueW(key, u"Gone") == ERROR_SUCCESS;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(read(u"Value"), 2);
+  EXPECT_EQ(read(u"New"), 3);
+  EXPECT_EQ(read(u"Gone"), -1);
+  // And this process's own write, through the same kept hive.
+  ASSERT_EQ(SetDword(k.key, u"Value", 4), ERROR_SUCCESS);
+  EXPECT_EQ(read(u"Value"), 4);
+}
+
+}  // namespace
