@@ -97,15 +97,17 @@ char* ResWideToAnsi(char* buffer, const WCHAR* text, std::int32_t count) {
     if (!text) text = u"";
     if (count <= 0) count = static_cast<std::int32_t>(WideLength(text)) + 1;
     std::fill_n(buffer, count, '\0');
-    const int needed = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    // One code page for the whole conversion and its lead-byte test.
+    const UINT codePage = GetACP();
+    const int needed = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (needed <= 1) return buffer;
     std::string narrow(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), needed, nullptr, nullptr);
+    WideCharToMultiByte(codePage, 0, text, -1, narrow.data(), needed, nullptr, nullptr);
     const std::size_t length = static_cast<std::size_t>(needed - 1);  // without the terminator
     std::size_t take = 0;
     // Whole characters only: a lead byte whose second byte would not fit stays out.
     while (take < length && take < static_cast<std::size_t>(count)) {
-        const std::size_t width = IsDBCSLeadByte(static_cast<BYTE>(narrow[take])) ? 2 : 1;
+        const std::size_t width = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(narrow[take])) ? 2 : 1;
         if (take + width > static_cast<std::size_t>(count) || take + width > length) break;
         take += width;
     }

@@ -1,10 +1,12 @@
 // GetVersionExW and VerifyVersionInfoW over the machine's version settings.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "base/errors.h"
 #include "base/machine.h"
+#include "host/generations.h"
 #include "system/system.h"
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 using namespace zunt::win;
 
 // The machine's Windows as the version functions report it.
-OSVERSIONINFOEXW MachineVersion() {
+OSVERSIONINFOEXW ReadMachineVersion() {
   OSVERSIONINFOEXW v{};
   v.dwOSVersionInfoSize = sizeof(v);
   unsigned major = 10, minor = 0, build = 19045;
@@ -41,6 +43,19 @@ OSVERSIONINFOEXW MachineVersion() {
   bool from51 = major > 5 || (major == 5 && minor >= 1);
   if (v.wProductType == VER_NT_WORKSTATION && from51) v.wSuiteMask |= VER_SUITE_SINGLEUSERTS;
   return v;
+}
+
+// Asked several times by each driver context opened: kept per thread while the machine's
+// settings counter stands still (read before the settings, so a change in between is read
+// again at the next call).
+OSVERSIONINFOEXW MachineVersion() {
+  thread_local std::optional<GenerationStamp> stamp;
+  thread_local OSVERSIONINFOEXW kept{};
+  const std::optional<GenerationStamp> now = ReadGeneration(Generation::MachineSettings);
+  if (now && now == stamp) return kept;
+  kept = ReadMachineVersion();
+  stamp = now;
+  return kept;
 }
 
 unsigned ConditionOf(ULONGLONG mask, DWORD typeBit) {

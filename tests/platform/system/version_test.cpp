@@ -1,5 +1,7 @@
 // GetVersionExW and VerifyVersionInfoW across the versions and products the driver tells apart.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -134,6 +136,26 @@ TEST_F(VersionTest, ProductTypeAndSuiteConditions) {
   SetLastError(0);
   EXPECT_FALSE(VerifyVersionInfoW(&want, 0, VerSetConditionMask(0, VER_SUITENAME, VER_OR)));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_ARGUMENTS));
+}
+
+// The version is kept per process between changes of the machine's settings; another
+// process's change is seen at the next call.
+TEST_F(VersionTest, AnotherProcessesChangeIsSeenAtTheNextCall) {
+  SetMachine("6.1.7601", "1", "0");
+  OSVERSIONINFOEXW ex{};
+  ex.dwOSVersionInfoSize = sizeof(ex);
+  ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&ex)));
+  ASSERT_EQ(ex.dwMajorVersion, 6u);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(ZuntMachineSetSetting("version", "5.2.3790") ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&ex)));
+  EXPECT_EQ(ex.dwMajorVersion, 5u);
+  EXPECT_EQ(ex.dwMinorVersion, 2u);
+  EXPECT_EQ(ex.dwBuildNumber, 3790u);
 }
 
 }  // namespace
