@@ -51,28 +51,29 @@ const TablePrototype& Prototype() {
 ItemTable* ItmCreateTable() {
     const TablePrototype& prototype = Prototype();
     const std::size_t count = prototype.rows.size();
-    auto* table = static_cast<ItemTable*>(std::calloc(1, sizeof(ItemTable)));
-    auto* rows = static_cast<ItemDescriptor*>(std::malloc(count * sizeof(ItemDescriptor)));
-    auto* sides = static_cast<ItemSideBlock*>(std::malloc(count * sizeof(ItemSideBlock)));
-    if (!table || !rows || !sides) {
-        std::free(table);
-        std::free(rows);
-        std::free(sides);
-        return nullptr;
-    }
-    std::memcpy(rows, prototype.rows.data(), count * sizeof(ItemDescriptor));
+    // One block: the header, the rows, then the rows' side blocks. Each row is copied and
+    // pointed at its side block in the same pass, while its line is at hand.
+    static_assert(sizeof(ItemTable) % alignof(ItemDescriptor) == 0 &&
+                  sizeof(ItemDescriptor) % alignof(ItemSideBlock) == 0);
+    auto* block = static_cast<std::uint8_t*>(
+        std::malloc(sizeof(ItemTable) + count * (sizeof(ItemDescriptor) + sizeof(ItemSideBlock))));
+    if (!block) return nullptr;
+    auto* table = reinterpret_cast<ItemTable*>(block);
+    auto* rows = reinterpret_cast<ItemDescriptor*>(block + sizeof(ItemTable));
+    auto* sides = reinterpret_cast<ItemSideBlock*>(rows + count);
     std::memcpy(sides, prototype.sides.data(), count * sizeof(ItemSideBlock));
-    for (std::size_t i = 0; i < count; ++i) rows[i].side = &sides[i];
+    const ItemDescriptor* from = prototype.rows.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memcpy(&rows[i], &from[i], sizeof(ItemDescriptor));
+        rows[i].side = &sides[i];
+    }
     table->count = static_cast<std::int64_t>(count);
     table->rows = rows;
     return table;
 }
 
 void ItmFreeTable(ItemTable* table) {
-    if (!table) return;
-    if (table->rows && table->count > 0) std::free(table->rows[0].side);  // the side blocks are one array
-    std::free(table->rows);
-    std::free(table);
+    std::free(table);  // rows and side blocks lie in the same block
 }
 
 namespace {

@@ -11,7 +11,7 @@
 // own (value map and member key) and its five group fields; UI flags start at 0.
 // Returns null when memory runs out.
 ItemTable* ItmCreateTable();
-// Frees a table made by ItmCreateTable, side blocks first. Null is ignored.
+// Frees a table made by ItmCreateTable, with its rows and side blocks. Null is ignored.
 void ItmFreeTable(ItemTable* table);
 
 struct ItemTableDeleter {
