@@ -61,7 +61,7 @@ MissingHostPaths& MissingHives() {
 // lock nor the file. A hive found missing is kept as missing the same way.
 struct KeptHive {
   GenerationStamp stamp;
-  std::shared_ptr<Key> root;  // null: the file was missing; never changed once kept
+  std::shared_ptr<Key> root;  // the initial keys when the file was missing; never changed once kept
 };
 
 struct KeptHives {
@@ -95,10 +95,23 @@ void Keep(const std::string& path, const std::optional<GenerationStamp>& stamp, 
 
 }  // namespace
 
+const MachineUser& CurrentMachineUser() {
+  thread_local std::optional<GenerationStamp> stamp;
+  thread_local MachineUser kept;
+  // Read before the settings, so that a change in between is read again next time.
+  const std::optional<GenerationStamp> now = ReadGeneration(Generation::MachineSettings);
+  if (!now || now != stamp) {
+    kept.name = MachineSettingW("user");
+    kept.administrator = MachineSettingInt("administrator", 1) == 1;
+    stamp = now;
+  }
+  return kept;
+}
+
 HiveRef CurrentUserHive() {
   HiveRef hive;
   hive.machine = false;
-  hive.user = MachineSettingW("user");
+  hive.user = CurrentMachineUser().name;
   return hive;
 }
 
@@ -109,7 +122,7 @@ std::string HiveFilePath(const HiveRef& hive) {
 }
 
 std::vector<std::u16string> UserHiveNames() {
-  std::vector<std::u16string> names{Upcase(MachineSettingW("user"))};
+  std::vector<std::u16string> names{Upcase(CurrentMachineUser().name)};
   std::string folder = MachineArea("registry") + "/users";
   ForEachHostEntry(folder, [&](const char* name) {
     std::string_view file(name);
@@ -124,7 +137,7 @@ std::vector<std::u16string> UserHiveNames() {
 }
 
 bool UserHiveExists(std::u16string_view user) {
-  if (EqualsIgnoreCase(user, MachineSettingW("user"))) return true;
+  if (EqualsIgnoreCase(user, CurrentMachineUser().name)) return true;
   HiveRef hive;
   hive.machine = false;
   hive.user = std::u16string(user);
@@ -138,8 +151,7 @@ DWORD HiveSession::Open(const HiveRef& hive, bool forWrite) {
   // Read before the file, so that a write landing in between is read again next time.
   const std::optional<GenerationStamp> stamp = forWrite ? std::nullopt : ReadGeneration(Generation::Registry);
   if (std::optional<KeptHive> kept = FindKept(path_, stamp)) {
-    if (kept->root) shared_ = std::move(kept->root);
-    else InitialKeys(hive, root_);
+    shared_ = std::move(kept->root);
     return ERROR_SUCCESS;
   }
   if (!forWrite && MissingHives().StillMissing(path_)) {
@@ -152,8 +164,15 @@ DWORD HiveSession::Open(const HiveRef& hive, bool forWrite) {
   DWORD err = ReadHostFile(path_, text);
   if (err == ERROR_FILE_NOT_FOUND) {
     MissingHives().Remember(path_, path_);
-    Keep(path_, stamp, nullptr);
-    InitialKeys(hive, root_);
+    if (!stamp) {
+      InitialKeys(hive, root_);
+      return ERROR_SUCCESS;
+    }
+    // A missing hive reads as its initial keys, made once while it stays missing.
+    auto initial = std::make_shared<Key>();
+    InitialKeys(hive, *initial);
+    shared_ = initial;
+    Keep(path_, stamp, std::move(initial));
     return ERROR_SUCCESS;
   }
   if (err != ERROR_SUCCESS) return err;

@@ -21,6 +21,14 @@ struct HiveRef {
   std::u16string user;  // the user's hive when not machine
 };
 
+// The machine's user and whether it is an administrator, asked at nearly every call: kept
+// per thread while the machine's settings counter stands still.
+struct MachineUser {
+  std::u16string name;
+  bool administrator = true;
+};
+const MachineUser& CurrentMachineUser();
+
 HiveRef CurrentUserHive();
 std::string HiveFilePath(const HiveRef& hive);
 // Users that have a hive (a file, or the current user's, which always exists), upper-cased.

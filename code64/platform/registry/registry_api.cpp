@@ -37,14 +37,15 @@ class RegistryKeyObject : public KernelObject {
   const ACCESS_MASK granted;
 };
 
-bool IsAdministrator() { return MachineSettingInt("administrator", 1) == 1; }
+bool IsAdministrator() { return CurrentMachineUser().administrator; }
 
 // Writing under HKEY_LOCAL_MACHINE takes an administrator; a user hive is writable by its
 // user (and administrators); the list of hives is not writable.
 bool MayWrite(const Location& at) {
   if (at.usersRoot) return false;
   if (at.hive.machine) return IsAdministrator();
-  return EqualsIgnoreCase(at.hive.user, MachineSettingW("user")) || IsAdministrator();
+  const MachineUser& user = CurrentMachineUser();
+  return EqualsIgnoreCase(at.hive.user, user.name) || user.administrator;
 }
 
 ACCESS_MASK MapGenericRights(ACCESS_MASK m) {
