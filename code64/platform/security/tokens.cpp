@@ -1,13 +1,15 @@
-// Access tokens. The process token is made from the machine's settings each time it is
+// Access tokens. The process token is made from the machine's settings as they stand when it is
 // opened, so a test that switches the user or the administrator setting sees the change;
 // a token handle keeps the identity it was opened with, as a Windows token does.
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "base/errors.h"
 #include "base/kernel_object.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/generations.h"
 #include "security/security_internal.h"
 
 namespace zunt::win {
@@ -53,7 +55,9 @@ bool Identity::Has(const void* sid) const {
   return false;
 }
 
-Identity ProcessIdentity() {
+namespace {
+
+Identity MakeProcessIdentity() {
   Identity id;
   std::u16string name = MachineSettingW("user");
   bool system = EqualsIgnoreCase(name, u"SYSTEM");
@@ -65,6 +69,22 @@ Identity ProcessIdentity() {
   id.groups.push_back(MakeSid(5, {SECURITY_AUTHENTICATED_USER_RID}));
   if (id.administrator) id.groups.push_back(MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS}));
   return id;
+}
+
+}  // namespace
+
+// Asked at every token opened and access checked: kept per thread while the machine's
+// settings counter stands still (read before the settings, so a change in between is read
+// again at the next call).
+Identity ProcessIdentity() {
+  thread_local std::optional<GenerationStamp> stamp;
+  thread_local Identity kept;
+  const std::optional<GenerationStamp> now = ReadGeneration(Generation::MachineSettings);
+  if (!now || now != stamp) {
+    kept = MakeProcessIdentity();
+    stamp = now;
+  }
+  return kept;
 }
 
 Identity EffectiveIdentity() { return tImpersonation ? tImpersonation->identity : ProcessIdentity(); }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
 #include "base/errors.h"
 #include "base/handles.h"
 #include "base/machine.h"
+#include "registry/registry.h"
 #include "security_test_support.h"
 #include "support/machine_fixture.h"
 
@@ -63,6 +66,24 @@ TEST_F(Tokens, AdministratorTestFollowsTheMachineSetting) {
     ASSERT_TRUE(CheckTokenMembership(nullptr, everyone.get(), &member));
     EXPECT_TRUE(member);
   }
+}
+
+// The identity behind tokens and the registry's access checks is kept per process while
+// the machine's settings stand still; another process's change is seen at the next call.
+TEST_F(Tokens, AnotherProcessesChangeOfTheAdministratorSettingIsSeenAtTheNextCall) {
+  ASSERT_TRUE(zunt::win::SetMachineSetting("administrator", "1"));
+  ASSERT_TRUE(CheckAdministratorToken());
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Before", &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(zunt::win::SetMachineSetting("administrator", "0") ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(CheckAdministratorToken());
+  EXPECT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\After", &key), ERROR_ACCESS_DENIED);
 }
 
 TEST_F(Tokens, AccessCheckNeedsAnImpersonationTokenAndRoomForPrivileges) {
