@@ -1,5 +1,6 @@
 #include "base/machine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -197,9 +198,52 @@ DWORD NormalizeWindowsPath(std::u16string_view in, std::u16string& out) {
   return ERROR_SUCCESS;
 }
 
+namespace {
+
+// Whether an absolute path ("X:\a\b") is already in normal form: no empty, "." or ".."
+// component, none ending in a dot or blank, no '/' and no character a name cannot hold.
+// Normalising it would give the same text with the drive letter in upper case.
+bool IsNormalAbsolute(std::u16string_view p) {
+  if (p.size() < 4 || p.size() >= 32767 || p[1] != u':' || p[2] != u'\\') return false;
+  if (!((p[0] >= u'a' && p[0] <= u'z') || (p[0] >= u'A' && p[0] <= u'Z'))) return false;
+  size_t start = 3;
+  for (size_t i = 3; i <= p.size(); ++i) {
+    if (i == p.size() || p[i] == u'\\') {
+      if (i == start || p[i - 1] == u'.' || p[i - 1] == u' ') return false;
+      start = i + 1;
+    } else if (p[i] == u'/' || IsInvalidNameChar(p[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 DWORD ExactHostPath(std::u16string_view windowsPath, std::string& host) {
   std::string root = MachineRoot();
   if (root.empty()) return ERROR_PATH_NOT_FOUND;
+  // Most paths the driver names are absolute and normal: mapped in one pass, the ASCII
+  // ones without a conversion.
+  if (IsNormalAbsolute(windowsPath)) {
+    const char drive = static_cast<char>(windowsPath[0] | 0x20);
+    host = std::move(root);
+    host.reserve(host.size() + 10 + windowsPath.size());
+    host += "/drives/";
+    host += drive;
+    host += '/';
+    const std::u16string_view rest = windowsPath.substr(3);
+    if (std::all_of(rest.begin(), rest.end(), [](char16_t c) { return c < 0x80; })) {
+      for (char16_t c : rest) host += c == u'\\' ? '/' : static_cast<char>(c);
+      return ERROR_SUCCESS;
+    }
+    std::string exact;
+    if (!Utf16ToUtf8(rest, exact)) return ERROR_INVALID_NAME;
+    for (char& c : exact)
+      if (c == '\\') c = '/';
+    host += exact;
+    return ERROR_SUCCESS;
+  }
   std::u16string norm;
   if (DWORD err = NormalizeWindowsPath(windowsPath, norm); err != ERROR_SUCCESS) return err;
   if (norm.size() > 3 && norm.back() == u'\\') norm.pop_back();

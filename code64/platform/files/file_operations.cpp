@@ -224,14 +224,38 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
 BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
   if (level != GetFileExInfoStandard || !information) return Fail(ERROR_INVALID_PARAMETER);
   MappedPath path;
-  if (DWORD err = ResolveExisting(fileName, path); err != ERROR_SUCCESS) return Fail(err);
-  struct stat lst {}, st {};
-  if (lstat(path.host.c_str(), &lst) != 0) return Fail(ERROR_FILE_NOT_FOUND);
-  if (stat(path.host.c_str(), &st) != 0) st = lst;
+  // One call gives the state and the birth time of the path itself.
+  struct statx sx {};
+  auto lookup = [&] {
+    return statx(AT_FDCWD, path.host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0;
+  };
+  // A path named in its on-disk case is found by its own look; any other takes the lookup.
+  if (!fileName || ExactHostPath(WideView(fileName), path.host) != ERROR_SUCCESS || !lookup()) {
+    if (DWORD err = ResolveExisting(fileName, path); err != ERROR_SUCCESS) return Fail(err);
+    if (!lookup()) return Fail(ERROR_FILE_NOT_FOUND);
+  }
+  struct stat lst {};
+  lst.st_mode = sx.stx_mode;
+  lst.st_size = static_cast<off_t>(sx.stx_size);
+  lst.st_atim = {static_cast<time_t>(sx.stx_atime.tv_sec), static_cast<long>(sx.stx_atime.tv_nsec)};
+  lst.st_mtim = {static_cast<time_t>(sx.stx_mtime.tv_sec), static_cast<long>(sx.stx_mtime.tv_nsec)};
+  // Only a link has a target of its own to describe.
+  struct stat st = lst;
+  uint64_t created;
+  if (S_ISLNK(lst.st_mode)) {
+    if (stat(path.host.c_str(), &st) != 0) st = lst;
+    created = FileCreationTime(path.host, st);
+  } else {
+    const bool born = (sx.stx_mask & STATX_BTIME) != 0;
+    created = ReadStoredCreationTime(path.host)
+                  .value_or(born ? FileTimeFromTimespec({static_cast<time_t>(sx.stx_btime.tv_sec),
+                                                         static_cast<long>(sx.stx_btime.tv_nsec)})
+                                 : FileTimeFromTimespec(lst.st_mtim));
+  }
   auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
   uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
   data->dwFileAttributes = WindowsAttributesOf(path.host, lst);
-  data->ftCreationTime = MakeFileTime(FileCreationTime(path.host, st));
+  data->ftCreationTime = MakeFileTime(created);
   data->ftLastAccessTime = MakeFileTime(FileTimeFromTimespec(st.st_atim));
   data->ftLastWriteTime = MakeFileTime(FileTimeFromTimespec(st.st_mtim));
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);

@@ -2,6 +2,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "base/machine.h"
 #include "file_test_support.h"
 
@@ -101,6 +103,43 @@ TEST_F(FileOperations, SymbolicLinksShowAsReparsePoints) {
   EXPECT_EQ(GetFileAttributesW(u"C:\\ProgramData\\link.txt") & FILE_ATTRIBUTE_REPARSE_POINT,
             FILE_ATTRIBUTE_REPARSE_POINT);
   EXPECT_EQ(ReadWholeFile(u"C:\\ProgramData\\link.txt"), "t");
+}
+
+// Every way of naming a file gives what its plain name gives; a link describes its
+// target's size and times but shows as a reparse point.
+TEST_F(FileOperations, AttributeDataIsTheSameWhateverTheNamesForm) {
+  ASSERT_TRUE(WriteWholeFile(u"C:\\ProgramData\\Data.txt", "data"));
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\ProgramData\\Caf\u00e9", nullptr));
+  ASSERT_TRUE(WriteWholeFile(u"C:\\ProgramData\\Caf\u00e9\\N\u00e4me.txt", "eight by"));
+  ASSERT_EQ(symlink((MachineRoot() + "/drives/c/ProgramData/Data.txt").c_str(),
+                    (MachineRoot() + "/drives/c/ProgramData/link.txt").c_str()),
+            0);
+  auto data = [](const WCHAR* name) {
+    WIN32_FILE_ATTRIBUTE_DATA d{};
+    if (!GetFileAttributesExW(name, GetFileExInfoStandard, &d)) d.dwFileAttributes = 0xDEAD0000u | GetLastError();
+    return d;
+  };
+  const WIN32_FILE_ATTRIBUTE_DATA plain = data(u"C:\\ProgramData\\Data.txt");
+  ASSERT_EQ(plain.nFileSizeLow, 4u);
+  ASSERT_EQ(plain.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  const WCHAR* sameFile[] = {u"c:\\programdata\\DATA.TXT", u"C:/ProgramData/Data.txt", u"C:\\ProgramData\\.\\Data.txt",
+                             u"C:\\Windows\\..\\ProgramData\\Data.txt", u"C:\\ProgramData\\Data.txt.",
+                             u"\\\\?\\C:\\ProgramData\\Data.txt"};
+  for (const WCHAR* name : sameFile) {
+    const WIN32_FILE_ATTRIBUTE_DATA d = data(name);
+    EXPECT_EQ(std::memcmp(&d, &plain, sizeof d), 0) << std::hex << d.dwFileAttributes;
+  }
+  const WIN32_FILE_ATTRIBUTE_DATA linked = data(u"C:\\ProgramData\\link.txt");
+  EXPECT_EQ(linked.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT));
+  EXPECT_EQ(linked.nFileSizeLow, 4u);
+  EXPECT_EQ(CompareFileTime(&linked.ftLastWriteTime, &plain.ftLastWriteTime), 0);
+  EXPECT_EQ(data(u"C:\\ProgramData\\caf\u00c9\\N\u00c4ME.TXT").nFileSizeLow, 8u);
+  EXPECT_EQ(data(u"C:\\ProgramData\\Caf\u00e9\\N\u00e4me.txt").nFileSizeLow, 8u);
+  const WIN32_FILE_ATTRIBUTE_DATA folder = data(u"C:\\ProgramData\\Caf\u00e9");
+  EXPECT_EQ(folder.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(folder.nFileSizeLow, 0u);
+  EXPECT_EQ(data(u"C:\\ProgramData\\Missing.txt").dwFileAttributes, 0xDEAD0000u | ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(data(u"C:\\ProgramData\\Da*a.txt").dwFileAttributes, 0xDEAD0000u | ERROR_INVALID_NAME);
 }
 
 TEST_F(FileOperations, CopyKeepsContentAttributesAndWriteTime) {
