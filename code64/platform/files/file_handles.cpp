@@ -37,12 +37,41 @@ void MarkArchive(FileObject& f) {
     WriteStoredAttributes(f.host, (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_ARCHIVE);
 }
 
-// Opens an existing file or folder for reading, with its state; invalid when it cannot be
-// opened so (missing in this case, or refused by the host: the full lookup then tells why).
-UniqueFd OpenExisting(const std::string& host, struct stat& st) {
+// Whether a handle of these rights and sharing may keep the file's state from its open:
+// it takes part in sharing (an attribute-only open holds nothing) and lets nobody write.
+bool KeepsState(DWORD access, DWORD shareMode) {
+  return !(access & kWriteRights) && (access & (FILE_READ_DATA | FILE_EXECUTE)) && !(shareMode & FILE_SHARE_WRITE);
+}
+
+// Completes a read-only open of an existing path named in its on-disk case (the usual
+// open): the file is opened straight away, since the open itself shows that the path
+// exists, and its state is taken once the share state stands, so a kept state shows
+// nothing that an open still writing could change. A refusal of a file is the answer
+// (ERROR_SUCCESS with the handle otherwise); null with ERROR_SUCCESS, nothing held, when
+// the path cannot be opened so or is a folder: the full way then tells why or opens it.
+HANDLE OpenExactFile(const std::string& host, DWORD access, DWORD shareMode, DWORD& error) {
+  error = ERROR_SUCCESS;
   UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Valid() && fstat(fd.Get(), &st) != 0) fd.Reset();
-  return fd;
+  if (!fd.Valid()) return nullptr;
+  error = CheckFileAccess(fd.Get(), access);
+  if (error == ERROR_SUCCESS) error = TakeShareState(fd.Get(), access, shareMode);
+  struct stat st {};
+  if (fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    error = ERROR_SUCCESS;
+    return nullptr;  // closing the descriptor drops its share state
+  }
+  if (error != ERROR_SUCCESS) return nullptr;
+  auto file = std::make_shared<FileObject>();
+  file->fd = std::move(fd);
+  file->host = host;
+  file->access = access;
+  if (KeepsState(access, shareMode)) {
+    file->keptTimes = ReadGeneration(Generation::FileTimes);
+    if (file->keptTimes) file->kept = st;
+  }
+  HANDLE handle = RegisterHandle(file);
+  SetCallError(ERROR_SUCCESS);
+  return handle;
 }
 
 }  // namespace
@@ -55,6 +84,14 @@ FileObject::~FileObject() {
 }
 
 std::shared_ptr<FileObject> LookupFile(HANDLE handle) { return LookupHandleAs<FileObject>(handle, ObjectKind::File); }
+
+bool FileState(const FileObject& f, struct stat& st) {
+  if (f.kept && ReadGeneration(Generation::FileTimes) == f.keptTimes) {
+    st = *f.kept;
+    return true;
+  }
+  return fstat(f.fd.Get(), &st) == 0;
+}
 
 }  // namespace zunt::win
 
@@ -79,21 +116,17 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
   MappedPath path;
   struct stat st {};
   bool exists;
-  // The usual open, a read of an existing file named in its on-disk case, opens the file
-  // straight away: the open itself shows that the path exists (links are followed).
-  UniqueFd opened;
   if (disposition == OPEN_EXISTING && !(access & kWriteRights) && !deleteOnClose &&
-      ExactHostPath(WideView(fileName), path.host) == ERROR_SUCCESS)
-    opened = OpenExisting(path.host, st);
-  if (opened.Valid()) {
-    exists = path.exists = true;
-  } else {
-    if (DWORD err = ResolveForCreate(fileName, path); err != ERROR_SUCCESS) return FailHandle(err);
-    // A plain file as found by the path's lookup needs no second look; links are followed.
-    exists = path.exists && (path.plainFile || stat(path.host.c_str(), &st) == 0);
-    if (path.exists && !exists) return FailHandle(ERROR_FILE_NOT_FOUND);  // dangling link
-    if (path.plainFile) st.st_mode = S_IFREG;
+      ExactHostPath(WideView(fileName), path.host) == ERROR_SUCCESS) {
+    DWORD error;
+    if (HANDLE handle = OpenExactFile(path.host, access, shareMode, error)) return handle;
+    if (error != ERROR_SUCCESS) return FailHandle(error);
   }
+  if (DWORD err = ResolveForCreate(fileName, path); err != ERROR_SUCCESS) return FailHandle(err);
+  // A plain file as found by the path's lookup needs no second look; links are followed.
+  exists = path.exists && (path.plainFile || stat(path.host.c_str(), &st) == 0);
+  if (path.exists && !exists) return FailHandle(ERROR_FILE_NOT_FOUND);  // dangling link
+  if (path.plainFile) st.st_mode = S_IFREG;
 
   auto file = std::make_shared<FileObject>();
   file->host = path.host;
@@ -119,7 +152,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
         return FailHandle(ERROR_ACCESS_DENIED);
     }
     int flags = O_CLOEXEC | (file->directory ? (O_RDONLY | O_DIRECTORY) : ((access & kWriteRights) || truncate ? O_RDWR : O_RDONLY));
-    file->fd = opened.Valid() ? std::move(opened) : UniqueFd(open(path.host.c_str(), flags));
+    file->fd.Reset(open(path.host.c_str(), flags));
     // The descriptor is read through the open file (one walk of the path fewer); a
     // refused open is closed before anything was done with it.
     if (file->fd.Valid())
@@ -292,7 +325,7 @@ BOOL WINAPI SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, PLARGE_INTEG
 DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD fileSizeHigh) {
   auto f = LookupFile(handle);
   struct stat st {};
-  if (!f || fstat(f->fd.Get(), &st) != 0) {
+  if (!f || !FileState(*f, st)) {
     SetCallError(ERROR_INVALID_HANDLE);
     return INVALID_FILE_SIZE;
   }
@@ -305,7 +338,7 @@ DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD fileSizeHigh) {
 BOOL WINAPI GetFileSizeEx(HANDLE handle, PLARGE_INTEGER fileSize) {
   auto f = LookupFile(handle);
   struct stat st {};
-  if (!f || fstat(f->fd.Get(), &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+  if (!f || !FileState(*f, st)) return Fail(ERROR_INVALID_HANDLE);
   if (!fileSize) return Fail(ERROR_INVALID_PARAMETER);
   fileSize->QuadPart = f->directory ? 0 : st.st_size;
   return TRUE;
@@ -342,7 +375,7 @@ DWORD WINAPI GetFileType(HANDLE handle) {
 BOOL WINAPI GetFileTime(HANDLE handle, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
   auto f = LookupFile(handle);
   struct stat st {};
-  if (!f || fstat(f->fd.Get(), &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+  if (!f || !FileState(*f, st)) return Fail(ERROR_INVALID_HANDLE);
   if (creation) *creation = MakeFileTime(FileCreationTime(f->host, st));
   if (lastAccess) *lastAccess = MakeFileTime(FileTimeFromTimespec(st.st_atim));
   if (lastWrite) *lastWrite = MakeFileTime(FileTimeFromTimespec(st.st_mtim));
@@ -364,6 +397,8 @@ BOOL WINAPI SetFileTime(HANDLE handle, const FILETIME* creation, const FILETIME*
   if (given(lastAccess)) times[0] = TimespecFromFileTime(FileTimeValue(*lastAccess));
   if (given(lastWrite)) times[1] = TimespecFromFileTime(FileTimeValue(*lastWrite));
   if (futimens(f->fd.Get(), times) != 0) return Fail(ERROR_INVALID_PARAMETER);
+  // Handles that keep the file's state from their open ask again.
+  if (given(lastAccess) || given(lastWrite)) BumpGeneration(Generation::FileTimes);
   if (given(creation) && !WriteStoredCreationTime(f->host, FileTimeValue(*creation))) return Fail(ERROR_ACCESS_DENIED);
   return TRUE;
 }

@@ -19,6 +19,7 @@ enum class Generation : int {
   Spooler = 0,          // printer and driver records
   MachineSettings = 1,  // machine.conf
   Registry = 2,         // the hives
+  FileTimes = 3,        // a file's times set by hand (SetFileTime)
   Count = 8,
 };
 

@@ -105,6 +105,48 @@ TEST_F(Sharing, EnforcedBetweenProcesses) {
   EXPECT_EQ(InChild(tryRead), 0);
 }
 
+// A handle that lets nobody write may answer its size and times from its open: what it
+// answers must still follow every change another handle or process can make meanwhile
+// (times set by hand), and a handle that shares writing sees each write.
+TEST_F(Sharing, SizesAndTimesFollowEveryChangeOthersCanMake) {
+  HANDLE reader = Open(R, SR | SD);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileSize(reader, nullptr), 6u);
+  EXPECT_EQ(Open(W, SR | SW | SD), INVALID_HANDLE_VALUE);  // nobody writes now
+
+  // Setting the times needs no write access, so another handle may do it here.
+  auto setTimes = [name = name_](DWORD low) {
+    HANDLE h = CreateFileW(name, FILE_WRITE_ATTRIBUTES, SR | SW | SD, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    const FILETIME time = {low, 0x01D72A1Bu};
+    const BOOL set = SetFileTime(h, nullptr, &time, &time);
+    CloseHandle(h);
+    return set ? 0 : 2;
+  };
+  auto writeTime = [reader] {
+    FILETIME w{};
+    EXPECT_TRUE(GetFileTime(reader, nullptr, nullptr, &w));
+    return w.dwLowDateTime;
+  };
+  ASSERT_EQ(setTimes(0x8B4D2A37u), 0);
+  EXPECT_EQ(writeTime(), 0x8B4D2A37u);
+  ASSERT_EQ(InChild([&] { return setTimes(0x8B4D2A41u); }), 0);
+  EXPECT_EQ(writeTime(), 0x8B4D2A41u);
+  CloseHandle(reader);
+
+  HANDLE sharing = Open(R, SR | SW);
+  ASSERT_NE(sharing, INVALID_HANDLE_VALUE);
+  HANDLE writer = Open(W, SR | SW);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(writer, "longer text", 11, &written, nullptr));
+  LARGE_INTEGER size{};
+  EXPECT_TRUE(GetFileSizeEx(sharing, &size));
+  EXPECT_EQ(size.QuadPart, 11);
+  CloseHandle(writer);
+  CloseHandle(sharing);
+}
+
 // Opens started at the same moment in several processes: of opens that refuse each other
 // exactly one gets the file, and opens that share it never turn each other away.
 TEST_F(Sharing, RacingOpensKeepTheirSemantics) {
