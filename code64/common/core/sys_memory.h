@@ -5,6 +5,9 @@
 #include <memory>
 
 void* SysAllocZeroed(std::size_t bytes);
+// The same block left as it comes, for a caller that fills all of it at once (a whole
+// file read into it) and never lets a partly filled one out.
+void* SysAllocUnfilled(std::size_t bytes);
 // Null is ignored.
 void SysFreeMemory(void* block);
 
