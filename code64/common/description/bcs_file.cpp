@@ -18,6 +18,18 @@ HANDLE OpenForReading(const WCHAR* path) {
 
 bool LastWriteTime(HANDLE file, FILETIME& time) { return GetFileTime(file, nullptr, nullptr, &time) != FALSE; }
 
+// The last step of a well-known 64-bit mixer: every input bit moves about half the
+// output bits.
+std::uint64_t Mix(std::uint64_t v) {
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdULL;
+    v ^= v >> 33;
+    v *= 0xc4ceb9fe1a85ec53ULL;
+    v ^= v >> 33;
+    return v;
+}
+
+
 }  // namespace
 
 bool BcsFileName(const WCHAR* dataPath, std::u16string& name) {
@@ -63,7 +75,8 @@ DescImagePtr BcsLoadFresh(const WCHAR* dataPath, const FILETIME& dataTime) {
     DWORD high = 0;
     const DWORD size = GetFileSize(bcs.get(), &high);
     if (size == INVALID_FILE_SIZE || high != 0 || size <= kDescHeaderSize) return nullptr;
-    DescImagePtr image(static_cast<CompiledDescription*>(SysAllocZeroed(size)));
+    // Filled whole by the read below, or not handed out.
+    DescImagePtr image(static_cast<CompiledDescription*>(SysAllocUnfilled(size)));
     if (!image) return nullptr;
     DWORD read = 0;
     if (!ReadFile(bcs.get(), image.get(), size, &read, nullptr) || read != size) return nullptr;
@@ -72,6 +85,22 @@ DescImagePtr BcsLoadFresh(const WCHAR* dataPath, const FILETIME& dataTime) {
                 sizeof imageSize);
     if (imageSize != size) return nullptr;
     return image;
+}
+
+std::uint32_t BcsDataFileStamp(std::uint64_t size, const FILETIME& lastWrite) {
+    const std::uint64_t time = std::uint64_t{lastWrite.dwHighDateTime} << 32 | lastWrite.dwLowDateTime;
+    const std::uint64_t mixed = Mix(Mix(size) ^ time);
+    const auto stamp = static_cast<std::uint32_t>(mixed ^ (mixed >> 32));
+    return stamp ? stamp : 1;
+}
+
+std::uint32_t BcsStampDataFile(const WCHAR* dataPath, FILETIME& lastWrite) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!dataPath || !GetFileAttributesExW(dataPath, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    lastWrite = data.ftLastWriteTime;
+    return BcsDataFileStamp(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow, data.ftLastWriteTime);
 }
 
 void BcsWrite(const CompiledDescription* image, const WCHAR* dataPath) {

@@ -1,6 +1,7 @@
 // The .BCS file beside a printer description's data file: the compiled image with every
 // link as an offset, shared by every process that loads the description.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "base/wintypes.h"
@@ -26,6 +27,13 @@ bool BcsFileName(const WCHAR* dataPath, std::u16string& name);
 DescImagePtr BcsLoadFresh(const WCHAR* dataPath);
 // The same against the data file's last-write time the caller already took.
 DescImagePtr BcsLoadFresh(const WCHAR* dataPath, const FILETIME& dataTime);
+
+// The stamp of a data file of `size` bytes last written at `lastWrite`: a 32-bit mix of
+// both, never 0 (0 marks an image whose data file is not known).
+std::uint32_t BcsDataFileStamp(std::uint64_t size, const FILETIME& lastWrite);
+// The data file's stamp as it stands now, from one attribute query, with its last-write
+// time; 0 (time untouched) when it cannot be asked or names a folder.
+std::uint32_t BcsStampDataFile(const WCHAR* dataPath, FILETIME& lastWrite);
 
 // Stores the unrelocated image: written to a temporary file in the same folder and
 // renamed over the .BCS file, so no reader ever sees a partial file. Failures are

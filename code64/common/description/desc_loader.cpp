@@ -49,6 +49,10 @@ DescImagePtr DescBuildImage(const DriverContext* ctx, const WCHAR* path, bool ma
     DescCompileOptions options;
     options.pages = CtxGetTemplate().pages;
     options.messages = CtxGetTemplate().messages;
+    // The data file's state before the compile reads it: a change made while it runs
+    // leaves a stamp that no longer matches, so the next load reads the file again.
+    FILETIME dataTime{};
+    const std::uint32_t stamp = BcsStampDataFile(path, dataTime);
     std::unique_ptr<DescriptionBuilder> builder = DescCompileFile(path, options);
     if (!builder) return nullptr;
     std::size_t size;
@@ -67,6 +71,7 @@ DescImagePtr DescBuildImage(const DriverContext* ctx, const WCHAR* path, bool ma
         serialized = false;
     }
     if (!serialized) return nullptr;
+    image->dataFileStamp = stamp;
     if (mayWrite && SameVersion(HeaderVersion(*image).c_str(), DescDriverVersion(ctx))) BcsWrite(image.get(), path);
     if (!DescRelocateImage(image.get(), size)) return nullptr;
     return image;
@@ -87,12 +92,24 @@ const CompiledDescription* DescLoadCompiled(DriverContext* ctx) {
     if (const CompiledDescription* cached = DescCacheLookup(path.c_str())) return cached;
 
     const WCHAR* driverVersion = DescDriverVersion(ctx);
-    // One open of the data file gives both its time (against the .BCS file's) and its
-    // FileVersion.
-    FILETIME dataTime{};
-    std::u16string dataVersion;
+    // A .BCS file at least as new as the data file and stamped with the data file's
+    // present size and time was compiled from that very file: its FileVersion is the
+    // data file's, which is then neither opened nor read.
+    FILETIME stampTime{};
+    const std::uint32_t stamp = BcsStampDataFile(path.c_str(), stampTime);
     DescImagePtr image;
-    if (DescReadFileTimeAndVersion(path.c_str(), dataTime, dataVersion)) image = BcsLoadFresh(path.c_str(), dataTime);
+    if (stamp) image = BcsLoadFresh(path.c_str(), stampTime);
+    std::u16string dataVersion;
+    if (image && image->dataFileStamp == stamp) {
+        dataVersion = HeaderVersion(*image);
+    } else {
+        // Otherwise (no stamp, another one, no .BCS yet) the data file decides: one open
+        // gives both its time (against the .BCS file's) and its FileVersion.
+        FILETIME dataTime{};
+        if (!DescReadFileTimeAndVersion(path.c_str(), dataTime, dataVersion)) image.reset();
+        else if (!image || !stamp || CompareFileTime(&dataTime, &stampTime) != 0)
+            image = BcsLoadFresh(path.c_str(), dataTime);
+    }
     bool mayWrite = true;
     if (image) {
         mayWrite = SameVersion(driverVersion, dataVersion.c_str());

@@ -31,7 +31,10 @@ inline constexpr int kDescFileVersionChars = 16;  // 14 characters and the termi
 struct CompiledDescription {
     WCHAR fileVersion[kDescFileVersionChars];
     std::uint32_t imageSize;
-    std::uint32_t reserved;
+    // A digest of the data file's size and last-write time as they were before the
+    // compile that made this image read it (BcsDataFileStamp); 0 when not known. Readers
+    // that do not know it see reserved bytes.
+    std::uint32_t dataFileStamp;
     std::uint64_t optionList;                 // first OptionNode
     std::uint64_t optionSlots[kDescSlotCount];  // OptionNode by item id (OptionSlotIndex)
     std::uint64_t uiResDllName;               // UTF-16 text
@@ -49,6 +52,7 @@ struct CompiledDescription {
 };
 static_assert(sizeof(CompiledDescription) == kDescHeaderSize);
 static_assert(offsetof(CompiledDescription, imageSize) == 32);
+static_assert(offsetof(CompiledDescription, dataFileStamp) == 36);
 static_assert(offsetof(CompiledDescription, optionList) == 40);
 static_assert(offsetof(CompiledDescription, optionSlots) == 48);
 static_assert(offsetof(CompiledDescription, uiResDllName) == 15864);

@@ -182,6 +182,67 @@ TEST_F(DescLoaderTest, FreshnessAndVersionsDecideWhetherTheBcsIsUsedWrittenOrDel
     EXPECT_TRUE(Exists(BcsPath()));
 }
 
+// The .BCS file carries the data file's stamp (its size and time before the compile).
+// While they match, the data file is not opened at all: a load succeeds even while
+// another handle holds the data file without sharing. A .BCS without a stamp, or with
+// another, takes the full way through the data file; a replacement of the same size with
+// an older time and another FileVersion is still found.
+TEST_F(DescLoaderTest, TheDataFileStampSparesTheDataFileOnlyWhileItMatches) {
+    std::string fresh;
+    ASSERT_EQ(LoadCold(&fresh), 1u);
+    const std::string stamped = ReadWindowsFile(BcsPath());
+    std::uint32_t stamp;
+    std::memcpy(&stamp, stamped.data() + 36, sizeof stamp);
+    FILETIME dataTime{};
+    ASSERT_NE(stamp, 0u);
+    EXPECT_EQ(stamp, BcsStampDataFile(DataPath().c_str(), dataTime));
+    EXPECT_EQ(Load()->dataFileStamp, stamp);  // the image in memory carries it too
+    std::string unstamped = stamped;
+    std::memset(unstamped.data() + 36, 0, 4);
+    std::string other = SampleText();
+    other.replace(other.find("FileVersion: 8.61"), 17, "FileVersion: 9.99");
+
+    enum DataFile { kUnchanged, kHeldWithoutSharing, kOtherVersionSameSizeOlder };
+    struct Case {
+        bool withStamp;
+        DataFile data;
+        int builds;  // -1: no description at all
+        bool bcsKept;
+    } cases[] = {
+        {true, kUnchanged, 0, true},
+        {true, kHeldWithoutSharing, 0, true},
+        {true, kOtherVersionSameSizeOlder, 1, false},
+        {false, kUnchanged, 0, true},
+        {false, kHeldWithoutSharing, -1, true},  // the data file must be read, and cannot
+        {false, kOtherVersionSameSizeOlder, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.withStamp << ' ' << c.data);
+        WriteWindowsFile(DataPath(), c.data == kOtherVersionSameSizeOlder ? other : SampleText());
+        SetWriteTime(DataPath(), dataTime, 0);
+        WriteWindowsFile(BcsPath(), c.withStamp ? stamped : unstamped);
+        SetWriteTime(BcsPath(), dataTime, 5);
+        if (c.data == kOtherVersionSameSizeOlder) SetWriteTime(DataPath(), dataTime, -5);
+        HANDLE held = c.data == kHeldWithoutSharing
+                          ? CreateFileW(DataPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                          : INVALID_HANDLE_VALUE;
+        DescFreeCache();
+        const std::uint64_t before = DescBuildCount();
+        const CompiledDescription* image = Load();
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        if (c.builds < 0) {
+            EXPECT_EQ(image, nullptr);
+        } else {
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(DescBuildCount() - before, static_cast<std::uint64_t>(c.builds));
+            if (c.data != kOtherVersionSameSizeOlder) {
+                EXPECT_EQ(test::DumpImage(image), fresh);
+            }
+        }
+        EXPECT_EQ(Exists(BcsPath()), c.bcsKept);
+    }
+}
+
 TEST_F(DescLoaderTest, DamagedBcsFilesAreDeletedAndRebuilt) {
     std::string fresh;
     ASSERT_EQ(LoadCold(&fresh), 1u);
