@@ -44,7 +44,9 @@ bool Shareable(RecordKind kind) {
 
 class ImageChecker {
 public:
-    ImageChecker(const std::uint8_t* base, std::size_t size) : base_(base), size_(size), kinds_(size, kFree) {
+    // The header is never claimed (Claim refuses it), so the marks start after it.
+    ImageChecker(const std::uint8_t* base, std::size_t size)
+        : base_(base), size_(size), kinds_(size > kDescHeaderSize ? size - kDescHeaderSize : 0, kFree) {
         links_.reserve(size / 32);  // about one link word in four past the header, seldom more
     }
 
@@ -65,20 +67,20 @@ private:
     Claimed Claim(std::uint64_t at, std::uint64_t length, RecordKind kind) {
         if (at < kDescHeaderSize || at >= size_ || length == 0 || length > size_ - at) return kBad;
         const std::uint8_t marked = static_cast<std::uint8_t>(kind | kStartFlag);
-        if (kinds_[at] == marked) {
+        std::uint8_t* marks = Marks(at);
+        if (marks[0] == marked) {
             if (!Shareable(kind)) return kBad;
-            for (std::uint64_t i = at + 1; i < at + length; ++i)
-                if (kinds_[i] != kind) return kBad;
+            for (std::uint64_t i = 1; i < length; ++i)
+                if (marks[i] != kind) return kBad;
             return kSeen;
         }
-        if (!AllFree(at, length)) return kBad;
-        kinds_[at] = marked;
-        std::memset(&kinds_[at + 1], kind, length - 1);
+        if (!AllFree(marks, length)) return kBad;
+        marks[0] = marked;
+        std::memset(marks + 1, kind, length - 1);
         return kNew;
     }
     // Whether none of the bytes is claimed yet (kFree is 0), eight at a time.
-    bool AllFree(std::uint64_t at, std::uint64_t length) const {
-        const std::uint8_t* p = kinds_.data() + at;
+    static bool AllFree(const std::uint8_t* p, std::uint64_t length) {
         std::uint64_t i = 0;
         for (; i + 8 <= length; i += 8) {
             std::uint64_t word;
@@ -90,8 +92,11 @@ private:
         return true;
     }
     bool IsStartOf(std::uint64_t at, RecordKind kind) const {
-        return at < size_ && kinds_[at] == static_cast<std::uint8_t>(kind | kStartFlag);
+        return at >= kDescHeaderSize && at < size_ && *Marks(at) == static_cast<std::uint8_t>(kind | kStartFlag);
     }
+    // The mark of the byte at `at` (past the header) and those after it.
+    std::uint8_t* Marks(std::uint64_t at) { return kinds_.data() + (at - kDescHeaderSize); }
+    const std::uint8_t* Marks(std::uint64_t at) const { return kinds_.data() + (at - kDescHeaderSize); }
 
     // A plain link word at `place`: its target offset (0 for none), noted for relocation.
     bool Plain(std::uint64_t place, std::uint64_t& target) {
@@ -130,7 +135,7 @@ private:
 
     const std::uint8_t* base_;
     std::size_t size_;
-    std::vector<std::uint8_t> kinds_;
+    std::vector<std::uint8_t> kinds_;  // by offset past the header
     std::vector<std::uint64_t> links_;
     ConditionProgram program_;
     std::uint64_t ruleEnd_ = 0;
@@ -160,14 +165,21 @@ bool ImageChecker::Program(std::uint64_t place) {
     std::uint64_t at;
     if (!Rule(place, at)) return false;
     if (!at || IsStartOf(at, kProgram)) return true;  // a shared program is checked once
-    ConditionProgram& program = program_;  // one buffer for every program of the image
-    program.clear();
+    // The cells up to the end operator, found word by word and then copied at once into
+    // the one buffer every program of the image is validated in.
+    const ConditionCell end{kCellOperator, kOpEnd};
+    std::uint32_t endWord;
+    std::memcpy(&endWord, &end, sizeof endWord);
+    std::size_t cells = 0;
     for (std::uint64_t i = at;; i += sizeof(ConditionCell)) {
-        if (i + sizeof(ConditionCell) > size_ || program.size() >= kMaxProgramCells) return false;
-        program.push_back(Read<ConditionCell>(i));
-        if (program.back().kind == kCellOperator && program.back().argument == kOpEnd) break;
+        if (i + sizeof(ConditionCell) > size_ || cells >= kMaxProgramCells) return false;
+        ++cells;
+        if (Read<std::uint32_t>(i) == endWord) break;
     }
-    switch (Claim(at, program.size() * sizeof(ConditionCell), kProgram)) {
+    ConditionProgram& program = program_;
+    program.resize(cells);
+    std::memcpy(program.data(), base_ + at, cells * sizeof(ConditionCell));
+    switch (Claim(at, cells * sizeof(ConditionCell), kProgram)) {
     case kBad: return false;
     case kSeen: return true;
     case kNew: return RuleValidateProgram(&program_);
@@ -473,7 +485,6 @@ std::optional<std::vector<std::uint64_t>> ImageChecker::Run() {
     bool terminated = false;
     for (WCHAR c : header.fileVersion) terminated = terminated || c == 0;
     if (!terminated) return std::nullopt;
-    std::memset(kinds_.data(), kHeader, kDescHeaderSize);
 
     // Rule records come before the ConditionRecords, which close the rule area.
     std::uint64_t ruleArea;
