@@ -117,7 +117,8 @@ Pair LoadAgainstCompile(DriverContext* ctx) {
 
 int main(int argc, char** argv) {
     // "bench_open ONE [COUNT]" runs one figure's fast side alone, COUNT times, for a
-    // profiler: load (the sample's .BCS load), warm0, warm1 (warm opens), hit (a
+    // profiler: load (the sample's .BCS load), load10x (a description 10x the sample),
+    // load100 (the 100 options of the PPD comparison), warm0, warm1 (warm opens), hit (a
     // context-cache hit).
     const std::string only = argc > 1 ? argv[1] : "";
     const int count = argc > 2 ? std::atoi(argv[2]) : 2000;
@@ -134,10 +135,12 @@ int main(int argc, char** argv) {
     if (!ctx) std::abort();
 
     if (!only.empty()) {
-        UseDescription(sample);
+        if (only == "load10x") UseDescription(LargeText(sample.size()));
+        else if (only == "load100") UseDescription(zunt::bench::GenerateLargeDescription(100, 100));
+        else UseDescription(sample);
         ctx->description = DescLoadCompiled(ctx);
         std::function<void()> op;
-        if (only == "load") op = [ctx] {
+        if (only == "load" || only == "load10x" || only == "load100") op = [ctx] {
             DescFreeCache();
             benchmark::DoNotOptimize(DescLoadCompiled(ctx));
         };
