@@ -70,22 +70,40 @@ void Keep(std::shared_ptr<const KeptPass> pass) {
     store.passes.push_back(std::move(pass));
 }
 
-// Whether laying the kept outcome over the context gives what the writers would: none
-// of the rows it wrote asks for a refresh (the pending-update word folds requests in
-// write order, which the outcome does not keep).
-bool Replayable(const KeptPass& pass, const ItemTable& items) {
-    for (std::uint32_t row : pass.writtenRows)
-        if (row >= items.count || (items.rows[row].uiFlags & kItmRefreshRequestBits)) return false;
-    return true;
-}
-
-void Replay(DriverContext* ctx, const KeptPass& pass) {
-    std::memcpy(ctx->devmode, pass.after.data(), pass.after.size());
-    for (std::uint32_t row : pass.writtenRows) {
-        std::uint64_t& flags = ctx->items->rows[row].flags;
-        flags = (flags & ~kGroupChangeMarkMask) | 1u;
+// Lays the kept outcome over the context, as the writers would have left it, and says so.
+// Only when none of the rows it wrote asks for a refresh (the pending-update word folds
+// requests in write order, which the outcome does not keep): otherwise every mark set so
+// far is put back and the context is as it was. Each row is tested and marked in one pass,
+// so the table's lines are walked once.
+bool Replay(DriverContext* ctx, const KeptPass& pass) {
+    static_assert(kGroupChangeMarkMask <= 0xFF);
+    ItemTable& items = *ctx->items;
+    const std::size_t count = pass.writtenRows.size();
+    thread_local std::vector<std::uint8_t> marks;
+    try {
+        if (marks.size() < count) marks.resize(count);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    if (!pass.writtenRows.empty()) ctx->work->changed = 1;
+    std::size_t done = 0;
+    for (; done < count; ++done) {
+        const std::uint32_t row = pass.writtenRows[done];
+        if (row >= items.count) break;
+        ItemDescriptor& item = items.rows[row];
+        if (item.uiFlags & kItmRefreshRequestBits) break;
+        marks[done] = static_cast<std::uint8_t>(item.flags & kGroupChangeMarkMask);
+        item.flags = (item.flags & ~kGroupChangeMarkMask) | 1u;
+    }
+    if (done < count) {
+        for (std::size_t i = 0; i < done; ++i) {
+            std::uint64_t& flags = items.rows[pass.writtenRows[i]].flags;
+            flags = (flags & ~kGroupChangeMarkMask) | marks[i];
+        }
+        return false;
+    }
+    std::memcpy(ctx->devmode, pass.after.data(), pass.after.size());
+    if (count) ctx->work->changed = 1;
+    return true;
 }
 
 // Runs the pass and notes the rows it wrote: each row's change mark is cleared first, so
@@ -132,10 +150,7 @@ void ItmRunOptionDefaultPass(DriverContext* ctx, const std::function<void()>& pa
     }
     PassInputs inputs{ctx->description, DescCacheEpoch(), zunt::CoreLibraryKind(),
                       std::u16string(ctx->work->languageCode), GetACP()};
-    if (auto kept = Find(inputs, ctx->devmode); kept && Replayable(*kept, *ctx->items)) {
-        Replay(ctx, *kept);
-        return;
-    }
+    if (auto kept = Find(inputs, ctx->devmode); kept && Replay(ctx, *kept)) return;
     std::shared_ptr<KeptPass> made = RunAndNote(ctx, pass);
     if (!made) return;
     made->inputs = std::move(inputs);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "context/context.h"
 #include "context/context_seams.h"
@@ -206,6 +207,52 @@ TEST_P(DefaultsTest, TheNextContextGetsTheDefaultsTheFirstOneComputed) {
     EXPECT_EQ(ItemText(second.get(), ITM_wdmDriverVersion), u"8.61");
     ItmForgetOptionDefaults();
   }
+}
+
+// A kept pass is laid over a context only while none of the rows it wrote asks for a
+// refresh there; otherwise the pass runs, and the marks laid on the rows met before the
+// refreshing one are put back first.
+TEST_P(DefaultsTest, AKeptPassRunsAgainWhenOneOfItsRowsAsksForARefresh) {
+  ItmForgetOptionDefaults();
+  ContextPtr first = OpenFull(1);  // loads the resource library
+  ContextPtr ctx = OpenFull(1);
+  ASSERT_TRUE(ctx && !ctx->resourceLibrary);
+  ItemDescriptor* low = ItmFindDescriptor(ctx.get(), ITM_dmCopies);
+  ItemDescriptor* high = ItmFindDescriptor(ctx.get(), ITM_zdmPrnMethod);
+  ASSERT_TRUE(low && high && low < high);
+  low->flags &= ~kGroupChangeMarkMask;
+  high->flags &= ~kGroupChangeMarkMask;
+  const std::vector<std::uint8_t> start(reinterpret_cast<const std::uint8_t*>(ctx->devmode),
+                                        reinterpret_cast<const std::uint8_t*>(ctx->devmode) + DmGetRecordSize());
+  const std::uint64_t lowFlags = low->flags, highFlags = high->flags;
+  auto restart = [&] {
+    std::memcpy(ctx->devmode, start.data(), start.size());
+    low->flags = lowFlags;
+    high->flags = highFlags;
+  };
+  int runs = 0;
+  auto pass = [&] {
+    if (++runs == 1) ItmSetRawValue(ctx.get(), ITM_dmCopies, 7);
+    ItmSetRawValue(ctx.get(), ITM_zdmPrnMethod, 2);
+  };
+  ItmRunOptionDefaultPass(ctx.get(), pass);
+  ASSERT_EQ(runs, 1);
+
+  restart();
+  ItmRunOptionDefaultPass(ctx.get(), pass);  // laid over
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_dmCopies), 7u);
+  EXPECT_EQ(low->flags & kGroupChangeMarkMask, 1u);
+
+  restart();
+  high->uiFlags |= kItmRefreshRequestBits & (0u - kItmRefreshRequestBits);  // its lowest request bit
+  ItmRunOptionDefaultPass(ctx.get(), pass);  // run: the second run leaves dmCopies alone
+  EXPECT_EQ(runs, 2);
+  EXPECT_NE(ItmGetRawValue(ctx.get(), ITM_dmCopies), 7u);
+  EXPECT_EQ(low->flags, lowFlags);
+  EXPECT_EQ(high->flags & kGroupChangeMarkMask, 1u);
+  EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmPrnMethod), 2u);
+  ItmForgetOptionDefaults();
 }
 
 // A description loaded again (its data file changed) gives the next context its own
