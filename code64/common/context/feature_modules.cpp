@@ -114,6 +114,13 @@ std::int32_t CtxNotifyModules(DriverContext* ctx, std::uint16_t code) {
     return 0;
 }
 
+bool CtxModulesHaveNotifyHooks(const DriverContext* ctx) {
+    const UcfModuleHolder* holder = HolderOf(ctx);
+    for (std::int32_t i = 0; holder && i < holder->count; ++i)
+        if (holder->entries[i].notify) return true;
+    return false;
+}
+
 std::int32_t CtxFireModuleEvent(DriverContext* ctx, std::uint32_t event, void* data) {
     UcfModuleHolder* holder = HolderOf(ctx);
     if (!holder) return 0;

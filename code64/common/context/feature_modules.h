@@ -40,6 +40,9 @@ void CtxInitModules(DriverContext* ctx);
 void CtxFreeModules(DriverContext* ctx);
 // The hooks in module order until one answers non-zero; that answer, else 0.
 std::int32_t CtxNotifyModules(DriverContext* ctx, std::uint16_t code);
+// Whether any module of the context has a notification hook (one that may change stored
+// settings while a caller reads them).
+bool CtxModulesHaveNotifyHooks(const DriverContext* ctx);
 std::int32_t CtxFireModuleEvent(DriverContext* ctx, std::uint32_t event, void* data);
 // The pages' own handling first; the modules only see what it leaves.
 std::int32_t CtxDispatchModuleMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control,

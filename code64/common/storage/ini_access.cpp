@@ -1,5 +1,6 @@
 #include "storage/ini_access.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -96,6 +97,93 @@ BOOL IniWriteStringKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR*
         if (f) SetFileTime(f.get(), &created, nullptr, &kept);
     }
     return ok;
+}
+
+namespace {
+
+// The largest section read whole, in characters; a larger one is read key by key.
+constexpr DWORD kWholeSectionLimit = 1u << 22;
+
+// A key the profile calls compare as it is written: printable ASCII without blanks at
+// either end (they trim the name and send it through the ANSI code page first).
+bool IsPlainKey(std::u16string_view key) {
+    if (key.empty() || key.front() == u' ' || key.back() == u' ') return false;
+    return std::all_of(key.begin(), key.end(), [](WCHAR c) { return c >= 0x20 && c < 0x7F; });
+}
+
+WCHAR FoldAscii(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 0x20) : c; }
+
+// Whether a key of the file equals a plain key, ignoring case: no other character folds to
+// an ASCII letter in the profile calls' comparison.
+bool SameKey(std::u16string_view fileKey, std::u16string_view key) {
+    if (fileKey.size() != key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (FoldAscii(fileKey[i]) != FoldAscii(key[i])) return false;
+    return true;
+}
+
+// Copies text cut to size - 1 characters, as the profile calls do: the length copied.
+DWORD CopyCut(std::u16string_view text, WCHAR* out, DWORD size) {
+    const auto n = static_cast<DWORD>(std::min<std::size_t>(text.size(), size - 1));
+    std::char_traits<WCHAR>::copy(out, text.data(), n);
+    out[n] = 0;
+    return n;
+}
+
+}  // namespace
+
+const IniSectionReads::Section& IniSectionReads::Load(const WCHAR* escapedName) {
+    for (const Section& kept : sections_)
+        if (kept.name == escapedName) return kept;
+    Section& section = sections_.emplace_back();
+    section.name = escapedName;
+    // A section that fills the buffer may have been cut (the answer is then size - 2): the
+    // buffer grows until the answer is shorter.
+    std::u16string buffer(4096, u'\0');
+    DWORD length = 0;
+    for (;;) {
+        length = GetPrivateProfileSectionW(escapedName, buffer.data(), static_cast<DWORD>(buffer.size()), file_);
+        if (length + 2 < buffer.size()) break;
+        if (buffer.size() >= kWholeSectionLimit) return section;
+        buffer.assign(buffer.size() * 4, u'\0');
+    }
+    section.whole = true;
+    section.text.assign(buffer.data(), length);
+    // Lines come as "key=value" (both trimmed, quotes kept) or as other text; a line that
+    // starts with '[' is never an entry, even with a '=' in it.
+    for (std::uint32_t at = 0; at < section.text.size();) {
+        const std::u16string_view line(section.text.c_str() + at);
+        const std::size_t equals = line.find(u'=');
+        if (!line.empty() && line.front() != u'[' && equals != std::u16string_view::npos)
+            section.entries.push_back({at, static_cast<std::uint32_t>(equals),
+                                       static_cast<std::uint32_t>(at + equals + 1),
+                                       static_cast<std::uint32_t>(line.size() - equals - 1)});
+        at += static_cast<std::uint32_t>(line.size() + 1);
+    }
+    return section;
+}
+
+DWORD IniSectionReads::ReadString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue, WCHAR* out,
+                                  DWORD size) {
+    if (!out || size == 0) return 0;
+    if (!section || !key || !IsPlainKey(key)) return IniReadString(section, key, defaultValue, out, size, file_);
+    EscapedSection s;
+    if (!s.From(section)) return CopyDefault(defaultValue, out, size);
+    const Section& kept = Load(s.name);
+    if (!kept.whole) return GetPrivateProfileStringW(s.name, key, defaultValue, out, size, file_);
+    const std::u16string_view text(kept.text), wanted(key);
+    for (const Entry& e : kept.entries) {
+        if (!SameKey(text.substr(e.key, e.keyLength), wanted)) continue;
+        std::u16string_view value = text.substr(e.value, e.valueLength);
+        // One pair of surrounding quotes, either kind, is removed.
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        return CopyCut(value, out, size);
+    }
+    // The default loses its trailing blanks.
+    std::u16string_view fallback = defaultValue ? std::u16string_view(defaultValue) : std::u16string_view();
+    while (!fallback.empty() && fallback.back() == u' ') fallback.remove_suffix(1);
+    return CopyCut(fallback, out, size);
 }
 
 const WCHAR* UlistGetLanguageCode(DriverContext* ctx) { return ResGetLanguageCode(ctx); }

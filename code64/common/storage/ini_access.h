@@ -8,6 +8,8 @@
 // write is flushed at once, so the other libraries, in other processes, see it.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "zunt/context/driver_context.h"
 
@@ -29,6 +31,36 @@ BOOL IniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, 
 // IniWriteString that puts the file's last-write (and creation) time back afterwards; a
 // missing file is created empty first, so its last-write time stays its creation time.
 BOOL IniWriteStringKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
+
+// Many keys of one INI file read in a row (the stored-item load reads a score of them):
+// each section is read once, whole, and its keys are looked up in memory, so the file is
+// looked at once per section rather than once per key. Each answer is the one IniReadString
+// gives for the file as it was when the section was read: the first entry of the first
+// section of that name, blanks trimmed and one pair of quotes removed, cut to size - 1
+// characters; else the default without its trailing blanks. Keys that are not plain ASCII,
+// and sections too large to read whole, go to IniReadString itself. A caller that writes the
+// file (or lets other code write it) between two reads calls Forget in between.
+class IniSectionReads {
+ public:
+    explicit IniSectionReads(const WCHAR* file) : file_(file) {}
+    DWORD ReadString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue, WCHAR* out, DWORD size);
+    void Forget() { sections_.clear(); }
+
+ private:
+    struct Entry {
+        std::uint32_t key, keyLength, value, valueLength;  // positions in the section's text
+    };
+    struct Section {
+        std::u16string name;  // escaped, as asked
+        bool whole = false;   // false: too large, read key by key
+        std::u16string text;  // "key=value\0...\0"
+        std::vector<Entry> entries;
+    };
+    const Section& Load(const WCHAR* escapedName);
+
+    const WCHAR* file_;
+    std::vector<Section> sections_;
+};
 
 // The language code that names the language sections of the settings INI.
 const WCHAR* UlistGetLanguageCode(DriverContext* ctx);

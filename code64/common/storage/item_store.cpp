@@ -151,16 +151,26 @@ std::u16string TextOfNumber(const ItemDescriptor* item, std::uint64_t value) {
     return std::u16string(digits, digits + std::strlen(digits));
 }
 
-// Reads one INI value as text from the file or from an in-memory section image.
-bool ReadIniText(const WCHAR* section, const WCHAR* key, const WCHAR* fallback, WCHAR* out, DWORD capacity,
-                 const WCHAR* file, const char* image, std::uint32_t* position) {
-    if (image) {
+// Where an item's INI text comes from: an in-memory section image, else the sections of
+// the file a pass reads once (when it has them), else the file key by key.
+struct IniSource {
+    const WCHAR* file;
+    const char* image = nullptr;
+    std::uint32_t* position = nullptr;
+    IniSectionReads* reads = nullptr;
+};
+
+// Reads one INI value as text.
+void ReadIniText(const WCHAR* section, const WCHAR* key, const WCHAR* fallback, WCHAR* out, DWORD capacity,
+                 const IniSource& source) {
+    if (source.image) {
         std::uint32_t start = 0;
-        FastIniGetString(key, fallback, out, capacity, image, position ? position : &start);
-        return true;
+        FastIniGetString(key, fallback, out, capacity, source.image, source.position ? source.position : &start);
+    } else if (source.reads) {
+        source.reads->ReadString(section, key, fallback, out, capacity);
+    } else {
+        IniReadString(section, key, fallback, out, capacity, source.file);
     }
-    IniReadString(section, key, fallback, out, capacity, file);
-    return true;
 }
 
 // Whether a section image holds the key with an empty value ("key=" and the line end).
@@ -188,27 +198,34 @@ bool ImageHasEmptyKey(const WCHAR* key, const char* section) {
     return false;
 }
 
-int ReadGroupMembers(HANDLE hPrinter, DriverContext* ctx, const ItemGroup& group, std::uint32_t store) {
+int ReadIniItem(DriverContext* ctx, ItemDescriptor* item, const IniSource& source);
+
+int ReadGroupMembers(HANDLE hPrinter, DriverContext* ctx, const ItemGroup& group, std::uint32_t store,
+                     IniSectionReads* reads) {
     for (std::int64_t id = group.first; id <= group.last; ++id) {
         ItemDescriptor* member = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
         if (!HasStorageName(member)) continue;
         if (store == kStorePrinterData) PrnReadItem(hPrinter, ctx, member, kPrnLoadPlain, nullptr);
-        else IniReadItem(ctx, member, CtxGetSettingsIniPath(ctx));
+        else ReadIniItem(ctx, member, {CtxGetSettingsIniPath(ctx), nullptr, nullptr, reads});
     }
     return 1;
 }
 
 // The group value: read it; when it is missing, read the single values once and write
-// the group from them (the single values stay as they are).
-int LoadGroup(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* first, std::uint32_t store, const ItemGroup& group) {
+// the group from them (the single values stay as they are). The settings INI's sections
+// are read through `reads` when the pass has them; the write makes them stale.
+int LoadGroup(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* first, std::uint32_t store, const ItemGroup& group,
+              IniSectionReads* reads = nullptr) {
     GroupForm form(first, group.name, group.valueType);
-    const int found = store == kStorePrinterData ? PrnReadItem(hPrinter, ctx, first, kPrnLoadPlain, nullptr)
-                                                 : IniReadItem(ctx, first, CtxGetSettingsIniPath(ctx));
+    const int found = store == kStorePrinterData
+                          ? PrnReadItem(hPrinter, ctx, first, kPrnLoadPlain, nullptr)
+                          : ReadIniItem(ctx, first, {CtxGetSettingsIniPath(ctx), nullptr, nullptr, reads});
     if (found) return 1;
     form.Restore();
-    ReadGroupMembers(hPrinter, ctx, group, store);
+    ReadGroupMembers(hPrinter, ctx, group, store, reads);
     form.Apply();
     PrnWriteItem(hPrinter, ctx, first, nullptr);
+    if (reads) reads->Forget();
     return 1;
 }
 
@@ -260,10 +277,11 @@ int PrnReadItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, std::
     return 1;
 }
 
-int IniReadItem(DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, const char* image,
-                std::uint32_t* imagePosition) {
+namespace {
+
+int ReadIniItem(DriverContext* ctx, ItemDescriptor* item, const IniSource& source) {
     if (!ctx || !item) return 0;
-    if (!UsableIniPath(iniPath) || !HasStorageName(item)) return 1;
+    if (!UsableIniPath(source.file) || !HasStorageName(item)) return 1;
     const WCHAR* section = IniSectionOf(ctx, item);
     if (IsString(item)) {
         const std::uint32_t capacity = ItmTypeSize(item->type);
@@ -273,10 +291,10 @@ int IniReadItem(DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, 
         const std::u16string fallback = emptyKept ? std::u16string(capacity + 9, u'*') : std::u16string();
         std::u16string text(capacity + 10, u'\0');
         ReadIniText(section, item->storageName, fallback.c_str(), text.data(), static_cast<DWORD>(text.size()),
-                    iniPath, image, imagePosition);
+                    source);
         text.resize(std::char_traits<WCHAR>::length(text.c_str()));
         bool present = emptyKept ? (text.empty() || text.compare(0, capacity + 9, fallback) != 0) : !text.empty();
-        if (emptyKept && !present && image && ImageHasEmptyKey(item->storageName, image)) {
+        if (emptyKept && !present && source.image && ImageHasEmptyKey(item->storageName, source.image)) {
             text.clear();
             present = true;
         }
@@ -286,10 +304,17 @@ int IniReadItem(DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, 
         return 1;
     }
     WCHAR text[17] = {};
-    ReadIniText(section, item->storageName, u"", text, 17, iniPath, image, imagePosition);
+    ReadIniText(section, item->storageName, u"", text, 17, source);
     if (!text[0]) return 0;
     ItmWriteMember(ctx, item, NumberOfText(item, text));
     return 1;
+}
+
+}  // namespace
+
+int IniReadItem(DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, const char* image,
+                std::uint32_t* imagePosition) {
+    return ReadIniItem(ctx, item, {iniPath, image, imagePosition, nullptr});
 }
 
 int PrnWriteItemData(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item) {
@@ -352,6 +377,12 @@ int PrnLoadItemsEx(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, st
     const WCHAR* iniPath = CtxGetSettingsIniPath(ctx);
     const bool mayReadIni = MayReadIni(ctx);
     bool actionMet = false, readUserInfo = false;
+    // The pass holds the settings lock and reads a score of keys from a section or two of
+    // the settings INI: each section is read once. Module calls may write the file: the
+    // sections are read again after each, and the member-key pass, which calls the modules
+    // for every item, reads key by key.
+    IniSectionReads sectionReads(iniPath);
+    IniSectionReads* reads = mode == kPrnLoadMemberKeys ? nullptr : &sectionReads;
 
     for (std::int64_t row = 0; row < ctx->items->count; ++row) {
         ItemDescriptor* item = &ctx->items->rows[row];
@@ -366,7 +397,10 @@ int PrnLoadItemsEx(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, st
             continue;
         }
         if (InRange(id, ITM_wdmLock000Info, ITM_wdmLock000Info + 15)) {
-            if (id == ITM_wdmLock000Info) CtxNotifyModules(ctx, 312);
+            if (id == ITM_wdmLock000Info) {
+                CtxNotifyModules(ctx, 312);
+                if (CtxModulesHaveNotifyHooks(ctx)) sectionReads.Forget();
+            }
             continue;
         }
         if (InRange(id, ITM_wdmSpecial1Func0, ITM_wdmSpecial1Func0 + 15)) {
@@ -376,7 +410,7 @@ int PrnLoadItemsEx(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, st
         }
         if (itemSection == 2 && item->storageKind == kStoragePrinterData) {
             if (const ItemGroup* group = LockGroupOf(id)) {
-                if (id == group->first) LoadGroup(hPrinter, ctx, item, kStorePrinterData, *group);
+                if (id == group->first) LoadGroup(hPrinter, ctx, item, kStorePrinterData, *group, reads);
                 continue;
             }
             PrnReadItem(hPrinter, ctx, item, mode, server);
@@ -387,12 +421,12 @@ int PrnLoadItemsEx(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, st
             if (id == kActionGroup.first) actionMet = true;
             continue;
         }
-        IniReadItem(ctx, item, iniPath);
+        ReadIniItem(ctx, item, {iniPath, nullptr, nullptr, reads});
     }
 
     if (actionMet)
         if (ItemDescriptor* first = ItmFindDescriptor(ctx, kActionGroup.first))
-            LoadGroup(hPrinter, ctx, first, kStoreSettingsIni, kActionGroup);
+            LoadGroup(hPrinter, ctx, first, kStoreSettingsIni, kActionGroup, reads);
 
     PrnPassRecord record{section, mode};
     CtxFireModuleEvent(ctx, kPrnEventItemsLoaded, &record);

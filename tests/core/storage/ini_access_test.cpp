@@ -1,11 +1,12 @@
 // The INI wrappers: section escapes, refused long sections, one-line values, the write
-// that keeps the file's time, and the line walker.
+// that keeps the file's time, the line walker, and keys read from sections read once.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "context_test_support.h"
 #include "storage/ini_access.h"
+#include "support/sample_printer.h"
 #include "windows.h"
 
 namespace zunt::test {
@@ -82,6 +83,76 @@ TEST_F(IniAccessTest, TextNextLineStepsOverOneLine) {
   const char tail[] = "end";
   EXPECT_EQ(TextNextLine(tail, &n), tail + 4);  // one past the zero, counted
   EXPECT_EQ(n, 4u);
+}
+
+// Every key read from a section read once gives what the profile read gives, result and
+// text, on a file that holds the lines a reader can get wrong.
+TEST_F(IniAccessTest, KeysOfASectionReadOnceAnswerAsTheProfileReadDoes) {
+  std::string big = "[Big]\r\n";
+  for (int i = 0; i < 700; ++i) big += "key" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+  ASSERT_TRUE(WriteMachineFile(kIni,
+                               "[Printer A]\r\n"
+                               "  Plain  =  spaced value  \r\n"
+                               "Quoted=\"in quotes\"\r\n"
+                               "Single='x'\r\n"
+                               "Half=\"open\r\n"
+                               "Empty=\r\n"
+                               "Twice=first\r\n"
+                               "twice=second\r\n"
+                               "; Comment=no\r\n"
+                               "[Broken=yes\r\n"
+                               "Equals=a=b\r\n"
+                               "Long=0123456789abcdef\r\n"
+                               "caf\xe9=accented\r\n"
+                               "[Other]\r\n"
+                               "Plain=other section\r\n"
+                               "[printer a]\r\n"
+                               "Later=second header of the same name\r\n"
+                               "[Office ,2,]\r\n"
+                               "Count=3\r\n" +
+                                   big));
+  struct Case {
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* fallback;
+    DWORD size;
+  };
+  const std::u16string longName(261, u'p');
+  const Case cases[] = {
+      {u"Printer A", u"Plain", u"-", 64},     {u"PRINTER a", u"plain", u"-", 64},   {u"Printer A", u"Quoted", u"-", 64},
+      {u"Printer A", u"Single", u"-", 64},    {u"Printer A", u"Half", u"-", 64},    {u"Printer A", u"Empty", u"-", 64},
+      {u"Printer A", u"TWICE", u"-", 64},     {u"Printer A", u"; Comment", u"-", 64},
+      {u"Printer A", u"[Broken", u"-", 64},   {u"Printer A", u"Equals", u"-", 64},  {u"Printer A", u"Long", u"-", 8},
+      {u"Printer A", u"Long", u"-", 1},       {u"Printer A", u"Missing", u"def  ", 64},
+      {u"Printer A", u"Missing", u"default", 4}, {u"Printer A", u"Missing", nullptr, 64},
+      {u"Printer A", u"caf\u00e9", u"-", 64}, {u"Printer A", u" Plain", u"-", 64},  {u"Printer A", u"Later", u"-", 64},
+      {u"Other", u"Plain", u"-", 64},         {u"Office [2]", u"Count", u"-", 64},  {u"Missing", u"Plain", u"-", 64},
+      {longName.c_str(), u"Plain", u"long default", 64},
+      {u"Big", u"key0", u"-", 64},            {u"Big", u"key699", u"-", 64},
+  };
+  IniSectionReads reads(kIni);
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const char16_t* k = c.key; *k; ++k) trace += static_cast<char>(*k < 0x80 ? *k : '?');
+    SCOPED_TRACE(trace + " " + std::to_string(c.size));
+    WCHAR expected[64], got[64];
+    std::char_traits<WCHAR>::assign(expected, 64, u'#');
+    std::char_traits<WCHAR>::assign(got, 64, u'#');
+    const DWORD n = IniReadString(c.section, c.key, c.fallback, expected, c.size, kIni);
+    EXPECT_EQ(reads.ReadString(c.section, c.key, c.fallback, got, c.size), n);
+    EXPECT_EQ(std::u16string(got, n + 1), std::u16string(expected, n + 1));
+  }
+
+  // A missing file gives the defaults; one written afterwards shows once the sections
+  // are read again.
+  constexpr char16_t kLater[] = u"C:\\ProgramData\\later.ini";
+  IniSectionReads later(kLater);
+  WCHAR out[16];
+  EXPECT_EQ(later.ReadString(u"S", u"k", u"none", out, 16), 4u);
+  ASSERT_TRUE(IniWriteString(u"S", u"k", u"made", kLater));
+  later.Forget();
+  EXPECT_EQ(later.ReadString(u"S", u"k", u"none", out, 16), 4u);
+  EXPECT_EQ(std::u16string(out), u"made");
 }
 
 }  // namespace
