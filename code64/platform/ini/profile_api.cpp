@@ -106,8 +106,11 @@ std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
     }
     ProfileFile again;
     if (stated && folderState.folder && ResolveProfileName(name, again) == ERROR_SUCCESS && !again.exists &&
-        again.host == file.host)
-      KeepProfile(key, codePage, std::move(folder), folderState, *MissingProfile());
+        again.host == file.host) {
+      KeptProfile missing = *MissingProfile();
+      missing.folderMissing = folder.size() < file.host.rfind('/');
+      KeepProfile(key, codePage, std::move(folder), folderState, std::move(missing));
+    }
   }
   return MissingProfile();
 }
@@ -120,10 +123,15 @@ BOOL EditProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit
     SetCallError(error, function);
     return FALSE;
   };
+  // A file whose folder is missing can be neither read nor made: the write fails before
+  // it takes the lock. A read that found the folder missing and kept that answer (its
+  // nearest folder still stands as it was) saves the walk of the path.
+  const std::u16string name = ProfileName(fileName);
+  if (IsFullName(name))
+    if (auto kept = FindKeptProfile(Upcase(name), AnsiCodePage()); kept && kept->folderMissing)
+      return fail(ERROR_PATH_NOT_FOUND);
   ProfileFile file;
-  if (DWORD err = ResolveProfileFile(fileName, file); err != ERROR_SUCCESS) return fail(err);
-  // A file whose folder is missing can be neither read nor made: the write fails at the
-  // cost of one stat, before it takes the lock.
+  if (DWORD err = ResolveProfileName(name, file); err != ERROR_SUCCESS) return fail(err);
   if (!file.exists && !IsHostFolder(file.host.substr(0, file.host.rfind('/')))) return fail(ERROR_PATH_NOT_FOUND);
   HostFileLock lock;
   if (DWORD err = lock.Acquire(file.lockPath, true); err != ERROR_SUCCESS) return fail(err);

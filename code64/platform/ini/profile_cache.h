@@ -21,6 +21,8 @@ namespace zunt::win::profile {
 struct KeptProfile {
   std::shared_ptr<const ProfileText> text;  // the empty text for a missing file
   bool found = false;
+  // A missing file whose own folder was missing too: a write to it fails as well.
+  bool folderMissing = false;
 };
 
 // The text kept for `key` (the file's full Windows name in upper case) when it still

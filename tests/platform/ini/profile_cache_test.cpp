@@ -8,8 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "base/machine.h"
+#include "base/errors.h"
 #include "base/handles.h"
+#include "base/machine.h"
 #include "files/files.h"
 #include "ini/ini.h"
 #include "profile_fixture.h"
@@ -108,6 +109,31 @@ TEST_F(ProfileCache, CodePageSwitchOfAnotherProcessDecodesAnew) {
   ASSERT_EQ(Read(kFile), u"\u0192A");
   ASSERT_EQ(InChild([] { return ZuntMachineSetSetting("acp", "932") == TRUE; }), 0);
   EXPECT_EQ(Read(kFile), u"\u30a2");
+}
+
+// A write into a folder that a read found missing fails without looking again only while
+// that answer stands: once the folder is made, by another process or this one, the write
+// goes through.
+TEST_F(ProfileCache, AWriteIntoAFolderFoundMissingGoesThroughOnceTheFolderIsMade) {
+  constexpr const char16_t* kDeep = u"C:\\Made\\Later\\late.ini";
+  constexpr const char16_t* kNear = u"C:\\Near\\near.ini";
+  Settle();
+  ASSERT_EQ(Read(kDeep), u"<none>");
+  ASSERT_EQ(Read(kNear), u"<none>");
+  for (const char16_t* file : {kDeep, kNear}) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", file));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  }
+  ASSERT_EQ(InChild([] {
+              return CreateDirectoryW(u"C:\\Made", nullptr) && CreateDirectoryW(u"C:\\Made\\Later", nullptr);
+            }),
+            0);
+  EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"deep", kDeep));
+  EXPECT_EQ(Read(kDeep), u"deep");
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\Near", nullptr));
+  EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"near", kNear));
+  EXPECT_EQ(Read(kNear), u"near");
 }
 
 }  // namespace
