@@ -28,30 +28,36 @@ DWORD PrinterForData(HANDLE h, PrinterRecord& record, std::shared_ptr<PrinterHan
   return ERROR_SUCCESS;
 }
 
-}  // namespace
-
-DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
-                               DWORD nSize, LPDWORD pcbNeeded) {
-  if (!pcbNeeded || !pKeyName || !*pKeyName || !pValueName || (!pData && nSize))
-    return Result(ERROR_INVALID_PARAMETER);
+// GetPrinterDataExW with the key's length known (the plain call's key is a constant).
+DWORD GetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
+              LPDWORD pcbNeeded, const char* function = __builtin_FUNCTION()) {
+  if (!pcbNeeded || key.empty() || !pValueName || (!pData && nSize)) return Result(ERROR_INVALID_PARAMETER, function);
   std::shared_ptr<const PrinterRecord> record;
-  if (!OpenPrinterOf(hPrinter, record)) {
+  if (!OpenPrinterOf(hPrinter, record, function)) {
     // The codes of PrinterForData: a server handle has no printer data.
     auto handle = PrinterOf(hPrinter);
-    return Result(!handle ? ERROR_INVALID_HANDLE : handle->IsServer() ? ERROR_NOT_SUPPORTED : ERROR_PRINTER_DELETED);
+    return Result(!handle ? ERROR_INVALID_HANDLE : handle->IsServer() ? ERROR_NOT_SUPPORTED : ERROR_PRINTER_DELETED,
+                  function);
   }
-  const DataValue* value = record->FindData(WideView(pKeyName), WideView(pValueName));
-  if (!value) return Result(ERROR_FILE_NOT_FOUND);
+  const DataValue* value = record->FindData(key, WideView(pValueName));
+  if (!value) return Result(ERROR_FILE_NOT_FOUND, function);
   *pcbNeeded = static_cast<DWORD>(value->bytes.size());
   if (pType) *pType = value->type;
-  if (nSize < value->bytes.size()) return Result(ERROR_MORE_DATA);
+  if (nSize < value->bytes.size()) return Result(ERROR_MORE_DATA, function);
   if (!value->bytes.empty()) std::memcpy(pData, value->bytes.data(), value->bytes.size());
   return ERROR_SUCCESS;
 }
 
+}  // namespace
+
+DWORD WINAPI GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData,
+                               DWORD nSize, LPDWORD pcbNeeded) {
+  return GetData(hPrinter, WideView(pKeyName), pValueName, pType, pData, nSize, pcbNeeded);
+}
+
 DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
                              LPDWORD pcbNeeded) {
-  return GetPrinterDataExW(hPrinter, SPLREG_PRINTER_DRIVER_DATA, pValueName, pType, pData, nSize, pcbNeeded);
+  return GetData(hPrinter, SPLREG_PRINTER_DRIVER_DATA, pValueName, pType, pData, nSize, pcbNeeded);
 }
 
 DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type, LPBYTE pData,

@@ -514,19 +514,36 @@ std::vector<JobRecord> LoadJobs() {
 
 namespace {
 
-// FNV-1a over both names in upper case, with a separator no name holds.
+// Four UTF-16 characters below 0x80 in one word, each lower-case ASCII letter made upper
+// case: a lane holds 0x80 after the first sum when its character is 'a' or above, after
+// the second when it is above 'z'; no sum carries into the next lane.
+uint64_t UpcaseAsciiLanes(uint64_t w) {
+  constexpr uint64_t kLanes = 0x0001000100010001ull;
+  const uint64_t fromA = w + (0x80 - 'a') * kLanes;
+  const uint64_t pastZ = w + (0x80 - 'z' - 1) * kLanes;
+  const uint64_t lower = fromA & ~pastZ & (0x80 * kLanes);
+  return w ^ (lower >> 2);
+}
+
+// FNV-1a over the value name in upper case, four characters a step, seeded with the key's
+// length: nearly every value lies under one key, which the lookup compares anyway.
 uint64_t DataIndexHash(std::u16string_view key, std::u16string_view name) {
-  uint64_t hash = 14695981039346656037ull;
-  auto mix = [&hash](char16_t c) {
-    // Value names are nearly always ASCII: their upper case needs no call.
-    if (c < 0x80) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
-    else c = UpcaseChar(c);
-    hash = (hash ^ static_cast<uint64_t>(c)) * 1099511628211ull;
-  };
-  for (char16_t c : key) mix(c);
-  mix(0);
-  for (char16_t c : name) mix(c);
-  return hash;
+  constexpr uint64_t kPrime = 1099511628211ull;
+  uint64_t hash = 14695981039346656037ull ^ key.size();
+  size_t i = 0;
+  for (; i + 4 <= name.size(); i += 4) {
+    uint64_t w;
+    std::memcpy(&w, name.data() + i, sizeof w);
+    if (w & 0xFF80FF80FF80FF80ull) {
+      w = 0;
+      for (size_t k = 0; k < 4; ++k) w |= static_cast<uint64_t>(UpcaseChar(name[i + k])) << (16 * k);
+    } else {
+      w = UpcaseAsciiLanes(w);
+    }
+    hash = (hash ^ w) * kPrime;
+  }
+  for (; i < name.size(); ++i) hash = (hash ^ UpcaseChar(name[i])) * kPrime;
+  return hash ^ (hash >> 29);
 }
 
 bool SameValueName(const DataValue& value, std::u16string_view key, std::u16string_view name) {

@@ -77,6 +77,37 @@ TEST_F(PrinterDataTest, ValuesKeepTypeAndBytesWithTheSizeProtocol) {
             static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+// Names are found in any case, at every length and with letters outside ASCII anywhere
+// in them, and only names equal ignoring case are found.
+TEST_F(PrinterDataTest, ValueNamesMatchIgnoringCaseAndNothingElse) {
+  auto admin = Open(u"Plotter", PRINTER_ALL_ACCESS);
+  struct Case {
+    const char16_t* stored;
+    const char16_t* asked;
+    const char16_t* other;  // differs in one character
+  };
+  const Case cases[] = {
+      {u"a", u"A", u"b"},
+      {u"zdm", u"ZDM", u"zdn"},
+      {u"Lock", u"lOCK", u"Lick"},
+      {u"zdmLockInfo", u"ZDMLOCKINFO", u"zdmLockInfp"},
+      {u"Caf\u00e9Noir", u"CAF\u00c9NOIR", u"Caf\u00e8Noir"},
+      {u"\u00ffzdm", u"\u0178ZDM", u"\u00fezdm"},
+      {u"Name With [Brackets]_", u"name with [brackets]_", u"name with [brackets]-"},
+      {u"azAZ@`[{azAZ", u"AZaz@`[{AZaz", u"AZaz@`[{AZay"},  // the ends of the alphabet, its neighbours
+  };
+  DWORD n = 1;
+  for (const Case& c : cases) ASSERT_EQ(SetDword(admin.get(), c.stored, n++), static_cast<DWORD>(ERROR_SUCCESS));
+  auto reader = Open(u"Plotter");
+  n = 1;
+  for (const Case& c : cases) {
+    DWORD value = 0;
+    EXPECT_EQ(GetDword(reader.get(), c.asked, value), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(value, n++);
+    EXPECT_EQ(GetDword(reader.get(), c.other, value), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  }
+}
+
 TEST_F(PrinterDataTest, HandleWithoutAdministerAccessCannotWriteOrDelete) {
   auto admin = Open(u"Plotter", PRINTER_ALL_ACCESS);
   ASSERT_EQ(SetDword(admin.get(), u"AdminChange", 1), static_cast<DWORD>(ERROR_SUCCESS));
