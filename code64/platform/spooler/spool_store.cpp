@@ -383,7 +383,7 @@ struct ReadCache {
   bool driversRead = false;
   bool jobsRead = false;
   std::vector<std::shared_ptr<const PrinterRecord>> printers;  // id order
-  std::vector<DriverRecord> drivers;
+  std::vector<std::shared_ptr<const DriverRecord>> drivers;
   std::vector<JobRecord> jobs;  // id order
 };
 
@@ -419,7 +419,7 @@ auto WithCache(Records what, Use&& use) {
     c.printersRead = stamp.has_value();
   }
   if (what == Records::Drivers && !c.driversRead) {
-    c.drivers = LoadDrivers();
+    for (auto& d : LoadDrivers()) c.drivers.push_back(std::make_shared<const DriverRecord>(std::move(d)));
     c.driversRead = stamp.has_value();
   }
   if (what == Records::Jobs && !c.jobsRead) {
@@ -656,14 +656,19 @@ DWORD Store::DeletePrinter(uint64_t id) {
 }
 
 std::vector<DriverRecord> Store::Drivers() {
-  return WithCache(Records::Drivers, [](ReadCache& c) { return c.drivers; });
+  return WithCache(Records::Drivers, [](ReadCache& c) {
+    std::vector<DriverRecord> out;
+    out.reserve(c.drivers.size());
+    for (const auto& d : c.drivers) out.push_back(*d);
+    return out;
+  });
 }
 
-std::optional<DriverRecord> Store::DriverByName(std::u16string_view name, std::u16string_view environment) {
-  return WithCache(Records::Drivers, [&](ReadCache& c) -> std::optional<DriverRecord> {
+std::shared_ptr<const DriverRecord> Store::DriverByName(std::u16string_view name, std::u16string_view environment) {
+  return WithCache(Records::Drivers, [&](ReadCache& c) -> std::shared_ptr<const DriverRecord> {
     for (const auto& d : c.drivers)
-      if (EqualsIgnoreCase(d.name, name) && EqualsIgnoreCase(d.environment, environment)) return d;
-    return std::nullopt;
+      if (EqualsIgnoreCase(d->name, name) && EqualsIgnoreCase(d->environment, environment)) return d;
+    return nullptr;
   });
 }
 

@@ -144,7 +144,8 @@ class Store {
 
   // Drivers (of one environment each).
   static std::vector<DriverRecord> Drivers();
-  static std::optional<DriverRecord> DriverByName(std::u16string_view name, std::u16string_view environment);
+  // The kept record, shared: records never change once kept (a change is a new record).
+  static std::shared_ptr<const DriverRecord> DriverByName(std::u16string_view name, std::u16string_view environment);
   // Adds or replaces (same name and environment) the driver.
   static DWORD PutDriver(DriverRecord& record);
   // ERROR_UNKNOWN_PRINTER_DRIVER when missing, ERROR_PRINTER_DRIVER_IN_USE when a printer uses it.
