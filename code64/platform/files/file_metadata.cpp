@@ -1,11 +1,16 @@
 #include "files/file_metadata.h"
 
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <time.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
+
+#include "host/host_paths.h"
 
 namespace zunt::win {
 namespace {
@@ -48,9 +53,14 @@ DWORD WindowsAttributesOf(const std::string& host, const struct stat& st) {
     if (stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) attributes |= 0x10;
     return attributes;
   }
-  if (auto stored = ReadStoredAttributes(host)) attributes = *stored & kStoredAttributeMask & ~0x80u;
-  else if (!S_ISDIR(st.st_mode)) attributes = 0x20;  // files are made with ARCHIVE
-  if (S_ISDIR(st.st_mode)) attributes |= 0x10;
+  return WindowsAttributesFrom(st.st_mode, ReadStoredAttributes(host));
+}
+
+DWORD WindowsAttributesFrom(mode_t mode, std::optional<DWORD> stored) {
+  DWORD attributes = 0;
+  if (stored) attributes = *stored & kStoredAttributeMask & ~0x80u;
+  else if (!S_ISDIR(mode)) attributes = 0x20;  // files are made with ARCHIVE
+  if (S_ISDIR(mode)) attributes |= 0x10;
   if (attributes == 0) attributes = 0x80;
   return attributes;
 }
@@ -132,6 +142,48 @@ uint64_t FileCreationTime(const std::string& host, const struct stat& st) {
     return FileTimeFromTimespec(ts);
   }
   return FileTimeFromTimespec(st.st_mtim);
+}
+
+namespace {
+
+struct KeptMetadata {
+  uint64_t changed;  // change time in nanoseconds
+  StoredMetadata stored;
+};
+
+struct MetadataMemory {
+  std::mutex lock;
+  std::map<std::pair<uint64_t, uint64_t>, KeptMetadata> files;  // by device and inode
+};
+
+MetadataMemory& Memory() {
+  static auto* memory = new MetadataMemory;  // never destroyed: readers may run during exit
+  return *memory;
+}
+
+constexpr size_t kKeptFiles = 256;
+
+}  // namespace
+
+StoredMetadata ReadStoredMetadata(const std::string& host, const struct statx& sx) {
+  const std::pair<uint64_t, uint64_t> key{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+  HostPathInfo info;
+  info.changedNs = static_cast<int64_t>(sx.stx_ctime.tv_sec) * 1000000000 + sx.stx_ctime.tv_nsec;
+  const auto changed = static_cast<uint64_t>(info.changedNs);
+  const bool known = (sx.stx_mask & (STATX_INO | STATX_CTIME)) == (STATX_INO | STATX_CTIME);
+  MetadataMemory& memory = Memory();
+  if (known) {
+    std::lock_guard<std::mutex> guard(memory.lock);
+    auto found = memory.files.find(key);
+    if (found != memory.files.end() && found->second.changed == changed) return found->second.stored;
+  }
+  StoredMetadata stored{ReadStoredAttributes(host), ReadStoredCreationTime(host)};
+  if (known && HostStateSettled(info)) {
+    std::lock_guard<std::mutex> guard(memory.lock);
+    if (memory.files.size() >= kKeptFiles) memory.files.clear();
+    memory.files[key] = KeptMetadata{changed, stored};
+  }
+  return stored;
 }
 
 void CopyStoredMetadata(const std::string& from, const std::string& to) {

@@ -39,6 +39,18 @@ bool WriteStoredCreationTime(const std::string& host, uint64_t fileTime);
 // Creation time: the stored one, else the host's birth time, else the last-write time.
 uint64_t FileCreationTime(const std::string& host, const struct stat& st);
 
+// The stored attribute word and creation time of a file that is no link, described by
+// its statx (device, inode and change time). A process keeps what it read while the
+// file's change time stands still: writing an extended attribute moves it, so a kept
+// answer is never older than the file. Only settled files are kept (HostStateSettled).
+struct StoredMetadata {
+  std::optional<DWORD> attributes;
+  std::optional<uint64_t> created;
+};
+StoredMetadata ReadStoredMetadata(const std::string& host, const struct statx& sx);
+// WindowsAttributesOf for a file that is no link, from its stored word.
+DWORD WindowsAttributesFrom(mode_t mode, std::optional<DWORD> stored);
+
 // Copies every user.zunt.* attribute of one host file onto another.
 void CopyStoredMetadata(const std::string& from, const std::string& to);
 

@@ -242,19 +242,22 @@ BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level,
   // Only a link has a target of its own to describe.
   struct stat st = lst;
   uint64_t created;
+  DWORD attributes;
   if (S_ISLNK(lst.st_mode)) {
     if (stat(path.host.c_str(), &st) != 0) st = lst;
     created = FileCreationTime(path.host, st);
+    attributes = WindowsAttributesOf(path.host, lst);
   } else {
+    const StoredMetadata stored = ReadStoredMetadata(path.host, sx);
     const bool born = (sx.stx_mask & STATX_BTIME) != 0;
-    created = ReadStoredCreationTime(path.host)
-                  .value_or(born ? FileTimeFromTimespec({static_cast<time_t>(sx.stx_btime.tv_sec),
-                                                         static_cast<long>(sx.stx_btime.tv_nsec)})
-                                 : FileTimeFromTimespec(lst.st_mtim));
+    created = stored.created.value_or(born ? FileTimeFromTimespec({static_cast<time_t>(sx.stx_btime.tv_sec),
+                                                                   static_cast<long>(sx.stx_btime.tv_nsec)})
+                                           : FileTimeFromTimespec(lst.st_mtim));
+    attributes = WindowsAttributesFrom(lst.st_mode, stored.attributes);
   }
   auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
   uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-  data->dwFileAttributes = WindowsAttributesOf(path.host, lst);
+  data->dwFileAttributes = attributes;
   data->ftCreationTime = MakeFileTime(created);
   data->ftLastAccessTime = MakeFileTime(FileTimeFromTimespec(st.st_atim));
   data->ftLastWriteTime = MakeFileTime(FileTimeFromTimespec(st.st_mtim));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -140,6 +141,37 @@ TEST_F(FileOperations, AttributeDataIsTheSameWhateverTheNamesForm) {
   EXPECT_EQ(folder.nFileSizeLow, 0u);
   EXPECT_EQ(data(u"C:\\ProgramData\\Missing.txt").dwFileAttributes, 0xDEAD0000u | ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(data(u"C:\\ProgramData\\Da*a.txt").dwFileAttributes, 0xDEAD0000u | ERROR_INVALID_NAME);
+}
+
+// A file left alone for a while is described from what the process read before; a
+// change of its attributes or creation time, here or in another process, shows at once.
+TEST_F(FileOperations, AttributeDataFollowsChangesOfAFileLeftAlone) {
+  const WCHAR* name = u"C:\\ProgramData\\settled.txt";
+  ASSERT_TRUE(WriteWholeFile(name, "settled"));
+  usleep(100'000);  // settled: past the moment a change time can still be given again
+  auto data = [name] {
+    WIN32_FILE_ATTRIBUTE_DATA d{};
+    EXPECT_TRUE(GetFileAttributesExW(name, GetFileExInfoStandard, &d));
+    return d;
+  };
+  EXPECT_EQ(data().dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(data().dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  const pid_t child = fork();
+  if (child == 0) _exit(SetFileAttributesW(name, FILE_ATTRIBUTE_HIDDEN) ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(data().dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+
+  usleep(100'000);
+  EXPECT_EQ(data().dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  const FILETIME created = {0x12345671u, 0x01D00000u};
+  HANDLE h = CreateFileW(name, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(SetFileTime(h, &created, nullptr, nullptr));
+  CloseHandle(h);
+  const FILETIME shown = data().ftCreationTime;
+  EXPECT_EQ(CompareFileTime(&shown, &created), 0);
 }
 
 TEST_F(FileOperations, CopyKeepsContentAttributesAndWriteTime) {
