@@ -516,7 +516,8 @@ bool DescRelocateImage(CompiledDescription* image, std::size_t blockSize) {
         const std::uint64_t place = entry / 2;
         std::uint64_t link;
         std::memcpy(&link, base + place, sizeof link);
-        link = (entry & 1) ? origin + link / 16 : origin + link;
+        // Plain and rule forms mix in no order a branch could learn: the form picks the shift.
+        link = origin + (link >> ((entry & 1) * 4));
         std::memcpy(base + place, &link, sizeof link);
     }
     return true;

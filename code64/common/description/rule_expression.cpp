@@ -163,36 +163,26 @@ std::optional<ConditionProgram> RuleCompileExpression(CompileContext& context, T
 
 bool RuleValidateProgram(const ConditionProgram* program) {
     if (!program) return false;
+    // One pass keeps two counts: `depth` counts every operator but the end as taking two
+    // values; `held` follows the evaluator, whose '!' takes one value and so leaves one
+    // more behind than `depth` says.
     int depth = 0;
-    bool ended = false;
+    int held = 0;
     for (const ConditionCell& cell : *program) {
         if (cell.kind == kCellItem || cell.kind == kCellConstant) {
             if (++depth >= kMaxStackValues + 1) return false;
+            ++held;
         } else if (cell.kind == kCellOperator) {
-            if (cell.argument == kOpEnd) {
-                if (depth != 1) return false;
-                ended = true;
-                break;
-            }
+            if (cell.argument == kOpEnd) return depth == 1;
             if (depth < 2) return false;
             --depth;
+            if (cell.argument != kOpNot) --held;
         } else {
             return false;
         }
-    }
-    if (!ended) return false;
-    // The evaluator applies '!' to one value, so a program can hold more values than
-    // the count above; each '!' leaves one more behind.
-    int held = 0;
-    for (const ConditionCell& cell : *program) {
-        if (cell.kind == kCellOperator && cell.argument == kOpEnd) break;
-        if (cell.kind != kCellOperator)
-            ++held;
-        else if (cell.argument != kOpNot)
-            --held;
         if (held > kMaxStackValues) return false;
     }
-    return true;
+    return false;  // no end
 }
 
 std::int32_t RuleProgramSize(const ConditionProgram& program) {
