@@ -69,13 +69,17 @@ void BM_Compile(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(zunt::desc::DescBuildImage(nullptr, kDataPath, false));
 }
 
+// The .BCS load as the loader runs it (the data file's stamp, the .BCS read, the check
+// and relocation), through a context that only names the printer.
 void BM_BcsLoad(benchmark::State& state) {
     UseDescription(state, state.range(0));
+    DriverContext* ctx = CtxCreate(Printer(), Printer(), nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr);
+    if (!ctx) state.SkipWithError("no context");
     for (auto _ : state) {
-        zunt::desc::DescImagePtr image = zunt::desc::BcsLoadFresh(kDataPath);
-        if (!image || !zunt::desc::DescRelocateImage(image.get(), image->imageSize)) state.SkipWithError("no .BCS");
-        benchmark::DoNotOptimize(image);
+        DescFreeCache();
+        if (!DescLoadCompiled(ctx)) state.SkipWithError("no .BCS");
     }
+    CtxRelease(ctx, CTX_RELEASE_FREE);
 }
 
 void OpenAndRelease(benchmark::State& state, bool cold) {

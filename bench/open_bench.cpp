@@ -19,6 +19,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/machine.h"
@@ -92,12 +93,15 @@ void Put(const std::u16string& path, const std::string& bytes) {
     if (!zunt::test::WriteMachineFile(path, bytes)) std::abort();
 }
 
-// Puts the text in place as the printer's description with a fresh .BCS file.
+// Puts the text in place as the printer's description with a fresh .BCS file, then lets
+// both files settle as an installed driver's files have: the stand-in keeps what it read
+// of a file's stored metadata only once its last change is 50 ms old.
 void UseDescription(const std::string& text) {
     DescFreeCache();
     zunt::desc::BcsDelete(kDataPath);
     Put(kDataPath, text);
     if (!zunt::desc::DescBuildImage(nullptr, kDataPath, true)) std::abort();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
 }
 
 // The loader against a compile, on the description in place. The context only names the
