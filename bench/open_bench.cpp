@@ -228,17 +228,24 @@ int main(int argc, char** argv) {
     if (!item) std::abort();
     const std::uint8_t* member = ItmGetMemberAddress(ctx, item);
     constexpr int kReads = 1000;
+    // Each side copies what it reads through into locals first, as a caller holds its context
+    // and descriptor in registers: the memory clobber between reads would otherwise make
+    // both sides reload them from the lambda's captures on every read, which charges the
+    // typed side four extra loads and the raw side two.
     const Pair reads = Measure(
-        [&] {
+        [ctx, item] {
+            DriverContext* const c = ctx;
+            const ItemDescriptor* const d = item;
             for (int i = 0; i < kReads; ++i) {
-                benchmark::DoNotOptimize(ItmReadMember(ctx, item));
+                benchmark::DoNotOptimize(ItmReadMember(c, d));
                 benchmark::ClobberMemory();
             }
         },
-        [&] {
+        [member] {
+            const std::uint8_t* const m = member;
             for (int i = 0; i < kReads; ++i) {
                 std::uint32_t v;
-                std::memcpy(&v, member, sizeof v);
+                std::memcpy(&v, m, sizeof v);
                 // Passed as the typed read passes its answer: a value held in a variable
                 // lets the compiler drop the load altogether.
                 benchmark::DoNotOptimize(static_cast<std::uint64_t>(v));
@@ -255,15 +262,17 @@ int main(int argc, char** argv) {
     // (marks included) against a raw store of the same bytes.
     const std::uint16_t id = static_cast<std::uint16_t>(item->id);
     const Pair finds = Measure(
-        [&] {
+        [ctx, id] {
+            DriverContext* const c = ctx;
             for (int i = 0; i < kReads; ++i) {
-                benchmark::DoNotOptimize(ItmFindDescriptor(ctx, id));
+                benchmark::DoNotOptimize(ItmFindDescriptor(c, id));
                 benchmark::ClobberMemory();
             }
         },
-        [&] {
+        [ctx, id] {
+            DriverContext* const c = ctx;
             for (int i = 0; i < kReads; ++i) {
-                benchmark::DoNotOptimize(&ctx->items->rows[id - 1]);
+                benchmark::DoNotOptimize(&c->items->rows[id - 1]);
                 benchmark::ClobberMemory();
             }
         },
@@ -272,16 +281,19 @@ int main(int argc, char** argv) {
                 finds.slow / kReads, "lookup", finds.fast / kReads, "index", finds.slow / finds.fast);
     std::uint8_t* target = ItmGetMemberAddress(ctx, item);
     const Pair writes = Measure(
-        [&] {
+        [ctx, item] {
+            DriverContext* const c = ctx;
+            ItemDescriptor* const d = item;
             for (int i = 0; i < kReads; ++i) {
-                benchmark::DoNotOptimize(ItmWriteMember(ctx, item, static_cast<std::uint32_t>(i)));
+                benchmark::DoNotOptimize(ItmWriteMember(c, d, static_cast<std::uint32_t>(i)));
                 benchmark::ClobberMemory();
             }
         },
-        [&] {
+        [target] {
+            std::uint8_t* const t = target;
             for (int i = 0; i < kReads; ++i) {
                 const auto v = static_cast<std::uint32_t>(i);
-                std::memcpy(target, &v, sizeof v);
+                std::memcpy(t, &v, sizeof v);
                 benchmark::ClobberMemory();
             }
         },
