@@ -7,9 +7,8 @@
 // invalid. Rule-block lists must run forward, as the writer lays them out, so they
 // cannot loop. The check also collects the place of every link word, so relocation
 // afterwards is one pass that converts each exactly once.
+#include <algorithm>
 #include <cstring>
-#include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "description/builder.h"
@@ -42,16 +41,32 @@ bool Shareable(RecordKind kind) {
     }
 }
 
+// The working memory of a check, kept by each thread for its next check: the blocks are
+// as large as the image, and taking them anew for each load cost more than the walk.
+struct CheckerScratch {
+    std::vector<std::uint8_t> kinds;
+    std::vector<std::uint64_t> links;
+    ConditionProgram program;
+    std::vector<std::pair<std::uint64_t, std::uint16_t>> owned;    // values offset, base type
+    std::vector<std::pair<std::uint64_t, std::uint16_t>> sharing;  // the same, of sharing nodes
+};
+// Past this many bytes a thread gives its scratch back after the check.
+constexpr std::size_t kKeptScratchBytes = std::size_t{4} << 20;
+
 class ImageChecker {
 public:
     // The header is never claimed (Claim refuses it), so the marks start after it.
-    ImageChecker(const std::uint8_t* base, std::size_t size)
-        : base_(base), size_(size), kinds_(size > kDescHeaderSize ? size - kDescHeaderSize : 0, kFree) {
+    ImageChecker(const std::uint8_t* base, std::size_t size, CheckerScratch& scratch)
+        : base_(base), size_(size), kinds_(scratch.kinds), links_(scratch.links), program_(scratch.program),
+          owned_(scratch.owned), sharing_(scratch.sharing) {
+        kinds_.assign(size > kDescHeaderSize ? size - kDescHeaderSize : 0, kFree);
+        links_.clear();
         links_.reserve(size / 32);  // about one link word in four past the header, seldom more
     }
 
-    // Offsets of the link words to convert: offset * 2, plus 1 for the rule form.
-    std::optional<std::vector<std::uint64_t>> Run();
+    // False when the image is refused; otherwise the scratch's `links` holds the offsets
+    // of the link words to convert: offset * 2, plus 1 for the rule form.
+    bool Run();
 
 private:
     enum Claimed { kBad, kNew, kSeen };
@@ -135,9 +150,11 @@ private:
 
     const std::uint8_t* base_;
     std::size_t size_;
-    std::vector<std::uint8_t> kinds_;  // by offset past the header
-    std::vector<std::uint64_t> links_;
-    ConditionProgram program_;
+    std::vector<std::uint8_t>& kinds_;  // by offset past the header
+    std::vector<std::uint64_t>& links_;
+    ConditionProgram& program_;
+    std::vector<std::pair<std::uint64_t, std::uint16_t>>& owned_;
+    std::vector<std::pair<std::uint64_t, std::uint16_t>>& sharing_;
     std::uint64_t ruleEnd_ = 0;
 };
 
@@ -355,12 +372,8 @@ bool ImageChecker::Values(std::uint64_t at, std::uint16_t type) {
 }
 
 bool ImageChecker::Options() {
-    struct Sharing {
-        std::uint64_t values;
-        std::uint16_t base;
-    };
-    std::vector<Sharing> sharing;
-    std::unordered_map<std::uint64_t, std::uint16_t> owned;  // values offset, base type
+    owned_.clear();
+    sharing_.clear();
     std::uint64_t at;
     if (!Plain(offsetof(CompiledDescription, optionList), at)) return false;
     while (at) {
@@ -377,18 +390,20 @@ bool ImageChecker::Options() {
         if (values) {
             if (node.shareFrom == 0) {
                 if (!Values(values, node.type)) return false;
-                owned.emplace(values, BaseType(node.type));
+                owned_.emplace_back(values, BaseType(node.type));
             } else {
-                sharing.push_back({values, BaseType(node.type)});
+                sharing_.emplace_back(values, BaseType(node.type));
             }
         }
         if (!Plain(at, at)) return false;
     }
     // A node that shows another's values must link values an owner of the same type
-    // has, so it reads them as what they are.
-    for (const Sharing& s : sharing) {
-        auto found = owned.find(s.values);
-        if (found == owned.end() || found->second != s.base) return false;
+    // has, so it reads them as what they are. Owned values are claimed new, so each
+    // offset appears once.
+    std::sort(owned_.begin(), owned_.end());
+    for (const auto& s : sharing_) {
+        auto found = std::lower_bound(owned_.begin(), owned_.end(), std::make_pair(s.first, std::uint16_t{0}));
+        if (found == owned_.end() || found->first != s.first || found->second != s.second) return false;
     }
     // Most slots are empty: a block of eight empty ones is passed over at once.
     constexpr std::uint64_t kSlots = offsetof(CompiledDescription, optionSlots);
@@ -477,31 +492,31 @@ bool ImageChecker::Fonts(std::uint64_t place, std::int32_t count) {
     return true;
 }
 
-std::optional<std::vector<std::uint64_t>> ImageChecker::Run() {
+bool ImageChecker::Run() {
     // The header alone is no image: a description that declares nothing gives none.
-    if (size_ <= kDescHeaderSize) return std::nullopt;
+    if (size_ <= kDescHeaderSize) return false;
     const auto header = Read<CompiledDescription>(0);
-    if (header.imageSize != size_) return std::nullopt;
+    if (header.imageSize != size_) return false;
     bool terminated = false;
     for (WCHAR c : header.fileVersion) terminated = terminated || c == 0;
-    if (!terminated) return std::nullopt;
+    if (!terminated) return false;
 
     // Rule records come before the ConditionRecords, which close the rule area.
     std::uint64_t ruleArea;
-    if (!Plain(offsetof(CompiledDescription, ruleArea), ruleArea)) return std::nullopt;
+    if (!Plain(offsetof(CompiledDescription, ruleArea), ruleArea)) return false;
     ruleEnd_ = ruleArea ? ruleArea : size_;
-    if (!RuleArea(ruleArea) || !Options()) return std::nullopt;
+    if (!RuleArea(ruleArea) || !Options()) return false;
     if (!WideText(offsetof(CompiledDescription, uiResDllName)) ||
         !WideText(offsetof(CompiledDescription, excDepDllName)))
-        return std::nullopt;
+        return false;
     for (std::size_t group : {offsetof(CompiledDescription, jobStartGroup), offsetof(CompiledDescription, jobEndGroup),
                               offsetof(CompiledDescription, docResetGroup), offsetof(CompiledDescription, pageStartGroup),
                               offsetof(CompiledDescription, pageEndGroup)})
-        if (!Group(group)) return std::nullopt;
+        if (!Group(group)) return false;
     if (!Fonts(offsetof(CompiledDescription, deviceFonts), header.deviceFontCount) ||
         !Fonts(offsetof(CompiledDescription, fontCartridges), header.fontCartridgeCount))
-        return std::nullopt;
-    return std::move(links_);
+        return false;
+    return true;
 }
 
 }  // namespace
@@ -509,18 +524,22 @@ std::optional<std::vector<std::uint64_t>> ImageChecker::Run() {
 bool DescRelocateImage(CompiledDescription* image, std::size_t blockSize) {
     if (!image || reinterpret_cast<std::uintptr_t>(image) % 8) return false;
     auto* base = reinterpret_cast<std::uint8_t*>(image);
-    auto links = ImageChecker(base, blockSize).Run();
-    if (!links) return false;
-    const auto origin = reinterpret_cast<std::uintptr_t>(base);
-    for (std::uint64_t entry : *links) {
-        const std::uint64_t place = entry / 2;
-        std::uint64_t link;
-        std::memcpy(&link, base + place, sizeof link);
-        // Plain and rule forms mix in no order a branch could learn: the form picks the shift.
-        link = origin + (link >> ((entry & 1) * 4));
-        std::memcpy(base + place, &link, sizeof link);
+    thread_local CheckerScratch scratch;
+    const bool checked = ImageChecker(base, blockSize, scratch).Run();
+    if (checked) {
+        const auto origin = reinterpret_cast<std::uintptr_t>(base);
+        for (std::uint64_t entry : scratch.links) {
+            const std::uint64_t place = entry / 2;
+            std::uint64_t link;
+            std::memcpy(&link, base + place, sizeof link);
+            // Plain and rule forms mix in no order a branch could learn: the form picks the shift.
+            link = origin + (link >> ((entry & 1) * 4));
+            std::memcpy(base + place, &link, sizeof link);
+        }
     }
-    return true;
+    if (scratch.kinds.capacity() + scratch.links.capacity() * sizeof(std::uint64_t) > kKeptScratchBytes)
+        scratch = CheckerScratch{};
+    return checked;
 }
 
 }  // namespace zunt::desc
