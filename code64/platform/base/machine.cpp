@@ -221,14 +221,16 @@ bool IsNormalAbsolute(std::u16string_view p) {
 }  // namespace
 
 DWORD ExactHostPath(std::u16string_view windowsPath, std::string& host) {
-  std::string root = MachineRoot();
-  if (root.empty()) return ERROR_PATH_NOT_FOUND;
-  // Most paths the driver names are absolute and normal: mapped in one pass, the ASCII
-  // ones without a conversion.
+  // Most paths the driver names are absolute and normal: mapped in one pass into one
+  // block, the ASCII ones without a conversion.
   if (IsNormalAbsolute(windowsPath)) {
+    std::string_view root = MachineRootVariable();
+    while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
+    if (root.empty()) return ERROR_PATH_NOT_FOUND;
     const char drive = static_cast<char>(windowsPath[0] | 0x20);
-    host = std::move(root);
-    host.reserve(host.size() + 10 + windowsPath.size());
+    host.clear();
+    host.reserve(root.size() + 10 + windowsPath.size());
+    host += root;
     host += "/drives/";
     host += drive;
     host += '/';
@@ -244,6 +246,8 @@ DWORD ExactHostPath(std::u16string_view windowsPath, std::string& host) {
     host += exact;
     return ERROR_SUCCESS;
   }
+  std::string root = MachineRoot();
+  if (root.empty()) return ERROR_PATH_NOT_FOUND;
   std::u16string norm;
   if (DWORD err = NormalizeWindowsPath(windowsPath, norm); err != ERROR_SUCCESS) return err;
   if (norm.size() > 3 && norm.back() == u'\\') norm.pop_back();
