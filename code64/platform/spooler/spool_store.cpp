@@ -11,7 +11,6 @@
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
-#include "host/environment_entry.h"
 #include "host/generations.h"
 #include "host/host_file.h"
 #include "host/host_lock.h"
@@ -592,8 +591,7 @@ std::vector<PrinterRecord> Store::Printers() {
 }
 
 std::shared_ptr<const PrinterRecord> Store::PrinterSnapshot(uint64_t id) {
-  // MachineRoot's test without its copy of the path: this runs at every printer call.
-  if (MachineRootVariable().empty()) return nullptr;
+  // Without a machine the cache reads no record (it lists no folder, and keeps nothing).
   return CachedPrinter(id);
 }
 
