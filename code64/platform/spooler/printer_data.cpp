@@ -1,6 +1,6 @@
 // Printer data: named values of a printer under keys ("PrinterDriverData" for the plain
 // calls), with registry types. Reading needs any handle of the printer; writing and
-// deleting need administer access.
+// deleting need administer access. A key's values are listed by index or all at once.
 #include <algorithm>
 #include <cstring>
 
@@ -135,5 +135,51 @@ DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName,
   std::memcpy(pValueName, v->name.c_str(), nameBytes(v));
   if (!v->bytes.empty()) std::memcpy(pData, v->bytes.data(), v->bytes.size());
   if (pType) *pType = v->type;
+  return ERROR_SUCCESS;
+}
+
+DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumValues, DWORD cbEnumValues,
+                                LPDWORD pcbEnumValues, LPDWORD pnEnumValues) {
+  if (!pKeyName || !*pKeyName || !pcbEnumValues || !pnEnumValues || (!pEnumValues && cbEnumValues))
+    return Result(ERROR_INVALID_PARAMETER);
+  std::shared_ptr<const PrinterRecord> record;
+  if (!OpenPrinterOf(hPrinter, record)) {
+    auto handle = PrinterOf(hPrinter);
+    return Result(!handle ? ERROR_INVALID_HANDLE : handle->IsServer() ? ERROR_NOT_SUPPORTED : ERROR_PRINTER_DELETED);
+  }
+  const std::u16string_view key = WideView(pKeyName);
+  std::vector<const DataValue*> values;
+  for (const auto& v : record->data)
+    if (EqualsIgnoreCase(v.key, key)) values.push_back(&v);
+  *pnEnumValues = 0;
+  // A key without values does not exist.
+  if (values.empty()) {
+    *pcbEnumValues = 0;
+    return Result(ERROR_FILE_NOT_FOUND);
+  }
+  // The array first, then each name and its data, each at an 8-byte boundary.
+  auto aligned = [](size_t n) { return (n + 7) & ~size_t{7}; };
+  size_t needed = values.size() * sizeof(PRINTER_ENUM_VALUESW);
+  for (const DataValue* v : values) needed += aligned((v->name.size() + 1) * sizeof(WCHAR)) + aligned(v->bytes.size());
+  if (needed > 0xFFFFFFFFu) return Result(ERROR_NOT_ENOUGH_MEMORY);
+  *pcbEnumValues = static_cast<DWORD>(needed);
+  if (cbEnumValues < needed) return Result(ERROR_MORE_DATA);
+  auto* entries = reinterpret_cast<PRINTER_ENUM_VALUESW*>(pEnumValues);
+  LPBYTE at = pEnumValues + values.size() * sizeof(PRINTER_ENUM_VALUESW);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const DataValue& v = *values[i];
+    PRINTER_ENUM_VALUESW entry{};
+    entry.cbValueName = static_cast<DWORD>((v.name.size() + 1) * sizeof(WCHAR));
+    entry.pValueName = reinterpret_cast<LPWSTR>(at);
+    std::memcpy(at, v.name.c_str(), entry.cbValueName);
+    at += aligned(entry.cbValueName);
+    entry.dwType = v.type;
+    entry.cbData = static_cast<DWORD>(v.bytes.size());
+    entry.pData = v.bytes.empty() ? nullptr : at;
+    if (!v.bytes.empty()) std::memcpy(at, v.bytes.data(), v.bytes.size());
+    at += aligned(v.bytes.size());
+    std::memcpy(&entries[i], &entry, sizeof entry);
+  }
+  *pnEnumValues = static_cast<DWORD>(values.size());
   return ERROR_SUCCESS;
 }

@@ -729,6 +729,17 @@ typedef struct _DOC_INFO_1W {
 } DOC_INFO_1W, *PDOC_INFO_1W, *LPDOC_INFO_1W;
 static_assert(sizeof(DOC_INFO_1W) == 24);
 
+// One value of EnumPrinterDataExW; names and data follow the array in the same buffer.
+typedef struct _PRINTER_ENUM_VALUESW {
+  LPWSTR pValueName;
+  DWORD cbValueName;  // bytes, the terminating zero included
+  DWORD dwType;
+  LPBYTE pData;
+  DWORD cbData;
+} PRINTER_ENUM_VALUESW, *PPRINTER_ENUM_VALUESW;
+static_assert(sizeof(PRINTER_ENUM_VALUESW) == 32);
+static_assert(offsetof(PRINTER_ENUM_VALUESW, pData) == 16);
+
 // The key of the printer data that GetPrinterDataW and SetPrinterDataW work on.
 #define SPLREG_PRINTER_DRIVER_DATA u"PrinterDriverData"
 
@@ -753,6 +764,8 @@ WINAPI_EXPORT DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, 
                                              LPBYTE pData, DWORD cbData);
 WINAPI_EXPORT DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
 WINAPI_EXPORT DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName);
+WINAPI_EXPORT DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumValues, DWORD cbEnumValues,
+                                              LPDWORD pcbEnumValues, LPDWORD pnEnumValues);
 WINAPI_EXPORT DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,
                                             LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData,
                                             LPDWORD pcbData);

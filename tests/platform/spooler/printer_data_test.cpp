@@ -157,6 +157,56 @@ int ExitCode(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
+// All values of one key in one buffer, with the size protocol; other keys' values stay out.
+TEST_F(PrinterDataTest, EnumPrinterDataExGivesAKeysValuesInOneBuffer) {
+  auto admin = Open(u"Plotter", PRINTER_ALL_ACCESS);
+  BYTE blob[13] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  ASSERT_EQ(SetDword(admin.get(), u"A", 7), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(SetPrinterDataW(admin.get(), W(u"Odd Sized"), REG_BINARY, blob, sizeof blob), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(SetPrinterDataW(admin.get(), W(u"Empty"), REG_SZ, nullptr, 0), static_cast<DWORD>(ERROR_SUCCESS));
+  DWORD one = 1;
+  ASSERT_EQ(SetPrinterDataExW(admin.get(), u"DsSpooler", u"Elsewhere", REG_DWORD, reinterpret_cast<LPBYTE>(&one), 4),
+            static_cast<DWORD>(ERROR_SUCCESS));
+
+  auto reader = Open(u"Plotter");
+  DWORD needed = 0, count = 9;
+  ASSERT_EQ(EnumPrinterDataExW(reader.get(), u"printerdriverdata", nullptr, 0, &needed, &count),
+            static_cast<DWORD>(ERROR_MORE_DATA));
+  EXPECT_EQ(count, 0u);
+  std::vector<std::uint64_t> buffer(needed / 8 + 1);
+  auto* bytes = reinterpret_cast<LPBYTE>(buffer.data());
+  EXPECT_EQ(EnumPrinterDataExW(reader.get(), u"PrinterDriverData", bytes, needed - 1, &needed, &count),
+            static_cast<DWORD>(ERROR_MORE_DATA));
+  ASSERT_EQ(EnumPrinterDataExW(reader.get(), u"PrinterDriverData", bytes, needed, &needed, &count),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(count, 3u);
+  const auto* values = reinterpret_cast<const PRINTER_ENUM_VALUESW*>(bytes);
+  EXPECT_EQ(std::u16string(values[0].pValueName), u"A");
+  EXPECT_EQ(values[0].cbValueName, 4u);
+  EXPECT_EQ(values[0].dwType, static_cast<DWORD>(REG_BINARY));
+  ASSERT_EQ(values[0].cbData, 4u);
+  DWORD seven = 0;
+  std::memcpy(&seven, values[0].pData, 4);
+  EXPECT_EQ(seven, 7u);
+  EXPECT_EQ(std::u16string(values[1].pValueName), u"Odd Sized");
+  ASSERT_EQ(values[1].cbData, sizeof blob);
+  EXPECT_EQ(std::memcmp(values[1].pData, blob, sizeof blob), 0);
+  EXPECT_EQ(std::u16string(values[2].pValueName), u"Empty");
+  EXPECT_EQ(values[2].cbData, 0u);
+  EXPECT_EQ(values[2].dwType, static_cast<DWORD>(REG_SZ));
+  for (DWORD i = 0; i < count; ++i) {  // everything lies inside the buffer
+    EXPECT_GE(reinterpret_cast<LPBYTE>(values[i].pValueName), bytes + 3 * sizeof(PRINTER_ENUM_VALUESW));
+    EXPECT_LE(reinterpret_cast<LPBYTE>(values[i].pValueName) + values[i].cbValueName, bytes + needed);
+  }
+
+  EXPECT_EQ(EnumPrinterDataExW(reader.get(), u"No Such Key", bytes, needed, &needed, &count),
+            static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(EnumPrinterDataExW(nullptr, u"PrinterDriverData", bytes, needed, &needed, &count),
+            static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(EnumPrinterDataExW(reader.get(), nullptr, bytes, needed, &needed, &count),
+            static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 TEST_F(PrinterDataTest, WritesOfOneProcessAreReadByAnother) {
   pid_t writer = Spawn([] {
     HANDLE h = nullptr;
