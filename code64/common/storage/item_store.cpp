@@ -198,34 +198,46 @@ bool ImageHasEmptyKey(const WCHAR* key, const char* section) {
     return false;
 }
 
+// What a load pass read once: the settings INI's sections and the printer's data.
+struct PassReads {
+    IniSectionReads* ini = nullptr;
+    PrinterDataReads* data = nullptr;
+    void Forget() {
+        if (ini) ini->Forget();
+        if (data) data->Forget();
+    }
+};
+
 int ReadIniItem(DriverContext* ctx, ItemDescriptor* item, const IniSource& source);
+int ReadPrinterItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, std::uint32_t mode, void* server,
+                    PrinterDataReads* data);
 
 int ReadGroupMembers(HANDLE hPrinter, DriverContext* ctx, const ItemGroup& group, std::uint32_t store,
-                     IniSectionReads* reads) {
+                     const PassReads& reads) {
     for (std::int64_t id = group.first; id <= group.last; ++id) {
         ItemDescriptor* member = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
         if (!HasStorageName(member)) continue;
-        if (store == kStorePrinterData) PrnReadItem(hPrinter, ctx, member, kPrnLoadPlain, nullptr);
-        else ReadIniItem(ctx, member, {CtxGetSettingsIniPath(ctx), nullptr, nullptr, reads});
+        if (store == kStorePrinterData) ReadPrinterItem(hPrinter, ctx, member, kPrnLoadPlain, nullptr, reads.data);
+        else ReadIniItem(ctx, member, {CtxGetSettingsIniPath(ctx), nullptr, nullptr, reads.ini});
     }
     return 1;
 }
 
 // The group value: read it; when it is missing, read the single values once and write
-// the group from them (the single values stay as they are). The settings INI's sections
-// are read through `reads` when the pass has them; the write makes them stale.
+// the group from them (the single values stay as they are). What the pass read once is
+// read through `reads`; the write makes it stale.
 int LoadGroup(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* first, std::uint32_t store, const ItemGroup& group,
-              IniSectionReads* reads = nullptr) {
+              PassReads reads = {}) {
     GroupForm form(first, group.name, group.valueType);
     const int found = store == kStorePrinterData
-                          ? PrnReadItem(hPrinter, ctx, first, kPrnLoadPlain, nullptr)
-                          : ReadIniItem(ctx, first, {CtxGetSettingsIniPath(ctx), nullptr, nullptr, reads});
+                          ? ReadPrinterItem(hPrinter, ctx, first, kPrnLoadPlain, nullptr, reads.data)
+                          : ReadIniItem(ctx, first, {CtxGetSettingsIniPath(ctx), nullptr, nullptr, reads.ini});
     if (found) return 1;
     form.Restore();
     ReadGroupMembers(hPrinter, ctx, group, store, reads);
     form.Apply();
     PrnWriteItem(hPrinter, ctx, first, nullptr);
-    if (reads) reads->Forget();
+    reads.Forget();
     return 1;
 }
 
@@ -239,25 +251,23 @@ bool SameAsShadow(DriverContext* ctx, const ItemDescriptor* item) {
 }
 
 bool ReadPrinterValue(HANDLE hPrinter, const ItemDescriptor* item, void* buffer, DWORD size, std::uint32_t mode,
-                      void* server) {
+                      void* server, PrinterDataReads* data) {
     if ((mode & kPrnLoadFromServer) && server) {
         DWORD type = 0, got = 0;
         const DWORD regType = item->id == ITM_zdmLogging ? REG_DWORD : REG_BINARY;
         return SrvCopyServerPrinterData(hPrinter, item->storageName, &type, buffer, size, &got, regType, server) != 0;
     }
+    if (data) return data->Get(buffer, size, item->storageName);
     return PrnGetData(hPrinter, buffer, size, item->storageName);
 }
 
-}  // namespace
-
-bool PrnIsListedInternalItem(std::uint32_t id) { return SfileIsListedInternalItem(id); }
-
-int PrnReadItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, std::uint32_t mode, void* server) {
+int ReadPrinterItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, std::uint32_t mode, void* server,
+                    PrinterDataReads* data) {
     if (!ctx || !item) return 0;
     if (!HasStorageName(item)) return 1;
     if (ItmTypeIsBit(item->type)) {
         std::uint32_t value = 0;
-        if (!ReadPrinterValue(hPrinter, item, &value, sizeof value, mode, server)) return 0;
+        if (!ReadPrinterValue(hPrinter, item, &value, sizeof value, mode, server, data)) return 0;
         ItmWriteMember(ctx, item, value);
         return 1;
     }
@@ -272,9 +282,17 @@ int PrnReadItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, std::
         large.reset(static_cast<std::uint8_t*>(SysAllocZeroed(size)));
         buffer = large.get();
     }
-    if (!buffer || !ReadPrinterValue(hPrinter, item, buffer, size, mode, server)) return 0;
+    if (!buffer || !ReadPrinterValue(hPrinter, item, buffer, size, mode, server, data)) return 0;
     ItmWriteMemberBytes(ctx, item, buffer, size);
     return 1;
+}
+
+}  // namespace
+
+bool PrnIsListedInternalItem(std::uint32_t id) { return SfileIsListedInternalItem(id); }
+
+int PrnReadItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, std::uint32_t mode, void* server) {
+    return ReadPrinterItem(hPrinter, ctx, item, mode, server, nullptr);
 }
 
 namespace {
@@ -378,11 +396,14 @@ int PrnLoadItemsEx(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, st
     const bool mayReadIni = MayReadIni(ctx);
     bool actionMet = false, readUserInfo = false;
     // The pass holds the settings lock and reads a score of keys from a section or two of
-    // the settings INI: each section is read once. Module calls may write the file: the
-    // sections are read again after each, and the member-key pass, which calls the modules
-    // for every item, reads key by key.
+    // the settings INI and about two hundred printer-data values: each section, and the
+    // printer's values, are read once. Module calls may write either: what was read is read
+    // again after each, and the member-key pass, which calls the modules for every item,
+    // reads value by value.
     IniSectionReads sectionReads(iniPath);
-    IniSectionReads* reads = mode == kPrnLoadMemberKeys ? nullptr : &sectionReads;
+    PrinterDataReads dataReads(hPrinter);
+    PassReads reads;
+    if (mode != kPrnLoadMemberKeys) reads = {&sectionReads, &dataReads};
 
     for (std::int64_t row = 0; row < ctx->items->count; ++row) {
         ItemDescriptor* item = &ctx->items->rows[row];
@@ -399,7 +420,7 @@ int PrnLoadItemsEx(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, st
         if (InRange(id, ITM_wdmLock000Info, ITM_wdmLock000Info + 15)) {
             if (id == ITM_wdmLock000Info) {
                 CtxNotifyModules(ctx, 312);
-                if (CtxModulesHaveNotifyHooks(ctx)) sectionReads.Forget();
+                if (CtxModulesHaveNotifyHooks(ctx)) reads.Forget();
             }
             continue;
         }
@@ -413,7 +434,7 @@ int PrnLoadItemsEx(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, st
                 if (id == group->first) LoadGroup(hPrinter, ctx, item, kStorePrinterData, *group, reads);
                 continue;
             }
-            PrnReadItem(hPrinter, ctx, item, mode, server);
+            ReadPrinterItem(hPrinter, ctx, item, mode, server, reads.data);
             continue;
         }
         if (item->storageKind != kStorageSettingsIni || !mayReadIni) continue;
@@ -421,7 +442,7 @@ int PrnLoadItemsEx(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, st
             if (id == kActionGroup.first) actionMet = true;
             continue;
         }
-        ReadIniItem(ctx, item, {iniPath, nullptr, nullptr, reads});
+        ReadIniItem(ctx, item, {iniPath, nullptr, nullptr, reads.ini});
     }
 
     if (actionMet)

@@ -3,6 +3,8 @@
 // settings INI, INI numbers and kept empty texts, the one-way migration of grouped
 // values, the member-key passes, and saves that fail.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -13,6 +15,7 @@
 #include "paths/printer_paths.h"
 #include "storage/fast_ini.h"
 #include "storage/item_store.h"
+#include "storage/printer_data.h"
 #include "store_test_support.h"
 
 namespace zunt::test {
@@ -201,6 +204,78 @@ TEST_F(StoreTest, AnInMemoryImageTellsAnEmptyKeptTextFromAMissingKey) {
     EXPECT_EQ(IniReadItem(ctx.get(), c.item, ini, c.section, &position), c.found) << c.section;
     EXPECT_EQ(ItemText(ctx.get(), static_cast<std::uint16_t>(c.item->id)), c.text) << c.section;
   }
+}
+
+// Printer-data values read from one list of the printer's values give what each value's
+// own read gives: found or not, the bytes copied, the rest of the buffer untouched.
+TEST_F(StoreTest, ValuesReadFromOneListAnswerAsEachReadDoes) {
+  const std::uint8_t bytes[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  Store(u"zdmFour", bytes, 4);
+  Store(u"zdmTwelve", bytes, 12);
+  Store(u"zdmEmpty", bytes, 0);
+  Store(u"Caf\u00e9", bytes, 4);
+  struct Case {
+    const char16_t* name;
+    DWORD size;
+  };
+  const Case cases[] = {
+      {u"zdmFour", 4},  {u"ZDMFOUR", 8},      {u"zdmfour", 3},  {u"zdmTwelve", 12}, {u"zdmTwelve", 11},
+      {u"zdmEmpty", 4}, {u"zdmMissing", 4},   {u"zdmFou", 4},   {u"zdmFourX", 4},   {u"CAF\u00c9", 4},
+      {u"zdmFour", 0},
+  };
+  for (HANDLE printer : {Printer(), ReadOnlyPrinter(), static_cast<HANDLE>(nullptr)}) {
+    PrinterDataReads reads(printer);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.size);
+      std::uint8_t expected[16], got[16];
+      std::memset(expected, 0xEE, sizeof expected);
+      std::memset(got, 0xEE, sizeof got);
+      EXPECT_EQ(reads.Get(got, c.size, c.name), PrnGetData(printer, expected, c.size, c.name));
+      EXPECT_EQ(std::memcmp(got, expected, sizeof got), 0);
+    }
+  }
+  // A value written after the list shows once the list is read again.
+  PrinterDataReads reads(Printer());
+  std::uint32_t value = 0;
+  ASSERT_TRUE(reads.Get(&value, 4, u"zdmFour"));
+  const std::uint32_t changed = 77;
+  Store(u"zdmFour", &changed, 4);
+  reads.Forget();
+  ASSERT_TRUE(reads.Get(&value, 4, u"zdmFour"));
+  EXPECT_EQ(value, 77u);
+}
+
+// A load pass reads the printer's data and the settings INI once each; the next pass
+// sees what another process changed in between.
+TEST_F(StoreTest, TheNextLoadSeesValuesAnotherProcessChanged) {
+  ContextPtr ctx = OpenStore();
+  const std::u16string ini = CtxGetSettingsIniPath(ctx.get());
+  const std::u16string dataName = ItmFindDescriptor(ctx.get(), ITM_zdmPrinterMemory)->storageName;
+  const std::u16string iniKey = ItmFindDescriptor(ctx.get(), ITM_zdmPrnMethod)->storageName;
+  const std::uint32_t one = 1;
+  Store(dataName.c_str(), &one, 4);
+  SetIniValue(ctx.get(), iniKey.c_str(), u"1");
+  ASSERT_EQ(PrnLoadItems(Printer(), ctx.get(), -1, kPrnLoadPlain), 1);
+  ASSERT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmPrinterMemory), 1u);
+  ASSERT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmPrnMethod), 1u);
+
+  const pid_t writer = fork();
+  if (writer == 0) {
+    std::u16string name = kSamplePrinterName, value = dataName;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.data(), &h, &all)) _exit(1);
+    std::uint32_t two = 2;
+    if (SetPrinterDataW(h, value.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&two), 4) != ERROR_SUCCESS) _exit(2);
+    ClosePrinter(h);
+    _exit(WritePrivateProfileStringW(kSamplePrinterName, iniKey.c_str(), u"2", ini.c_str()) ? 0 : 3);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_EQ(PrnLoadItems(Printer(), ctx.get(), -1, kPrnLoadPlain), 1);
+  EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmPrinterMemory), 2u);
+  EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmPrnMethod), 2u);
 }
 
 TEST_F(StoreTest, SingleLockValuesMigrateOnceToTheGroupAndStay) {
