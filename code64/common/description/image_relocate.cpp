@@ -46,7 +46,6 @@ bool Shareable(RecordKind kind) {
 struct CheckerScratch {
     std::vector<std::uint8_t> kinds;
     std::vector<std::uint64_t> links;
-    ConditionProgram program;
     std::vector<std::pair<std::uint64_t, std::uint16_t>> owned;    // values offset, base type
     std::vector<std::pair<std::uint64_t, std::uint16_t>> sharing;  // the same, of sharing nodes
 };
@@ -57,7 +56,7 @@ class ImageChecker {
 public:
     // The header is never claimed (Claim refuses it), so the marks start after it.
     ImageChecker(const std::uint8_t* base, std::size_t size, CheckerScratch& scratch)
-        : base_(base), size_(size), kinds_(scratch.kinds), links_(scratch.links), program_(scratch.program),
+        : base_(base), size_(size), kinds_(scratch.kinds), links_(scratch.links),
           owned_(scratch.owned), sharing_(scratch.sharing) {
         kinds_.assign(size > kDescHeaderSize ? size - kDescHeaderSize : 0, kFree);
         links_.clear();
@@ -152,7 +151,6 @@ private:
     std::size_t size_;
     std::vector<std::uint8_t>& kinds_;  // by offset past the header
     std::vector<std::uint64_t>& links_;
-    ConditionProgram& program_;
     std::vector<std::pair<std::uint64_t, std::uint16_t>>& owned_;
     std::vector<std::pair<std::uint64_t, std::uint16_t>>& sharing_;
     std::uint64_t ruleEnd_ = 0;
@@ -182,26 +180,17 @@ bool ImageChecker::Program(std::uint64_t place) {
     std::uint64_t at;
     if (!Rule(place, at)) return false;
     if (!at || IsStartOf(at, kProgram)) return true;  // a shared program is checked once
-    // The cells up to the end operator, found word by word and then copied at once into
-    // the one buffer every program of the image is validated in.
-    const ConditionCell end{kCellOperator, kOpEnd};
-    std::uint32_t endWord;
-    std::memcpy(&endWord, &end, sizeof endWord);
-    std::size_t cells = 0;
-    for (std::uint64_t i = at;; i += sizeof(ConditionCell)) {
-        if (i + sizeof(ConditionCell) > size_ || cells >= kMaxProgramCells) return false;
-        ++cells;
-        if (Read<std::uint32_t>(i) == endWord) break;
-    }
-    ConditionProgram& program = program_;
-    program.resize(cells);
-    std::memcpy(program.data(), base_ + at, cells * sizeof(ConditionCell));
-    switch (Claim(at, cells * sizeof(ConditionCell), kProgram)) {
-    case kBad: return false;
-    case kSeen: return true;
-    case kNew: return RuleValidateProgram(&program_);
-    }
-    return false;
+    // Validated in place, cell by cell up to the end operator, inside the image and the
+    // program limit; then the cells through the end are claimed.
+    std::uint64_t next = at;
+    const std::size_t cells = RuleValidateCells([&](ConditionCell& cell) {
+        if (next + sizeof(ConditionCell) > size_ || (next - at) / sizeof(ConditionCell) >= kMaxProgramCells) return false;
+        cell = Read<ConditionCell>(next);
+        next += sizeof(ConditionCell);
+        return true;
+    });
+    // Not claimed yet (that was asked above), so a claim is new or refused.
+    return cells && Claim(at, cells * sizeof(ConditionCell), kProgram) == kNew;
 }
 
 bool ImageChecker::ValueConditions(std::uint64_t place) {

@@ -163,26 +163,12 @@ std::optional<ConditionProgram> RuleCompileExpression(CompileContext& context, T
 
 bool RuleValidateProgram(const ConditionProgram* program) {
     if (!program) return false;
-    // One pass keeps two counts: `depth` counts every operator but the end as taking two
-    // values; `held` follows the evaluator, whose '!' takes one value and so leaves one
-    // more behind than `depth` says.
-    int depth = 0;
-    int held = 0;
-    for (const ConditionCell& cell : *program) {
-        if (cell.kind == kCellItem || cell.kind == kCellConstant) {
-            if (++depth >= kMaxStackValues + 1) return false;
-            ++held;
-        } else if (cell.kind == kCellOperator) {
-            if (cell.argument == kOpEnd) return depth == 1;
-            if (depth < 2) return false;
-            --depth;
-            if (cell.argument != kOpNot) --held;
-        } else {
-            return false;
-        }
-        if (held > kMaxStackValues) return false;
-    }
-    return false;  // no end
+    auto cell = program->begin();
+    return RuleValidateCells([&](ConditionCell& out) {
+               if (cell == program->end()) return false;
+               out = *cell++;
+               return true;
+           }) != 0;
 }
 
 std::int32_t RuleProgramSize(const ConditionProgram& program) {

@@ -41,6 +41,35 @@ std::optional<ConditionProgram> RuleCompileExpression(CompileContext& context, T
 // one; and, with '!' taking one value as the evaluator applies it, the program
 // never holds more than kMaxStackValues values.
 bool RuleValidateProgram(const ConditionProgram* program);
+// The same rule over cells handed out one at a time by `next(cell)`, false past the last
+// one: the number of cells through the end operator, or 0 when the program breaks the
+// rule or has no end.
+template <class NextCell>
+std::size_t RuleValidateCells(NextCell&& next) {
+    // One pass keeps two counts: `depth` counts every operator but the end as taking two
+    // values; `held` follows the evaluator, whose '!' takes one value and so leaves one
+    // more behind than `depth` says.
+    int depth = 0;
+    int held = 0;
+    std::size_t count = 0;
+    ConditionCell cell;
+    while (next(cell)) {
+        ++count;
+        if (cell.kind == kCellItem || cell.kind == kCellConstant) {
+            if (++depth >= kMaxStackValues + 1) return 0;
+            ++held;
+        } else if (cell.kind == kCellOperator) {
+            if (cell.argument == kOpEnd) return depth == 1 ? count : 0;
+            if (depth < 2) return 0;
+            --depth;
+            if (cell.argument != kOpNot) --held;
+        } else {
+            return 0;
+        }
+        if (held > kMaxStackValues) return 0;
+    }
+    return 0;  // no end
+}
 std::int32_t RuleProgramSize(const ConditionProgram& program);
 
 enum RuleReferenceKind : std::int32_t {
