@@ -91,13 +91,20 @@ void PrinterDataReads::List() {
 
 bool PrinterDataReads::Get(void* buffer, DWORD size, const WCHAR* name) {
     if (!buffer || !size || !name) return false;
+    // The name's length, whether it is plain and its hash, in one walk.
     std::size_t length = 0;
-    if (!IsPlainName(name, length)) return PrnGetData(printer_, buffer, size, name);
+    std::uint32_t hash = 2166136261u;
+    bool plain = true;
+    for (; name[length]; ++length) {
+        plain = plain && name[length] >= 0x20 && name[length] < 0x7F;
+        hash = (hash ^ FoldAscii(name[length])) * 16777619u;
+    }
+    if (!plain) return PrnGetData(printer_, buffer, size, name);
     if (state_ == State::Unread) List();
     if (state_ == State::OneByOne) return PrnGetData(printer_, buffer, size, name);
     const auto* values = reinterpret_cast<const PRINTER_ENUM_VALUESW*>(block_.data());
     const std::uint32_t mask = static_cast<std::uint32_t>(slots_.size() - 1);
-    for (std::uint32_t at = NameHash(name, length) & mask; slots_[at]; at = (at + 1) & mask) {
+    for (std::uint32_t at = hash & mask; slots_[at]; at = (at + 1) & mask) {
         const PRINTER_ENUM_VALUESW& value = values[slots_[at] - 1];
         if (!SameName(name, value.pValueName, length)) continue;
         // A value larger than the buffer is a failed read (more data), the buffer untouched.

@@ -149,8 +149,10 @@ DWORD WINAPI EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumV
   }
   const std::u16string_view key = WideView(pKeyName);
   std::vector<const DataValue*> values;
+  values.reserve(record->data.size());
+  // Keys are nearly always stored in the spelling asked for: that compare comes first.
   for (const auto& v : record->data)
-    if (EqualsIgnoreCase(v.key, key)) values.push_back(&v);
+    if (v.key == key || EqualsIgnoreCase(v.key, key)) values.push_back(&v);
   *pnEnumValues = 0;
   // A key without values does not exist.
   if (values.empty()) {
