@@ -1,5 +1,8 @@
 #include "description/paper_queries.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <cstring>
 #include <utility>
 
@@ -95,14 +98,20 @@ int DescGetPaperGeometry(DriverContext* ctx, DescPaperArea* area, DescPaperExten
                 return g;
         return nullptr;
     };
+    // The far edges of an area whose numbers (from a description or a .BCS file) pass
+    // the 32-bit range stop at its bounds.
+    auto edge = [](std::int32_t start, std::int32_t length) {
+        const std::int64_t end = std::int64_t{start} + length;
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(end, INT32_MIN, INT32_MAX));
+    };
     if (const PageGeometry* g = find(true)) {
-        if (area) *area = {g->areaX, g->areaY, g->areaX + g->areaW, g->areaY + g->areaH};
+        if (area) *area = {g->areaX, g->areaY, edge(g->areaX, g->areaW), edge(g->areaY, g->areaH)};
         if (extent) *extent = {g->paperW, g->paperL};
         return 1;
     }
     // Kept only for the other orientation: the same record, turned.
     if (const PageGeometry* g = find(false)) {
-        if (area) *area = {g->areaY, g->areaX, g->areaY + g->areaH, g->areaX + g->areaW};
+        if (area) *area = {g->areaY, g->areaX, edge(g->areaY, g->areaH), edge(g->areaX, g->areaW)};
         if (extent) *extent = {g->paperL, g->paperW};
         return 1;
     }

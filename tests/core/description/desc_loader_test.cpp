@@ -381,6 +381,30 @@ TEST_F(DescLoaderTest, TheSamplesPaperGeometryFollowsTheDestinationResolution) {
     }
 }
 
+// Area numbers whose sums pass the 32-bit range (a description or a .BCS file can hold
+// any) give edges held at the range's bounds, in both orientations.
+TEST_F(DescLoaderTest, PaperAreasBeyondTheRangeStopAtItsBounds) {
+    std::string text = SampleText();
+    const std::string line = "IDS_RESO_600DPI DMORIENT_PORTRAIT \"118 118 4725 6780 4961 7016\"";
+    const std::size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, line.size(), "IDS_RESO_600DPI DMORIENT_PORTRAIT \"2000000000 -2000000000 2000000000 -2000000000 4961 7016\"");
+    WriteWindowsFile(DataPath(), text);
+    DescFreeCache();
+    ContextPtr ctx(CtxCreate(printer_, printer_, nullptr, 0x0, CTX_KIND_GENERAL, 0, nullptr));
+    ASSERT_NE(ctx, nullptr);
+    ItmSetRawValue(ctx.get(), ITM_zdmDstResolutionW, 600);
+    for (std::uint64_t orientation : {1, 2}) {  // portrait, then landscape (the turned record)
+        ItmSetRawValue(ctx.get(), ITM_dmOrientation, orientation);
+        DescPaperArea area{};
+        ASSERT_EQ(DescGetPaperGeometry(ctx.get(), &area, nullptr, 41), 1) << orientation;
+        const std::int32_t right = orientation == 1 ? INT32_MAX : INT32_MIN;
+        const std::int32_t bottom = orientation == 1 ? INT32_MIN : INT32_MAX;
+        EXPECT_EQ(area.right, right) << orientation;
+        EXPECT_EQ(area.bottom, bottom) << orientation;
+    }
+}
+
 TEST(DescCache, WholePathsIgnoringCaseAreTheKeys) {
     DescFreeCache();
     auto image = [] { return DescImagePtr(static_cast<CompiledDescription*>(SysAllocZeroed(kDescHeaderSize))); };
