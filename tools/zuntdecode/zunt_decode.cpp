@@ -25,7 +25,7 @@ std::string Number(std::uint64_t v) { return std::to_string(v); }
 // as <xx>.
 void AppendByte(std::string& line, std::uint8_t b) {
   if (b == 0x1B) line += "<ESC>";
-  else if (b < 0x20 || b > 0x7E) line += "<" + Hex2(b) + ">";
+  else if (b < 0x20 || b > 0x7E) line.append(1, '<').append(Hex2(b)).append(1, '>');
   else line += static_cast<char>(b);
 }
 

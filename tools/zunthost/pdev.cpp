@@ -65,7 +65,9 @@ const char* FormatName(ULONG format) {
 
 std::string FontText(const LOGFONTW& f) {
   if (f.lfHeight == 0 && f.lfFaceName[0] == 0) return "none";
-  return "\"" + Narrow(f.lfFaceName) + "\" height " + std::to_string(f.lfHeight) + ", width " +
+  std::string text(1, '"');
+  text += Narrow(f.lfFaceName);
+  return text + "\" height " + std::to_string(f.lfHeight) + ", width " +
          std::to_string(f.lfWidth) + ", weight " + std::to_string(f.lfWeight) + ", charset " +
          std::to_string(f.lfCharSet) + ", pitch and family " + Hex(f.lfPitchAndFamily);
 }

@@ -43,7 +43,10 @@ std::string ValueText(DWORD type, const std::vector<BYTE>& data) {
     std::u16string text(data.size() / 2, u'\0');
     std::memcpy(text.data(), data.data(), text.size() * 2);
     while (!text.empty() && text.back() == u'\0') text.pop_back();
-    return "\"" + Narrow(text.c_str()) + "\"";
+    std::string quoted(1, '"');
+    quoted += Narrow(text.c_str());
+    quoted += '"';
+    return quoted;
   }
   if (type == REG_DWORD && data.size() == 4) {
     DWORD v;

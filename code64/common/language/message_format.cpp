@@ -77,7 +77,7 @@ std::u16string FormatNumber(std::int32_t value, const Conversion& c) {
     if (c.type == u'c') return Pad(std::u16string(1, static_cast<char16_t>(static_cast<std::uint16_t>(value))), c);
     std::string spec = "%" + c.flags;
     if (c.width >= 0) spec += std::to_string(c.width);
-    if (c.precision >= 0) spec += "." + std::to_string(c.precision);
+    if (c.precision >= 0) spec.append(1, '.').append(std::to_string(c.precision));
     spec += static_cast<char>(c.type);
     char text[2 * kMaxWidth + 32];
     std::snprintf(text, sizeof text, spec.c_str(), value);

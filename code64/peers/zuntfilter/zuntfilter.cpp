@@ -96,7 +96,10 @@ BOOL WINAPI Close(HANDLE job) {
   ++g_state.close;
   FilterJob* j = JobOf(job);
   std::string files;
-  for (char** f = j->files; f && *f; ++f) files += (files.empty() ? "" : "|") + std::string(*f);
+  for (char** f = j->files; f && *f; ++f) {
+    if (!files.empty()) files += '|';
+    files += *f;
+  }
   std::snprintf(g_state.filesAtClose, sizeof g_state.filesAtClose, "%s", files.c_str());
   CallSpool(j, "DrvSplClose");
   if (j->spool) FreeLibrary(j->spool);

@@ -32,6 +32,14 @@ std::u16string NormaliseName(std::u16string_view name) {
   return AnsiToWide(WideToAnsi(TrimBlanks(name)));
 }
 
+// "[name]" as the file holds it, the name without its surrounding blanks.
+std::string SectionHeader(std::u16string_view section) {
+  std::string header(1, '[');
+  header += WideToAnsi(TrimBlanks(section));
+  header += ']';
+  return header;
+}
+
 ProfileText::Line ProfileText::MakeLine(std::string raw, std::string end) {
   Line line;
   line.raw = std::move(raw);
@@ -179,7 +187,7 @@ bool ProfileText::SetValue(std::u16string_view section, std::u16string_view key,
     return true;
   }
   TerminateLastLine();
-  lines_.push_back(MakeLine("[" + WideToAnsi(TrimBlanks(section)) + "]", "\r\n"));
+  lines_.push_back(MakeLine(SectionHeader(section), "\r\n"));
   lines_.push_back(MakeLine(ansiKey + "=" + ansiValue, "\r\n"));
   return true;
 }
@@ -218,7 +226,7 @@ bool ProfileText::ReplaceSection(std::u16string_view section, const std::vector<
   size_t header = FindSection(NormaliseName(section));
   if (header == std::u16string::npos) {
     TerminateLastLine();
-    lines_.push_back(MakeLine("[" + WideToAnsi(TrimBlanks(section)) + "]", "\r\n"));
+    lines_.push_back(MakeLine(SectionHeader(section), "\r\n"));
     lines_.insert(lines_.end(), replacement.begin(), replacement.end());
     return true;
   }
