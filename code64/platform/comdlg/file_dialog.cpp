@@ -1,5 +1,6 @@
 // The classic open and save dialogs over the machine's files.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -250,7 +251,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 // The built-in template: the name, the files, the folders, the types, OK and Cancel.
 std::vector<BYTE> BuiltInTemplate() {
   std::vector<BYTE> out;
-  auto put = [&](const void* p, size_t n) { out.insert(out.end(), static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n); };
+  auto put = [&](const void* p, size_t n) {
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
+  };
   auto word = [&](WORD v) { put(&v, 2); };
   auto text = [&](const std::u16string& s) {
     for (char16_t c : s) word(c);

@@ -1,6 +1,7 @@
 // MessageBoxW: a modal dialog with the text (static 0xFFFF), the icon (static 20) and the
 // buttons of its type; recorded with its answer, and answered through the modal hook.
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -78,7 +79,11 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
 // The box's template: caption, the text and icon statics, the buttons in a row.
 std::vector<BYTE> Template(const std::u16string& caption, const std::u16string& text, const Box& b) {
   std::vector<BYTE> out;
-  auto put = [&](const void* p, size_t n) { out.insert(out.end(), static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n); };
+  auto put = [&](const void* p, size_t n) {
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
+  };
   auto word = [&](WORD v) { put(&v, 2); };
   auto string = [&](const std::u16string& s) {
     for (char16_t c : s) word(c);

@@ -88,6 +88,7 @@ void BuildBatches(PathObject& p) {
         size_t take = std::min(room, r.points.size() - i);
         Batch b;
         b.flags = (startPending ? PD_BEGINSUBPATH | PD_RESETSTYLE : 0) | (r.bezier ? PD_BEZIERS : 0);
+        b.points.reserve(take + (startPending ? 1 : 0));
         if (startPending) b.points.push_back(f.start);
         b.points.insert(b.points.end(), r.points.begin() + static_cast<ptrdiff_t>(i),
                         r.points.begin() + static_cast<ptrdiff_t>(i + take));
