@@ -25,6 +25,12 @@ namespace {
 
 constexpr char kPrinter[] = "ZUNT Sample";
 
+// An export as its own type, through the generic function type, which converts to any other.
+template <typename Fn>
+Fn Entry(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 struct Api {
     PFN_ZUNTDrvCheckAPIVer check;
     PFN_ZUNTDrvInit init;
@@ -43,12 +49,12 @@ const Api& Library() {
         ClosePrinter(printer);
         HMODULE module = LoadLibraryW(u"zuntexc.dll");
         if (!module) std::abort();
-        Api a{reinterpret_cast<PFN_ZUNTDrvCheckAPIVer>(GetProcAddress(module, "ZUNTDrvCheckAPIVer")),
-              reinterpret_cast<PFN_ZUNTDrvInit>(GetProcAddress(module, "ZUNTDrvInit")),
-              reinterpret_cast<PFN_ZUNTDrvEnable>(GetProcAddress(module, "ZUNTDrvEnable")),
-              reinterpret_cast<PFN_ZUNTDrvDisable>(GetProcAddress(module, "ZUNTDrvDisable")),
-              reinterpret_cast<PFN_ZUNTDrvGetCaps>(GetProcAddress(module, "ZUNTDrvGetCaps")),
-              reinterpret_cast<PFN_ZUNTDrvSetStatus>(GetProcAddress(module, "ZUNTDrvSetStatus"))};
+        Api a{Entry<PFN_ZUNTDrvCheckAPIVer>(module, "ZUNTDrvCheckAPIVer"),
+              Entry<PFN_ZUNTDrvInit>(module, "ZUNTDrvInit"),
+              Entry<PFN_ZUNTDrvEnable>(module, "ZUNTDrvEnable"),
+              Entry<PFN_ZUNTDrvDisable>(module, "ZUNTDrvDisable"),
+              Entry<PFN_ZUNTDrvGetCaps>(module, "ZUNTDrvGetCaps"),
+              Entry<PFN_ZUNTDrvSetStatus>(module, "ZUNTDrvSetStatus")};
         a.check(kPrinter);
         const ZuntDrvInitRecord record{0, kZuntDrvApiVersionMax};
         a.init(1, &record);
