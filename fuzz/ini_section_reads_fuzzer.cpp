@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz_machine.h"
+#include "profile_lists.h"
 #include "storage/ini_access.h"
 #include "support/sample_printer.h"
 #include "windows.h"
@@ -22,17 +23,6 @@ namespace {
 constexpr WCHAR kPath[] = u"C:\\FuzzData\\sections.ini";
 constexpr DWORD kLarge = 65536;
 constexpr DWORD kSizes[] = {64, 2, 1};
-constexpr std::size_t kMaxNames = 16;  // the first names reach every path; each more costs a lookup per name
-
-std::vector<std::u16string> Split(const WCHAR* list, DWORD length) {
-    std::vector<std::u16string> names;
-    for (DWORD at = 0; at < length && list[at] && names.size() < kMaxNames;) {
-        std::u16string name(list + at);
-        at += static_cast<DWORD>(name.size()) + 1;
-        names.push_back(std::move(name));
-    }
-    return names;
-}
 
 }  // namespace
 
@@ -49,12 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // such input is not text, and is only read here, not compared.
     const bool comparable = text.find('\0') == std::string_view::npos;
     std::vector<WCHAR> buffer(kLarge);
-    std::vector<std::u16string> sections = Split(buffer.data(), GetPrivateProfileSectionNamesW(buffer.data(), kLarge, kPath));
+    std::vector<std::u16string> sections =
+        fuzz::SplitProfileList(buffer.data(), GetPrivateProfileSectionNamesW(buffer.data(), kLarge, kPath));
     sections.push_back(u"Not In The File");
     IniSectionReads reads(kPath);
     for (const std::u16string& section : sections) {
-        std::vector<std::u16string> keys =
-            Split(buffer.data(), GetPrivateProfileStringW(section.c_str(), nullptr, u"", buffer.data(), kLarge, kPath));
+        std::vector<std::u16string> keys = fuzz::SplitProfileList(
+            buffer.data(), GetPrivateProfileStringW(section.c_str(), nullptr, u"", buffer.data(), kLarge, kPath));
         keys.insert(keys.end(), {u"missing", u"PrnMethod", u"ACT_SECUREPRINT"});
         for (const std::u16string& key : keys)
             for (DWORD size : kSizes) {

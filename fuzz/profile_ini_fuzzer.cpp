@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_machine.h"
+#include "profile_lists.h"
 #include "support/sample_printer.h"
 #include "windows.h"
 
@@ -21,25 +22,13 @@ constexpr DWORD kLarge = 65536;
 // Lists cut to the smallest buffer that holds their two terminating zeros, and just past
 // it, where a whole first name leaves no room for the next.
 constexpr DWORD kListCuts[] = {2, 3, 4, 7};
-constexpr std::size_t kMaxNames = 16;  // the first names reach every path; each more costs a lookup per name
-
-// The strings of a double-NUL-terminated list, as the profile calls give them.
-std::vector<std::u16string> Split(const WCHAR* list, DWORD length) {
-    std::vector<std::u16string> names;
-    for (DWORD at = 0; at < length && list[at] && names.size() < kMaxNames;) {
-        std::u16string name(list + at);
-        at += static_cast<DWORD>(name.size()) + 1;
-        names.push_back(std::move(name));
-    }
-    return names;
-}
 
 void ReadSection(const std::u16string& section, std::vector<WCHAR>& buffer) {
     const WCHAR* name = section.c_str();
     GetPrivateProfileSectionW(name, buffer.data(), kLarge, kPath);
     for (DWORD cut : kListCuts) GetPrivateProfileSectionW(name, buffer.data(), cut, kPath);
     const DWORD keysLength = GetPrivateProfileStringW(name, nullptr, u"", buffer.data(), kLarge, kPath);
-    const std::vector<std::u16string> keys = Split(buffer.data(), keysLength);
+    const std::vector<std::u16string> keys = fuzz::SplitProfileList(buffer.data(), keysLength);
     for (DWORD cut : kListCuts) GetPrivateProfileStringW(name, nullptr, u"", buffer.data(), cut, kPath);
     for (const std::u16string& key : keys) {
         WCHAR small[2];
@@ -63,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<WCHAR> buffer(kLarge);
     const DWORD namesLength = GetPrivateProfileSectionNamesW(buffer.data(), kLarge, kPath);
     for (DWORD cut : kListCuts) GetPrivateProfileSectionNamesW(buffer.data(), cut, kPath);
-    for (const std::u16string& section : Split(buffer.data(), namesLength)) ReadSection(section, buffer);
+    for (const std::u16string& section : fuzz::SplitProfileList(buffer.data(), namesLength)) ReadSection(section, buffer);
 
     // A write keeps the other lines and is found again by the same names.
     if (!WritePrivateProfileStringW(u"Fuzz Section", u"FuzzKey", u"written", kPath)) std::abort();
