@@ -17,6 +17,17 @@ WINAPI_EXPORT BOOL ZuntMachineCreate(const char* hostDir);
 // using the machine.
 WINAPI_EXPORT BOOL ZuntMachineSetSetting(const char* key, const char* value);
 WINAPI_EXPORT DWORD ZuntMachineGetSetting(const char* key, char* buffer, DWORD size);
+// The machine's change stamp, for caches of results derived from what the machine holds.
+// Two equal stamps taken in one process mean that nothing the process can read of the
+// machine through the stand-in changed in between: the spooler's records, the registry,
+// the machine settings, files' times, and every file and folder under the drives that the
+// process has looked at. FALSE when the stand-in cannot vouch for that (no machine, or a
+// change could go unseen): then nothing derived may be kept or reused.
+struct ZUNT_CHANGE_STAMP {
+  ULONGLONG values[8];
+  bool operator==(const ZUNT_CHANGE_STAMP&) const = default;
+};
+WINAPI_EXPORT BOOL ZuntMachineChangeStamp(ZUNT_CHANGE_STAMP* stamp);
 
 namespace zunt::win {
 
