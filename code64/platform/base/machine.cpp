@@ -11,6 +11,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "host/change_watch.h"
 #include "host/environment_entry.h"
 #include "host/generations.h"
 #include "host/host_file.h"
@@ -237,6 +238,7 @@ DWORD ExactHostPath(std::u16string_view windowsPath, std::string& host) {
     const std::u16string_view rest = windowsPath.substr(3);
     if (std::all_of(rest.begin(), rest.end(), [](char16_t c) { return c < 0x80; })) {
       for (char16_t c : rest) host += c == u'\\' ? '/' : static_cast<char>(c);
+      WatchHostPath(host);
       return ERROR_SUCCESS;
     }
     std::string exact;
@@ -244,6 +246,7 @@ DWORD ExactHostPath(std::u16string_view windowsPath, std::string& host) {
     for (char& c : exact)
       if (c == '\\') c = '/';
     host += exact;
+    WatchHostPath(host);
     return ERROR_SUCCESS;
   }
   std::string root = MachineRoot();
@@ -257,6 +260,7 @@ DWORD ExactHostPath(std::u16string_view windowsPath, std::string& host) {
   for (char& c : exact)
     if (c == '\\') c = '/';
   host = root + "/drives/" + static_cast<char>(norm[0] - u'A' + 'a') + "/" + exact;
+  WatchHostPath(host);
   return ERROR_SUCCESS;
 }
 
@@ -290,6 +294,7 @@ DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out) {
       for (char& c : exact)
         if (c == '\\') c = '/';
       std::string candidate = host + "/" + exact;
+      WatchHostPath(candidate);
       if (HostPathInfo found; StatHostPath(candidate, found, false)) {
         out.host = std::move(candidate);
         out.windows = std::move(norm);
@@ -310,7 +315,10 @@ DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out) {
     }
   }
 
-  if (!driveSeen && !IsHostFolder(host)) return ERROR_PATH_NOT_FOUND;
+  if (!driveSeen) {
+    WatchHostPath(host, true);
+    if (!IsHostFolder(host)) return ERROR_PATH_NOT_FOUND;
+  }
 
   bool exists = true;
   while (pos < norm.size()) {
@@ -322,6 +330,8 @@ DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out) {
     if (!Utf16ToUtf8(part, name)) return ERROR_INVALID_NAME;
     std::u16string actual(part);
     if (exists) {
+      // Watched before it is looked in: the folder may be one reached in another case.
+      WatchHostPath(host, true);
       std::string candidate = host + "/" + name;
       if (!HostPathExists(candidate, false)) {
         exists = false;

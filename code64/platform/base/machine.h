@@ -73,8 +73,9 @@ DWORD MapWindowsPath(std::u16string_view windowsPath, MappedPath& out);
 DWORD MapWindowsPath(const WCHAR* windowsPath, MappedPath& out);
 
 // The host path a Windows path names when each of its components exists in the case
-// given, as MapWindowsPath finds it then; without touching the disk. A drive's root gives
-// ERROR_PATH_NOT_FOUND.
+// given, as MapWindowsPath finds it then; without looking at the path itself. A drive's
+// root gives ERROR_PATH_NOT_FOUND. Both put the process's change watch on the folders of
+// the path they give (host/change_watch.h) before the caller or they look at it.
 DWORD ExactHostPath(std::u16string_view windowsPath, std::string& host);
 
 // Normalises a Windows path without touching the disk (GetFullPathNameW's rules).

@@ -13,6 +13,7 @@
 #include "files/file_paths.h"
 #include "files/files.h"
 #include "files/wildcards.h"
+#include "host/change_watch.h"
 #include "host/host_paths.h"
 #include "security/security_internal.h"
 
@@ -67,6 +68,8 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
   }
   MappedPath dir;
   DWORD err = MapWindowsPath(folder, dir);
+  // The folder's own entries are listed: it is watched itself, not only its parent.
+  if (err == ERROR_SUCCESS) WatchHostPath(dir.host, true);
   if (err == ERROR_SUCCESS && (!dir.exists || !IsHostFolder(dir.host))) err = ERROR_PATH_NOT_FOUND;
   if (err == ERROR_SUCCESS) err = CheckFileAccess(dir.host, FILE_LIST_DIRECTORY);
   if (err != ERROR_SUCCESS) {
