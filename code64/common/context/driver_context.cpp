@@ -9,6 +9,7 @@
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
+#include "defaults/kept_default_record.h"
 #include "defaults/record_defaults.h"
 #include "description/desc_loader.h"
 #include "install/install_services.h"
@@ -172,6 +173,9 @@ bool CtxGetContextInitFlag() { return g_contextInitFlag.load(std::memory_order_a
 
 DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std::uint16_t flags, std::uint32_t kind,
                          std::int32_t matchValue, PRINTER_INFO_2W* info) {
+    // Before the first read of the machine: a kept default record is laid only while
+    // nothing has changed since.
+    const DmMachineStamp stamp = DmTakeMachineStamp();
     if (CtxGetContextInitFlag()) kind |= CTX_KIND_MACHINE_SETTINGS;
     SysMemoryPtr<PRINTER_INFO_2W> fetched;
     if (!info) {
@@ -200,7 +204,7 @@ DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std
         if (!ctx->description) return nullptr;
         RuleAllocStack(ctx);
         if (!ctx->work->conditionStack) return nullptr;
-        ctx->devmode = DmBuildDefaultDevmode(ctx, mode);
+        ctx->devmode = DmBuildKeptDefaultDevmode(ctx, mode, stamp);
         if (!ctx->devmode) return nullptr;
         if (mode == 0 || (flags & CTX_OPEN_LOAD_STORED_ITEMS)) PrnLoadStartupItems(ctx);
         if (mode == 0 && IsInterfaceLibrary()) ApplyBatchInstall(ctx);

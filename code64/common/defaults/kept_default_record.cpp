@@ -1,0 +1,432 @@
+#include "defaults/kept_default_record.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "context/context.h"
+#include "context/feature_modules.h"
+#include "core/library_kind.h"
+#include "core/sys_memory.h"
+#include "defaults/record_defaults.h"
+#include "description/description_cache.h"
+#include "items/devmode_copies.h"
+#include "items/item_table.h"
+#include "language/resource_strings.h"
+#include "rules/evaluator.h"
+#include "storage/system_info.h"
+#include "windows.h"
+
+// What the build reads, and how each is accounted for. Every step was read for it
+// (DmBuildDefaultDevmode and all it calls: the stored device mode's adoption, the option
+// defaults and their kept pass, the private header, the help-file languages, the UI
+// font name, the charset languages, the driver id, the work-section defaults, the public
+// fields, the check pass, the derived items and their module event, the common block's
+// header, the environment flags).
+//   From the machine (the spooler's printer, driver and data records, the registry keys
+//   of the companions, the machine settings behind the version, the user and the
+//   administrator setting, the model INI, the driver folder searched for the terminal
+//   services helper, the resource libraries' files): the machine's change stamp, taken
+//   before the open's first read and again when the build is done; an outcome is kept
+//   only when both are valid and equal, and laid only while the stamp now is still that.
+//   From the process and the thread, all in the key:
+//   - the description image and the cache's epoch (an address can come back after the
+//     cache was freed), the library kind, the creation mode;
+//   - the printer handle and the description printer's handle: a handle's value is never
+//     given twice in a process, so it names one printer and one grant of access;
+//   - the work area as creation left it, compared whole but for the blocks the context
+//     owns: the language code, driver and printer names, mode, flags, kind (the
+//     context-init flag is folded into it), the administrator-check bit, the printer's
+//     attributes and connection state taken from the caller's printer record;
+//   - the ANSI code page, the machine root, the process's answer to the OS version test;
+//   - the thread's token: a thread that impersonates is never served from or kept (the
+//     administrator check itself impersonates the process's own identity, which the
+//     machine settings decide).
+//   What creation made before the build is the same for every context of one library:
+//   the item table is the prototype's copy, the model constants the library's, the
+//   page table empty, the snapshots and the two reference records zero, the module
+//   holder the module table's copy, the list table empty; each is checked when an
+//   outcome is kept, and a build that changed any of the owned blocks or the context's
+//   own fields is not kept. No clock is read. The core's globals the steps read are the
+//   library kind, the context-init flag (through the kind), the description cache and
+//   the kept option-default pass (which gives the bytes the pass would), the per-process
+//   version answer (in the key) and the warning handler: a build that raised a warning
+//   is not kept, since a replay would not raise it.
+//   What is not replayed: the resource libraries the build may have loaded and the judges'
+//   descriptor cache. Both are loaded on first use, so a context without them answers the
+//   same.
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Range {
+    std::size_t at;
+    std::size_t size;
+    std::size_t end() const { return at + size; }
+};
+
+#define ZUNT_WORK_FIELD(name) Range{offsetof(ContextWorkArea, name), sizeof(ContextWorkArea::name)}
+
+// The work area's pointers to blocks this context owns: each context has its own, so
+// they are left out of the comparison; a build that changes one is not kept.
+constexpr Range kOwnedBlocks[] = {
+    ZUNT_WORK_FIELD(snapshots),     ZUNT_WORK_FIELD(conditionStack), ZUNT_WORK_FIELD(modules),
+    ZUNT_WORK_FIELD(shadowDevmode), ZUNT_WORK_FIELD(defaultDevmode), ZUNT_WORK_FIELD(lists),
+};
+// Descriptor addresses the judges keep: filled on first use, not replayed.
+constexpr Range kLazyCache = ZUNT_WORK_FIELD(judgeItemCache);
+// Every other pointer of the work area: compared as bytes (null before a build); a build
+// that sets one is not kept.
+constexpr Range kOtherPointers[] = {
+    ZUNT_WORK_FIELD(sheetService), ZUNT_WORK_FIELD(requestInput),   ZUNT_WORK_FIELD(requestOutput),
+    ZUNT_WORK_FIELD(pagePointers), ZUNT_WORK_FIELD(savedFontTable), ZUNT_WORK_FIELD(uiFonts),
+    ZUNT_WORK_FIELD(pageWord),     ZUNT_WORK_FIELD(presetCache),    ZUNT_WORK_FIELD(moduleScratch),
+    ZUNT_WORK_FIELD(moduleBuffer), ZUNT_WORK_FIELD(plugState),
+};
+#undef ZUNT_WORK_FIELD
+
+bool Overlaps(std::size_t at, std::size_t end, const Range& r) { return at < r.end() && r.at < end; }
+
+// The parts of the work area compared before a build (all but the owned blocks), in order.
+const std::vector<Range>& ComparedSpans() {
+    static const std::vector<Range> spans = [] {
+        std::vector<Range> owned(std::begin(kOwnedBlocks), std::end(kOwnedBlocks));
+        std::sort(owned.begin(), owned.end(), [](const Range& a, const Range& b) { return a.at < b.at; });
+        std::vector<Range> out;
+        std::size_t at = 0;
+        for (const Range& r : owned) {
+            if (r.at > at) out.push_back({at, r.at - at});
+            at = r.end();
+        }
+        if (at < sizeof(ContextWorkArea)) out.push_back({at, sizeof(ContextWorkArea) - at});
+        return out;
+    }();
+    return spans;
+}
+
+const std::uint8_t* BytesOf(const void* p) { return static_cast<const std::uint8_t*>(p); }
+
+struct Patch {
+    std::uint32_t at;
+    Bytes bytes;
+};
+
+struct RowPatch {
+    std::uint32_t row;
+    ItemDescriptor value;  // `side` is the context's own and is not laid
+};
+
+struct KeptKey {
+    std::uint16_t mode = 0;
+    const CompiledDescription* description = nullptr;
+    std::uint64_t epoch = 0;
+    zunt::LibraryKind library = zunt::LibraryKind::Interface;
+    HANDLE printer = nullptr;
+    HANDLE descriptionPrinter = nullptr;
+    UINT codePage = 0;
+    bool nt5 = false;
+    std::string machineRoot;
+    ZUNT_CHANGE_STAMP stamp{};
+    bool operator==(const KeptKey&) const = default;
+};
+
+struct KeptRecord {
+    KeptKey key;
+    Bytes workBefore;  // the whole area; the owned blocks are not compared
+    Bytes record;
+    std::vector<RowPatch> rows;
+    std::vector<Patch> work;
+    Bytes conditionStack;  // empty when the build left it as it was
+    DWORD lastError = 0;
+};
+
+constexpr std::size_t kKeptRecords = 8;
+
+struct Store {
+    std::mutex lock;
+    std::vector<std::shared_ptr<const KeptRecord>> records;  // most recently made last
+};
+
+Store& Kept() {
+    static Store store;
+    return store;
+}
+
+std::atomic<DmStampSource> g_stampSource{nullptr};
+std::atomic<std::uint64_t> g_replays{0};
+
+bool ReadStamp(ZUNT_CHANGE_STAMP& stamp) {
+    const DmStampSource source = g_stampSource.load(std::memory_order_acquire);
+    return (source ? source : ZuntMachineChangeStamp)(&stamp) != FALSE;
+}
+
+// Whether the thread impersonates; the thread's last error is left as it was.
+bool ThreadImpersonates() {
+    const DWORD error = GetLastError();
+    HANDLE token = nullptr;
+    const bool impersonates = OpenThreadToken(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)), TOKEN_QUERY,
+                                              TRUE, &token) != FALSE;
+    if (token) CloseHandle(token);
+    SetLastError(error);
+    return impersonates;
+}
+
+bool MakeKey(const DriverContext* ctx, std::uint16_t mode, const DmMachineStamp& before, KeptKey& key) {
+    if (!before.valid || !ctx->description || !ctx->work || !ctx->items || !ctx->model) return false;
+    if (ctx->resourceLibrary || ctx->neutralResourceLibrary || ThreadImpersonates()) return false;
+    key.mode = mode;
+    key.description = ctx->description;
+    key.epoch = DescCacheEpoch();
+    key.library = zunt::CoreLibraryKind();
+    key.printer = ctx->hPrinter;
+    key.descriptionPrinter = ctx->hDescriptionPrinter;
+    key.codePage = GetACP();
+    key.nt5 = SysIsNt5OrLater();
+    const char* root = std::getenv("ZUNT_MACHINE");
+    try {
+        key.machineRoot = root ? root : "";
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    key.stamp = before.stamp;
+    return true;
+}
+
+bool SameWorkArea(const Bytes& kept, const ContextWorkArea* work) {
+    if (kept.size() != sizeof(ContextWorkArea)) return false;
+    for (const Range& span : ComparedSpans())
+        if (std::memcmp(kept.data() + span.at, BytesOf(work) + span.at, span.size) != 0) return false;
+    return true;
+}
+
+std::shared_ptr<const KeptRecord> Find(const KeptKey& key, const ContextWorkArea* work) {
+    Store& store = Kept();
+    std::lock_guard hold(store.lock);
+    for (auto it = store.records.rbegin(); it != store.records.rend(); ++it)
+        if ((*it)->key == key && SameWorkArea((*it)->workBefore, work)) return *it;
+    return nullptr;
+}
+
+void Keep(std::shared_ptr<const KeptRecord> record) {
+    Store& store = Kept();
+    std::lock_guard hold(store.lock);
+    // Outcomes of images the cache has freed since, or of an older machine, never match again.
+    std::erase_if(store.records, [&](const auto& r) {
+        return r->key.epoch != record->key.epoch || r->key.stamp != record->key.stamp;
+    });
+    if (store.records.size() >= kKeptRecords) store.records.erase(store.records.begin());
+    store.records.push_back(std::move(record));
+}
+
+DevmodeRecord* Replay(DriverContext* ctx, const KeptRecord& kept) {
+    SysMemoryPtr<DevmodeRecord> record = SysAllocRecord<DevmodeRecord>();
+    if (!record) return nullptr;
+    std::memcpy(record.get(), kept.record.data(), sizeof(DevmodeRecord));
+    ItemDescriptor* rows = ctx->items->rows;
+    for (const RowPatch& patch : kept.rows) {
+        ItemSideBlock* side = rows[patch.row].side;
+        rows[patch.row] = patch.value;
+        rows[patch.row].side = side;
+    }
+    auto* work = reinterpret_cast<std::uint8_t*>(ctx->work);
+    for (const Patch& patch : kept.work) std::memcpy(work + patch.at, patch.bytes.data(), patch.bytes.size());
+    if (!kept.conditionStack.empty())
+        std::memcpy(ctx->work->conditionStack, kept.conditionStack.data(), kept.conditionStack.size());
+    SetLastError(kept.lastError);
+    g_replays.fetch_add(1, std::memory_order_relaxed);
+    return record.release();
+}
+
+// The blocks a context owns, as they stand: compared before and after a build.
+struct OwnedState {
+    Bytes snapshots, shadow, defaults, lists, modules, model;
+
+    static void Take(Bytes& into, const void* block, std::size_t size) {
+        into.assign(BytesOf(block), BytesOf(block) + size);
+    }
+    explicit OwnedState(const DriverContext* ctx) {
+        const ContextWorkArea& w = *ctx->work;
+        for (const DevmodeRecord* s : w.snapshots)
+            if (s) snapshots.insert(snapshots.end(), BytesOf(s), BytesOf(s) + sizeof(DevmodeRecord));
+        if (w.shadowDevmode) Take(shadow, w.shadowDevmode, sizeof(DevmodeRecord));
+        if (w.defaultDevmode) Take(defaults, w.defaultDevmode, sizeof(DevmodeRecord));
+        if (w.lists) Take(lists, static_cast<const void*>(w.lists), sizeof(ListReferenceTable));
+        if (w.modules && w.modules->entries) {
+            for (std::int32_t i = 0; i < w.modules->count; ++i) {
+                const UcfModuleEntry& e = w.modules->entries[i];
+                modules.insert(modules.end(), BytesOf(&e.stateSize), BytesOf(&e.stateSize) + sizeof e.stateSize);
+                if (e.state && e.stateSize > 0)
+                    modules.insert(modules.end(), BytesOf(e.state), BytesOf(e.state) + e.stateSize);
+            }
+        }
+        Take(model, ctx->model, sizeof(ModelConstants));
+    }
+    bool operator==(const OwnedState&) const = default;
+};
+
+// What creation made before the build, as every context of this library gets it.
+bool CreatedAsUsual(const DriverContext* ctx, const Bytes& rowsBefore, const OwnedState& owned) {
+    if (std::memcmp(owned.model.data(), &CtxGetModelConstants(), sizeof(ModelConstants)) != 0) return false;
+    if (ctx->pages && ctx->pages->count != 0) return false;
+    for (const Bytes* zero : {&owned.snapshots, &owned.shadow, &owned.defaults})
+        for (std::uint8_t b : *zero)
+            if (b) return false;
+    ItemTable* fresh = ItmCreateTable();
+    if (!fresh) return false;
+    bool same = fresh->count == ctx->items->count;
+    const auto* before = reinterpret_cast<const ItemDescriptor*>(rowsBefore.data());
+    for (std::int64_t row = 0; same && row < fresh->count; ++row) {
+        ItemDescriptor a = fresh->rows[row], b = before[row];
+        same = std::memcmp(a.side, ctx->items->rows[row].side, sizeof(ItemSideBlock)) == 0;
+        a.side = b.side = nullptr;
+        same = same && std::memcmp(&a, &b, sizeof a) == 0;
+    }
+    ItmFreeTable(fresh);
+    return same;
+}
+
+// The work area's changes, as patches within the compared spans; false when the build
+// changed an owned block's pointer or set another pointer.
+bool DiffWorkArea(const Bytes& before, const ContextWorkArea* after, std::vector<Patch>& patches) {
+    const std::uint8_t* now = BytesOf(after);
+    for (std::size_t i = 0; i < sizeof(ContextWorkArea); ++i) {
+        if (before[i] == now[i]) continue;
+        for (const Range& r : kOwnedBlocks)
+            if (Overlaps(i, i + 1, r)) return false;
+        for (const Range& r : kOtherPointers)
+            if (Overlaps(i, i + 1, r)) return false;
+    }
+    for (const Range& span : ComparedSpans()) {
+        std::size_t i = span.at;
+        while (i < span.end()) {
+            if (Overlaps(i, i + 1, kLazyCache) || before[i] == now[i]) {
+                ++i;
+                continue;
+            }
+            // A run of changes; gaps of a few unchanged bytes are taken along.
+            std::size_t end = i + 1, quiet = 0;
+            for (std::size_t j = i + 1; j < span.end() && !Overlaps(j, j + 1, kLazyCache) && quiet < 16; ++j) {
+                if (before[j] != now[j]) {
+                    end = j + 1;
+                    quiet = 0;
+                } else {
+                    ++quiet;
+                }
+            }
+            patches.push_back({static_cast<std::uint32_t>(i), Bytes(now + i, now + end)});
+            i = end;
+        }
+    }
+    return true;
+}
+
+// Notes what the build changed, when all of it can be laid again: null otherwise.
+struct BeforeBuild {
+    DriverContext ctx;
+    Bytes rows;
+    OwnedState owned;
+    Bytes work;
+    Bytes stack;
+    std::uint32_t warnings;
+
+    explicit BeforeBuild(const DriverContext* c)
+        : ctx(*c),
+          rows(BytesOf(c->items->rows),
+               BytesOf(c->items->rows) + static_cast<std::size_t>(c->items->count) * sizeof(ItemDescriptor)),
+          owned(c),
+          work(BytesOf(c->work), BytesOf(c->work) + sizeof(ContextWorkArea)),
+          warnings(MsgGetRecordedWarning().count) {
+        if (c->work->conditionStack)
+            stack.assign(BytesOf(c->work->conditionStack),
+                         BytesOf(c->work->conditionStack) + kRuleStackCells * sizeof(std::int32_t));
+    }
+};
+
+std::shared_ptr<KeptRecord> Note(const DriverContext* ctx, const DevmodeRecord* record, BeforeBuild& before,
+                                 const ZUNT_CHANGE_STAMP& stamp) {
+    // Only a build that left the machine as it found it, with the context made as usual.
+    ZUNT_CHANGE_STAMP after{};
+    if (!ReadStamp(after) || after != stamp) return nullptr;
+    if (MsgGetRecordedWarning().count != before.warnings) return nullptr;
+    DriverContext ctxAfter = *ctx;
+    ctxAfter.resourceLibrary = before.ctx.resourceLibrary;
+    ctxAfter.neutralResourceLibrary = before.ctx.neutralResourceLibrary;
+    if (std::memcmp(&ctxAfter, &before.ctx, sizeof(DriverContext)) != 0) return nullptr;
+    if (!(OwnedState(ctx) == before.owned) || !CreatedAsUsual(ctx, before.rows, before.owned)) return nullptr;
+
+    auto kept = std::make_shared<KeptRecord>();
+    const auto* rowsNow = ctx->items->rows;
+    const auto* rowsThen = reinterpret_cast<const ItemDescriptor*>(before.rows.data());
+    for (std::int64_t row = 0; row < ctx->items->count; ++row) {
+        if (std::memcmp(&rowsNow[row], &rowsThen[row], sizeof(ItemDescriptor)) == 0) continue;
+        if (rowsNow[row].side != rowsThen[row].side) return nullptr;
+        kept->rows.push_back({static_cast<std::uint32_t>(row), rowsNow[row]});
+    }
+    if (!DiffWorkArea(before.work, ctx->work, kept->work)) return nullptr;
+    if (!before.stack.empty() && std::memcmp(before.stack.data(), ctx->work->conditionStack, before.stack.size()) != 0)
+        kept->conditionStack.assign(BytesOf(ctx->work->conditionStack),
+                                    BytesOf(ctx->work->conditionStack) + before.stack.size());
+    kept->record.assign(BytesOf(record), BytesOf(record) + sizeof(DevmodeRecord));
+    kept->workBefore = std::move(before.work);
+    return kept;
+}
+
+// Runs the build and keeps its outcome when everything it changed can be laid again.
+// Without memory for the notes the build runs alone.
+DevmodeRecord* BuildAndKeep(DriverContext* ctx, std::uint16_t mode, KeptKey& key) {
+    std::unique_ptr<BeforeBuild> before;
+    try {
+        before = std::make_unique<BeforeBuild>(ctx);
+    } catch (const std::bad_alloc&) {
+        return DmBuildDefaultDevmode(ctx, mode);
+    }
+    DevmodeRecord* record = DmBuildDefaultDevmode(ctx, mode);
+    if (!record) return nullptr;
+    const DWORD lastError = GetLastError();
+    try {
+        if (std::shared_ptr<KeptRecord> kept = Note(ctx, record, *before, key.stamp)) {
+            kept->lastError = lastError;
+            kept->key = std::move(key);
+            Keep(std::move(kept));
+        }
+    } catch (const std::bad_alloc&) {
+        // The record stands; only its outcome is not kept.
+    }
+    SetLastError(lastError);
+    return record;
+}
+
+}  // namespace
+
+DmMachineStamp DmTakeMachineStamp() {
+    DmMachineStamp stamp;
+    stamp.valid = ReadStamp(stamp.stamp);
+    return stamp;
+}
+
+DevmodeRecord* DmBuildKeptDefaultDevmode(DriverContext* ctx, std::uint16_t mode, const DmMachineStamp& before) {
+    KeptKey key;
+    if (!ctx || !MakeKey(ctx, mode, before, key)) return DmBuildDefaultDevmode(ctx, mode);
+    ZUNT_CHANGE_STAMP now{};
+    // Something changed since the open began: its earlier reads may be of another state.
+    if (!ReadStamp(now) || now != before.stamp) return DmBuildDefaultDevmode(ctx, mode);
+    if (auto kept = Find(key, ctx->work)) return Replay(ctx, *kept);
+    return BuildAndKeep(ctx, mode, key);
+}
+
+void DmForgetKeptDefaultRecords() {
+    Store& store = Kept();
+    std::lock_guard hold(store.lock);
+    store.records.clear();
+}
+
+void DmSetStampSource(DmStampSource source) { g_stampSource.store(source, std::memory_order_release); }
+
+std::uint64_t DmKeptDefaultRecordReplays() { return g_replays.load(std::memory_order_relaxed); }

@@ -1,0 +1,34 @@
+// The default record of a new context, kept per process. Building it (adopting the
+// printer's stored device mode or laying every item's default, the check pass, the
+// derived items, the environment flags) is most of a context open once the description
+// is cached, and for one printer, library and machine state it gives the same bytes each
+// time. Its outcome is kept and laid over the next context that starts out the same,
+// while the machine's change stamp vouches that nothing the build read has changed.
+#pragma once
+#include <cstdint>
+
+#include "base/machine.h"
+#include "zunt/context/driver_context.h"
+
+// The machine's change stamp as a context open takes it before it reads anything of the
+// machine; `valid` is false when the stand-in cannot vouch for the machine.
+struct DmMachineStamp {
+    ZUNT_CHANGE_STAMP stamp{};
+    bool valid = false;
+};
+DmMachineStamp DmTakeMachineStamp();
+
+// DmBuildDefaultDevmode(ctx, mode), or a kept outcome of it laid over the context: the
+// new record's bytes, the item rows the build changed, the work area's fields, the
+// thread's last error. `before` is the stamp taken before the context's first read of
+// the machine. Called by context creation right after the context's tables, work area,
+// description and condition stack were made.
+DevmodeRecord* DmBuildKeptDefaultDevmode(DriverContext* ctx, std::uint16_t mode, const DmMachineStamp& before);
+
+// Forgets the kept outcomes (tests). The stamp source replaces the machine's (tests; null
+// puts the machine's back).
+void DmForgetKeptDefaultRecords();
+using DmStampSource = BOOL (*)(ZUNT_CHANGE_STAMP*);
+void DmSetStampSource(DmStampSource source);
+// How many opens laid a kept outcome (tests).
+std::uint64_t DmKeptDefaultRecordReplays();

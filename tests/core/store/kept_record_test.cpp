@@ -1,0 +1,264 @@
+// The kept default record of a context open: a context laid from a kept outcome is the
+// context a build gives, field by field, for modes 0 and 1 and each library; and a
+// change of anything the build reads between two opens reaches the second one.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "context/context.h"
+#include "core/library_kind.h"
+#include "defaults/kept_default_record.h"
+#include "defaults/kept_option_defaults.h"
+#include "items/devmode_copies.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "rules/evaluator.h"
+#include "store_test_support.h"
+#include <sys/wait.h>
+#include <unistd.h>
+#include "windows.h"
+#include "winspool.h"
+
+namespace zunt::test {
+namespace {
+
+using zunt::LibraryKind;
+
+// A stamp that vouches and stands still, or one that never vouches.
+BOOL StillStamp(ZUNT_CHANGE_STAMP* stamp) {
+  *stamp = ZUNT_CHANGE_STAMP{{7}};
+  return TRUE;
+}
+BOOL NoStamp(ZUNT_CHANGE_STAMP* stamp) {
+  *stamp = ZUNT_CHANGE_STAMP{};
+  return FALSE;
+}
+
+// The font list pairs of the record: count item, list item, entry size.
+struct FontList {
+  std::uint16_t count, list;
+  std::size_t entry;
+};
+constexpr FontList kFontLists[] = {{10006, 10007, 68}, {10008, 10009, 68}, {10004, 10005, 128}};
+
+// A record's bytes with the list references (each context's own by design) cleared,
+// followed by the lists they name.
+std::vector<std::uint8_t> Comparable(DriverContext* ctx, bool shadow) {
+  const DevmodeRecord* record = shadow ? ctx->work->shadowDevmode : ctx->devmode;
+  auto copy = std::make_unique<DevmodeRecord>();
+  std::memcpy(copy.get(), record, sizeof(DevmodeRecord));
+  DmClearListReferences(copy.get());
+  std::vector<std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(copy.get()),
+                                  reinterpret_cast<const std::uint8_t*>(copy.get()) + sizeof(DevmodeRecord));
+  for (const FontList& pair : kFontLists) {
+    auto value = [&](std::uint16_t id) { return shadow ? ItmGetShadowValue(ctx, id) : ItmGetRawValue(ctx, id); };
+    const auto count = static_cast<std::int16_t>(value(pair.count));
+    const auto* list = static_cast<const std::uint8_t*>(CtxResolveList(ctx, static_cast<std::uint32_t>(value(pair.list))));
+    if (list && count > 0) bytes.insert(bytes.end(), list, list + count * pair.entry);
+  }
+  return bytes;
+}
+
+// The work area's bytes but for the blocks each context owns and the lazily filled
+// descriptor cache.
+std::vector<std::uint8_t> ComparableWork(const ContextWorkArea* work) {
+  ContextWorkArea copy;
+  std::memcpy(static_cast<void*>(&copy), work, sizeof copy);
+  for (auto& s : copy.snapshots) s = nullptr;
+  copy.conditionStack = nullptr;
+  copy.modules = nullptr;
+  copy.shadowDevmode = copy.defaultDevmode = nullptr;
+  copy.lists = nullptr;
+  for (auto& p : copy.judgeItemCache) p = nullptr;
+  for (auto& p : copy.presetCache) p = nullptr;
+  copy.savedFontTable = nullptr;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&copy);
+  return {bytes, bytes + sizeof copy};
+}
+
+void ExpectSameContext(DriverContext* built, DriverContext* laid, const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(Comparable(built, false), Comparable(laid, false));
+  EXPECT_EQ(Comparable(built, true), Comparable(laid, true));
+  ASSERT_EQ(built->items->count, laid->items->count);
+  for (std::int64_t row = 0; row < built->items->count; ++row) {
+    ItemDescriptor a = built->items->rows[row], b = laid->items->rows[row];
+    ASSERT_EQ(std::memcmp(a.side, b.side, sizeof(ItemSideBlock)), 0) << "row " << row;
+    a.side = b.side = nullptr;
+    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "row " << row << " flags " << a.flags << " / " << b.flags;
+  }
+  const std::vector<std::uint8_t> workA = ComparableWork(built->work), workB = ComparableWork(laid->work);
+  for (std::size_t i = 0; i < workA.size(); ++i) ASSERT_EQ(workA[i], workB[i]) << "work area byte " << i;
+  EXPECT_EQ(std::memcmp(built->model, laid->model, sizeof(ModelConstants)), 0);
+  EXPECT_EQ(std::memcmp(built->work->conditionStack, laid->work->conditionStack, kRuleStackCells * 4), 0);
+}
+
+class KeptRecordTest : public DescribedStoreTest, public ::testing::WithParamInterface<LibraryKind> {
+ protected:
+  void SetUp() override {
+    DescribedStoreTest::SetUp();
+    zunt::CoreSetLibraryKind(GetParam());
+    Forget();
+  }
+  void TearDown() override {
+    DmSetStampSource(nullptr);
+    Forget();
+    DescribedStoreTest::TearDown();
+  }
+  static void Forget() {
+    DmForgetKeptDefaultRecords();
+    ItmForgetOptionDefaults();
+  }
+};
+
+TEST_P(KeptRecordTest, ALaidContextIsTheContextABuildGives) {
+  for (std::uint16_t mode : {1, 0, 3, 1 | CTX_OPEN_LOAD_STORED_ITEMS, 1 | CTX_OPEN_NO_ADMIN_CHECK}) {
+    const std::string what = "flags " + std::to_string(mode);
+    Forget();
+    DmSetStampSource(StillStamp);
+    ContextPtr first = OpenFull(mode);
+    const std::uint64_t replays = DmKeptDefaultRecordReplays();
+    SetLastError(0xBAD);
+    ContextPtr laid = OpenFull(mode);
+    const DWORD laidError = GetLastError();
+    ASSERT_TRUE(first && laid) << what;
+    EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + 1) << what;
+    // A fresh build, with nothing kept from before.
+    Forget();
+    DmSetStampSource(NoStamp);
+    SetLastError(0xBAD);
+    ContextPtr built = OpenFull(mode);
+    EXPECT_EQ(GetLastError(), laidError) << what;
+    ASSERT_TRUE(built) << what;
+    EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + 1) << what;
+    ExpectSameContext(built.get(), laid.get(), what);
+    ExpectSameContext(first.get(), laid.get(), what + ", first");
+  }
+}
+
+// Without a stamp that vouches nothing is kept or laid.
+TEST_P(KeptRecordTest, NothingIsKeptWhileTheMachineCannotVouch) {
+  DmSetStampSource(NoStamp);
+  const std::uint64_t replays = DmKeptDefaultRecordReplays();
+  ContextPtr a = OpenFull(1), b = OpenFull(1);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(DmKeptDefaultRecordReplays(), replays);
+}
+
+// Each change of what a build reads, made between two opens, reaches the second open:
+// through the spooler, the registry, the machine settings, a file edited by hand in
+// another process, a module dropped into the driver folder, another user. The machine's
+// own stamp decides; while it vouches, an open with nothing changed is laid.
+TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
+  const bool ui = GetParam() == LibraryKind::Interface;
+  const std::string driverFolder = MachineRoot() + "/drives/c/Windows/System32/spool/drivers/x64/3/";
+  struct Case {
+    const char* what;
+    std::function<void()> before, change;
+    std::function<bool(DriverContext*)> seen;
+  };
+  const Case cases[] = {
+      {"the administrator setting", [] { ZuntMachineSetSetting("administrator", "1"); },
+       [] { ZuntMachineSetSetting("administrator", "0"); },
+       [](DriverContext* c) { return DmGetAdministratorFlag(c) == 0; }},
+      {"the user", [] { ZuntMachineSetSetting("user", "Dana"); }, [] { ZuntMachineSetSetting("user", "SYSTEM"); },
+       [](DriverContext* c) { return DmGetAdministratorFlag(c) == 1; }},
+      // Only the interface library asks for the companions.
+      {"the companions in the registry",
+       [] {
+         ZuntMachineSetSetting("user", nullptr);
+         ZuntMachineSetSetting("administrator", "1");
+       },
+       [] {
+         const std::uint32_t one = 1;
+         HKEY key = nullptr;
+         ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"Software\\TAVIK\\Toolhub\\Stackmate", &key), ERROR_SUCCESS);
+         RegSetValueExW(key, u"INSTALL_COUNT", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&one), 4);
+         RegCloseKey(key);
+       },
+       [ui](DriverContext* c) { return ui && DmGetBinderAppFlag(c) == 1; }},
+      {"a module dropped into the driver folder",
+       [&] {
+         ZuntMachineSetSetting("terminal_server", "1");
+         std::filesystem::remove(driverFolder + "zunttse.dll");
+       },
+       [&] { std::filesystem::copy_file(ZUNT_TEST_TSE_MODULE, driverFolder + "zunttse.dll"); },
+       [](DriverContext* c) { return DmGetTerminalServerFlag(c) == 1; }},
+      {"the model INI edited by hand in another process", [] {},
+       [&] {
+         const pid_t editor = fork();
+         if (editor == 0) {
+           std::ifstream in(driverFolder + "zuntmodel.ini", std::ios::binary);
+           std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+           for (std::size_t at; (at = text.find("DriverID=51")) != std::string::npos;) text.replace(at, 11, "DriverID=77");
+           std::ofstream(driverFolder + "zuntmodel.ini", std::ios::binary | std::ios::trunc) << text;
+           _exit(0);
+         }
+         int status = -1;
+         ASSERT_EQ(waitpid(editor, &status, 0), editor);
+         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+       },
+       [](DriverContext* c) { return ItmGetRawValue(c, ITM_zdmDriverID) == 77u; }},
+      // Last: the record adopted from here on carries the stored flags.
+      {"the printer's device mode through the spooler", [] {},
+       [&] {
+         ContextPtr source = OpenFull(1);
+         ASSERT_TRUE(source);
+         ItmSetRawValue(source.get(), ITM_dmOrientation, 2);
+         PRINTER_INFO_8W info{};
+         std::vector<std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(source->devmode),
+                                         reinterpret_cast<const std::uint8_t*>(source->devmode) + kDmStoredSectionSize);
+         info.pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
+         ASSERT_TRUE(SetPrinterW(Printer(), 8, reinterpret_cast<LPBYTE>(&info), 0));
+       },
+       [](DriverContext* c) { return ItmGetRawValue(c, ITM_dmOrientation) == 2u; }},
+  };
+  ZUNT_CHANGE_STAMP stamp{};
+  const bool vouches = ZuntMachineChangeStamp(&stamp) != FALSE;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!ui && std::string_view(c.what).find("companions") != std::string_view::npos) continue;
+    c.before();
+    ContextPtr first = OpenFull(1);
+    const std::uint64_t replays = DmKeptDefaultRecordReplays();
+    ContextPtr again = OpenFull(1);
+    ASSERT_TRUE(first && again);
+    EXPECT_FALSE(c.seen(first.get()));
+    EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + (vouches ? 1 : 0));
+    c.change();
+    ContextPtr second = OpenFull(1);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(c.seen(second.get()));
+  }
+}
+
+// A thread that impersonates is neither served from a kept outcome nor keeps one. (The
+// administrator check of a build ends any impersonation of its thread.)
+TEST_P(KeptRecordTest, AnImpersonatingThreadBuildsItsOwn) {
+  DmSetStampSource(StillStamp);
+  const std::uint64_t replays = DmKeptDefaultRecordReplays();
+  auto impersonated = [&] {
+    EXPECT_TRUE(ImpersonateSelf(SecurityImpersonation));
+    return OpenFull(1);
+  };
+  ContextPtr a = impersonated(), b = impersonated();
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(DmKeptDefaultRecordReplays(), replays);
+  ContextPtr c = OpenFull(1), d = OpenFull(1), e = impersonated();
+  EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, KeptRecordTest,
+                         ::testing::Values(LibraryKind::Interface, LibraryKind::Graphics, LibraryKind::Service));
+
+}  // namespace
+}  // namespace zunt::test
