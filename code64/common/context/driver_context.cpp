@@ -173,9 +173,6 @@ bool CtxGetContextInitFlag() { return g_contextInitFlag.load(std::memory_order_a
 
 DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std::uint16_t flags, std::uint32_t kind,
                          std::int32_t matchValue, PRINTER_INFO_2W* info) {
-    // Before the first read of the machine: a kept default record is laid only while
-    // nothing has changed since.
-    const DmMachineStamp stamp = DmTakeMachineStamp();
     if (CtxGetContextInitFlag()) kind |= CTX_KIND_MACHINE_SETTINGS;
     SysMemoryPtr<PRINTER_INFO_2W> fetched;
     if (!info) {
@@ -185,6 +182,9 @@ DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std
     if (kind == CTX_KIND_GRAPHICS_REQUEST) kind = CTX_KIND_GRAPHICS;
     if (DriverContext* cached = CtxLookupCache(hPrinter, flags, kind, matchValue, info)) return cached;
 
+    // Before the build's first read of the machine (what the printer record gave above
+    // only reaches the work area, which a kept default record is compared with).
+    const DmMachineStamp stamp = DmTakeMachineStamp();
     // The driver record is asked of the spooler once for the whole build.
     const PrnDriverRecordScope driverRecord(hPrinter);
     auto* ctx = static_cast<DriverContext*>(SysAllocZeroed(sizeof(DriverContext)));

@@ -414,9 +414,8 @@ DmMachineStamp DmTakeMachineStamp() {
 DevmodeRecord* DmBuildKeptDefaultDevmode(DriverContext* ctx, std::uint16_t mode, const DmMachineStamp& before) {
     KeptKey key;
     if (!ctx || !MakeKey(ctx, mode, before, key)) return DmBuildDefaultDevmode(ctx, mode);
-    ZUNT_CHANGE_STAMP now{};
-    // Something changed since the open began: its earlier reads may be of another state.
-    if (!ReadStamp(now) || now != before.stamp) return DmBuildDefaultDevmode(ctx, mode);
+    // Laid, the record is the one a build at the stamp's moment gave: what the open read
+    // since then is in the work area, compared.
     if (auto kept = Find(key, ctx->work)) return Replay(ctx, *kept);
     return BuildAndKeep(ctx, mode, key);
 }

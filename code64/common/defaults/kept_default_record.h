@@ -10,8 +10,8 @@
 #include "base/machine.h"
 #include "zunt/context/driver_context.h"
 
-// The machine's change stamp as a context open takes it before it reads anything of the
-// machine; `valid` is false when the stand-in cannot vouch for the machine.
+// The machine's change stamp as a context open takes it before the build's reads;
+// `valid` is false when the stand-in cannot vouch for the machine.
 struct DmMachineStamp {
     ZUNT_CHANGE_STAMP stamp{};
     bool valid = false;
@@ -20,8 +20,9 @@ DmMachineStamp DmTakeMachineStamp();
 
 // DmBuildDefaultDevmode(ctx, mode), or a kept outcome of it laid over the context: the
 // new record's bytes, the item rows the build changed, the work area's fields, the
-// thread's last error. `before` is the stamp taken before the context's first read of
-// the machine. Called by context creation right after the context's tables, work area,
+// thread's last error. `before` is the stamp taken before creation read anything of the
+// machine that does not end up in the work area (the printer record asked for the cache
+// lookup does). Called by context creation right after the context's tables, work area,
 // description and condition stack were made.
 DevmodeRecord* DmBuildKeptDefaultDevmode(DriverContext* ctx, std::uint16_t mode, const DmMachineStamp& before);
 

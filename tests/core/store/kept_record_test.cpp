@@ -224,14 +224,18 @@ TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
   };
   ZUNT_CHANGE_STAMP stamp{};
   const bool vouches = ZuntMachineChangeStamp(&stamp) != FALSE;
+  // The first open makes the settings folder (a change of the machine).
+  ASSERT_TRUE(OpenFull(1));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!ui && std::string_view(c.what).find("companions") != std::string_view::npos) continue;
     c.before();
+    // The first open after a change may keep its outcome; the next one is laid from it.
     ContextPtr first = OpenFull(1);
     const std::uint64_t replays = DmKeptDefaultRecordReplays();
     ContextPtr again = OpenFull(1);
     ASSERT_TRUE(first && again);
+    EXPECT_EQ(std::memcmp(first->devmode, again->devmode, sizeof(DevmodeRecord)), 0);
     EXPECT_FALSE(c.seen(first.get()));
     EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + (vouches ? 1 : 0));
     c.change();
