@@ -12,6 +12,7 @@
 #include "files/file_metadata.h"
 #include "files/file_paths.h"
 #include "files/files.h"
+#include "files/kept_security.h"
 #include "files/share_modes.h"
 #include "host/host_errors.h"
 #include "security/security_internal.h"
@@ -49,17 +50,39 @@ bool KeepsState(DWORD access, DWORD shareMode) {
 // nothing that an open still writing could change. A refusal of a file is the answer
 // (ERROR_SUCCESS with the handle otherwise); null with ERROR_SUCCESS, nothing held, when
 // the path cannot be opened so or is a folder: the full way then tells why or opens it.
+//
+// The access check comes before the share state, as on Windows, so a refused open never
+// stands in another's way. A descriptor kept from an earlier open that grants the access
+// stands in for reading it again; the stat taken once the share state stands then shows
+// whether it still holds, and when it does not, the descriptor is read and decides anew.
 HANDLE OpenExactFile(const std::string& host, DWORD access, DWORD shareMode, DWORD& error) {
   error = ERROR_SUCCESS;
   UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.Valid()) return nullptr;
-  error = CheckFileAccess(fd.Get(), access);
+  const std::shared_ptr<const KeptDescriptor> kept = FindKeptDescriptor(host);
+  const bool presumed = kept && CheckStoredFileAccess(kept->Stored(), access) == ERROR_SUCCESS;
+  std::vector<BYTE> stored;
+  bool present = false;
+  int64_t readAt = 0;
+  auto checkStored = [&] {
+    readAt = DescriptorReadTime();
+    present = ReadStoredSecurity(fd.Get(), stored);
+    return CheckStoredFileAccess(present ? &stored : nullptr, access);
+  };
+  if (!presumed) error = checkStored();
   if (error == ERROR_SUCCESS) error = TakeShareState(fd.Get(), access, shareMode);
   struct stat st {};
   if (fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
     error = ERROR_SUCCESS;
     return nullptr;  // closing the descriptor drops its share state
   }
+  const bool read = !presumed || !kept->Holds(st);
+  if (presumed && read) {
+    // The file changed since its descriptor was kept: a refusal now outranks a sharing
+    // violation, as the order of the checks gives.
+    if (DWORD refused = checkStored(); refused != ERROR_SUCCESS) error = refused;
+  }
+  if (read) KeepDescriptor(host, st, readAt, present, std::move(stored));
   if (error != ERROR_SUCCESS) return nullptr;
   auto file = std::make_shared<FileObject>();
   file->fd = std::move(fd);

@@ -62,12 +62,11 @@ DWORD EvaluateAccess(const DescriptorParts& parts, const Identity& who, DWORD de
   return allGranted ? desired : 0;
 }
 
-namespace {
-
-DWORD CheckStoredAccess(const std::vector<BYTE>& stored, DWORD desired) {
+DWORD CheckStoredFileAccess(const std::vector<BYTE>* stored, DWORD desired) {
+  if (!stored) return ERROR_SUCCESS;
   DescriptorParts parts;
   // A descriptor that cannot be read grants nothing rather than everything.
-  if (!ParseDescriptor(stored.data(), stored.size(), parts)) return ERROR_ACCESS_DENIED;
+  if (!ParseDescriptor(stored->data(), stored->size(), parts)) return ERROR_ACCESS_DENIED;
   // Without a DACL everything is granted to everyone: no need to build the identity,
   // which reads the machine's settings.
   if (!parts.daclPresent || !parts.dacl) return ERROR_SUCCESS;
@@ -76,18 +75,16 @@ DWORD CheckStoredAccess(const std::vector<BYTE>& stored, DWORD desired) {
   return all ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
-}  // namespace
-
 DWORD CheckFileAccess(const std::string& host, DWORD desired) {
   std::vector<BYTE> stored;
   if (!ReadStoredSecurity(host, stored)) return ERROR_SUCCESS;
-  return CheckStoredAccess(stored, desired);
+  return CheckStoredFileAccess(&stored, desired);
 }
 
 DWORD CheckFileAccess(int fd, DWORD desired) {
   std::vector<BYTE> stored;
   if (!ReadStoredSecurity(fd, stored)) return ERROR_SUCCESS;
-  return CheckStoredAccess(stored, desired);
+  return CheckStoredFileAccess(&stored, desired);
 }
 
 // ZUNT-DEPARTURE: a new file or folder keeps the descriptor given (or its owner alone) and

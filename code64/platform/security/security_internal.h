@@ -52,6 +52,8 @@ const GENERIC_MAPPING& FileGenericMapping();
 DWORD CheckFileAccess(const std::string& host, DWORD desired);
 // The same for a file or folder already open.
 DWORD CheckFileAccess(int fd, DWORD desired);
+// The same from a descriptor already read (null: the file has none).
+DWORD CheckStoredFileAccess(const std::vector<BYTE>* stored, DWORD desired);
 // Records the current identity as owner of a newly made file or folder, and the DACL and
 // owner of the given descriptor when one is passed (CreateDirectoryW, CreateFileW).
 void RecordNewObjectSecurity(const std::string& host, const void* descriptor);

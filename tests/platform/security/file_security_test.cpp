@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -212,6 +216,69 @@ TEST_F(FileSecurity, OrdinaryUserMayOnlyOwnThingsHimself) {
   BYTE garbage[40] = {7};
   EXPECT_FALSE(SetFileSecurityW(folder_, DACL_SECURITY_INFORMATION, garbage));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_SECURITY_DESCR));
+}
+
+// Opens for reading may go by a descriptor kept from an earlier open of a settled file:
+// every change of the descriptor, by this process or another, and every change of who
+// asks must still decide the next open, and a refusal still outranks a sharing violation.
+TEST_F(FileSecurity, EachOpenSeesTheDescriptorAndTheIdentityOfItsMoment) {
+  const WCHAR* file = u"C:\\_zunt\\settled.bin";
+  HANDLE h = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  auto openForReading = [file]() -> DWORD {
+    HANDLE handle = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(handle);
+    return ERROR_SUCCESS;
+  };
+  // Only files whose last change is 50 ms old have their descriptor kept.
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); };
+  SidPtr everyone = EveryoneSid();
+  SidPtr admins = AdministratorsSid();
+  auto denyReading = AllowDescriptor(everyone.get(), FILE_READ_DATA, ACCESS_DENIED_ACE_TYPE);
+  auto adminsOnly = AllowDescriptor(admins.get(), FILE_ALL_ACCESS);
+  SECURITY_DESCRIPTOR open{};
+  InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION);
+  SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE);
+  auto inChild = [file](PSECURITY_DESCRIPTOR sd) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(SetFileSecurityW(file, DACL_SECURITY_INFORMATION, sd) ? 0 : 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+
+  settle();
+  EXPECT_EQ(openForReading(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(openForReading(), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_TRUE(inChild(&denyReading->sd));
+  EXPECT_EQ(openForReading(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+  settle();
+  EXPECT_EQ(openForReading(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ASSERT_TRUE(SetFileSecurityW(file, DACL_SECURITY_INFORMATION, &open));
+  EXPECT_EQ(openForReading(), static_cast<DWORD>(ERROR_SUCCESS));
+
+  // A writer that shares writing stands in the way of an open that refuses it; once the
+  // descriptor denies reading, the refusal is the answer.
+  HANDLE writer = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  settle();
+  EXPECT_EQ(openForReading(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(openForReading(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  ASSERT_TRUE(inChild(&denyReading->sd));
+  EXPECT_EQ(openForReading(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseHandle(writer);
+
+  // The kept descriptor grants by who asks: an ordinary user is no administrator.
+  ASSERT_TRUE(SetFileSecurityW(file, DACL_SECURITY_INFORMATION, &adminsOnly->sd));
+  settle();
+  EXPECT_EQ(openForReading(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(openForReading(), static_cast<DWORD>(ERROR_SUCCESS));
+  BecomeOrdinaryUser();
+  EXPECT_EQ(openForReading(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 }  // namespace
