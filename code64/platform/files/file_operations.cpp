@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -12,6 +14,7 @@
 #include "files/file_paths.h"
 #include "files/files.h"
 #include "files/share_modes.h"
+#include "host/change_watch.h"
 #include "host/host_paths.h"
 #include "host/unique_fd.h"
 #include "security/security_internal.h"
@@ -221,8 +224,57 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
   return TRUE;
 }
 
+namespace zunt::win {
+namespace {
+
+// The answers for paths named in their on-disk case, each kept with the change watch's
+// mark taken before its look: while nothing changed under the watched folders, the
+// answer is given again with no system call but the watch's check. The last-access time
+// is the one of that look (reads move no watch, as the times of an open handle).
+struct KeptAttributeData {
+  WatchMark mark;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+};
+
+struct AttributeMemory {
+  std::mutex lock;
+  std::unordered_map<std::string, KeptAttributeData> byPath;
+};
+
+AttributeMemory& KeptAttributes() {
+  static auto* memory = new AttributeMemory;  // never destroyed: calls may come during exit
+  return *memory;
+}
+
+constexpr size_t kKeptAnswers = 256;
+
+bool FindKeptAttributes(const std::string& host, WIN32_FILE_ATTRIBUTE_DATA& data) {
+  AttributeMemory& memory = KeptAttributes();
+  KeptAttributeData kept;
+  {
+    std::lock_guard<std::mutex> guard(memory.lock);
+    auto it = memory.byPath.find(host);
+    if (it == memory.byPath.end()) return false;
+    kept = it->second;
+  }
+  if (!WatchUnchanged(kept.mark)) return false;
+  data = kept.data;
+  return true;
+}
+
+void KeepAttributes(const std::string& host, const WatchMark& mark, const WIN32_FILE_ATTRIBUTE_DATA& data) {
+  AttributeMemory& memory = KeptAttributes();
+  std::lock_guard<std::mutex> guard(memory.lock);
+  if (memory.byPath.size() >= kKeptAnswers) memory.byPath.clear();
+  memory.byPath[host] = KeptAttributeData{mark, data};
+}
+
+}  // namespace
+}  // namespace zunt::win
+
 BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
   if (level != GetFileExInfoStandard || !information) return Fail(ERROR_INVALID_PARAMETER);
+  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
   MappedPath path;
   // One call gives the state and the birth time of the path itself.
   struct statx sx {};
@@ -230,7 +282,14 @@ BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level,
     return statx(AT_FDCWD, path.host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0;
   };
   // A path named in its on-disk case is found by its own look; any other takes the lookup.
-  if (!fileName || ExactHostPath(WideView(fileName), path.host) != ERROR_SUCCESS || !lookup()) {
+  WatchMark mark;
+  const bool exact = fileName && ExactHostPath(WideView(fileName), path.host) == ERROR_SUCCESS;
+  if (exact) {
+    if (FindKeptAttributes(path.host, *data)) return TRUE;
+    mark = WatchHostPath(path.host);  // before the look whose answer is kept
+  }
+  if (!exact || !lookup()) {
+    mark = {};
     if (DWORD err = ResolveExisting(fileName, path); err != ERROR_SUCCESS) return Fail(err);
     if (!lookup()) return Fail(ERROR_FILE_NOT_FOUND);
   }
@@ -255,7 +314,6 @@ BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level,
                                            : FileTimeFromTimespec(lst.st_mtim));
     attributes = WindowsAttributesFrom(lst.st_mode, stored.attributes);
   }
-  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
   uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
   data->dwFileAttributes = attributes;
   data->ftCreationTime = MakeFileTime(created);
@@ -263,5 +321,8 @@ BOOL WINAPI GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level,
   data->ftLastWriteTime = MakeFileTime(FileTimeFromTimespec(st.st_mtim));
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
   data->nFileSizeLow = static_cast<DWORD>(size);
+  // Files only: a folder's own times move with its entries, which its parent's watch does
+  // not see; a link's target may lie where no watch sees it.
+  if (mark.Valid() && S_ISREG(lst.st_mode)) KeepAttributes(path.host, mark, *data);
   return TRUE;
 }

@@ -161,7 +161,15 @@ void Drain(Watch& w) {
   bool overflow = false;
   for (;;) {
     const ssize_t n = read(w.fd, buffer, sizeof buffer);
-    if (n <= 0) break;  // EAGAIN: nothing more
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;  // nothing more
+    if (n <= 0) {
+      // The descriptor no longer reads events (closed behind the stand-in's back): the
+      // watches it held are gone, and a new instance starts.
+      if (errno == EBADF) w.fd = -1;
+      overflow = true;
+      break;
+    }
     ++w.changes;
     for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "files/file_metadata.h"
 #include "files/files.h"
+#include "host/change_watch.h"
 #include "host/host_file.h"
 #include "host/host_lock.h"
 #include "host/host_paths.h"
@@ -80,6 +81,9 @@ std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
   }
   ProfileFile file;
   if (ResolveProfileName(name, file) != ERROR_SUCCESS) return MissingProfile();
+  // The mapping put the watches on the way in place; the mark is taken before the read
+  // (and, for a missing file, before the look at its nearest folder).
+  const WatchMark mark = keep ? WatchHostPath(file.host) : WatchMark{};
   std::string bytes;
   HostPathInfo state;
   DWORD err;
@@ -90,7 +94,7 @@ std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
   }
   if (err == ERROR_SUCCESS) {
     KeptProfile read{std::make_shared<const ProfileText>(bytes), true};
-    if (keep) KeepProfile(key, codePage, file.host, state, read);
+    if (keep) KeepProfile(key, codePage, file.host, state, mark, read);
     return std::make_shared<const KeptProfile>(std::move(read));
   }
   if (keep && err == ERROR_FILE_NOT_FOUND) {
@@ -109,7 +113,7 @@ std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
         again.host == file.host) {
       KeptProfile missing = *MissingProfile();
       missing.folderMissing = folder.size() < file.host.rfind('/');
-      KeepProfile(key, codePage, std::move(folder), folderState, std::move(missing));
+      KeepProfile(key, codePage, std::move(folder), folderState, mark, std::move(missing));
     }
   }
   return MissingProfile();

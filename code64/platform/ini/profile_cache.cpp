@@ -16,6 +16,7 @@ struct Entry {
   unsigned codePage = 0;
   std::string checkPath;
   HostPathInfo state;
+  WatchMark mark;
   std::shared_ptr<const KeptProfile> profile;
 };
 
@@ -36,6 +37,7 @@ std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, un
   Cache& c = State();
   std::string checkPath;
   HostPathInfo kept;
+  WatchMark mark;
   std::shared_ptr<const KeptProfile> profile;
   {
     std::lock_guard<std::mutex> guard(c.lock);
@@ -49,16 +51,25 @@ std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, un
     if (it == c.entries.end() || it->second.codePage != codePage) return nullptr;
     checkPath = it->second.checkPath;
     kept = it->second.state;
+    mark = it->second.mark;
     profile = it->second.profile;
   }
-  // The stat runs outside the lock: other threads' reads need not wait for it.
+  if (WatchUnchanged(mark)) return profile;
+  // The watch moved (or cannot vouch): the stat decides, outside the lock so that other
+  // threads' reads need not wait for it. The new mark is taken before it.
+  const WatchMark fresh = WatchHostPath(checkPath, !profile->found);
   HostPathInfo now;
   if (!StatHostPath(checkPath, now) || !SameHostState(now, kept)) return nullptr;
+  if (fresh.Valid()) {
+    std::lock_guard<std::mutex> guard(c.lock);
+    auto it = c.entries.find(key);
+    if (it != c.entries.end() && it->second.profile == profile) it->second.mark = fresh;
+  }
   return profile;
 }
 
 void KeepProfile(const std::u16string& key, unsigned codePage, std::string checkPath, const HostPathInfo& state,
-                 KeptProfile profile) {
+                 const WatchMark& mark, KeptProfile profile) {
   if (!HostStateSettled(state)) return;
   Cache& c = State();
   std::lock_guard<std::mutex> guard(c.lock);
@@ -67,7 +78,8 @@ void KeepProfile(const std::u16string& key, unsigned codePage, std::string check
     c.root = MachineRoot();
   }
   if (c.entries.size() >= kMaxEntries) c.entries.clear();
-  c.entries[key] = Entry{codePage, std::move(checkPath), state, std::make_shared<const KeptProfile>(std::move(profile))};
+  c.entries[key] =
+      Entry{codePage, std::move(checkPath), state, mark, std::make_shared<const KeptProfile>(std::move(profile))};
 }
 
 }  // namespace zunt::win::profile

@@ -1,18 +1,22 @@
 // Internal: the INI texts this process read, kept parsed so that the next read of an
-// unchanged file costs one stat instead of a path walk, a lock, a read and a parse.
+// unchanged file costs no path walk, lock, read or parse.
 //
-// An entry stands while the host path it was checked against looks exactly as it did when
-// the text was read (same file, size and times; see SameHostState): the file itself, or,
-// for a file that did not exist, the nearest folder on its way that did (a file made in
-// it, in any case, changes that folder's times). A text is kept only when that state had
-// settled (HostStateSettled), so a change in the same clock tick as the read is never
-// missed, by whichever process or program makes it. Entries also hold the machine root
-// and the ANSI code page the text was decoded with.
+// An entry stands while the process's change watch saw nothing change since the mark
+// taken before the read (host/change_watch.h): then no stat is made. Once something moved
+// the watch, or where the folder could not be watched, the entry stands while the host
+// path it was checked against looks exactly as it did when the text was read (same file,
+// size and times; see SameHostState): the file itself, or, for a file that did not exist,
+// the nearest folder on its way that did (a file made in it, in any case, changes that
+// folder's times); a new mark is then taken for the next check. A text is kept only when
+// that state had settled (HostStateSettled), so a change in the same clock tick as the
+// read is never missed, by whichever process or program makes it. Entries also hold the
+// machine root and the ANSI code page the text was decoded with.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "host/change_watch.h"
 #include "host/host_paths.h"
 #include "ini/profile_text.h"
 
@@ -30,9 +34,10 @@ struct KeptProfile {
 std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, unsigned codePage);
 
 // Keeps what was just read for `key`: `checkPath` is the host path whose state `state`
-// was taken before the read (the file, or the nearest existing folder of a missing one).
-// Nothing is kept when that state had not settled.
+// was taken before the read (the file, or the nearest existing folder of a missing one),
+// `mark` the watch's mark of the file's path taken before that. Nothing is kept when that
+// state had not settled.
 void KeepProfile(const std::u16string& key, unsigned codePage, std::string checkPath, const HostPathInfo& state,
-                 KeptProfile profile);
+                 const WatchMark& mark, KeptProfile profile);
 
 }  // namespace zunt::win::profile

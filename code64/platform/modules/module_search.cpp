@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/change_watch.h"
 #include "host/host_paths.h"
 #include "host/missing_paths.h"
 
@@ -114,9 +115,14 @@ DWORD LocateModule(const ModuleName& name, ModuleFile& out) {
   if (name.hasFolder) {
     const std::string key = MissingKey(name.name);
     if (!key.empty() && MissingModules().StillMissing(key)) return ERROR_MOD_NOT_FOUND;
+    // The mark is taken before the path is looked for, on the folders named as given; the
+    // search puts watches on folders found in another case before it looks into them.
+    std::string exact;
+    const WatchMark mark =
+        !key.empty() && ExactHostPath(name.name, exact) == ERROR_SUCCESS ? WatchHostPath(exact) : WatchMark{};
     if (MapWindowsPath(name.name, mapped) != ERROR_SUCCESS) return ERROR_MOD_NOT_FOUND;
     if (!mapped.exists) {
-      if (!key.empty()) MissingModules().Remember(key, mapped.host);
+      if (!key.empty()) MissingModules().Remember(key, mapped.host, mark);
       return ERROR_MOD_NOT_FOUND;
     }
     if (!StatRegular(mapped.host, out)) return ERROR_MOD_NOT_FOUND;
