@@ -40,14 +40,16 @@ bool BcsFileName(const WCHAR* dataPath, std::u16string& name) {
     const std::size_t leafStart = leaf == std::u16string::npos ? 0 : leaf + 1;
     if (leafStart >= path.size()) return false;
     const std::size_t dot = path.rfind(u'.');
-    if (dot != std::u16string::npos && dot >= leafStart)
+    if (dot != std::u16string::npos && dot >= leafStart) {
+        // A data file named *.bcs would be its own .BCS file: written over by the first
+        // compile, deleted as a stale image. Paths name one file whatever their case, and
+        // only the extension differs.
+        if (lstrcmpiW(path.c_str() + dot + 1, u"BCS") == 0) return false;
         path.replace(dot + 1, std::u16string::npos, u"BCS");
-    else
+    } else {
         path += u".BCS";
+    }
     if (path.size() > kMaxPathChars) return false;
-    // A data file named *.bcs would be its own .BCS file: written over by the first
-    // compile, deleted as a stale image. Paths name one file whatever their case.
-    if (lstrcmpiW(path.c_str(), dataPath) == 0) return false;
     name = std::move(path);
     return true;
 }
