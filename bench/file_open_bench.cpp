@@ -1,8 +1,11 @@
 // The cost of the stand-in's file calls that the driver makes on every description load:
 // opening and closing an existing file, reading its attributes, its write time and a few
-// bytes, mapping a Windows path to its host path, and reading a machine setting. Runs on a
-// fresh machine of its own under the temporary folder.
+// bytes, mapping a Windows path to its host path, and reading a machine setting; and the
+// looks a context open repeats on settled files (a kept INI text, a module path found
+// missing), beside a plain stat of the same path as the unit. Runs on a fresh machine of
+// its own under the temporary folder.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,6 +21,8 @@ namespace {
 constexpr char16_t kFile[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd";
 // The same file named in another case, as the driver's paths sometimes are.
 constexpr char16_t kFileOtherCase[] = u"c:\\WINDOWS\\system32\\SPOOL\\drivers\\X64\\3\\ZUNT510.ZPD";
+constexpr char16_t kIni[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zuntbench.ini";
+constexpr char16_t kAbsentModule[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zuntabsent.dll";
 
 void Machine() {
     static const bool made = [] {
@@ -28,6 +33,8 @@ void Machine() {
         DWORD written = 0;
         WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
         CloseHandle(file);
+        if (!WritePrivateProfileStringW(u"Model", u"DriverId", u"510", kIni)) std::abort();
+        usleep(80 * 1000);  // settled, as an installed driver's files are
         return true;
     }();
     (void)made;
@@ -93,6 +100,34 @@ void BM_MachineSetting(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(zunt::win::MachineSetting("user"));
 }
 
+void BM_GetFileAttributesEx(benchmark::State& state) {
+    Machine();
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    for (auto _ : state) benchmark::DoNotOptimize(GetFileAttributesExW(kFile, GetFileExInfoStandard, &data));
+}
+
+// A read of an INI file this process read before and nobody changed since.
+void BM_KeptProfileRead(benchmark::State& state) {
+    Machine();
+    for (auto _ : state) benchmark::DoNotOptimize(GetPrivateProfileIntW(u"Model", u"DriverId", 0, kIni));
+}
+
+// A module path looked for again after it was found missing.
+void BM_AbsentModule(benchmark::State& state) {
+    Machine();
+    for (auto _ : state) benchmark::DoNotOptimize(LoadLibraryW(kAbsentModule));
+}
+
+// The unit: one stat of the data file's host path.
+void BM_HostStat(benchmark::State& state) {
+    Machine();
+    const std::string host = zunt::win::MachineRoot() + "/drives/c/Windows/System32/spool/drivers/x64/3/zunt510.zpd";
+    for (auto _ : state) {
+        struct stat st {};
+        benchmark::DoNotOptimize(stat(host.c_str(), &st));
+    }
+}
+
 // Argument 1: the path named in another case than on disk.
 BENCHMARK(BM_OpenClose)->Arg(0)->Arg(1);
 BENCHMARK(BM_GetFileAttributes);
@@ -100,5 +135,9 @@ BENCHMARK(BM_OpenTimeReadClose)->Arg(256)->Arg(22000);
 BENCHMARK(BM_ReadOpenFile);
 BENCHMARK(BM_MapWindowsPath)->Arg(0)->Arg(1);
 BENCHMARK(BM_MachineSetting);
+BENCHMARK(BM_GetFileAttributesEx);
+BENCHMARK(BM_KeptProfileRead);
+BENCHMARK(BM_AbsentModule);
+BENCHMARK(BM_HostStat);
 
 }  // namespace
