@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "host/environment_entry.h"
@@ -35,6 +37,12 @@ struct Folder {
   bool vouched = true;  // false once a link was found in it
 };
 
+// Folders are looked up by the views callers hand in, with no string made for it.
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+};
+
 struct Watch {
   std::mutex lock;
   std::string root;       // machine root the instance watches
@@ -43,7 +51,7 @@ struct Watch {
   uint64_t instance = 0;  // 0 while there is no instance
   uint64_t changes = 0;
   bool failed = false;    // a folder looked at could not be vouched for
-  std::unordered_map<std::string, Folder> folders;  // by host path
+  std::unordered_map<std::string, Folder, PathHash, std::equal_to<>> folders;  // by host path
   std::unordered_map<int, std::string> paths;       // by watch descriptor
 };
 
@@ -232,8 +240,8 @@ WatchMark WatchHostPath(std::string_view hostPath, bool isFolder) {
   if (!isFolder && hostPath.size() > w.root.size()) target = hostPath.substr(0, hostPath.rfind('/'));
   const WatchMark mark{w.instance, w.changes};
   // A folder is kept only with every folder above it: one look answers for the whole way.
-  std::string path(target);
-  if (auto it = w.folders.find(path); it != w.folders.end()) return it->second.vouched ? mark : WatchMark{};
+  if (auto it = w.folders.find(target); it != w.folders.end()) return it->second.vouched ? mark : WatchMark{};
+  std::string path;
   bool vouched = false;
   for (size_t end = w.root.size();;) {
     path.assign(target.substr(0, end));
