@@ -204,9 +204,7 @@ DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std
         if (!ctx->description) return nullptr;
         RuleAllocStack(ctx);
         if (!ctx->work->conditionStack) return nullptr;
-        ctx->devmode = DmBuildKeptDefaultDevmode(ctx, mode, stamp);
-        if (!ctx->devmode) return nullptr;
-        if (mode == 0 || (flags & CTX_OPEN_LOAD_STORED_ITEMS)) PrnLoadStartupItems(ctx);
+        if (!DmOpenDefaultRecord(ctx, mode, mode == 0 || (flags & CTX_OPEN_LOAD_STORED_ITEMS), stamp)) return nullptr;
         if (mode == 0 && IsInterfaceLibrary()) ApplyBatchInstall(ctx);
         CtxSaveShadowDevmode(ctx);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory.h"
 #include "context/context.h"
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
@@ -18,9 +19,12 @@
 #include "defaults/record_defaults.h"
 #include "description/description_cache.h"
 #include "items/devmode_copies.h"
+#include "items/item_access.h"
 #include "items/item_table.h"
 #include "language/resource_strings.h"
 #include "rules/evaluator.h"
+#include "storage/font_lists.h"
+#include "storage/item_store.h"
 #include "storage/system_info.h"
 #include "windows.h"
 
@@ -29,23 +33,30 @@
 // defaults and their kept pass, the private header, the help-file languages, the UI
 // font name, the charset languages, the driver id, the work-section defaults, the public
 // fields, the check pass, the derived items and their module event, the common block's
-// header, the environment flags).
+// header, the environment flags; then PrnLoadStartupItems: the settings INI's sections,
+// the printer's data and its font lists, the user information file, the device cache).
 //   From the machine (the spooler's printer, driver and data records, the registry keys
 //   of the companions, the machine settings behind the version, the user and the
-//   administrator setting, the model INI, the driver folder searched for the terminal
-//   services helper, the resource libraries' files): the machine's change stamp, taken
-//   before the open's first read and again when the build is done; an outcome is kept
-//   only when both are valid and equal, and laid only while the stamp now is still that.
+//   administrator setting, the model INI, the settings INI and the user information file,
+//   the driver folder searched for the terminal services helper, the resource libraries'
+//   files): the machine's change stamp, taken by creation before the build's first read
+//   and again when the build is done. An outcome is kept only when both are valid and
+//   equal, and laid only over an open whose own stamp is that one. A build that wrote to
+//   the machine moved the stamp and is not kept; a write that was refused left the machine
+//   as it was, and the same handle is refused again.
 //   From the process and the thread, all in the key:
 //   - the description image and the cache's epoch (an address can come back after the
-//     cache was freed), the library kind, the creation mode;
+//     cache was freed), the library kind, the creation mode, whether stored items load;
 //   - the printer handle and the description printer's handle: a handle's value is never
 //     given twice in a process, so it names one printer and one grant of access;
 //   - the work area as creation left it, compared whole but for the blocks the context
 //     owns: the language code, driver and printer names, mode, flags, kind (the
-//     context-init flag is folded into it), the administrator-check bit, the printer's
-//     attributes and connection state taken from the caller's printer record;
-//   - the ANSI code page, the machine root, the process's answer to the OS version test;
+//     context-init flag is folded into it), the settings-lock and administrator-check
+//     bits, the printer's attributes and connection state taken from the caller's
+//     printer record;
+//   - the ANSI code page, the machine root, the process's answers to the OS version test
+//     and (when stored items load) to the terminal-server test, which places the settings
+//     INI;
 //   - the thread's token: a thread that impersonates is never served from or kept (the
 //     administrator check itself impersonates the process's own identity, which the
 //     machine settings decide).
@@ -57,11 +68,12 @@
 //   own fields is not kept. No clock is read. The core's globals the steps read are the
 //   library kind, the context-init flag (through the kind), the description cache and
 //   the kept option-default pass (which gives the bytes the pass would), the per-process
-//   version answer (in the key) and the warning handler: a build that raised a warning
-//   is not kept, since a replay would not raise it.
+//   answers (in the key), the feature modules' table (constant) and the warning handler:
+//   a build that raised a warning is not kept, since a replay would not raise it. Nor is
+//   a build during which an allocation failed: its outcome lacks what that step made.
 //   What is not replayed: the resource libraries the build may have loaded and the judges'
 //   descriptor cache. Both are loaded on first use, so a context without them answers the
-//   same.
+//   same. The font lists are laid as copies of their own, with new references.
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -118,13 +130,34 @@ struct Patch {
     Bytes bytes;
 };
 
-struct RowPatch {
+// One changed word of an item row (never `side`, the context's own).
+struct RowWord {
     std::uint32_t row;
-    ItemDescriptor value;  // `side` is the context's own and is not laid
+    std::uint32_t word;
+    std::uint64_t value;
 };
+constexpr std::size_t kRowWords = sizeof(ItemDescriptor) / sizeof(std::uint64_t);
+constexpr std::size_t kSideWord = offsetof(ItemDescriptor, side) / sizeof(std::uint64_t);
+static_assert(sizeof(ItemDescriptor) % sizeof(std::uint64_t) == 0);
+
+// A font list the stored-item load attached: its bytes, and the record's byte that holds
+// its reference (each context's references are its own, so a new one is written there).
+struct KeptList {
+    std::uint32_t at;
+    Bytes bytes;
+};
+// The record's list items with their count items and entry sizes.
+struct FontListItems {
+    std::uint16_t count, list;
+    std::uint32_t entrySize;
+};
+constexpr FontListItems kFontListItems[] = {
+    {10004, 10005, kFontTableEntrySize}, {10006, 10007, kFontEntrySize}, {10008, 10009, kFontEntrySize}};
 
 struct KeptKey {
     std::uint16_t mode = 0;
+    bool loadStored = false;
+    bool terminalServer = false;  // the process's answer, which places the settings INI
     const CompiledDescription* description = nullptr;
     std::uint64_t epoch = 0;
     zunt::LibraryKind library = zunt::LibraryKind::Interface;
@@ -141,7 +174,8 @@ struct KeptRecord {
     KeptKey key;
     Bytes workBefore;  // the whole area; the owned blocks are not compared
     Bytes record;
-    std::vector<RowPatch> rows;
+    std::vector<KeptList> lists;
+    std::vector<RowWord> rows;
     std::vector<Patch> work;
     Bytes conditionStack;  // empty when the build left it as it was
     DWORD lastError = 0;
@@ -178,10 +212,14 @@ bool ThreadImpersonates() {
     return impersonates;
 }
 
-bool MakeKey(const DriverContext* ctx, std::uint16_t mode, const DmMachineStamp& before, KeptKey& key) {
-    if (!before.valid || !ctx->description || !ctx->work || !ctx->items || !ctx->model) return false;
-    if (ctx->resourceLibrary || ctx->neutralResourceLibrary || ThreadImpersonates()) return false;
+bool MakeKey(const DriverContext* ctx, std::uint16_t mode, bool loadStored, const DmMachineStamp& before,
+             KeptKey& key) {
+    if (!before.valid || !ctx->description || !ctx->work || !ctx->items || !ctx->model || !ctx->work->lists)
+        return false;
+    if (ctx->devmode || ctx->resourceLibrary || ctx->neutralResourceLibrary || ThreadImpersonates()) return false;
     key.mode = mode;
+    key.loadStored = loadStored;
+    key.terminalServer = loadStored && SysIsTerminalServer(ctx->hPrinter);
     key.description = ctx->description;
     key.epoch = DescCacheEpoch();
     key.library = zunt::CoreLibraryKind();
@@ -225,28 +263,38 @@ void Keep(std::shared_ptr<const KeptRecord> record) {
     store.records.push_back(std::move(record));
 }
 
-DevmodeRecord* Replay(DriverContext* ctx, const KeptRecord& kept) {
+bool Replay(DriverContext* ctx, const KeptRecord& kept) {
     SysMemoryPtr<DevmodeRecord> record = SysAllocRecord<DevmodeRecord>();
-    if (!record) return nullptr;
+    if (!record) return false;
     std::memcpy(record.get(), kept.record.data(), sizeof(DevmodeRecord));
-    ItemDescriptor* rows = ctx->items->rows;
-    for (const RowPatch& patch : kept.rows) {
-        ItemSideBlock* side = rows[patch.row].side;
-        rows[patch.row] = patch.value;
-        rows[patch.row].side = side;
+    std::vector<std::uint32_t> attached;
+    for (const KeptList& list : kept.lists) {
+        void* copy = SysAllocZeroed(list.bytes.size());
+        const std::uint32_t reference = copy ? CtxAttachList(ctx, copy) : 0;
+        if (!reference) {
+            SysFreeMemory(copy);
+            for (std::uint32_t r : attached) CtxFreeList(ctx, r);
+            return false;
+        }
+        attached.push_back(reference);
+        std::memcpy(copy, list.bytes.data(), list.bytes.size());
+        std::memcpy(reinterpret_cast<std::uint8_t*>(record.get()) + list.at, &reference, sizeof reference);
     }
+    auto* rows = reinterpret_cast<std::uint64_t*>(ctx->items->rows);
+    for (const RowWord& patch : kept.rows) rows[patch.row * kRowWords + patch.word] = patch.value;
     auto* work = reinterpret_cast<std::uint8_t*>(ctx->work);
     for (const Patch& patch : kept.work) std::memcpy(work + patch.at, patch.bytes.data(), patch.bytes.size());
     if (!kept.conditionStack.empty())
         std::memcpy(ctx->work->conditionStack, kept.conditionStack.data(), kept.conditionStack.size());
+    ctx->devmode = record.release();
     SetLastError(kept.lastError);
     g_replays.fetch_add(1, std::memory_order_relaxed);
-    return record.release();
+    return true;
 }
 
 // The blocks a context owns, as they stand: compared before and after a build.
 struct OwnedState {
-    Bytes snapshots, shadow, defaults, lists, modules, model;
+    Bytes snapshots, shadow, defaults, modules, model;
 
     static void Take(Bytes& into, const void* block, std::size_t size) {
         into.assign(BytesOf(block), BytesOf(block) + size);
@@ -257,7 +305,6 @@ struct OwnedState {
             if (s) snapshots.insert(snapshots.end(), BytesOf(s), BytesOf(s) + sizeof(DevmodeRecord));
         if (w.shadowDevmode) Take(shadow, w.shadowDevmode, sizeof(DevmodeRecord));
         if (w.defaultDevmode) Take(defaults, w.defaultDevmode, sizeof(DevmodeRecord));
-        if (w.lists) Take(lists, static_cast<const void*>(w.lists), sizeof(ListReferenceTable));
         if (w.modules && w.modules->entries) {
             for (std::int32_t i = 0; i < w.modules->count; ++i) {
                 const UcfModuleEntry& e = w.modules->entries[i];
@@ -275,6 +322,7 @@ struct OwnedState {
 bool CreatedAsUsual(const DriverContext* ctx, const Bytes& rowsBefore, const OwnedState& owned) {
     if (std::memcmp(owned.model.data(), &CtxGetModelConstants(), sizeof(ModelConstants)) != 0) return false;
     if (ctx->pages && ctx->pages->count != 0) return false;
+    if (!ctx->work->lists) return false;
     for (const Bytes* zero : {&owned.snapshots, &owned.shadow, &owned.defaults})
         for (std::uint8_t b : *zero)
             if (b) return false;
@@ -335,6 +383,8 @@ struct BeforeBuild {
     Bytes work;
     Bytes stack;
     std::uint32_t warnings;
+    std::size_t lists;
+    std::uint64_t allocationFailures;
 
     explicit BeforeBuild(const DriverContext* c)
         : ctx(*c),
@@ -342,56 +392,92 @@ struct BeforeBuild {
                BytesOf(c->items->rows) + static_cast<std::size_t>(c->items->count) * sizeof(ItemDescriptor)),
           owned(c),
           work(BytesOf(c->work), BytesOf(c->work) + sizeof(ContextWorkArea)),
-          warnings(MsgGetRecordedWarning().count) {
+          warnings(MsgGetRecordedWarning().count),
+          lists(c->work->lists ? c->work->lists->LiveCount() : 0),
+          allocationFailures(ZuntFailedAllocationCount()) {
         if (c->work->conditionStack)
             stack.assign(BytesOf(c->work->conditionStack),
                          BytesOf(c->work->conditionStack) + kRuleStackCells * sizeof(std::int32_t));
     }
 };
 
-std::shared_ptr<KeptRecord> Note(const DriverContext* ctx, const DevmodeRecord* record, BeforeBuild& before,
-                                 const ZUNT_CHANGE_STAMP& stamp) {
+// The font lists the record refers to, each with its reference's byte; false when the
+// context holds any other list, or a reference the record holds names none.
+bool NoteLists(DriverContext* ctx, std::vector<KeptList>& lists) {
+    for (const FontListItems& pair : kFontListItems) {
+        ItemDescriptor* item = nullptr;
+        const auto reference = static_cast<std::uint32_t>(ItmGetRawValue(ctx, pair.list, &item));
+        if (!reference) continue;
+        const auto count = static_cast<std::int16_t>(ItmGetRawValue(ctx, pair.count));
+        const auto* list = static_cast<const std::uint8_t*>(CtxResolveList(ctx, reference));
+        if (!item || !item->readAt || !list || count <= 0) return false;
+        std::uint32_t stored = 0;
+        std::memcpy(&stored, BytesOf(ctx->devmode) + item->readAt, sizeof stored);
+        if (stored != reference) return false;
+        for (const KeptList& other : lists)
+            if (other.at == item->readAt) return false;
+        lists.push_back({static_cast<std::uint32_t>(item->readAt),
+                         Bytes(list, list + static_cast<std::size_t>(count) * pair.entrySize)});
+    }
+    return ctx->work->lists->LiveCount() == lists.size();
+}
+
+std::shared_ptr<KeptRecord> Note(DriverContext* ctx, BeforeBuild& before, const ZUNT_CHANGE_STAMP& stamp) {
     // Only a build that left the machine as it found it, with the context made as usual.
     ZUNT_CHANGE_STAMP after{};
     if (!ReadStamp(after) || after != stamp) return nullptr;
     if (MsgGetRecordedWarning().count != before.warnings) return nullptr;
+    // A step that ran out of memory left its part out: that is no outcome to keep.
+    if (ZuntFailedAllocationCount() != before.allocationFailures) return nullptr;
     DriverContext ctxAfter = *ctx;
+    ctxAfter.devmode = before.ctx.devmode;
     ctxAfter.resourceLibrary = before.ctx.resourceLibrary;
     ctxAfter.neutralResourceLibrary = before.ctx.neutralResourceLibrary;
     if (std::memcmp(&ctxAfter, &before.ctx, sizeof(DriverContext)) != 0) return nullptr;
     if (!(OwnedState(ctx) == before.owned) || !CreatedAsUsual(ctx, before.rows, before.owned)) return nullptr;
 
     auto kept = std::make_shared<KeptRecord>();
-    const auto* rowsNow = ctx->items->rows;
-    const auto* rowsThen = reinterpret_cast<const ItemDescriptor*>(before.rows.data());
-    for (std::int64_t row = 0; row < ctx->items->count; ++row) {
-        if (std::memcmp(&rowsNow[row], &rowsThen[row], sizeof(ItemDescriptor)) == 0) continue;
-        if (rowsNow[row].side != rowsThen[row].side) return nullptr;
-        kept->rows.push_back({static_cast<std::uint32_t>(row), rowsNow[row]});
+    if (before.lists != 0 || !NoteLists(ctx, kept->lists)) return nullptr;
+    const auto* rowsNow = reinterpret_cast<const std::uint64_t*>(ctx->items->rows);
+    const auto* rowsThen = reinterpret_cast<const std::uint64_t*>(before.rows.data());
+    const std::size_t words = static_cast<std::size_t>(ctx->items->count) * kRowWords;
+    for (std::size_t at = 0; at < words; ++at) {
+        if (rowsNow[at] == rowsThen[at]) continue;
+        if (at % kRowWords == kSideWord) return nullptr;
+        kept->rows.push_back({static_cast<std::uint32_t>(at / kRowWords), static_cast<std::uint32_t>(at % kRowWords),
+                              rowsNow[at]});
     }
     if (!DiffWorkArea(before.work, ctx->work, kept->work)) return nullptr;
     if (!before.stack.empty() && std::memcmp(before.stack.data(), ctx->work->conditionStack, before.stack.size()) != 0)
         kept->conditionStack.assign(BytesOf(ctx->work->conditionStack),
                                     BytesOf(ctx->work->conditionStack) + before.stack.size());
-    kept->record.assign(BytesOf(record), BytesOf(record) + sizeof(DevmodeRecord));
+    kept->record.assign(BytesOf(ctx->devmode), BytesOf(ctx->devmode) + sizeof(DevmodeRecord));
     kept->workBefore = std::move(before.work);
     return kept;
 }
 
+// The build as creation runs it: the record, then the stored items when asked. False
+// when memory ran out.
+bool Build(DriverContext* ctx, std::uint16_t mode, bool loadStored) {
+    ctx->devmode = DmBuildDefaultDevmode(ctx, mode);
+    if (!ctx->devmode) return false;
+    if (loadStored) PrnLoadStartupItems(ctx);
+    return true;
+}
+
 // Runs the build and keeps its outcome when everything it changed can be laid again.
 // Without memory for the notes the build runs alone.
-DevmodeRecord* BuildAndKeep(DriverContext* ctx, std::uint16_t mode, KeptKey& key) {
+bool BuildAndKeep(DriverContext* ctx, std::uint16_t mode, KeptKey& key) {
     std::unique_ptr<BeforeBuild> before;
     try {
         before = std::make_unique<BeforeBuild>(ctx);
     } catch (const std::bad_alloc&) {
-        return DmBuildDefaultDevmode(ctx, mode);
+        return Build(ctx, mode, key.loadStored);
     }
-    DevmodeRecord* record = DmBuildDefaultDevmode(ctx, mode);
-    if (!record) return nullptr;
+    if (!Build(ctx, mode, key.loadStored)) return false;
     const DWORD lastError = GetLastError();
     try {
-        if (std::shared_ptr<KeptRecord> kept = Note(ctx, record, *before, key.stamp)) {
+        if (std::shared_ptr<KeptRecord> kept = Note(ctx, *before, key.stamp)) {
             kept->lastError = lastError;
             kept->key = std::move(key);
             Keep(std::move(kept));
@@ -400,7 +486,7 @@ DevmodeRecord* BuildAndKeep(DriverContext* ctx, std::uint16_t mode, KeptKey& key
         // The record stands; only its outcome is not kept.
     }
     SetLastError(lastError);
-    return record;
+    return true;
 }
 
 }  // namespace
@@ -411,9 +497,10 @@ DmMachineStamp DmTakeMachineStamp() {
     return stamp;
 }
 
-DevmodeRecord* DmBuildKeptDefaultDevmode(DriverContext* ctx, std::uint16_t mode, const DmMachineStamp& before) {
+bool DmOpenDefaultRecord(DriverContext* ctx, std::uint16_t mode, bool loadStored, const DmMachineStamp& before) {
+    if (!ctx) return false;
     KeptKey key;
-    if (!ctx || !MakeKey(ctx, mode, before, key)) return DmBuildDefaultDevmode(ctx, mode);
+    if (!MakeKey(ctx, mode, loadStored, before, key)) return Build(ctx, mode, loadStored);
     // Laid, the record is the one a build at the stamp's moment gave: what the open read
     // since then is in the work area, compared.
     if (auto kept = Find(key, ctx->work)) return Replay(ctx, *kept);

@@ -1,7 +1,7 @@
 // The default record of a new context, kept per process. Building it (adopting the
 // printer's stored device mode or laying every item's default, the check pass, the
-// derived items, the environment flags) is most of a context open once the description
-// is cached, and for one printer, library and machine state it gives the same bytes each
+// derived items, the environment flags, then the stored items) is most of a context
+// open once the description is cached, and for one printer, library and machine state it gives the same bytes each
 // time. Its outcome is kept and laid over the next context that starts out the same,
 // while the machine's change stamp vouches that nothing the build read has changed.
 #pragma once
@@ -18,13 +18,16 @@ struct DmMachineStamp {
 };
 DmMachineStamp DmTakeMachineStamp();
 
-// DmBuildDefaultDevmode(ctx, mode), or a kept outcome of it laid over the context: the
-// new record's bytes, the item rows the build changed, the work area's fields, the
-// thread's last error. `before` is the stamp taken before creation read anything of the
-// machine that does not end up in the work area (the printer record asked for the cache
-// lookup does). Called by context creation right after the context's tables, work area,
-// description and condition stack were made.
-DevmodeRecord* DmBuildKeptDefaultDevmode(DriverContext* ctx, std::uint16_t mode, const DmMachineStamp& before);
+// Gives the context its record: DmBuildDefaultDevmode(ctx, mode) followed, when
+// `loadStored`, by the stored items' load (PrnLoadStartupItems), or a kept outcome of
+// both laid over the context: the record's bytes, the font lists it refers to, the item
+// rows the build changed, the work area's fields, the thread's last error. `before` is
+// the stamp taken before creation read anything of the machine that does not end up in
+// the work area (the printer record asked for the cache lookup does). Called by context
+// creation right after the context's tables, work area, description and condition stack
+// were made. False when memory ran out (the context's record may be set: its owner frees
+// it with the context).
+bool DmOpenDefaultRecord(DriverContext* ctx, std::uint16_t mode, bool loadStored, const DmMachineStamp& before);
 
 // Forgets the kept outcomes (tests). The stamp source replaces the machine's (tests; null
 // puts the machine's back).

@@ -89,6 +89,12 @@ void* ListReferenceTable::Release(std::uint32_t reference) {
     return list;
 }
 
+std::size_t ListReferenceTable::LiveCount() const {
+    std::size_t live = 0;
+    for (const Slot& slot : slots_) live += slot.list ? 1 : 0;
+    return live;
+}
+
 void ListReferenceTable::ReleaseAll(void (*freeList)(void*)) {
     for (Slot& slot : slots_) {
         void* list = slot.list;

@@ -42,6 +42,8 @@ public:
     void* Release(std::uint32_t reference);
     // Forgets every live reference, handing each list to freeList.
     void ReleaseAll(void (*freeList)(void*));
+    // How many references are live.
+    std::size_t LiveCount() const;
 
     static constexpr std::size_t kSlots = 64;
 

@@ -19,6 +19,7 @@ constexpr uint64_t kBlockMagic = 0x5A554E54474D454DULL;  // marks a live block
 // Fault injection by count and the live-block count, shared by every thread.
 std::atomic<DWORD> g_failCountdown{0};
 std::atomic<SIZE_T> g_liveBlocks{0};
+std::atomic<ULONGLONG> g_failedAllocations{0};
 
 // True when this allocation is the one the switch names.
 bool InjectedFailure() {
@@ -36,12 +37,14 @@ BlockHeader* HeaderOf(void* p) {
 
 void* Allocate(UINT flags, SIZE_T bytes) {
   if (InjectedFailure() || bytes > (SIZE_T(1) << 40)) {
+    ++g_failedAllocations;
     zunt::win::SetCallError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   auto* h = static_cast<BlockHeader*>((flags & GMEM_ZEROINIT) ? std::calloc(1, sizeof(BlockHeader) + bytes)
                                                               : std::malloc(sizeof(BlockHeader) + bytes));
   if (!h) {
+    ++g_failedAllocations;
     zunt::win::SetCallError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -91,4 +94,5 @@ HLOCAL WINAPI LocalFree(HLOCAL mem) { return Free(mem); }
 SIZE_T WINAPI LocalSize(HLOCAL mem) { return GlobalSize(mem); }
 
 DWORD WINAPI ZuntFailAllocationAt(DWORD n) { return g_failCountdown.exchange(n); }
+ULONGLONG WINAPI ZuntFailedAllocationCount() { return g_failedAllocations.load(); }
 SIZE_T WINAPI ZuntLiveAllocationCount() { return g_liveBlocks.load(); }

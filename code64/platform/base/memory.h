@@ -32,3 +32,6 @@ WINAPI_EXPORT SIZE_T WINAPI LocalSize(HLOCAL mem);
 WINAPI_EXPORT DWORD WINAPI ZuntFailAllocationAt(DWORD n);
 // Global and local blocks allocated and not yet freed in this process.
 WINAPI_EXPORT SIZE_T WINAPI ZuntLiveAllocationCount();
+// Global and local allocations of this process that failed so far (injected or not), so
+// that a result worked out while one failed is not kept.
+WINAPI_EXPORT ULONGLONG WINAPI ZuntFailedAllocationCount();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory.h"
 #include "context/context.h"
 #include "core/library_kind.h"
 #include "defaults/kept_default_record.h"
@@ -117,6 +118,17 @@ class KeptRecordTest : public DescribedStoreTest, public ::testing::WithParamInt
   static void Forget() {
     DmForgetKeptDefaultRecords();
     ItmForgetOptionDefaults();
+  }
+};
+
+class KeptRecordAllocationTest : public DescribedStoreTest {
+ protected:
+  void TearDown() override {
+    ZuntFailAllocationAt(0);
+    DmSetStampSource(nullptr);
+    DmForgetKeptDefaultRecords();
+    ItmForgetOptionDefaults();
+    DescribedStoreTest::TearDown();
   }
 };
 
@@ -259,6 +271,28 @@ TEST_P(KeptRecordTest, AnImpersonatingThreadBuildsItsOwn) {
   EXPECT_EQ(DmKeptDefaultRecordReplays(), replays);
   ContextPtr c = OpenFull(1), d = OpenFull(1), e = impersonated();
   EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + 1);
+}
+
+// An open during which an allocation failed keeps nothing: the next open is the context
+// a build gives, whichever allocation it was.
+TEST_F(KeptRecordAllocationTest, AnOpenThatRanOutOfMemoryKeepsNothing) {
+  DmSetStampSource(NoStamp);
+  ContextPtr reference = OpenFull(0);
+  ASSERT_TRUE(reference);
+  DmSetStampSource(StillStamp);
+  for (DWORD n = 1;; ++n) {
+    DmForgetKeptDefaultRecords();
+    ItmForgetOptionDefaults();
+    ZuntFailAllocationAt(n);
+    ContextPtr failed = OpenFull(0);
+    const bool reached = ZuntFailAllocationAt(0) == 0;
+    failed.reset();
+    ContextPtr next = OpenFull(0);
+    ASSERT_TRUE(next) << n;
+    ExpectSameContext(reference.get(), next.get(), "allocation " + std::to_string(n));
+    if (!reached || HasFailure()) break;
+  }
+  DmSetStampSource(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, KeptRecordTest,
