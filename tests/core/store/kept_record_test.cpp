@@ -22,6 +22,7 @@
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "paths/printer_paths.h"
 #include "rules/evaluator.h"
 #include "store_test_support.h"
 #include <sys/wait.h>
@@ -173,10 +174,27 @@ TEST_P(KeptRecordTest, NothingIsKeptWhileTheMachineCannotVouch) {
 TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
   const bool ui = GetParam() == LibraryKind::Interface;
   const std::string driverFolder = MachineRoot() + "/drives/c/Windows/System32/spool/drivers/x64/3/";
+  // Runs `write` in another process.
+  auto elsewhere = [](const std::function<bool()>& write) {
+    const pid_t writer = fork();
+    if (writer == 0) _exit(write() ? 0 : 1);
+    int status = -1;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  };
+  std::u16string dataName, iniKey, iniPath;
+  {
+    ContextPtr ctx = OpenFull(0);
+    ASSERT_TRUE(ctx);
+    dataName = ItmFindDescriptor(ctx.get(), ITM_zdmPrinterMemory)->storageName;
+    iniKey = ItmFindDescriptor(ctx.get(), ITM_zdmPrnMethod)->storageName;
+    iniPath = CtxGetSettingsIniPath(ctx.get());
+  }
   struct Case {
     const char* what;
     std::function<void()> before, change;
     std::function<bool(DriverContext*)> seen;
+    bool storedItems = false;  // seen by the opens that load them
   };
   const Case cases[] = {
       {"the administrator setting", [] { ZuntMachineSetSetting("administrator", "1"); },
@@ -207,19 +225,42 @@ TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
        [](DriverContext* c) { return DmGetTerminalServerFlag(c) == 1; }},
       {"the model INI edited by hand in another process", [] {},
        [&] {
-         const pid_t editor = fork();
-         if (editor == 0) {
+         elsewhere([&] {
            std::ifstream in(driverFolder + "zuntmodel.ini", std::ios::binary);
            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
            for (std::size_t at; (at = text.find("DriverID=51")) != std::string::npos;) text.replace(at, 11, "DriverID=77");
-           std::ofstream(driverFolder + "zuntmodel.ini", std::ios::binary | std::ios::trunc) << text;
-           _exit(0);
-         }
-         int status = -1;
-         ASSERT_EQ(waitpid(editor, &status, 0), editor);
-         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+           return static_cast<bool>(std::ofstream(driverFolder + "zuntmodel.ini", std::ios::binary | std::ios::trunc)
+                                    << text);
+         });
        },
        [](DriverContext* c) { return ItmGetRawValue(c, ITM_zdmDriverID) == 77u; }},
+      {"a printer-data value written by another process",
+       [&] {
+         const std::uint32_t one = 1;
+         Store(dataName.c_str(), &one, 4);
+       },
+       [&] {
+         elsewhere([&] {
+           std::u16string name = kSamplePrinterName, value = dataName;
+           PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+           HANDLE h = nullptr;
+           if (!OpenPrinterW(name.data(), &h, &all)) return false;
+           std::uint32_t two = 2;
+           const bool written = SetPrinterDataW(h, value.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&two), 4) ==
+                                ERROR_SUCCESS;
+           ClosePrinter(h);
+           return written;
+         });
+       },
+       [](DriverContext* c) { return ItmGetRawValue(c, ITM_zdmPrinterMemory) == 2u; }, true},
+      {"the settings INI written by another process",
+       [&] { ASSERT_TRUE(WritePrivateProfileStringW(kSamplePrinterName, iniKey.c_str(), u"1", iniPath.c_str())); },
+       [&] {
+         elsewhere([&] {
+           return WritePrivateProfileStringW(kSamplePrinterName, iniKey.c_str(), u"2", iniPath.c_str()) != FALSE;
+         });
+       },
+       [](DriverContext* c) { return ItmGetRawValue(c, ITM_zdmPrnMethod) == 2u; }, true},
       // Last: the record adopted from here on carries the stored flags.
       {"the printer's device mode through the spooler", [] {},
        [&] {
@@ -236,24 +277,29 @@ TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
   };
   ZUNT_CHANGE_STAMP stamp{};
   const bool vouches = ZuntMachineChangeStamp(&stamp) != FALSE;
-  // The first open makes the settings folder (a change of the machine).
-  ASSERT_TRUE(OpenFull(1));
+  // The first opens make the settings folders and write the first settings (changes of
+  // the machine).
+  for (std::uint16_t mode : {0, 0, 1}) ASSERT_TRUE(OpenFull(mode));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (!ui && std::string_view(c.what).find("companions") != std::string_view::npos) continue;
     c.before();
-    // The first open after a change may keep its outcome; the next one is laid from it.
-    ContextPtr first = OpenFull(1);
-    const std::uint64_t replays = DmKeptDefaultRecordReplays();
-    ContextPtr again = OpenFull(1);
-    ASSERT_TRUE(first && again);
-    EXPECT_EQ(std::memcmp(first->devmode, again->devmode, sizeof(DevmodeRecord)), 0);
-    EXPECT_FALSE(c.seen(first.get()));
-    EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + (vouches ? 1 : 0));
+    if (!ui && std::string_view(c.what).find("companions") != std::string_view::npos) continue;
+    for (std::uint16_t mode : {1, 0}) {
+      // The first open after a change may keep its outcome; the next one is laid from it.
+      ContextPtr first = OpenFull(mode);
+      const std::uint64_t replays = DmKeptDefaultRecordReplays();
+      ContextPtr again = OpenFull(mode);
+      ASSERT_TRUE(first && again);
+      EXPECT_EQ(Comparable(first.get(), false), Comparable(again.get(), false)) << mode;
+      EXPECT_FALSE(c.seen(first.get())) << mode;
+      EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + (vouches ? 1 : 0)) << mode;
+    }
     c.change();
-    ContextPtr second = OpenFull(1);
-    ASSERT_TRUE(second);
-    EXPECT_TRUE(c.seen(second.get()));
+    for (std::uint16_t mode : {1, 0}) {
+      ContextPtr second = OpenFull(mode);
+      ASSERT_TRUE(second);
+      EXPECT_EQ(c.seen(second.get()), mode == 0 || !c.storedItems) << mode;
+    }
   }
 }
 
