@@ -122,8 +122,8 @@ Pair LoadAgainstCompile(DriverContext* ctx) {
 int main(int argc, char** argv) {
     // "bench_open ONE [COUNT]" runs one figure's fast side alone, COUNT times, for a
     // profiler: load (the sample's .BCS load), load10x (a description 10x the sample),
-    // load100 (the 100 options of the PPD comparison), warm0, warm1 (warm opens), hit (a
-    // context-cache hit).
+    // load100 (the 100 options of the PPD comparison), warm0, warm1 (warm opens), cold0,
+    // cold1 (cold opens: the cold side of the open figures), hit (a context-cache hit).
     const std::string only = argc > 1 ? argv[1] : "";
     const int count = argc > 2 ? std::atoi(argv[2]) : 2000;
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
@@ -148,10 +148,15 @@ int main(int argc, char** argv) {
             DescFreeCache();
             benchmark::DoNotOptimize(DescLoadCompiled(ctx));
         };
-        for (std::uint16_t mode : {0, 1})
+        for (std::uint16_t mode : {0, 1}) {
+            if (only == "cold" + std::to_string(mode)) op = [printer, mode] {
+                DescFreeCache();
+                CtxRelease(CtxCreate(printer, printer, nullptr, mode, CTX_KIND_GENERAL, 0, nullptr), CTX_RELEASE_FREE);
+            };
             if (only == "warm" + std::to_string(mode)) op = [printer, mode] {
                 CtxRelease(CtxCreate(printer, printer, nullptr, mode, CTX_KIND_GENERAL, 0, nullptr), CTX_RELEASE_FREE);
             };
+        }
         if (only == "hit") op = [printer] {
             CtxRelease(CtxCreate(printer, printer, nullptr, 0, CTX_KIND_GENERAL, 0, nullptr), CTX_RELEASE_GENERAL);
         };

@@ -1,6 +1,7 @@
 #include "defaults/kept_default_record.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -103,8 +104,6 @@ constexpr Range kOtherPointers[] = {
     ZUNT_WORK_FIELD(moduleBuffer), ZUNT_WORK_FIELD(plugState),
 };
 #undef ZUNT_WORK_FIELD
-
-bool Overlaps(std::size_t at, std::size_t end, const Range& r) { return at < r.end() && r.at < end; }
 
 // The parts of the work area compared before a build (all but the owned blocks), in order.
 const std::vector<Range>& ComparedSpans() {
@@ -292,94 +291,113 @@ bool Replay(DriverContext* ctx, const KeptRecord& kept) {
     return true;
 }
 
-// The blocks a context owns, as they stand: compared before and after a build.
-struct OwnedState {
-    Bytes snapshots, shadow, defaults, modules, model;
-
-    static void Take(Bytes& into, const void* block, std::size_t size) {
-        into.assign(BytesOf(block), BytesOf(block) + size);
-    }
-    explicit OwnedState(const DriverContext* ctx) {
-        const ContextWorkArea& w = *ctx->work;
-        for (const DevmodeRecord* s : w.snapshots)
-            if (s) snapshots.insert(snapshots.end(), BytesOf(s), BytesOf(s) + sizeof(DevmodeRecord));
-        if (w.shadowDevmode) Take(shadow, w.shadowDevmode, sizeof(DevmodeRecord));
-        if (w.defaultDevmode) Take(defaults, w.defaultDevmode, sizeof(DevmodeRecord));
-        if (w.modules && w.modules->entries) {
-            for (std::int32_t i = 0; i < w.modules->count; ++i) {
-                const UcfModuleEntry& e = w.modules->entries[i];
-                modules.insert(modules.end(), BytesOf(&e.stateSize), BytesOf(&e.stateSize) + sizeof e.stateSize);
-                if (e.state && e.stateSize > 0)
-                    modules.insert(modules.end(), BytesOf(e.state), BytesOf(e.state) + e.stateSize);
-            }
-        }
-        Take(model, ctx->model, sizeof(ModelConstants));
-    }
-    bool operator==(const OwnedState&) const = default;
-};
-
-// What creation made before the build, as every context of this library gets it.
-bool CreatedAsUsual(const DriverContext* ctx, const Bytes& rowsBefore, const OwnedState& owned) {
-    if (std::memcmp(owned.model.data(), &CtxGetModelConstants(), sizeof(ModelConstants)) != 0) return false;
-    if (ctx->pages && ctx->pages->count != 0) return false;
-    if (!ctx->work->lists) return false;
-    for (const Bytes* zero : {&owned.snapshots, &owned.shadow, &owned.defaults})
-        for (std::uint8_t b : *zero)
-            if (b) return false;
-    ItemTable* fresh = ItmCreateTable();
-    if (!fresh) return false;
-    bool same = fresh->count == ctx->items->count;
-    const auto* before = reinterpret_cast<const ItemDescriptor*>(rowsBefore.data());
-    for (std::int64_t row = 0; same && row < fresh->count; ++row) {
-        ItemDescriptor a = fresh->rows[row], b = before[row];
-        same = std::memcmp(a.side, ctx->items->rows[row].side, sizeof(ItemSideBlock)) == 0;
-        a.side = b.side = nullptr;
-        same = same && std::memcmp(&a, &b, sizeof a) == 0;
-    }
-    ItmFreeTable(fresh);
-    return same;
+bool AllZero(const void* block, std::size_t size) {
+    const std::uint8_t* p = BytesOf(block);
+    return size == 0 || (p[0] == 0 && std::memcmp(p, p + 1, size - 1) == 0);
 }
 
-// The work area's changes, as patches within the compared spans; false when the build
-// changed an owned block's pointer or set another pointer.
-bool DiffWorkArea(const Bytes& before, const ContextWorkArea* after, std::vector<Patch>& patches) {
-    const std::uint8_t* now = BytesOf(after);
-    for (std::size_t i = 0; i < sizeof(ContextWorkArea); ++i) {
-        if (before[i] == now[i]) continue;
-        for (const Range& r : kOwnedBlocks)
-            if (Overlaps(i, i + 1, r)) return false;
-        for (const Range& r : kOtherPointers)
-            if (Overlaps(i, i + 1, r)) return false;
-    }
-    for (const Range& span : ComparedSpans()) {
-        std::size_t i = span.at;
-        while (i < span.end()) {
-            if (Overlaps(i, i + 1, kLazyCache) || before[i] == now[i]) {
-                ++i;
-                continue;
-            }
-            // A run of changes; gaps of a few unchanged bytes are taken along.
-            std::size_t end = i + 1, quiet = 0;
-            for (std::size_t j = i + 1; j < span.end() && !Overlaps(j, j + 1, kLazyCache) && quiet < 16; ++j) {
-                if (before[j] != now[j]) {
-                    end = j + 1;
-                    quiet = 0;
-                } else {
-                    ++quiet;
-                }
-            }
-            patches.push_back({static_cast<std::uint32_t>(i), Bytes(now + i, now + end)});
-            i = end;
+// A table as creation makes it, made once: the prototype is constant.
+const ItemTable* FreshTable() {
+    static const ItemTable* const table = ItmCreateTable();
+    return table;
+}
+
+// The blocks a context owns hold what creation puts there, with no pointer of their own
+// moved: before a build, and again after it (a build that wrote into one is not kept).
+// Side blocks are compared by content, the rest of each row as it is in a new table.
+bool OwnedAsCreated(const DriverContext* ctx, const UcfModuleHolder& modules, bool rowsToo) {
+    const ContextWorkArea& w = *ctx->work;
+    for (const DevmodeRecord* s : w.snapshots)
+        if (s && !AllZero(s, sizeof(DevmodeRecord))) return false;
+    if ((w.shadowDevmode && !AllZero(w.shadowDevmode, sizeof(DevmodeRecord))) ||
+        (w.defaultDevmode && !AllZero(w.defaultDevmode, sizeof(DevmodeRecord))))
+        return false;
+    if (std::memcmp(ctx->model, &CtxGetModelConstants(), sizeof(ModelConstants)) != 0) return false;
+    if (ctx->pages && ctx->pages->count != 0) return false;
+    if (!w.modules || w.modules->entries != modules.entries || w.modules->count != modules.count) return false;
+    std::int32_t count = 0;
+    const UcfModuleEntry* table = UcfGetModuleTable(&count);
+    if (modules.entries && modules.count == count)
+        for (std::int32_t i = 0; i < count; ++i) {
+            const UcfModuleEntry& e = modules.entries[i];
+            if (e.stateSize != table[i].stateSize || e.notify != table[i].notify || e.message != table[i].message ||
+                e.event != table[i].event || (e.state && !AllZero(e.state, static_cast<std::size_t>(e.stateSize))))
+                return false;
         }
+    const ItemTable* fresh = FreshTable();
+    if (!fresh || fresh->count != ctx->items->count) return false;
+    for (std::int64_t row = 0; row < fresh->count; ++row) {
+        const ItemDescriptor& a = fresh->rows[row];
+        const ItemDescriptor& b = ctx->items->rows[row];
+        if (std::memcmp(a.side, b.side, sizeof(ItemSideBlock)) != 0) return false;
+        if (rowsToo && (std::memcmp(&a, &b, offsetof(ItemDescriptor, side)) != 0 ||
+                        std::memcmp(&a.uiFlags, &b.uiFlags, sizeof a - offsetof(ItemDescriptor, uiFlags)) != 0))
+            return false;
     }
     return true;
 }
 
-// Notes what the build changed, when all of it can be laid again: null otherwise.
+// What each byte of the work area is to a build's outcome.
+enum class WorkByte : std::uint8_t { Laid, Owned, Lazy, Pointer };
+
+const std::array<WorkByte, sizeof(ContextWorkArea)>& WorkBytes() {
+    static const auto bytes = [] {
+        std::array<WorkByte, sizeof(ContextWorkArea)> out{};
+        auto mark = [&](const Range& r, WorkByte kind) {
+            for (std::size_t i = r.at; i < r.end(); ++i) out[i] = kind;
+        };
+        for (const Range& r : kOwnedBlocks) mark(r, WorkByte::Owned);
+        for (const Range& r : kOtherPointers) mark(r, WorkByte::Pointer);
+        mark(kLazyCache, WorkByte::Lazy);
+        return out;
+    }();
+    return bytes;
+}
+
+// The work area's changes, as patches of the bytes a build's outcome lays; false when the
+// build changed an owned block's pointer or set another pointer. Blocks of unchanged bytes
+// are passed over whole.
+bool DiffWorkArea(const Bytes& before, const ContextWorkArea* after, std::vector<Patch>& patches) {
+    const std::uint8_t* now = BytesOf(after);
+    const auto& kinds = WorkBytes();
+    constexpr std::size_t kBlock = 64;
+    std::size_t runStart = 0, runEnd = 0;  // the patch being gathered, empty when equal
+    auto flush = [&] {
+        if (runEnd > runStart)
+            patches.push_back({static_cast<std::uint32_t>(runStart), Bytes(now + runStart, now + runEnd)});
+        runStart = runEnd = 0;
+    };
+    for (std::size_t block = 0; block < sizeof(ContextWorkArea); block += kBlock) {
+        const std::size_t end = std::min(block + kBlock, sizeof(ContextWorkArea));
+        if (std::memcmp(before.data() + block, now + block, end - block) == 0) continue;
+        for (std::size_t i = block; i < end; ++i) {
+            if (before[i] == now[i]) continue;
+            switch (kinds[i]) {
+                case WorkByte::Owned:
+                case WorkByte::Pointer: return false;
+                case WorkByte::Lazy: continue;
+                case WorkByte::Laid: break;
+            }
+            // A few unchanged bytes between two changes go along, never a byte of another kind.
+            bool joins = runEnd > runStart && i - runEnd < 16;
+            for (std::size_t j = runEnd; joins && j < i; ++j) joins = kinds[j] == WorkByte::Laid;
+            if (!joins) {
+                flush();
+                runStart = i;
+            }
+            runEnd = i + 1;
+        }
+    }
+    flush();
+    return true;
+}
+
+// What noting a build needs from before it: the context's own fields, the work area, the
+// condition stack, and the process's counts a build must leave alone.
 struct BeforeBuild {
     DriverContext ctx;
-    Bytes rows;
-    OwnedState owned;
+    UcfModuleHolder modules;
+    std::vector<const ItemSideBlock*> sides;
     Bytes work;
     Bytes stack;
     std::uint32_t warnings;
@@ -388,13 +406,13 @@ struct BeforeBuild {
 
     explicit BeforeBuild(const DriverContext* c)
         : ctx(*c),
-          rows(BytesOf(c->items->rows),
-               BytesOf(c->items->rows) + static_cast<std::size_t>(c->items->count) * sizeof(ItemDescriptor)),
-          owned(c),
+          modules(c->work->modules ? *c->work->modules : UcfModuleHolder{}),
           work(BytesOf(c->work), BytesOf(c->work) + sizeof(ContextWorkArea)),
           warnings(MsgGetRecordedWarning().count),
           lists(c->work->lists ? c->work->lists->LiveCount() : 0),
           allocationFailures(ZuntFailedAllocationCount()) {
+        sides.reserve(static_cast<std::size_t>(c->items->count));
+        for (std::int64_t row = 0; row < c->items->count; ++row) sides.push_back(c->items->rows[row].side);
         if (c->work->conditionStack)
             stack.assign(BytesOf(c->work->conditionStack),
                          BytesOf(c->work->conditionStack) + kRuleStackCells * sizeof(std::int32_t));
@@ -434,18 +452,21 @@ std::shared_ptr<KeptRecord> Note(DriverContext* ctx, BeforeBuild& before, const 
     ctxAfter.resourceLibrary = before.ctx.resourceLibrary;
     ctxAfter.neutralResourceLibrary = before.ctx.neutralResourceLibrary;
     if (std::memcmp(&ctxAfter, &before.ctx, sizeof(DriverContext)) != 0) return nullptr;
-    if (!(OwnedState(ctx) == before.owned) || !CreatedAsUsual(ctx, before.rows, before.owned)) return nullptr;
+    if (!OwnedAsCreated(ctx, before.modules, false)) return nullptr;
 
     auto kept = std::make_shared<KeptRecord>();
     if (before.lists != 0 || !NoteLists(ctx, kept->lists)) return nullptr;
-    const auto* rowsNow = reinterpret_cast<const std::uint64_t*>(ctx->items->rows);
-    const auto* rowsThen = reinterpret_cast<const std::uint64_t*>(before.rows.data());
-    const std::size_t words = static_cast<std::size_t>(ctx->items->count) * kRowWords;
-    for (std::size_t at = 0; at < words; ++at) {
-        if (rowsNow[at] == rowsThen[at]) continue;
-        if (at % kRowWords == kSideWord) return nullptr;
-        kept->rows.push_back({static_cast<std::uint32_t>(at / kRowWords), static_cast<std::uint32_t>(at % kRowWords),
-                              rowsNow[at]});
+    // The rows were a new table's before the build (checked then): what differs from one
+    // now is what the build wrote.
+    const ItemTable* fresh = FreshTable();
+    if (before.sides.size() != static_cast<std::size_t>(ctx->items->count)) return nullptr;
+    for (std::size_t row = 0; row < before.sides.size(); ++row) {
+        if (ctx->items->rows[row].side != before.sides[row]) return nullptr;
+        const auto* now = reinterpret_cast<const std::uint64_t*>(&ctx->items->rows[row]);
+        const auto* then = reinterpret_cast<const std::uint64_t*>(&fresh->rows[row]);
+        for (std::size_t word = 0; word < kRowWords; ++word)
+            if (word != kSideWord && now[word] != then[word])
+                kept->rows.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(word), now[word]});
     }
     if (!DiffWorkArea(before.work, ctx->work, kept->work)) return nullptr;
     if (!before.stack.empty() && std::memcmp(before.stack.data(), ctx->work->conditionStack, before.stack.size()) != 0)
@@ -474,6 +495,7 @@ bool BuildAndKeep(DriverContext* ctx, std::uint16_t mode, KeptKey& key) {
     } catch (const std::bad_alloc&) {
         return Build(ctx, mode, key.loadStored);
     }
+    if (!OwnedAsCreated(ctx, before->modules, true)) return Build(ctx, mode, key.loadStored);
     if (!Build(ctx, mode, key.loadStored)) return false;
     const DWORD lastError = GetLastError();
     try {
