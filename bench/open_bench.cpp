@@ -122,8 +122,9 @@ Pair LoadAgainstCompile(DriverContext* ctx) {
 int main(int argc, char** argv) {
     // "bench_open ONE [COUNT]" runs one figure's fast side alone, COUNT times, for a
     // profiler: load (the sample's .BCS load), load10x (a description 10x the sample),
-    // load100 (the 100 options of the PPD comparison), warm0, warm1 (warm opens), cold0,
-    // cold1 (cold opens: the cold side of the open figures), hit (a context-cache hit).
+    // load100 (the 100 options of the PPD comparison), check (the image check and relocation
+    // of the sample's .BCS bytes alone), warm0, warm1 (warm opens), cold0, cold1 (cold opens:
+    // the cold side of the open figures), hit (a context-cache hit).
     const std::string only = argc > 1 ? argv[1] : "";
     const int count = argc > 2 ? std::atoi(argv[2]) : 2000;
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
@@ -155,6 +156,19 @@ int main(int argc, char** argv) {
             };
             if (only == "warm" + std::to_string(mode)) op = [printer, mode] {
                 CtxRelease(CtxCreate(printer, printer, nullptr, mode, CTX_KIND_GENERAL, 0, nullptr), CTX_RELEASE_FREE);
+            };
+        }
+        // The image check and relocation alone, on a copy of the .BCS bytes laid anew each time.
+        zunt::desc::DescImagePtr unrelocated;
+        std::vector<std::uint64_t> block;
+        if (only == "check" && (unrelocated = zunt::desc::BcsLoadFresh(kDataPath))) {
+            const std::size_t bytes = unrelocated->imageSize;
+            block.resize((bytes + 7) / 8);
+            op = [&unrelocated, &block, bytes] {
+                std::memcpy(block.data(), unrelocated.get(), bytes);
+                auto* image = reinterpret_cast<CompiledDescription*>(block.data());
+                if (!zunt::desc::DescRelocateImage(image, bytes)) std::abort();
+                benchmark::ClobberMemory();
             };
         }
         if (only == "hit") op = [printer] {

@@ -394,28 +394,25 @@ bool ImageChecker::Options() {
         auto found = std::lower_bound(owned_.begin(), owned_.end(), std::make_pair(s.first, std::uint16_t{0}));
         if (found == owned_.end() || found->first != s.first || found->second != s.second) return false;
     }
-    // Most slots are empty: a block of eight empty ones is passed over at once.
+    // Most slots are empty: a block of eight empty ones is passed over with one test of
+    // their OR, and only the slots of a block that holds a link are looked at one by one
+    // (a block is never scanned twice).
     constexpr std::uint64_t kSlots = offsetof(CompiledDescription, optionSlots);
-    for (int i = 0; i < kDescSlotCount;) {
-        if (i + 8 <= kDescSlotCount) {
-            // Word by word (one copy of the whole block would go through the stack).
-            const std::uint8_t* block = base_ + kSlots + 8 * std::uint64_t(i);
-            auto word = [block](int j) {
-                std::uint64_t value;
-                std::memcpy(&value, block + 8 * j, sizeof value);
-                return value;
-            };
-            const std::uint64_t any = ((word(0) | word(1)) | (word(2) | word(3))) | ((word(4) | word(5)) | (word(6) | word(7)));
-            if (!any) {
-                i += 8;
-                continue;
-            }
-        }
+    constexpr int kBlock = 8;
+    auto slot = [this](int i) {
         std::uint64_t node;
-        if (!Plain(kSlots + 8 * std::uint64_t(i), node)) return false;
-        if (node && !IsStartOf(node, kNode)) return false;
-        ++i;
+        return Plain(kSlots + 8 * std::uint64_t(i), node) && (!node || IsStartOf(node, kNode));
+    };
+    int i = 0;
+    for (; i + kBlock <= kDescSlotCount; i += kBlock) {
+        std::uint64_t any = 0;
+        for (int j = 0; j < kBlock; ++j) any |= ReadLink(kSlots + 8 * std::uint64_t(i + j));
+        if (!any) continue;
+        for (int j = 0; j < kBlock; ++j)
+            if (!slot(i + j)) return false;
     }
+    for (; i < kDescSlotCount; ++i)
+        if (!slot(i)) return false;
     return true;
 }
 
@@ -484,10 +481,12 @@ bool ImageChecker::Fonts(std::uint64_t place, std::int32_t count) {
 bool ImageChecker::Run() {
     // The header alone is no image: a description that declares nothing gives none.
     if (size_ <= kDescHeaderSize) return false;
-    const auto header = Read<CompiledDescription>(0);
-    if (header.imageSize != size_) return false;
+    // The header's scalars one by one: a copy of the whole header would move its 15.9 KB
+    // slot table through the stack.
+    if (Read<std::uint32_t>(offsetof(CompiledDescription, imageSize)) != size_) return false;
     bool terminated = false;
-    for (WCHAR c : header.fileVersion) terminated = terminated || c == 0;
+    for (int i = 0; i < kDescFileVersionChars; ++i)
+        terminated = terminated || Read<WCHAR>(offsetof(CompiledDescription, fileVersion) + 2 * std::uint64_t(i)) == 0;
     if (!terminated) return false;
 
     // Rule records come before the ConditionRecords, which close the rule area.
@@ -502,8 +501,9 @@ bool ImageChecker::Run() {
                               offsetof(CompiledDescription, docResetGroup), offsetof(CompiledDescription, pageStartGroup),
                               offsetof(CompiledDescription, pageEndGroup)})
         if (!Group(group)) return false;
-    if (!Fonts(offsetof(CompiledDescription, deviceFonts), header.deviceFontCount) ||
-        !Fonts(offsetof(CompiledDescription, fontCartridges), header.fontCartridgeCount))
+    if (!Fonts(offsetof(CompiledDescription, deviceFonts), Read<std::int32_t>(offsetof(CompiledDescription, deviceFontCount))) ||
+        !Fonts(offsetof(CompiledDescription, fontCartridges),
+               Read<std::int32_t>(offsetof(CompiledDescription, fontCartridgeCount))))
         return false;
     return true;
 }
