@@ -75,6 +75,13 @@
 //   What is not replayed: the resource libraries the build may have loaded and the judges'
 //   descriptor cache. Both are loaded on first use, so a context without them answers the
 //   same. The font lists are laid as copies of their own, with new references.
+// What keeping costs: the first build of a key is only seen (its key and work area are
+// set aside); the next build of that key from the same work area is noted, and the opens
+// after it are laid. Noting reads the item rows, the owned blocks and the work area in
+// place, without copies but for the work area's: before the build, to prove them as
+// creation made them, and after it. The rows are compared with the prototype every table
+// is copied from (the new table's copy has just read it): every row's flags are kept, as
+// a build moves the change marks of nearly every row, and any other word that moved.
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -124,9 +131,11 @@ const std::vector<Range>& ComparedSpans() {
 
 const std::uint8_t* BytesOf(const void* p) { return static_cast<const std::uint8_t*>(p); }
 
+// A run of the work area's bytes that a build changed, its bytes held in the outcome's
+// buffer of them, one after another.
 struct Patch {
     std::uint32_t at;
-    Bytes bytes;
+    std::uint32_t size;
 };
 
 // One changed word of an item row (never `side`, the context's own).
@@ -137,6 +146,7 @@ struct RowWord {
 };
 constexpr std::size_t kRowWords = sizeof(ItemDescriptor) / sizeof(std::uint64_t);
 constexpr std::size_t kSideWord = offsetof(ItemDescriptor, side) / sizeof(std::uint64_t);
+constexpr std::size_t kFlagsWord = offsetof(ItemDescriptor, flags) / sizeof(std::uint64_t);
 static_assert(sizeof(ItemDescriptor) % sizeof(std::uint64_t) == 0);
 
 // A font list the stored-item load attached: its bytes, and the record's byte that holds
@@ -174,17 +184,33 @@ struct KeptRecord {
     Bytes workBefore;  // the whole area; the owned blocks are not compared
     Bytes record;
     std::vector<KeptList> lists;
+    // The rows after the build: every row's flags (a build that sets a row moves its change
+    // marks, and it sets nearly every row), and each other word that changed.
+    std::vector<std::uint64_t> flags;
     std::vector<RowWord> rows;
     std::vector<Patch> work;
+    Bytes workBytes;       // the patches' bytes, in their order
     Bytes conditionStack;  // empty when the build left it as it was
     DWORD lastError = 0;
 };
 
+// A build of a key seen once, with the work area it started from. Noting a build costs
+// it a good part of its time, so only a build that starts out as one seen before, at
+// the same stamp and epoch, is noted: a printer opened once pays nothing for keeping.
+struct SeenOnce {
+    KeptKey key;
+    Bytes workBefore;
+};
+
 constexpr std::size_t kKeptRecords = 8;
+// Held apart from the outcomes, so that a run of printers each opened once cannot push
+// out an outcome that is laid.
+constexpr std::size_t kSeenOnce = 8;
 
 struct Store {
     std::mutex lock;
     std::vector<std::shared_ptr<const KeptRecord>> records;  // most recently made last
+    std::vector<SeenOnce> seen;                              // most recently seen last
 };
 
 Store& Kept() {
@@ -243,6 +269,8 @@ bool SameWorkArea(const Bytes& kept, const ContextWorkArea* work) {
     return true;
 }
 
+Bytes CopyOf(const ContextWorkArea* work) { return Bytes(BytesOf(work), BytesOf(work) + sizeof(ContextWorkArea)); }
+
 std::shared_ptr<const KeptRecord> Find(const KeptKey& key, const ContextWorkArea* work) {
     Store& store = Kept();
     std::lock_guard hold(store.lock);
@@ -251,13 +279,35 @@ std::shared_ptr<const KeptRecord> Find(const KeptKey& key, const ContextWorkArea
     return nullptr;
 }
 
+// Outcomes and sightings of images the cache has freed since, or of an older machine,
+// never match again.
+void PruneStale(Store& store, const KeptKey& key) {
+    auto stale = [&](const KeptKey& k) { return k.epoch != key.epoch || k.stamp != key.stamp; };
+    std::erase_if(store.records, [&](const auto& r) { return stale(r->key); });
+    std::erase_if(store.seen, [&](const SeenOnce& s) { return stale(s.key); });
+}
+
+// Whether a build of the key starting out from `work` was seen before; the sighting is
+// used up, as the build about to run is noted. Otherwise this build is remembered as
+// seen once, its key and `copy` (the work area's bytes) moved into the store.
+bool SeenBefore(KeptKey& key, const ContextWorkArea* work, Bytes& copy) {
+    Store& store = Kept();
+    std::lock_guard hold(store.lock);
+    for (auto it = store.seen.begin(); it != store.seen.end(); ++it)
+        if (it->key == key && SameWorkArea(it->workBefore, work)) {
+            store.seen.erase(it);
+            return true;
+        }
+    PruneStale(store, key);
+    if (store.seen.size() >= kSeenOnce) store.seen.erase(store.seen.begin());
+    store.seen.push_back({std::move(key), std::move(copy)});
+    return false;
+}
+
 void Keep(std::shared_ptr<const KeptRecord> record) {
     Store& store = Kept();
     std::lock_guard hold(store.lock);
-    // Outcomes of images the cache has freed since, or of an older machine, never match again.
-    std::erase_if(store.records, [&](const auto& r) {
-        return r->key.epoch != record->key.epoch || r->key.stamp != record->key.stamp;
-    });
+    PruneStale(store, record->key);
     if (store.records.size() >= kKeptRecords) store.records.erase(store.records.begin());
     store.records.push_back(std::move(record));
 }
@@ -279,10 +329,15 @@ bool Replay(DriverContext* ctx, const KeptRecord& kept) {
         std::memcpy(copy, list.bytes.data(), list.bytes.size());
         std::memcpy(reinterpret_cast<std::uint8_t*>(record.get()) + list.at, &reference, sizeof reference);
     }
+    for (std::size_t row = 0; row < kept.flags.size(); ++row) ctx->items->rows[row].flags = kept.flags[row];
     auto* rows = reinterpret_cast<std::uint64_t*>(ctx->items->rows);
     for (const RowWord& patch : kept.rows) rows[patch.row * kRowWords + patch.word] = patch.value;
     auto* work = reinterpret_cast<std::uint8_t*>(ctx->work);
-    for (const Patch& patch : kept.work) std::memcpy(work + patch.at, patch.bytes.data(), patch.bytes.size());
+    const std::uint8_t* bytes = kept.workBytes.data();
+    for (const Patch& patch : kept.work) {
+        std::memcpy(work + patch.at, bytes, patch.size);
+        bytes += patch.size;
+    }
     if (!kept.conditionStack.empty())
         std::memcpy(ctx->work->conditionStack, kept.conditionStack.data(), kept.conditionStack.size());
     ctx->devmode = record.release();
@@ -296,16 +351,80 @@ bool AllZero(const void* block, std::size_t size) {
     return size == 0 || (p[0] == 0 && std::memcmp(p, p + 1, size - 1) == 0);
 }
 
-// A table as creation makes it, made once: the prototype is constant.
-const ItemTable* FreshTable() {
-    static const ItemTable* const table = ItmCreateTable();
-    return table;
+// The bits in which a row differs from another, its side pointer left out.
+inline std::uint64_t RowDifference(const std::uint64_t* a, const std::uint64_t* b) {
+    std::uint64_t difference = 0;
+    for (std::size_t word = 0; word < kRowWords; ++word)
+        if (word != kSideWord) difference |= a[word] ^ b[word];
+    return difference;
 }
 
-// The blocks a context owns hold what creation puts there, with no pointer of their own
-// moved: before a build, and again after it (a build that wrote into one is not kept).
-// Side blocks are compared by content, the rest of each row as it is in a new table.
-bool OwnedAsCreated(const DriverContext* ctx, const UcfModuleHolder& modules, bool rowsToo) {
+const std::uint64_t* WordsOf(const ItemDescriptor* rows) { return reinterpret_cast<const std::uint64_t*>(rows); }
+
+// Whether row `row`'s side block lies at its place in the run that starts at `sides`.
+inline bool SideInPlace(const ItemDescriptor& row, const ItemSideBlock* sides, std::size_t at) {
+    return reinterpret_cast<std::uintptr_t>(row.side) ==
+           reinterpret_cast<std::uintptr_t>(sides) + at * sizeof(ItemSideBlock);
+}
+
+// The table's side blocks as a new table lays them: one run in row order from `sides`,
+// each holding what the prototype's holds. The count of rows when so, else 0.
+std::size_t SidesAsCreated(const ItemTable* items, const ItemSideBlock* sides, const ItemTablePrototype& prototype) {
+    if (!sides || !prototype.rows || prototype.count <= 0 || items->count != prototype.count) return 0;
+    const auto count = static_cast<std::size_t>(prototype.count);
+    return std::memcmp(sides, prototype.sides, count * sizeof(ItemSideBlock)) == 0 ? count : 0;
+}
+
+// The table holds a new table's rows and side blocks, its side blocks from `sides`. The
+// rows are compared with the prototype they were copied from, which a new table's copy
+// has just read.
+bool RowsAsCreated(const ItemTable* items, const ItemSideBlock* sides) {
+    const ItemTablePrototype prototype = ItmGetPrototype();
+    const std::size_t count = SidesAsCreated(items, sides, prototype);
+    if (!count) return false;
+    const std::uint64_t* now = WordsOf(items->rows);
+    const std::uint64_t* created = WordsOf(prototype.rows);
+    std::uint64_t difference = 0;
+    bool inPlace = true;
+    for (std::size_t row = 0; row < count; ++row) {
+        difference |= RowDifference(now + row * kRowWords, created + row * kRowWords);
+        inPlace &= SideInPlace(items->rows[row], sides, row);
+    }
+    return difference == 0 && inPlace;
+}
+
+// The rows after a build, when they were a new table's before it (RowsAsCreated) and
+// the side blocks are still as creation made them, where they were: every row's flags
+// and each other word that differs from the prototype's.
+bool NoteRows(const ItemTable* items, const ItemSideBlock* sides, KeptRecord& kept) {
+    const ItemTablePrototype prototype = ItmGetPrototype();
+    const std::size_t count = SidesAsCreated(items, sides, prototype);
+    if (!count) return false;
+    const std::uint64_t* now = WordsOf(items->rows);
+    const std::uint64_t* created = WordsOf(prototype.rows);
+    kept.flags.resize(count);
+    bool inPlace = true;
+    for (std::size_t row = 0; row < count; ++row) {
+        const std::uint64_t* a = now + row * kRowWords;
+        const std::uint64_t* b = created + row * kRowWords;
+        inPlace &= SideInPlace(items->rows[row], sides, row);
+        kept.flags[row] = a[kFlagsWord];
+        std::uint64_t other = 0;
+        for (std::size_t word = 0; word < kRowWords; ++word)
+            if (word != kSideWord && word != kFlagsWord) other |= a[word] ^ b[word];
+        if (other)
+            for (std::size_t word = 0; word < kRowWords; ++word)
+                if (word != kSideWord && word != kFlagsWord && a[word] != b[word])
+                    kept.rows.push_back(
+                        {static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(word), a[word]});
+    }
+    return inPlace;
+}
+
+// The blocks a context owns, but for its item rows, hold what creation puts there, with
+// no pointer of their own moved: before a build, and again after it (a build that wrote
+// into one is not kept).
+bool OwnedAsCreated(const DriverContext* ctx, const UcfModuleHolder& modules) {
     const ContextWorkArea& w = *ctx->work;
     for (const DevmodeRecord* s : w.snapshots)
         if (s && !AllZero(s, sizeof(DevmodeRecord))) return false;
@@ -324,16 +443,6 @@ bool OwnedAsCreated(const DriverContext* ctx, const UcfModuleHolder& modules, bo
                 e.event != table[i].event || (e.state && !AllZero(e.state, static_cast<std::size_t>(e.stateSize))))
                 return false;
         }
-    const ItemTable* fresh = FreshTable();
-    if (!fresh || fresh->count != ctx->items->count) return false;
-    for (std::int64_t row = 0; row < fresh->count; ++row) {
-        const ItemDescriptor& a = fresh->rows[row];
-        const ItemDescriptor& b = ctx->items->rows[row];
-        if (std::memcmp(a.side, b.side, sizeof(ItemSideBlock)) != 0) return false;
-        if (rowsToo && (std::memcmp(&a, &b, offsetof(ItemDescriptor, side)) != 0 ||
-                        std::memcmp(&a.uiFlags, &b.uiFlags, sizeof a - offsetof(ItemDescriptor, uiFlags)) != 0))
-            return false;
-    }
     return true;
 }
 
@@ -354,17 +463,19 @@ const std::array<WorkByte, sizeof(ContextWorkArea)>& WorkBytes() {
     return bytes;
 }
 
-// The work area's changes, as patches of the bytes a build's outcome lays; false when the
-// build changed an owned block's pointer or set another pointer. Blocks of unchanged bytes
-// are passed over whole.
-bool DiffWorkArea(const Bytes& before, const ContextWorkArea* after, std::vector<Patch>& patches) {
+// The work area's changes, as patches of the bytes a build's outcome lays, their bytes
+// in `bytes`; false when the build changed an owned block's pointer or set another
+// pointer. Blocks of unchanged bytes are passed over whole.
+bool DiffWorkArea(const Bytes& before, const ContextWorkArea* after, std::vector<Patch>& patches, Bytes& bytes) {
     const std::uint8_t* now = BytesOf(after);
     const auto& kinds = WorkBytes();
     constexpr std::size_t kBlock = 64;
     std::size_t runStart = 0, runEnd = 0;  // the patch being gathered, empty when equal
     auto flush = [&] {
-        if (runEnd > runStart)
-            patches.push_back({static_cast<std::uint32_t>(runStart), Bytes(now + runStart, now + runEnd)});
+        if (runEnd > runStart) {
+            patches.push_back({static_cast<std::uint32_t>(runStart), static_cast<std::uint32_t>(runEnd - runStart)});
+            bytes.insert(bytes.end(), now + runStart, now + runEnd);
+        }
         runStart = runEnd = 0;
     };
     for (std::size_t block = 0; block < sizeof(ContextWorkArea); block += kBlock) {
@@ -392,14 +503,15 @@ bool DiffWorkArea(const Bytes& before, const ContextWorkArea* after, std::vector
     return true;
 }
 
-// What noting a build needs from before it: the context's own fields, the work area, the
-// condition stack, and the process's counts a build must leave alone.
+// What noting a build needs from before it, besides the work area kept in the outcome:
+// the context's own fields, the condition stack, where the side blocks lie, and the
+// process's counts a build must leave alone. Taken without allocating.
 struct BeforeBuild {
     DriverContext ctx;
     UcfModuleHolder modules;
-    std::vector<const ItemSideBlock*> sides;
-    Bytes work;
-    Bytes stack;
+    const ItemSideBlock* sides;
+    std::array<std::int32_t, kRuleStackCells> stack{};
+    bool hasStack;
     std::uint32_t warnings;
     std::size_t lists;
     std::uint64_t allocationFailures;
@@ -407,15 +519,12 @@ struct BeforeBuild {
     explicit BeforeBuild(const DriverContext* c)
         : ctx(*c),
           modules(c->work->modules ? *c->work->modules : UcfModuleHolder{}),
-          work(BytesOf(c->work), BytesOf(c->work) + sizeof(ContextWorkArea)),
+          sides(c->items->count > 0 ? c->items->rows[0].side : nullptr),
+          hasStack(c->work->conditionStack != nullptr),
           warnings(MsgGetRecordedWarning().count),
           lists(c->work->lists ? c->work->lists->LiveCount() : 0),
           allocationFailures(ZuntFailedAllocationCount()) {
-        sides.reserve(static_cast<std::size_t>(c->items->count));
-        for (std::int64_t row = 0; row < c->items->count; ++row) sides.push_back(c->items->rows[row].side);
-        if (c->work->conditionStack)
-            stack.assign(BytesOf(c->work->conditionStack),
-                         BytesOf(c->work->conditionStack) + kRuleStackCells * sizeof(std::int32_t));
+        if (hasStack) std::memcpy(stack.data(), c->work->conditionStack, sizeof stack);
     }
 };
 
@@ -440,41 +549,31 @@ bool NoteLists(DriverContext* ctx, std::vector<KeptList>& lists) {
     return ctx->work->lists->LiveCount() == lists.size();
 }
 
-std::shared_ptr<KeptRecord> Note(DriverContext* ctx, BeforeBuild& before, const ZUNT_CHANGE_STAMP& stamp) {
+// Fills the outcome from the build just run; false when it is no outcome to keep.
+// `kept.workBefore` holds the work area as it was before the build.
+bool Note(DriverContext* ctx, const BeforeBuild& before, const ZUNT_CHANGE_STAMP& stamp, KeptRecord& kept) {
     // Only a build that left the machine as it found it, with the context made as usual.
     ZUNT_CHANGE_STAMP after{};
-    if (!ReadStamp(after) || after != stamp) return nullptr;
-    if (MsgGetRecordedWarning().count != before.warnings) return nullptr;
+    if (!ReadStamp(after) || after != stamp) return false;
+    if (MsgGetRecordedWarning().count != before.warnings) return false;
     // A step that ran out of memory left its part out: that is no outcome to keep.
-    if (ZuntFailedAllocationCount() != before.allocationFailures) return nullptr;
+    if (ZuntFailedAllocationCount() != before.allocationFailures) return false;
     DriverContext ctxAfter = *ctx;
     ctxAfter.devmode = before.ctx.devmode;
     ctxAfter.resourceLibrary = before.ctx.resourceLibrary;
     ctxAfter.neutralResourceLibrary = before.ctx.neutralResourceLibrary;
-    if (std::memcmp(&ctxAfter, &before.ctx, sizeof(DriverContext)) != 0) return nullptr;
-    if (!OwnedAsCreated(ctx, before.modules, false)) return nullptr;
-
-    auto kept = std::make_shared<KeptRecord>();
-    if (before.lists != 0 || !NoteLists(ctx, kept->lists)) return nullptr;
+    if (std::memcmp(&ctxAfter, &before.ctx, sizeof(DriverContext)) != 0) return false;
+    if (!OwnedAsCreated(ctx, before.modules)) return false;
+    if (before.lists != 0 || !NoteLists(ctx, kept.lists)) return false;
     // The rows were a new table's before the build (checked then): what differs from one
     // now is what the build wrote.
-    const ItemTable* fresh = FreshTable();
-    if (before.sides.size() != static_cast<std::size_t>(ctx->items->count)) return nullptr;
-    for (std::size_t row = 0; row < before.sides.size(); ++row) {
-        if (ctx->items->rows[row].side != before.sides[row]) return nullptr;
-        const auto* now = reinterpret_cast<const std::uint64_t*>(&ctx->items->rows[row]);
-        const auto* then = reinterpret_cast<const std::uint64_t*>(&fresh->rows[row]);
-        for (std::size_t word = 0; word < kRowWords; ++word)
-            if (word != kSideWord && now[word] != then[word])
-                kept->rows.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(word), now[word]});
-    }
-    if (!DiffWorkArea(before.work, ctx->work, kept->work)) return nullptr;
-    if (!before.stack.empty() && std::memcmp(before.stack.data(), ctx->work->conditionStack, before.stack.size()) != 0)
-        kept->conditionStack.assign(BytesOf(ctx->work->conditionStack),
-                                    BytesOf(ctx->work->conditionStack) + before.stack.size());
-    kept->record.assign(BytesOf(ctx->devmode), BytesOf(ctx->devmode) + sizeof(DevmodeRecord));
-    kept->workBefore = std::move(before.work);
-    return kept;
+    if (!NoteRows(ctx->items, before.sides, kept)) return false;
+    if (!DiffWorkArea(kept.workBefore, ctx->work, kept.work, kept.workBytes)) return false;
+    if (before.hasStack && std::memcmp(before.stack.data(), ctx->work->conditionStack, sizeof before.stack) != 0)
+        kept.conditionStack.assign(BytesOf(ctx->work->conditionStack),
+                                   BytesOf(ctx->work->conditionStack) + sizeof before.stack);
+    kept.record.assign(BytesOf(ctx->devmode), BytesOf(ctx->devmode) + sizeof(DevmodeRecord));
+    return true;
 }
 
 // The build as creation runs it: the record, then the stored items when asked. False
@@ -487,19 +586,23 @@ bool Build(DriverContext* ctx, std::uint16_t mode, bool loadStored) {
 }
 
 // Runs the build and keeps its outcome when everything it changed can be laid again.
-// Without memory for the notes the build runs alone.
-bool BuildAndKeep(DriverContext* ctx, std::uint16_t mode, KeptKey& key) {
-    std::unique_ptr<BeforeBuild> before;
+// `work` is the work area as the build starts from it. Without memory for the notes the
+// build runs alone.
+bool BuildAndKeep(DriverContext* ctx, std::uint16_t mode, KeptKey& key, Bytes&& work) {
+    std::shared_ptr<KeptRecord> kept;
     try {
-        before = std::make_unique<BeforeBuild>(ctx);
+        kept = std::make_shared<KeptRecord>();
     } catch (const std::bad_alloc&) {
         return Build(ctx, mode, key.loadStored);
     }
-    if (!OwnedAsCreated(ctx, before->modules, true)) return Build(ctx, mode, key.loadStored);
+    kept->workBefore = std::move(work);
+    const BeforeBuild before(ctx);
+    if (!OwnedAsCreated(ctx, before.modules) || !RowsAsCreated(ctx->items, before.sides))
+        return Build(ctx, mode, key.loadStored);
     if (!Build(ctx, mode, key.loadStored)) return false;
     const DWORD lastError = GetLastError();
     try {
-        if (std::shared_ptr<KeptRecord> kept = Note(ctx, *before, key.stamp)) {
+        if (Note(ctx, before, key.stamp, *kept)) {
             kept->lastError = lastError;
             kept->key = std::move(key);
             Keep(std::move(kept));
@@ -526,13 +629,22 @@ bool DmOpenDefaultRecord(DriverContext* ctx, std::uint16_t mode, bool loadStored
     // Laid, the record is the one a build at the stamp's moment gave: what the open read
     // since then is in the work area, compared.
     if (auto kept = Find(key, ctx->work)) return Replay(ctx, *kept);
-    return BuildAndKeep(ctx, mode, key);
+    // Not kept yet: the first build of the key is only seen, the next one noted.
+    Bytes work;
+    try {
+        work = CopyOf(ctx->work);
+        if (!SeenBefore(key, ctx->work, work)) return Build(ctx, mode, loadStored);
+    } catch (const std::bad_alloc&) {
+        return Build(ctx, mode, loadStored);
+    }
+    return BuildAndKeep(ctx, mode, key, std::move(work));
 }
 
 void DmForgetKeptDefaultRecords() {
     Store& store = Kept();
     std::lock_guard hold(store.lock);
     store.records.clear();
+    store.seen.clear();
 }
 
 void DmSetStampSource(DmStampSource source) { g_stampSource.store(source, std::memory_order_release); }

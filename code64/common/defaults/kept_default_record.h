@@ -21,9 +21,11 @@ DmMachineStamp DmTakeMachineStamp();
 // Gives the context its record: DmBuildDefaultDevmode(ctx, mode) followed, when
 // `loadStored`, by the stored items' load (PrnLoadStartupItems), or a kept outcome of
 // both laid over the context: the record's bytes, the font lists it refers to, the item
-// rows the build changed, the work area's fields, the thread's last error. `before` is
-// the stamp taken before creation read anything of the machine that does not end up in
-// the work area (the printer record asked for the cache lookup does). Called by context
+// rows the build changed, the work area's fields, the thread's last error. An outcome is
+// kept from the second build that starts out the same at one stamp, so a context opened
+// once pays nothing for the keeping. `before` is the stamp taken before creation read
+// anything of the machine that does not end up in the work area (the printer record
+// asked for the cache lookup does). Called by context
 // creation right after the context's tables, work area, description and condition stack
 // were made. False when memory ran out (the context's record may be set: its owner frees
 // it with the context).

@@ -72,6 +72,11 @@ ItemTable* ItmCreateTable() {
     return table;
 }
 
+ItemTablePrototype ItmGetPrototype() {
+    const TablePrototype& prototype = Prototype();
+    return {prototype.rows.data(), prototype.sides.data(), static_cast<std::int64_t>(prototype.rows.size())};
+}
+
 void ItmFreeTable(ItemTable* table) {
     std::free(table);  // rows and side blocks lie in the same block
 }

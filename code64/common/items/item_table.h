@@ -11,6 +11,14 @@
 // own (value map and member key) and its five group fields; UI flags start at 0.
 // Returns null when memory runs out.
 ItemTable* ItmCreateTable();
+// The rows and side blocks every new table is a copy of, `count` of each (the rows'
+// `side` is null: a table points each row at its own block).
+struct ItemTablePrototype {
+    const ItemDescriptor* rows;
+    const ItemSideBlock* sides;
+    std::int64_t count;
+};
+ItemTablePrototype ItmGetPrototype();
 // Frees a table made by ItmCreateTable, with its rows and side blocks. Null is ignored.
 void ItmFreeTable(ItemTable* table);
 

@@ -3,6 +3,7 @@
 // change of anything the build reads between two opens reaches the second one.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "core/library_kind.h"
 #include "defaults/kept_default_record.h"
 #include "defaults/kept_option_defaults.h"
+#include "description/description_cache.h"
 #include "items/devmode_copies.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
@@ -138,12 +140,13 @@ TEST_P(KeptRecordTest, ALaidContextIsTheContextABuildGives) {
     const std::string what = "flags " + std::to_string(mode);
     Forget();
     DmSetStampSource(StillStamp);
-    ContextPtr first = OpenFull(mode);
+    // The first open is only seen, the second keeps its outcome.
+    ContextPtr first = OpenFull(mode), noted = OpenFull(mode);
     const std::uint64_t replays = DmKeptDefaultRecordReplays();
     SetLastError(0xBAD);
     ContextPtr laid = OpenFull(mode);
     const DWORD laidError = GetLastError();
-    ASSERT_TRUE(first && laid) << what;
+    ASSERT_TRUE(first && noted && laid) << what;
     EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + 1) << what;
     // A fresh build, with nothing kept from before.
     Forget();
@@ -155,6 +158,58 @@ TEST_P(KeptRecordTest, ALaidContextIsTheContextABuildGives) {
     EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + 1) << what;
     ExpectSameContext(built.get(), laid.get(), what);
     ExpectSameContext(first.get(), laid.get(), what + ", first");
+    ExpectSameContext(noted.get(), laid.get(), what + ", noted");
+  }
+}
+
+// A stamp that vouches and moves when the test says.
+std::atomic<std::uint64_t> g_tick{7};
+BOOL TickStamp(ZUNT_CHANGE_STAMP* stamp) {
+  *stamp = ZUNT_CHANGE_STAMP{{g_tick.load()}};
+  return TRUE;
+}
+
+// The first open of a key is only seen, the second keeps its outcome and the third is
+// laid from it. A move of the stamp or of the description cache starts the count again;
+// a build from another work area counts apart.
+TEST_P(KeptRecordTest, TheSecondBuildKeepsAndTheThirdIsLaid) {
+  enum Between { kNothing, kStampMoves, kCacheFreed };
+  struct Open {
+    std::uint16_t mode;
+    Between before;
+    bool laid;
+  };
+  constexpr std::uint16_t kOther = 1 | CTX_OPEN_NO_ADMIN_CHECK;  // another work area, the same key
+  const struct {
+    const char* what;
+    std::vector<Open> opens;
+  } cases[] = {
+      {"nothing moves", {{1, kNothing, false}, {1, kNothing, false}, {1, kNothing, true}, {1, kNothing, true}}},
+      {"the stamp moves after the first",
+       {{1, kNothing, false}, {1, kStampMoves, false}, {1, kNothing, false}, {1, kNothing, true}}},
+      {"the stamp moves after the second",
+       {{1, kNothing, false}, {1, kNothing, false}, {1, kStampMoves, false}, {1, kNothing, false}, {1, kNothing, true}}},
+      {"the description cache is freed after the first",
+       {{1, kNothing, false}, {1, kCacheFreed, false}, {1, kNothing, false}, {1, kNothing, true}}},
+      {"another work area between",
+       {{1, kNothing, false},
+        {kOther, kNothing, false},
+        {kOther, kNothing, false},
+        {kOther, kNothing, true},
+        {1, kNothing, false},
+        {1, kNothing, true}}},
+  };
+  DmSetStampSource(TickStamp);
+  for (const auto& c : cases) {
+    Forget();
+    for (std::size_t i = 0; i < c.opens.size(); ++i) {
+      const Open& open = c.opens[i];
+      if (open.before == kStampMoves) ++g_tick;
+      if (open.before == kCacheFreed) DescFreeCache();
+      const std::uint64_t replays = DmKeptDefaultRecordReplays();
+      ASSERT_TRUE(OpenFull(open.mode)) << c.what << ", open " << i;
+      EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + (open.laid ? 1 : 0)) << c.what << ", open " << i;
+    }
   }
 }
 
@@ -285,8 +340,10 @@ TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
     c.before();
     if (!ui && std::string_view(c.what).find("companions") != std::string_view::npos) continue;
     for (std::uint16_t mode : {1, 0}) {
-      // The first open after a change may keep its outcome; the next one is laid from it.
+      // The first open after a change is only seen, the second may keep its outcome, and
+      // the next one is laid from it.
       ContextPtr first = OpenFull(mode);
+      ASSERT_TRUE(OpenFull(mode));
       const std::uint64_t replays = DmKeptDefaultRecordReplays();
       ContextPtr again = OpenFull(mode);
       ASSERT_TRUE(first && again);
@@ -315,12 +372,13 @@ TEST_P(KeptRecordTest, AnImpersonatingThreadBuildsItsOwn) {
   ContextPtr a = impersonated(), b = impersonated();
   ASSERT_TRUE(a && b);
   EXPECT_EQ(DmKeptDefaultRecordReplays(), replays);
-  ContextPtr c = OpenFull(1), d = OpenFull(1), e = impersonated();
+  ContextPtr c = OpenFull(1), d = OpenFull(1), laid = OpenFull(1), e = impersonated();
   EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + 1);
 }
 
 // An open during which an allocation failed keeps nothing: the next open is the context
-// a build gives, whichever allocation it was.
+// a build gives, whichever allocation it was. Each failing open is one that would keep
+// its outcome (the second of its key).
 TEST_F(KeptRecordAllocationTest, AnOpenThatRanOutOfMemoryKeepsNothing) {
   DmSetStampSource(NoStamp);
   ContextPtr reference = OpenFull(0);
@@ -329,6 +387,7 @@ TEST_F(KeptRecordAllocationTest, AnOpenThatRanOutOfMemoryKeepsNothing) {
   for (DWORD n = 1;; ++n) {
     DmForgetKeptDefaultRecords();
     ItmForgetOptionDefaults();
+    ASSERT_TRUE(OpenFull(0)) << n;
     ZuntFailAllocationAt(n);
     ContextPtr failed = OpenFull(0);
     const bool reached = ZuntFailAllocationAt(0) == 0;
