@@ -26,6 +26,7 @@
 #include "bench_machine.h"
 #include "cache/context_cache.h"
 #include "context/context.h"
+#include "defaults/kept_default_record.h"
 #include "description/bcs_file.h"
 #include "description/desc_loader.h"
 #include "description/description_cache.h"
@@ -72,13 +73,16 @@ struct Pair {
     double fast;
 };
 
-// The medians of both sides over the rounds.
-Pair Measure(const std::function<void()>& slow, const std::function<void()>& fast, int slowBatch, int fastBatch) {
+// The medians of both sides over the rounds. `settle`, when given, runs untimed before
+// each batch of the fast side.
+Pair Measure(const std::function<void()>& slow, const std::function<void()>& fast, int slowBatch, int fastBatch,
+             const std::function<void()>& settle = {}) {
     slow();
     fast();
     std::vector<double> s, f;
     for (int round = 0; round < kRounds; ++round) {
         s.push_back(TimeBatch(slow, slowBatch));
+        if (settle) settle();
         f.push_back(TimeBatch(fast, fastBatch));
     }
     return {Median(s), Median(f)};
@@ -88,6 +92,9 @@ void Report(const char* figure, const char* slowName, const char* fastName, Pair
     std::printf("%-58s %9.2f us %-18s %9.3f us %-18s %7.1fx  (aim: %s)\n", figure, pair.slow / 1000, slowName,
                 pair.fast / 1000, fastName, pair.slow / pair.fast, aim);
 }
+
+// A machine stamp that never vouches: nothing is kept or laid, as before keeping existed.
+BOOL RefuseStamp(ZUNT_CHANGE_STAMP*) { return FALSE; }
 
 void Put(const std::u16string& path, const std::string& bytes) {
     if (!zunt::test::WriteMachineFile(path, bytes)) std::abort();
@@ -127,6 +134,8 @@ int main(int argc, char** argv) {
     // the cold side of the open figures), hit (a context-cache hit).
     const std::string only = argc > 1 ? argv[1] : "";
     const int count = argc > 2 ? std::atoi(argv[2]) : 2000;
+    // A third argument "off" refuses the machine stamp: nothing is kept or laid.
+    if (argc > 3 && std::string(argv[3]) == "off") DmSetStampSource(RefuseStamp);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
 
@@ -153,6 +162,13 @@ int main(int argc, char** argv) {
             if (only == "cold" + std::to_string(mode)) op = [printer, mode] {
                 DescFreeCache();
                 CtxRelease(CtxCreate(printer, printer, nullptr, mode, CTX_KIND_GENERAL, 0, nullptr), CTX_RELEASE_FREE);
+            };
+            // second0, second1: a cold open and the printer's second open, which keeps its outcome.
+            if (only == "second" + std::to_string(mode)) op = [printer, mode] {
+                DescFreeCache();
+                for (int i = 0; i < 2; ++i)
+                    CtxRelease(CtxCreate(printer, printer, nullptr, mode, CTX_KIND_GENERAL, 0, nullptr),
+                               CTX_RELEASE_FREE);
             };
             if (only == "warm" + std::to_string(mode)) op = [printer, mode] {
                 CtxRelease(CtxCreate(printer, printer, nullptr, mode, CTX_KIND_GENERAL, 0, nullptr), CTX_RELEASE_FREE);
@@ -229,10 +245,38 @@ int main(int argc, char** argv) {
         DescFreeCache();
         open(mode, CTX_RELEASE_FREE);
     };
-    Report("context open (mode 1), description cached vs cold", "cold open", "warm open",
-           Measure([&] { cold(1); }, [&] { open(1, CTX_RELEASE_FREE); }, 20, 20), ">= 10x");
-    Report("context open (mode 0), description cached vs cold", "cold open", "warm open",
-           Measure([&] { cold(0); }, [&] { open(0, CTX_RELEASE_FREE); }, 20, 20), ">= 10x");
+    // A warm open lays the outcome kept by an earlier open of the description and machine
+    // state: the first open of a key is only seen and the second keeps its outcome, so the
+    // warm side settles with two opens before each batch.
+    auto withoutKeeping = [](const std::function<void()>& op) {
+        DmSetStampSource(RefuseStamp);
+        op();
+        DmSetStampSource(nullptr);
+    };
+    for (std::uint16_t mode : {1, 0}) {
+        const std::string m = std::to_string(mode);
+        auto warm = [&, mode] { open(mode, CTX_RELEASE_FREE); };
+        auto settle = [&] {
+            warm();
+            warm();
+        };
+        Report(("context open (mode " + m + "), description cached vs cold").c_str(), "cold open", "warm open",
+               Measure([&, mode] { cold(mode); }, warm, 20, 20, settle), ">= 10x");
+        Report(("context open (mode " + m + "), cached vs cold, keeping off in cold").c_str(), "cold, not kept",
+               "warm open", Measure([&, mode] { withoutKeeping([&, mode] { cold(mode); }); }, warm, 20, 20, settle),
+               ">= 10x");
+        // What keeping costs a printer's first open (nothing is noted), and its first two
+        // opens together (the second notes its build).
+        Report(("cold open (mode " + m + "), keeping on vs off").c_str(), "keeping on", "keeping off",
+               Measure([&, mode] { cold(mode); }, [&, mode] { withoutKeeping([&, mode] { cold(mode); }); }, 20, 20),
+               "1.0x");
+        auto twoOpens = [&, mode] {
+            cold(mode);
+            open(mode, CTX_RELEASE_FREE);
+        };
+        Report(("cold open + second open (mode " + m + "), keeping on vs off").c_str(), "keeping on", "keeping off",
+               Measure(twoOpens, [&] { withoutKeeping(twoOpens); }, 20, 20), "none");
+    }
     Report("context-cache hit vs cold open (mode 0)", "cold open", "cache hit",
            Measure([&] { cold(0); }, [&] { open(0, CTX_RELEASE_GENERAL); }, 20, 200), ">= 50x");
     ctx->description = DescLoadCompiled(ctx);
