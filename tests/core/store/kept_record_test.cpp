@@ -180,10 +180,11 @@ TEST_P(KeptRecordTest, TheSecondBuildKeepsAndTheThirdIsLaid) {
     bool laid;
   };
   constexpr std::uint16_t kOther = 1 | CTX_OPEN_NO_ADMIN_CHECK;  // another work area, the same key
-  const struct {
+  struct Case {
     const char* what;
     std::vector<Open> opens;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"nothing moves", {{1, kNothing, false}, {1, kNothing, false}, {1, kNothing, true}, {1, kNothing, true}}},
       {"the stamp moves after the first",
        {{1, kNothing, false}, {1, kStampMoves, false}, {1, kNothing, false}, {1, kNothing, true}}},
@@ -199,8 +200,18 @@ TEST_P(KeptRecordTest, TheSecondBuildKeepsAndTheThirdIsLaid) {
         {1, kNothing, false},
         {1, kNothing, true}}},
   };
+  // Opens seen once, more of them than sightings are held, leave a kept outcome alone.
+  Case crowded{"nine other opens seen once", {{1, kNothing, false}, {1, kNothing, false}, {1, kNothing, true}}};
+  for (std::uint16_t mode : {1, 3})
+    for (std::uint16_t flags = 0; flags < 8; ++flags)
+      if (mode == 3 || flags == 1)
+        crowded.opens.push_back({static_cast<std::uint16_t>(
+                                     mode | (flags & 1 ? CTX_OPEN_NO_SETTINGS_LOCK : 0) |
+                                     (flags & 2 ? CTX_OPEN_NO_ADMIN_CHECK : 0) | (flags & 4 ? CTX_OPEN_LOAD_STORED_ITEMS : 0)),
+                                 kNothing, false});
+  crowded.opens.push_back({1, kNothing, true});
   DmSetStampSource(TickStamp);
-  for (const auto& c : cases) {
+  for (const Case& c : {cases[0], cases[1], cases[2], cases[3], cases[4], crowded}) {
     Forget();
     for (std::size_t i = 0; i < c.opens.size(); ++i) {
       const Open& open = c.opens[i];
