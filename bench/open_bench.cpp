@@ -89,8 +89,8 @@ Pair Measure(const std::function<void()>& slow, const std::function<void()>& fas
 }
 
 void Report(const char* figure, const char* slowName, const char* fastName, Pair pair, const char* aim) {
-    std::printf("%-58s %9.2f us %-18s %9.3f us %-18s %7.1fx  (aim: %s)\n", figure, pair.slow / 1000, slowName,
-                pair.fast / 1000, fastName, pair.slow / pair.fast, aim);
+    std::printf("%-58s %9.2f us %-18s %9.3f us %-18s %7.2fx  (%s%s)\n", figure, pair.slow / 1000, slowName,
+                pair.fast / 1000, fastName, pair.slow / pair.fast, aim ? "aim: " : "no aim", aim ? aim : "");
 }
 
 // A machine stamp that never vouches: nothing is kept or laid, as before keeping existed.
@@ -269,13 +269,13 @@ int main(int argc, char** argv) {
         // opens together (the second notes its build).
         Report(("cold open (mode " + m + "), keeping on vs off").c_str(), "keeping on", "keeping off",
                Measure([&, mode] { cold(mode); }, [&, mode] { withoutKeeping([&, mode] { cold(mode); }); }, 20, 20),
-               "1.0x");
+               nullptr);
         auto twoOpens = [&, mode] {
             cold(mode);
             open(mode, CTX_RELEASE_FREE);
         };
         Report(("cold open + second open (mode " + m + "), keeping on vs off").c_str(), "keeping on", "keeping off",
-               Measure(twoOpens, [&] { withoutKeeping(twoOpens); }, 20, 20), "none");
+               Measure(twoOpens, [&] { withoutKeeping(twoOpens); }, 20, 20), nullptr);
     }
     Report("context-cache hit vs cold open (mode 0)", "cold open", "cache hit",
            Measure([&] { cold(0); }, [&] { open(0, CTX_RELEASE_GENERAL); }, 20, 200), ">= 50x");
