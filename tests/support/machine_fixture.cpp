@@ -1,5 +1,6 @@
 #include "support/machine_fixture.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -40,5 +41,14 @@ std::string ReadTestFile(const std::string& path) {
 }
 
 std::string SampleDescriptionText() { return ReadTestFile(PackageDir() + "/zunt510.zpd"); }
+
+int ExitCodeInChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    if (pid < 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace zunt::test

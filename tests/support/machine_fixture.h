@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace zunt::test {
@@ -20,6 +21,10 @@ std::string ModuleDir();
 std::string ReadTestFile(const std::string& path);
 // The sample model's description as the package ships it (zunt510.zpd).
 std::string SampleDescriptionText();
+
+// Runs `body` in a forked child, which exits with its answer; returns the child's exit
+// code, or -1 when it did not exit normally. For changes another process makes.
+int ExitCodeInChild(const std::function<int()>& body);
 
 class MachineTest : public ::testing::Test {
  protected:

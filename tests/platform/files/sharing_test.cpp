@@ -80,16 +80,6 @@ TEST_F(Sharing, DeleteNeedsDeleteSharing) {
   CloseHandle(h);
 }
 
-// Runs `body` in a child process and answers its exit code.
-template <class Body>
-int InChild(Body body) {
-  pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(Sharing, EnforcedBetweenProcesses) {
   const WCHAR* name = name_;
   auto tryRead = [name] {
@@ -100,9 +90,9 @@ TEST_F(Sharing, EnforcedBetweenProcesses) {
   };
   HANDLE exclusive = Open(R | W, 0);
   ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(InChild(tryRead), 2);
+  EXPECT_EQ(zunt::test::ExitCodeInChild(tryRead), 2);
   CloseHandle(exclusive);
-  EXPECT_EQ(InChild(tryRead), 0);
+  EXPECT_EQ(zunt::test::ExitCodeInChild(tryRead), 0);
 }
 
 // A handle that lets nobody write may answer its size and times from its open: what it
@@ -130,7 +120,7 @@ TEST_F(Sharing, SizesAndTimesFollowEveryChangeOthersCanMake) {
   };
   ASSERT_EQ(setTimes(0x8B4D2A37u), 0);
   EXPECT_EQ(writeTime(), 0x8B4D2A37u);
-  ASSERT_EQ(InChild([&] { return setTimes(0x8B4D2A41u); }), 0);
+  ASSERT_EQ(zunt::test::ExitCodeInChild([&] { return setTimes(0x8B4D2A41u); }), 0);
   EXPECT_EQ(writeTime(), 0x8B4D2A41u);
   CloseHandle(reader);
 

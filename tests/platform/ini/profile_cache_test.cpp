@@ -28,13 +28,9 @@ class ProfileCache : public zunt::test::ProfileTest {
     return value;
   }
 
-  // Runs `body` in a child process; its result is the child's exit code.
+  // Runs `body` in a child process: 0 when it answered true.
   static int InChild(const std::function<bool()>& body) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(body() ? 0 : 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+    return zunt::test::ExitCodeInChild([&] { return body() ? 0 : 1; });
   }
 };
 
