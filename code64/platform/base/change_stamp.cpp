@@ -15,20 +15,13 @@ BOOL ZuntMachineChangeStamp(ZUNT_CHANGE_STAMP* stamp) {
   bool vouched = false;
   const WatchMark mark = CurrentWatchMark(vouched);
   if (!vouched || !mark.Valid()) return FALSE;
+  // One read of the counters: all of them come from one mapping, of one machine.
+  AllGenerations counters;
+  if (!ReadAllGenerations(counters)) return FALSE;
   constexpr Generation kStores[] = {Generation::Spooler, Generation::MachineSettings, Generation::Registry,
                                     Generation::FileTimes};
-  uint64_t mapping = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    const auto generation = ReadGeneration(kStores[i]);
-    // Counters of two machines (the root changed between reads) are no stamp of one.
-    if (!generation || (i && generation->mapping != mapping)) {
-      *stamp = ZUNT_CHANGE_STAMP{};
-      return FALSE;
-    }
-    mapping = generation->mapping;
-    stamp->values[i] = generation->value;
-  }
-  stamp->values[4] = mapping;
+  for (size_t i = 0; i < 4; ++i) stamp->values[i] = counters.values[static_cast<size_t>(kStores[i])];
+  stamp->values[4] = counters.mapping;
   stamp->values[5] = mark.instance;
   stamp->values[6] = mark.changes;
   return TRUE;

@@ -84,6 +84,17 @@ std::optional<GenerationStamp> ReadGeneration(Generation which) {
   return GenerationStamp{m.id, value};
 }
 
+bool ReadAllGenerations(AllGenerations& out) {
+  Mapping& m = State();
+  std::lock_guard<std::mutex> guard(m.lock);
+  uint64_t* counters = Current(m);
+  if (!counters) return false;
+  out.mapping = m.id;
+  for (size_t i = 0; i < kCounters; ++i)
+    out.values[i] = std::atomic_ref<uint64_t>(counters[i]).load(std::memory_order_acquire);
+  return true;
+}
+
 void BumpGeneration(Generation which) {
   Mapping& m = State();
   std::lock_guard<std::mutex> guard(m.lock);

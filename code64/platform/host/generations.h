@@ -33,6 +33,14 @@ struct GenerationStamp {
 };
 std::optional<GenerationStamp> ReadGeneration(Generation which);
 
+// Every counter of the machine at one moment, read from one mapping (`mapping` as in
+// GenerationStamp); false as ReadGeneration gives nullopt.
+struct AllGenerations {
+  uint64_t mapping = 0;
+  uint64_t values[static_cast<int>(Generation::Count)] = {};
+};
+bool ReadAllGenerations(AllGenerations& out);
+
 // Marks a change of the store for every process of the current machine.
 void BumpGeneration(Generation which);
 
