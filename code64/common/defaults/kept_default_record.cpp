@@ -4,12 +4,10 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <string>
 #include <vector>
 
 #include "base/memory.h"
@@ -55,9 +53,10 @@
 //     context-init flag is folded into it), the settings-lock and administrator-check
 //     bits, the printer's attributes and connection state taken from the caller's
 //     printer record;
-//   - the ANSI code page, the machine root, the process's answers to the OS version test
-//     and (when stored items load) to the terminal-server test, which places the settings
-//     INI;
+//   - the ANSI code page, the process's answers to the OS version test and (when stored
+//     items load) to the terminal-server test, which places the settings INI; the machine
+//     root is named by the stamp (its counters' mapping and the watch's instance are new
+//     for each root the process maps);
 //   - the thread's token: a thread that impersonates is never served from or kept (the
 //     administrator check itself impersonates the process's own identity, which the
 //     machine settings decide).
@@ -174,7 +173,8 @@ struct KeptKey {
     HANDLE descriptionPrinter = nullptr;
     UINT codePage = 0;
     bool nt5 = false;
-    std::string machineRoot;
+    // Also names the machine: its counters' mapping and the watch's instance are new for
+    // each machine root the process maps.
     ZUNT_CHANGE_STAMP stamp{};
     bool operator==(const KeptKey&) const = default;
 };
@@ -252,12 +252,6 @@ bool MakeKey(const DriverContext* ctx, std::uint16_t mode, bool loadStored, cons
     key.descriptionPrinter = ctx->hDescriptionPrinter;
     key.codePage = GetACP();
     key.nt5 = SysIsNt5OrLater();
-    const char* root = std::getenv("ZUNT_MACHINE");
-    try {
-        key.machineRoot = root ? root : "";
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     key.stamp = before.stamp;
     return true;
 }
