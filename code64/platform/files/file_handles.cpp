@@ -70,7 +70,8 @@ HANDLE OpenExactFile(const std::string& host, DWORD access, DWORD shareMode, DWO
     return CheckStoredFileAccess(present ? &stored : nullptr, access);
   };
   if (!presumed) error = checkStored();
-  if (error == ERROR_SUCCESS) error = TakeShareState(fd.Get(), access, shareMode);
+  UniqueFd shareSlot;
+  if (error == ERROR_SUCCESS) error = TakeShareState(fd.Get(), access, shareMode, false, shareSlot);
   struct stat st {};
   if (fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) {
     error = ERROR_SUCCESS;
@@ -86,6 +87,7 @@ HANDLE OpenExactFile(const std::string& host, DWORD access, DWORD shareMode, DWO
   if (error != ERROR_SUCCESS) return nullptr;
   auto file = std::make_shared<FileObject>();
   file->fd = std::move(fd);
+  file->shareSlot = std::move(shareSlot);
   file->host = host;
   file->access = access;
   if (KeepsState(access, shareMode)) {
@@ -195,7 +197,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
   // The leaf is what can be missing here: the folder was found above.
   if (!file->fd.Valid()) return FailHandle(ErrorFromErrno(errno, MissingIs::File, ERROR_ACCESS_DENIED));
 
-  if (DWORD err = TakeShareState(file->fd.Get(), access, shareMode); err != ERROR_SUCCESS) {
+  if (DWORD err = TakeShareState(file->fd.Get(), access, shareMode, file->directory, file->shareSlot);
+      err != ERROR_SUCCESS) {
     if (created) unlink(path.host.c_str());
     return FailHandle(err);
   }

@@ -21,6 +21,7 @@ struct FileObject : KernelObject {
   bool deleteOnClose = false;
   bool archiveMarked = false;  // ARCHIVE already set since the open (the descriptor
                                // also holds the share state: files/share_modes.h)
+  UniqueFd shareSlot;          // the share state's second description, when it needs one
   // The file's state taken once the open stood, kept only by a handle that reads and
   // shares no writing: no handle can then change the size or the content, so only
   // SetFileTime (counted by its generation) can move what the state says.

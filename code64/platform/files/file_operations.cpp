@@ -91,7 +91,9 @@ BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIf
   if (DWORD err = CheckFileAccess(source.host, FILE_GENERIC_READ); err != ERROR_SUCCESS) return Fail(err);
   UniqueFd in(open(source.host.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.Get() < 0) return Fail(ERROR_ACCESS_DENIED);
-  if (DWORD err = TakeShareState(in.Get(), FILE_GENERIC_READ, FILE_SHARE_READ); err != ERROR_SUCCESS) return Fail(err);
+  UniqueFd inSlot, outSlot;
+  if (DWORD err = TakeShareState(in.Get(), FILE_GENERIC_READ, FILE_SHARE_READ, false, inSlot); err != ERROR_SUCCESS)
+    return Fail(err);
 
   struct stat tst {};
   bool targetExists = target.exists && stat(target.host.c_str(), &tst) == 0;
@@ -108,7 +110,7 @@ BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIf
   // Read-write: the share state is held as read locks on the descriptor.
   UniqueFd out(open(target.host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (targetExists ? 0 : O_EXCL), 0666));
   if (out.Get() < 0) return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
-  if (DWORD err = TakeShareState(out.Get(), FILE_GENERIC_WRITE | DELETE, 0); err != ERROR_SUCCESS) {
+  if (DWORD err = TakeShareState(out.Get(), FILE_GENERIC_WRITE | DELETE, 0, false, outSlot); err != ERROR_SUCCESS) {
     if (!targetExists) unlink(target.host.c_str());
     return Fail(err);
   }

@@ -99,6 +99,25 @@ bool HoldRangeShared(int fd, int64_t start, int64_t length) {
   return fcntl(fd, F_OFD_SETLK, &hold) == 0;
 }
 
+FileLockResult TryHoldRange(int fd, int64_t start, int64_t length, bool exclusive) {
+  struct flock hold = RangeRecord(exclusive ? F_WRLCK : F_RDLCK, start, length);
+  if (fcntl(fd, F_OFD_SETLK, &hold) == 0) return FileLockResult::Taken;
+  return errno == EAGAIN || errno == EACCES ? FileLockResult::Busy : FileLockResult::Failed;
+}
+
+UniqueFd ReopenForLocking(int fd) {
+  // The descriptor's link names the very file, wherever it was renamed or unlinked to.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return UniqueFd(open(self.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+}
+
+std::optional<RangeHolder> RangeHolderElsewhere(int fd, int64_t start, int64_t length) {
+  struct flock probe = RangeRecord(F_WRLCK, start, length);
+  if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return std::nullopt;
+  if (probe.l_type == F_UNLCK) return RangeHolder::None;
+  return probe.l_type == F_WRLCK ? RangeHolder::Exclusive : RangeHolder::Shared;
+}
+
 void DropRange(int fd, int64_t start, int64_t length) {
   struct flock drop = RangeRecord(F_UNLCK, start, length);
   fcntl(fd, F_OFD_SETLK, &drop);

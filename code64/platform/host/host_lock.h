@@ -57,6 +57,21 @@ std::string LockPathFor(std::string_view prefix, std::string_view name);
 std::optional<bool> RangeLockedElsewhere(int fd, int64_t start, int64_t length);
 // Takes a shared lock on the bytes of the range for `fd`'s description.
 bool HoldRangeShared(int fd, int64_t start, int64_t length);
+
+// Takes a lock on the bytes of the range for `fd`'s description without waiting (an
+// exclusive one needs a description open for writing): Taken, Busy when another
+// description's lock is in the way, Failed with errno set otherwise.
+FileLockResult TryHoldRange(int fd, int64_t start, int64_t length, bool exclusive);
+
+// A second description of the file open as `fd`, open for writing, for a description open
+// only for reading that must hold an exclusive lock (nothing is written through it).
+// Invalid with errno set when the host refuses writing to the file.
+UniqueFd ReopenForLocking(int fd);
+
+// The kind of lock another description holds on some byte of the range, as the host
+// reports one of them; nullopt when the host cannot tell.
+enum class RangeHolder { None, Shared, Exclusive };
+std::optional<RangeHolder> RangeHolderElsewhere(int fd, int64_t start, int64_t length);
 // Drops the locks of `fd`'s description on the bytes of the range.
 void DropRange(int fd, int64_t start, int64_t length);
 

@@ -47,6 +47,17 @@ TEST_F(Sharing, SecondOpenMustFitTheFirst) {
       {W, SR | SW | SD, R, SR | SD, false},       // one refused use among several shared
       {DELETE, SR | SW | SD, R, SR | SW, false},
       {R, SR | SW | SD, R | W, SR | SW, true},    // refusing what nobody uses
+      // A plain reader (reads, shares reading alone) against each kind of open, both ways.
+      {R, SR, R, SR | SW, true},
+      {R, SR | SW, R, SR, true},
+      {R, SR, R, 0, false},             // refuses reading, on a read-only descriptor
+      {R, 0, R, SR, false},
+      {R, SW, R, SR, false},
+      {R, SR, R | W, SR | SW | SD, false},
+      {R | W, SR | SW | SD, R, SR, false},
+      {R, SR, DELETE, SR | SW | SD, false},
+      {DELETE, SR | SW | SD, R, SR, false},
+      {R, SR, FILE_WRITE_ATTRIBUTES, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.access1 << "/" << c.share1 << " then " << c.access2 << "/"
@@ -80,6 +91,29 @@ TEST_F(Sharing, DeleteNeedsDeleteSharing) {
   CloseHandle(h);
 }
 
+// A folder stays out of its parent's removal or renaming while a handle is open on it.
+TEST_F(Sharing, OpenFoldersRefuseWhatTheyDoNotShare) {
+  const WCHAR* folder = u"C:\\ProgramData\\shared";
+  ASSERT_TRUE(CreateDirectoryW(folder, nullptr));
+  auto openFolder = [folder](DWORD access, DWORD share) {
+    return CreateFileW(folder, access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  };
+  HANDLE reader = openFolder(R, SR);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(RemoveDirectoryW(folder));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(MoveFileW(folder, u"C:\\ProgramData\\moved"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(openFolder(DELETE, SR | SW | SD), INVALID_HANDLE_VALUE);
+  CloseHandle(reader);
+  HANDLE deleting = openFolder(DELETE, SR | SW | SD);
+  ASSERT_NE(deleting, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(openFolder(R, SR), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  CloseHandle(deleting);
+  EXPECT_TRUE(RemoveDirectoryW(folder));
+}
+
 TEST_F(Sharing, EnforcedBetweenProcesses) {
   const WCHAR* name = name_;
   auto tryRead = [name] {
@@ -88,11 +122,24 @@ TEST_F(Sharing, EnforcedBetweenProcesses) {
     CloseHandle(h);
     return 0;
   };
-  HANDLE exclusive = Open(R | W, 0);
-  ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(zunt::test::ExitCodeInChild(tryRead), 2);
-  CloseHandle(exclusive);
-  EXPECT_EQ(zunt::test::ExitCodeInChild(tryRead), 0);
+  // Exclusive on a read-write and on a read-only descriptor, and a plain reader the other way.
+  for (DWORD access : {R | W, R}) {
+    HANDLE exclusive = Open(access, 0);
+    ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(zunt::test::ExitCodeInChild(tryRead), 2);
+    CloseHandle(exclusive);
+    EXPECT_EQ(zunt::test::ExitCodeInChild(tryRead), 0);
+  }
+  HANDLE reader = Open(R, SR);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(zunt::test::ExitCodeInChild([name] {
+              HANDLE h = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     0, nullptr);
+              if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+              return h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION ? 0 : 1;
+            }),
+            0);
+  CloseHandle(reader);
 }
 
 // A handle that lets nobody write may answer its size and times from its open: what it
@@ -137,14 +184,37 @@ TEST_F(Sharing, SizesAndTimesFollowEveryChangeOthersCanMake) {
   CloseHandle(sharing);
 }
 
-// Opens started at the same moment in several processes: of opens that refuse each other
-// exactly one gets the file, and opens that share it never turn each other away.
+// Whether two opens may stand together, as Windows decides it: each shares what the other
+// uses (read, write, delete).
+bool Compatible(DWORD access1, DWORD share1, DWORD access2, DWORD share2) {
+  auto uses = [](DWORD access) {
+    return (access & (GENERIC_READ | FILE_READ_DATA) ? SR : 0) | (access & (GENERIC_WRITE | FILE_WRITE_DATA) ? SW : 0) |
+           (access & DELETE ? SD : 0);
+  };
+  return (uses(access1) & ~share2) == 0 && (uses(access2) & ~share1) == 0;
+}
+
+// Opens started at the same moment in several processes: the opens that stand fit each
+// other, and each refused one is refused by one that stands, as though they had come one
+// after the other. Opens that share the file never turn each other away.
 TEST_F(Sharing, RacingOpensKeepTheirSemantics) {
   constexpr int kRacers = 6;
-  struct Race {
+  struct Open {
     DWORD access, share;
-    int winners;
-  } races[] = {{R | W, 0, 1}, {W, SR, 1}, {W, SR | SW, kRacers}, {R, SR, kRacers}};
+  };
+  struct Race {
+    Open first, second;  // the first half of the racers opens so, the second half so
+    int winners;         // the number that stand, when it is fixed
+  } races[] = {
+      {{R | W, 0}, {R | W, 0}, 1},
+      {{W, SR}, {W, SR}, 1},
+      {{W, SR | SW}, {W, SR | SW}, kRacers},
+      {{R, SR}, {R, SR}, kRacers},
+      {{R, SR}, {W, SR | SW}, kRacers / 2},  // plain readers against writers that share
+      {{R, SR}, {R | W, 0}, -1},             // all the readers or one writer
+      {{R, SR}, {R, 0}, -1},
+      {{R, SR}, {R, SR | SW}, kRacers},
+  };
   // The racers spin on a shared counter until all are there, so their opens overlap.
   auto* arrived = static_cast<std::atomic<int>*>(
       mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
@@ -152,39 +222,62 @@ TEST_F(Sharing, RacingOpensKeepTheirSemantics) {
   const WCHAR* name = name_;
   for (const Race& race : races) {
     for (int round = 0; round < 8; ++round) {
-      SCOPED_TRACE(testing::Message() << std::hex << race.access << "/" << race.share << " round " << round);
+      SCOPED_TRACE(testing::Message() << std::hex << race.first.access << "/" << race.first.share << " against "
+                                      << race.second.access << "/" << race.second.share << " round " << round);
       arrived->store(0);
       int told[2], done[2];
       ASSERT_EQ(pipe(told), 0);
       ASSERT_EQ(pipe(done), 0);
       pid_t racers[kRacers];
-      for (pid_t& pid : racers) {
-        pid = fork();
-        if (pid == 0) {
+      for (int i = 0; i < kRacers; ++i) {
+        const Open open = i % 2 ? race.second : race.first;
+        racers[i] = fork();
+        if (racers[i] == 0) {
           arrived->fetch_add(1);
           while (arrived->load() < kRacers) {
           }
-          HANDLE h = CreateFileW(name, race.access, race.share, nullptr, OPEN_EXISTING, 0, nullptr);
-          char c = h != INVALID_HANDLE_VALUE ? 'y' : GetLastError() == ERROR_SHARING_VIOLATION ? 'n' : 'e';
-          if (write(told[1], &c, 1) != 1) _exit(1);
+          HANDLE h = CreateFileW(name, open.access, open.share, nullptr, OPEN_EXISTING, 0, nullptr);
+          char c[2] = {static_cast<char>(i),
+                       h != INVALID_HANDLE_VALUE ? 'y' : GetLastError() == ERROR_SHARING_VIOLATION ? 'n' : 'e'};
+          if (write(told[1], c, 2) != 2) _exit(1);
           close(done[1]);
-          (void)!read(done[0], &c, 1);  // holds the file until the parent has counted
+          (void)!read(done[0], c, 1);  // holds the file until the parent has counted
           if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
           _exit(0);
         }
       }
-      int won = 0, refused = 0;
+      char outcome[kRacers] = {};
       for (int i = 0; i < kRacers; ++i) {
-        char c = 0;
-        ASSERT_EQ(read(told[0], &c, 1), 1);
-        won += c == 'y';
-        refused += c == 'n';
+        char c[2] = {};
+        ASSERT_EQ(read(told[0], c, 2), 2);
+        outcome[static_cast<int>(c[0])] = c[1];
       }
       close(done[1]);
       for (pid_t pid : racers) waitpid(pid, nullptr, 0);
       for (int fd : {told[0], told[1], done[0]}) close(fd);
-      EXPECT_EQ(won, race.winners);
-      EXPECT_EQ(won + refused, kRacers);
+      int won = 0;
+      for (int i = 0; i < kRacers; ++i) {
+        const Open a = i % 2 ? race.second : race.first;
+        EXPECT_TRUE(outcome[i] == 'y' || outcome[i] == 'n') << "racer " << i;
+        won += outcome[i] == 'y';
+        bool refusedByOneThatStands = false;
+        for (int j = 0; j < kRacers; ++j) {
+          if (j == i || outcome[j] != 'y') continue;
+          const Open b = j % 2 ? race.second : race.first;
+          const bool fit = Compatible(a.access, a.share, b.access, b.share);
+          if (outcome[i] == 'y') {
+            EXPECT_TRUE(fit) << "racers " << i << " and " << j << " both stand";
+          }
+          refusedByOneThatStands |= !fit;
+        }
+        if (outcome[i] == 'n') {
+          EXPECT_TRUE(refusedByOneThatStands) << "racer " << i << " refused by none";
+        }
+      }
+      if (race.winners >= 0) {
+        EXPECT_EQ(won, race.winners);
+      }
+      EXPECT_GE(won, 1);
     }
   }
   munmap(arrived, sizeof(std::atomic<int>));
@@ -204,6 +297,27 @@ TEST_F(Sharing, AnOpenStillDecidingDelaysButDoesNotRefuse) {
   EXPECT_EQ(refused, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   CloseHandle(h);
+}
+
+// An open that plain readers must see passes over a slot another description holds (as
+// when a process id came back while a child still holds an open of its parent), and
+// still keeps plain readers out with one of its own.
+TEST_F(Sharing, ASlotHeldElsewhereIsPassedOver) {
+  zunt::win::MappedPath path;
+  ASSERT_EQ(zunt::win::MapWindowsPath(name_, path), static_cast<DWORD>(ERROR_SUCCESS));
+  zunt::win::UniqueFd other(open(path.host.c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_TRUE(other.Valid());
+  ASSERT_EQ(zunt::win::TryHoldRange(other.Get(), zunt::win::NextShareSlotOffset(), 2, true),
+            zunt::win::FileLockResult::Taken);
+  HANDLE writer = Open(W, SR | SW);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  other.Reset();
+  EXPECT_EQ(Open(R, SR), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  CloseHandle(writer);
+  HANDLE reader = Open(R, SR);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  CloseHandle(reader);
 }
 
 TEST_F(Sharing, DeadProcessReleasesItsOpens) {
