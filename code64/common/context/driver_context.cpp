@@ -7,6 +7,7 @@
 #include "cache/context_cache.h"
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
+#include "core/driver_record.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "defaults/kept_default_record.h"
@@ -186,7 +187,7 @@ DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std
     // only reaches the work area, which a kept default record is compared with).
     const DmMachineStamp stamp = DmTakeMachineStamp();
     // The driver record is asked of the spooler once for the whole build.
-    const PrnDriverRecordScope driverRecord(hPrinter);
+    const CoreDriverRecordScope driverRecord(hPrinter);
     auto* ctx = static_cast<DriverContext*>(SysAllocZeroed(sizeof(DriverContext)));
     if (!ctx) return nullptr;
     ContextPtr owner(ctx);  // frees the half-built context on every failure below

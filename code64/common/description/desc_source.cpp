@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/driver_record.h"
 #include "core/handle_owners.h"
 #include "files/files.h"
 #include "spooler/winspool.h"
@@ -27,6 +28,9 @@ std::u16string DescGetDataFilePath(HANDLE printer) {
         const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info);
         return driver->pDataFile ? std::u16string(driver->pDataFile) : std::u16string();
     };
+    // Inside a context's creation the record of the whole build answers.
+    if (const DRIVER_INFO_3W* scoped = CoreScopedDriverRecord(printer))
+        return scoped->pDataFile ? std::u16string(scoped->pDataFile) : std::u16string();
     // A driver record nearly always fits a buffer of this size: one call instead of two.
     alignas(DRIVER_INFO_2W) BYTE first[4096];
     DWORD needed = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "core/driver_record.h"
 #include "core/handle_owners.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
@@ -15,54 +16,17 @@ namespace {
 
 // A spooler record in the core's memory; a record never fits in 0 bytes.
 template <typename Query>
-void* QueryRecord(Query query, DWORD* recordSize = nullptr) {
+void* QueryRecord(Query query) {
     SysMemoryPtr<BYTE> buffer;
     DWORD size = 0;
     const DWORD status = WinQuerySized(buffer, size, [&](BYTE* data, DWORD capacity, DWORD* needed) {
         return WinStatusOf(query(data, capacity, needed));
     });
     if (status != ERROR_SUCCESS || size == 0) return nullptr;
-    if (recordSize) *recordSize = size;
     return buffer.release();
 }
 
-// The driver record of the thread's open scope: the printer it was asked for, the first
-// answer (owned by the scope) and its size.
-struct ScopedDriverRecord {
-    HANDLE printer = nullptr;
-    void* record = nullptr;
-    DWORD size = 0;
-};
-thread_local ScopedDriverRecord t_driverRecord;
-
-// A copy of a DRIVER_INFO_3W whose strings lie in its own buffer, its pointers moved
-// with it.
-void* CopyDriverRecord(const void* record, DWORD size) {
-    auto* copy = static_cast<BYTE*>(SysAllocZeroed(size));
-    if (!copy) return nullptr;
-    std::memcpy(copy, record, size);
-    auto* info = reinterpret_cast<DRIVER_INFO_3W*>(copy);
-    const auto* from = static_cast<const BYTE*>(record);
-    for (LPWSTR* field : {&info->pName, &info->pEnvironment, &info->pDriverPath, &info->pDataFile, &info->pConfigFile,
-                          &info->pHelpFile, &info->pDependentFiles, &info->pMonitorName, &info->pDefaultDataType}) {
-        const auto* at = reinterpret_cast<const BYTE*>(*field);
-        if (at >= from && at < from + size) *field = reinterpret_cast<LPWSTR>(copy + (at - from));
-    }
-    return copy;
-}
-
 }  // namespace
-
-PrnDriverRecordScope::PrnDriverRecordScope(HANDLE hPrinter)
-    : previousPrinter_(t_driverRecord.printer), previousRecord_(t_driverRecord.record),
-      previousSize_(t_driverRecord.size) {
-    t_driverRecord = ScopedDriverRecord{hPrinter, nullptr, 0};
-}
-
-PrnDriverRecordScope::~PrnDriverRecordScope() {
-    SysFreeMemory(t_driverRecord.record);
-    t_driverRecord = ScopedDriverRecord{static_cast<HANDLE>(previousPrinter_), previousRecord_, previousSize_};
-}
 
 void* PrnGetPrinterInfo(HANDLE hPrinter, std::uint32_t level) {
     if (!hPrinter) return nullptr;
@@ -76,10 +40,9 @@ void* PrnGetDriverInfo(HANDLE hPrinter, std::uint32_t level) {
     auto query = [&](BYTE* buffer, DWORD size, DWORD* needed) {
         return GetPrinterDriverW(hPrinter, nullptr, level, buffer, size, needed);
     };
-    ScopedDriverRecord& scoped = t_driverRecord;
-    if (level != 3 || hPrinter != scoped.printer) return QueryRecord(query);
-    if (!scoped.record) scoped.record = QueryRecord(query, &scoped.size);
-    return scoped.record ? CopyDriverRecord(scoped.record, scoped.size) : nullptr;
+    std::uint32_t size = 0;
+    const DRIVER_INFO_3W* scoped = level == 3 ? CoreScopedDriverRecord(hPrinter, &size) : nullptr;
+    return scoped ? CoreCopyDriverRecord(scoped, size) : QueryRecord(query);
 }
 
 void CtxCopyField(WCHAR* field, std::size_t capacity, const WCHAR* text) {

@@ -12,23 +12,8 @@
 void* PrnGetPrinterInfo(HANDLE hPrinter, std::uint32_t level);
 void* PrnGetDriverInfo(HANDLE hPrinter, std::uint32_t level);
 
-// While one lives on a thread, the printer's driver record (level 3) is asked of the
-// spooler once: each PrnGetDriverInfo of that printer and level on the thread gets its
-// own copy of the first answer. A context's creation asks for it from several places
-// (language, model INI, resource library, optional helpers) and wants one answer.
-class PrnDriverRecordScope {
- public:
-    explicit PrnDriverRecordScope(HANDLE hPrinter);
-    ~PrnDriverRecordScope();
-    PrnDriverRecordScope(const PrnDriverRecordScope&) = delete;
-    PrnDriverRecordScope& operator=(const PrnDriverRecordScope&) = delete;
-
- private:
-    HANDLE previousPrinter_;
-    void* previousRecord_;
-    std::uint32_t previousSize_;
-};
-
+// Inside a CoreDriverRecordScope of the printer (core/driver_record.h), level 3 is
+// asked of the spooler once: each call gets its own copy of the first answer.
 // Fills connectionState, printerName, driverName and attributes from info where they
 // are not known yet. Nothing when either is missing.
 void PrnCachePrinterInfo(const PRINTER_INFO_2W* info, DriverContext* ctx);

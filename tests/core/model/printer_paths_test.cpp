@@ -12,6 +12,7 @@
 
 #include "base/machine.h"
 #include "context_test_support.h"
+#include "core/driver_record.h"
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -248,7 +249,7 @@ TEST_F(PrinterPathsTest, AnOpenAsksForTheDriverRecordOnce) {
   const std::u16string before = monitor(outside.get());
   ASSERT_NE(before, u"Plot Monitor");
   {
-    const PrnDriverRecordScope scope(Printer());
+    const CoreDriverRecordScope scope(Printer());
     SysMemoryPtr<void> first(PrnGetDriverInfo(Printer(), 3));
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(ZuntMachineSetSetting("administrator", "1"));
