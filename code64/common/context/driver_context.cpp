@@ -148,18 +148,20 @@ constexpr std::uint16_t kBatchInstallSecretItems[] = {ITM_zdmJOBPassword, ITM_zd
 // the batch install left in printer data go to the job-control library once. The
 // marker is cleared, and the secrets removed from printer data (readable by every user
 // of the printer), only after the values were delivered; until then they wait there.
-void ApplyBatchInstall(DriverContext* ctx) {
+// Whether it only read: no batch install was waiting.
+bool ApplyBatchInstall(DriverContext* ctx) {
     const WCHAR* section = CtxGetSectionName(ctx);
     const WCHAR* ini = InstGetBatchIniPath(ctx);
-    if (!InstReadDrvInstSet(ini, section)) return;
+    if (!InstReadDrvInstSet(ini, section)) return true;
     JcReadItemsFromPrinterData(ctx, kJcBatchInstallMask);
     const bool delivered = JcPushValues(ctx, kJcBatchInstallMask) != 0;
     if (PrnReadItemByMemberName(ctx->hPrinter, ctx, ItmFindDescriptor(ctx, ITM_zdmUserCode))) JcPushValues(ctx, 1);
-    if (!delivered) return;
+    if (!delivered) return false;
     // A handle that may not write printer data cannot delete either; the step goes on.
     for (std::uint16_t id : kBatchInstallSecretItems)
         if (const WCHAR* key = ItmGetMemberName(ctx, id)) PrnDeleteData(ctx->hPrinter, key);
     InstWriteDrvInstSet(ini, section, 0);
+    return false;
 }
 
 }  // namespace
@@ -205,8 +207,10 @@ DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std
         if (!ctx->description) return nullptr;
         RuleAllocStack(ctx);
         if (!ctx->work->conditionStack) return nullptr;
-        if (!DmOpenDefaultRecord(ctx, mode, mode == 0 || (flags & CTX_OPEN_LOAD_STORED_ITEMS), stamp)) return nullptr;
-        if (mode == 0 && IsInterfaceLibrary()) ApplyBatchInstall(ctx);
+        // The batch-install step reads the machine as the build does, and is kept with it.
+        if (!DmOpenDefaultRecord(ctx, mode, mode == 0 || (flags & CTX_OPEN_LOAD_STORED_ITEMS), stamp,
+                                 mode == 0 && IsInterfaceLibrary() ? ApplyBatchInstall : nullptr))
+            return nullptr;
         CtxSaveShadowDevmode(ctx);
     }
     return owner.release();

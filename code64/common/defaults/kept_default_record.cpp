@@ -33,7 +33,9 @@
 // font name, the charset languages, the driver id, the work-section defaults, the public
 // fields, the check pass, the derived items and their module event, the common block's
 // header, the environment flags; then PrnLoadStartupItems: the settings INI's sections,
-// the printer's data and its font lists, the user information file, the device cache).
+// the printer's data and its font lists, the user information file, the device cache;
+// then creation's step after the build: the batch-install INI, kept only when nothing
+// was waiting there).
 //   From the machine (the spooler's printer, driver and data records, the registry keys
 //   of the companions, the machine settings behind the version, the user and the
 //   administrator setting, the model INI, the settings INI and the user information file,
@@ -173,6 +175,7 @@ struct KeptKey {
     HANDLE descriptionPrinter = nullptr;
     UINT codePage = 0;
     bool nt5 = false;
+    DmAfterBuild after = nullptr;
     // Also names the machine: its counters' mapping and the watch's instance are new for
     // each machine root the process maps.
     ZUNT_CHANGE_STAMP stamp{};
@@ -238,7 +241,7 @@ bool ThreadImpersonates() {
 }
 
 bool MakeKey(const DriverContext* ctx, std::uint16_t mode, bool loadStored, const DmMachineStamp& before,
-             KeptKey& key) {
+             DmAfterBuild after, KeptKey& key) {
     if (!before.valid || !ctx->description || !ctx->work || !ctx->items || !ctx->model || !ctx->work->lists)
         return false;
     if (ctx->devmode || ctx->resourceLibrary || ctx->neutralResourceLibrary || ThreadImpersonates()) return false;
@@ -253,6 +256,7 @@ bool MakeKey(const DriverContext* ctx, std::uint16_t mode, bool loadStored, cons
     key.codePage = GetACP();
     key.nt5 = SysIsNt5OrLater();
     key.stamp = before.stamp;
+    key.after = after;
     return true;
 }
 
@@ -570,12 +574,15 @@ bool Note(DriverContext* ctx, const BeforeBuild& before, const ZUNT_CHANGE_STAMP
     return true;
 }
 
-// The build as creation runs it: the record, then the stored items when asked. False
-// when memory ran out.
-bool Build(DriverContext* ctx, std::uint16_t mode, bool loadStored) {
+// The build as creation runs it: the record, then the stored items when asked, then
+// creation's step after it. False when memory ran out. *onlyRead tells whether that step
+// only read.
+bool Build(DriverContext* ctx, std::uint16_t mode, bool loadStored, DmAfterBuild after, bool* onlyRead = nullptr) {
     ctx->devmode = DmBuildDefaultDevmode(ctx, mode);
     if (!ctx->devmode) return false;
     if (loadStored) PrnLoadStartupItems(ctx);
+    const bool read = after ? after(ctx) : true;
+    if (onlyRead) *onlyRead = read;
     return true;
 }
 
@@ -587,16 +594,17 @@ bool BuildAndKeep(DriverContext* ctx, std::uint16_t mode, KeptKey& key, Bytes&& 
     try {
         kept = std::make_shared<KeptRecord>();
     } catch (const std::bad_alloc&) {
-        return Build(ctx, mode, key.loadStored);
+        return Build(ctx, mode, key.loadStored, key.after);
     }
     kept->workBefore = std::move(work);
     const BeforeBuild before(ctx);
     if (!OwnedAsCreated(ctx, before.modules) || !RowsAsCreated(ctx->items, before.sides))
-        return Build(ctx, mode, key.loadStored);
-    if (!Build(ctx, mode, key.loadStored)) return false;
+        return Build(ctx, mode, key.loadStored, key.after);
+    bool onlyRead = false;
+    if (!Build(ctx, mode, key.loadStored, key.after, &onlyRead)) return false;
     const DWORD lastError = GetLastError();
     try {
-        if (Note(ctx, before, key.stamp, *kept)) {
+        if (onlyRead && Note(ctx, before, key.stamp, *kept)) {
             kept->lastError = lastError;
             kept->key = std::move(key);
             Keep(std::move(kept));
@@ -616,10 +624,11 @@ DmMachineStamp DmTakeMachineStamp() {
     return stamp;
 }
 
-bool DmOpenDefaultRecord(DriverContext* ctx, std::uint16_t mode, bool loadStored, const DmMachineStamp& before) {
+bool DmOpenDefaultRecord(DriverContext* ctx, std::uint16_t mode, bool loadStored, const DmMachineStamp& before,
+                         DmAfterBuild after) {
     if (!ctx) return false;
     KeptKey key;
-    if (!MakeKey(ctx, mode, loadStored, before, key)) return Build(ctx, mode, loadStored);
+    if (!MakeKey(ctx, mode, loadStored, before, after, key)) return Build(ctx, mode, loadStored, after);
     // Laid, the record is the one a build at the stamp's moment gave: what the open read
     // since then is in the work area, compared.
     if (auto kept = Find(key, ctx->work)) return Replay(ctx, *kept);
@@ -627,9 +636,9 @@ bool DmOpenDefaultRecord(DriverContext* ctx, std::uint16_t mode, bool loadStored
     Bytes work;
     try {
         work = CopyOf(ctx->work);
-        if (!SeenBefore(key, ctx->work, work)) return Build(ctx, mode, loadStored);
+        if (!SeenBefore(key, ctx->work, work)) return Build(ctx, mode, loadStored, after);
     } catch (const std::bad_alloc&) {
-        return Build(ctx, mode, loadStored);
+        return Build(ctx, mode, loadStored, after);
     }
     return BuildAndKeep(ctx, mode, key, std::move(work));
 }

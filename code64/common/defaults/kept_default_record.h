@@ -29,7 +29,14 @@ DmMachineStamp DmTakeMachineStamp();
 // creation right after the context's tables, work area, description and condition stack
 // were made. False when memory ran out (the context's record may be set: its owner frees
 // it with the context).
-bool DmOpenDefaultRecord(DriverContext* ctx, std::uint16_t mode, bool loadStored, const DmMachineStamp& before);
+//
+// `after`, when given, is a step creation runs right after the build, within the same
+// keeping: it answers whether it only read the machine. An outcome is kept with it only
+// then, and a laid outcome does not run it again (what it wrote to the work area is laid
+// with the rest).
+using DmAfterBuild = bool (*)(DriverContext* ctx);
+bool DmOpenDefaultRecord(DriverContext* ctx, std::uint16_t mode, bool loadStored, const DmMachineStamp& before,
+                         DmAfterBuild after = nullptr);
 
 // Forgets the kept outcomes (tests). The stamp source replaces the machine's (tests; null
 // puts the machine's back).

@@ -14,13 +14,23 @@
 
 namespace {
 
-// A spooler record in the core's memory; a record never fits in 0 bytes.
+// A spooler record in the core's memory; a record never fits in 0 bytes. A record
+// nearly always fits a first block of this size (its strings point into the block, so it
+// is the caller's block): one call instead of the two of the size protocol.
+constexpr DWORD kFirstRecordBlock = 4096;
+
 template <typename Query>
 void* QueryRecord(Query query) {
+    SysMemoryPtr<BYTE> first(static_cast<BYTE*>(SysAllocZeroed(kFirstRecordBlock)));
+    if (!first) return nullptr;
+    DWORD needed = 0;
+    if (query(first.get(), kFirstRecordBlock, &needed)) return needed > 0 ? first.release() : nullptr;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return nullptr;
+    first.reset();
     SysMemoryPtr<BYTE> buffer;
     DWORD size = 0;
-    const DWORD status = WinQuerySized(buffer, size, [&](BYTE* data, DWORD capacity, DWORD* needed) {
-        return WinStatusOf(query(data, capacity, needed));
+    const DWORD status = WinQuerySized(buffer, size, [&](BYTE* data, DWORD capacity, DWORD* need) {
+        return WinStatusOf(query(data, capacity, need));
     });
     if (status != ERROR_SUCCESS || size == 0) return nullptr;
     return buffer.release();

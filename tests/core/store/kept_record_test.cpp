@@ -16,6 +16,7 @@
 
 #include "base/memory.h"
 #include "context/context.h"
+#include "context/context_seams.h"
 #include "core/library_kind.h"
 #include "defaults/kept_default_record.h"
 #include "defaults/kept_option_defaults.h"
@@ -261,7 +262,9 @@ TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
     std::function<void()> before, change;
     std::function<bool(DriverContext*)> seen;
     bool storedItems = false;  // seen by the opens that load them
+    bool interfaceOnly = false;  // a step of the interface library's opens
   };
+  const std::u16string batchIni = u"C:\\Windows\\System32\\ZUNT.ini";
   const Case cases[] = {
       {"the administrator setting", [] { ZuntMachineSetSetting("administrator", "1"); },
        [] { ZuntMachineSetSetting("administrator", "0"); },
@@ -281,7 +284,7 @@ TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
          RegSetValueExW(key, u"INSTALL_COUNT", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&one), 4);
          RegCloseKey(key);
        },
-       [ui](DriverContext* c) { return ui && DmGetBinderAppFlag(c) == 1; }},
+       [ui](DriverContext* c) { return ui && DmGetBinderAppFlag(c) == 1; }, false, true},
       {"a module dropped into the driver folder",
        [&] {
          ZuntMachineSetSetting("terminal_server", "1");
@@ -327,6 +330,16 @@ TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
          });
        },
        [](DriverContext* c) { return ItmGetRawValue(c, ITM_zdmPrnMethod) == 2u; }, true},
+      // A full open hands the waiting values to the job-control client and clears the marker.
+      {"the batch-install marker written by another process",
+       [] { JcSetPushHandler([](DriverContext*, std::uint32_t) { return 1; }); },
+       [&] {
+         elsewhere([&] {
+           return WritePrivateProfileStringW(kSamplePrinterName, u"DrvInstSet", u"1", batchIni.c_str()) != FALSE;
+         });
+       },
+       [&](DriverContext*) { return GetPrivateProfileIntW(kSamplePrinterName, u"DrvInstSet", 9, batchIni.c_str()) == 0; },
+       true, true},
       // Last: the record adopted from here on carries the stored flags.
       {"the printer's device mode through the spooler", [] {},
        [&] {
@@ -349,7 +362,7 @@ TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.before();
-    if (!ui && std::string_view(c.what).find("companions") != std::string_view::npos) continue;
+    if (!ui && c.interfaceOnly) continue;
     for (std::uint16_t mode : {1, 0}) {
       // The first open after a change is only seen, the second may keep its outcome, and
       // the next one is laid from it.
@@ -369,6 +382,7 @@ TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
       EXPECT_EQ(c.seen(second.get()), mode == 0 || !c.storedItems) << mode;
     }
   }
+  JcSetPushHandler(nullptr);
 }
 
 // A thread that impersonates is neither served from a kept outcome nor keeps one. (The
