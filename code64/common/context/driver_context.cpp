@@ -100,10 +100,8 @@ void FreeContext(DriverContext* ctx) {
 }
 
 // Steps 6-14 of creation; false when memory ran out (the caller undoes it all).
+// The item table is made later, with the context's record: nothing before reads it.
 bool BuildContext(DriverContext* ctx, const PRINTER_INFO_2W* info, std::uint16_t flags, std::uint32_t kind) {
-    ctx->items = ItmCreateTable();
-    if (!ctx->items) return false;
-
     if (IsGraphicsLibrary()) ctx->pages = CtxGetTemplate().pages;
     else if (!(ctx->pages = CtxCopyPageTable(CtxGetTemplate().pages))) return false;
 
@@ -207,11 +205,14 @@ DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std
         if (!ctx->description) return nullptr;
         RuleAllocStack(ctx);
         if (!ctx->work->conditionStack) return nullptr;
-        // The batch-install step reads the machine as the build does, and is kept with it.
+        // The item table comes with the record. The batch-install step reads the machine
+        // as the build does, and is kept with it.
         if (!DmOpenDefaultRecord(ctx, mode, mode == 0 || (flags & CTX_OPEN_LOAD_STORED_ITEMS), stamp,
                                  mode == 0 && IsInterfaceLibrary() ? ApplyBatchInstall : nullptr))
             return nullptr;
         CtxSaveShadowDevmode(ctx);
+    } else if (!(ctx->items = ItmCreateTable())) {
+        return nullptr;
     }
     return owner.release();
 }

@@ -242,8 +242,7 @@ bool ThreadImpersonates() {
 
 bool MakeKey(const DriverContext* ctx, std::uint16_t mode, bool loadStored, const DmMachineStamp& before,
              DmAfterBuild after, KeptKey& key) {
-    if (!before.valid || !ctx->description || !ctx->work || !ctx->items || !ctx->model || !ctx->work->lists)
-        return false;
+    if (!before.valid || !ctx->description || !ctx->work || !ctx->model || !ctx->work->lists) return false;
     if (ctx->devmode || ctx->resourceLibrary || ctx->neutralResourceLibrary || ThreadImpersonates()) return false;
     key.mode = mode;
     key.loadStored = loadStored;
@@ -311,7 +310,9 @@ void Keep(std::shared_ptr<const KeptRecord> record) {
 }
 
 bool Replay(DriverContext* ctx, const KeptRecord& kept) {
-    SysMemoryPtr<DevmodeRecord> record = SysAllocRecord<DevmodeRecord>();
+    // The table as a new one with the build's flags, in one pass.
+    if (!(ctx->items = ItmCreateTable(kept.flags.data()))) return false;
+    SysMemoryPtr<DevmodeRecord> record(static_cast<DevmodeRecord*>(SysAllocUnfilled(sizeof(DevmodeRecord))));
     if (!record) return false;
     std::memcpy(record.get(), kept.record.data(), sizeof(DevmodeRecord));
     std::vector<std::uint32_t> attached;
@@ -327,7 +328,6 @@ bool Replay(DriverContext* ctx, const KeptRecord& kept) {
         std::memcpy(copy, list.bytes.data(), list.bytes.size());
         std::memcpy(reinterpret_cast<std::uint8_t*>(record.get()) + list.at, &reference, sizeof reference);
     }
-    for (std::size_t row = 0; row < kept.flags.size(); ++row) ctx->items->rows[row].flags = kept.flags[row];
     auto* rows = reinterpret_cast<std::uint64_t*>(ctx->items->rows);
     for (const RowWord& patch : kept.rows) rows[patch.row * kRowWords + patch.word] = patch.value;
     auto* work = reinterpret_cast<std::uint8_t*>(ctx->work);
@@ -626,12 +626,15 @@ DmMachineStamp DmTakeMachineStamp() {
 
 bool DmOpenDefaultRecord(DriverContext* ctx, std::uint16_t mode, bool loadStored, const DmMachineStamp& before,
                          DmAfterBuild after) {
-    if (!ctx) return false;
+    if (!ctx || ctx->items) return false;
     KeptKey key;
-    if (!MakeKey(ctx, mode, loadStored, before, after, key)) return Build(ctx, mode, loadStored, after);
+    const bool keyed = MakeKey(ctx, mode, loadStored, before, after, key);
     // Laid, the record is the one a build at the stamp's moment gave: what the open read
     // since then is in the work area, compared.
-    if (auto kept = Find(key, ctx->work)) return Replay(ctx, *kept);
+    if (keyed)
+        if (auto kept = Find(key, ctx->work)) return Replay(ctx, *kept);
+    if (!(ctx->items = ItmCreateTable())) return false;
+    if (!keyed) return Build(ctx, mode, loadStored, after);
     // Not kept yet: the first build of the key is only seen, the next one noted.
     Bytes work;
     try {

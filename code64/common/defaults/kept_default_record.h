@@ -26,9 +26,10 @@ DmMachineStamp DmTakeMachineStamp();
 // once pays nothing for the keeping. `before` is the stamp taken before creation read
 // anything of the machine that does not end up in the work area (the printer record
 // asked for the cache lookup does). Called by context
-// creation right after the context's tables, work area, description and condition stack
-// were made. False when memory ran out (the context's record may be set: its owner frees
-// it with the context).
+// creation right after the context's work area, description and condition stack were
+// made; it makes the item table (ctx->items is null on entry), laid with a kept outcome's
+// row flags in the same pass. False when memory ran out (the context's table and record
+// may be set: their owner frees them with the context).
 //
 // `after`, when given, is a step creation runs right after the build, within the same
 // keeping: it answers whether it only read the machine. An outcome is kept with it only

@@ -48,7 +48,7 @@ const TablePrototype& Prototype() {
 
 }  // namespace
 
-ItemTable* ItmCreateTable() {
+ItemTable* ItmCreateTable(const std::uint64_t* flags) {
     const TablePrototype& prototype = Prototype();
     const std::size_t count = prototype.rows.size();
     // One block: the header, the rows, then the rows' side blocks. Each row is copied and
@@ -63,10 +63,17 @@ ItemTable* ItmCreateTable() {
     auto* sides = reinterpret_cast<ItemSideBlock*>(rows + count);
     std::memcpy(sides, prototype.sides.data(), count * sizeof(ItemSideBlock));
     const ItemDescriptor* from = prototype.rows.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        std::memcpy(&rows[i], &from[i], sizeof(ItemDescriptor));
-        rows[i].side = &sides[i];
-    }
+    if (flags)
+        for (std::size_t i = 0; i < count; ++i) {
+            std::memcpy(&rows[i], &from[i], sizeof(ItemDescriptor));
+            rows[i].side = &sides[i];
+            rows[i].flags = flags[i];
+        }
+    else
+        for (std::size_t i = 0; i < count; ++i) {
+            std::memcpy(&rows[i], &from[i], sizeof(ItemDescriptor));
+            rows[i].side = &sides[i];
+        }
     table->count = static_cast<std::int64_t>(count);
     table->rows = rows;
     return table;

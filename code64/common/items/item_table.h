@@ -9,8 +9,9 @@
 
 // Builds a run-time table from the static rows: every row gets a side block of its
 // own (value map and member key) and its five group fields; UI flags start at 0.
-// Returns null when memory runs out.
-ItemTable* ItmCreateTable();
+// `flags`, when given, holds each row's flags word to lay in place of the prototype's
+// (a kept build's rows), in the same pass. Returns null when memory runs out.
+ItemTable* ItmCreateTable(const std::uint64_t* flags = nullptr);
 // The rows and side blocks every new table is a copy of, `count` of each (the rows'
 // `side` is null: a table points each row at its own block).
 struct ItemTablePrototype {
