@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -218,12 +220,25 @@ MutexObject::FileLock MutexObject::LockFile(DWORD milliseconds) {
 }
 
 void MutexObject::WriteMarker(bool held) {
+  // "held pid=P tid=T" or "free", padded with spaces to the line's end. Written by hand:
+  // a formatted print cost more than the rest of a take of an unowned mutex.
   char record[kMarkerSize];
   std::memset(record, ' ', sizeof record);
-  int n = held ? std::snprintf(record, sizeof record, "held pid=%d tid=%d", static_cast<int>(HostProcessId()),
-                               static_cast<int>(HostThreadId()))
-               : std::snprintf(record, sizeof record, "free");
-  record[n] = ' ';
+  char* at = record;
+  auto put = [&](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
+  auto number = [&](long value) {
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    if (error == std::errc()) put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  };
+  if (held) {
+    put("held pid=");
+    number(static_cast<long>(HostProcessId()));
+    put(" tid=");
+    number(static_cast<long>(HostThreadId()));
+  } else {
+    put("free");
+  }
   record[kMarkerSize - 1] = '\n';
   std::memcpy(shared_->marker, record, sizeof record);
 }
