@@ -201,56 +201,78 @@ DWORD NormalizeWindowsPath(std::u16string_view in, std::u16string& out) {
 
 namespace {
 
-// Whether an absolute path ("X:\a\b") is already in normal form: no empty, "." or ".."
-// component, none ending in a dot or blank, no '/' and no character a name cannot hold.
-// Normalising it would give the same text with the drive letter in upper case.
-bool IsNormalAbsolute(std::u16string_view p) {
-  if (p.size() < 4 || p.size() >= 32767 || p[1] != u':' || p[2] != u'\\') return false;
-  if (!((p[0] >= u'a' && p[0] <= u'z') || (p[0] >= u'A' && p[0] <= u'Z'))) return false;
-  size_t start = 3;
-  for (size_t i = 3; i <= p.size(); ++i) {
-    if (i == p.size() || p[i] == u'\\') {
-      if (i == start || p[i - 1] == u'.' || p[i - 1] == u' ') return false;
-      start = i + 1;
-    } else if (p[i] == u'/' || IsInvalidNameChar(p[i])) {
-      return false;
-    }
+// What a character below 128 is to the form of a path component.
+enum CharClass : unsigned char { kPlain, kOdd, kSeparator, kDotOrBlank };
+
+// kOdd: a character no name holds (as IsInvalidNameChar), and '/', which normalising turns
+// into a separator.
+struct CharClasses {
+  CharClass of[128] = {};
+  constexpr CharClasses() {
+    for (unsigned c = 0; c < 32; ++c) of[c] = kOdd;
+    for (char c : {'<', '>', ':', '"', '|', '?', '*', '/'}) of[static_cast<unsigned char>(c)] = kOdd;
+    of[static_cast<unsigned char>('\\')] = kSeparator;
+    of[static_cast<unsigned char>('.')] = kDotOrBlank;
+    of[static_cast<unsigned char>(' ')] = kDotOrBlank;
   }
-  return true;
+};
+constexpr CharClasses kCharClasses;
+
+// Writes the host path of an absolute path ("X:\\a\\b") already in normal form (no empty,
+// "." or ".." component, none ending in a dot or blank, no '/' and no character a name
+// cannot hold: normalising would give the same text with the drive letter in upper case)
+// under `root`, checking as it copies. False, `host` unspecified, when the path is not in
+// that form; `ascii` tells whether the copy is the path (else it is redone with a
+// conversion).
+bool CopyNormalAbsolute(std::u16string_view p, std::string_view root, std::string& host, bool& ascii) {
+  if (p.size() < 4 || p.size() >= 32767 || p[1] != u':' || p[2] != u'\\') return false;
+  const char16_t letter = p[0] | 0x20;
+  if (letter < u'a' || letter > u'z') return false;
+  constexpr std::string_view kDrives = "/drives/";
+  const size_t prefix = root.size() + kDrives.size() + 2;
+  host.resize(prefix + p.size() - 3);
+  char* out = host.data();
+  std::memcpy(out, root.data(), root.size());
+  std::memcpy(out + root.size(), kDrives.data(), kDrives.size());
+  out[prefix - 2] = static_cast<char>(letter);
+  out[prefix - 1] = '/';
+  out += prefix;
+  unsigned wide = 0;            // the bits of any character at or above 128
+  bool odd = false;
+  bool endsEarly = true;        // the character before is a separator, a dot or a blank
+  for (size_t i = 3; i < p.size(); ++i) {
+    const char16_t c = p[i];
+    wide |= c & 0xFF80u;
+    const CharClass cls = c < 128 ? kCharClasses.of[c] : kPlain;
+    odd |= cls == kOdd || (cls == kSeparator && endsEarly);
+    endsEarly = cls >= kSeparator;
+    *out++ = cls == kSeparator ? '/' : static_cast<char>(c);
+  }
+  ascii = wide == 0;
+  return !odd && !endsEarly;
 }
 
 }  // namespace
 
 DWORD ExactHostPath(std::u16string_view windowsPath, std::string& host) {
+  std::string_view variable = MachineRootVariable();
+  while (variable.size() > 1 && variable.back() == '/') variable.remove_suffix(1);
+  if (variable.empty()) return ERROR_PATH_NOT_FOUND;
   // Most paths the driver names are absolute and normal: mapped in one pass into one
   // block, the ASCII ones without a conversion.
-  if (IsNormalAbsolute(windowsPath)) {
-    std::string_view root = MachineRootVariable();
-    while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
-    if (root.empty()) return ERROR_PATH_NOT_FOUND;
-    const char drive = static_cast<char>(windowsPath[0] | 0x20);
-    host.clear();
-    host.reserve(root.size() + 10 + windowsPath.size());
-    host += root;
-    host += "/drives/";
-    host += drive;
-    host += '/';
-    const std::u16string_view rest = windowsPath.substr(3);
-    if (std::all_of(rest.begin(), rest.end(), [](char16_t c) { return c < 0x80; })) {
-      for (char16_t c : rest) host += c == u'\\' ? '/' : static_cast<char>(c);
-      WatchHostPath(host);
-      return ERROR_SUCCESS;
+  if (bool ascii = true; CopyNormalAbsolute(windowsPath, variable, host, ascii)) {
+    if (!ascii) {
+      std::string exact;
+      if (!Utf16ToUtf8(windowsPath.substr(3), exact)) return ERROR_INVALID_NAME;
+      for (char& c : exact)
+        if (c == '\\') c = '/';
+      host.resize(variable.size() + 10);
+      host += exact;
     }
-    std::string exact;
-    if (!Utf16ToUtf8(rest, exact)) return ERROR_INVALID_NAME;
-    for (char& c : exact)
-      if (c == '\\') c = '/';
-    host += exact;
     WatchHostPath(host);
     return ERROR_SUCCESS;
   }
-  std::string root = MachineRoot();
-  if (root.empty()) return ERROR_PATH_NOT_FOUND;
+  const std::string root(variable);
   std::u16string norm;
   if (DWORD err = NormalizeWindowsPath(windowsPath, norm); err != ERROR_SUCCESS) return err;
   if (norm.size() > 3 && norm.back() == u'\\') norm.pop_back();

@@ -60,6 +60,36 @@ TEST_F(PathMapping, ExactAndOtherCaseNamesMapAlike) {
   }
 }
 
+// The host path of a path taken as given: a normal absolute path maps as written, any
+// other is normalised first, as GetFullPathNameW would.
+TEST_F(PathMapping, ExactHostPathMapsThePathAsGiven) {
+  struct Case {
+    std::u16string in;
+    DWORD error;
+    std::string host;  // under the machine root
+  } cases[] = {
+      {u"C:\\Windows\\System32\\zunt.ini", ERROR_SUCCESS, "/drives/c/Windows/System32/zunt.ini"},
+      {u"d:\\Data\\x", ERROR_SUCCESS, "/drives/d/Data/x"},
+      {u"C:\\Fichiers\\r\u00e9sum\u00e9.txt", ERROR_SUCCESS, "/drives/c/Fichiers/r\xc3\xa9sum\xc3\xa9.txt"},
+      {u"C:\\a\\.\\b\\..\\c", ERROR_SUCCESS, "/drives/c/a/c"},
+      {u"C:\\a\\\\b", ERROR_SUCCESS, "/drives/c/a/b"},
+      {u"C:\\dir.\\name ", ERROR_SUCCESS, "/drives/c/dir/name"},
+      {u"C:/a/b", ERROR_SUCCESS, "/drives/c/a/b"},
+      {u"C:\\a\\b\\", ERROR_SUCCESS, "/drives/c/a/b"},
+      {u"C:\\a<b", ERROR_INVALID_NAME, ""},
+      {std::u16string(u"C:\\a\0b", 6), ERROR_INVALID_NAME, ""},
+      {u"C:\\", ERROR_PATH_NOT_FOUND, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    std::string host = "unchanged";
+    EXPECT_EQ(ExactHostPath(c.in, host), c.error);
+    if (c.error == ERROR_SUCCESS) {
+      EXPECT_EQ(host, MachineRoot() + c.host);
+    }
+  }
+}
+
 TEST_F(PathMapping, NormalisesLikeWindows) {
   struct Case {
     std::u16string in;
