@@ -141,14 +141,25 @@ std::u16string Upcase(std::u16string_view s) {
 
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpcaseChar(a[i]) != UpcaseChar(b[i])) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char16_t x = a[i], y = b[i];
+    // Names compared are mostly the same text in the same case: only characters that
+    // differ are folded.
+    if (x == y) continue;
+    if ((x | y) < 0x80) {
+      const char16_t lower = x | 0x20;
+      if ((x ^ y) != 0x20 || lower < u'a' || lower > u'z') return false;
+    } else if (UpcaseChar(x) != UpcaseChar(y)) {
+      return false;
+    }
+  }
   return true;
 }
 
 int CompareIgnoreCase(std::u16string_view a, std::u16string_view b) {
   size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
     char16_t x = UpcaseChar(a[i]), y = UpcaseChar(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "support/machine_fixture.h"
 #include "windows.h"
 
@@ -56,6 +57,28 @@ TEST_F(Lstr, ComparisonsOrderLikeWindows) {
   }
   EXPECT_EQ(lstrcmpiA("Printer", "PRINTER"), 0);
   EXPECT_LT(lstrcmpA("apple", "Banana"), 0);
+}
+
+// Case folds letters alone: characters 0x20 apart that are not letters stay different.
+TEST_F(Lstr, NamesEqualIgnoringCaseOnlyWhereLettersFold) {
+  struct Case {
+    std::u16string_view a, b;
+    bool equal;
+  } cases[] = {
+      {u"Zunt 510 Driver", u"ZUNT 510 DRIVER", true},
+      {u"Windows x64", u"Windows x64", true},
+      {u"@", u"`", false},
+      {u"[x]", u"{x}", false},
+      {u"\u00e9t\u00e9", u"\u00c9T\u00c9", true},
+      {u"\u00ff", u"\u0178", true},
+      {u"\u00f7", u"\u00d7", false},
+      {u"abc", u"ab", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zunt::win::EqualsIgnoreCase(c.a, c.b), c.equal);
+    EXPECT_EQ(zunt::win::EqualsIgnoreCase(c.b, c.a), c.equal);
+    EXPECT_EQ(zunt::win::CompareIgnoreCase(c.a, c.b) == 0, c.equal);
+  }
 }
 
 TEST_F(Lstr, CaseConversion) {
