@@ -54,6 +54,27 @@ void BM_OpenClose(benchmark::State& state) {
     }
 }
 
+// An open and close of each kind the share modes tell apart: 0 a plain reader (reads,
+// shares reading alone: one lock call), 1 a reader that shares writing too (its bytes,
+// then a probe), 2 a writer sharing reading and writing (its bytes, a probe and a slot),
+// 3 a reader that shares nothing (the same, its slot held on a second, writable
+// description of the file). Beside BM_HostStat as the unit.
+void BM_OpenCloseByShareKind(benchmark::State& state) {
+    Machine();
+    struct Kind {
+        DWORD access, share;
+    } constexpr kinds[] = {{GENERIC_READ, FILE_SHARE_READ},
+                           {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE},
+                           {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE},
+                           {GENERIC_READ, 0}};
+    const Kind kind = kinds[state.range(0)];
+    for (auto _ : state) {
+        HANDLE file = CreateFileW(kFile, kind.access, kind.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) state.SkipWithError("open failed");
+        CloseHandle(file);
+    }
+}
+
 void BM_GetFileAttributes(benchmark::State& state) {
     Machine();
     for (auto _ : state) benchmark::DoNotOptimize(GetFileAttributesW(kFile));
@@ -130,6 +151,7 @@ void BM_HostStat(benchmark::State& state) {
 
 // Argument 1: the path named in another case than on disk.
 BENCHMARK(BM_OpenClose)->Arg(0)->Arg(1);
+BENCHMARK(BM_OpenCloseByShareKind)->DenseRange(0, 3);
 BENCHMARK(BM_GetFileAttributes);
 BENCHMARK(BM_OpenTimeReadClose)->Arg(256)->Arg(22000);
 BENCHMARK(BM_ReadOpenFile);

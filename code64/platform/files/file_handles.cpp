@@ -50,14 +50,18 @@ bool KeepsState(DWORD access, DWORD shareMode) {
 // nothing that an open still writing could change. A refusal of a file is the answer
 // (ERROR_SUCCESS with the handle otherwise); null with ERROR_SUCCESS, nothing held, when
 // the path cannot be opened so or is a folder: the full way then tells why or opens it.
+// The handle takes `host` over.
 //
 // The access check comes before the share state, as on Windows, so a refused open never
 // stands in another's way. A descriptor kept from an earlier open that grants the access
 // stands in for reading it again; the stat taken once the share state stands then shows
 // whether it still holds, and when it does not, the descriptor is read and decides anew.
-HANDLE OpenExactFile(const std::string& host, DWORD access, DWORD shareMode, DWORD& error) {
+HANDLE OpenExactFile(std::string& host, DWORD access, DWORD shareMode, DWORD& error) {
   error = ERROR_SUCCESS;
-  UniqueFd fd(open(host.c_str(), O_RDONLY | O_CLOEXEC));
+  // An open that holds a slot takes a description open for writing where the host allows
+  // it (not for a folder, which the full way opens), rather than a second one.
+  UniqueFd fd(NeedsShareSlot(access, shareMode) ? open(host.c_str(), O_RDWR | O_CLOEXEC) : -1);
+  if (!fd.Valid()) fd.Reset(open(host.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.Valid()) return nullptr;
   const std::shared_ptr<const KeptDescriptor> kept = FindKeptDescriptor(host);
   const bool presumed = kept && CheckStoredFileAccess(kept->Stored(), access) == ERROR_SUCCESS;
@@ -88,7 +92,7 @@ HANDLE OpenExactFile(const std::string& host, DWORD access, DWORD shareMode, DWO
   auto file = std::make_shared<FileObject>();
   file->fd = std::move(fd);
   file->shareSlot = std::move(shareSlot);
-  file->host = host;
+  file->host = std::move(host);
   file->access = access;
   if (KeepsState(access, shareMode)) {
     file->keptTimes = ReadGeneration(Generation::FileTimes);
@@ -177,7 +181,10 @@ HANDLE WINAPI CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode
         return FailHandle(ERROR_ACCESS_DENIED);
     }
     int flags = O_CLOEXEC | (file->directory ? (O_RDONLY | O_DIRECTORY) : ((access & kWriteRights) || truncate ? O_RDWR : O_RDONLY));
-    file->fd.Reset(open(path.host.c_str(), flags));
+    // An open that holds a slot takes a description open for writing where it can.
+    if (!(flags & (O_RDWR | O_DIRECTORY)) && NeedsShareSlot(access, shareMode))
+      file->fd.Reset(open(path.host.c_str(), (flags & ~O_RDONLY) | O_RDWR));
+    if (!file->fd.Valid()) file->fd.Reset(open(path.host.c_str(), flags));
     // The descriptor is read through the open file (one walk of the path fewer); a
     // refused open is closed before anything was done with it.
     if (file->fd.Valid())

@@ -161,6 +161,11 @@ const int64_t kShareTakingOffset = kShareBase + kTaking;
 const int64_t kShareGuardOffset = kGuardBase;
 const int64_t kShareGuardLength = kGuardLength;
 
+bool NeedsShareSlot(DWORD access, DWORD shareMode) {
+  const unsigned uses = UsesOf(access);
+  return uses != 0 && ConflictsWithPlainReaders(uses, DeniesOf(shareMode));
+}
+
 int64_t NextShareSlotOffset() { return SlotOffset(g_slotSerial.load(std::memory_order_relaxed)); }
 
 DWORD TakeShareState(int fd, DWORD access, DWORD shareMode, bool folder, UniqueFd& slotHolder) {
@@ -214,8 +219,11 @@ DWORD TakeShareState(int fd, DWORD access, DWORD shareMode, bool folder, UniqueF
 }
 
 DWORD ProbeDeleteAccess(const std::string& host, const struct stat& st) {
-  const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0);
-  UniqueFd fd(open(host.c_str(), flags));
+  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0);
+  // A file is opened for writing where the host allows it, so that the probe holds its
+  // slot on its own description.
+  UniqueFd fd(S_ISDIR(st.st_mode) ? -1 : open(host.c_str(), flags | O_RDWR));
+  if (!fd.Valid()) fd.Reset(open(host.c_str(), flags | O_RDONLY));
   // A file that cannot be opened here has no open of the stand-in to protect (unless its
   // host permissions changed since: the host then refuses more than Windows would).
   if (!fd.Valid()) return ERROR_SUCCESS;

@@ -44,6 +44,11 @@ namespace zunt::win {
 // slot, and the open keeps it as long as its descriptor.
 DWORD TakeShareState(int fd, DWORD access, DWORD shareMode, bool folder, UniqueFd& slotHolder);
 
+// Whether an open of a file with `access` (mapped rights) and `shareMode` holds a slot, for
+// which a description open for writing is needed: the open's own when it is one, else a
+// second one that TakeShareState opens.
+bool NeedsShareSlot(DWORD access, DWORD shareMode);
+
 // Where the "taking" byte lies in the file (tests stand in for an open still deciding).
 extern const int64_t kShareTakingOffset;
 // Where the plain readers' guard range lies, and where the next slot this process takes

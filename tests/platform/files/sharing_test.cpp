@@ -320,6 +320,26 @@ TEST_F(Sharing, ASlotHeldElsewhereIsPassedOver) {
   CloseHandle(reader);
 }
 
+// An open whose own description is read-only holds its slot on a second description of
+// the file, open for writing, for as long as it keeps it.
+TEST_F(Sharing, AReadOnlyDescriptionHoldsItsSlotOnASecondOne) {
+  zunt::win::MappedPath path;
+  ASSERT_EQ(zunt::win::MapWindowsPath(name_, path), static_cast<DWORD>(ERROR_SUCCESS));
+  zunt::win::UniqueFd fd(open(path.host.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(fd.Valid());
+  zunt::win::UniqueFd slotHolder;
+  ASSERT_EQ(zunt::win::TakeShareState(fd.Get(), FILE_GENERIC_READ, 0, false, slotHolder),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(slotHolder.Valid());
+  EXPECT_EQ(Open(R, SR), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  slotHolder.Reset();
+  fd.Reset();
+  HANDLE reader = Open(R, SR);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  CloseHandle(reader);
+}
+
 TEST_F(Sharing, DeadProcessReleasesItsOpens) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
