@@ -1,6 +1,7 @@
 #include "base/machine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -218,6 +219,31 @@ struct CharClasses {
 };
 constexpr CharClasses kCharClasses;
 
+// Eight characters at a time (compiler vector types: plain SIMD where the target has it).
+using Chars8 = uint16_t __attribute__((vector_size(16)));
+using Mask8 = int16_t __attribute__((vector_size(16)));  // what comparing Chars8 gives
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+
+Chars8 Load8(const char16_t* at) {
+  Chars8 v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+// Checks and copies the eight characters at `at` (the one before them is read too):
+// or-s into `wide` the bits at or above 128, and into `odd` what makes the path not normal.
+void CopyEight(const char16_t* at, char* out, Chars8& wide, Mask8& odd) {
+  const Chars8 c = Load8(at), before = Load8(at - 1);
+  wide |= c & 0xFF80;
+  const Mask8 separator = c == u'\\';
+  odd |= (c < 32) | (c == u'<') | (c == u'>') | (c == u':') | (c == u'"') | (c == u'|') | (c == u'?') |
+         (c == u'*') | (c == u'/');
+  odd |= separator & ((before == u'\\') | (before == u'.') | (before == u' '));
+  const Chars8 copied = c - (std::bit_cast<Chars8>(separator) & static_cast<uint16_t>(u'\\' - u'/'));
+  const Bytes8 narrow = __builtin_convertvector(copied, Bytes8);
+  std::memcpy(out, &narrow, sizeof narrow);
+}
+
 // Writes the host path of an absolute path ("X:\\a\\b") already in normal form (no empty,
 // "." or ".." component, none ending in a dot or blank, no '/' and no character a name
 // cannot hold: normalising would give the same text with the drive letter in upper case)
@@ -228,6 +254,8 @@ bool CopyNormalAbsolute(std::u16string_view p, std::string_view root, std::strin
   if (p.size() < 4 || p.size() >= 32767 || p[1] != u':' || p[2] != u'\\') return false;
   const char16_t letter = p[0] | 0x20;
   if (letter < u'a' || letter > u'z') return false;
+  const char16_t last = p.back();
+  if (last == u'\\' || last == u'.' || last == u' ') return false;  // an empty last component too
   constexpr std::string_view kDrives = "/drives/";
   const size_t prefix = root.size() + kDrives.size() + 2;
   host.resize(prefix + p.size() - 3);
@@ -236,20 +264,29 @@ bool CopyNormalAbsolute(std::u16string_view p, std::string_view root, std::strin
   std::memcpy(out + root.size(), kDrives.data(), kDrives.size());
   out[prefix - 2] = static_cast<char>(letter);
   out[prefix - 1] = '/';
-  out += prefix;
-  unsigned wide = 0;            // the bits of any character at or above 128
+  out += prefix - 3;  // so that out[i] takes p[i]
+  Chars8 wideBlocks = {};
+  Mask8 oddBlocks = {};
+  size_t i = 3;
+  for (; i + 8 <= p.size(); i += 8) CopyEight(p.data() + i, out + i, wideBlocks, oddBlocks);
+  unsigned wide = 0;
   bool odd = false;
-  bool endsEarly = true;        // the character before is a separator, a dot or a blank
-  for (size_t i = 3; i < p.size(); ++i) {
+  for (unsigned lane = 0; lane < 8; ++lane) {
+    wide |= wideBlocks[lane];
+    odd |= oddBlocks[lane] != 0;
+  }
+  // The rest one by one; the character before the first is a separator or one checked.
+  bool endsEarly = p[i - 1] == u'\\' || p[i - 1] == u'.' || p[i - 1] == u' ';
+  for (; i < p.size(); ++i) {
     const char16_t c = p[i];
     wide |= c & 0xFF80u;
     const CharClass cls = c < 128 ? kCharClasses.of[c] : kPlain;
     odd |= cls == kOdd || (cls == kSeparator && endsEarly);
     endsEarly = cls >= kSeparator;
-    *out++ = cls == kSeparator ? '/' : static_cast<char>(c);
+    out[i] = cls == kSeparator ? '/' : static_cast<char>(c);
   }
   ascii = wide == 0;
-  return !odd && !endsEarly;
+  return !odd;
 }
 
 }  // namespace

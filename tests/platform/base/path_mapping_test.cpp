@@ -79,6 +79,19 @@ TEST_F(PathMapping, ExactHostPathMapsThePathAsGiven) {
       {u"C:\\a<b", ERROR_INVALID_NAME, ""},
       {std::u16string(u"C:\\a\0b", 6), ERROR_INVALID_NAME, ""},
       {u"C:\\", ERROR_PATH_NOT_FOUND, ""},
+      // Longer paths, taken eight characters at a time: each fault in a block, and one
+      // where a component's end and the separator fall in two blocks.
+      {u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.BCS", ERROR_SUCCESS,
+       "/drives/c/Windows/System32/spool/drivers/x64/3/zunt510.BCS"},
+      {u"C:\\Windows\\Sys<em32\\spool\\drivers", ERROR_INVALID_NAME, ""},
+      {u"C:\\Windows\\.\\System32\\spool\\drivers", ERROR_SUCCESS, "/drives/c/Windows/System32/spool/drivers"},
+      {u"C:\\Windows\\System32\\..\\spool\\drivers", ERROR_SUCCESS, "/drives/c/Windows/spool/drivers"},
+      {u"C:\\Windows\\\\System32\\spool\\drivers", ERROR_SUCCESS, "/drives/c/Windows/System32/spool/drivers"},
+      {u"C:\\Windows/System32\\spool\\drivers", ERROR_SUCCESS, "/drives/c/Windows/System32/spool/drivers"},
+      {u"C:\\Abcdefg \\System32\\spool\\drivers", ERROR_SUCCESS, "/drives/c/Abcdefg/System32/spool/drivers"},
+      {u"C:\\Abcdefgh.\\System32\\spool\\drivers", ERROR_SUCCESS, "/drives/c/Abcdefgh/System32/spool/drivers"},
+      {u"C:\\Windows\\Fichiers\\r\u00e9sum\u00e9s\\2026\\mars.txt", ERROR_SUCCESS,
+       "/drives/c/Windows/Fichiers/r\xc3\xa9sum\xc3\xa9s/2026/mars.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host);
