@@ -230,16 +230,23 @@ Chars8 Load8(const char16_t* at) {
   return v;
 }
 
+// Eight lanes of one character (each operand spelled as a vector: some compilers trip on
+// a scalar beside a vector).
+constexpr Chars8 Splat(char16_t c) {
+  const uint16_t v = c;
+  return Chars8{v, v, v, v, v, v, v, v};
+}
+
 // Checks and copies the eight characters at `at` (the one before them is read too):
 // or-s into `wide` the bits at or above 128, and into `odd` what makes the path not normal.
 void CopyEight(const char16_t* at, char* out, Chars8& wide, Mask8& odd) {
   const Chars8 c = Load8(at), before = Load8(at - 1);
-  wide |= c & 0xFF80;
-  const Mask8 separator = c == u'\\';
-  odd |= (c < 32) | (c == u'<') | (c == u'>') | (c == u':') | (c == u'"') | (c == u'|') | (c == u'?') |
-         (c == u'*') | (c == u'/');
-  odd |= separator & ((before == u'\\') | (before == u'.') | (before == u' '));
-  const Chars8 copied = c - (std::bit_cast<Chars8>(separator) & static_cast<uint16_t>(u'\\' - u'/'));
+  wide |= c & Splat(0xFF80);
+  const Mask8 separator = c == Splat(u'\\');
+  odd |= (c < Splat(32)) | (c == Splat(u'<')) | (c == Splat(u'>')) | (c == Splat(u':')) | (c == Splat(u'"')) |
+         (c == Splat(u'|')) | (c == Splat(u'?')) | (c == Splat(u'*')) | (c == Splat(u'/'));
+  odd |= separator & ((before == Splat(u'\\')) | (before == Splat(u'.')) | (before == Splat(u' ')));
+  const Chars8 copied = c - (std::bit_cast<Chars8>(separator) & Splat(u'\\' - u'/'));
   const Bytes8 narrow = __builtin_convertvector(copied, Bytes8);
   std::memcpy(out, &narrow, sizeof narrow);
 }
