@@ -15,27 +15,20 @@ struct ScopedDriverRecord {
 };
 thread_local ScopedDriverRecord t_driverRecord;
 
-// The record in a block of its own size. A record nearly always fits the first buffer:
-// one spooler call instead of the two of the size protocol.
+// The record in the core's memory, with the bytes it uses; null when the spooler gave none.
 void* QueryDriverRecord(HANDLE printer, std::uint32_t& size) {
-    alignas(DRIVER_INFO_3W) BYTE first[4096];
-    DWORD needed = 0;
-    const BOOL answered = GetPrinterDriverW(printer, nullptr, 3, first, sizeof first, &needed);
-    if (answered && needed >= sizeof(DRIVER_INFO_3W) && needed <= sizeof first) {
-        void* copy = CoreCopyDriverRecord(reinterpret_cast<const DRIVER_INFO_3W*>(first), needed);
-        if (!copy) return nullptr;
-        size = needed;
-        return copy;
+    DWORD used = 0;
+    BYTE* record = WinQueryRecord(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+            return GetPrinterDriverW(printer, nullptr, 3, buffer, capacity, needed);
+        },
+        &used);
+    if (record && used < sizeof(DRIVER_INFO_3W)) {
+        SysFreeMemory(record);
+        return nullptr;
     }
-    if (!answered && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return nullptr;
-    SysMemoryPtr<BYTE> buffer;
-    DWORD got = 0;
-    const DWORD status = WinQuerySized(buffer, got, [&](BYTE* data, DWORD capacity, DWORD* need) {
-        return WinStatusOf(GetPrinterDriverW(printer, nullptr, 3, data, capacity, need));
-    });
-    if (status != ERROR_SUCCESS || got < sizeof(DRIVER_INFO_3W)) return nullptr;
-    size = got;
-    return buffer.release();
+    size = used;
+    return record;
 }
 
 }  // namespace

@@ -115,3 +115,32 @@ DWORD WinQuerySized(Buffer& buffer, DWORD& size, Call call) {
     }
     return status;
 }
+
+// A spooler-style record, whose strings point into its own block, in the core's memory
+// (free with SysFreeMemory): `call(BYTE* buffer, DWORD size, DWORD* needed)` answers a
+// BOOL. A record nearly always fits a first block of kWinFirstRecordBlock bytes, which is
+// then the caller's: one call instead of the two of the size protocol; otherwise
+// WinQuerySized asks. The bytes the record uses in *used; null when the call fails or
+// gives nothing.
+inline constexpr DWORD kWinFirstRecordBlock = 4096;
+template <typename Call>
+BYTE* WinQueryRecord(Call call, DWORD* used = nullptr) {
+    SysMemoryPtr<BYTE> first(static_cast<BYTE*>(SysAllocZeroed(kWinFirstRecordBlock)));
+    if (!first) return nullptr;
+    DWORD needed = 0;
+    if (call(first.get(), kWinFirstRecordBlock, &needed)) {
+        if (needed == 0) return nullptr;
+        if (used) *used = needed;
+        return first.release();
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return nullptr;
+    first.reset();
+    SysMemoryPtr<BYTE> buffer;
+    DWORD size = 0;
+    const DWORD status = WinQuerySized(buffer, size, [&](BYTE* data, DWORD capacity, DWORD* need) {
+        return WinStatusOf(call(data, capacity, need));
+    });
+    if (status != ERROR_SUCCESS || size == 0) return nullptr;
+    if (used) *used = size;
+    return buffer.release();
+}

@@ -63,17 +63,11 @@ ItemTable* ItmCreateTable(const std::uint64_t* flags) {
     auto* sides = reinterpret_cast<ItemSideBlock*>(rows + count);
     std::memcpy(sides, prototype.sides.data(), count * sizeof(ItemSideBlock));
     const ItemDescriptor* from = prototype.rows.data();
-    if (flags)
-        for (std::size_t i = 0; i < count; ++i) {
-            std::memcpy(&rows[i], &from[i], sizeof(ItemDescriptor));
-            rows[i].side = &sides[i];
-            rows[i].flags = flags[i];
-        }
-    else
-        for (std::size_t i = 0; i < count; ++i) {
-            std::memcpy(&rows[i], &from[i], sizeof(ItemDescriptor));
-            rows[i].side = &sides[i];
-        }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memcpy(&rows[i], &from[i], sizeof(ItemDescriptor));
+        rows[i].side = &sides[i];
+        if (flags) rows[i].flags = flags[i];
+    }
     table->count = static_cast<std::int64_t>(count);
     table->rows = rows;
     return table;

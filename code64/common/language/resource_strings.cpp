@@ -142,7 +142,8 @@ const WCHAR* ResGetLanguageCode(DriverContext* ctx) {
 
 std::uint16_t ResGetHelpFileLanguageId(DriverContext* ctx) {
     if (!ctx) return 1;
-    if (const DRIVER_INFO_3W* scoped = CoreScopedDriverRecord(ctx->hPrinter)) return ResLanguageIdOfFileName(scoped->pHelpFile);
+    if (const DRIVER_INFO_3W* scoped = CoreScopedDriverRecord(ctx->hPrinter))
+        return ResLanguageIdOfFileName(scoped->pHelpFile);
     SysMemoryPtr<DRIVER_INFO_3W> driver(static_cast<DRIVER_INFO_3W*>(PrnGetDriverInfo(ctx->hPrinter, 3)));
     return driver ? ResLanguageIdOfFileName(driver->pHelpFile) : 1;
 }

@@ -12,35 +12,9 @@
 #include "core/sys_memory.h"
 #include "language/resource_strings.h"
 
-namespace {
-
-// A spooler record in the core's memory; a record never fits in 0 bytes. A record
-// nearly always fits a first block of this size (its strings point into the block, so it
-// is the caller's block): one call instead of the two of the size protocol.
-constexpr DWORD kFirstRecordBlock = 4096;
-
-template <typename Query>
-void* QueryRecord(Query query) {
-    SysMemoryPtr<BYTE> first(static_cast<BYTE*>(SysAllocZeroed(kFirstRecordBlock)));
-    if (!first) return nullptr;
-    DWORD needed = 0;
-    if (query(first.get(), kFirstRecordBlock, &needed)) return needed > 0 ? first.release() : nullptr;
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return nullptr;
-    first.reset();
-    SysMemoryPtr<BYTE> buffer;
-    DWORD size = 0;
-    const DWORD status = WinQuerySized(buffer, size, [&](BYTE* data, DWORD capacity, DWORD* need) {
-        return WinStatusOf(query(data, capacity, need));
-    });
-    if (status != ERROR_SUCCESS || size == 0) return nullptr;
-    return buffer.release();
-}
-
-}  // namespace
-
 void* PrnGetPrinterInfo(HANDLE hPrinter, std::uint32_t level) {
     if (!hPrinter) return nullptr;
-    return QueryRecord([&](BYTE* buffer, DWORD size, DWORD* needed) {
+    return WinQueryRecord([&](BYTE* buffer, DWORD size, DWORD* needed) {
         return GetPrinterW(hPrinter, level, buffer, size, needed);
     });
 }
@@ -52,7 +26,7 @@ void* PrnGetDriverInfo(HANDLE hPrinter, std::uint32_t level) {
     };
     std::uint32_t size = 0;
     const DRIVER_INFO_3W* scoped = level == 3 ? CoreScopedDriverRecord(hPrinter, &size) : nullptr;
-    return scoped ? CoreCopyDriverRecord(scoped, size) : QueryRecord(query);
+    return scoped ? CoreCopyDriverRecord(scoped, size) : WinQueryRecord(query);
 }
 
 void CtxCopyField(WCHAR* field, std::size_t capacity, const WCHAR* text) {

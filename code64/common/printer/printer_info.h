@@ -10,10 +10,10 @@
 // GetPrinterW / GetPrinterDriverW (default environment) with the two-call size
 // protocol. The record in a new buffer (free with SysFreeMemory), or null.
 void* PrnGetPrinterInfo(HANDLE hPrinter, std::uint32_t level);
-void* PrnGetDriverInfo(HANDLE hPrinter, std::uint32_t level);
-
 // Inside a CoreDriverRecordScope of the printer (core/driver_record.h), level 3 is
 // asked of the spooler once: each call gets its own copy of the first answer.
+void* PrnGetDriverInfo(HANDLE hPrinter, std::uint32_t level);
+
 // Fills connectionState, printerName, driverName and attributes from info where they
 // are not known yet. Nothing when either is missing.
 void PrnCachePrinterInfo(const PRINTER_INFO_2W* info, DriverContext* ctx);

@@ -89,14 +89,13 @@ std::string LockPathFor(std::string_view prefix, std::string_view name) {
 }
 
 std::optional<bool> RangeLockedElsewhere(int fd, int64_t start, int64_t length) {
-  struct flock probe = RangeRecord(F_WRLCK, start, length);
-  if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return std::nullopt;
-  return probe.l_type != F_UNLCK;
+  const std::optional<RangeHolder> holder = RangeHolderElsewhere(fd, start, length);
+  if (!holder) return std::nullopt;
+  return *holder != RangeHolder::None;
 }
 
 bool HoldRangeShared(int fd, int64_t start, int64_t length) {
-  struct flock hold = RangeRecord(F_RDLCK, start, length);
-  return fcntl(fd, F_OFD_SETLK, &hold) == 0;
+  return TryHoldRange(fd, start, length, false) == FileLockResult::Taken;
 }
 
 FileLockResult TryHoldRange(int fd, int64_t start, int64_t length, bool exclusive) {
