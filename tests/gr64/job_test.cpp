@@ -4,6 +4,7 @@
 // filter plug-ins, and a job header that cannot be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -274,11 +275,41 @@ TEST_F(JobTest, AShortWriteFailsThePageAndEveryLaterPage) {
   ZuntSplState* spool = Spool();
   ASSERT_TRUE(StartJob());
   EXPECT_FALSE(Page());
+  spool->shortAfter = ~0ull;  // the channel would take whole writes again
   EXPECT_FALSE(Page());
   EXPECT_EQ(spool->startPage, 2u);  // the channel still hears of the page
   EXPECT_EQ(spool->writes, 1u);     // the first short write was the last
+  Reset();                          // a new DC does not make the job whole again
+  EXPECT_FALSE(Page());
+  EXPECT_EQ(spool->writes, 1u);
   EndJob();
   EXPECT_EQ(spool->close, 1u);
+}
+
+// A page that finds no memory fails, and the job stays one the printer can read: either
+// every later page fails too (the job is lost and the application is told), or the
+// pages that succeeded are whole, each framed once, under one job header.
+TEST_F(JobTest, APageThatFindsNoMemoryLeavesAWholeJobOrAFailedOne) {
+  bool reachedEveryAllocation = false;
+  for (DWORD n = 1; n <= 60 && !reachedEveryAllocation; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " after DrvStartDoc fails");
+    ASSERT_TRUE(StartJob());
+    ZuntFailAllocationAt(n);
+    std::vector<bool> succeeded;
+    for (int page = 0; page < 3; ++page) succeeded.push_back(Page() != FALSE);
+    reachedEveryAllocation = ZuntFailAllocationAt(0) != 0;
+    const auto decoded = EndJob();
+    const auto firstFailure = std::find(succeeded.begin(), succeeded.end(), false);
+    const bool laterSuccess = firstFailure != succeeded.end() && std::find(firstFailure, succeeded.end(), true) != succeeded.end();
+    if (firstFailure == succeeded.end() || laterSuccess) {
+      // Pages were printed after the failure, or nothing failed: the job must be whole.
+      EXPECT_TRUE(decoded.ok()) << decoded.dump;
+      EXPECT_EQ(decoded.jobHeaders, 1u) << decoded.dump;
+      EXPECT_EQ(decoded.pages.size(), static_cast<std::size_t>(std::count(succeeded.begin(), succeeded.end(), true)))
+          << decoded.dump;
+    }
+  }
+  EXPECT_TRUE(reachedEveryAllocation);
 }
 
 TEST_F(JobTest, AFilterPlugInTakesTheStream) {

@@ -85,6 +85,7 @@ struct Pdev {
   DEVMODEW* devmodeCopy;
   std::uint32_t jobId;
   std::uint32_t pageStartedByGdi;
+  std::uint64_t pageSentMark;  // the stream's `sent` when the current page began
   std::uint32_t takeOver;
   std::uint32_t outsideApplication;
   std::uint32_t settingsBlock;

@@ -271,7 +271,8 @@ extern "C" BOOL WINAPI DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
 
   to->pageCount = from->pageCount;
   from->flags |= PDEV_CARRIED_OVER;
-  to->flags |= PDEV_CARRIED_OVER | PDEV_DOCUMENT_STARTED;
+  // A job whose output failed stays failed: the printer holds part of a page.
+  to->flags |= PDEV_CARRIED_OVER | PDEV_DOCUMENT_STARTED | (from->flags & PDEV_OUTPUT_FAILED);
   to->jobId = from->jobId;
   if (!OutFlush(&from->output)) return FALSE;
   // The output binding moves to the new PDEV; its own chunk list starts empty.

@@ -93,6 +93,7 @@ extern "C" BOOL WINAPI DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJob
   if (!carried) {
     p->pageCount = 0;
     p->flags &= ~PDEV_PAGE_OPEN;
+    p->pageSentMark = p->output.sent;
     FreeDocumentName(p);
   }
   KeepDocumentName(p, pwszDocName);

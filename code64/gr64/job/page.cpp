@@ -66,6 +66,34 @@ BOOL WriteDocumentBlocks(Pdev* p) {
   return TRUE;
 }
 
+// The blocks and the begin-page record of a page just opened.
+BOOL OpenPage(Pdev* p) {
+  if ((p->pageCount == 1 || (p->flags & PDEV_CARRIED_OVER)) && !WriteDocumentBlocks(p)) return FALSE;
+  if (!PassthroughFirstPage(p) && !OutWritePageHeader(&p->output, p->context)) return FALSE;
+
+  // What the previous page sent is not known to the printer's new page.
+  ClipCacheReset(p->clipCache);
+  for (RememberedState* state : {&p->pen, &p->rop, &p->backgroundMode, &p->brush, &p->colorState, &p->lastFont})
+    state->valid = 0;
+
+  return PassthroughFirstPage(p) ||
+         CmdBeginPage(&p->output, static_cast<std::int32_t>(p->printableWidthDots),
+                      static_cast<std::int32_t>(p->printableLengthDots), static_cast<std::int16_t>(p->resolution),
+                      static_cast<std::int16_t>(p->resolution)) != nullptr;
+}
+
+// The blocks that close a page.
+BOOL ClosePage(Pdev* p) {
+  if (!ChannelEndPage(p)) return FALSE;
+  if (!PassthroughFirstPage(p) && !CmdEndPage(&p->output)) return FALSE;
+  if (!OutFlush(&p->output)) return FALSE;
+  return PassthroughFirstPage(p) || OutWritePageTrailer(&p->output, p->context);
+}
+
+// Bytes of the page being started or ended have reached the channel: the printer has
+// part of a page, so the job cannot go on whole. Every later page fails.
+bool PageBytesSent(const Pdev* p) { return p->output.sent != p->pageSentMark; }
+
 }  // namespace
 
 extern "C" BOOL WINAPI DrvStartPage(SURFOBJ* pso) {
@@ -75,34 +103,40 @@ extern "C" BOOL WINAPI DrvStartPage(SURFOBJ* pso) {
   ChannelStartPage(p);
   if (p->flags & PDEV_OUTPUT_FAILED) return FALSE;
   if (p->flags & PDEV_PAGE_OPEN) return TRUE;
+  const std::uint32_t carriedOver = p->flags & PDEV_CARRIED_OVER;
+  p->pageSentMark = p->output.sent;
   p->flags |= PDEV_PAGE_OPEN;
   ++p->pageCount;
+  if (OpenPage(p)) return TRUE;
 
-  if ((p->pageCount == 1 || (p->flags & PDEV_CARRIED_OVER)) && !WriteDocumentBlocks(p)) return FALSE;
-  if (!PassthroughFirstPage(p) && !OutWritePageHeader(&p->output, p->context)) return FALSE;
-
-  // What the previous page sent is not known to the printer's new page.
-  ClipCacheReset(p->clipCache);
-  for (RememberedState* state : {&p->pen, &p->rop, &p->backgroundMode, &p->brush, &p->colorState, &p->lastFont})
-    state->valid = 0;
-
-  if (!PassthroughFirstPage(p) &&
-      !CmdBeginPage(&p->output, static_cast<std::int32_t>(p->printableWidthDots),
-                    static_cast<std::int32_t>(p->printableLengthDots), static_cast<std::int16_t>(p->resolution),
-                    static_cast<std::int16_t>(p->resolution)))
-    return FALSE;
-  return TRUE;
+  // A page that failed half-way is never left open: later pages would be framed by it.
+  // One of which nothing went out is taken back whole, so the next start begins it again.
+  p->flags &= ~PDEV_PAGE_OPEN;
+  if (PageBytesSent(p)) {
+    p->flags |= PDEV_OUTPUT_FAILED;
+  } else {
+    --p->pageCount;
+    p->flags |= carriedOver;
+  }
+  return FALSE;
 }
 
 extern "C" BOOL WINAPI DrvSendPage(SURFOBJ* pso) {
   Pdev* p = pso ? PdevFromHandle(pso->dhpdev) : PdevFromHandle(nullptr);
   if (!p) return FALSE;
   GlcFlush(p);
-  if (!ChannelEndPage(p)) return FALSE;
-  if (!PassthroughFirstPage(p) && !CmdEndPage(&p->output)) return FALSE;
-  if (!OutFlush(&p->output)) return FALSE;
-  if (!PassthroughFirstPage(p) && !OutWritePageTrailer(&p->output, p->context)) return FALSE;
-  if (!(p->flags & PDEV_PAGE_OPEN)) ++p->pageCount;
+  const bool wasOpen = (p->flags & PDEV_PAGE_OPEN) != 0;
+  const bool closed = ClosePage(p);
   p->flags &= ~PDEV_PAGE_OPEN;
-  return TRUE;
+  if (!closed) {
+    // The page's records go with it, whether or not part of the page went out.
+    OutFreeChunks(&p->output);
+    OutReset(&p->output);
+    if (PageBytesSent(p)) p->flags |= PDEV_OUTPUT_FAILED;
+    return FALSE;
+  }
+  if (!wasOpen) ++p->pageCount;
+  p->pageSentMark = p->output.sent;
+  // A page whose output failed earlier (a drawing hook's write) is not a printed page.
+  return (p->flags & PDEV_OUTPUT_FAILED) ? FALSE : TRUE;
 }

@@ -110,6 +110,7 @@ BOOL OutWrite(OutputStream* stream, const void* bytes, std::size_t n) {
   const auto* at = static_cast<const std::uint8_t*>(bytes);
   while (n > 0) {
     DWORD piece = static_cast<DWORD>(std::min<std::size_t>(n, kOutWritePiece));
+    stream->sent += piece;
     if (stream->library && stream->write) {
       DWORD written = 0;
       if (!stream->write(stream->job, at, piece, &written) || written != piece) {

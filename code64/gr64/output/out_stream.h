@@ -76,6 +76,7 @@ struct OutputStream {
   OutWriteEntry write;  // the channel's write entry; null when none
   std::uint32_t emptied;  // times the list was emptied; a mark holds only while this stays
   OutChunk* spare[kOutSpareChunks];  // emptied chunks kept for reuse; null when none
+  std::uint64_t sent;  // bytes handed to the channel (or dropped without one) by this stream
 };
 
 // Empties the list: the inline chunk alone and empty, nothing pending. A stream whose
@@ -90,7 +91,7 @@ std::uint8_t* OutReserve(OutputStream* stream, std::uint32_t n);
 void OutTrim(OutputStream* stream, std::uint8_t* recordEnd);
 // Hands n bytes to the channel in pieces of at most 4096 bytes. A failed or short write
 // sets the PDEV's output-failed bit and fails. Without a library or write entry the bytes
-// are dropped and the call succeeds.
+// are dropped and the call succeeds. Either way they count in `sent`.
 BOOL OutWrite(OutputStream* stream, const void* bytes, std::size_t n);
 // Writes every chunk as a 0xF5 block (nothing on page 1 of a passthrough job).
 BOOL OutWriteChunks(OutputStream* stream);
