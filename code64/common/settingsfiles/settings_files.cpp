@@ -25,6 +25,7 @@
 #include "printer/printer_info.h"
 #include "rules/devmode_upgrade.h"
 #include "settingsfiles/condition_sections.h"
+#include "settingsfiles/data_folder_files.h"
 #include "settingsfiles/default_section.h"
 #include "settingsfiles/free_size_store.h"
 #include "settingsfiles/job_control_seams.h"
@@ -445,8 +446,11 @@ BOOL SfileLoad(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverCo
         if (!internal) {
             ok = FALSE;
         } else if (status == kSfileStatusHeaderMismatch && (flags & SFILE_QUALITY)) {
+            // The repair writes the file: only one below the data folders, whoever asked
+            // (the name may come from the user-writable settings INI).
             std::array<WCHAR, MAX_PATH> copy{};
-            if (PathMakeQualityCopyName(copy.data(), file, static_cast<std::uint32_t>(copy.size()), ctx))
+            if (SfileIsInDataFolders(file, ctx) &&
+                PathMakeQualityCopyName(copy.data(), file, static_cast<std::uint32_t>(copy.size()), ctx))
                 SfileRewriteCopy(file, copy.data(), SFILE_QUALITY, ctx);
             ok = TRUE;
         }

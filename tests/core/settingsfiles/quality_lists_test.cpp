@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,47 @@ TEST_F(QualityListsTest, TheRefreshRewritesDataFolderFilesOnlyAndKeepsTheRecord)
   ASSERT_TRUE(IniWriteString(kSamplePrinter, u"QualityCount", u"0", ini_.c_str()));
   UlistRefreshQualityLists(b());
   EXPECT_EQ(std::memcmp(before.data(), b()->devmode, before.size()), 0);
+}
+
+// A quality file of another model is repaired from its data-folder copy: the repair
+// writes the file, so only a file below the data folders is repaired, whichever caller
+// loads it. The settings INI that names the file is writable by every user.
+TEST_F(QualityListsTest, TheRepairFromTheCopyWritesOnlyFilesBelowTheDataFolders) {
+  std::array<WCHAR, MAX_PATH> machineFolder{};
+  ASSERT_GT(PathGetMachineDataDir(machineFolder.data(), MAX_PATH, a()), 0u);
+  const std::u16string machine = machineFolder.data();
+  const std::string language(CtxGetLanguageSection(a()), CtxGetLanguageSection(a()) + 2);
+  const std::string foreign = "[condition]\r\nConditionOption0_0=Letter\r\n[Other]\r\nZstMachine=88\r\n";
+  for (const char16_t* leaf : {u"victim.zsq", u"fine.zsq"})
+    ASSERT_TRUE(WriteMachineFile(machine + u"\\" + leaf, "[" + language + "]\r\nzdmContrast=6\r\n"));
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\Temp", nullptr));
+  ASSERT_TRUE(CreateDirectoryW((machine + u"\\sub").c_str(), nullptr));
+  const std::u16string victim = u"C:\\Temp\\victim.zsq", inside = machine + u"\\sub\\fine.zsq";
+
+  struct Case {
+    const char* what;
+    std::function<void()> load;
+  } cases[] = {
+      {"the refresh", [&] { UlistRefreshQualityLists(b()); }},
+      {"the apply", [&] { UlistApplyQuality(b(), 0); }},
+      {"a direct load", [&] { SfileLoad(b()->hPrinter, victim.c_str(), SFILE_QUALITY, b()); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteMachineFile(victim, foreign));
+    ASSERT_TRUE(WritePrivateProfileStringW(kSamplePrinter, u"QualityCount", u"1", ini_.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(kSamplePrinter, u"QualityList0", victim.c_str(), ini_.c_str()));
+    c.load();
+    EXPECT_EQ(FileBytes(victim), foreign) << c.what;
+  }
+
+  // Below the data folders the same file is repaired: the printer's section first, the
+  // copy's items in it.
+  ASSERT_TRUE(WriteMachineFile(inside, foreign));
+  EXPECT_TRUE(SfileLoad(b()->hPrinter, inside.c_str(), SFILE_QUALITY, b()));
+  const std::string repaired = FileBytes(inside);
+  const std::u16string printer = kSamplePrinter;
+  EXPECT_EQ(repaired.rfind("[" + std::string(printer.begin(), printer.end()) + "]", 0), 0u) << repaired;
+  EXPECT_NE(repaired.find("zdmContrast=6"), std::string::npos) << repaired;
 }
 
 TEST_F(QualityListsTest, OnlyPlainFilesBelowADataFolderAreRewritable) {
