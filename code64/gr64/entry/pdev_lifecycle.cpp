@@ -26,6 +26,9 @@ constexpr size_t kPathBufferChars = 4096;
 constexpr int kSpoolLibrarySlot = 3;
 
 std::uint64_t Item(Pdev* p, std::uint16_t id) { return ItmGetValue(p->context, id); }
+// The stored value of an item whose option values are string ids (a value map): the
+// fields compare with the stored numbers (dmColor 1 or 2, print area kind 2).
+std::uint64_t Stored(Pdev* p, std::uint16_t id) { return ItmGetRawValue(p->context, id); }
 
 }  // namespace
 
@@ -41,11 +44,11 @@ void PdevReadSettings(Pdev* p) {
   if (p->passthrough) p->rasterMode = 0;  // passthrough jobs are always vector
   p->machineColor = static_cast<std::uint32_t>(Item(p, ITM_zdmMachineTypeColor));
   p->spooledMetafileAllowed = static_cast<std::uint32_t>(Item(p, ITM_zdmExtOutputEMFSpool));
-  p->color = static_cast<std::uint32_t>(Item(p, ITM_dmColor));
+  p->color = static_cast<std::uint32_t>(Stored(p, ITM_dmColor));
   p->copies = static_cast<std::int16_t>(Item(p, ITM_dmCopies));
   p->colorMatching = static_cast<std::uint8_t>(Item(p, ITM_zdmColorMatching));
   p->colorMatchingType = static_cast<std::uint8_t>(Item(p, ITM_zdmICMType));
-  p->printAreaKind = static_cast<std::int16_t>(Item(p, ITM_zdmExtPrintArea));
+  p->printAreaKind = static_cast<std::int16_t>(Stored(p, ITM_zdmExtPrintArea));
   p->defaultFontSwitch = static_cast<std::uint32_t>(Item(p, ITM_zdmHiddenFunc4));
   p->outlinePrivateCharacters = (Item(p, ITM_zdmHiddenFunc15) != 0 || (Item(p, ITM_zdmFrontFunc) & 0x80)) ? 1 : 0;
   p->suppressDrawing = static_cast<std::uint32_t>(Item(p, ITM_zdmHiddenFunc18));
@@ -56,9 +59,8 @@ void PdevReadSettings(Pdev* p) {
   p->glyphCacheSwitch = static_cast<std::uint32_t>(Item(p, ITM_zdmQualityFuncTextBitmapSupport) != 0
                                                        ? Item(p, ITM_zdmQualityFuncTextBitmap)
                                                        : Item(p, ITM_zdmHiddenFunc26));
-  // The job kind as stored (0-10), which the checks for kinds 5 and 7 compare with; its
-  // option value is a string id.
-  p->printMethod = static_cast<std::uint32_t>(ItmGetRawValue(p->context, ITM_zdmPrnMethod));
+  // The job kind as stored (0-10), which the checks for kinds 5 and 7 compare with.
+  p->printMethod = static_cast<std::uint32_t>(Stored(p, ITM_zdmPrnMethod));
   p->takeOver = Item(p, ITM_zdmPrnFuncTakeOver) != 0 ? 1 : 0;
 
   p->paperWidthDots = static_cast<std::uint32_t>(Item(p, ITM_zdmSrcPaperWidthDot));

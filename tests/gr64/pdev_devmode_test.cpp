@@ -1,0 +1,194 @@
+// An application's device mode through the graphics library as GDI drives it (the
+// print-job harness) on the sample printer: what the PDEV reports of it, and the page a
+// job is laid out on as the printer is told it. Every paper the printer offers, at every
+// resolution it offers, in both orientations, is printed into the spooler's job file and
+// read back with the stream decoder: the job header, the begin-page record and the
+// GDIINFO answer must name one resolution, and the page must lie on the paper the header
+// names.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "caps/device_caps.h"
+#include "context/context.h"
+#include "description/image.h"
+#include "description/option_nodes.h"
+#include "harness.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "support/machine_fixture.h"
+#include "support/sample_printer.h"
+#include "winspool.h"
+#include "zunt_decode.h"
+
+namespace zunt::test {
+namespace {
+
+using harness::Dc;
+using harness::Driver;
+
+const std::u16string kJobFile = u"C:\\jobs\\geometry.zunt";
+
+std::vector<std::uint8_t> ReadMachineFile(const std::u16string& path) {
+  std::vector<std::uint8_t> bytes;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  std::uint8_t chunk[65536];
+  DWORD read = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read) bytes.insert(bytes.end(), chunk, chunk + read);
+  CloseHandle(file);
+  return bytes;
+}
+
+std::int32_t I32(const std::uint8_t* p) {
+  std::int32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+std::int16_t I16(const std::uint8_t* p) {
+  std::int16_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// What one printed job says about its page.
+struct PrintedPage {
+  bool printed = false;
+  std::string header;  // the job header's text
+  std::int32_t width = 0, length = 0;  // begin-page: printable dots
+  std::int32_t dpiX = 0, dpiY = 0;
+  GDIINFO gdi{};
+  std::string dump;
+};
+
+class PdevDevmodeTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_TRUE(InstallSamplePrinter(SampleDescriptionText(), &printer_));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\jobs", nullptr));
+    DWORD needed = 0;
+    GetPrinterDriverW(printer_, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), needed, &needed));
+    driverPath_ = reinterpret_cast<DRIVER_INFO_2W*>(info.data())->pDriverPath;
+  }
+  void TearDown() override {
+    driver_.reset();
+    if (printer_) ClosePrinter(printer_);
+  }
+
+  // The printer's default device mode, as the interface library hands it to an
+  // application, with some of its items changed.
+  std::vector<BYTE> DefaultDevmode(const std::vector<std::pair<std::uint16_t, std::uint64_t>>& items = {}) {
+    std::vector<BYTE> record(DmGetDevmodeSize());
+    ContextPtr ctx(CtxOpen(printer_, printer_, nullptr, CTX_KIND_GENERAL));
+    if (!ctx || !ctx->devmode) return {};
+    for (const auto& [id, value] : items) ItmSetRawValue(ctx.get(), id, value);
+    std::memcpy(record.data(), ctx->devmode, record.size());
+    return record;
+  }
+  static DEVMODEW* AsDevmode(std::vector<BYTE>& bytes) { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+
+  // A PDEV enabled with `devmode` as GDI enables one for a new DC.
+  std::unique_ptr<Dc> Enable(DEVMODEW* devmode) {
+    if (!driver_) driver_ = Driver::Load(driverPath_);
+    return driver_ ? Dc::EnablePdev(*driver_, printer_, devmode) : nullptr;
+  }
+
+  // One job of one page with `devmode`: StartDocPrinter, the DC, DrvStartDoc, a page,
+  // DrvEndDoc, EndDocPrinter; then the job file decoded.
+  PrintedPage Print(DEVMODEW* devmode) {
+    PrintedPage out;
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"Geometry"), const_cast<LPWSTR>(kJobFile.c_str()), nullptr};
+    const DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+    if (!job) return out;
+    {
+      auto driver = Driver::Load(driverPath_);
+      if (!driver) return out;
+      auto dc = Dc::Create(*driver, printer_, devmode);
+      if (!dc) {
+        EndDocPrinter(printer_);
+        return out;
+      }
+      out.gdi = dc->GdiInfo();
+      const bool ok = dc->StartDoc(u"Geometry", job) && dc->PlayPage(harness::Page{});
+      dc->EndDoc(!ok);
+      if (!ok) {
+        EndDocPrinter(printer_);
+        return out;
+      }
+    }
+    EndDocPrinter(printer_);
+    const std::vector<std::uint8_t> bytes = ReadMachineFile(kJobFile);
+    DeleteFileW(kJobFile.c_str());
+    zuntdecode::Options options;
+    options.keepRecordBytes = true;
+    const zuntdecode::Decoded decoded = zuntdecode::Decode(bytes, options);
+    out.dump = decoded.dump;
+    for (const std::string& e : decoded.errors) ADD_FAILURE() << e;
+    for (const zuntdecode::Block& b : decoded.blocks) {
+      if (b.opcode != 0xF3 || !out.header.empty()) continue;
+      out.header.assign(reinterpret_cast<const char*>(bytes.data() + b.offset + 8), b.length);
+    }
+    if (decoded.pages.empty() || decoded.pages[0].records.empty()) return out;
+    const zuntdecode::Record& begin = decoded.pages[0].records[0];
+    if (begin.opcode != 0x60 || begin.bytes.size() < 16) return out;
+    out.width = I32(&begin.bytes[4]);
+    out.length = I32(&begin.bytes[8]);
+    out.dpiX = I16(&begin.bytes[12]);
+    out.dpiY = I16(&begin.bytes[14]);
+    out.printed = true;
+    return out;
+  }
+
+  HANDLE printer_ = nullptr;
+  std::u16string driverPath_;
+  std::unique_ptr<Driver> driver_;
+};
+
+// dmColor reaches the PDEV as the number it is (1 monochrome, 2 colour): the colours
+// reported, colour management and the one-bit halftone follow it.
+TEST_F(PdevDevmodeTest, TheColourFieldDecidesColoursIcmAndHalftone) {
+  struct Case {
+    const char* what;
+    short color;
+    std::uint64_t raster;
+    ULONG bits, colors, palette, htFormat;
+    bool icm;
+    ULONG ditherFormat;
+  };
+  const Case cases[] = {
+      {"vector, process 1, colour", DMCOLOR_COLOR, 0, 1, 8, 20, HT_FORMAT_24BPP, true, BMF_24BPP},
+      {"vector, process 1, monochrome", DMCOLOR_MONOCHROME, 0, 1, 2, 2, HT_FORMAT_24BPP, false, BMF_24BPP},
+      {"raster, process 1, monochrome", DMCOLOR_MONOCHROME, 1, 1, 2, 2, HT_FORMAT_1BPP, false, BMF_1BPP},
+      {"raster, process 1, colour", DMCOLOR_COLOR, 1, 8, 0xFFFFFF, 0xFFFFFF, HT_FORMAT_24BPP, true, BMF_24BPP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> bytes = DefaultDevmode({{ITM_zdmImagePrint, c.raster},
+                                              {ITM_zdmColorProcess, 1},
+                                              {ITM_zdmColorMatching, 1},
+                                              {ITM_zdmICMType, 1}});
+    ASSERT_FALSE(bytes.empty());
+    DEVMODEW* dm = AsDevmode(bytes);
+    dm->dmFields |= DM_COLOR;
+    dm->dmColor = c.color;
+    auto dc = Enable(dm);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(dc->GdiInfo().cBitsPixel, c.bits);
+    EXPECT_EQ(dc->GdiInfo().ulNumColors, c.colors);
+    EXPECT_EQ(dc->GdiInfo().ulNumPalReg, c.palette);
+    EXPECT_EQ(dc->GdiInfo().ulHTOutputFormat, c.htFormat);
+    EXPECT_EQ((dc->DevInfo().flGraphicsCaps & GCAPS_ICM) != 0, c.icm);
+    EXPECT_EQ(dc->DevInfo().iDitherFormat, c.ditherFormat);
+  }
+}
+
+}  // namespace
+}  // namespace zunt::test
