@@ -190,5 +190,24 @@ TEST_F(PdevDevmodeTest, TheColourFieldDecidesColoursIcmAndHalftone) {
   }
 }
 
+// A device mode whose dmSize is outside 72-220 bytes cannot be read; the enable refuses
+// it. One of the header words alone (72 bytes) is read and prints.
+TEST_F(PdevDevmodeTest, ADeviceModeOfUnreadableSizeIsRefused) {
+  for (const WORD size : {0, 40, 71, 221, 1000}) {
+    SCOPED_TRACE(size);
+    std::vector<BYTE> bytes(2048, 0);
+    DEVMODEW* dm = AsDevmode(bytes);
+    dm->dmSpecVersion = 0x401;
+    dm->dmSize = size;
+    SetLastError(0);
+    EXPECT_FALSE(Enable(dm));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  std::vector<BYTE> header(72, 0);
+  AsDevmode(header)->dmSpecVersion = 0x401;
+  AsDevmode(header)->dmSize = 72;
+  EXPECT_TRUE(Print(AsDevmode(header)).printed);
+}
+
 }  // namespace
 }  // namespace zunt::test

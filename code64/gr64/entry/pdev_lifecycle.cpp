@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "context/context.h"
+#include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
 #include "drawing/clip_cache.h"
 #include "entry/device_info.h"
@@ -209,6 +210,13 @@ extern "C" DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF*
   p->module = GrModuleHandle();
   if (!p->module) {
     CleanUp(p);
+    return nullptr;
+  }
+  // A device mode whose sizes cannot be read is refused: the PDEV keeps a copy of it for
+  // every later merge, which would read past a shorter record.
+  if (pdm && !DmIsReadableDevmode(pdm)) {
+    CleanUp(p);
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   p->context = CtxOpen(hDriver, hDriver, nullptr, CTX_KIND_GRAPHICS_REQUEST);
