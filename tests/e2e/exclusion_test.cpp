@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "outside_app.h"
@@ -236,6 +238,55 @@ TEST_F(ExclusionApiTest, NormalisedBasesLoadAgainUnchangedAndEveryLineReadsBack)
     EXPECT_NE(Base().find(Line("COLLATE", "SORT")), std::string::npos) << Base();
     EXPECT_EQ(Update(Line("MARGINODD", "300")), 0);
     EXPECT_TRUE(AllLinesInEmittedForm(Base()));
+}
+
+// Two threads on one handle is the caller's mistake, but it must cost waiting, not the
+// library's memory: each export holds the handle for its whole call, and a free waits for
+// the call in progress while later calls find the handle gone.
+TEST_F(ExclusionApiTest, TwoThreadsOnOneHandleTakeTurns) {
+    const auto printerOption = Export<PFN_ExcGetPrinterOption>("ExcGetPrinterOption");
+    const auto printerValue = Export<PFN_ExcGetPrinterValue>("ExcGetPrinterValue");
+    const auto watermarks = Export<PFN_ExcGetWaterMarkList>("ExcGetWaterMarkList");
+    const std::string bases[] = {kFourLines + Line("MEDIATYPE", "PLAIN") + Line("COPIES", "2"),
+                                 kFourLines + Line("COLLATE", "SORT") + Line("NUP", "4IN1P1")};
+    auto work = [&](int which, int rounds) {
+        char text[4096];
+        int length = 0;
+        for (int i = 0; i < rounds; ++i) {
+            // Every answer is one of the convention's; what matters is that none touches
+            // memory the other thread freed.
+            EXPECT_GE(setBase_(handle_, bases[which].c_str(), &length), -1);
+            EXPECT_GE(update_(handle_, Line("TRAY", which ? "MANUAL" : "ROLL1").c_str(), &length), -1);
+            EXPECT_GE(getChange_(handle_, sizeof text, text, &length), -1);
+            EXPECT_GE(getBase_(handle_, sizeof text, text, &length), -1);
+            EXPECT_GE(getValue_(handle_, "TRAY", 1, sizeof text, text, &length), -1);
+            EXPECT_GE(printerOption(handle_, "OUTBIN", sizeof text, text, &length), -1);
+            EXPECT_GE(printerValue(handle_, "ROLLPAPER1", sizeof text, text, &length), -1);
+            EXPECT_GE(watermarks(handle_, which, sizeof text, text, &length), -1);
+        }
+    };
+    std::thread other(work, 1, 60);
+    work(0, 60);
+    other.join();
+    // The handle still works as a fresh one after the race.
+    EXPECT_TRUE(AllLinesInEmittedForm(Base())) << Base();
+    EXPECT_EQ(SetBase(kFourLines.c_str()), 0);
+    EXPECT_EQ(Base(), kFourLines);
+
+    // A free while the other thread is inside a call: the call ends first, and every
+    // later call fails instead of reading the freed handle.
+    std::thread user([&] {
+        for (int i = 0; i < 40; ++i) {
+            const int result = setBase_(handle_, bases[0].c_str(), nullptr);
+            EXPECT_TRUE(result == 0 || result == 1 || result == -1) << result;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    freeExclusive_(handle_);
+    user.join();
+    EXPECT_EQ(setBase_(handle_, bases[0].c_str(), nullptr), -1);
+    EXPECT_EQ(getBase_(handle_, 0, nullptr, nullptr), -1);
+    handle_ = nullptr;
 }
 
 }  // namespace

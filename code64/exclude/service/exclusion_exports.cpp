@@ -30,43 +30,48 @@ ZUNT_EXPORT ExcHandle* ExcGetExclusive(const char* printerName) { return ExcOpen
 ZUNT_EXPORT void ExcFreeExclusive(ExcHandle* handle) { ExcCloseHandle(handle); }
 
 ZUNT_EXPORT int ExcSetCommandBase(ExcHandle* handle, const char* base, int* changeLength) {
-    if (!ExcIsLiveHandle(handle)) return kExcResultFailed;
+    const ExcHandleUse use(handle);
+    if (!use) return kExcResultFailed;
     SetLength(changeLength, 0);
-    const std::int32_t result = ExcLoadBase(*handle, base);
-    SetLength(changeLength, handle->change.Length());
+    const std::int32_t result = ExcLoadBase(*use, base);
+    SetLength(changeLength, use->change.Length());
     return result;
 }
 
 ZUNT_EXPORT int ExcUpdateCommand(ExcHandle* handle, const char* line, int* changeLength) {
-    if (!ExcIsLiveHandle(handle)) return kExcResultFailed;
+    const ExcHandleUse use(handle);
+    if (!use) return kExcResultFailed;
     if (!line) return kExcResultNone;
     SetLength(changeLength, 0);
-    const std::int32_t result = ExcApplyUpdate(*handle, line);
-    SetLength(changeLength, handle->change.Length());
+    const std::int32_t result = ExcApplyUpdate(*use, line);
+    SetLength(changeLength, use->change.Length());
     return result;
 }
 
 ZUNT_EXPORT int ExcGetCommandChange(ExcHandle* handle, int size, void* buffer, int* length) {
-    if (!ExcIsLiveHandle(handle)) return kExcResultFailed;
-    SetLength(length, handle->change.Length());
-    const int result = CopyOut(handle->change.Text(), handle->change.Length(), size, buffer);
+    const ExcHandleUse use(handle);
+    if (!use) return kExcResultFailed;
+    SetLength(length, use->change.Length());
+    const int result = CopyOut(use->change.Text(), use->change.Length(), size, buffer);
     // Read once: taken lines are gone.
-    if (result == 0) handle->change.Clear();
+    if (result == 0) use->change.Clear();
     return result;
 }
 
 ZUNT_EXPORT int ExcGetCommandBase(ExcHandle* handle, int size, void* buffer, int* length) {
-    if (!ExcIsLiveHandle(handle)) return kExcResultFailed;
-    SetLength(length, handle->base.Length());
-    return CopyOut(handle->base.Text(), handle->base.Length(), size, buffer);
+    const ExcHandleUse use(handle);
+    if (!use) return kExcResultFailed;
+    SetLength(length, use->base.Length());
+    return CopyOut(use->base.Text(), use->base.Length(), size, buffer);
 }
 
 ZUNT_EXPORT int ExcGetCommandValue(ExcHandle* handle, const char* name, int acceptableOnly, int size, void* buffer,
                                    int* length) {
-    if (!ExcIsLiveHandle(handle)) return kExcResultFailed;
+    const ExcHandleUse use(handle);
+    if (!use) return kExcResultFailed;
     SetLength(length, 0);
     PjlTextBuffer list;
-    if (ExcListCommandValues(*handle, name, acceptableOnly != 0, list) != 0 || list.Failed()) return kExcResultFailed;
+    if (ExcListCommandValues(*use, name, acceptableOnly != 0, list) != 0 || list.Failed()) return kExcResultFailed;
     SetLength(length, list.Length());
     return CopyOut(list.Text(), list.Length(), size, buffer);
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "api/api_helpers.h"
 #include "cache/context_cache.h"
@@ -53,21 +53,33 @@ void LoadUserCode(ExcHandle& handle) {
         ItmWriteMemberBytes(handle.Context(), item, ansi, std::strlen(ansi) + 1);
 }
 
+// The handles handed out and not yet freed. The registry shares each handle with the
+// calls using it, so a free that another thread's call is waiting on leaves the memory
+// until that call has seen the handle gone.
 std::mutex& LiveHandlesLock() {
     static std::mutex lock;
     return lock;
 }
-std::unordered_set<const ExcHandle*>& LiveHandles() {
-    static std::unordered_set<const ExcHandle*> handles;
+std::unordered_map<const ExcHandle*, std::shared_ptr<ExcHandle>>& LiveHandles() {
+    static std::unordered_map<const ExcHandle*, std::shared_ptr<ExcHandle>> handles;
     return handles;
+}
+
+std::shared_ptr<ExcHandle> FindLive(const ExcHandle* handle) {
+    if (!handle) return nullptr;
+    std::lock_guard<std::mutex> guard(LiveHandlesLock());
+    const auto found = LiveHandles().find(handle);
+    return found == LiveHandles().end() ? nullptr : found->second;
 }
 
 }  // namespace
 
-bool ExcIsLiveHandle(const ExcHandle* handle) {
-    if (!handle) return false;
-    std::lock_guard<std::mutex> guard(LiveHandlesLock());
-    return LiveHandles().count(handle) != 0;
+bool ExcIsLiveHandle(const ExcHandle* handle) { return FindLive(handle) != nullptr; }
+
+ExcHandleUse::ExcHandleUse(const ExcHandle* handle) : keep_(FindLive(handle)) {
+    if (!keep_) return;
+    lock_ = std::unique_lock<std::mutex>(keep_->use);
+    if (!keep_->freed) handle_ = keep_.get();
 }
 
 std::int32_t ExcReopenContext(ExcHandle* handle, int queryFlag) {
@@ -99,22 +111,33 @@ ExcHandle* ExcOpenHandle(const char* printerName) {
     if (!OpenPrinterW(name, handle->printer.receive(), nullptr) || !handle->printer) return nullptr;
     if (ExcReopenContext(handle.get(), 1) != 0) return nullptr;
     handle->itemCount = kExcItemCount;
+    ExcHandle* const opened = handle.get();
     try {
+        std::shared_ptr<ExcHandle> shared(std::move(handle));
         std::lock_guard<std::mutex> guard(LiveHandlesLock());
-        LiveHandles().insert(handle.get());
+        LiveHandles().emplace(opened, std::move(shared));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    return handle.release();
+    return opened;
 }
 
 void ExcCloseHandle(ExcHandle* handle) {
+    std::shared_ptr<ExcHandle> closing;
     {
         std::lock_guard<std::mutex> guard(LiveHandlesLock());
-        if (!handle || LiveHandles().erase(handle) == 0) return;
+        const auto found = handle ? LiveHandles().find(handle) : LiveHandles().end();
+        if (found == LiveHandles().end()) return;
+        closing = std::move(found->second);
+        LiveHandles().erase(found);
     }
-    ExcResetHandle(handle, false);
-    delete handle;
+    // Waits for a call in progress; calls still waiting then find the handle freed. The
+    // memory goes with the last of them.
+    std::lock_guard<std::mutex> use(closing->use);
+    closing->freed = true;
+    ExcResetHandle(closing.get(), false);
+    closing->context.reset();
+    closing->printer.reset();
 }
 
 // --- Tracking ---------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "core/handle_owners.h"
@@ -41,6 +42,11 @@ struct ExcContextCloser {
 using ExcContextPtr = std::unique_ptr<DriverContext, ExcContextCloser>;
 
 struct ExcHandle {
+    // Held by every export for the whole call: one handle used by two threads at once is
+    // the caller's mistake, and must cost them waiting, not memory.
+    std::mutex use;
+    // Set by the free under `use`: a call that waited for it finds the handle gone.
+    bool freed = false;
     // The printer outlives the context that holds its handle (members go in reverse).
     ScopedPrinter printer;
     ExcContextPtr context;
@@ -56,12 +62,28 @@ struct ExcHandle {
 // Opens a handle on the printer (ANSI name, at most 260 characters), with a context read
 // afresh and the device asked when its information is missing; null on any failure.
 ExcHandle* ExcOpenHandle(const char* printerName);
-// Releases everything the handle holds and the handle. Null, and a pointer this library
-// did not hand out, do nothing.
+// Releases everything the handle holds and the handle, once no call is using it. Null,
+// and a pointer this library did not hand out, do nothing.
 void ExcCloseHandle(ExcHandle* handle);
 // The pointer is a handle this library handed out and has not freed: the exports accept
 // no other, so a stale or foreign pointer fails instead of being read.
 bool ExcIsLiveHandle(const ExcHandle* handle);
+
+// One export's use of a handle: the handle's lock held from the lookup to the end of the
+// call, and the handle kept alive meanwhile. Empty (false) for a pointer that is not a
+// live handle, also when the handle was freed while the call waited for it.
+class ExcHandleUse {
+public:
+    explicit ExcHandleUse(const ExcHandle* handle);
+    explicit operator bool() const { return handle_ != nullptr; }
+    ExcHandle& operator*() const { return *handle_; }
+    ExcHandle* operator->() const { return handle_; }
+
+private:
+    std::shared_ptr<ExcHandle> keep_;
+    std::unique_lock<std::mutex> lock_;
+    ExcHandle* handle_ = nullptr;
+};
 
 // Replaces the context with a fresh one: the device information comes from the stored
 // state (asked of the device only with `queryFlag` 1) and the user code from the

@@ -12,18 +12,21 @@ static_assert(kExcAnsiDevmodeSize == static_cast<int>(kAnsiDevmodeBytes));
 static_assert(kExcImageWatermarks == static_cast<int>(kWatermarkImage) && kExcTextWatermarks == 0);
 
 ZUNT_EXPORT int ExcGetPrinterOption(ExcHandle* handle, const char* name, int size, char* buffer, int* length) {
-    if (!ExcIsLiveHandle(handle)) return -1;
-    return ExcListPrinterOption(*handle, name, size, buffer, length);
+    const ExcHandleUse use(handle);
+    if (!use) return -1;
+    return ExcListPrinterOption(*use, name, size, buffer, length);
 }
 
 ZUNT_EXPORT int ExcGetPrinterValue(ExcHandle* handle, const char* name, int size, char* buffer, int* length) {
-    if (!ExcIsLiveHandle(handle)) return -1;
-    return ExcReadPrinterValue(*handle, name, size, buffer, length);
+    const ExcHandleUse use(handle);
+    if (!use) return -1;
+    return ExcReadPrinterValue(*use, name, size, buffer, length);
 }
 
 ZUNT_EXPORT int ExcGetWaterMarkList(ExcHandle* handle, int selector, int size, void* buffer, int* length) {
-    if (!ExcIsLiveHandle(handle)) return -1;
-    return ExcListWatermarks(*handle, selector, size, buffer, length);
+    const ExcHandleUse use(handle);
+    if (!use) return -1;
+    return ExcListWatermarks(*use, selector, size, buffer, length);
 }
 
 ZUNT_EXPORT int ExcGetIniFileName(const char* printerName, int size, void* buffer, int* length) {
