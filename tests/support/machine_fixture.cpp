@@ -1,5 +1,6 @@
 #include "support/machine_fixture.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,55 @@ int ExitCodeInChild(const std::function<int()>& body) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<int> ExitCodesOfChildrenAtOnce(int count, const std::function<int(int)>& body) {
+  std::vector<int> codes(static_cast<std::size_t>(count), -1);
+  int go[2];
+  if (pipe(go) != 0) return codes;
+  std::vector<pid_t> children;
+  for (int i = 0; i < count; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(go[1]);
+      char byte = 0;
+      if (read(go[0], &byte, 1) != 1) _exit(125);
+      _exit(body(i));
+    }
+    children.push_back(pid);
+  }
+  close(go[0]);
+  for (pid_t pid : children)
+    if (pid > 0 && write(go[1], "g", 1) != 1) break;
+  close(go[1]);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    int status = 0;
+    if (children[i] > 0 && waitpid(children[i], &status, 0) == children[i] && WIFEXITED(status))
+      codes[i] = WEXITSTATUS(status);
+  }
+  return codes;
+}
+
+bool KillChildAfterReady(const std::function<void(const std::function<void()>& ready)>& body,
+                         unsigned delayMicroseconds) {
+  int ready[2];
+  if (pipe(ready) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    body([&] { (void)!write(ready[1], "r", 1); });
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  const bool started = pid > 0 && read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
+  if (pid <= 0) return false;
+  if (started) usleep(delayMicroseconds);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return started && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 }  // namespace zunt::test

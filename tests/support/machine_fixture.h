@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zunt::test {
 
@@ -25,6 +26,15 @@ std::string SampleDescriptionText();
 // Runs `body` in a forked child, which exits with its answer; returns the child's exit
 // code, or -1 when it did not exit normally. For changes another process makes.
 int ExitCodeInChild(const std::function<int()>& body);
+// Runs `body(i)` for i = 0 .. count - 1, each in a forked child; the children start
+// together once all are forked, so their work overlaps. The exit codes in order (-1 for a
+// child that did not exit normally).
+std::vector<int> ExitCodesOfChildrenAtOnce(int count, const std::function<int(int)>& body);
+// Runs `body` in a forked child and kills it (SIGKILL) `delayMicroseconds` after the
+// child called `ready` (the callback it is given), as a user ends a program or the
+// machine loses power half-way through. True when the kill found the child running.
+bool KillChildAfterReady(const std::function<void(const std::function<void()>& ready)>& body,
+                         unsigned delayMicroseconds);
 
 class MachineTest : public ::testing::Test {
  protected:

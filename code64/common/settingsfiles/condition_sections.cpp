@@ -22,6 +22,7 @@
 #include "storage/path_compose.h"
 #include "storage/path_names.h"
 #include "storage/settings_items.h"
+#include "storage/settings_lock.h"
 #include "storage/system_info.h"
 #include "windows.h"
 
@@ -326,6 +327,8 @@ void UlistAppendQualityEntry(DriverContext* ctx, const WCHAR* file, const WCHAR*
     const WCHAR* ini = CtxGetSettingsIniPath(ctx);
     const WCHAR* section = CtxGetPrinterName(ctx);
     if (!ini || !ini[0] || !section) return;
+    // From the count's read to its write, as the preset list's append.
+    SettingsLockGuard lock(ctx);
     const auto n = static_cast<std::int32_t>(IniReadInt(section, u"QualityCount", 0, ini));
     std::array<WCHAR, 40> key{};
     UlistFormatQualityKeyEx(key.data(), key.size(), n, false);

@@ -73,7 +73,8 @@ BOOL SfileReadQualityName(const WCHAR* file, const WCHAR* section, WCHAR* out);
 // Appends the file under its name: "NoName" for a null name, an empty name stays empty.
 BOOL SfileAddQualityEntry(const WCHAR* settingsIni, const WCHAR* file, const WCHAR* name, std::int32_t index,
                           DriverContext* ctx);
-// "QualityList<n>" = file, "QualityList<n>Name" = name, "QualityCount" = n + 1.
+// "QualityList<n>" = file, "QualityList<n>Name" = name, "QualityCount" = n + 1, with n
+// the count read under the settings lock that the writes are made under.
 void UlistAppendQualityEntry(DriverContext* ctx, const WCHAR* file, const WCHAR* name);
 // "QualityList<n>", with "Name" appended when asked; empty when it does not fit.
 void UlistFormatQualityKeyEx(WCHAR* out, std::size_t capacity, std::int32_t n, bool withName);

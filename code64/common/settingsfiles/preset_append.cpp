@@ -8,6 +8,7 @@
 #include "printer/printer_info.h"
 #include "settingsfiles/presets.h"
 #include "storage/ini_access.h"
+#include "storage/settings_lock.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ void UcfAppendPreset(DriverContext* ctx, const WCHAR* file, const WCHAR* name, c
     const WCHAR* ini = CtxGetSettingsIniPath(ctx);
     const WCHAR* section = CtxGetPrinterName(ctx);
     if (!ini || !ini[0] || !section) return;
+    // From the count's read to its write: another process adding at once takes the next
+    // number, not this one.
+    SettingsLockGuard lock(ctx);
     const auto n = static_cast<std::int32_t>(IniReadInt(section, u"Count", 0, ini));
     const std::u16string key = u"PresetList" + Decimal(n);
     IniWriteString(section, key.c_str(), file, ini);

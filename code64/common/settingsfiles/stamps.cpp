@@ -110,6 +110,13 @@ BOOL UlistSaveStamp(DriverContext* ctx, std::int32_t n) {
     return UlistSaveStampSection(ctx, section.data());
 }
 
+std::int32_t UlistAppendStamp(DriverContext* ctx) {
+    if (!Usable(ctx)) return -1;
+    SettingsLockGuard lock(ctx);
+    const std::int32_t n = UlistGetStampCount(ctx);
+    return UlistSaveStamp(ctx, n) ? n : -1;
+}
+
 BOOL UlistDeleteStamp(DriverContext* ctx, std::int32_t n) {
     if (!Usable(ctx)) return FALSE;
     const WCHAR* ini = CtxGetSettingsIniPath(ctx);

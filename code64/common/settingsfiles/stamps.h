@@ -30,6 +30,11 @@ BOOL UlistLoadStampSection(DriverContext* ctx, const WCHAR* section);
 // "StampCount" to n + 1 (never for 256). Held under the settings lock, so another process
 // sees the count and the section change together. The save's result.
 BOOL UlistSaveStamp(DriverContext* ctx, std::int32_t n);
+// A new stamp := the current watermark, at the end of the list: the count is read and the
+// stamp saved under one take of the settings lock, so two processes adding at once get
+// two stamps (a number read before UlistSaveStamp may be taken meanwhile). The new
+// stamp's number, or -1 when it could not be saved.
+std::int32_t UlistAppendStamp(DriverContext* ctx);
 // That section := the watermark items; the preset cache is freed, since cached presets
 // hold watermark items. The save's result.
 BOOL UlistSaveStampSection(DriverContext* ctx, const WCHAR* section);

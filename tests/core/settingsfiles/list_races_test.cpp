@@ -1,0 +1,121 @@
+// Two programs add to the same user list at once: the preset list, the quality list and
+// the stamp list each end with every entry either of them added, each under its own
+// number.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "machine_fixture.h"
+#include "paths/printer_paths.h"
+#include "printer/printer_info.h"
+#include "rules_test_support.h"
+#include "settingsfiles/condition_sections.h"
+#include "settingsfiles/preset_append.h"
+#include "settingsfiles/stamps.h"
+#include "storage/settings_lock.h"
+#include "windows.h"
+
+namespace zunt::test {
+namespace {
+
+constexpr int kEach = 12;
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+// Entry i of child c: "A0" .. "A11" and "B0" .. "B11".
+std::u16string EntryName(int child, int i) { return Wide(std::string(1, static_cast<char>('A' + child)) + std::to_string(i)); }
+
+class ListRacesTest : public TwoContextsTest {
+ protected:
+  void SetUp() override {
+    TwoContextsTest::SetUp();
+    if (HasFatalFailure()) return;
+    CreateSettingsIniFolder();
+    // The process keeps one handle of the settings mutex: made again on this machine,
+    // where the children find it.
+    SysFreeLocks();
+    SysInitLocks();
+  }
+  std::u16string Read(const std::u16string& section, const std::u16string& key) {
+    WCHAR out[300] = {};
+    GetPrivateProfileStringW(section.c_str(), key.c_str(), u"", out, 300, Ini());
+    return out;
+  }
+  // Each child adds its twelve entries through its own context.
+  void AddFromTwoPrograms(const std::function<void(DriverContext*, const std::u16string& name)>& add) {
+    const std::vector<int> codes = ExitCodesOfChildrenAtOnce(2, [&](int child) {
+      DriverContext* ctx = child == 0 ? a() : b();
+      for (int i = 0; i < kEach; ++i) add(ctx, EntryName(child, i));
+      return 0;
+    });
+    EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+  }
+  static std::set<std::u16string> AllNames() {
+    std::set<std::u16string> names;
+    for (int child = 0; child < 2; ++child)
+      for (int i = 0; i < kEach; ++i) names.insert(EntryName(child, i));
+    return names;
+  }
+};
+
+TEST_F(ListRacesTest, TwoProgramsAddingPresetsKeepEveryEntry) {
+  AddFromTwoPrograms([](DriverContext* ctx, const std::u16string& name) {
+    UcfAppendPreset(ctx, (u"C:\\Presets\\" + name + u".zst").c_str(), name.c_str(), (name + u" comment").c_str());
+  });
+  ASSERT_EQ(Read(kSamplePrinter, u"Count"), u"24");
+  std::set<std::u16string> seen;
+  for (int n = 0; n < 2 * kEach; ++n) {
+    const std::u16string key = u"PresetList" + Wide(std::to_string(n));
+    const std::u16string name = Read(kSamplePrinter, key + u"Name");
+    EXPECT_EQ(Read(kSamplePrinter, key), u"C:\\Presets\\" + name + u".zst") << n;
+    EXPECT_EQ(Read(kSamplePrinter, key + u"Comment"), name + u" comment") << n;
+    seen.insert(name);
+  }
+  EXPECT_EQ(seen, AllNames());
+}
+
+TEST_F(ListRacesTest, TwoProgramsAddingQualityEntriesKeepEveryEntry) {
+  AddFromTwoPrograms([](DriverContext* ctx, const std::u16string& name) {
+    UlistAppendQualityEntry(ctx, (u"C:\\Quality\\" + name + u".zsq").c_str(), name.c_str());
+  });
+  ASSERT_EQ(Read(kSamplePrinter, u"QualityCount"), u"24");
+  std::set<std::u16string> seen;
+  for (int n = 0; n < 2 * kEach; ++n) {
+    const std::u16string key = u"QualityList" + Wide(std::to_string(n));
+    const std::u16string name = Read(kSamplePrinter, key + u"Name");
+    EXPECT_EQ(Read(kSamplePrinter, key), u"C:\\Quality\\" + name + u".zsq") << n;
+    seen.insert(name);
+  }
+  EXPECT_EQ(seen, AllNames());
+}
+
+TEST_F(ListRacesTest, TwoProgramsAddingStampsKeepEveryStamp) {
+  AddFromTwoPrograms([](DriverContext* ctx, const std::u16string& name) {
+    ItmSetRawValue(ctx, ITM_zdmWmKind, 1);
+    ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_wdmWmCharName), name.c_str());
+    ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_wdmWmChar), (name + u" text").c_str());
+    if (UlistAppendStamp(ctx) < 0) _exit(3);
+  });
+  const std::u16string language = CtxGetLanguageCode(a());
+  ASSERT_EQ(Read(language, u"StampCount"), u"24");
+  const WCHAR* nameKey = ItmGetMemberName(a(), ITM_wdmWmCharName);
+  const WCHAR* textKey = ItmGetMemberName(a(), ITM_wdmWmChar);
+  std::set<std::u16string> seen;
+  for (int n = 0; n < 2 * kEach; ++n) {
+    const std::u16string section = u"Stamp" + Wide(std::to_string(n)) + language;
+    const std::u16string name = Read(section, nameKey);
+    EXPECT_EQ(Read(section, textKey), name + u" text") << Narrow(section);
+    EXPECT_EQ(Read(section, ItmGetMemberName(a(), ITM_zdmWmID)), Wide(std::to_string(n))) << Narrow(section);
+    seen.insert(name);
+  }
+  EXPECT_EQ(seen, AllNames());
+}
+
+}  // namespace
+}  // namespace zunt::test
