@@ -113,25 +113,33 @@ private:
     UcfModuleHolder* saved_ = nullptr;
 };
 
+// The sample's papers: the sheets, the roll papers, the custom size and the ten free sizes.
+const std::vector<std::uint16_t> kSamplePapers = {
+    267, 268, 66,  8,   9,   270, 271, 269, 12,  1,   5,   3,   14,  541, 512, 518, 542, 543, 544, 545, 546,
+    547, 548, 529, 533, 570, 538, 571, 559, 562, 256, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393};
+
 TEST_F(CapsTest, PaperListsStayParallelUnderAnExclusion) {
     ASSERT_NE(OpenText(SampleDescriptionText()), nullptr);
-    EXPECT_EQ(Papers(), (std::vector<std::uint16_t>{267, 268, 66, 8, 9, 548, 256, 384}));
+    EXPECT_EQ(Papers(), kSamplePapers);
     std::vector<std::u16string> names = PaperNames();
-    ASSERT_EQ(names.size(), 8u);
+    ASSERT_EQ(names.size(), kSamplePapers.size());
     EXPECT_EQ(names[4], StringOf(41));  // A4 by its string
     EXPECT_FALSE(names[4].empty());
     auto sizes = PaperSizes();
-    ASSERT_EQ(sizes.size(), 8u);
+    ASSERT_EQ(sizes.size(), kSamplePapers.size());
     EXPECT_EQ(sizes[4], (std::pair<std::int32_t, std::int32_t>{2100, 2970}));
 
-    // A0 on the bypass: the rules exclude A0 and A1 from all three lists alike.
+    // A0 on the sheet feed: the rules exclude the sheets wider than it takes and the roll
+    // papers from all three lists alike.
     Set({{ITM_dmDefaultSource, DMBIN_MANUAL}, {ITM_dmPaperSize, 267}});
-    EXPECT_EQ(Papers(), (std::vector<std::uint16_t>{66, 8, 9, 548, 256, 384}));
+    const std::vector<std::uint16_t> sheetFeed = {66,  8,   9,   269, 12,  1,   5,   3,   14,  541, 512, 518, 542,
+                                                  256, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393};
+    EXPECT_EQ(Papers(), sheetFeed);
     names = PaperNames();
-    ASSERT_EQ(names.size(), 6u);
+    ASSERT_EQ(names.size(), sheetFeed.size());
     EXPECT_EQ(names[0], StringOf(39));
     sizes = PaperSizes();
-    ASSERT_EQ(sizes.size(), 6u);
+    ASSERT_EQ(sizes.size(), sheetFeed.size());
     EXPECT_EQ(sizes[0], (std::pair<std::int32_t, std::int32_t>{4200, 5940}));
 }
 
@@ -142,9 +150,9 @@ TEST_F(CapsTest, AValueWithoutANameRowFailsTheCodesButKeepsItsName) {
               nullptr);
     EXPECT_EQ(CapGetPapers(Ctx(), nullptr, ITM_dmPaperSize), -1);
     const std::vector<std::u16string> names = PaperNames();
-    ASSERT_EQ(names.size(), 9u);
+    ASSERT_EQ(names.size(), kSamplePapers.size() + 1);
     EXPECT_EQ(names[0], StringOf(2));
-    EXPECT_EQ(PaperSizes().size(), 9u);
+    EXPECT_EQ(PaperSizes().size(), kSamplePapers.size() + 1);
 }
 
 TEST_F(CapsTest, FreeAndCustomSizesShowTheirOwnNameAndSize) {
@@ -159,16 +167,19 @@ TEST_F(CapsTest, FreeAndCustomSizesShowTheirOwnNameAndSize) {
     std::memcpy(row + kFreeSizeRowLengthAt, &length, 4);
     // The custom size from its items: 10 x 20 in.
     Set({{ITM_zdmPaperFreeSizeWidth, 12000}, {ITM_zdmPaperFreeSizeLength, 24000}});
+    const std::size_t custom = 30, free1 = 31;  // positions in the sample's paper list
+    ASSERT_EQ(kSamplePapers[custom], 256);
+    ASSERT_EQ(kSamplePapers[free1], 384);
     const std::vector<std::u16string> names = PaperNames();
-    ASSERT_EQ(names.size(), 8u);
-    EXPECT_EQ(names[7], u"Site plan");
+    ASSERT_EQ(names.size(), kSamplePapers.size());
+    EXPECT_EQ(names[free1], u"Site plan");
     const auto sizes = PaperSizes();
-    ASSERT_EQ(sizes.size(), 8u);
-    EXPECT_EQ(sizes[6], (std::pair<std::int32_t, std::int32_t>{2540, 5080}));
-    EXPECT_EQ(sizes[7], (std::pair<std::int32_t, std::int32_t>{4572, 9144}));
+    ASSERT_EQ(sizes.size(), kSamplePapers.size());
+    EXPECT_EQ(sizes[custom], (std::pair<std::int32_t, std::int32_t>{2540, 5080}));
+    EXPECT_EQ(sizes[free1], (std::pair<std::int32_t, std::int32_t>{4572, 9144}));
     // A list name that fills its 64 bytes is cut, never read past.
     std::memset(row, 'x', 64);
-    EXPECT_EQ(PaperNames()[7], std::u16string(63, u'x'));
+    EXPECT_EQ(PaperNames()[free1], std::u16string(63, u'x'));
 }
 
 TEST_F(CapsTest, BinsAndModuleEvent33) {

@@ -218,7 +218,7 @@ TEST(DescOptions, SlotPapersAndFontPairs) {
         "*TTFS F IDS_FONTTABLE_STANDARD: IDList { { \"Arial\" \"Helvetica\" } { \"Times\" \"Roman\" } { \"Lone\" } }\n"
         "*CloseUI\n");
     const ValueEntry& upper = compiled->options[0]->values->entries[0];
-    EXPECT_EQ(upper.papers, (std::vector<std::uint16_t>{37, 38}));
+    EXPECT_EQ(upper.papers, (std::vector<std::uint16_t>{13036, 38}));
     EXPECT_TRUE(compiled.Refused(4));
     const ValueEntry& fonts = compiled->options[1]->values->entries[0];
     ASSERT_EQ(fonts.fontPairs.size(), 2u);

@@ -64,10 +64,10 @@ TEST_F(ValueMapTest, EveryNupAndDuplexCodeTheDriverSetsTranslatesBothWaysInBothO
 }
 
 TEST_F(ValueMapTest, KnownCodesThatAreNotOfferedReadUnchanged) {
-    // A paper wider than the engine, a roll width (the trays' own), a two-up layout of
-    // other models: the driver knows them, but they name no value.
+    // A paper wider than the engine, a roll width no roll of this engine has, a two-up
+    // layout of other models: the driver knows them, but they name no value.
     const struct { std::uint16_t item; std::uint64_t stored; } cases[] = {
-        {ITM_dmPaperSize, 2}, {ITM_dmPaperSize, 272}, {ITM_dmPaperSize, 538}, {ITM_zdmOutPaperSize, 1025},
+        {ITM_dmPaperSize, 2}, {ITM_dmPaperSize, 272}, {ITM_dmPaperSize, 525}, {ITM_zdmOutPaperSize, 1025},
         {ITM_zdmNUPType, 10}, {ITM_zdmMediaType, 514}, {ITM_dmDefaultSource, 14},
     };
     for (const auto& c : cases) {

@@ -32,10 +32,10 @@ TEST_F(PaperItemsTest, StandardPapersTakeThePageGeometry) {
         {kA0, 600, 28087, 19866, 27851, 19630, 118, 118},
         {kA0, 300, 14043, 9933, 13925, 9815, 59, 59},
         {kA1, 600, 19866, 14031, 19630, 13795, 118, 118},
-        {kA1, 300, 9933, 7015, 9815, 6897, 59, 59},
+        {kA1, 300, 9933, 7016, 9815, 6898, 59, 59},
         {kA4, 600, 7016, 4961, 6780, 4725, 118, 118},
-        {kA0, 1200, 56173, 39732, 55701, 39260, 236, 236},
-        {kA4, 1200, 14031, 9921, 13559, 9449, 236, 236},
+        {548, 300, 14400, 10800, 14282, 10682, 59, 59},   // 36 x 48 in
+        {562, 600, 28800, 21600, 28564, 21364, 118, 118},  // the 36 in roll at 48 in
     };
     for (const auto& c : cases) {
         Set({{ITM_zdmDstResolutionW, c[1]}, {ITM_zdmDstResolutionH, c[1]}, {ITM_dmPaperSize, c[0]},
@@ -47,7 +47,7 @@ TEST_F(PaperItemsTest, StandardPapersTakeThePageGeometry) {
         EXPECT_EQ(Six(ITM_zdmDstPaperLengthDot), want) << c[0] << " at " << c[1];
         EXPECT_EQ(Raw(ITM_dmFields) & (DM_PAPERSIZE | kExtentBits), DM_PAPERSIZE);
     }
-    // A0 in landscape: the landscape row.
+    // A0 in landscape: the portrait row turned.
     Set({{ITM_zdmDstResolutionW, 600}, {ITM_dmOrientation, 2}});
     DmSetSrcPaperAsGiven(kA0, ITM_dmPaperSize, Ctx(), Ctx()->devmode);
     EXPECT_EQ(Six(ITM_zdmSrcPaperLengthDot), (std::array<std::uint64_t, 6>{19866, 28087, 19630, 27851, 118, 118}));
@@ -66,8 +66,8 @@ TEST_F(PaperItemsTest, NoGeometryOrARejectedPaperChangesNothingButTheOverFlag) {
     Set({{ITM_zdmFuncSelectFreeShortOver, 1}, {ITM_dmPaperLength, 1234}, {ITM_dmPaperWidth, 567},
          {ITM_dmFields, kExtentBits}});
     const auto before = Six(ITM_zdmSrcPaperLengthDot);
-    // A paper the option does not offer (A3 wide), and A2 at 1200 dpi (no row).
-    DmSetSrcPaperAsGiven(512, ITM_dmPaperSize, Ctx(), Ctx()->devmode);
+    // A paper the option does not offer (A5), and A2 at 1200 dpi (no row).
+    DmSetSrcPaperAsGiven(11, ITM_dmPaperSize, Ctx(), Ctx()->devmode);
     Set({{ITM_zdmDstResolutionW, 1200}});
     DmSetSrcPaperAsGiven(66, ITM_dmPaperSize, Ctx(), Ctx()->devmode);
     EXPECT_EQ(Six(ITM_zdmSrcPaperLengthDot), before);

@@ -282,7 +282,7 @@ TEST_F(RuleControlTest, PickEntriesWalkInOrder) {
 namespace zunt::test {
 namespace {
 
-constexpr std::uint16_t kPaperA0 = 37, kPaperA1 = 38, kPaperCustom = 66;
+constexpr std::uint16_t kPaperA0 = 13036, kPaperA1 = 38, kPaperCustom = 66;
 constexpr std::uint16_t kTrayManual = 4, k600Dpi = 600;
 constexpr std::uint16_t kPortrait = 20, kLandscape = 21;
 

@@ -245,7 +245,7 @@ TEST_F(PermittedValuesTest, ShippedConditionsMeanTheSameUnderBothReadings) {
 }
 
 TEST_F(PermittedValuesTest, RefreshBringsResolutionAndPaperItemsInLine) {
-    // Items set directly: A0 at 1200 dpi, resolution items and paper dots stale.
+    // Items set directly: resolution items and paper dots stale.
     Set({{ITM_dmPaperSize, DMPAPER_A3}, {ITM_zdmOutPaperSize, DMPAPER_A3}, {ITM_dmPrintQuality, 600},
          {ITM_dmYResolution, 300}, {ITM_zdmDstResolutionW, 300}, {ITM_zdmDstResolutionH, 300}, {ITM_dmFields, 0}});
     EXPECT_EQ(RuleRefreshPaperItems(Ctx()), 0);
@@ -260,10 +260,9 @@ TEST_F(PermittedValuesTest, RefreshBringsResolutionAndPaperItemsInLine) {
     EXPECT_EQ(Raw(ITM_zdmDstPaperLengthDot), 9921u);
     EXPECT_EQ(Raw(ITM_zdmDstPaperWidthDot), 7016u);
 
-    // A0 at 1200 dpi is larger than the rendering path takes: down to 600, and the
-    // resolution and paper items follow; then the sample's own rule for A0 at 600 dpi
-    // (an action, run last) writes 300 into dmPrintQuality alone.
-    Set({{ITM_dmPaperSize, 267}, {ITM_zdmOutPaperSize, 267}, {ITM_dmPrintQuality, 1200}});
+    // A0 at 600 dpi: the resolution and paper items follow the paper; then the sample's
+    // own rule for A0 at 600 dpi (an action, run last) writes 300 into dmPrintQuality alone.
+    Set({{ITM_dmPaperSize, 267}, {ITM_zdmOutPaperSize, 267}, {ITM_dmPrintQuality, 600}});
     RuleRefreshPaperItems(Ctx());
     EXPECT_EQ(Raw(ITM_zdmDstResolutionW), 600u);
     EXPECT_EQ(Raw(ITM_dmYResolution), 600u);

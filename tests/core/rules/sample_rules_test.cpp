@@ -12,7 +12,7 @@ namespace zunt::test {
 namespace {
 
 // Option values of the sample description.
-constexpr std::uint16_t kPaperA0 = 37, kPaperA1 = 38, kPaperCustom = 66;
+constexpr std::uint16_t kPaperA0 = 13036, kPaperA1 = 38, kPaperCustom = 66;
 constexpr std::uint16_t kTrayAuto = 150, kTrayManual = 4;
 constexpr std::uint16_t k600Dpi = 600, k300Dpi = 300;
 constexpr std::uint16_t kPortrait = 20, kLandscape = 21;

@@ -92,8 +92,9 @@ class ConditionSectionsTest : public RulesTest {
         CreateDirectoryW(folder.c_str(), nullptr);
     }
     DriverContext* ctx() { return ctx_.get(); }
-    // COND_LARGEPAPER is excluded (its term holds) exactly when the paper is A0 or A1.
-    void LargePaper(bool large) { ItmSetValue(ctx(), ITM_dmPaperSize, large ? 37 : 41); }
+    // COND_LARGEPAPER is excluded (its term holds) exactly when the paper is wider than the
+    // sheet feed takes (A0 here) and not for A4.
+    void LargePaper(bool large) { ItmSetValue(ctx(), ITM_dmPaperSize, large ? 13036 : 41); }
     void Line(int group, int n, const char16_t* text) {
         const std::u16string key = u"ConditionOption" + std::u16string(1, u'0' + group) + u"_" + std::u16string(1, u'0' + n);
         ASSERT_TRUE(WritePrivateProfileStringW(u"condition", key.c_str(), text, kPreset));
