@@ -34,8 +34,26 @@ TEST_F(ExcludeCommandTest, VerdictsAndExitStatus) {
                                  "TRAY may take now: ALL ROLL1 ROLL2\n", "  @PJL SET NUP = 2IN1P1 \n"})
         EXPECT_NE(refused.out.find(expected), std::string::npos) << expected << "\n" << refused.out;
 
-    // A base without its tray, and one with a malformed line.
+    // A base line never vanishes unreported: moved lines and lines left out are named.
     const std::string dir = MachineRoot();
+    std::ofstream(dir + "/resolution.pjl", std::ios::binary)
+        << "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n@PJL SET PAPER = A4 \r\n"
+           "@PJL SET TRAY = ALL \r\n@PJL SET SRCRESOLUTIONW = 300 \r\n@PJL SET DSTRESOLUTIONH = 600 \r\n"
+           "@PJL SET COPIES = 5000 \r\n";
+    const HostResult moved = RunHostAsNewUser("exclude '" + dir + "/resolution.pjl' --update 'COPIES = -3'");
+    EXPECT_EQ(moved.code, 2) << moved.out;
+    for (const char* expected : {"base: the rules changed these lines:\n  @PJL SET DSTRESOLUTIONH = 300 \n"
+                                 "  COPIES: left out (not a value the printer takes)\n",
+                                 "update COPIES = -3: not checked: the base does not set COPIES\n",
+                                 "  @PJL SET SRCRESOLUTIONW = 300 \n  @PJL SET DSTRESOLUTIONH = 300 \n"})
+        EXPECT_NE(moved.out.find(expected), std::string::npos) << expected << "\n" << moved.out;
+    const HostResult copies = RunHostAsNewUser("exclude '" + SampleBase() + "' --update 'COPIES = -3' --update 'COPIES = 5000'");
+    EXPECT_EQ(copies.code, 2) << copies.out;
+    for (const char* expected : {"update COPIES = -3: refused: the rules keep COPIES = 2\n",
+                                 "update COPIES = 5000: refused: the rules keep COPIES = 2\n", "  @PJL SET COPIES = 2 \n"})
+        EXPECT_NE(copies.out.find(expected), std::string::npos) << expected << "\n" << copies.out;
+
+    // A base without its tray, and one with a malformed line.
     std::ofstream(dir + "/notray.pjl", std::ios::binary) << "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET PAPER = A4 \r\n";
     const HostResult missing = RunHostAsNewUser("exclude '" + dir + "/notray.pjl'");
     EXPECT_EQ(missing.code, 2) << missing.out;

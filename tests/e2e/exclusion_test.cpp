@@ -183,6 +183,52 @@ TEST_F(ExclusionApiTest, Updates) {
     EXPECT_EQ(Change(), "");
 }
 
+// A command the application sent is either in the normalised base with the value the
+// printer holds, or reported: moved by the rules (its new value) or left out (an empty
+// value: the printer has no word for what the command asked or now holds).
+TEST_F(ExclusionApiTest, NoCommandOfTheBaseVanishesUnreported) {
+    const std::string src300 = kFourLines + Line("SRCRESOLUTIONW", "300");
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+        std::string change;
+        std::string base;
+    } cases[] = {
+        // 300 dpi sets a balance macro the rules put back: the value itself stands.
+        {"300 dpi", src300, 0, "", src300},
+        {"300 dpi, destination 600", src300 + Line("DSTRESOLUTIONH", "600"), 1, Line("DSTRESOLUTIONH", "300"),
+         src300 + Line("DSTRESOLUTIONH", "300")},
+        {"copies above the maximum", kFourLines + Line("COPIES", "5000"), 1, Line("COPIES", ""), kFourLines},
+        {"negative copies", kFourLines + Line("COPIES", "-3"), 1, Line("COPIES", ""), kFourLines},
+        {"an unknown medium, twice", kFourLines + Line("MEDIATYPE", "BOGUS") + Line("MEDIATYPE", "BOGUS"), 1,
+         Line("MEDIATYPE", ""), kFourLines},
+        {"copies at the maximum", kFourLines + Line("COPIES", "999"), 0, "", kFourLines + Line("COPIES", "999")},
+    };
+    for (const Case& c : cases) {
+        int length = -99;
+        EXPECT_EQ(SetBase(c.text.c_str(), &length), c.result) << c.what;
+        EXPECT_EQ(length, c.change.empty() ? 0 : static_cast<int>(c.change.size() + 1)) << c.what;
+        EXPECT_EQ(Change(), c.change) << c.what;
+        EXPECT_EQ(Base(), c.base) << c.what;
+        EXPECT_TRUE(AllLinesInEmittedForm(c.change)) << c.what;
+    }
+}
+
+// Numbers outside the option's bounds are refused as unknown words are: the base's value
+// stands and comes back as a signed decimal.
+TEST_F(ExclusionApiTest, NumbersOutsideTheOptionsBoundsAreRefused) {
+    const std::string base = kFourLines + Line("COPIES", "2");
+    ASSERT_EQ(SetBase(base.c_str()), 0) << Change();
+    for (const char* refused : {"5000", "1000", "0", "-3", "4294967295"}) {
+        EXPECT_EQ(Update(Line("COPIES", refused)), 1) << refused;
+        EXPECT_EQ(Change(), Line("COPIES", "2")) << refused;
+        EXPECT_EQ(Base(), base) << refused;
+    }
+    EXPECT_EQ(Update(Line("COPIES", "999")), 0);
+    EXPECT_EQ(Base(), kFourLines + Line("COPIES", "999"));
+}
+
 TEST_F(ExclusionApiTest, ValueLists) {
     const std::string base = kFourLines + Line("COPIES", "1") + Line("SCALETYPE", "OFF") + Line("PAPERSCALEH", "100") +
                              Line("MEDIATYPE", "TRANSLUCENT");

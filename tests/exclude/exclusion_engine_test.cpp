@@ -102,6 +102,22 @@ TEST_F(NodeConversionTest, MarginsRoundTripThroughDotsAtTheDestinationResolution
     EXPECT_EQ(Text(ITM_dmCopies, kPjlKindNumber, 12), "12");
 }
 
+TEST_F(NodeConversionTest, NumbersKeepTheirSignAndStayWithinTheNodesBounds) {
+    Open();
+    EXPECT_EQ(Text(ITM_dmCopies, kPjlKindNumber, 0xFFFFFFFDu), "-3");
+    EXPECT_EQ(Value(ITM_dmCopies, kPjlKindNumber, "-3"), 0xFFFFFFFDu);
+    EXPECT_EQ(Text(ITM_dmCopies, kPjlKindNumber, 0x7FFFFFFFu), "2147483647");
+    const OptionNode* copies = ExcFindOptionNode(Ctx(), ITM_dmCopies, 0);
+    for (const char* inside : {"1", "2", "999"}) EXPECT_TRUE(ExcNumberInRange(Ctx(), copies, ITM_dmCopies, inside)) << inside;
+    for (const char* outside : {"0", "-3", "1000", "5000", "4294967297", "x"})
+        EXPECT_FALSE(ExcNumberInRange(Ctx(), copies, ITM_dmCopies, outside)) << outside;
+    // Margins are bounded as shown at the destination resolution: 2400/1200 inch.
+    const OptionNode* margin = ExcFindOptionNode(Ctx(), ITM_zdmMarginOdd, 0);
+    ItmSetRawValue(Ctx(), ITM_zdmDstResolutionW, 600);
+    EXPECT_TRUE(ExcNumberInRange(Ctx(), margin, ITM_zdmMarginOdd, "1200"));
+    EXPECT_FALSE(ExcNumberInRange(Ctx(), margin, ITM_zdmMarginOdd, "1201"));
+}
+
 TEST_F(NodeConversionTest, AScaleFigureOf0GivesZero) {
     std::string description = SampleDescriptionText();
     const std::string copies = "*NumericValue: 210 \"3 1 1 999 1 10 1 1\"";
@@ -138,7 +154,9 @@ TEST_F(EngineTest, StoredValuesGoOutThroughTheirRowsAndLinks) {
         {ITM_zdmOutPaperSize, 384, "@PJL SET PAPER = CUSTOM \r\n"},  // a free size: output-only row
         {ITM_zdmOutPaperSize, 393, "@PJL SET PAPER = CUSTOM \r\n"},
         {ITM_zdmFuncSelectSort, 0, "@PJL SET COLLATE = OFF \r\n"},   // OFF whatever zdmSortType holds
-        {ITM_dmDefaultSource, 999, nullptr},                           // no row: no line
+        {ITM_dmDefaultSource, 999, "@PJL SET TRAY =  \r\n"},          // no row: an empty value
+        // 300 dpi with the balance macro of 600 (no row's links agree): the row of the value
+        {ITM_dmPrintQuality, 300, nullptr},
     };
     for (const Case& c : cases) {
         const auto tracked = Handle().values;
@@ -146,10 +164,15 @@ TEST_F(EngineTest, StoredValuesGoOutThroughTheirRowsAndLinks) {
         PjlTextBuffer set;
         ASSERT_TRUE(BuildCommandSet(set, Handle()));
         const std::string text(set.Text());
-        if (c.line)
+        if (c.line) {
             EXPECT_NE(text.find(c.line), std::string::npos) << text;
-        else
-            EXPECT_EQ(text.find("TRAY"), std::string::npos) << text;
+        } else {
+            ExcTrackValue(Handle(), ITM_zdmBalanceMacro, 17);
+            PjlTextBuffer again;
+            ASSERT_TRUE(BuildCommandSet(again, Handle()));
+            EXPECT_NE(std::string(again.Text()).find("@PJL SET SRCRESOLUTIONW = 300 \r\n"), std::string::npos)
+                << again.Text();
+        }
         Handle().values = tracked;
     }
 }

@@ -117,6 +117,19 @@ std::string NameOf(const std::string& line) {
     return set == "SET" ? name : std::string();
 }
 
+// A change line as the user reads it: the line itself, or, for a line without a value (a
+// command the printer has no word for now, which the library left out of the base),
+// what became of the command.
+bool IsLeftOut(const std::string& line) {
+    std::string body = line;
+    while (!body.empty() && body.back() == ' ') body.pop_back();
+    return !body.empty() && body.back() == '=';
+}
+std::string Described(const std::string& line) {
+    if (!IsLeftOut(line)) return line;
+    return NameOf(line) + ": left out (not a value the printer takes)";
+}
+
 bool HasCommand(const std::string& text, const std::string& name) {
     for (const std::string& line : Lines(text))
         if (NameOf(line) == name) return true;
@@ -182,7 +195,7 @@ int RunExclude(const std::vector<std::string>& args, const std::string& defaultP
     }
     if (loaded == kExcChangesPending) {
         std::printf("base: the rules changed these lines:\n");
-        PrintLines(exc.Read(exc.getChange), "  ");
+        for (const std::string& changed : Lines(exc.Read(exc.getChange))) std::printf("  %s\n", Described(changed).c_str());
         exit = kExitChanged;
     } else {
         std::printf("base: taken as given\n");
@@ -211,11 +224,13 @@ int RunExclude(const std::vector<std::string>& args, const std::string& defaultP
         const std::string change = exc.Read(exc.getChange);
         std::string moved;
         for (const std::string& changed : Lines(change)) {
-            if (NameOf(changed) == name)
+            if (NameOf(changed) != name)
+                moved += "  " + Described(changed) + "\n";
+            else if (IsLeftOut(changed))
+                std::printf("update %s: %s\n", shown.c_str(), Described(changed).c_str());
+            else
                 std::printf("update %s: refused: the rules keep %s\n", shown.c_str(),
                             changed.substr(std::strlen("@PJL SET "), changed.size() - std::strlen("@PJL SET ") - 1).c_str());
-            else
-                moved += "  " + changed + "\n";
         }
         if (!moved.empty()) {
             if (!HasCommand(change, name)) std::printf("update %s: accepted; the rules moved:\n", shown.c_str());

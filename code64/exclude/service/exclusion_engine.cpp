@@ -63,17 +63,32 @@ const PjlCommandRow* CommandOfItem(std::uint32_t item) {
     return nullptr;
 }
 
-// One command of the current set, in the emitted form.
+// The row of a list-based command's stored value when no row's links agree with the
+// tracked items (the rules moved a linked item the command has no word for): the first
+// row with that value of its own. Null when the value has no row at all.
+const PjlValueRow* NearestValueRow(const PjlCommandRow& row, std::int32_t stored) {
+    const PjlValueRow* rows = ExcValueRows(row);
+    for (std::int32_t i = 0; i < ExcValueRowCount(row); ++i)
+        if (!(rows[i].flags & kPjlValueNoValue) &&
+            static_cast<std::uint32_t>(rows[i].value) == static_cast<std::uint32_t>(stored))
+            return &rows[i];
+    return nullptr;
+}
+
+// One command of the current set, in the emitted form. A tracked command that has no word
+// for what its item holds goes out with an empty value: the application sent it, so its
+// removal is reported and the base loses it, never silently.
 bool EmitCommand(PjlTextBuffer& out, const ExcHandle& handle, const PjlCommandRow& row) {
     DriverContext* ctx = handle.Context();
     const auto item = static_cast<std::uint16_t>(row.item);
     const std::int32_t stored = ExcTrackedValue(handle, row.item);
     if (!IsNodeRow(row)) {
         const PjlValueRow* value = ListValueToText(handle, row, static_cast<std::uint32_t>(stored));
-        return !value || EmitPjlSetLine(out, row.name, value->text);
+        if (!value) value = NearestValueRow(row, stored);
+        return EmitPjlSetLine(out, row.name, value && value->text ? value->text : "");
     }
     const OptionNode* node = ExcFindOptionNode(ctx, row.item, row.nodeSelector);
-    if (!ExcNodeHasCommandPair(node)) return true;
+    if (!ExcNodeHasCommandPair(node)) return EmitPjlSetLine(out, row.name, "");
     const std::int32_t start = out.Length();
     // A text goes out from its member; every other kind from its tracked value.
     const std::uint64_t value =
@@ -122,6 +137,8 @@ void ApplyPjlCommand(ExcHandle& handle, const PjlCommandRow& row, const char* te
     if (IsNodeRow(row)) {
         const OptionNode* node = ExcFindOptionNode(ctx, row.item, row.nodeSelector);
         if (!node) return;
+        // A number outside the node's bounds is refused as an unknown word is.
+        if (row.kind == kPjlKindNumber && !ExcNumberInRange(ctx, node, item, text)) return;
         ItmSetValue(ctx, item, NodeTextToValue(ctx, node, row.kind, item, text));
         const auto stored = static_cast<std::int32_t>(ItmGetRawValue(ctx, item));
         const bool differed = ExcValueDiffers(handle, row.item, stored);
@@ -169,6 +186,23 @@ bool DiffCommandSets(PjlTextBuffer& out, const char* base, const char* current, 
     return true;
 }
 
+bool ReportUntakenBaseLines(PjlTextBuffer& out, DriverContext* ctx, const char* base, const char* current) {
+    PjlSetLine line;
+    char value[kPjlFieldSize];
+    for (const char* at = base; at;) {
+        const std::int32_t used = ParsePjlSetLine(at, line);
+        if (used <= 0) break;
+        at += used;
+        if (!FindPjlCommand(ctx, line.name, kPjlUseCommand)) continue;
+        if (FindPjlLineValue(current, line.name, value)) continue;
+        // Reported once, however often the base names it.
+        const std::string reported(out.View());
+        if (FindPjlLineValue(reported.c_str(), line.name, value)) continue;
+        if (!EmitPjlSetLine(out, line.name, "")) return false;
+    }
+    return true;
+}
+
 bool RebuildBase(PjlTextBuffer& out, DriverContext* ctx, const char* base, const char* current, const char* update) {
     PjlSetLine line;
     char now[kPjlFieldSize];
@@ -178,7 +212,8 @@ bool RebuildBase(PjlTextBuffer& out, DriverContext* ctx, const char* base, const
         at += used;
         bool done = true;
         if (FindPjlLineValue(current, line.name, now)) {
-            done = EmitPjlSetLine(out, line.name, now);
+            // An empty value is a command without a word now: reported, and left out.
+            if (now[0]) done = EmitPjlSetLine(out, line.name, now);
         } else if (update && FindPjlCommand(ctx, line.name, kPjlUseCommand)) {
             const std::string asked = UpdateValueFor(update, line.name);
             done = EmitPjlSetLine(out, line.name, asked.empty() ? std::string_view(line.value) : asked);
@@ -199,6 +234,7 @@ std::int32_t ComputeCommandChanges(ExcHandle& handle, const char* update) {
     std::int32_t result = kExcResultNone;
     PjlTextBuffer diff;
     if (!DiffCommandSets(diff, handle.base.Text(), set.Text(), update)) return kExcResultFailed;
+    if (!update && !ReportUntakenBaseLines(diff, ctx, handle.base.Text(), set.Text())) return kExcResultFailed;
     if (diff.Length() > 0) {
         if (!handle.change.Assign(diff.View())) return kExcResultFailed;
         result = kExcResultChanges;

@@ -20,14 +20,20 @@ void ExcSetItem(ExcHandle& handle, std::uint64_t item, std::uint64_t value, bool
 // Works one command into the context (see the notes in the source).
 void ApplyPjlCommand(ExcHandle& handle, const PjlCommandRow& row, const char* value, bool update);
 
-// Every tracked command once, in ascending item order, as PJL SET lines and a final NUL.
+// Every tracked command once, in ascending item order, as PJL SET lines and a final NUL;
+// a command with no word for its item's value has an empty value.
 bool BuildCommandSet(PjlTextBuffer& out, const ExcHandle& handle);
 // The lines of `current` that differ from `base` (commands the base lacks are left out),
 // leaving out the change `update` asked for when it stands, adding it back when it was
 // refused.
 bool DiffCommandSets(PjlTextBuffer& out, const char* base, const char* current, const char* update);
+// After a load: a line with an empty value for each command of the base that the load
+// could not take (a word or number the printer does not know), so that no command the
+// application sent disappears unreported.
+bool ReportUntakenBaseLines(PjlTextBuffer& out, DriverContext* ctx, const char* base, const char* current);
 // The base lines in base order with the current values; lines of commands that are not in
-// the current set are dropped (with an update line, commands keep its or their own value).
+// the current set are dropped, as are those it holds with an empty value (with an update
+// line, commands outside the set keep its or their own value).
 bool RebuildBase(PjlTextBuffer& out, DriverContext* ctx, const char* base, const char* current, const char* update);
 // Refreshes the context and tracking, stores the change lines (1) or none (0), and
 // rebuilds the base; -1 when memory ran out.

@@ -201,6 +201,33 @@ std::uint32_t ExcStoredToShown(std::uint32_t stored, std::uint16_t numerator, st
     return shown == 0 ? 1 : shown;
 }
 
+std::int64_t ShownNumber(DriverContext* ctx, const OptionNode* node, std::uint16_t item, std::uint64_t value) {
+    const NumericValues* numeric = Numeric(node);
+    if (!numeric) return 0;
+    // The stored value is a signed 32-bit number; its magnitude is scaled, its sign kept.
+    const auto stored = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    const auto magnitude = static_cast<std::uint32_t>(stored < 0 ? 0u - static_cast<std::uint32_t>(stored)
+                                                                 : static_cast<std::uint32_t>(stored));
+    bool usable = false;
+    const bool length = IsResolutionLength(ctx, item);
+    const auto resolution = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmDstResolutionW));
+    const std::uint32_t shown = ExcStoredToShown(magnitude, static_cast<std::uint16_t>(numeric->extra1),
+                                                 static_cast<std::uint16_t>(numeric->extra2), resolution, length, &usable);
+    if (!usable) return 0;
+    return stored < 0 ? -static_cast<std::int64_t>(shown) : static_cast<std::int64_t>(shown);
+}
+
+bool ExcNumberInRange(DriverContext* ctx, const OptionNode* node, std::uint16_t item, const char* text) {
+    const NumericValues* numeric = Numeric(node);
+    if (!numeric) return true;
+    if (!text) return false;
+    const std::int64_t shown = std::strtoll(text, nullptr, 10);
+    const auto bound = [&](std::int32_t stored) {
+        return ShownNumber(ctx, node, item, static_cast<std::uint32_t>(stored));
+    };
+    return shown >= bound(numeric->minimum) && shown <= bound(numeric->maximum);
+}
+
 std::uint64_t NodeTextToValue(DriverContext* ctx, const OptionNode* node, std::uint64_t kind, std::uint16_t item,
                               const char* text) {
     if (!node || !text) return 0;
@@ -213,11 +240,14 @@ std::uint64_t NodeTextToValue(DriverContext* ctx, const OptionNode* node, std::u
         case kPjlKindNumber: {
             const NumericValues* numeric = Numeric(node);
             if (!numeric) return 0;
-            const auto shown = static_cast<std::uint32_t>(std::strtol(text, nullptr, 10));
+            const std::int64_t shown = std::strtoll(text, nullptr, 10);
+            const auto magnitude = static_cast<std::uint32_t>(shown < 0 ? -static_cast<std::uint64_t>(shown) : shown);
             const bool length = IsResolutionLength(ctx, item);
             const auto resolution = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmDstResolutionW));
-            return ExcShownToStored(shown, static_cast<std::uint16_t>(numeric->extra1),
-                                    static_cast<std::uint16_t>(numeric->extra2), resolution, length);
+            const std::uint32_t stored = ExcShownToStored(magnitude, static_cast<std::uint16_t>(numeric->extra1),
+                                                          static_cast<std::uint16_t>(numeric->extra2), resolution, length);
+            // A negative number keeps its sign: the stored value is its 32-bit pattern.
+            return shown < 0 ? static_cast<std::uint32_t>(0u - stored) : stored;
         }
         case kExcKindBoolean: {
             const BooleanValues* values = DescLink<BooleanValues>(node->values);
@@ -238,17 +268,8 @@ std::size_t NodeValueToText(DriverContext* ctx, const OptionNode* node, std::uin
                 if ((e->valueId & 0xFFFF) == (value & 0xFFFF)) return Deliver(DescText(e->command) ? DescText(e->command) : "", out, capacity);
             return 0;
         case kPjlKindNumber: {
-            const NumericValues* numeric = Numeric(node);
-            bool usable = false;
-            std::uint32_t shown = 0;
-            if (numeric) {
-                const bool length = IsResolutionLength(ctx, item);
-                const auto resolution = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmDstResolutionW));
-                shown = ExcStoredToShown(static_cast<std::uint32_t>(value), static_cast<std::uint16_t>(numeric->extra1),
-                                         static_cast<std::uint16_t>(numeric->extra2), resolution, length, &usable);
-            }
             char digits[16];
-            std::snprintf(digits, sizeof digits, "%u", usable ? shown : 0u);
+            std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(ShownNumber(ctx, node, item, value)));
             return Deliver(digits, out, capacity);
         }
         case kExcKindBoolean: {

@@ -44,13 +44,20 @@ const PjlValueRow* ListValueToText(const ExcHandle& handle, const PjlCommandRow&
 inline constexpr std::uint64_t kExcKindBoolean = 4;
 
 // A command word into the option value it sets on the node's item: a choice's entry value
-// (0 when no entry has the name), a number scaled by the node (0 without a usable
-// numeric definition), a Boolean's 1 for its true text.
+// (0 when no entry has the name), a number scaled by the node with its sign kept (0
+// without a usable numeric definition), a Boolean's 1 for its true text.
 std::uint64_t NodeTextToValue(DriverContext* ctx, const OptionNode* node, std::uint64_t kind, std::uint16_t item,
                               const char* text);
+// A stored number as the node shows it: signed, its magnitude scaled; 0 without a usable
+// numeric definition.
+std::int64_t ShownNumber(DriverContext* ctx, const OptionNode* node, std::uint16_t item, std::uint64_t value);
+// The number a command word gives lies within the node's minimum and maximum, both as the
+// node shows them (the figures the command's value list names). A node without a numeric
+// definition sets no bounds.
+bool ExcNumberInRange(DriverContext* ctx, const OptionNode* node, std::uint16_t item, const char* text);
 // An option value into its word: writes the text with its NUL into `out` only when
 // `capacity` holds it, and answers the bytes it needs with the NUL (0: no text). A
-// number without a usable numeric definition gives "0"; a text is given in double quotes,
+// number is a signed decimal, "0" without a usable numeric definition; a text is given in double quotes,
 // and gives nothing when empty or when it holds a quote or a control byte (it would end
 // the PJL line early or add commands to it).
 std::size_t NodeValueToText(DriverContext* ctx, const OptionNode* node, std::uint64_t kind, std::uint16_t item,

@@ -34,7 +34,9 @@ using PFN_ExcSetCommandBase = int (*)(ExcHandle* handle, const char* base, int* 
 // One PJL SET line. 0 taken as given (or a command the base does not hold), 1 change
 // lines pending, -1 malformed or failure.
 using PFN_ExcUpdateCommand = int (*)(ExcHandle* handle, const char* line, int* changeLength);
-// The pending change lines; read once.
+// The pending change lines; read once. A line with an empty value names a command of the
+// base that the printer cannot take (a word or number it does not know, or a value the
+// rules left that no word says): it is left out of the base.
 using PFN_ExcGetCommandChange = int (*)(ExcHandle* handle, int size, void* buffer, int* length);
 // The base as the rules left it.
 using PFN_ExcGetCommandBase = int (*)(ExcHandle* handle, int size, void* buffer, int* length);
