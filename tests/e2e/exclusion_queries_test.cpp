@@ -127,3 +127,47 @@ TEST_F(ExclusionQueriesApiTest, AnsiDevmodeMatchesTheWideOneField) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text watermarks stored by a user, as an application lists them: the PJL blocks, one a
+// stamp, each ended by a NUL.
+class WatermarkListApiTest : public ExclusionQueriesApiTest {
+ protected:
+    static void Write(const char16_t* section, const char16_t* key, const char16_t* value) {
+        CreateDirectoryW(u"C:\\_zunt", nullptr);
+        ASSERT_TRUE(WritePrivateProfileStringW(section, key, value, u"C:\\_zunt\\zuntuser.ini"));
+    }
+    std::vector<std::string> TextBlocks() {
+        int length = -1;
+        if (watermarks_(handle_, 0, 0, nullptr, &length) != 1 || length <= 0) return {};
+        std::vector<char> text(static_cast<std::size_t>(length));
+        EXPECT_EQ(watermarks_(handle_, 0, length, text.data(), &length), 0);
+        std::vector<std::string> blocks;
+        for (const char* at = text.data(); at < text.data() + length && *at; at += std::strlen(at) + 1)
+            blocks.emplace_back(at);
+        return blocks;
+    }
+};
+
+TEST_F(WatermarkListApiTest, AMissingStampIsPassedOverNotRepeated) {
+    Write(u"Stamp0us", u"zdmWmKind", u"1");
+    Write(u"Stamp0us", u"wdmWmChar", u"DRAFT");
+    Write(u"Stamp2us", u"zdmWmKind", u"1");
+    Write(u"Stamp2us", u"wdmWmChar", u"COPY");
+    Write(u"us", u"StampCount", u"3");
+    const std::vector<std::string> blocks = TextBlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_NE(blocks[0].find("DRAFT"), std::string::npos);
+    EXPECT_NE(blocks[1].find("COPY"), std::string::npos);
+}
+
+// The settings INI that every user may write, with a count of two thousand million stamps
+// (the fuzzing corpus keeps the same file): the list ends with the one stamp stored.
+TEST_F(WatermarkListApiTest, AHugeStampCountEndsWithTheStampsStored) {
+    Write(u"us", u"StampCount", u"2000000000");
+    Write(u"Stamp0us", u"zdmWmKind", u"1");
+    EXPECT_EQ(TextBlocks().size(), 1u);
+}
+
+}  // namespace

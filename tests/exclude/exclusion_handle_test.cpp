@@ -82,7 +82,7 @@ TEST_F(ExclusionTest, TheUserCodeComesFromTheJobControlLibraryAndOnlySafeOnesAre
     }
 }
 
-TEST(PjlTextBufferTest, GrowsInStepsKeepingItsTextAndTakesBackPartialLines) {
+TEST(PjlTextBufferTest, GrowsByDoublingKeepingItsTextAndTakesBackPartialLines) {
     PjlTextBuffer buffer;
     EXPECT_EQ(buffer.Capacity(), 4096);
     const std::string line(4095, 'a');
@@ -91,8 +91,24 @@ TEST(PjlTextBufferTest, GrowsInStepsKeepingItsTextAndTakesBackPartialLines) {
     ASSERT_TRUE(buffer.Append("b"));
     EXPECT_EQ(buffer.Capacity(), 8192);
     EXPECT_EQ(buffer.View(), line + "b");
+    // Each growth at least doubles: a long list of lines is copied a few times, not once
+    // per 4 KB. Lines of 100 bytes up to 1 MB grow it 8 times.
+    std::string grown = line + "b";
+    int growths = 0;
+    for (std::int32_t capacity = buffer.Capacity(); buffer.Length() < (1 << 20);) {
+        ASSERT_TRUE(buffer.Append(std::string(100, 'c')));
+        grown += std::string(100, 'c');
+        if (buffer.Capacity() != capacity) {
+            EXPECT_GE(buffer.Capacity(), 2 * capacity);
+            capacity = buffer.Capacity();
+            ++growths;
+        }
+    }
+    EXPECT_EQ(growths, 8);
+    EXPECT_EQ(buffer.View(), grown);
+    buffer.TakeBack(4097);
     ASSERT_TRUE(buffer.AppendNul());
-    EXPECT_EQ(buffer.Length(), 4097);
+    EXPECT_EQ(buffer.Length(), 4098);
     buffer.TakeBack(3);
     EXPECT_EQ(buffer.View(), "aaa");
     EXPECT_FALSE(buffer.Failed());

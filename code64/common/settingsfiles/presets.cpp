@@ -167,7 +167,7 @@ void FinishApply(DriverContext* ctx, const WCHAR* listKey, const std::u16string*
 
 std::int32_t UlistGetPresetCount(DriverContext* ctx) {
     if (!ctx || !ctx->work) return 0;
-    return static_cast<std::int32_t>(IniReadInt(Section(ctx), u"Count", 0, CtxGetSettingsIniPath(ctx)));
+    return IniReadListCount(Section(ctx), u"Count", CtxGetSettingsIniPath(ctx));
 }
 
 void UlistFormatPresetKey(WCHAR* buffer, std::int32_t entry, int part) {

@@ -49,13 +49,27 @@ bool CopyNameOf(DriverContext* ctx, const WCHAR* listKey, Path& copy) {
     return PathSetQualityExtension(copy.data(), named.data(), kPathChars) && copy[0];
 }
 
+// The entry has its file key or its name key, whatever their values.
+bool EntryPresent(DriverContext* ctx, const std::u16string& key) {
+    const WCHAR* section = CtxGetSectionName(ctx);
+    const WCHAR* ini = CtxGetSettingsIniPath(ctx);
+    return IniHasKey(section, key.c_str(), ini) || IniHasKey(section, (key + u"Name").c_str(), ini);
+}
+
 bool FileExists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
 
 std::int32_t UlistGetQualityCount(DriverContext* ctx) {
     if (!ctx || !ctx->work) return 0;
-    return static_cast<std::int32_t>(IniReadInt(CtxGetSectionName(ctx), u"QualityCount", 0, CtxGetSettingsIniPath(ctx)));
+    return IniReadListCount(CtxGetSectionName(ctx), u"QualityCount", CtxGetSettingsIniPath(ctx));
+}
+
+std::int32_t UlistCountQualityEntries(DriverContext* ctx) {
+    const std::int32_t count = UlistGetQualityCount(ctx);
+    std::int32_t n = 0;
+    while (n < count && EntryPresent(ctx, KeyOf(n))) ++n;
+    return n;
 }
 
 void UlistLoadQualityName(DriverContext* ctx, const WCHAR* listKey) {
@@ -117,11 +131,12 @@ void UlistLoadQualityCopyName(DriverContext* ctx, std::int32_t n) { UlistReadQua
 
 void UlistRefreshQualityLists(DriverContext* ctx) {
     if (!ctx || !ctx->work) return;
-    const std::int32_t count = UlistGetQualityCount(ctx);
+    const std::int32_t count = UlistCountQualityEntries(ctx);
     CtxPushSnapshot(ctx);
     for (std::int32_t i = 0; i < count; ++i) {
+        const std::u16string key = KeyOf(i);
         Path path{};
-        ReadKey(ctx, KeyOf(i), path);
+        ReadKey(ctx, key, path);
         // A file the INI names outside the data folders is never written by this
         // (privileged) refresh; a missing one there is not even looked at.
         const bool writable = path[0] && SfileIsInDataFolders(path.data(), ctx);

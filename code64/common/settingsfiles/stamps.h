@@ -8,13 +8,20 @@
 // storing it never changes the count. Negative numbers name no stamp and are refused.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "zunt/context/driver_context.h"
 
 inline constexpr std::int32_t kStampOutsideList = 256;
 
-// "StampCount" of the settings INI's language section; 0 when absent, empty or negative.
+// "StampCount" of the settings INI's language section; 0 when absent, empty or negative,
+// at most kIniMaxListCount (storage/ini_access.h).
 std::int32_t UlistGetStampCount(DriverContext* ctx);
+// Whether the settings INI holds a section for stamp n (with at least one key).
+bool UlistStampExists(DriverContext* ctx, std::int32_t n);
+// The numbers below the count whose stamps have a section, ascending: found from the
+// file's section names, so a huge count with few stamps costs no look per number.
+std::vector<std::int32_t> UlistStoredStampNumbers(DriverContext* ctx);
 // "StampCount" := count (decimal text). False when the write fails.
 bool UlistSetStampCount(DriverContext* ctx, std::int32_t count);
 // "Stamp%d%s" of number n and the language code into buffer; false (buffer empty) when it
@@ -44,12 +51,14 @@ BOOL UlistSaveStampSection(DriverContext* ctx, const WCHAR* section);
 // smaller value. The former last section stays in the file beyond the count.
 BOOL UlistDeleteStamp(DriverContext* ctx, std::int32_t n);
 // Every stamp read and written again by this driver, under a snapshot (the record is left
-// as it was). A stamp without a section stays without one.
+// as it was). The walk ends at the first stamp without a section: the count is the user's
+// to write, and no list of this driver has a hole.
 void UlistRefreshStamps(DriverContext* ctx);
 // When the watermark is on and zdmWmKind is a supported kind: stamp zdmWmID applied again.
 void UlistReapplyStamp(DriverContext* ctx);
 
-// "StampCount" of the model INI's language section; 0 when absent or negative.
+// "StampCount" of the model INI's language section; 0 when absent or negative, capped as
+// the user's count.
 std::int32_t UlistGetDefaultStampCount(DriverContext* ctx);
 // The watermark items := default stamp n / that section of the model INI; zdmWmID is
 // left alone. The load's result.

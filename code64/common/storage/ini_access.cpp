@@ -64,6 +64,22 @@ DWORD IniReadString(const WCHAR* section, const WCHAR* key, const WCHAR* default
     return GetPrivateProfileStringW(s.name, key, defaultValue, out, size, file);
 }
 
+bool IniHasKey(const WCHAR* section, const WCHAR* key, const WCHAR* file) {
+    if (!key) return false;
+    // A missing key answers each default; a present one answers its value both times, and
+    // no value equals both defaults.
+    WCHAR first[2] = {}, second[2] = {};
+    IniReadString(section, key, u"0", first, 2, file);
+    if (first[0] != u'0') return true;
+    IniReadString(section, key, u"1", second, 2, file);
+    return second[0] != u'1';
+}
+
+std::int32_t IniReadListCount(const WCHAR* section, const WCHAR* key, const WCHAR* file) {
+    const auto count = static_cast<std::int32_t>(IniReadInt(section, key, 0, file));
+    return std::clamp(count, 0, kIniMaxListCount);
+}
+
 BOOL IniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
     EscapedSection s;
     if (!s.From(section)) return FALSE;

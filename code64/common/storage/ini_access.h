@@ -28,6 +28,15 @@ DWORD IniReadString(const WCHAR* section, const WCHAR* key, const WCHAR* default
 // WritePrivateProfileStringW under the escaped section (a null key deletes the section,
 // a null value the key), then the flush. False when refused or when the write fails.
 BOOL IniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
+// Whether the section holds the key, whatever its value (an empty one too).
+bool IniHasKey(const WCHAR* section, const WCHAR* key, const WCHAR* file);
+
+// The largest count of a user list ("Count", "QualityCount", "StampCount"). Every user may
+// write the settings INI, so a count is never taken beyond what a package can list.
+inline constexpr std::int32_t kIniMaxListCount = 65534;
+// A list count read with IniReadInt: 0 when missing or negative, at most kIniMaxListCount.
+std::int32_t IniReadListCount(const WCHAR* section, const WCHAR* key, const WCHAR* file);
+
 // IniWriteString that puts the file's last-write (and creation) time back afterwards; a
 // missing file is created empty first, so its last-write time stays its creation time.
 BOOL IniWriteStringKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);

@@ -6,6 +6,7 @@
 #include "api/api_helpers.h"
 #include "api/api_seams.h"
 #include "api/api_state.h"
+#include "caps/caps_handlers.h"
 #include "cache/context_cache.h"
 #include "context/context.h"
 #include "context/context_extensions.h"
@@ -169,7 +170,7 @@ ZUNT_EXPORT std::int32_t ZUNTDrvGetLastError(ZuntDrvHandle handle) {
 ZUNT_EXPORT std::intptr_t ZUNTDrvGetCaps(ZuntDrvHandle handle, std::uint32_t id, void* buffer) {
     DriverContext* ctx = ApiContextOfHandle(handle);
     if (!ctx) return -1;
-    return ApiGetCapsOfContext(ctx, id, buffer);
+    return CapsGetForCaller(ctx, id, buffer);
 }
 
 ZUNT_EXPORT std::int32_t ZUNTDrvSetStatus(ZuntDrvHandle handle, std::uint32_t id, void* record, std::uint8_t* changed,

@@ -44,6 +44,10 @@ struct ApiState {
     bool chaptersLoaded = false;
     // Load-share rows offered for this handle's printer (Mend: per handle, not per process).
     bool loadShareAvailable[6] = {};
+    // The lists built from counts of the user's settings INI (capabilities 32/33, 85/86,
+    // 271/272, one slot a pair): what the caller's last size call answered, the room of
+    // the buffer it then fills; -1 before any size call.
+    std::int32_t userListRoom[3] = {-1, -1, -1};
 };
 
 // --- Versions -----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "api/api_state.h"
+#include "caps/caps_handlers.h"
 #include "status/status_engine.h"
 #include "status/status_table.h"
 
@@ -208,7 +209,7 @@ bool GatherField(DriverContext* ctx, AllCapsRecord* r, const AllCapsField& f) {
         }
         default: break;
     }
-    const auto n = static_cast<std::int32_t>(ApiGetCapsOfContext(ctx, f.caps, nullptr));
+    const auto n = static_cast<std::int32_t>(CapsGetForCaller(ctx, f.caps, nullptr));
     if (n < 0) return f.caps == 45;  // the model does not offer this list: left empty
     if (n == 0) {
         if (f.caps == 32 || f.caps == 33) return false;
@@ -218,7 +219,7 @@ bool GatherField(DriverContext* ctx, AllCapsRecord* r, const AllCapsField& f) {
     // written past its array.
     auto* array = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(n) + 1, f.elementSize));
     if (!array) return false;
-    const auto second = static_cast<std::int32_t>(ApiGetCapsOfContext(ctx, f.caps, array));
+    const auto second = static_cast<std::int32_t>(CapsGetForCaller(ctx, f.caps, array));
     if (second < 1 || second > n) {
         std::free(array);
         return false;

@@ -38,6 +38,26 @@ namespace {
 
 using U32 = std::uint32_t;
 
+// The slot of ApiState::userListRoom of a capability built from a user-list count; -1 for
+// any other.
+int UserListSlot(std::uint32_t id) {
+    switch (id) {
+        case 32: case 33: return 0;
+        case 85: case 86: return 1;
+        case 271: case 272: return 2;
+        default: return -1;
+    }
+}
+
+// Elements a fill of a user-list capability may write: what the caller's size call
+// answered, or any number (the list is capped anyway) when it never asked.
+std::size_t UserListRoom(DriverContext* ctx, std::uint32_t id) {
+    const ApiState* state = ApiStateOf(ctx);
+    const int slot = UserListSlot(id);
+    if (!state || slot < 0 || state->userListRoom[slot] < 0) return SIZE_MAX;
+    return static_cast<std::size_t>(state->userListRoom[slot]);
+}
+
 std::int32_t WriteList(const std::vector<U32>& values, void* buffer) {
     if (buffer) std::memcpy(buffer, values.data(), values.size() * sizeof(U32));
     return static_cast<std::int32_t>(values.size());
@@ -179,10 +199,10 @@ std::int32_t CustomLimit(DriverContext* ctx, bool largest, void* buffer) {
 }
 
 std::int32_t PresetNames(DriverContext* ctx, void* buffer) {
-    const std::int32_t n = static_cast<std::int32_t>(
-        IniReadInt(CtxGetPrinterName(ctx), u"Count", 0, CtxGetSettingsIniPath(ctx)));
+    std::int32_t n = IniReadListCount(CtxGetPrinterName(ctx), u"Count", CtxGetSettingsIniPath(ctx));
     if (n <= 0) return 0;
     if (!buffer) return n;
+    n = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(n), UserListRoom(ctx, 86)));
     std::int32_t result = n;
     for (std::int32_t i = 0; i < n; ++i) {
         WCHAR key[40] = {}, name[261] = {};
@@ -212,6 +232,14 @@ std::int32_t CapsListItemValues(DriverContext* ctx, std::uint16_t item, std::uin
         ++n;
     }
     return n == 0 ? -1 : n;
+}
+
+std::intptr_t CapsGetForCaller(DriverContext* ctx, std::uint32_t id, void* buffer) {
+    const std::intptr_t answer = ApiGetCapsOfContext(ctx, id, buffer);
+    ApiState* state = ApiStateOf(ctx);
+    const int slot = UserListSlot(id);
+    if (!buffer && state && slot >= 0) state->userListRoom[slot] = static_cast<std::int32_t>(std::max<std::intptr_t>(answer, 0));
+    return answer;
 }
 
 bool CapsHasShiftMarginY(DriverContext* ctx) { return NumericOf(ctx, ITM_zdmShiftMarginY) != nullptr; }
@@ -424,21 +452,37 @@ std::int32_t CapsHandleById(DriverContext* ctx, std::uint32_t id, void* buffer) 
         case 32: case 33: {
             // Stamp 256 (the stamp of the current settings) first, then each stored stamp.
             if (!available(60)) return 0;
-            const std::int32_t stamps = std::max(UlistGetStampCount(ctx), 0);
+            std::int32_t stamps = UlistGetStampCount(ctx);
             if (!buffer) return stamps + 1;
+            // The stamps that fit the caller's buffer beside element 256.
+            const std::size_t room = UserListRoom(ctx, id);
+            if (room == 0) return 0;
+            stamps = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(stamps), room - 1));
             auto* ids = static_cast<U32*>(buffer);
             auto* names = static_cast<char*>(buffer);
             if (id == 32) ids[0] = 256;
             else std::memset(names, 0, 64);
+            // A stamp without a section is not read (the count is the user's to write, a
+            // huge one with few stamps costs no look per number) and has no name: it must
+            // not show the one before.
+            const std::vector<std::int32_t> storedStamps = UlistStoredStampNumbers(ctx);
+            auto nextStored = storedStamps.begin();
             CtxPushSnapshot(ctx);
             for (std::int32_t i = 0; i < stamps; ++i) {
-                UlistApplyStamp(ctx, i);
+                const bool stored = nextStored != storedStamps.end() && *nextStored == i;
+                if (stored) {
+                    ++nextStored;
+                    UlistApplyStamp(ctx, i);
+                } else {
+                    ItmSetValue(ctx, ITM_zdmWmID, static_cast<std::uint32_t>(i));  // all the apply would do
+                }
                 if (id == 32) {
                     ids[i + 1] = static_cast<U32>(ItmGetRawValue(ctx, ITM_zdmWmID) + 1);
                     continue;
                 }
                 char* slot = names + static_cast<std::size_t>(i + 1) * 64;
                 std::memset(slot, 0, 64);
+                if (!stored) continue;
                 const std::uint64_t kind = ItmGetRawValue(ctx, ITM_zdmWmKind);
                 const std::uint16_t text = kind == 1 || kind == 128 ? ITM_wdmWmCharName
                                            : kind == 2 || kind == 3 ? ITM_wdmWmImageName : 0;
@@ -496,8 +540,8 @@ std::int32_t CapsHandleById(DriverContext* ctx, std::uint32_t id, void* buffer) 
             return PageVisible(ctx, 4019) && available(10355) ? 2 : 1;
         case 83: return StringMaxLength(ctx, 207);
         case 85: {
-            const std::int32_t n = static_cast<std::int32_t>(
-                IniReadInt(CtxGetPrinterName(ctx), u"Count", 0, CtxGetSettingsIniPath(ctx)));
+            std::int32_t n = IniReadListCount(CtxGetPrinterName(ctx), u"Count", CtxGetSettingsIniPath(ctx));
+            if (buffer) n = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(n), UserListRoom(ctx, 85)));
             std::vector<U32> numbers;
             for (std::int32_t i = 1; i <= n; ++i) numbers.push_back(static_cast<U32>(i));
             return WriteList(numbers, buffer);
@@ -584,8 +628,11 @@ std::int32_t CapsHandleById(DriverContext* ctx, std::uint32_t id, void* buffer) 
         case 271: case 272: {
             // Macro 160 (the settings stored as entry 128), then the macro of each entry.
             std::vector<U32> macros{160};
+            const std::size_t room = buffer ? UserListRoom(ctx, id) : SIZE_MAX;
+            if (room == 0) return 0;
             if (available(ITM_zdmUserPrintMacro)) {
-                const std::int32_t entries = UlistGetQualityCount(ctx);
+                const auto entries = static_cast<std::int32_t>(
+                    std::min<std::size_t>(static_cast<std::size_t>(UlistCountQualityEntries(ctx)), room - 1));
                 CtxPushSnapshot(ctx);
                 for (std::int32_t i = 0; i < entries; ++i) {
                     UlistApplyQuality(ctx, i);

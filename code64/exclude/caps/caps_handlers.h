@@ -7,6 +7,11 @@
 namespace zunt::api {
 
 std::int32_t CapsHandleById(DriverContext* ctx, std::uint32_t id, void* buffer);
+// ZUNTDrvGetCaps as an application (or the all-capabilities gather) asks it. For the lists
+// built from counts of the user's settings INI (ids 32/33, 85/86, 271/272) the handle keeps
+// what a size call (null buffer) answered, and a fill writes at most that many elements,
+// however the file changed in between; the answer is the number written.
+std::intptr_t CapsGetForCaller(DriverContext* ctx, std::uint32_t id, void* buffer);
 // Capability 34: item 97 has a numeric range.
 bool CapsHasShiftMarginY(DriverContext* ctx);
 // The item has an active option node.

@@ -1,5 +1,6 @@
 #include "service/exclusion_handle.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -185,9 +186,13 @@ PjlTextBuffer::PjlTextBuffer() {
 bool PjlTextBuffer::Reserve(std::size_t more) {
     const std::size_t needed = static_cast<std::size_t>(length_) + more + 1;
     if (text_ && needed <= static_cast<std::size_t>(capacity_)) return true;
-    std::size_t grown = static_cast<std::size_t>(capacity_);
+    // At least doubled, in whole steps: a long list of lines costs a copy per doubling,
+    // not one per step.
+    constexpr std::size_t kMost = 0x7FFFFFFFu;
+    std::size_t grown = std::max<std::size_t>(static_cast<std::size_t>(capacity_) * 2, kStep);
     while (grown < needed) grown += kStep;
-    if (grown > 0x7FFFFFFFu) {
+    if (grown > kMost && needed <= kMost) grown = kMost;
+    if (grown > kMost) {
         failed_ = true;
         return false;
     }

@@ -107,7 +107,8 @@ void ExcRefreshTracked(ExcHandle& handle);
 
 // --- Working text -----------------------------------------------------------------------------
 
-// Zero-filled, grown in steps of 4,096 bytes so that an addition and a NUL always fit;
+// Zero-filled, 4,096 bytes at first, grown to at least twice its size in whole steps of
+// 4,096 bytes so that an addition and a NUL always fit;
 // `Length` does not count the NUL behind the text (except NULs appended as bytes). A
 // growth that fails leaves the text as it was, drops the append and marks the buffer
 // failed.

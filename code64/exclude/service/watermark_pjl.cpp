@@ -108,8 +108,10 @@ std::int32_t ExcListWatermarks(ExcHandle& handle, std::int32_t selector, std::in
     if (!record || out.Failed()) return -1;
     std::memcpy(record.get(), ctx->devmode, saved);
     bool grown = true;
-    const std::int32_t count = UlistGetStampCount(ctx);
-    for (std::int32_t n = 0; n < count && grown; ++n) {
+    // The count is the user's to write: a stamp without a section is passed over, so it
+    // never repeats the stamp read before it.
+    for (const std::int32_t n : UlistStoredStampNumbers(ctx)) {
+        if (!grown) break;
         UlistApplyStamp(ctx, n);
         if (ItmGetRawValue(ctx, ITM_zdmWmKind) == kind) grown = WatermarkLines(out, ctx, which);
     }

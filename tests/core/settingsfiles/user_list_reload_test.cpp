@@ -160,5 +160,45 @@ TEST_F(UserListReloadTest, PrinterDataIsStoredFirstOnlyForALocalPrinter) {
   EXPECT_NE(PrinterData(Printer()), before);
 }
 
+// Every user may write the settings INI: a count is taken as 0 to 65,534 ...
+TEST_F(UserListReloadTest, ListCountsAreReadWithinWhatAPackageLists) {
+  struct Case {
+    const char16_t* text;
+    std::int32_t count;
+  };
+  for (const Case& c : {Case{u"12", 12}, Case{u"65534", 65534}, Case{u"65535", 65534}, Case{u"2147483647", 65534},
+                        Case{u"4294967295", 0}, Case{u"-5", 0}, Case{u"", 0}}) {
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    Set(u"us", u"StampCount", c.text);
+    Set(printer_, u"QualityCount", c.text);
+    Set(printer_, u"Count", c.text);
+    EXPECT_EQ(UlistGetStampCount(ctx()), c.count);
+    EXPECT_EQ(UlistGetQualityCount(ctx()), c.count);
+    EXPECT_EQ(UlistGetPresetCount(ctx()), c.count);
+  }
+}
+
+// ... and the refresh walks the lists only as far as they were written: it ends at the
+// first quality entry without keys and the first stamp without a section, so an entry far
+// behind a hole is left alone.
+TEST_F(UserListReloadTest, TheRefreshEndsAtTheFirstEntryNeverWritten) {
+  MakeLists();
+  const std::u16string far = folder_ + u"\\far.zsq";
+  Set(printer_, u"QualityList4000", far);
+  Set(printer_, u"QualityList4000Name", u"Far");
+  UlistSaveQualityFile(ctx(), 4000);
+  MarkStale(FirstSection(far), far);
+  UlistSaveStamp(ctx(), 4000);
+  MarkStale(u"Stamp4000us", ini_);
+  Set(printer_, u"QualityCount", u"5000");
+  Set(u"us", u"StampCount", u"5000");
+
+  EXPECT_EQ(UlistReloadAll(nullptr, ctx()), 1);
+  EXPECT_FALSE(IsStale(FirstSection(files_[1]), files_[1]));  // entry 0 is written again
+  for (std::int32_t n = 0; n < 3; ++n) EXPECT_FALSE(IsStale(u"Stamp" + Digit(n) + u"us", ini_)) << n;
+  EXPECT_TRUE(IsStale(FirstSection(far), far));
+  EXPECT_TRUE(IsStale(u"Stamp4000us", ini_));
+}
+
 }  // namespace
 }  // namespace zunt::test

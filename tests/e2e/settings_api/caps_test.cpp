@@ -88,3 +88,70 @@ TEST_F(SettingsCapsTest, PresetNamesAreCutWholeCharacters) {
 
 }  // namespace
 }  // namespace zunt::e2e
+
+namespace zunt::e2e {
+namespace {
+
+// The lists built from the user's counts in the settings INI, which every user may write.
+struct UserListCase {
+    std::uint32_t id;
+    std::size_t element;         // bytes of one element
+    const char16_t* section;     // of the count
+    const char16_t* countKey;
+    std::uint32_t extra;         // elements before the entries (256 or 160)
+};
+constexpr UserListCase kUserLists[] = {
+    {32, 4, u"us", u"StampCount", 1},      {33, 64, u"us", u"StampCount", 1},
+    {85, 4, kPrinterW, u"Count", 0},       {86, 64, kPrinterW, u"Count", 0},
+    {271, 4, kPrinterW, u"QualityCount", 1}, {272, 64, kPrinterW, u"QualityCount", 1},
+};
+
+// Entries 0..n-1 of every list, each with its keys or section.
+void WriteEntries(const std::u16string& ini, int n) {
+    for (int i = 0; i < n; ++i) {
+        const std::u16string number = std::u16string(1, u'0' + static_cast<char16_t>(i / 10)) +
+                                      std::u16string(1, u'0' + static_cast<char16_t>(i % 10));
+        const std::u16string digits = i < 10 ? number.substr(1) : number;
+        WritePrivateProfileStringW((u"Stamp" + digits + u"us").c_str(), u"zdmWmKind", u"1", ini.c_str());
+        WritePrivateProfileStringW(kPrinterW, (u"PresetList" + digits + u"Name").c_str(), u"P", ini.c_str());
+        WritePrivateProfileStringW(kPrinterW, (u"QualityList" + digits + u"Name").c_str(), u"Q", ini.c_str());
+    }
+}
+
+// A sister model with watermarks and the user print macro, so that stamps and quality
+// entries are listed.
+TEST_F(SettingsCapsTest, UserListCountsAreCappedAndAFillKeepsToTheSizeAsked) {
+    UseDescription([](std::string& text) {
+        ReplaceOnce(text, "*% ---------------------------------------------------------------- Rules\n",
+                    "*OpenUI *ZUD_IDC_PRINTQUALITY_CHOICE_USER_TYPE: Boolean\n"
+                    "*DefaultZUD_IDC_PRINTQUALITY_CHOICE_USER_TYPE: False\n*CloseUI\n"
+                    "*OpenUI *ZUD_IDC_EDIT_CHOICE_STAMP: Boolean\n"
+                    "*DefaultZUD_IDC_EDIT_CHOICE_STAMP: False\n*CloseUI\n\n"
+                    "*% ---------------------------------------------------------------- Rules\n");
+    });
+    const std::u16string ini = SettingsIni();
+    ZuntDrvHandle h = Open();
+    for (const UserListCase& c : kUserLists) {
+        SCOPED_TRACE(c.id);
+        WriteEntries(ini, 2);
+        WritePrivateProfileStringW(c.section, c.countKey, u"2", ini.c_str());
+        const auto sized = api_.GetCaps(h, c.id, nullptr);
+        EXPECT_EQ(sized, 2 + c.extra);
+        // The file grows between the size call and the fill: the buffer holds what was
+        // answered, no more (ASan sees any write past it).
+        WriteEntries(ini, 40);
+        WritePrivateProfileStringW(c.section, c.countKey, u"40", ini.c_str());
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(sized) * c.element);
+        EXPECT_EQ(api_.GetCaps(h, c.id, buffer.data()), sized);
+        // A count no list can hold is taken as the largest a package lists.
+        WritePrivateProfileStringW(c.section, c.countKey, u"2147483647", ini.c_str());
+        if (c.id == 32 || c.id == 85) {
+            EXPECT_EQ(api_.GetCaps(h, c.id, nullptr), 65534 + c.extra);
+        }
+        WritePrivateProfileStringW(c.section, c.countKey, u"0", ini.c_str());
+    }
+    api_.Disable(h);
+}
+
+}  // namespace
+}  // namespace zunt::e2e
