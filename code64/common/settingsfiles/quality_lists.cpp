@@ -49,13 +49,6 @@ bool CopyNameOf(DriverContext* ctx, const WCHAR* listKey, Path& copy) {
     return PathSetQualityExtension(copy.data(), named.data(), kPathChars) && copy[0];
 }
 
-// The entry has its file key or its name key, whatever their values.
-bool EntryPresent(DriverContext* ctx, const std::u16string& key) {
-    const WCHAR* section = CtxGetSectionName(ctx);
-    const WCHAR* ini = CtxGetSettingsIniPath(ctx);
-    return IniHasKey(section, key.c_str(), ini) || IniHasKey(section, (key + u"Name").c_str(), ini);
-}
-
 bool FileExists(const WCHAR* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
@@ -65,11 +58,11 @@ std::int32_t UlistGetQualityCount(DriverContext* ctx) {
     return IniReadListCount(CtxGetSectionName(ctx), u"QualityCount", CtxGetSettingsIniPath(ctx));
 }
 
-std::int32_t UlistCountQualityEntries(DriverContext* ctx) {
+std::vector<std::int32_t> UlistStoredQualityEntries(DriverContext* ctx) {
     const std::int32_t count = UlistGetQualityCount(ctx);
-    std::int32_t n = 0;
-    while (n < count && EntryPresent(ctx, KeyOf(n))) ++n;
-    return n;
+    if (count == 0) return {};
+    const std::u16string keys = IniReadNameList(CtxGetSectionName(ctx), CtxGetSettingsIniPath(ctx));
+    return IniNumberedNames(keys, u"QualityList", {u"", u"Name"}, count);
 }
 
 void UlistLoadQualityName(DriverContext* ctx, const WCHAR* listKey) {
@@ -131,9 +124,9 @@ void UlistLoadQualityCopyName(DriverContext* ctx, std::int32_t n) { UlistReadQua
 
 void UlistRefreshQualityLists(DriverContext* ctx) {
     if (!ctx || !ctx->work) return;
-    const std::int32_t count = UlistCountQualityEntries(ctx);
+    const std::vector<std::int32_t> entries = UlistStoredQualityEntries(ctx);
     CtxPushSnapshot(ctx);
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (const std::int32_t i : entries) {
         const std::u16string key = KeyOf(i);
         Path path{};
         ReadKey(ctx, key, path);

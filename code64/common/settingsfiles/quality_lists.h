@@ -9,15 +9,17 @@
 // graphics nor the service library writes the name key when it stores an entry.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "zunt/context/driver_context.h"
 
 // "QualityCount" of the printer's section (0 when missing or negative, at most
 // kIniMaxListCount, storage/ini_access.h).
 std::int32_t UlistGetQualityCount(DriverContext* ctx);
-// The entries below that count up to the first with neither key ("QualityList<n>" nor its
-// "Name"): the list as far as it was written.
-std::int32_t UlistCountQualityEntries(DriverContext* ctx);
+// The entries below that count with a key of their own ("QualityList<n>" or its "Name"),
+// ascending: found from the section's keys, so a huge count with few entries costs no
+// look per number.
+std::vector<std::int32_t> UlistStoredQualityEntries(DriverContext* ctx);
 
 // Loads the entry's quality file, then its name into item 927.
 void UlistApplyQuality(DriverContext* ctx, std::int32_t n);
@@ -43,6 +45,5 @@ void UlistReadQualityCopyName(DriverContext* ctx, const WCHAR* listKey);
 // own file over it (an item missing from the file keeps the copy's value), then the entry
 // is stored again; under a snapshot, so the context's settings stay. Only files inside
 // the data folders are written; others are applied only, and a missing one outside is
-// passed over. The walk ends at the first entry with neither key ("QualityList<n>" nor its
-// "Name"): the count is the user's to write, and no list of this driver has a hole.
+// passed over. Only the stored entries (UlistStoredQualityEntries) are walked.
 void UlistRefreshQualityLists(DriverContext* ctx);

@@ -34,7 +34,7 @@ namespace {
 constexpr int kDriverVersionSlot = 57;
 constexpr std::uint32_t kPathChars = MAX_PATH;
 // The counters of the package default file stop here.
-constexpr std::uint32_t kMaxListedFiles = 65534;
+constexpr std::uint32_t kMaxListedFiles = static_cast<std::uint32_t>(kIniMaxListCount);
 // Ten free-size slots are exported, whatever the list holds.
 constexpr std::int32_t kFreeSizeSlots = 10;
 // A section copy gives up beyond this many characters (far beyond any settings section).
@@ -45,6 +45,10 @@ constexpr std::size_t kDigitsFromEnd = 11;
 constexpr std::size_t kIndexFromEnd = 5;
 constexpr std::size_t kExtensionChars = 3;
 constexpr std::size_t kPackageLeafChars = 12;
+// A package folder's name starts with the local time as 14 digits; its path leaves room
+// for this many characters of file names.
+constexpr std::size_t kPackageTimeDigits = 14;
+constexpr std::size_t kPackageFileRoom = 34;
 
 constexpr char16_t kBase36[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -91,6 +95,25 @@ std::u16string LeafOf(std::u16string_view path) {
     return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
 }
 
+// The package root: the machine data folder's "zunt" folder; empty without a data folder.
+std::u16string PackageRoot(DriverContext* ctx) {
+    std::array<WCHAR, kPathChars> machine{};
+    if (!PathGetMachineDataDir(machine.data(), kPathChars, ctx)) return {};
+    return std::u16string(machine.data()) + u"\\" + kSfilePackageFolderLeaf;
+}
+
+// What follows the 14 digits of the time in the name of a settings file's package folder:
+// the file's leaf without its extension, cut so that the folder's path leaves room for
+// the names of the files it will hold.
+std::u16string PackageStem(const WCHAR* settingsFile, const std::u16string& root) {
+    std::u16string stem = LeafOf(settingsFile);
+    if (const std::size_t dot = stem.rfind(u'.'); dot != std::u16string::npos) stem.resize(dot);
+    const std::size_t folder = root.size() + 1 + kPackageTimeDigits;
+    const std::size_t room = folder + kPackageFileRoom < kPathChars ? kPathChars - kPackageFileRoom - folder : 0;
+    if (stem.size() > room) stem.resize(room);
+    return stem;
+}
+
 std::u16string SettingsIni(DriverContext* ctx) { return Text(CtxGetSettingsIniPath(ctx)); }
 
 std::u16string ReadText(const std::u16string& file, const WCHAR* section, const std::u16string& key,
@@ -101,18 +124,20 @@ std::u16string ReadText(const std::u16string& file, const WCHAR* section, const 
     return out;
 }
 
-// "Count" or "QualityCount" of the printer's section of the settings INI, as far as a
-// package lists files.
+// "Count" or "QualityCount" of the printer's section of the settings INI.
 std::uint32_t ListCount(DriverContext* ctx, const WCHAR* key) {
     const std::u16string ini = SettingsIni(ctx);
-    const auto count = static_cast<std::int32_t>(IniReadInt(CtxGetSectionName(ctx), key, 0, ini.c_str()));
-    return count <= 0 ? 0u : std::min<std::uint32_t>(static_cast<std::uint32_t>(count), kMaxListedFiles);
+    return static_cast<std::uint32_t>(IniReadListCount(CtxGetSectionName(ctx), key, ini.c_str()));
+}
+
+// The entries of that list a package holds: one index character names each file.
+std::uint32_t PackagedCount(DriverContext* ctx, const WCHAR* key) {
+    return std::min<std::uint32_t>(ListCount(ctx, key), static_cast<std::uint32_t>(kSfilePackageMaxFiles));
 }
 
 std::uint32_t StampCount(DriverContext* ctx) {
     const std::u16string ini = SettingsIni(ctx);
-    const auto count = static_cast<std::int32_t>(IniReadInt(CtxGetLanguageCode(ctx), u"StampCount", 0, ini.c_str()));
-    return count <= 0 ? 0u : static_cast<std::uint32_t>(count);
+    return static_cast<std::uint32_t>(IniReadListCount(CtxGetLanguageCode(ctx), u"StampCount", ini.c_str()));
 }
 
 // Writes a section read by SfileReadWholeSection, under the escaped name, and flushes.
@@ -212,14 +237,26 @@ bool IsPackageDefaultLeaf(std::u16string_view leaf) {
     return PathStartsWithIgnoringCase(leaf.substr(8), u".zsb");
 }
 
+// Whether a folder's name is that of a package folder made for the settings file: the 14
+// digits of a time, then the file's stem as SfileMakePackagePath cuts it.
+bool IsPackageFolderOf(std::u16string_view leaf, const WCHAR* settingsFile, const std::u16string& root) {
+    const std::u16string stem = PackageStem(settingsFile, root);
+    if (leaf.size() != kPackageTimeDigits + stem.size()) return false;
+    for (std::size_t i = 0; i < kPackageTimeDigits; ++i)
+        if (leaf[i] < u'0' || leaf[i] > u'9') return false;
+    return EqualIgnoringCase(std::u16string(leaf.substr(kPackageTimeDigits)), stem);
+}
+
 // A list file's "DefaultZst" may be removed with its folder only when it names a package
-// default file directly inside a package folder of this printer's package root, with no
-// link on the way: a list file can come from anywhere, and its folder gets emptied.
-bool IsRemovablePackageFile(const std::u16string& named, DriverContext* ctx) {
+// default file directly inside a package folder made for this settings file in this
+// printer's package root, with no link on the way: a list file can come from anywhere (or
+// name another file's package), and its folder gets emptied.
+bool IsRemovablePackageFile(const std::u16string& named, const WCHAR* settingsFile, DriverContext* ctx) {
     std::array<WCHAR, kPathChars> machine{};
     if (!PathGetMachineDataDir(machine.data(), kPathChars, ctx)) return false;
     const std::u16string machineDir = FullPath(machine.data());
-    const std::u16string root = FullPath(std::u16string(machine.data()) + u"\\" + kSfilePackageFolderLeaf);
+    const std::u16string made = PackageRoot(ctx);
+    const std::u16string root = FullPath(made);
     const std::u16string file = FullPath(named);
     if (machineDir.empty() || root.empty() || !PathIsAbsolute(file.c_str())) return false;
     const std::size_t slash = file.rfind(u'\\');
@@ -228,6 +265,7 @@ bool IsRemovablePackageFile(const std::u16string& named, DriverContext* ctx) {
     const std::size_t up = folder.rfind(u'\\');
     if (up == std::u16string::npos || up + 1 == folder.size()) return false;
     if (!EqualIgnoringCase(folder.substr(0, up), root)) return false;
+    if (!IsPackageFolderOf(std::u16string_view(folder).substr(up + 1), settingsFile, made)) return false;
     if (!IsPlainFolder(machineDir) || !IsPlainFolder(root) || !IsPlainFolder(folder)) return false;
     const DWORD attributes = GetFileAttributesW(file.c_str());
     return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -322,24 +360,17 @@ BOOL SfileMakePackagePath(const WCHAR* settingsFile, WCHAR* out, DriverContext* 
     if (!out) return FALSE;
     out[0] = 0;
     if (!settingsFile || !ctx) return FALSE;
-    std::u16string stem = LeafOf(settingsFile);
-    if (const std::size_t dot = stem.rfind(u'.'); dot != std::u16string::npos) stem.resize(dot);
-
-    std::array<WCHAR, kPathChars> machine{};
-    if (!PathGetMachineDataDir(machine.data(), kPathChars, ctx)) return FALSE;
-    const std::u16string root = std::u16string(machine.data()) + u"\\" + kSfilePackageFolderLeaf;
+    const std::u16string root = PackageRoot(ctx);
+    if (root.empty()) return FALSE;
+    const std::u16string stem = PackageStem(settingsFile, root);
 
     SYSTEMTIME now{};
     GetLocalTime(&now);
     char stamp[16] = {};
     std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", now.wYear % 10000u, now.wMonth % 100u,
                   now.wDay % 100u, now.wHour % 100u, now.wMinute % 100u, now.wSecond % 100u);
-    std::u16string folder = root + u"\\" + std::u16string(stamp, stamp + 14);
-    // Room for the file names the folder will hold.
-    const std::size_t room = folder.size() + 34 < kPathChars ? kPathChars - 34 - folder.size() : 0;
-    if (stem.size() > room) stem.resize(room);
-    folder += stem;
-    if (folder.size() + 34 > kPathChars) return FALSE;
+    const std::u16string folder = root + u"\\" + std::u16string(stamp, stamp + kPackageTimeDigits) + stem;
+    if (folder.size() + kPackageFileRoom > kPathChars) return FALSE;
 
     bool created = PathCreateMachineDataDir(ctx);
     created = created && PathCreateDirectory(root.c_str());
@@ -360,13 +391,13 @@ BOOL SfileWritePackageContents(const WCHAR* packageFile, SfileSectionBuffer& buf
     const std::u16string ini = SettingsIni(ctx);
     bool ok = true;
 
-    const std::uint32_t presets = ListCount(ctx, u"Count");
+    const std::uint32_t presets = PackagedCount(ctx, u"Count");
     ok = WriteKey(p, language, u"NumDeficonfiles", Decimal(presets)) && ok;
     for (std::uint32_t i = 1; i <= presets && ok; ++i) {
         const std::u16string name = PackageFileName(p, static_cast<std::int32_t>(i - 1), u"zsd");
         ok = !name.empty() && WriteKey(p, language, u"Deficonfiles" + Decimal(i), u"%sysdir%" + LeafOf(name));
     }
-    const std::uint32_t qualities = ListCount(ctx, u"QualityCount");
+    const std::uint32_t qualities = PackagedCount(ctx, u"QualityCount");
     const std::u16string qualityBase = QualityBaseName(p);
     ok = ok && WriteKey(p, language, u"NumDefqualityfiles", Decimal(qualities));
     for (std::uint32_t i = 1; i <= qualities && ok; ++i) {
@@ -401,7 +432,7 @@ BOOL SfileWritePackagePresets(const WCHAR* packageFile, SfileSectionBuffer& buff
     const std::u16string ini = SettingsIni(ctx);
     const WCHAR* language = CtxGetLanguageCode(ctx);
     const std::u16string printer = Text(CtxGetPrinterName(ctx));
-    const std::uint32_t count = ListCount(ctx, u"Count");
+    const std::uint32_t count = PackagedCount(ctx, u"Count");
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::u16string target = PackageFileName(packageFile, static_cast<std::int32_t>(i), u"zsd");
         if (target.empty()) return FALSE;  // more files than index characters
@@ -424,7 +455,7 @@ BOOL SfileWritePackageQualities(const WCHAR* packageFile, SfileSectionBuffer& bu
     const WCHAR* language = CtxGetLanguageCode(ctx);
     const std::u16string printer = Text(CtxGetPrinterName(ctx));
     const std::u16string base = QualityBaseName(packageFile);
-    const std::uint32_t count = ListCount(ctx, u"QualityCount");
+    const std::uint32_t count = PackagedCount(ctx, u"QualityCount");
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::u16string target = PackageFileName(base, static_cast<std::int32_t>(i), u"zsq");
         if (target.empty()) return FALSE;
@@ -448,13 +479,13 @@ BOOL SfileWritePackageList(WCHAR* packageFile, const WCHAR* settingsFile, Driver
     bool ok = WriteKey(list, kSfileScenarioSection, u"TAVIKZUNTDriverFileList", u"1") &&
               WriteKey(list, kSfileScenarioSection, u"DefaultZst", p);
     std::uint32_t k = 1;
-    const std::uint32_t presets = ListCount(ctx, u"Count");
+    const std::uint32_t presets = PackagedCount(ctx, u"Count");
     const auto listFile = [&](const std::u16string& name) {
         ok = !name.empty() && WriteKey(list, kSfileScenarioSection, u"OtherFiles" + Decimal(k++), name);
     };
     for (std::uint32_t i = 0; i < presets && ok; ++i) listFile(PackageFileName(p, static_cast<std::int32_t>(i), u"zsd"));
     const std::u16string base = QualityBaseName(p);
-    const std::uint32_t qualities = ListCount(ctx, u"QualityCount");
+    const std::uint32_t qualities = PackagedCount(ctx, u"QualityCount");
     for (std::uint32_t i = 0; i < qualities && ok; ++i)
         listFile(PackageFileName(base, static_cast<std::int32_t>(i), u"zsq"));
     if (!ok) return FALSE;
@@ -462,8 +493,13 @@ BOOL SfileWritePackageList(WCHAR* packageFile, const WCHAR* settingsFile, Driver
     return PutPath(packageFile, list) ? TRUE : FALSE;
 }
 
-BOOL SfileExportPackage(const WCHAR* settingsFile, WCHAR* packageFile, DriverContext* ctx) {
+BOOL SfileExportPackage(const WCHAR* settingsFile, WCHAR* packageFile, DriverContext* ctx,
+                        std::uint32_t* notExported) {
+    if (notExported) *notExported = 0;
     if (!settingsFile || !packageFile || !ctx) return FALSE;
+    if (notExported)
+        *notExported = ListCount(ctx, u"Count") - PackagedCount(ctx, u"Count") + ListCount(ctx, u"QualityCount") -
+                       PackagedCount(ctx, u"QualityCount");
     SfileSectionBuffer buffer(kSfileSectionCopyCapacity);
     SfileWriteScenarioKeys(settingsFile, ctx);
     if (!SfileWritePackageContents(packageFile, buffer, settingsFile, ctx)) return FALSE;
@@ -491,7 +527,7 @@ BOOL SfileRemovePackage(const WCHAR* settingsFile, DriverContext* ctx) {
     const std::u16string list = ListFileOf(settingsFile);
     if (list.empty() || !PathFileExists(list.c_str())) return TRUE;
     const std::u16string named = ReadText(list, kSfileScenarioSection, u"DefaultZst");
-    if (!named.empty() && ctx && IsRemovablePackageFile(named, ctx)) PathRemoveFolderOfFile(named.c_str());
+    if (!named.empty() && ctx && IsRemovablePackageFile(named, settingsFile, ctx)) PathRemoveFolderOfFile(named.c_str());
     PathDeleteFile(list.c_str());
     return TRUE;
 }

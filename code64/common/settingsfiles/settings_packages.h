@@ -51,7 +51,11 @@ BOOL SfileMakePackagePath(const WCHAR* settingsFile, WCHAR* out, DriverContext* 
 // Everything of the package but the settings of the default file (the caller's SfileSave
 // with SFILE_SAVE_LANGUAGE). On success `packageFile` (260 characters) holds the list
 // file's path. FALSE at the first step that fails; the caller then removes the folder.
-BOOL SfileExportPackage(const WCHAR* settingsFile, WCHAR* packageFile, DriverContext* ctx);
+// A package holds the first kSfilePackageMaxFiles presets and as many quality entries;
+// `notExported` (when given) receives how many entries of the lists were left out, for
+// the caller to tell the user.
+BOOL SfileExportPackage(const WCHAR* settingsFile, WCHAR* packageFile, DriverContext* ctx,
+                        std::uint32_t* notExported = nullptr);
 
 using SfileSectionBuffer = std::vector<WCHAR>;
 BOOL SfileWritePackageContents(const WCHAR* packageFile, SfileSectionBuffer& buffer, const WCHAR* settingsFile,

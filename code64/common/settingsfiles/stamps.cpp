@@ -1,9 +1,7 @@
 #include "settingsfiles/stamps.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
-#include <string_view>
 
 #include "context/context_extensions.h"
 #include "items/item_access.h"
@@ -14,7 +12,6 @@
 #include "storage/ini_access.h"
 #include "storage/settings_items.h"
 #include "storage/settings_lock.h"
-#include "windows.h"
 #include "zunt/model/model_tables.h"
 
 namespace {
@@ -92,44 +89,14 @@ bool UlistStampExists(DriverContext* ctx, std::int32_t n) {
 }
 
 std::vector<std::int32_t> UlistStoredStampNumbers(DriverContext* ctx) {
-    std::vector<std::int32_t> numbers;
-    const std::int32_t count = UlistGetStampCount(ctx);
     const WCHAR* ini = Usable(ctx) ? CtxGetSettingsIniPath(ctx) : nullptr;
-    if (count == 0 || !ini || !ini[0]) return numbers;
-    std::u16string names(4096, u'\0');
-    for (;;) {
-        const DWORD n = GetPrivateProfileSectionNamesW(names.data(), static_cast<DWORD>(names.size()), ini);
-        if (n + 2 < names.size()) break;
-        if (names.size() >= (1u << 26)) return numbers;  // beyond any settings INI
-        names.assign(names.size() * 4, u'\0');
-    }
-    const std::u16string_view language(UlistGetLanguageCode(ctx) ? UlistGetLanguageCode(ctx) : u"");
-    const auto fold = [](WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 0x20) : c; };
-    const auto same = [&](std::u16string_view a, std::u16string_view b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (fold(a[i]) != fold(b[i])) return false;
-        return true;
-    };
-    constexpr std::u16string_view kPrefix = u"Stamp";
-    for (const WCHAR* at = names.data(); *at; at += std::char_traits<WCHAR>::length(at) + 1) {
-        const std::u16string_view name(at);
-        if (name.size() <= kPrefix.size() + language.size() || !same(name.substr(0, kPrefix.size()), kPrefix) ||
-            !same(name.substr(name.size() - language.size()), language))
-            continue;
-        // The number as UlistFormatStampSection writes it: decimal, no sign, no leading zero.
-        const std::u16string_view digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - language.size());
-        if (digits.size() > 5 || (digits.size() > 1 && digits[0] == u'0')) continue;
-        std::int32_t n = 0;
-        bool number = true;
-        for (WCHAR c : digits) {
-            number = number && c >= u'0' && c <= u'9';
-            n = n * 10 + (c - u'0');
-        }
-        if (number && n < count && SectionExists(at, ini)) numbers.push_back(n);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    const std::int32_t count = UlistGetStampCount(ctx);
+    if (count == 0 || !ini || !ini[0]) return {};
+    const WCHAR* language = UlistGetLanguageCode(ctx);
+    std::vector<std::int32_t> numbers =
+        IniNumberedNames(IniReadNameList(nullptr, ini), u"Stamp", {language ? language : u""}, count);
+    // A section without keys holds no stamp.
+    std::erase_if(numbers, [&](std::int32_t n) { return !UlistStampExists(ctx, n); });
     return numbers;
 }
 
@@ -194,9 +161,8 @@ BOOL UlistDeleteStamp(DriverContext* ctx, std::int32_t n) {
 void UlistRefreshStamps(DriverContext* ctx) {
     if (!Usable(ctx)) return;
     SettingsLockGuard lock(ctx);
-    const std::int32_t count = UlistGetStampCount(ctx);
     CtxPushSnapshot(ctx);
-    for (std::int32_t i = 0; i < count && UlistStampExists(ctx, i); ++i)
+    for (const std::int32_t i : UlistStoredStampNumbers(ctx))
         if (UlistApplyStamp(ctx, i)) UlistSaveStamp(ctx, i);
     CtxPopSnapshot(ctx, 1);
 }

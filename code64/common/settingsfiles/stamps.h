@@ -50,9 +50,9 @@ BOOL UlistSaveStampSection(DriverContext* ctx, const WCHAR* section);
 // The whole delete runs under the settings lock and the count never passes through a
 // smaller value. The former last section stays in the file beyond the count.
 BOOL UlistDeleteStamp(DriverContext* ctx, std::int32_t n);
-// Every stamp read and written again by this driver, under a snapshot (the record is left
-// as it was). The walk ends at the first stamp without a section: the count is the user's
-// to write, and no list of this driver has a hole.
+// Every stored stamp (UlistStoredStampNumbers) read and written again by this driver,
+// under a snapshot (the record is left as it was). A stamp without a section stays
+// without one, and costs nothing however large the count.
 void UlistRefreshStamps(DriverContext* ctx);
 // When the watermark is on and zdmWmKind is a supported kind: stamp zdmWmID applied again.
 void UlistReapplyStamp(DriverContext* ctx);

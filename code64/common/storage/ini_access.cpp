@@ -30,6 +30,8 @@ struct EscapedSection {
     }
 };
 
+WCHAR FoldAscii(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 0x20) : c; }
+
 DWORD CopyDefault(const WCHAR* defaultValue, WCHAR* out, DWORD size) {
     if (!out || size == 0) return 0;
     std::char_traits<WCHAR>::assign(out, size, WCHAR{0});
@@ -64,20 +66,52 @@ DWORD IniReadString(const WCHAR* section, const WCHAR* key, const WCHAR* default
     return GetPrivateProfileStringW(s.name, key, defaultValue, out, size, file);
 }
 
-bool IniHasKey(const WCHAR* section, const WCHAR* key, const WCHAR* file) {
-    if (!key) return false;
-    // A missing key answers each default; a present one answers its value both times, and
-    // no value equals both defaults.
-    WCHAR first[2] = {}, second[2] = {};
-    IniReadString(section, key, u"0", first, 2, file);
-    if (first[0] != u'0') return true;
-    IniReadString(section, key, u"1", second, 2, file);
-    return second[0] != u'1';
-}
-
 std::int32_t IniReadListCount(const WCHAR* section, const WCHAR* key, const WCHAR* file) {
     const auto count = static_cast<std::int32_t>(IniReadInt(section, key, 0, file));
     return std::clamp(count, 0, kIniMaxListCount);
+}
+
+std::u16string IniReadNameList(const WCHAR* section, const WCHAR* file) {
+    // Far beyond any settings INI: a list cut there is taken as it stands.
+    constexpr std::size_t kMostChars = std::size_t{1} << 26;
+    std::u16string names(4096, u'\0');
+    for (;;) {
+        const DWORD n = IniReadString(section, nullptr, u"", names.data(), static_cast<DWORD>(names.size()), file);
+        if (n + 2 < names.size() || names.size() >= kMostChars) {
+            names.resize(std::min<std::size_t>(n, names.size() - 2));
+            names.push_back(u'\0');
+            return names;
+        }
+        names.assign(names.size() * 4, u'\0');
+    }
+}
+
+std::vector<std::int32_t> IniNumberedNames(const std::u16string& names, std::u16string_view prefix,
+                                           std::initializer_list<std::u16string_view> suffixes, std::int32_t limit) {
+    const auto same = [](std::u16string_view a, std::u16string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+        return true;
+    };
+    std::vector<std::int32_t> numbers;
+    for (std::size_t at = 0; at < names.size() && names[at];) {
+        const std::u16string_view name(names.c_str() + at);
+        at += name.size() + 1;
+        if (name.size() <= prefix.size() || !same(name.substr(0, prefix.size()), prefix)) continue;
+        std::size_t end = prefix.size();
+        std::int64_t n = 0;
+        while (end < name.size() && end - prefix.size() < 10 && name[end] >= u'0' && name[end] <= u'9')
+            n = n * 10 + (name[end++] - u'0');
+        const std::size_t digits = end - prefix.size();
+        if (digits == 0 || (digits > 1 && name[prefix.size()] == u'0') || n >= limit) continue;
+        const std::u16string_view rest = name.substr(end);
+        if (std::any_of(suffixes.begin(), suffixes.end(), [&](std::u16string_view s) { return same(rest, s); }))
+            numbers.push_back(static_cast<std::int32_t>(n));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
 }
 
 BOOL IniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
@@ -126,8 +160,6 @@ bool IsPlainKey(std::u16string_view key) {
     if (key.empty() || key.front() == u' ' || key.back() == u' ') return false;
     return std::all_of(key.begin(), key.end(), [](WCHAR c) { return c >= 0x20 && c < 0x7F; });
 }
-
-WCHAR FoldAscii(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 0x20) : c; }
 
 // Whether a key of the file equals a plain key, ignoring case: no other character folds to
 // an ASCII letter in the profile calls' comparison.

@@ -8,7 +8,9 @@
 // write is flushed at once, so the other libraries, in other processes, see it.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zunt/context/driver_context.h"
@@ -28,14 +30,20 @@ DWORD IniReadString(const WCHAR* section, const WCHAR* key, const WCHAR* default
 // WritePrivateProfileStringW under the escaped section (a null key deletes the section,
 // a null value the key), then the flush. False when refused or when the write fails.
 BOOL IniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
-// Whether the section holds the key, whatever its value (an empty one too).
-bool IniHasKey(const WCHAR* section, const WCHAR* key, const WCHAR* file);
-
 // The largest count of a user list ("Count", "QualityCount", "StampCount"). Every user may
 // write the settings INI, so a count is never taken beyond what a package can list.
 inline constexpr std::int32_t kIniMaxListCount = 65534;
 // A list count read with IniReadInt: 0 when missing or negative, at most kIniMaxListCount.
 std::int32_t IniReadListCount(const WCHAR* section, const WCHAR* key, const WCHAR* file);
+// The names of the file's sections (null section) or of a section's keys, each ended by a
+// zero and the list by a further zero, read whole (the buffer grows until it fits).
+std::u16string IniReadNameList(const WCHAR* section, const WCHAR* file);
+// The numbers below `limit` for which some name of such a list reads `prefix`, the number
+// (decimal, no sign, no leading zero: as the lists write it), then one of the suffixes,
+// letters compared without regard to case; ascending, each once. A list entry is found
+// from the names there are, however large its count.
+std::vector<std::int32_t> IniNumberedNames(const std::u16string& names, std::u16string_view prefix,
+                                           std::initializer_list<std::u16string_view> suffixes, std::int32_t limit);
 
 // IniWriteString that puts the file's last-write (and creation) time back afterwards; a
 // missing file is created empty first, so its last-write time stays its creation time.

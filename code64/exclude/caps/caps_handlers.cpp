@@ -631,10 +631,12 @@ std::int32_t CapsHandleById(DriverContext* ctx, std::uint32_t id, void* buffer) 
             const std::size_t room = buffer ? UserListRoom(ctx, id) : SIZE_MAX;
             if (room == 0) return 0;
             if (available(ITM_zdmUserPrintMacro)) {
-                const auto entries = static_cast<std::int32_t>(
-                    std::min<std::size_t>(static_cast<std::size_t>(UlistCountQualityEntries(ctx)), room - 1));
+                // The stored entries, as many as the caller's buffer holds beside 160: an
+                // entry without keys would only repeat the macro read before it.
+                std::vector<std::int32_t> entries = UlistStoredQualityEntries(ctx);
+                if (entries.size() > room - 1) entries.resize(room - 1);
                 CtxPushSnapshot(ctx);
-                for (std::int32_t i = 0; i < entries; ++i) {
+                for (const std::int32_t i : entries) {
                     UlistApplyQuality(ctx, i);
                     macros.push_back(static_cast<U32>(ItmGetRawValue(ctx, ITM_zdmUserPrintMacro)));
                 }

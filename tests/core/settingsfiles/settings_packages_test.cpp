@@ -171,12 +171,12 @@ class SettingsPackagesTest : public RulesTest {
   std::u16string PackageFolder() const { return machine_ + u"\\zunt\\20080517143000office"; }
 
   // The dialog's save: package path, the default file's settings, the export.
-  BOOL SaveWithPackage(std::u16string* packageFile) {
+  BOOL SaveWithPackage(std::u16string* packageFile, const char16_t* saved = kSaved) {
     WCHAR p[MAX_PATH] = {};
-    if (!SfileMakePackagePath(kSaved, p, ctx())) return FALSE;
+    if (!SfileMakePackagePath(saved, p, ctx())) return FALSE;
     *packageFile = p;
     if (!SfileSave(Printer(), p, SFILE_SAVE_LANGUAGE, ctx())) return FALSE;
-    const BOOL exported = SfileExportPackage(kSaved, p, ctx());
+    const BOOL exported = SfileExportPackage(saved, p, ctx());
     if (!exported) PathRemoveFolderOfFile(packageFile->c_str());
     else *packageFile = p;
     return exported;
@@ -291,19 +291,26 @@ TEST_F(SettingsPackagesTest, AMissingSectionFailsTheExportAndTheDialogRemovesThe
   }
 }
 
-TEST_F(SettingsPackagesTest, MoreEntriesThanIndexCharactersFailTheExport) {
-  // Entry 36 would need an index character past "Z" (and entry 37 would get a "\\").
-  Set(printer_, u"Count", u"37");
-  WCHAR made[MAX_PATH] = {};
-  ASSERT_TRUE(SfileMakePackagePath(kSaved, made, ctx()));
-  const std::u16string zsb = made;
-  SfileSectionBuffer buffer(kSfileSectionCopyCapacity);
-  EXPECT_FALSE(SfileWritePackageContents(zsb.c_str(), buffer, kSaved, ctx()));
+TEST_F(SettingsPackagesTest, APackageHoldsTheFirst36EntriesOfEachListAndCountsTheRest) {
+  // Entry 36 would need an index character past "Z": the package holds entries 0-35 of
+  // each list, and the export says how many it left out.
+  FillUserLists(37, 37);
+  WCHAR p[MAX_PATH] = {};
+  ASSERT_TRUE(SfileMakePackagePath(kSaved, p, ctx()));
+  const std::u16string zsb = p;
+  ASSERT_TRUE(SfileSave(Printer(), p, SFILE_SAVE_LANGUAGE, ctx()));
+  std::uint32_t left = 99;
+  ASSERT_TRUE(SfileExportPackage(kSaved, p, ctx(), &left));
+  EXPECT_EQ(left, 2u);
+  EXPECT_EQ(Read(zsb, lang_, u"NumDeficonfiles"), u"36");
   EXPECT_EQ(Read(zsb, lang_, u"Deficonfiles36"), u"%sysdir%ZKEE5M0Z.zsd");
   EXPECT_EQ(Read(zsb, lang_, u"Deficonfiles37"), u"");
-  WCHAR list[MAX_PATH] = {};
-  PathPutText(list, MAX_PATH, zsb);
-  EXPECT_FALSE(SfileWritePackageList(list, kSaved, ctx()));
+  EXPECT_EQ(Read(zsb, lang_, u"NumDefqualityfiles"), u"36");
+  EXPECT_EQ(Read(zsb, lang_, u"Defqualityfiles36"), u"%sysdir%ZKEE5M1Z.zsq");
+  EXPECT_EQ(FolderLeaves(PackageFolder()).size(), 1u + 36 + 36);
+  EXPECT_EQ(Read(PackageFolder() + u"\\ZKEE5M0Z.zsd", lang_, u"setname"), u"Plans A1 x36");
+  EXPECT_EQ(Read(kSavedList, u"ScenarioInstallData", u"OtherFiles72"), PackageFolder() + u"\\ZKEE5M1Z.zsq");
+  EXPECT_EQ(Read(kSavedList, u"ScenarioInstallData", u"OtherFiles73"), u"");
 }
 
 TEST_F(SettingsPackagesTest, ALongPresetSectionIsExportedWhole) {
@@ -370,6 +377,34 @@ TEST_F(SettingsPackagesTest, AListFileThatNamesNoPackageDeletesOnlyItself) {
     EXPECT_FALSE(Exists(kSavedList));
     EXPECT_TRUE(Exists(c.keeps));
   }
+}
+
+// A list file edited to name another settings file's package: only the list goes. Each
+// package is removed with its own settings file, also one whose name the folder cuts.
+TEST_F(SettingsPackagesTest, RemovalTakesOnlyThePackageMadeForTheFileRemoved) {
+  FillUserLists(1, 0);
+  const std::u16string one = u"C:\\ProgramData\\Plans\\one.zsd", two = u"C:\\ProgramData\\Plans\\two.zsd";
+  const std::u16string longName = u"C:\\ProgramData\\Plans\\" + std::u16string(200, u'L') + u".zsd";
+  std::u16string oneList, twoList, longList;
+  ASSERT_TRUE(SaveWithPackage(&oneList, one.c_str()));
+  ASSERT_TRUE(SaveWithPackage(&twoList, two.c_str()));
+  ASSERT_TRUE(SaveWithPackage(&longList, longName.c_str()));
+  const std::u16string oneFolder = machine_ + u"\\zunt\\20080517143000one";
+  const std::u16string twoFolder = machine_ + u"\\zunt\\20080517143000two";
+  const std::u16string twoPackage = Read(twoList, u"ScenarioInstallData", u"DefaultZst");
+  ASSERT_EQ(twoPackage, twoFolder + u"\\ZKEE5M01.zsb");
+  const std::u16string longPackage = Read(longList, u"ScenarioInstallData", u"DefaultZst");
+  ASSERT_LT(longPackage.size(), 260u);
+  ASSERT_TRUE(WritePrivateProfileStringW(u"ScenarioInstallData", u"DefaultZst", twoPackage.c_str(), oneList.c_str()));
+
+  EXPECT_TRUE(SfileRemovePackage(one.c_str(), ctx()));
+  EXPECT_FALSE(Exists(oneList));
+  EXPECT_TRUE(Exists(twoPackage));
+  EXPECT_TRUE(Exists(oneFolder));  // its list named no package of its own
+  EXPECT_TRUE(SfileRemovePackage(two.c_str(), ctx()));
+  EXPECT_FALSE(Exists(twoFolder));
+  EXPECT_TRUE(SfileRemovePackage(longName.c_str(), ctx()));
+  EXPECT_FALSE(Exists(longPackage.substr(0, longPackage.rfind(u'\\'))));
 }
 
 TEST_F(SettingsPackagesTest, UnpackingFillsTheListedFilesFromThePackedFiles) {

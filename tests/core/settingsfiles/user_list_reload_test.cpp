@@ -178,10 +178,10 @@ TEST_F(UserListReloadTest, ListCountsAreReadWithinWhatAPackageLists) {
   }
 }
 
-// ... and the refresh walks the lists only as far as they were written: it ends at the
-// first quality entry without keys and the first stamp without a section, so an entry far
-// behind a hole is left alone.
-TEST_F(UserListReloadTest, TheRefreshEndsAtTheFirstEntryNeverWritten) {
+// ... and the refresh walks only the entries stored, found from the file's names: a count
+// of two thousand million with four stamps and two quality entries, one far behind the
+// others, ends at once with each of them written again.
+TEST_F(UserListReloadTest, TheRefreshWalksOnlyTheEntriesStored) {
   MakeLists();
   const std::u16string far = folder_ + u"\\far.zsq";
   Set(printer_, u"QualityList4000", far);
@@ -190,15 +190,21 @@ TEST_F(UserListReloadTest, TheRefreshEndsAtTheFirstEntryNeverWritten) {
   MarkStale(FirstSection(far), far);
   UlistSaveStamp(ctx(), 4000);
   MarkStale(u"Stamp4000us", ini_);
-  Set(printer_, u"QualityCount", u"5000");
-  Set(u"us", u"StampCount", u"5000");
+  // Names that only look like entries.
+  Set(printer_, u"QualityList07Name", u"leading zero");
+  Set(printer_, u"QualityList5Comment", u"another key");
+  Set(u"Stamp05us", u"zdmWmKind", u"1");
+  Set(u"Stamp6de", u"zdmWmKind", u"1");
+  Set(printer_, u"QualityCount", u"2147483647");
+  Set(u"us", u"StampCount", u"2147483647");
 
+  EXPECT_EQ(UlistStoredQualityEntries(ctx()), (std::vector<std::int32_t>{0, 4000}));
+  EXPECT_EQ(UlistStoredStampNumbers(ctx()), (std::vector<std::int32_t>{0, 1, 2, 4000}));
   EXPECT_EQ(UlistReloadAll(nullptr, ctx()), 1);
-  EXPECT_FALSE(IsStale(FirstSection(files_[1]), files_[1]));  // entry 0 is written again
+  EXPECT_FALSE(IsStale(FirstSection(files_[1]), files_[1]));
+  EXPECT_FALSE(IsStale(FirstSection(far), far));
   for (std::int32_t n = 0; n < 3; ++n) EXPECT_FALSE(IsStale(u"Stamp" + Digit(n) + u"us", ini_)) << n;
-  EXPECT_TRUE(IsStale(FirstSection(far), far));
-  EXPECT_TRUE(IsStale(u"Stamp4000us", ini_));
+  EXPECT_FALSE(IsStale(u"Stamp4000us", ini_));
 }
-
 }  // namespace
 }  // namespace zunt::test
