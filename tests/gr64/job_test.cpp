@@ -312,6 +312,21 @@ TEST_F(JobTest, APageThatFindsNoMemoryLeavesAWholeJobOrAFailedOne) {
   EXPECT_TRUE(reachedEveryAllocation);
 }
 
+// The printer deleted between two pages takes the job with it: the next page fails with
+// the spooler's reason, and the spooler's end of the document says the printer is gone.
+TEST_F(JobTest, APrinterDeletedMidJobFailsTheNextPageAndTheDocumentsEnd) {
+  ASSERT_TRUE(StartJob());
+  ASSERT_TRUE(Page());
+  ASSERT_TRUE(DeletePrinter(printer_));
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(Page());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DELETED));
+  EXPECT_TRUE(dc_->EndDoc(false));
+  EXPECT_FALSE(EndDocPrinter(printer_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DELETED));
+  EXPECT_TRUE(ReadMachineFile(kJobFile).empty());
+}
+
 TEST_F(JobTest, AFilterPlugInTakesTheStream) {
   InstallFilter();
   ZuntFilterState* filter = Filter();

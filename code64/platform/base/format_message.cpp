@@ -51,6 +51,8 @@ constexpr SystemText kSystemTexts[] = {
     {ERROR_DIRECTORY, u"The directory name is invalid."},
     {ERROR_INVALID_PRINTER_NAME, u"The printer name is invalid."},
     {ERROR_UNKNOWN_PRINTER_DRIVER, u"The printer driver is unknown."},
+    {ERROR_PRINTER_DELETED, u"The printer has been deleted."},
+    {ERROR_PRINT_CANCELLED, u"Your file waiting to be printed was deleted."},
     {ERROR_TIMEOUT, u"This operation returned because the timeout period expired."},
     {ERROR_NOT_FOUND, u"Element not found."},
 };

@@ -26,12 +26,16 @@ bool IsFilePath(std::u16string_view s) { return s.size() >= 3 && s[1] == u':' &&
 
 }  // namespace
 
+DWORD GoneJobError(const PrinterHandle& handle) {
+  return Store::PrinterById(handle.printerId) ? ERROR_PRINT_CANCELLED : ERROR_PRINTER_DELETED;
+}
+
 DWORD FinishDocument(PrinterHandle& handle) {
   uint64_t jobId = handle.jobId;
   handle.jobId = 0;
   handle.pageOpen = false;
   auto job = Store::JobById(jobId);
-  if (!job) return ERROR_SUCCESS;  // purged or deleted meanwhile
+  if (!job) return GoneJobError(handle);  // deleted meanwhile: nothing was printed
   std::u16string destination = job->outputFile;
   if (destination.empty()) {
     if (auto printer = Store::PrinterById(job->printerId); printer && IsFilePath(printer->portName))
@@ -144,10 +148,10 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
   auto handle = DocumentOf(hPrinter);
   if (!handle) return FALSE;
   if (cbBuf && !pBuf) return Fail(ERROR_INVALID_PARAMETER);
-  if (!Store::JobById(handle->jobId)) return Fail(ERROR_INVALID_PARAMETER);
+  if (!Store::JobById(handle->jobId)) return Fail(GoneJobError(*handle));
   DWORD err = AppendToHostFile(JobSpoolPath(handle->jobId), pBuf, cbBuf, *pcWritten);
   // A spool file that cannot be opened is a job that is gone; a write that fails says why.
-  if (err != ERROR_SUCCESS && err != ERROR_DISK_FULL && err != ERROR_WRITE_FAULT) err = ERROR_INVALID_PARAMETER;
+  if (err != ERROR_SUCCESS && err != ERROR_DISK_FULL && err != ERROR_WRITE_FAULT) err = GoneJobError(*handle);
   return err == ERROR_SUCCESS ? TRUE : Fail(err);
 }
 
@@ -157,6 +161,18 @@ BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   if (handle->pageOpen) EndPagePrinter(hPrinter);
   DWORD err = FinishDocument(*handle);
   return err == ERROR_SUCCESS ? TRUE : Fail(err);
+}
+
+// The document ends without printing: the job and its spooled bytes are deleted.
+BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
+  auto handle = DocumentOf(hPrinter);
+  if (!handle) return FALSE;
+  const uint64_t jobId = handle->jobId;
+  handle->jobId = 0;
+  handle->pageOpen = false;
+  const DWORD err = Store::DeleteJob(jobId);
+  // A job already gone (deleted with its printer, or on its own) is aborted already.
+  return err == ERROR_SUCCESS || err == ERROR_INVALID_PARAMETER ? TRUE : Fail(err);
 }
 
 BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {

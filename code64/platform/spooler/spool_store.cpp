@@ -642,6 +642,8 @@ DWORD Store::DeletePrinter(uint64_t id) {
   SpoolerLock lock;
   if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
   if (!RemoveHostFile(PrinterPath(id))) return ERROR_PRINTER_DELETED;
+  // ZUNT-DEPARTURE: the printer's jobs go with it at once, spooling ones too (Windows
+  // lets them finish); their documents' later calls fail with ERROR_PRINTER_DELETED.
   std::string jobs = Folder("jobs");
   for (uint64_t jobId : IdsIn(jobs, ".job")) {
     auto text = ReadFile(JobPath(jobId));

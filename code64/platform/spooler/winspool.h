@@ -789,6 +789,7 @@ WINAPI_EXPORT BOOL WINAPI StartPagePrinter(HANDLE hPrinter);
 WINAPI_EXPORT BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 WINAPI_EXPORT BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
 WINAPI_EXPORT BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
+WINAPI_EXPORT BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 WINAPI_EXPORT BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                                   LPDWORD pcbNeeded);
 

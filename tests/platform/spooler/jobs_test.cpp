@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "base/machine.h"
 #include "spooler_fixture.h"
@@ -58,6 +60,65 @@ TEST_F(JobsTest, SpooledDocumentIsDescribedByGetJobAndLandsInItsOutputFile) {
   DWORD needed = 0;
   EXPECT_FALSE(GetJobW(printer.get(), jobId, 1, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// A document aborted: the job and its spooled bytes are gone, nothing reaches its output
+// file, and the handle takes a new document.
+TEST_F(JobsTest, AbortPrinterDeletesTheJobAndItsSpooledBytes) {
+  auto printer = Open(u"Plotter");
+  EXPECT_FALSE(AbortPrinter(printer.get()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+  EXPECT_FALSE(AbortPrinter(nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+  std::u16string output = win::ProfileDirectory(u"User") + u"\\Documents\\aborted.prn";
+  DOC_INFO_1W doc{W(u"Cut short"), output.data(), nullptr};
+  const DWORD jobId = StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(jobId, 0u);
+  DWORD written = 0;
+  ASSERT_TRUE(StartPagePrinter(printer.get()));
+  ASSERT_TRUE(WritePrinter(printer.get(), const_cast<char*>("@PJL JOB\r\n"), 10, &written));
+  const std::filesystem::path spooled = MachineRoot() + "/spooler/jobs/" + std::to_string(jobId) + ".spl";
+  ASSERT_TRUE(std::filesystem::exists(spooled));
+
+  ASSERT_TRUE(AbortPrinter(printer.get()));
+  EXPECT_FALSE(std::filesystem::exists(spooled));
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(printer.get(), jobId, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(EndDocPrinter(printer.get()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+  EXPECT_FALSE(WritePrinter(printer.get(), const_cast<char*>("x"), 1, &written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+  EXPECT_EQ(ReadMachineFile(output), "");
+
+  const DWORD next = StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(next, 0u);
+  ASSERT_TRUE(WritePrinter(printer.get(), const_cast<char*>("@PJL EOJ\r\n"), 10, &written));
+  ASSERT_TRUE(EndDocPrinter(printer.get()));
+  EXPECT_EQ(ReadMachineFile(output), "@PJL EOJ\r\n");
+}
+
+// A printer deleted while a document is spooled to it takes the job with it: later
+// writes and the document's end fail and say why, and nothing is printed.
+TEST_F(JobsTest, APrinterDeletedMidJobFailsTheRestOfTheDocument) {
+  auto printer = Open(u"Plotter");
+  std::u16string output = win::ProfileDirectory(u"User") + u"\\Documents\\gone.prn";
+  DOC_INFO_1W doc{W(u"Orphan"), output.data(), nullptr};
+  ASSERT_NE(StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(printer.get(), const_cast<char*>("@PJL JOB\r\n"), 10, &written));
+  ASSERT_TRUE(DeletePrinter(Open(u"Plotter", PRINTER_ALL_ACCESS).get()));
+
+  EXPECT_FALSE(WritePrinter(printer.get(), const_cast<char*>("@PJL EOJ\r\n"), 10, &written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DELETED));
+  EXPECT_EQ(written, 0u);
+  EXPECT_FALSE(EndDocPrinter(printer.get()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DELETED));
+  EXPECT_EQ(ReadMachineFile(output), "");
+  // The document has ended all the same.
+  EXPECT_FALSE(EndDocPrinter(printer.get()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
 }
 
 // The spooler's job records are kept by each process like its printers: a job started
