@@ -1,5 +1,6 @@
 // `zunthost print`, the README's main command's last step: a test page of the sample
 // printer through the graphics library into a job file that the decoder reads back.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -51,6 +52,35 @@ TEST_F(PrintCommandTest, PrintsATestPageThatDecodes) {
   HostResult missing = RunHost("print 'No Such Printer'");
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.out.find("cannot open printer \"No Such Printer\""), std::string::npos) << missing.out;
+}
+
+// Files under a host folder (none when it is missing).
+std::vector<std::string> FilesUnder(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file()) files.push_back(it->path().string());
+  return files;
+}
+
+// A job that fails half-way never reaches the printer cut short: the spooler's job is
+// deleted with its spooled bytes, and the message names the failing write's own error.
+TEST_F(PrintCommandTest, AJobWhoseWritesFailIsDeletedAndSaysWhy) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  // The driver's spool library swapped for one whose writes come up short.
+  std::filesystem::path library;
+  for (const std::string& file : FilesUnder(MachineRoot() + "/drives"))
+    if (std::filesystem::path(file).filename() == "zuntspl.dll") library = file;
+  ASSERT_FALSE(library.empty());
+  std::filesystem::remove(library);
+  std::filesystem::copy_file(ModuleDir() + "/zuntsplshort.so", library);
+
+  HostResult r = RunHost("print --pages 3");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("page 1 failed: write fault; the job was deleted"), std::string::npos) << r.out;
+  EXPECT_EQ(FilesUnder(MachineRoot() + "/spooler/jobs"), std::vector<std::string>{});
+  EXPECT_EQ(FilesUnder(MachineRoot() + "/drives/c/Jobs"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -99,13 +99,18 @@ std::string Narrow(const WCHAR* text) { return text ? zunt::win::ToUtf8(zunt::wi
 
 std::string ErrorText(DWORD code) {
   switch (code) {
+    case 0: return "no reason given";
     case 2: return "file not found";
     case 5: return "access denied";
+    case 8: return "not enough memory";
+    case 29: return "write fault";
+    case 63: return "the job was deleted";
     case 87: return "invalid parameter";
     case 1797: return "unknown printer driver";
     case 1801: return "invalid printer name";
     case 1802: return "printer already exists";
     case 1805: return "invalid environment";
+    case 1905: return "printer deleted";
     case 3001: return "printer driver in use";
     default: return "error " + std::to_string(code);
   }

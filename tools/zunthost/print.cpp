@@ -2,8 +2,8 @@
 // document is opened with a job file on the machine as its output, the printer's graphics
 // library is loaded from its driver path and a DC made with the printer's device mode,
 // DrvStartDoc, the pages through the print-job harness, DrvEndDoc, and the spooler's
-// document ended, which writes the job file. The file is then named and read back with
-// the stream decoder.
+// document ended, which writes the job file (or aborted when the job fails). The file is
+// then named and read back with the stream decoder.
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,19 +50,28 @@ DWORD SpooledBytes(HANDLE printer, DWORD jobId) {
   }
 }
 
-// Ends the spooler's document when the job stops half-way.
+// The spooler's document: ended when the job is whole, aborted (the job and its spooled
+// bytes deleted, nothing printed) when it stops half-way.
 struct SpoolerDocument {
   HANDLE printer = nullptr;
   DWORD id = 0;
   ~SpoolerDocument() {
-    if (id) EndDocPrinter(printer);
+    if (id) AbortPrinter(printer);
   }
   BOOL End() {
     const DWORD open = id;
     id = 0;
     return open ? EndDocPrinter(printer) : FALSE;
   }
+  BOOL Abort() {
+    const DWORD open = id;
+    id = 0;
+    return open ? AbortPrinter(printer) : FALSE;
+  }
 };
+
+// The error a failed call left, read before anything else can replace it.
+std::string FailureOf(const std::string& what) { return what + ": " + ErrorText(GetLastError()); }
 
 }  // namespace
 
@@ -88,12 +97,16 @@ void PrintTestPage(const std::string& name, int pages) {
     throw HostError("cannot load and enable " + Narrow(driverRecord->pDriverPath) + ": " + ErrorText(GetLastError()));
   auto dc = zunt::harness::Dc::Create(*driver, printer.get(), devmode);
   if (!dc) throw HostError("DrvEnablePDEV or DrvEnableSurface failed: " + ErrorText(GetLastError()));
-  if (!dc->StartDoc(title, document.id)) throw HostError("DrvStartDoc failed: " + ErrorText(GetLastError()));
+  SetLastError(ERROR_SUCCESS);
+  if (!dc->StartDoc(title, document.id)) throw HostError(FailureOf("DrvStartDoc failed"));
   const bool terminal = isatty(STDERR_FILENO);
   for (int page = 1; page <= pages; ++page) {
+    // Only what the page's own calls set tells why it failed.
+    SetLastError(ERROR_SUCCESS);
     if (!dc->PlayPage(TestPage())) {
+      const std::string failure = FailureOf("page " + std::to_string(page) + " failed");
       dc->EndDoc(true);
-      throw HostError("page " + std::to_string(page) + " failed: " + ErrorText(GetLastError()));
+      throw HostError(failure + (document.Abort() ? "; the job was deleted" : "; the job could not be deleted"));
     }
     if (terminal)
       std::fprintf(stderr, "\rprinting: page %d of %d, %lu bytes", page, pages,
@@ -105,7 +118,7 @@ void PrintTestPage(const std::string& name, int pages) {
   driver.reset();
 
   const DWORD jobId = document.id;
-  if (!document.End()) throw HostError("the spooler could not write the job file: " + ErrorText(GetLastError()));
+  if (!document.End()) throw HostError(FailureOf("the spooler could not end the job"));
   const std::u16string named = std::u16string(kJobFolder) + u"\\test-page-" + Wide(std::to_string(jobId)) + u".zunt";
   DeleteFileW(named.c_str());
   if (!MoveFileW(jobFile.c_str(), named.c_str()))

@@ -113,7 +113,10 @@ BOOL OutWrite(OutputStream* stream, const void* bytes, std::size_t n) {
     stream->sent += piece;
     if (stream->library && stream->write) {
       DWORD written = 0;
-      if (!stream->write(stream->job, at, piece, &written) || written != piece) {
+      const BOOL accepted = stream->write(stream->job, at, piece, &written);
+      if (!accepted || written != piece) {
+        // A channel that took less than it was given says nothing of why: the write failed.
+        if (accepted) SetLastError(ERROR_WRITE_FAULT);
         if (stream->pdev) stream->pdev->flags |= PDEV_OUTPUT_FAILED;
         return FALSE;
       }
