@@ -107,7 +107,7 @@ TEST_F(GraphicsLibraryTest, PdevTakesTheDcsDeviceMode) {
     ULONG dpi;
     bool wider;  // the page is wider than it is long
   };
-  for (const Case c : {Case{1200, DMORIENT_PORTRAIT, 1200, false}, Case{600, DMORIENT_LANDSCAPE, 600, true}}) {
+  for (const Case c : {Case{300, DMORIENT_PORTRAIT, 300, false}, Case{600, DMORIENT_LANDSCAPE, 600, true}}) {
     SCOPED_TRACE(c.quality);
     DEVMODEW devmode{};
     std::memcpy(devmode.dmDeviceName, u"ZUNT Sample", sizeof(u"ZUNT Sample"));

@@ -7,6 +7,7 @@
 // names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -45,21 +46,11 @@ std::vector<std::uint8_t> ReadMachineFile(const std::u16string& path) {
   return bytes;
 }
 
-std::int32_t I32(const std::uint8_t* p) {
-  std::int32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-std::int16_t I16(const std::uint8_t* p) {
-  std::int16_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 // What one printed job says about its page.
 struct PrintedPage {
   bool printed = false;
   std::string header;  // the job header's text
+  std::uint32_t headerResolution = 0;  // as it states it
   std::int32_t width = 0, length = 0;  // begin-page: printable dots
   std::int32_t dpiX = 0, dpiY = 0;
   GDIINFO gdi{};
@@ -127,22 +118,19 @@ class PdevDevmodeTest : public MachineTest {
     EndDocPrinter(printer_);
     const std::vector<std::uint8_t> bytes = ReadMachineFile(kJobFile);
     DeleteFileW(kJobFile.c_str());
-    zuntdecode::Options options;
-    options.keepRecordBytes = true;
-    const zuntdecode::Decoded decoded = zuntdecode::Decode(bytes, options);
+    const zuntdecode::Decoded decoded = zuntdecode::Decode(bytes);
     out.dump = decoded.dump;
     for (const std::string& e : decoded.errors) ADD_FAILURE() << e;
     for (const zuntdecode::Block& b : decoded.blocks) {
       if (b.opcode != 0xF3 || !out.header.empty()) continue;
       out.header.assign(reinterpret_cast<const char*>(bytes.data() + b.offset + 8), b.length);
     }
-    if (decoded.pages.empty() || decoded.pages[0].records.empty()) return out;
-    const zuntdecode::Record& begin = decoded.pages[0].records[0];
-    if (begin.opcode != 0x60 || begin.bytes.size() < 16) return out;
-    out.width = I32(&begin.bytes[4]);
-    out.length = I32(&begin.bytes[8]);
-    out.dpiX = I16(&begin.bytes[12]);
-    out.dpiY = I16(&begin.bytes[14]);
+    out.headerResolution = decoded.headerResolution;
+    if (decoded.pages.empty()) return out;
+    out.width = decoded.pages[0].width;
+    out.length = decoded.pages[0].length;
+    out.dpiX = decoded.pages[0].dpiX;
+    out.dpiY = decoded.pages[0].dpiY;
     out.printed = true;
     return out;
   }
@@ -207,6 +195,35 @@ TEST_F(PdevDevmodeTest, ADeviceModeOfUnreadableSizeIsRefused) {
   AsDevmode(header)->dmSpecVersion = 0x401;
   AsDevmode(header)->dmSize = 72;
   EXPECT_TRUE(Print(AsDevmode(header)).printed);
+}
+
+// A print quality the description does not offer is no resolution to lay a page out in:
+// the PDEV, the begin-page record and the job header all take the offered default.
+TEST_F(PdevDevmodeTest, APrintQualityNotOfferedGivesTheDefaultResolution) {
+  std::vector<std::int32_t> offered;
+  {
+    ContextPtr ctx(CtxOpen(printer_, printer_, nullptr, CTX_KIND_GENERAL));
+    ASSERT_TRUE(ctx);
+    std::vector<std::int32_t> pairs(2 * std::max(CapGetResolutions(ctx.get(), nullptr), 0));
+    CapGetResolutions(ctx.get(), pairs.data());
+    for (std::size_t i = 0; i < pairs.size(); i += 2) offered.push_back(pairs[i]);
+  }
+  ASSERT_FALSE(offered.empty());
+  for (const short quality : {1, 7, 150, 599, 601, 4000, 32767, -5, -100, 0}) {
+    if (std::find(offered.begin(), offered.end(), quality) != offered.end()) continue;
+    SCOPED_TRACE(quality);
+    std::vector<BYTE> bytes = DefaultDevmode();
+    DEVMODEW* dm = AsDevmode(bytes);
+    dm->dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+    dm->dmPrintQuality = quality;
+    dm->dmYResolution = quality;
+    const PrintedPage page = Print(dm);
+    ASSERT_TRUE(page.printed) << page.dump;
+    EXPECT_NE(std::find(offered.begin(), offered.end(), page.dpiX), offered.end()) << page.dpiX;
+    EXPECT_EQ(page.dpiY, page.dpiX);
+    EXPECT_EQ(static_cast<std::int32_t>(page.gdi.ulLogPixelsX), page.dpiX);
+    EXPECT_EQ(static_cast<std::int32_t>(page.headerResolution), page.dpiX) << page.header;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // then one fault put into it at a time.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -58,6 +59,9 @@ TEST_F(StreamDecoderTest, EachKindOfFaultIsFound) {
       {"a double quote inside the job name", [](auto& b) { b[27 + 8 + 21] = '"'; }},
       {"a control byte inside the job name", [](auto& b) { b[27 + 8 + 21] = 0x1B; }},
       {"has no trailer", [](auto& b) { b[124] = 0xF4; }},
+      {"a page of 0x9921 dots", [](auto& b) { b[92] = b[93] = 0; }},
+      {"a resolution of 0x600 dpi", [](auto& b) { b[100] = b[101] = 0; }},
+      {"a resolution of 600x-100 dpi", [](auto& b) { b[102] = 0x9C; b[103] = 0xFF; }},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bad = good;
@@ -84,6 +88,38 @@ TEST_F(StreamDecoderTest, ARecordOtherThanAnImageMustNotCrossABlock) {
   EXPECT_NE(d.errors[0].find("split across two 0xF5 blocks"), std::string::npos);
   ASSERT_EQ(d.pages.size(), 1u);
   EXPECT_EQ(d.pages[0].records.size(), 3u);
+}
+
+// The printer takes a page at the resolution the job header told it: a page laid out at
+// another one is a fault, as are two resolutions in one header.
+TEST_F(StreamDecoderTest, APageAtAnotherResolutionThanTheHeadersIsAFault) {
+  struct Case {
+    const char* header;
+    std::uint32_t stated;
+    const char* fault;  // null: none
+  } cases[] = {
+      {"@PJL SET RESOLUTION=600\r\n", 600, nullptr},
+      {"@PJL SET RESOLUTION = 600\r\n@PJL SET RESOLUTIONW=1\r\n", 600, nullptr},
+      {"@PJL JOB\r\n", 0, nullptr},
+      {"@PJL SET RESOLUTION=300\r\n", 300, "page 1: laid out at 600x600 dpi, the job header states 300 dpi"},
+      {"@PJL SET RESOLUTION=600\r\n@PJL SET RESOLUTION=300\r\n", 300, "states 600 dpi and 300 dpi"},
+      {"@PJL SET RESOLUTION=\r\n", 0, "a RESOLUTION line without a positive number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    Fresh();
+    ASSERT_TRUE(OutWriteBlock(stream(), OUT_BLOCK_JOB_HEADER, c.header, std::strlen(c.header)));
+    Page([] {});
+    const zuntdecode::Decoded d = Decode();
+    EXPECT_EQ(d.headerResolution, c.stated);
+    if (!c.fault) {
+      EXPECT_TRUE(d.ok()) << d.dump;
+    } else {
+      bool found = false;
+      for (const std::string& e : d.errors) found = found || e.find(c.fault) != std::string::npos;
+      EXPECT_TRUE(found) << d.dump;
+    }
+  }
 }
 
 TEST_F(StreamDecoderTest, AnEmptyStreamIsAJobWithoutPagesAndAStrayBlockIsAFault) {

@@ -343,6 +343,9 @@ std::string Describe(const View& v, Checker& c) {
     }
     case 0x60:
       c.zero(1, 4, "spare bytes");
+      // A page is laid out on some dots at some resolution.
+      if (v.i32(4) <= 0 || v.i32(8) <= 0) c.fault(Format("a page of %dx%d dots", v.i32(4), v.i32(8)));
+      if (v.i16(12) <= 0 || v.i16(14) <= 0) c.fault(Format("a resolution of %dx%d dpi", v.i16(12), v.i16(14)));
       return Format("begin-page %dx%d dots %dx%d dpi", v.i32(4), v.i32(8), v.i16(12), v.i16(14));
     case 0x61:
       c.zero(1, 4, "spare bytes");
@@ -454,6 +457,13 @@ Page DecodeRecords(const std::uint8_t* data, std::size_t size, const std::vector
     if (pos != 0 && opcode == 0x60) errors.push_back(at + ": begin-page inside the page");
     if (ended) errors.push_back(at + ": a record after end-page");
     if (opcode == 0x61) ended = true;
+    if (opcode == 0x60 && pos == 0) {
+      const View b{data, static_cast<std::uint32_t>(recordSize)};
+      page.width = b.i32(4);
+      page.length = b.i32(8);
+      page.dpiX = b.i16(12);
+      page.dpiY = b.i16(14);
+    }
 
     View v{data + pos, static_cast<std::uint32_t>(recordSize)};
     Checker c{v, {}};

@@ -128,6 +128,7 @@ class StreamReader {
         }
         ++result_.jobHeaders;
         inPageDump_ = false;
+        result_.headerResolution = StatedResolution(body, length, where);
         BlockLine(opcode, pos, length);
         AppendText(result_.dump, body, length, "    | ");
         state_ = State::AfterJobHeader;
@@ -240,9 +241,40 @@ class StreamReader {
     if (state_ == State::AfterJobHeader || state_ == State::AfterJobName) state_ = State::AfterSettings;
   }
 
+  // The resolution a job header tells the printer ("@PJL SET RESOLUTION=N", blanks
+  // allowed around '='); 0 when it names none. Lines that disagree are a fault.
+  std::uint32_t StatedResolution(const std::uint8_t* body, std::uint32_t length, const std::string& where) {
+    static constexpr char kKey[] = "@PJL SET RESOLUTION";
+    const std::string text(reinterpret_cast<const char*>(body), length);
+    std::uint32_t stated = 0;
+    for (std::size_t at = text.find(kKey); at != std::string::npos; at = text.find(kKey, at + 1)) {
+      std::size_t p = at + sizeof kKey - 1;
+      while (p < text.size() && text[p] == ' ') ++p;
+      if (p >= text.size() || text[p] != '=') continue;
+      for (++p; p < text.size() && text[p] == ' ';) ++p;
+      std::uint32_t value = 0;
+      bool digits = false;
+      for (; p < text.size() && text[p] >= '0' && text[p] <= '9' && value < 100000; ++p, digits = true)
+        value = value * 10 + static_cast<std::uint32_t>(text[p] - '0');
+      if (!digits || value == 0) {
+        Fault(where + ": a RESOLUTION line without a positive number");
+        continue;
+      }
+      if (stated && value != stated)
+        Fault(where + ": the job header states " + Number(stated) + " dpi and " + Number(value) + " dpi");
+      stated = value;
+    }
+    return stated;
+  }
+
   void FinishPage() {
     const std::string where = "page " + Number(result_.pages.size() + 1);
     Page page = DecodeRecords(pageBytes_.data(), pageBytes_.size(), blockEnds_, options_, where, result_.errors);
+    // The printer takes the page at the resolution the job header told it.
+    const auto stated = static_cast<std::int32_t>(result_.headerResolution);
+    if (stated && page.dpiX > 0 && (page.dpiX != stated || page.dpiY != stated))
+      Fault(where + ": laid out at " + Number(static_cast<std::uint64_t>(page.dpiX)) + "x" +
+            Number(static_cast<std::uint64_t>(page.dpiY)) + " dpi, the job header states " + Number(stated) + " dpi");
     page.recordBlocks = recordBlocks_;
     page.recordBlockLengths = recordBlockLengths_;
     result_.dump += "  records of " + where + ", " + Number(page.recordBytes) + " bytes in " +

@@ -28,6 +28,8 @@ struct Record {
 
 struct Page {
   std::vector<Record> records;
+  std::int32_t width = 0, length = 0;  // begin-page: the printable dots
+  std::int32_t dpiX = 0, dpiY = 0;     // and the resolution (0: no begin-page)
   std::uint32_t recordBlocks = 0;  // 0xF5 blocks
   std::vector<std::uint32_t> recordBlockLengths;
   std::uint64_t recordBytes = 0;
@@ -44,6 +46,7 @@ struct Decoded {
   bool hasJobName = false;
   std::string jobName;           // as the job-name line carries it
   std::uint32_t settingsBlocks = 0;
+  std::uint32_t headerResolution = 0;  // "@PJL SET RESOLUTION" of the last job header (0: none)
   std::vector<std::string> errors;
   std::string dump;     // every block and record, then the summary
   std::string summary;  // one line

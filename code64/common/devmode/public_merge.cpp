@@ -353,6 +353,14 @@ bool Accepts(DriverContext* ctx, std::uint16_t item, std::uint64_t value) {
     return judged == kJudgeAcceptable || judged == kJudgeDisabled;
 }
 
+// The stored form of the default of the item's option; `otherwise` without an option.
+std::uint64_t OptionDefaultStored(DriverContext* ctx, std::uint16_t item, std::uint64_t otherwise) {
+    const ItemDescriptor* descriptor = ItmFindDescriptor(ctx, item);
+    const std::uint32_t option = DescGetOptionDefault(item, ctx);
+    if (!descriptor || option == 0 || !DescFindOptionNode(item, ctx)) return otherwise;
+    return ItmToStoredValue(ctx, descriptor, option);
+}
+
 // dmDuplex 2 or 3 against the orientation: the duplex type must be one of the list that
 // binds on the edge the two together name; a type of the other list moves to its
 // counterpart.
@@ -401,8 +409,12 @@ void DmMergePrintQuality(DevmodeRecord* merged, const DevmodeRecord* incoming, D
     } else if (DmIsValidPrintQuality(ctx, q)) {
         m.Put(ITM_dmPrintQuality, Stored(q));
     } else if (DescFindOptionNode(ITM_zdmDstResolutionW, ctx)) {
-        m.Put(ITM_dmPrintQuality,
-              static_cast<std::uint16_t>(RaiseResolutionRejected(ctx, merged, ITM_zdmDstResolutionW, Stored(q))));
+        const auto found =
+            static_cast<std::int16_t>(RaiseResolutionRejected(ctx, merged, ITM_zdmDstResolutionW, Stored(q)));
+        // A value no module replaced with one the options take is no resolution to lay
+        // pages out in: the option's default stands for it.
+        if (DmIsValidPrintQuality(ctx, found)) m.Put(ITM_dmPrintQuality, Stored(found));
+        else m.ResetOrDefault(ITM_dmPrintQuality, kPrintQualitySlot);
     } else {
         m.Put(ITM_dmPrintQuality, m.Slot(kPrintQualitySlot));
     }
@@ -428,7 +440,9 @@ void DmMergePrintQuality(DevmodeRecord* merged, const DevmodeRecord* incoming, D
         }
     }
     if (!Accepts(ctx, item, value)) {
-        const std::uint64_t found = RaiseResolutionRejected(ctx, merged, item, value);
+        std::uint64_t found = RaiseResolutionRejected(ctx, merged, item, value);
+        // Still refused after the modules: the resolution option's default.
+        if (!Accepts(ctx, item, found)) found = OptionDefaultStored(ctx, item, found);
         if (item == ITM_zdmDstResolutionBoth) {
             if (const ResolutionRow* row = ItmFindResolution(static_cast<std::uint16_t>(found)))
                 m.Put(ITM_dmPrintQuality, row->x);

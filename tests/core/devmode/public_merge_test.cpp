@@ -102,6 +102,20 @@ TEST_F(PublicMergeTest, EdgeCasesOfThePublicFields) {
              EXPECT_GT(Public(ctx).dmPrintQuality, 0);
              EXPECT_TRUE(Public(ctx).dmFields & DM_PRINTQUALITY);
          }},
+        {"a print quality no option offers takes the option's default", [](DriverContext*, Incoming& in) {
+             in.dm()->dmFields = DM_PRINTQUALITY;
+             in.dm()->dmPrintQuality = 601;
+         },
+         [](DriverContext* ctx) {
+             EXPECT_EQ(Public(ctx).dmPrintQuality, 600);
+             EXPECT_EQ(Public(ctx).dmYResolution, 600);
+         }},
+        {"and so does a negative one that is no quality code", [](DriverContext* ctx, Incoming& in) {
+             ItmSetRawValue(ctx, ITM_dmPrintQuality, 300);
+             in.dm()->dmFields = DM_PRINTQUALITY;
+             in.dm()->dmPrintQuality = -100;
+         },
+         [](DriverContext* ctx) { EXPECT_EQ(Public(ctx).dmPrintQuality, 600); }},
         {"the y resolution always follows the print quality", [](DriverContext* ctx, Incoming& in) {
              ItmSetRawValue(ctx, ITM_dmYResolution, 300);
              in.dm()->dmFields = DM_YRESOLUTION;
