@@ -11,6 +11,7 @@
 #include "description/image.h"
 #include "description/option_nodes.h"
 #include "items/held_value.h"
+#include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
 #include "userlists/free_sizes.h"
@@ -116,6 +117,57 @@ int DescGetPaperGeometry(DriverContext* ctx, DescPaperArea* area, DescPaperExten
         return 1;
     }
     return 0;
+}
+
+int DescGetScaledPaperGeometry(DriverContext* ctx, DescPaperArea* area, DescPaperExtent* extent, std::uint16_t paper) {
+    if (DescGetPaperGeometry(ctx, area, extent, paper)) return 1;
+    const OptionNode* node = PaperNode(ctx);
+    const PageEntry* entry = node ? FindPageEntry(node, paper) : nullptr;
+    if (!entry) return 0;
+    // Records name their resolution by the destination resolution's option value.
+    const ItemDescriptor* resolutionItem = ItmFindDescriptor(ctx, ITM_zdmDstResolutionW);
+    const auto dpiOf = [&](std::int16_t value) {
+        return resolutionItem ? ItmToStoredValue(ctx, resolutionItem, static_cast<std::uint16_t>(value))
+                              : static_cast<std::uint16_t>(value);
+    };
+    const std::uint64_t dpi = static_cast<std::uint16_t>(ItmGetRawValue(ctx, ITM_zdmDstResolutionW));
+    if (dpi == 0) return 0;
+    const auto orientation = static_cast<std::uint16_t>(ItmGetValue(ctx, ITM_dmOrientation));
+    const PageGeometry* best = nullptr;
+    std::uint64_t bestDpi = 0;
+    bool bestTurned = false;
+    for (const PageGeometry* g = DescLink<PageGeometry>(entry->geometry); g; g = DescLink<PageGeometry>(g->next)) {
+        const std::uint64_t at = static_cast<std::uint16_t>(dpiOf(g->resolution));
+        const bool turned = static_cast<std::uint16_t>(g->orientation) != orientation;
+        if (at == 0 || !GeometryConditionHolds(ctx, *g)) continue;
+        if (!best || (bestTurned && !turned) || (bestTurned == turned && at > bestDpi)) {
+            best = g;
+            bestDpi = at;
+            bestTurned = turned;
+        }
+    }
+    // Truncated as the description's own records at lower resolutions are.
+    const auto scale = [&](std::int64_t v, std::uint64_t from) {
+        return v * static_cast<std::int64_t>(dpi) / static_cast<std::int64_t>(from);
+    };
+    const auto fit = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    if (best) {
+        const std::int64_t x = scale(best->areaX, bestDpi), y = scale(best->areaY, bestDpi);
+        const std::int64_t w = scale(best->areaW, bestDpi), h = scale(best->areaH, bestDpi);
+        const std::int32_t pw = fit(scale(best->paperW, bestDpi)), pl = fit(scale(best->paperL, bestDpi));
+        if (area)
+            *area = bestTurned ? DescPaperArea{fit(y), fit(x), fit(y + h), fit(x + w)}
+                               : DescPaperArea{fit(x), fit(y), fit(x + w), fit(y + h)};
+        if (extent) *extent = bestTurned ? DescPaperExtent{pl, pw} : DescPaperExtent{pw, pl};
+        return 1;
+    }
+    // Only a size in 0.1 mm: the whole sheet.
+    if (entry->sizeW <= 0 || entry->sizeL <= 0) return 0;
+    const std::int32_t w = fit(scale(entry->sizeW, 254)), l = fit(scale(entry->sizeL, 254));
+    const DescPaperExtent sheet = Landscape(ctx) ? DescPaperExtent{l, w} : DescPaperExtent{w, l};
+    if (area) *area = {0, 0, sheet.width, sheet.length};
+    if (extent) *extent = sheet;
+    return 1;
 }
 
 int DescGetPaperExtent(DriverContext* ctx, DescPaperExtent* extent, std::uint16_t item) {

@@ -20,6 +20,12 @@ struct DescPaperExtent {
 // turned. 1, or 0 when the description has no such paper or no record fits. Either
 // output may be null.
 int DescGetPaperGeometry(DriverContext* ctx, DescPaperArea* area, DescPaperExtent* extent, std::uint16_t paper);
+// The same, and for a paper the description gives no record at the current resolution:
+// its record at another resolution (the highest, in the same orientation before the
+// other), scaled to the current one; without any record, its size at the current
+// resolution with no margin. 1, or 0 when the description has no such paper or knows
+// neither a record nor a size of it.
+int DescGetScaledPaperGeometry(DriverContext* ctx, DescPaperArea* area, DescPaperExtent* extent, std::uint16_t paper);
 // The size of the paper entry of `item`'s option value (item 0: of the paper option's
 // own item), turned for landscape. 1, or 0 without such an entry.
 int DescGetPaperExtent(DriverContext* ctx, DescPaperExtent* extent, std::uint16_t item);

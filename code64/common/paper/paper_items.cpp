@@ -32,9 +32,11 @@ bool IsLandscape(DriverContext* ctx) { return Raw(ctx, ITM_dmOrientation) == DMO
 
 zunt::LibraryKind Kind() { return zunt::CoreLibraryKind(); }
 
-// The geometry of a paper option value; the area and extent stay zero without one.
+// The geometry of a paper option value at the current resolution, scaled from another
+// resolution's record where the description gives none for this one (a page must never
+// keep another paper's numbers); the area and extent stay zero without any.
 bool Geometry(DriverContext* ctx, std::uint16_t option, DescPaperArea* area, DescPaperExtent* extent) {
-    return DescGetPaperGeometry(ctx, area, extent, option) != 0;
+    return DescGetScaledPaperGeometry(ctx, area, extent, option) != 0;
 }
 
 // A free-size dimension held within the model's limits, compared in display units.

@@ -130,8 +130,8 @@ void DmSrcPaperFromExtent(DevmodeRecord* record, DriverContext* ctx) {
     DescPaperArea area{};
     DescPaperExtent extent{};
     if (const ItemDescriptor* paper = ItmFindDescriptor(ctx, ITM_dmPaperSize))
-        DescGetPaperGeometry(ctx, &area, &extent,
-                             static_cast<std::uint16_t>(ItmToOptionValue(ctx, paper, kCustomPaperCode)));
+        DescGetScaledPaperGeometry(ctx, &area, &extent,
+                                   static_cast<std::uint16_t>(ItmToOptionValue(ctx, paper, kCustomPaperCode)));
     // A public extent that is not positive is no size (the field test refuses it).
     const auto units = [&](std::uint16_t item) {
         const auto v = static_cast<std::int16_t>(Raw(ctx, item));

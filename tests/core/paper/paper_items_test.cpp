@@ -60,21 +60,41 @@ TEST_F(PaperItemsTest, BuiltInRefreshSetsThePaperItems) {
     EXPECT_EQ(Raw(ITM_zdmDstPaperLengthDot), 28087u);
 }
 
-TEST_F(PaperItemsTest, NoGeometryOrARejectedPaperChangesNothingButTheOverFlag) {
+TEST_F(PaperItemsTest, ARejectedPaperChangesNothingButTheOverFlag) {
     Set({{ITM_zdmDstResolutionW, 600}, {ITM_dmPaperSize, kA0}});
     DmSetSrcPaperAsGiven(kA0, ITM_dmPaperSize, Ctx(), Ctx()->devmode);
     Set({{ITM_zdmFuncSelectFreeShortOver, 1}, {ITM_dmPaperLength, 1234}, {ITM_dmPaperWidth, 567},
          {ITM_dmFields, kExtentBits}});
     const auto before = Six(ITM_zdmSrcPaperLengthDot);
-    // A paper the option does not offer (A5), and A2 at 1200 dpi (no row).
+    // A paper the option does not offer (A5).
     DmSetSrcPaperAsGiven(11, ITM_dmPaperSize, Ctx(), Ctx()->devmode);
-    Set({{ITM_zdmDstResolutionW, 1200}});
-    DmSetSrcPaperAsGiven(66, ITM_dmPaperSize, Ctx(), Ctx()->devmode);
     EXPECT_EQ(Six(ITM_zdmSrcPaperLengthDot), before);
     EXPECT_EQ(Raw(ITM_zdmFuncSelectFreeShortOver), 0u);
     EXPECT_EQ(Raw(ITM_dmPaperLength), 1234u);
     EXPECT_EQ(Raw(ITM_dmPaperWidth), 567u);
     EXPECT_EQ(Raw(ITM_dmFields), kExtentBits);
+}
+
+// A paper without a record at the resolution is never left with the paper before it:
+// A2 at 720 dpi takes its 600-dpi record scaled (within the dot the truncation of a
+// record at yet another resolution may move), in the orientation asked for.
+TEST_F(PaperItemsTest, APaperWithoutARecordAtTheResolutionTakesAnotherOneScaled) {
+    constexpr std::uint16_t kA2 = 66;
+    // The 600-dpi record: length, width, printable length, printable width, left, top.
+    const std::array<double, 6> at600{14031, 9921, 13795, 9685, 118, 118};
+    for (const std::uint64_t orientation : {1, 2}) {
+        SCOPED_TRACE(orientation);
+        Set({{ITM_zdmDstResolutionW, 600}, {ITM_dmOrientation, 1}});
+        DmSetSrcPaperAsGiven(kA0, ITM_dmPaperSize, Ctx(), Ctx()->devmode);
+        Set({{ITM_zdmDstResolutionW, 720}, {ITM_zdmDstResolutionH, 720}, {ITM_dmPaperSize, kA2},
+             {ITM_dmOrientation, orientation}});
+        DmSetSrcPaperAsGiven(kA2, ITM_dmPaperSize, Ctx(), Ctx()->devmode);
+        const auto six = Six(ITM_zdmSrcPaperLengthDot);
+        const bool turned = orientation == 2;
+        const std::array<double, 6> want{at600[turned ? 1 : 0], at600[turned ? 0 : 1], at600[turned ? 3 : 2],
+                                         at600[turned ? 2 : 3], at600[turned ? 5 : 4], at600[turned ? 4 : 5]};
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(static_cast<double>(six[i]), want[i] * 720 / 600, 1.5) << i;
+    }
 }
 
 TEST_F(PaperItemsTest, FreeSizeInDots) {
