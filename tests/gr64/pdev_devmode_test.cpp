@@ -226,5 +226,101 @@ TEST_F(PdevDevmodeTest, APrintQualityNotOfferedGivesTheDefaultResolution) {
   }
 }
 
+// A paper the description offers: its code, its size in 0.1 mm and its own header line.
+struct OfferedPaper {
+  std::uint16_t code = 0;
+  POINTL size{};
+  std::string command;
+};
+
+TEST_F(PdevDevmodeTest, EveryPaperResolutionAndOrientationIsOnePageInHeaderRecordAndGdiInfo) {
+  std::vector<OfferedPaper> papers;
+  std::vector<std::int32_t> resolutions;
+  {
+    ContextPtr ctx(CtxOpen(printer_, printer_, nullptr, CTX_KIND_GENERAL));
+    ASSERT_TRUE(ctx && ctx->devmode);
+    const std::int32_t count = CapGetPapers(ctx.get(), nullptr, ITM_dmPaperSize);
+    ASSERT_GT(count, 0);
+    std::vector<std::uint16_t> codes(count);
+    std::vector<POINTL> sizes(count);
+    ASSERT_EQ(CapGetPapers(ctx.get(), codes.data(), ITM_dmPaperSize), count);
+    ASSERT_EQ(CapGetPaperSizes(ctx.get(), sizes.data(), ITM_dmPaperSize), count);
+    const OptionNode* node = DescFindOptionNode(ITM_dmPaperSize, ctx.get());
+    ASSERT_TRUE(node);
+    const ItemDescriptor* paperItem = ItmFindDescriptor(ctx.get(), ITM_dmPaperSize);
+    for (std::int32_t i = 0; i < count; ++i) {
+      OfferedPaper paper{codes[i], sizes[i], {}};
+      const auto value = static_cast<std::uint16_t>(ItmToOptionValue(ctx.get(), paperItem, codes[i]));
+      for (const PageEntry* e = DescLink<PageEntry>(node->values); e; e = DescLink<PageEntry>(e->next))
+        if (static_cast<std::uint16_t>(e->valueId) == value && DescText(e->command))
+          paper.command = DescText(e->command);
+      papers.push_back(paper);
+    }
+    const std::int32_t pairs = CapGetResolutions(ctx.get(), nullptr);
+    ASSERT_GT(pairs, 0);
+    std::vector<std::int32_t> dpi(2 * pairs);
+    ASSERT_EQ(CapGetResolutions(ctx.get(), dpi.data()), pairs);
+    for (std::int32_t i = 0; i < pairs; ++i) resolutions.push_back(dpi[2 * i]);
+  }
+  const std::vector<BYTE> base = DefaultDevmode();
+  ASSERT_GE(base.size(), sizeof(DEVMODEW));
+
+  for (const OfferedPaper& paper : papers) {
+    for (const std::int32_t dpi : resolutions) {
+      for (const short orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+        SCOPED_TRACE("paper " + std::to_string(paper.code) + " at " + std::to_string(dpi) + " dpi, " +
+                     (orientation == DMORIENT_PORTRAIT ? "portrait" : "landscape"));
+        std::vector<BYTE> bytes = base;
+        auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+        dm->dmFields |= DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY | DM_YRESOLUTION;
+        dm->dmPaperSize = static_cast<short>(paper.code);
+        dm->dmOrientation = orientation;
+        dm->dmPrintQuality = static_cast<short>(dpi);
+        dm->dmYResolution = static_cast<short>(dpi);
+        POINTL size = paper.size;
+        if (paper.code == DMPAPER_USER) {
+          // The application's own size, 500 x 700 mm.
+          size = {5000, 7000};
+          dm->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+          dm->dmPaperWidth = static_cast<short>(size.x);
+          dm->dmPaperLength = static_cast<short>(size.y);
+        }
+        const PrintedPage page = Print(dm);
+        ASSERT_TRUE(page.printed) << page.dump;
+
+        // One resolution: the header's, the begin-page record's and GDI's.
+        EXPECT_GT(page.dpiX, 0);
+        EXPECT_EQ(static_cast<std::int32_t>(page.headerResolution), page.dpiX) << page.header;
+        EXPECT_EQ(page.dpiY, page.dpiX);
+        EXPECT_EQ(static_cast<std::int32_t>(page.gdi.ulLogPixelsX), page.dpiX);
+        EXPECT_EQ(static_cast<std::int32_t>(page.gdi.ulLogPixelsY), page.dpiY);
+        EXPECT_EQ(static_cast<std::int32_t>(page.gdi.ulHorzRes), page.width);
+        EXPECT_EQ(static_cast<std::int32_t>(page.gdi.ulVertRes), page.length);
+
+        // The page is the named paper's: the header names the paper asked for, the
+        // physical page is that paper at the job's resolution (within rounding: a dot a
+        // side and 0.2 % of the records' millimetres), and the printable page lies inside
+        // it. A free size the user has not defined has no size to hold it to.
+        if (!paper.command.empty()) {
+          EXPECT_NE(page.header.find(paper.command), std::string::npos) << page.header;
+        }
+        if (size.x > 0 && size.y > 0) {
+          const bool landscape = orientation == DMORIENT_LANDSCAPE;
+          const double dotsPerTenthMm = page.dpiX / 254.0;
+          const double paperW = (landscape ? size.y : size.x) * dotsPerTenthMm;
+          const double paperL = (landscape ? size.x : size.y) * dotsPerTenthMm;
+          EXPECT_NEAR(page.gdi.szlPhysSize.cx, paperW, 2.0 + paperW / 500);
+          EXPECT_NEAR(page.gdi.szlPhysSize.cy, paperL, 2.0 + paperL / 500);
+        }
+        EXPECT_GT(page.width, 0);
+        EXPECT_GT(page.length, 0);
+        EXPECT_LE(page.gdi.ptlPhysOffset.x + page.width, page.gdi.szlPhysSize.cx);
+        EXPECT_LE(page.gdi.ptlPhysOffset.y + page.length, page.gdi.szlPhysSize.cy);
+      }
+    }
+  }
+}
+
+
 }  // namespace
 }  // namespace zunt::test

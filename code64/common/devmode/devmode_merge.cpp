@@ -125,6 +125,16 @@ void RefreshFreeSizeAndOutput(DriverContext* ctx) {
                          ctx, ctx->devmode);
 }
 
+// An action that changed the print quality or the destination resolution leaves the
+// other resolution items and the paper items in dots behind: they follow it, so that the
+// record names one resolution and the page in its dots.
+void FollowResolutionChange(DriverContext* ctx, std::uint64_t quality, std::uint64_t dpi) {
+    if (ItmGetRawValue(ctx, ITM_zdmDstResolutionW) != dpi) DmResolutionFromItem(ctx->devmode, ctx);
+    else if (ItmGetRawValue(ctx, ITM_dmPrintQuality) != quality) DmResolutionFromPrintQuality(ctx->devmode, ctx);
+    else return;
+    DmDeriveItems(ctx->devmode, ctx, 2);
+}
+
 }  // namespace
 
 void DmRestoreOwnHeaderWords(DevmodeRecord* record) {
@@ -205,7 +215,16 @@ int DmMergeDevmode(DriverContext* ctx, const DEVMODEW* incoming, std::uint32_t f
     CtxFireModuleEvent(ctx, kEventMergeFinishing, &finishing);
     ItmSetRawValue(ctx, ITM_zdmExtOutputEMFSpool, 1);
     ItmSetRawValue(ctx, ITM_wdmUIStart, 0);
-    if (flags & kMergeItemActionCallers) ItmRunAllItemActions(ctx);
+    // The graphics library lays a PDEV's pages out at enable and writes the job header at
+    // the start of the document: both merges run the items' actions, so that the rules
+    // choose one page for both.
+    const bool pdevCreation = library == LibraryKind::Graphics && (flags & kMergePdevCreation);
+    if ((flags & kMergeItemActionCallers) || pdevCreation) {
+        const std::uint64_t quality = ItmGetRawValue(ctx, ITM_dmPrintQuality);
+        const std::uint64_t dpi = ItmGetRawValue(ctx, ITM_zdmDstResolutionW);
+        ItmRunAllItemActions(ctx);
+        FollowResolutionChange(ctx, quality, dpi);
+    }
     const auto now = static_cast<std::uint32_t>(ctx->work->mergeFlags);
     if (now & (kMergeCommonBlockApplied | kMergeInPrompt)) DmRefreshDerivedItems(ctx->devmode, ctx, 2);
     else RefreshFreeSizeAndOutput(ctx);
