@@ -31,6 +31,24 @@ TEST_F(SettingsCapsTest, FlagsAndListsOfAPrinterWithoutFinisher) {
     api_.Disable(h);
 }
 
+// Whether the printer prints colour is the description's: its machine-type option's
+// default reaches the record, which the machine-type capability reads (as the colour
+// capability and DC_COLORDEVICE do, each behind its own further conditions).
+class MachineTypeTest : public SettingsApiTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MachineTypeTest, TheMachineTypeFollowsTheDescription) {
+    const bool colour = GetParam();
+    UseDescription([&](std::string& text) {
+        text += std::string("\n*OpenUI *ZUD_MachineTypeColor: Boolean\n*DefaultZUD_MachineTypeColor: ") +
+                (colour ? "True" : "False") + "\n*CloseUI\n";
+    });
+    ZuntDrvHandle h = Open();
+    EXPECT_EQ(api_.GetCaps(h, 0x30000, nullptr), colour ? 1 : 0);
+    api_.Disable(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourAndMonochrome, MachineTypeTest, ::testing::Bool());
+
 TEST_F(SettingsCapsTest, ColourRangesWithoutTheirOptions) {
     ZuntDrvHandle h = Open();
     // Brightness and contrast have no option: their ranges answer 65535, not -1.
