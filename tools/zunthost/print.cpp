@@ -73,6 +73,20 @@ struct SpoolerDocument {
 // The error a failed call left, read before anything else can replace it.
 std::string FailureOf(const std::string& what) { return what + ": " + ErrorText(GetLastError()); }
 
+// Which of the two calls failed, and for a surface, the page it was asked to make.
+std::string WhyNoDc(zunt::harness::Driver& driver, HANDLE printer, DEVMODEW* devmode, DWORD error) {
+  auto pdev = zunt::harness::Dc::EnablePdev(driver, printer, devmode);
+  if (!pdev) return "DrvEnablePDEV failed: " + ErrorText(error);
+  const GDIINFO& gdi = pdev->GdiInfo();
+  std::string text = "DrvEnableSurface failed: " + ErrorText(error);
+  if (gdi.ulHorzRes == 0 || gdi.ulVertRes == 0)
+    text += " (the page is " + std::to_string(gdi.ulHorzRes) + " x " + std::to_string(gdi.ulVertRes) + " dots at " +
+            std::to_string(gdi.ulLogPixelsX) +
+            " dpi: the description gives the paper no printable area (PageValue Area) and no size "
+            "(PageMMValue Size); `zunthost description` lists its papers)";
+  return text;
+}
+
 }  // namespace
 
 void PrintTestPage(const std::string& name, int pages) {
@@ -96,7 +110,7 @@ void PrintTestPage(const std::string& name, int pages) {
   if (!driver)
     throw HostError("cannot load and enable " + Narrow(driverRecord->pDriverPath) + ": " + ErrorText(GetLastError()));
   auto dc = zunt::harness::Dc::Create(*driver, printer.get(), devmode);
-  if (!dc) throw HostError("DrvEnablePDEV or DrvEnableSurface failed: " + ErrorText(GetLastError()));
+  if (!dc) throw HostError(WhyNoDc(*driver, printer.get(), devmode, GetLastError()));
   SetLastError(ERROR_SUCCESS);
   if (!dc->StartDoc(title, document.id)) throw HostError(FailureOf("DrvStartDoc failed"));
   const bool terminal = isatty(STDERR_FILENO);

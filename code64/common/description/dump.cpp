@@ -9,6 +9,8 @@
 namespace zunt::desc {
 namespace {
 
+constexpr std::int16_t kPaperSizeItem = 8;  // dmPaperSize, whose values the paper option lists
+
 std::string Quote(std::string_view text) {
     std::string out = "\"";
     for (unsigned char c : text) {
@@ -70,6 +72,15 @@ void DumpEntry(const ValueEntry& entry, std::uint16_t type, std::ostream& out) {
             out << "      geometry res=" << g.resolution << " orient=" << g.orientation << " cond=" << g.condUiNumber
                 << '/' << g.condValue << " area=" << g.areaX << ',' << g.areaY << ',' << g.areaW << ',' << g.areaH
                 << " paper=" << g.paperW << 'x' << g.paperL << '\n';
+        // The graphics library lays a page out from a printable area (at the job's
+        // resolution, or scaled from another) or else from the size; a paper with neither,
+        // other than a free or custom size, gives a page of no dots.
+        const ValueSymbolRow* name = CtxFindValueName(kPaperSizeItem, static_cast<std::int16_t>(entry.valueId));
+        const std::uint64_t code = name ? name->outside : 0;
+        const bool userSize = (code >= 384 && code <= 393) || code == 256 || code == 448;
+        if (!userSize && entry.geometry.empty() && (entry.sizeW <= 0 || entry.sizeL <= 0))
+            out << "      note: no printable area (PageValue Area) and no size (PageMMValue Size): a page of this "
+                   "paper cannot be laid out\n";
     } else if (type == kTypePickSlot) {
         out << "      papers";
         for (std::uint16_t paper : entry.papers) out << ' ' << paper;

@@ -1,0 +1,54 @@
+// `zunthost print` on printers whose descriptions are not the sample's: a large generated
+// description prints, and a paper the description gives neither a printable area nor a
+// size is named, in the description's listing and in the print command's error.
+#include <regex>
+#include <string>
+
+#include "description_generator.h"
+#include "run_host.h"
+#include "support/machine_fixture.h"
+#include "support/sample_printer.h"
+
+namespace zunt::test {
+namespace {
+
+const std::u16string kDescription = std::u16string(kDriverDirectory) + u"zunt510.zpd";
+
+class PrintDescriptionTest : public MachineTest {
+ protected:
+  void Install(const std::string& description) {
+    ASSERT_EQ(RunHost("install").code, 0);
+    ASSERT_TRUE(WriteMachineFile(kDescription, description));
+  }
+};
+
+// The generator's records name their resolution by the print quality's values, which are
+// no destination resolution: the page is laid out from them all the same.
+TEST_F(PrintDescriptionTest, AGeneratedDescriptionPrints) {
+  Install(zunt::bench::GenerateLargeDescription(100, 100));
+  const HostResult r = RunHost("print");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("no faults"), std::string::npos) << r.out;
+}
+
+TEST_F(PrintDescriptionTest, APaperWithoutAreaOrSizeIsNamed) {
+  // The sample with its default paper's size and printable areas taken out.
+  std::string text = SampleDescriptionText();
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(text, found, std::regex(R"(\*DefaultZUD_PaperSize: (\w+))")));
+  const std::string paper = found[1];
+  text = std::regex_replace(text, std::regex(R"(\*Page(MMValue Size|Value Area) )" + paper + R"(:[^\n]*\n)"), "");
+  Install(text);
+
+  const HostResult listing = RunHost("description 'C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd'");
+  EXPECT_NE(listing.out.find("note: no printable area (PageValue Area) and no size (PageMMValue Size)"),
+            std::string::npos)
+      << listing.out;
+  const HostResult r = RunHost("print");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("DrvEnableSurface failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the description gives the paper no printable area"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace zunt::test
