@@ -15,6 +15,7 @@
 #include "files/files.h"
 #include "files/share_modes.h"
 #include "host/change_watch.h"
+#include "host/host_file.h"
 #include "host/host_paths.h"
 #include "host/unique_fd.h"
 #include "security/security_internal.h"
@@ -170,6 +171,37 @@ BOOL WINAPI MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD fla
     if (errno == EXDEV) return Fail(ERROR_NOT_SAME_DEVICE);
     return Fail(ERROR_ACCESS_DENIED);
   }
+  return TRUE;
+}
+
+// ZUNT-DEPARTURE: Windows has no call that replaces a file whole in one step with its new
+// content kept out of the file's folder; writers of whole settings files use this one.
+BOOL WINAPI ZuntReplaceFileWhole(LPCWSTR fileName, LPCVOID data, DWORD size) {
+  if (!fileName || (!data && size)) return Fail(ERROR_INVALID_PARAMETER);
+  MappedPath target;
+  if (DWORD err = ResolveForCreate(fileName, target); err != ERROR_SUCCESS) return Fail(err);
+  struct stat st {};
+  const bool exists = target.exists && lstat(target.host.c_str(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (WindowsAttributesOf(target.host, st) & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
+    if (DWORD err = CheckFileAccess(target.host, FILE_WRITE_DATA); err != ERROR_SUCCESS) return Fail(err);
+    if (DWORD err = CheckDeleteAccess(target.host); err != ERROR_SUCCESS) return Fail(err);
+    if (DWORD err = ProbeDeleteAccess(target.host, st); err != ERROR_SUCCESS) return Fail(err);
+  } else if (DWORD err = CheckFileAccess(HostParent(target.host), FILE_ADD_FILE); err != ERROR_SUCCESS) {
+    return Fail(err);
+  }
+  // An existing file's attributes, times and security pass with its "user." attributes;
+  // a new file gets what a created one gets.
+  const auto asCreated = [&](const std::string& made) {
+    if (exists) return true;
+    if (!WriteStoredAttributes(made, FILE_ATTRIBUTE_ARCHIVE) || !WriteStoredCreationTime(made, CurrentFileTime()))
+      return false;
+    RecordNewObjectSecurity(made, nullptr);
+    return true;
+  };
+  const std::string_view content(static_cast<const char*>(data), size);
+  if (DWORD err = ReplaceHostFile(target.host, content, asCreated); err != ERROR_SUCCESS) return Fail(err);
   return TRUE;
 }
 

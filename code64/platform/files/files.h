@@ -202,6 +202,17 @@ WINAPI_EXPORT BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPF
 WINAPI_EXPORT BOOL WINAPI FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localFileTime);
 WINAPI_EXPORT BOOL WINAPI LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime);
 
+// Stand-in administration (not Windows): replaces the file whole with `size` bytes in one
+// step, as a writer on Windows does with a new file renamed over the old one, but the new
+// file is made in the machine's tmp/ folder, which no Windows path reaches: a writer
+// killed half-way leaves the old file and nothing a listing shows. Refused as a rename
+// over the file would be (a folder or a read-only file, no DELETE right or an open that
+// does not share deleting, or for a new file no FILE_ADD_FILE right on its folder), and
+// without the right to write the file's data. An existing file keeps its attributes,
+// creation time and security; a new one gets the archive attribute and the default
+// security. FALSE with the last error set; the old file is then as it was.
+WINAPI_EXPORT BOOL WINAPI ZuntReplaceFileWhole(LPCWSTR fileName, LPCVOID data, DWORD size);
+
 // File mappings.
 WINAPI_EXPORT HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect,
                                                DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCWSTR name);

@@ -181,7 +181,8 @@ UniqueFd CreateTempFileFor(const std::string& target, std::string& tempPath) {
   return fd;
 }
 
-DWORD ReplaceHostFile(const std::string& path, std::string_view content) {
+DWORD ReplaceHostFile(const std::string& path, std::string_view content,
+                      const std::function<bool(const std::string& temporary)>& prepare) {
   auto slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   std::string tmp;
@@ -207,6 +208,7 @@ DWORD ReplaceHostFile(const std::string& path, std::string_view content) {
   // The data reaches the disk before the rename makes it the file.
   if (fsync(fd.Get()) != 0) return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));
   if (!fd.Reset()) return fail(ERROR_WRITE_FAULT);
+  if (prepare && !prepare(tmp)) return fail(ERROR_ACCESS_DENIED);
   if (rename(tmp.c_str(), path.c_str()) != 0) return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));
   return ERROR_SUCCESS;
 }

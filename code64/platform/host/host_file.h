@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,11 @@ DWORD ReadHostFile(const std::string& path, std::string& out, HostPathInfo& stat
 // written and synced, takes over the mode and the "user." extended attributes of the file
 // it replaces, then is renamed over it. On failure the old file is untouched, the
 // temporary file is gone, and a Windows error code is returned (ERROR_PATH_NOT_FOUND for a
-// missing folder, ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ERROR_WRITE_FAULT).
-DWORD ReplaceHostFile(const std::string& path, std::string_view content);
+// missing folder, ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ERROR_WRITE_FAULT). `prepare`, when
+// given, runs on the written temporary file just before the rename (the new file's own
+// metadata); false fails the replacement with ERROR_ACCESS_DENIED.
+DWORD ReplaceHostFile(const std::string& path, std::string_view content,
+                      const std::function<bool(const std::string& temporary)>& prepare = nullptr);
 
 // Host folder of the machine's temporary files ("tmp" beside "drives"): no Windows path
 // reaches it, so a writer killed half-way leaves nothing that a search or a listing of

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "base/machine.h"
 #include "file_test_support.h"
@@ -226,6 +227,55 @@ TEST_F(FileOperations, MoveReplacesOnlyWhenAsked) {
   ASSERT_NE(find, INVALID_HANDLE_VALUE);
   EXPECT_EQ(std::u16string(data.cFileName), u"B.TXT");
   FindClose(find);
+}
+
+TEST_F(FileOperations, AWholeReplacementIsOneStepKeepsTheFilesOwnDataAndIsRefusedAsARenameOverItWouldBe) {
+  const WCHAR* name = u"C:\\ProgramData\\plans.ini";
+  ASSERT_TRUE(WriteWholeFile(name, "[old]\r\n"));
+  ASSERT_TRUE(SetFileAttributesW(name, FILE_ATTRIBUTE_HIDDEN));
+  WIN32_FILE_ATTRIBUTE_DATA before{};
+  ASSERT_TRUE(GetFileAttributesExW(name, GetFileExInfoStandard, &before));
+  const std::string text = "[new]\r\nk=v\r\n";
+  ASSERT_TRUE(ZuntReplaceFileWhole(name, text.data(), static_cast<DWORD>(text.size())));
+  EXPECT_EQ(ReadWholeFile(name), text);
+  WIN32_FILE_ATTRIBUTE_DATA after{};
+  ASSERT_TRUE(GetFileAttributesExW(name, GetFileExInfoStandard, &after));
+  EXPECT_EQ(after.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(CompareFileTime(&after.ftCreationTime, &before.ftCreationTime), 0);
+  // A new file is made as a created one is; nothing else is left in the folder or the
+  // machine's temporary folder.
+  ASSERT_TRUE(ZuntReplaceFileWhole(u"C:\\ProgramData\\new.ini", "x", 1));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\ProgramData\\new.ini"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(u"C:\\ProgramData\\*.ini*", &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  int names = 1;
+  while (FindNextFileW(find, &found)) ++names;
+  FindClose(find);
+  EXPECT_EQ(names, 2);
+  EXPECT_TRUE(std::filesystem::is_empty(MachineRoot() + "/tmp"));
+
+  // Refused as a rename over the file is, the file left as it was.
+  HANDLE reader = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(ZuntReplaceFileWhole(name, "y", 1));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  CloseHandle(reader);
+  ASSERT_TRUE(SetFileAttributesW(name, FILE_ATTRIBUTE_READONLY));
+  struct Case {
+    const WCHAR* name;
+    DWORD error;
+  } cases[] = {
+      {name, ERROR_ACCESS_DENIED},
+      {u"C:\\ProgramData", ERROR_ACCESS_DENIED},
+      {u"C:\\Missing\\new.ini", ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ZuntReplaceFileWhole(c.name, "y", 1));
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  EXPECT_EQ(ReadWholeFile(name), text);
 }
 
 }  // namespace
