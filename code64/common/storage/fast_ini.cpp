@@ -85,26 +85,10 @@ std::int32_t SaturatedDecimal(const WCHAR* text) {
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-std::u16string DigitsOf(std::uint32_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
 // The next rewrite's write fails (test switch).
 std::atomic<bool> failNextRewriteWrite{false};
 std::atomic<std::uint64_t> fileReads{0};
 std::atomic<std::uint64_t> fileRewrites{0};
-
-bool WriteAll(HANDLE file, const char* data, std::size_t size) {
-    while (size > 0) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file, data, chunk, &written, nullptr) || written != chunk) return false;
-        data += chunk;
-        size -= chunk;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -267,12 +251,10 @@ BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* s
     // The old content, through an open that fails where creating the file would
     // (no write right, read-only, another writer holding it).
     std::vector<char> old;
-    bool existed = false;
     {
         ScopedFile in(CreateFileW(file, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
         if (in) {
-            existed = true;
             LARGE_INTEGER size{};
             if (!GetFileSizeEx(in.get(), &size) || size.QuadPart < 0 || size.QuadPart >= 0xFFFFFFFFll)
                 return fail(ERROR_ARITHMETIC_OVERFLOW);
@@ -298,45 +280,12 @@ BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* s
         content.insert(content.end(), old.begin(), old.end());
     }
 
-    // The old file's security and attributes pass to the new one.
-    std::vector<std::uint8_t> security;
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-    if (existed) {
-        DWORD needed = 0;
-        constexpr SECURITY_INFORMATION kWhat = DACL_SECURITY_INFORMATION;
-        if (!GetFileSecurityW(file, kWhat, nullptr, 0, &needed) && needed > 0) {
-            security.resize(needed);
-            if (!GetFileSecurityW(file, kWhat, security.data(), needed, &needed)) security.clear();
-        }
-        const DWORD found = GetFileAttributesW(file);
-        if (found != INVALID_FILE_ATTRIBUTES) attributes = found;
-    }
-    SECURITY_ATTRIBUTES inherit{};
-    inherit.nLength = sizeof inherit;
-    inherit.lpSecurityDescriptor = security.empty() ? nullptr : security.data();
-
-    std::u16string temp;
-    ScopedFile out;
-    for (unsigned attempt = 0; attempt < 100 && !out; ++attempt) {
-        temp = std::u16string(file) + u".~" + DigitsOf(GetCurrentProcessId()) + u"-" + DigitsOf(attempt);
-        out.reset(CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, security.empty() ? nullptr : &inherit,
-                              CREATE_NEW, FILE_FLAG_WRITE_THROUGH | FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!out && GetLastError() != ERROR_FILE_EXISTS) return fail(GetLastError());
-    }
-    if (!out) return fail(ERROR_FILE_EXISTS);
-    // From here every failure removes the new file and leaves the old one.
-    const auto discard = [&](DWORD error) {
-        out.reset();
-        DeleteFileW(temp.c_str());
-        return fail(error);
-    };
-    if (failNextRewriteWrite.exchange(false)) return discard(ERROR_WRITE_FAULT);
-    if (!WriteAll(out.get(), content.data(), content.size()) || !FlushFileBuffers(out.get()))
-        return discard(GetLastError());
-    out.reset();
-    if (!MoveFileExW(temp.c_str(), file, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return discard(GetLastError());
-    if (existed) SetFileAttributesW(file, attributes);
+    if (content.size() > MAXDWORD) return fail(ERROR_ARITHMETIC_OVERFLOW);
+    if (failNextRewriteWrite.exchange(false)) return fail(ERROR_WRITE_FAULT);
+    // The old file becomes the new one in one step, keeping its attributes and security;
+    // the new content is written outside the file's folder, so a save cut short (a
+    // killed program, a lost machine) leaves the old file and nothing beside it.
+    if (!ZuntReplaceFileWhole(file, content.data(), static_cast<DWORD>(content.size()))) return fail(GetLastError());
     ++fileRewrites;
     return TRUE;
 }

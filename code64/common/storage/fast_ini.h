@@ -76,14 +76,15 @@ class FastIniBlock {
 // Rewrites `file` with `block` first, followed by the old content without the section's
 // old block (the other sections keep their order and bytes). The file is opened for
 // reading and writing without sharing first, so a file the caller may not write, a
-// read-only file or one another writer holds fails as a create would; the new content
-// goes to a new file in the same folder, which takes the old file's security and
-// attributes and is renamed over it. A failure at any step leaves the old file whole and
-// no new file behind. The stand-in's INI lock of the file is held from the read to the
-// rename, so a profile write in between is not lost. On failure the system error code is
-// the context's last error.
+// read-only file or one another writer holds fails as a create would; the file then
+// becomes the new content in one step, keeping its security and attributes. A failure at
+// any step, or a writer killed at any point, leaves the old file whole and no new file
+// behind. The stand-in's INI lock of the file is held from the read to the replacement,
+// so a profile write in between is not lost. On failure the system error code is the
+// context's last error.
 //
-// ZUNT-DEPARTURE: the INI lock is the stand-in's own (ZuntLockProfileFile).
+// ZUNT-DEPARTURE: the INI lock (ZuntLockProfileFile) and the one-step replacement, whose
+// new file lies outside the file's folder (ZuntReplaceFileWhole), are the stand-in's own.
 BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* section, const char* block,
                            std::uint32_t blockLength);
 
