@@ -213,6 +213,41 @@ void ExpandUserLists(DriverContext* ctx) {
     DmRefreshDerivedItems(ctx->devmode, ctx, 0);
 }
 
+// Whether the internal-item transfer takes item `id` for a plain load or a plain save.
+bool TakesInternalItem(DriverContext* ctx, std::uint32_t id, bool plainSave) {
+    const bool authentication = id == ITM_zdmPrnFuncAuthenticationMode || id == ITM_zdmPrnFuncAuthenticationSecureMode;
+    return (authentication && (plainSave || BidiCanWritePrinterData(ctx))) || (plainSave && SfileIsLockItem(id));
+}
+
+// The internal items a plain save carries (the two authentication modes and the lock
+// items), as key lines added to the section block: the file then goes from the old
+// section to the new one, lock keys included, in its one rewrite. TRUE when every line
+// was made.
+BOOL AppendInternalItemLines(DriverContext* ctx, const WCHAR* section, const WCHAR* file, FastIniBlock& block,
+                             std::vector<char>& line) {
+    BOOL result = TRUE;
+    for (std::uint32_t id = kSfileInternalFirst; id <= kSfileInternalLast; ++id) {
+        if (!TakesInternalItem(ctx, id, true)) continue;
+        ItemDescriptor* item = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
+        const WCHAR* key = ItmGetMemberName(ctx, static_cast<std::uint16_t>(id));
+        if (!item || !key || !key[0]) continue;
+        if (id == ITM_zdmLockInfoLockInfo) {
+            // Whether any lock is set, not the stored lock word.
+            if (!block.AppendKey(key, ItmHasAnyLock(ctx) ? u"1" : u"0")) result = FALSE;
+            continue;
+        }
+        StorageRedirect redirect(item, section, key);
+        std::uint32_t length = 0;
+        if (!WriteItemToIni(nullptr, ctx, item, file, line.data(), &length)) result = FALSE;
+        block.AppendLines(line.data(), length);
+    }
+    return result;
+}
+
+// The item walk; with `internal` set (a plain save) the internal items' lines join the
+// section block and *internal receives whether they were all made.
+BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BOOL* internal);
+
 }  // namespace
 
 SfileSectionNameGuard::SfileSectionNameGuard(DriverContext* ctx, const WCHAR* name) : ctx_(ctx) {
@@ -288,7 +323,14 @@ BOOL SfileCheckHeader(const WCHAR* file, const WCHAR* section, std::uint32_t fla
     return FALSE;
 }
 
-BOOL WalkSettingsItems(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx) {
+BOOL WalkSettingsItems(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverContext* ctx) {
+    return Walk(hPrinter, file, flags, ctx, nullptr);
+}
+
+namespace {
+
+BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BOOL* internal) {
+    if (internal) *internal = FALSE;
     if (!ctx || !ctx->work || !ctx->items) return FALSE;
     CtxSetLastError(ctx, kSfileStatusOk);
     if (!PathIsAbsolute(file)) return FALSE;
@@ -364,6 +406,7 @@ BOOL WalkSettingsItems(HANDLE, const WCHAR* file, std::uint32_t flags, DriverCon
     }
 
     if (!reading) {
+        if (internal) *internal = AppendInternalItemLines(ctx, section.data(), file, block, line);
         if (flags == SFILE_WRITE) SfileWriteDefaultsText(nullptr, SFILE_INSTALL, ctx);
         WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
         if (!FastIniReplaceSection(ctx, file, section.data(), block.data(), block.size())) result = FALSE;
@@ -372,6 +415,8 @@ BOOL WalkSettingsItems(HANDLE, const WCHAR* file, std::uint32_t flags, DriverCon
     CtxFireModuleEvent(ctx, kEventFileWalked, &record);
     return result;
 }
+
+}  // namespace
 
 BOOL SfileTransferInternalItems(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, std::uint16_t first,
                                 std::uint16_t last) {
@@ -384,11 +429,7 @@ BOOL SfileTransferInternalItems(const WCHAR* file, std::uint32_t flags, DriverCo
 
     BOOL result = TRUE;
     for (std::uint32_t id = first; id <= last; ++id) {
-        const bool authentication =
-            id == ITM_zdmPrnFuncAuthenticationMode || id == ITM_zdmPrnFuncAuthenticationSecureMode;
-        const bool taken = (authentication && (plainSave || BidiCanWritePrinterData(ctx))) ||
-                           (plainSave && SfileIsLockItem(id));
-        if (!taken) continue;
+        if (!TakesInternalItem(ctx, id, plainSave)) continue;
         ItemDescriptor* item = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
         const WCHAR* key = ItmGetMemberName(ctx, static_cast<std::uint16_t>(id));
         if (!item || !key || !key[0]) continue;
@@ -440,7 +481,9 @@ BOOL SfileLoad(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverCo
     // A refused header took nothing: a plain load then moves no internal item either.
     const bool refused = status == kSfileStatusLockDisagreement ||
                          (plainSteps && status == kSfileStatusHeaderMismatch);
-    const BOOL internal = refused ? FALSE : SfileTransferInternalItems(file, flags | SFILE_READ, ctx, 10001, 10434);
+    const BOOL internal =
+        refused ? FALSE
+                : SfileTransferInternalItems(file, flags | SFILE_READ, ctx, kSfileInternalFirst, kSfileInternalLast);
     if (plainSteps && status == kSfileStatusHeaderMismatch) ok = FALSE;
     if (ok) {
         if (!internal) {
@@ -470,8 +513,13 @@ BOOL SfileSaveLocked(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, Dr
         if (!*kept) return FALSE;
         ExpandUserLists(ctx);
     }
-    const BOOL walked = WalkSettingsItems(hPrinter, file, w, ctx);
-    const BOOL internal = SfileTransferInternalItems(file, w, ctx, 10001, 10434);
+    // A plain save's internal items go into the walk's one rewrite: a save cut short
+    // leaves the old file or the new one, never the new section without its lock keys.
+    BOOL internal = FALSE;
+    const BOOL walked = w == SFILE_WRITE ? Walk(hPrinter, file, w, ctx, &internal)
+                                         : WalkSettingsItems(hPrinter, file, w, ctx);
+    if (w != SFILE_WRITE)
+        internal = SfileTransferInternalItems(file, w, ctx, kSfileInternalFirst, kSfileInternalLast);
     return walked && internal ? TRUE : FALSE;
 }
 
