@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "context/context.h"
 #include "context/feature_modules.h"
@@ -345,14 +347,25 @@ std::uint32_t SfileReadWholeSection(const WCHAR* file, const WCHAR* section, Sfi
     }
 }
 
+namespace {
+
+using KeyLines = std::vector<std::pair<std::u16string, std::u16string>>;
+
+// The scenario keys, in their order.
+KeyLines ScenarioKeys(DriverContext* ctx) {
+    const ModelConstants& model = ctx->model ? *ctx->model : CtxGetModelConstants();
+    return {{u"DriverType", u"ZUNT"},
+            {u"ZstFileOSVersion", u"1"},
+            {u"DriverVersion", Text(ModelText(model, kDriverVersionSlot))},
+            {u"DrvInst", Text(CtxGetDriverName(ctx))}};
+}
+
+}  // namespace
+
 BOOL SfileWriteScenarioKeys(const WCHAR* file, DriverContext* ctx) {
     if (!file || !ctx) return TRUE;
     const std::u16string f = file;
-    const ModelConstants& model = ctx->model ? *ctx->model : CtxGetModelConstants();
-    WriteKey(f, kSfileScenarioSection, u"DriverType", u"ZUNT");
-    WriteKey(f, kSfileScenarioSection, u"ZstFileOSVersion", u"1");
-    WriteKey(f, kSfileScenarioSection, u"DriverVersion", Text(ModelText(model, kDriverVersionSlot)));
-    WriteKey(f, kSfileScenarioSection, u"DrvInst", Text(CtxGetDriverName(ctx)));
+    for (const auto& [key, value] : ScenarioKeys(ctx)) WriteKey(f, kSfileScenarioSection, key, value);
     return TRUE;
 }
 
@@ -474,22 +487,32 @@ BOOL SfileWritePackageList(WCHAR* packageFile, const WCHAR* settingsFile, Driver
     const std::u16string p = packageFile;
     const std::u16string list = ListFileOf(settingsFile);
     if (list.empty()) return FALSE;
-    // A list written before for the same settings file may name more files: start afresh.
-    IniWriteString(kSfileScenarioSection, nullptr, nullptr, list.c_str());
-    bool ok = WriteKey(list, kSfileScenarioSection, u"TAVIKZUNTDriverFileList", u"1") &&
-              WriteKey(list, kSfileScenarioSection, u"DefaultZst", p);
-    std::uint32_t k = 1;
-    const std::uint32_t presets = PackagedCount(ctx, u"Count");
+    KeyLines lines = {{u"TAVIKZUNTDriverFileList", u"1"}, {u"DefaultZst", p}};
+    bool ok = true;
     const auto listFile = [&](const std::u16string& name) {
-        ok = !name.empty() && WriteKey(list, kSfileScenarioSection, u"OtherFiles" + Decimal(k++), name);
+        ok = !name.empty();
+        lines.emplace_back(u"OtherFiles" + Decimal(static_cast<std::int64_t>(lines.size()) - 1), name);
     };
+    const std::uint32_t presets = PackagedCount(ctx, u"Count");
     for (std::uint32_t i = 0; i < presets && ok; ++i) listFile(PackageFileName(p, static_cast<std::int32_t>(i), u"zsd"));
     const std::u16string base = QualityBaseName(p);
     const std::uint32_t qualities = PackagedCount(ctx, u"QualityCount");
     for (std::uint32_t i = 0; i < qualities && ok; ++i)
         listFile(PackageFileName(base, static_cast<std::int32_t>(i), u"zsq"));
     if (!ok) return FALSE;
-    SfileWriteScenarioKeys(list.c_str(), ctx);
+    const KeyLines scenario = ScenarioKeys(ctx);
+    lines.insert(lines.end(), scenario.begin(), scenario.end());
+    // The whole section in one write: a list written before for the same settings file
+    // (which may name more files) becomes the new one in one step, never a list cut short.
+    SfileSectionBuffer text;
+    for (const auto& [key, value] : lines) {
+        text.insert(text.end(), key.begin(), key.end());
+        text.push_back(u'=');
+        text.insert(text.end(), value.begin(), value.end());
+        text.push_back(0);
+    }
+    text.push_back(0);
+    if (!WriteSection(list, kSfileScenarioSection, text)) return FALSE;
     return PutPath(packageFile, list) ? TRUE : FALSE;
 }
 
