@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
-"""Checks the layers of the core's headers.
+"""Checks the layers of the core and what the deliverables include.
 
 The folders of code64/common form layers, listed lowest first in ZUNT_CORE_LAYERS of
 code64/common/CMakeLists.txt; the shared headers (code64/include, all under zunt/) come
-right after the first of them, core/. A header may include headers of its own layer, of
-an earlier one and of the stand-in; never of a later layer.
+right after the first of them, core/. A header or source of the core may include headers
+of its own layer, of an earlier one and of the stand-in; never of a later layer.
 The include roots must not share a top-level name, so that an include names one file.
+
+The deliverables (code64/gr64, code64/ui64, code64/exclude) include their own headers,
+the core's (code64/common, code64/include, the generated item ids) and the stand-in's
+public headers (ZUNTWIN_PUBLIC_HEADERS of code64/platform/CMakeLists.txt), nothing else.
+
+Includes that break a layer and are still to be moved are listed in
+tools/check_layers.allow ("SOURCE INCLUDE" a line, paths from the repository's root); a
+listed include that no longer breaks a layer must leave the list.
 
 Usage: check_layers.py [REPO]   (prints each breach; exit status 1 when there is one)
 """
@@ -14,6 +22,8 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+DELIVERABLES = ('code64/gr64', 'code64/ui64', 'code64/exclude')
+GENERATED = {'items/item_ids.h'}
 
 
 def core_layers(repo):
@@ -24,15 +34,37 @@ def core_layers(repo):
     return found.group(1).split()
 
 
+def public_platform_headers(repo):
+    path = os.path.join(repo, 'code64/platform/CMakeLists.txt')
+    if not os.path.exists(path):
+        return set()
+    found = re.search(r'set\(ZUNTWIN_PUBLIC_HEADERS\s+([^)]*)\)', open(path, encoding='utf-8').read())
+    return set(found.group(1).split()) if found else set()
+
+
 def top_names(folder):
+    if not os.path.isdir(folder):
+        return set()
     return {name for name in os.listdir(folder) if not name.startswith('.') and name != 'CMakeLists.txt'}
 
 
-def headers(folder):
+def sources(folder):
     for parent, _, files in os.walk(folder):
         for name in sorted(files):
-            if name.endswith('.h'):
+            if name.endswith(('.h', '.cpp')):
                 yield os.path.join(parent, name)
+
+
+def includes(path):
+    return INCLUDE.findall(open(path, encoding='utf-8').read())
+
+
+def allowances(repo):
+    path = os.path.join(repo, 'tools/check_layers.allow')
+    if not os.path.exists(path):
+        return set()
+    lines = (line.split('#')[0].strip() for line in open(path, encoding='utf-8'))
+    return {tuple(line.split()) for line in lines if line}
 
 
 def main():
@@ -44,12 +76,13 @@ def main():
     layers = layers[:1] + ['zunt'] + layers[1:]
     rank = {name: i for i, name in enumerate(layers)}
     breaches = []
+    upward = set()
 
     folders = {n for n in top_names(common) if os.path.isdir(os.path.join(common, n))}
     for name in sorted(folders - set(layers) | (folders & {'zunt'})):
         breaches.append(f'code64/common/{name}/ is in no layer of ZUNT_CORE_LAYERS')
     roots = {'code64/common': folders, 'code64/include': top_names(shared), 'code64/platform': top_names(platform)}
-    if roots['code64/include'] != {'zunt'}:
+    if roots['code64/include'] - {'zunt'}:
         breaches.append('code64/include holds more than zunt/: ' + ' '.join(sorted(roots['code64/include'] - {'zunt'})))
     names = sorted(roots)
     for i, a in enumerate(names):
@@ -57,25 +90,50 @@ def main():
             for shared_name in sorted(roots[a] & roots[b]):
                 breaches.append(f'{shared_name} is a top-level name of both {a} and {b}')
 
-    for path in headers(common):
-        own = os.path.relpath(path, common).split(os.sep)[0]
-        if own not in rank:
-            continue  # reported above
-        for target in INCLUDE.findall(open(path, encoding='utf-8').read()):
+    def check_layer(path, own):
+        for target in includes(path):
             first = target.split('/')[0]
             if first in rank and rank[first] > rank[own]:
-                breaches.append(f'{os.path.relpath(path, repo)} includes {target} from the later layer {first}/')
-    for path in headers(shared):
-        for target in INCLUDE.findall(open(path, encoding='utf-8').read()):
-            first = target.split('/')[0]
-            if first in rank and rank[first] > rank['zunt']:
-                breaches.append(f'{os.path.relpath(path, repo)} includes {target} from the later layer {first}/')
+                upward.add((os.path.relpath(path, repo), target, first))
+
+    for path in sources(common):
+        own = os.path.relpath(path, common).split(os.sep)[0]
+        if own in rank:  # a folder in no layer is reported above
+            check_layer(path, own)
+    for path in sources(shared):
+        check_layer(path, 'zunt')
+
+    # The deliverables: every include names a file of their own, of the core or a public
+    # header of the stand-in.
+    public = public_platform_headers(repo)
+    for deliverable in DELIVERABLES:
+        root = os.path.join(repo, deliverable)
+        for path in sources(root):
+            here = os.path.dirname(path)
+            for target in includes(path):
+                if (os.path.exists(os.path.join(here, target)) or os.path.exists(os.path.join(root, target))
+                        or os.path.exists(os.path.join(common, target)) or os.path.exists(os.path.join(shared, target))
+                        or target in GENERATED or target in public):
+                    continue
+                breaches.append(f'{os.path.relpath(path, repo)} includes {target}, '
+                                'neither its own nor the core\'s nor a public header of the stand-in')
+
+    allowed = allowances(repo)
+    for source, target, first in sorted(upward):
+        if (source, target) not in allowed:
+            breaches.append(f'{source} includes {target} from the later layer {first}/')
+    found = {(source, target) for source, target, _ in upward}
+    for source, target in sorted(allowed - found):
+        breaches.append(f'{source} {target} is listed in tools/check_layers.allow but no longer breaks a layer: '
+                        'take it off the list')
 
     for line in breaches:
         print(line)
     if breaches:
         return 1
     print(f'layers hold: {" < ".join(layers)}')
+    if allowed:
+        print(f'{len(allowed)} includes of a later layer still listed in tools/check_layers.allow')
     return 0
 
 

@@ -1,0 +1,3 @@
+#include "items/item_access.h"
+
+#include "rules/evaluator.h"
