@@ -1,6 +1,7 @@
-// A resource script as a language module carries it, read through LoadStringW: the
-// program itself exports the script (as a resource module does), and every string id
-// the script names is loaded into buffers of several sizes and by pointer.
+// A resource script as a language module carries it, read through LoadStringW: a module
+// is loaded by name for each input, the input written into its exported script, and every
+// string id the script names is loaded into buffers of several sizes and by pointer; the
+// module is then freed, so the next input's load parses its own script.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -9,27 +10,22 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_machine.h"
+#include "modules/modules.h"
 #include "modules/resources.h"
 #include "windows.h"
 
 namespace {
-constexpr std::size_t kScriptCapacity = 1 << 16;
+constexpr std::size_t kScriptCapacity = 1 << 16;  // the module's buffer, less its terminator
 constexpr UINT kFixedIds[] = {0, 1, 96, 65535, 65536};
-}  // namespace
 
-// Read by the stand-in's LoadStringW through GetProcAddress on the main program.
-extern "C" __attribute__((visibility("default"))) char ZuntResourceScript[kScriptCapacity + 1];
-char ZuntResourceScript[kScriptCapacity + 1];
-
-namespace {
-
-void Load(UINT id) {
+void Load(HMODULE module, UINT id) {
     WCHAR buffer[256];
-    LoadStringW(nullptr, id, buffer, 256);
-    LoadStringW(nullptr, id, buffer, 1);
-    LoadStringW(nullptr, id, buffer, 2);
+    LoadStringW(module, id, buffer, 256);
+    LoadStringW(module, id, buffer, 1);
+    LoadStringW(module, id, buffer, 2);
     const WCHAR* direct = nullptr;
-    const int length = LoadStringW(nullptr, id, reinterpret_cast<LPWSTR>(&direct), 0);
+    const int length = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&direct), 0);
     // The string itself: read it whole, so a short one shows.
     if (length > 0 && direct) {
         volatile WCHAR sum = 0;
@@ -39,20 +35,30 @@ void Load(UINT id) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    size = std::min(size, kScriptCapacity);
-    std::memcpy(ZuntResourceScript, data, size);
-    ZuntResourceScript[size] = '\0';
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zunt::fuzz::FuzzMachineRoot();  // the loader searches the machine and the build's modules
+    return 0;
+}
 
-    std::string_view script(ZuntResourceScript, std::strlen(ZuntResourceScript));
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    HMODULE module = LoadLibraryW(u"zuntfuzzres.dll");
+    if (!module) std::abort();
+    auto* script = reinterpret_cast<char*>(GetProcAddress(module, "ZuntResourceScript"));
+    if (!script) std::abort();
+    size = std::min(size, kScriptCapacity);
+    std::memcpy(script, data, size);
+    script[size] = '\0';
+
+    std::string_view text(script, std::strlen(script));
     std::vector<UINT> ids(std::begin(kFixedIds), std::end(kFixedIds));
-    while (!script.empty() && ids.size() < 32) {
-        const std::size_t end = script.find('\n');
-        const std::string_view line = script.substr(0, end);
-        script.remove_prefix(end == std::string_view::npos ? script.size() : end + 1);
+    while (!text.empty() && ids.size() < 32) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         UINT id = 0;
         if (std::from_chars(line.data(), line.data() + line.size(), id).ec == std::errc()) ids.push_back(id);
     }
-    for (UINT id : ids) Load(id);
+    for (UINT id : ids) Load(module, id);
+    FreeLibrary(module);
     return 0;
 }

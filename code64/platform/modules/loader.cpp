@@ -98,6 +98,7 @@ void Unlink(Loader& l, Module* m) {
   if (it == l.loaded.end()) return;
   std::unique_ptr<Module> doomed = std::move(*it);
   l.loaded.erase(it);
+  ForgetModuleStrings(doomed->serial);
   if (doomed->library) dlclose(doomed->library);
 }
 

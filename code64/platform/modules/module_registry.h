@@ -18,4 +18,8 @@ bool ModuleHostPath(HMODULE module, std::string& hostPath);
 // set to a number of this load of the module, never given to another load.
 const char* ModuleResourceScript(HMODULE module, uint64_t& serial);
 
+// Called by the loader when a load of a module ends (its last FreeLibrary): the string
+// table that load found is released once no other load uses it.
+void ForgetModuleStrings(uint64_t serial);
+
 }  // namespace zunt::win

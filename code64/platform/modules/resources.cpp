@@ -66,32 +66,64 @@ StringTable ParseStrings(std::string_view script) {
 }
 
 // Parsed scripts, by the script's address and text: a module loaded again at the same
-// address with other resources gets a table of its own. Kept for the process's life, so
-// the pointers handed out with bufferMax 0 stay valid. A lookup compares the script with
-// the texts kept for its address in place (no copy per call).
-// Each load of a module finds its table once; later calls find it by the load's serial.
+// address with other resources gets a table of its own, and two loads of one script share
+// theirs. A table lives while a load that found it stands, so the pointers handed out with
+// bufferMax 0 stay valid as long as the module is loaded (as pointers into a module's image
+// do on Windows). A lookup compares the script with the texts kept for its address in place
+// (no copy per call). Each load of a module finds its table once; later calls find it by the
+// load's serial.
+struct SharedTable {
+    std::unique_ptr<StringTable> table;
+    std::size_t loads = 0;
+};
+using TablesOfAddress = std::map<std::string, SharedTable, std::less<>>;
+struct LoadEntry {
+    const char* script;
+    TablesOfAddress::iterator shared;
+};
 struct ScriptCache {
     std::mutex lock;
-    std::map<const char*, std::map<std::string, std::unique_ptr<StringTable>, std::less<>>> tables;
-    std::map<uint64_t, const StringTable*> byLoad;
+    std::map<const char*, TablesOfAddress> tables;
+    std::map<uint64_t, LoadEntry> byLoad;
 };
 
-const StringTable* TableOf(HMODULE module) {
+ScriptCache& Cache() {
     static ScriptCache* cache = new ScriptCache;  // outlives modules detached at exit
+    return *cache;
+}
+
+const StringTable* TableOf(HMODULE module) {
+    ScriptCache& cache = Cache();
     uint64_t serial = 0;
     const char* script = ModuleResourceScript(module, serial);
     if (!script) return nullptr;
-    std::lock_guard<std::mutex> guard(cache->lock);
-    if (auto known = cache->byLoad.find(serial); known != cache->byLoad.end()) return known->second;
-    auto& parsed = cache->tables[script];
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (auto known = cache.byLoad.find(serial); known != cache.byLoad.end()) return known->second.shared->second.table.get();
+    auto& parsed = cache.tables[script];
     const std::string_view text(script);
     auto it = parsed.find(text);
-    if (it == parsed.end()) it = parsed.emplace(std::string(text), std::make_unique<StringTable>(ParseStrings(script))).first;
-    cache->byLoad.emplace(serial, it->second.get());
-    return it->second.get();
+    if (it == parsed.end())
+        it = parsed.emplace(std::string(text), SharedTable{std::make_unique<StringTable>(ParseStrings(text)), 0}).first;
+    ++it->second.loads;
+    cache.byLoad.emplace(serial, LoadEntry{script, it});
+    return it->second.table.get();
 }
 
 }  // namespace
+
+void ForgetModuleStrings(uint64_t serial) {
+    ScriptCache& cache = Cache();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    const auto load = cache.byLoad.find(serial);
+    if (load == cache.byLoad.end()) return;
+    const auto [script, shared] = load->second;
+    cache.byLoad.erase(load);
+    if (--shared->second.loads > 0) return;
+    const auto address = cache.tables.find(script);
+    address->second.erase(shared);
+    if (address->second.empty()) cache.tables.erase(address);
+}
+
 }  // namespace zunt::win
 
 using namespace zunt::win;

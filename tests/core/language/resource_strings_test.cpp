@@ -44,6 +44,24 @@ TEST_F(ServicesTest, LoadStringReadsTheResourceScript) {
   EXPECT_EQ(LoadStringW(nullptr, 41, buffer, 32), 0);  // the test program has no resources
 }
 
+// A string handed out by pointer lives as long as a reference to its module does; a module
+// freed and loaded again reads its script afresh.
+TEST_F(ServicesTest, LoadStringPointersLiveWhileTheModuleIsLoaded) {
+  for (int round = 0; round < 2; ++round) {
+    Library first, second;
+    ASSERT_NE(first.module, nullptr);
+    ASSERT_EQ(second.module, first.module);
+    const WCHAR* direct = nullptr;
+    ASSERT_EQ(LoadStringW(first.module, 154, reinterpret_cast<LPWSTR>(&direct), 0), 4);
+    FreeLibrary(first.module);  // the second reference keeps the module and its strings
+    first.module = nullptr;
+    EXPECT_EQ(std::u16string(direct, 4), u"inch");
+    WCHAR buffer[8];
+    EXPECT_EQ(LoadStringW(second.module, 41, buffer, 8), 2);
+    EXPECT_EQ(std::u16string(buffer), u"A4");
+  }
+}
+
 TEST_F(ServicesTest, ResLoadStringUsesTheContextsLibrary) {
   ContextPtr ctx(CtxCreate(Printer(), Printer(), nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr));
   ASSERT_NE(ctx, nullptr);
