@@ -13,7 +13,7 @@
 
 #include "base/machine.h"
 #include "bench_machine.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "description/bcs_file.h"
 #include "description/desc_loader.h"
 #include "description/description_cache.h"

@@ -16,7 +16,7 @@
 
 #include "base/machine.h"
 #include "caps/device_caps.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "items/item_ids.h"
 #include "support/sample_printer.h"
 #include "windows.h"

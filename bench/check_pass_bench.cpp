@@ -14,7 +14,7 @@
 
 #include "base/machine.h"
 #include "bench_machine.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "support/sample_printer.h"

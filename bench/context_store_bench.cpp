@@ -15,7 +15,7 @@
 #include <string>
 
 #include "base/machine.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "paths/printer_paths.h"
 #include "storage/item_store.h"
 #include "support/sample_printer.h"

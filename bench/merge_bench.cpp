@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/machine.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "devmode/devmode_merge.h"
 #include "support/sample_printer.h"
 #include "windows.h"

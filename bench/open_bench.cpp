@@ -24,8 +24,8 @@
 
 #include "base/machine.h"
 #include "bench_machine.h"
-#include "cache/context_cache.h"
-#include "context/context.h"
+#include "lifecycle/context_cache.h"
+#include "lifecycle/context_life.h"
 #include "defaults/kept_default_record.h"
 #include "description/bcs_file.h"
 #include "description/desc_loader.h"

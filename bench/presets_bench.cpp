@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "bench_machine.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "settingsfiles/preset_append.h"

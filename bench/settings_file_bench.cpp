@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_machine.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/fast_ini.h"
 #include "support/sample_printer.h"

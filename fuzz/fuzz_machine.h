@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 
 namespace zunt::fuzz {
 

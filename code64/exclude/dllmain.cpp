@@ -2,7 +2,7 @@
 #include "zunt/dllmain.h"
 
 #include "core/library_kind.h"
-#include "storage/process_setup.h"
+#include "lifecycle/process_setup.h"
 
 extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

@@ -3,7 +3,7 @@
 
 #include "core/library_kind.h"
 #include "entry/pdev.h"
-#include "storage/process_setup.h"
+#include "lifecycle/process_setup.h"
 
 extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "caps/caps_handlers.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "support/rules_test_support.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cache/context_cache.h"
+#include "lifecycle/context_cache.h"
 #include "core/library_kind.h"
 #include "description/description_cache.h"
 #include "service/exclusion_handle.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "paths/printer_paths.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/machine.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "harness.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"

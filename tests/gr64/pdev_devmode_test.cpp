@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "caps/device_caps.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
 #include "harness.h"

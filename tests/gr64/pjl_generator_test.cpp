@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/machine.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "core/sys_memory.h"
 #include "description_fixture.h"
 #include "items/item_access.h"

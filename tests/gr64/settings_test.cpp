@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "core/library_kind.h"
 #include "entry/pdev_hooks.h"
 #include "items/item_access.h"

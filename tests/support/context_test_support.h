@@ -2,7 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "storage/system_info.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"

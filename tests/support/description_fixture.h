@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "context_test_support.h"
 #include "description/bcs_file.h"
 

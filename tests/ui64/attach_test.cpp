@@ -3,7 +3,7 @@
 // settings mutex handle or GDI object remains.
 #include <gtest/gtest.h>
 
-#include "cache/context_cache.h"
+#include "lifecycle/context_cache.h"
 #include "description/desc_source.h"
 #include "description/description_cache.h"
 #include "entry/printer_init.h"

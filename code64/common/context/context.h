@@ -1,40 +1,10 @@
-// Opening and releasing driver contexts, the shadow copy of the record, the model list
-// and the name getters.
+// What a driver context is, apart from how it is made and released
+// (lifecycle/context_life.h): its model list, its names and sections, the font lists it
+// holds and its page table.
 #pragma once
 #include <cstdint>
-#include <memory>
 
 #include "zunt/context/driver_context.h"
-
-DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void* reserved, std::uint16_t flags,
-                         std::uint32_t kind, std::int32_t matchValue, PRINTER_INFO_2W* info);
-// Flags 0, match value 0, no printer record: the only form in the graphics and service
-// libraries.
-DriverContext* CtxOpen(HANDLE hPrinter, HANDLE hDescriptionPrinter, void* reserved, std::uint32_t kind);
-DriverContext* CtxOpenWithFlags(HANDLE hPrinter, HANDLE hDescriptionPrinter, void* reserved, std::uint16_t flags,
-                                std::uint32_t kind);
-DriverContext* CtxOpenWithInfo(HANDLE hPrinter, HANDLE hDescriptionPrinter, void* reserved, std::uint32_t kind,
-                               PRINTER_INFO_2W* info);
-DriverContext* CtxOpenForDevmode(HANDLE hPrinter, HANDLE hDescriptionPrinter, void* reserved, std::uint32_t kind,
-                                 std::int32_t matchValue, PRINTER_INFO_2W* info);
-
-// Parks the context in the cache or frees it, by type. Null is ignored.
-void CtxRelease(DriverContext* ctx, std::uint16_t type);
-inline void CtxClose(DriverContext* ctx) { CtxRelease(ctx, CTX_RELEASE_GENERAL); }
-inline void CtxCloseAs(DriverContext* ctx, std::uint16_t type) { CtxRelease(ctx, type); }
-
-// Releases a context when it goes out of scope (type 5: freed at once).
-struct ContextCloser {
-    std::uint16_t type = CTX_RELEASE_FREE;
-    void operator()(DriverContext* ctx) const { CtxRelease(ctx, type); }
-};
-using ContextPtr = std::unique_ptr<DriverContext, ContextCloser>;
-
-// Copies the record into the shadow, with copies of its own of the three font lists.
-// 1, or 0 when the context has no shadow buffer (or no record).
-int CtxSaveShadowDevmode(DriverContext* ctx);
-// Frees the shadow's font lists. 1, or 0 without a work area or a shadow.
-int CtxFreeShadowLists(DriverContext* ctx);
 
 // The model list: the first entry whose driver name equals `name` exactly.
 const ModelListEntry* CtxFindModelEntry(const DriverContext* ctx, const WCHAR* name);
@@ -53,11 +23,6 @@ const WCHAR* CtxGetBatchInstallDoneKey();
 // any failure.
 WCHAR* CtxQueryPrinterNameAlloc(HANDLE hPrinter);
 
-// Set around printer initialisation, connection set-up and per-user migration (by the
-// interface library only): contexts created meanwhile carry CTX_KIND_MACHINE_SETTINGS.
-// Other threads read it while creating contexts.
-void CtxSetContextInitFlag(bool on);
-bool CtxGetContextInitFlag();
 
 // The lists behind the font items (10005, 10007, 10009) of the context's record and
 // shadow: a list (from SysAllocZeroed) handed to the context gets a checked reference

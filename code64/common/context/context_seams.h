@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "storage/item_store.h"
 #include "zunt/context/driver_context.h"
 
 // The device-information cache (zuntdev.ini): it counts as empty until the device query

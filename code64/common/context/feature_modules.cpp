@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include "context/context_seams.h"
+#include <atomic>
+
 #include "core/sys_memory.h"
-#include "language/resource_strings.h"
-#include "settingsfiles/presets.h"
-#include "storage/item_store.h"
 
 namespace {
 
@@ -55,7 +53,6 @@ void CtxInitModules(DriverContext* ctx) {
     ContextWorkArea& w = *ctx->work;
     w.moduleScratch = nullptr;
     w.moduleFlag = 0;
-    UlistPresetCache(ctx, nullptr, 0);
     auto holder = SysAllocRecord<UcfModuleHolder>();
     if (!holder) return;
     std::int32_t count = 0;
@@ -92,7 +89,6 @@ void CtxFreeModules(DriverContext* ctx) {
     ContextWorkArea& w = *ctx->work;
     SysFreeMemory(w.moduleScratch);
     w.moduleScratch = nullptr;
-    UlistPresetCache(ctx, nullptr, 3);
     UcfModuleHolder* holder = w.modules;
     if (!holder) return;
     CtxFireModuleEvent(ctx, 2, nullptr);
@@ -130,6 +126,22 @@ std::int32_t CtxFireModuleEvent(DriverContext* ctx, std::uint32_t event, void* d
         if (std::int32_t answer = e.event(ctx, event, data, e.state)) return answer;
     }
     return 0;
+}
+
+namespace {
+// The pages' handler; set and read from any thread, so atomic.
+std::atomic<UiPageMessageHandler> g_pageMessageHandler{nullptr};
+}  // namespace
+
+void UiSetPageMessageHandler(UiPageMessageHandler handler) {
+    g_pageMessageHandler.store(handler, std::memory_order_release);
+}
+
+std::int32_t UiBuiltInMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message) {
+    // The page texts set at WM_INITDIALOG belong to the property pages; without them
+    // loaded no message is handled here.
+    const UiPageMessageHandler handler = g_pageMessageHandler.load(std::memory_order_acquire);
+    return handler ? handler(ctx, page, control, message) : 0;
 }
 
 std::int32_t CtxDispatchModuleMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control,

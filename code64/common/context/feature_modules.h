@@ -35,6 +35,31 @@ int UcfHasFeature(const DriverContext* ctx, std::uint16_t feature, std::uintptr_
 // Value of a feature-module judge-hook item (1260-1419); 0 for ids no module answers.
 std::int32_t UcfEvaluateJudgeHook(DriverContext* ctx, std::uint16_t item);
 
+// Module events of member-key mode (record PrnMemberKeyVeto) and after a pass.
+inline constexpr std::uint32_t kPrnEventMemberKeySave = 4;
+inline constexpr std::uint32_t kPrnEventMemberKeyLoad = 5;
+inline constexpr std::uint32_t kPrnEventItemsLoaded = 18;
+inline constexpr std::uint32_t kPrnEventItemsSaved = 23;
+struct PrnMemberKeyVeto {
+    std::uint32_t mode;
+    ItemDescriptor* item;
+    std::uint32_t veto;  // a module sets 1 to keep the item out of the pass
+};
+// Record of events 18 and 23: the section and the mode (load) or selection (save).
+struct PrnPassRecord {
+    std::int32_t section;
+    std::uint32_t mode;
+};
+
+// The property pages' own message handling, run before any feature module's: the
+// handler the pages installed, else 0 (not handled).
+std::int32_t UiBuiltInMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message);
+// The property pages install their handling of page messages (the texts they set at
+// WM_INITDIALOG) when they load and remove it (null) when they unload.
+using UiPageMessageHandler = std::int32_t (*)(DriverContext* ctx, PageRecord* page, ControlRecord* control,
+                                              std::uint32_t message);
+void UiSetPageMessageHandler(UiPageMessageHandler handler);
+
 // Builds the context's holder (event 1 to every module) / frees it (event 2 first).
 void CtxInitModules(DriverContext* ctx);
 void CtxFreeModules(DriverContext* ctx);

@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 
-#include "context/context.h"
 #include "description/compile.h"
 #include "description/description_cache.h"
 #include "description/desc_source.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "context/context_seams.h"
 #include "core/library_kind.h"
 #include "description/image.h"
 #include "description/option_nodes.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "context/context_seams.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "storage/item_store.h"
 #include "printer/printer_info.h"
 #include "storage/ini_access.h"
 #include "windows.h"
@@ -60,17 +60,6 @@ int InstWriteDrvInstSet(const WCHAR* iniPath, const WCHAR* section, std::int32_t
         return std::u16string(digits.begin(), digits.end());
     }();
     return IniWriteString(section, u"DrvInstSet", text.c_str(), iniPath) ? 1 : 0;
-}
-
-int InstHasClientName(HANDLE hPrinter) {
-    if (!hPrinter) return 0;
-    WCHAR name[260] = {};
-    DWORD type = 0, needed = 0;
-    WCHAR valueName[] = u"ClientName";
-    if (GetPrinterDataW(hPrinter, valueName, &type, reinterpret_cast<BYTE*>(name), sizeof name - sizeof(WCHAR),
-                        &needed) != ERROR_SUCCESS)
-        return 0;
-    return name[0] ? 1 : 0;
 }
 
 void InstApplyLocaleCountry(DriverContext* ctx) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "printer/printer_info.h"
 #include "zunt/context/driver_context.h"
 
 // "ZUNT.ini" in the system directory, built into the work area's batchIniPath (empty
@@ -13,8 +14,6 @@ const WCHAR* InstGetBatchIniPath(DriverContext* ctx);
 int InstReadDrvInstSet(const WCHAR* iniPath, const WCHAR* section);
 // Writes "DrvInstSet" = value in decimal. 1, or 0 when the write failed.
 int InstWriteDrvInstSet(const WCHAR* iniPath, const WCHAR* section, std::int32_t value);
-// 1 when the printer data "ClientName" is readable and not empty (a client-side printer).
-int InstHasClientName(HANDLE hPrinter);
 // Country class, units and default paper from the user's locale (class 1, 2 or 5 by the
 // first digit of the country code, with inches and Letter; else class 0, metric, A4):
 // kept in the work area, the class also in zdmLocaleID.

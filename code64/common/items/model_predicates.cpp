@@ -6,7 +6,6 @@
 #include <iterator>
 #include <string>
 
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "core/handle_owners.h"
 #include "items/item_access.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "context/context_seams.h"
 #include "userlists/free_size_ranges.h"
 #include "description/image.h"
 #include "description/option_nodes.h"

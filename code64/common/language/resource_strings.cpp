@@ -31,8 +31,6 @@ std::size_t WideLength(const WCHAR* text) {
     return n;
 }
 
-WCHAR Lower(WCHAR c) { return c >= u'A' && c <= u'Z' ? static_cast<WCHAR>(c - u'A' + u'a') : c; }
-
 }  // namespace
 
 namespace {
@@ -116,50 +114,6 @@ char* ResWideToAnsi(char* buffer, const WCHAR* text, std::int32_t count) {
     return buffer;
 }
 
-const WCHAR* ResLanguageCodeOfId(std::int32_t languageId) {
-    for (const LanguageRow* row = ItmGetLanguageTable(); row->languageId != -1; ++row)
-        if (row->languageId == languageId) return row->code;
-    return u"us";
-}
-
-std::uint16_t ResLanguageIdOfFileName(const WCHAR* fileName) {
-    if (!fileName || !fileName[0]) return 1;
-    std::u16string_view name(fileName);
-    const std::size_t slash = name.find_last_of(u"\\/");
-    if (slash != std::u16string_view::npos) name.remove_prefix(slash + 1);
-    const std::size_t dot = name.find_last_of(u'.');
-    if (dot == std::u16string_view::npos || dot < 2) return 1;
-    const WCHAR a = Lower(name[dot - 2]), b = Lower(name[dot - 1]);
-    for (const LanguageRow* row = ItmGetLanguageTable(); row->languageId != -1; ++row)
-        if (row->code[0] == a && row->code[1] == b) return static_cast<std::uint16_t>(row->languageId);
-    return 1;
-}
-
-const WCHAR* ResGetLanguageCode(DriverContext* ctx) {
-    if (!ctx) return u"us";
-    return ResLanguageCodeOfId(static_cast<std::int32_t>(ItmGetRawValue(ctx, ITM_zdmLanguageID)));
-}
-
-std::uint16_t ResGetHelpFileLanguageId(DriverContext* ctx) {
-    if (!ctx) return 1;
-    if (const DRIVER_INFO_3W* scoped = CoreScopedDriverRecord(ctx->hPrinter))
-        return ResLanguageIdOfFileName(scoped->pHelpFile);
-    SysMemoryPtr<DRIVER_INFO_3W> driver(static_cast<DRIVER_INFO_3W*>(PrnGetDriverInfo(ctx->hPrinter, 3)));
-    return driver ? ResLanguageIdOfFileName(driver->pHelpFile) : 1;
-}
-
-const WCHAR* ResGetHelpFileLanguageCode(DriverContext* ctx) { return ResLanguageCodeOfId(ResGetHelpFileLanguageId(ctx)); }
-
-std::uint16_t ResGetPrinterHelpLanguageId(DriverContext* ctx) {
-    if (!ctx) return 1;
-    const std::u16string name = PrnGetHelpFileName(ctx->hPrinter);
-    return ResLanguageIdOfFileName(name.c_str());
-}
-
-const WCHAR* ResGetPrinterHelpLanguageCode(DriverContext* ctx) {
-    return ResLanguageCodeOfId(ResGetPrinterHelpLanguageId(ctx));
-}
-
 void ResFreeResourceModules(DriverContext* ctx) {
     if (!ctx) return;
     // Taken out of the context; their owners free them.
@@ -176,22 +130,6 @@ void UiRunBuiltInFunction(DriverContext* ctx, std::uint16_t number) {
         case 2: CtxAddPendingUpdates(ctx, 0x10000000u); break;
         default: CtxNotifyModules(ctx, number); break;
     }
-}
-
-namespace {
-// The pages' handler; set and read from any thread, so atomic.
-std::atomic<UiPageMessageHandler> g_pageMessageHandler{nullptr};
-}  // namespace
-
-void UiSetPageMessageHandler(UiPageMessageHandler handler) {
-    g_pageMessageHandler.store(handler, std::memory_order_release);
-}
-
-std::int32_t UiBuiltInMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message) {
-    // The page texts set at WM_INITDIALOG belong to the property pages; without them
-    // loaded no message is handled here.
-    const UiPageMessageHandler handler = g_pageMessageHandler.load(std::memory_order_acquire);
-    return handler ? handler(ctx, page, control, message) : 0;
 }
 
 namespace {

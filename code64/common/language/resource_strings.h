@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "context/feature_modules.h"
+#include "printer/language_codes.h"
 #include "zunt/context/driver_context.h"
 
 // The context's primary language resource library (the description's name with the
@@ -27,18 +29,6 @@ WCHAR* ResAnsiToWide(WCHAR* buffer, const char* text, std::int32_t count);
 // without a terminating zero; a double-byte character is never split. Returns the buffer.
 char* ResWideToAnsi(char* buffer, const WCHAR* text, std::int32_t count);
 
-// The two-letter code of the stored zdmLanguageID; "us" when the table has no such id.
-const WCHAR* ResGetLanguageCode(DriverContext* ctx);
-// The language of the driver's help file (two letters before its extension): id 1 and
-// "us" when there is no help file or the letters are not a known code.
-std::uint16_t ResGetHelpFileLanguageId(DriverContext* ctx);
-const WCHAR* ResGetHelpFileLanguageCode(DriverContext* ctx);
-// The same from the printer data "HelpFileName".
-std::uint16_t ResGetPrinterHelpLanguageId(DriverContext* ctx);
-const WCHAR* ResGetPrinterHelpLanguageCode(DriverContext* ctx);
-// The language id of a file name's code (1 when unknown), and the code of an id.
-std::uint16_t ResLanguageIdOfFileName(const WCHAR* fileName);
-const WCHAR* ResLanguageCodeOfId(std::int32_t languageId);
 
 // Frees both resource libraries of the context and forgets them.
 void ResFreeResourceModules(DriverContext* ctx);
@@ -47,14 +37,6 @@ void ResFreeResourceModules(DriverContext* ctx);
 // refresh the paper items, 2 asks the sheet for a full refresh, others go to the
 // feature modules' notify hooks. A null context does nothing.
 void UiRunBuiltInFunction(DriverContext* ctx, std::uint16_t number);
-// The property pages' own message handling, run before any feature module's: the
-// handler the pages installed, else 0 (not handled).
-std::int32_t UiBuiltInMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message);
-// The property pages install their handling of page messages (the texts they set at
-// WM_INITDIALOG) when they load and remove it (null) when they unload.
-using UiPageMessageHandler = std::int32_t (*)(DriverContext* ctx, PageRecord* page, ControlRecord* control,
-                                              std::uint32_t message);
-void UiSetPageMessageHandler(UiPageMessageHandler handler);
 
 // A warning of the core for the user: string `id` of the language resource library with
 // `text` as its one string insert, the printer name as caption, MB_ICONEXCLAMATION | MB_OK,

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "description/paper_queries.h"

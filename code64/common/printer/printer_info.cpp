@@ -10,7 +10,7 @@
 #include "core/handle_owners.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
-#include "language/resource_strings.h"
+#include "printer/language_codes.h"
 
 void* PrnGetPrinterInfo(HANDLE hPrinter, std::uint32_t level) {
     if (!hPrinter) return nullptr;
@@ -133,3 +133,14 @@ std::u16string PrnGetDataText(HANDLE hPrinter, const WCHAR* name) {
 }
 
 std::u16string PrnGetHelpFileName(HANDLE hPrinter) { return PrnGetDataText(hPrinter, u"HelpFileName"); }
+
+int InstHasClientName(HANDLE hPrinter) {
+    if (!hPrinter) return 0;
+    WCHAR name[260] = {};
+    DWORD type = 0, needed = 0;
+    WCHAR valueName[] = u"ClientName";
+    if (GetPrinterDataW(hPrinter, valueName, &type, reinterpret_cast<BYTE*>(name), sizeof name - sizeof(WCHAR),
+                        &needed) != ERROR_SUCCESS)
+        return 0;
+    return name[0] ? 1 : 0;
+}

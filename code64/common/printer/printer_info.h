@@ -42,3 +42,5 @@ void CtxSetLanguageCodeFromResource(DriverContext* ctx);
 
 // Copies text into a fixed field of `capacity` units, cut to fit and terminated.
 void CtxCopyField(WCHAR* field, std::size_t capacity, const WCHAR* text);
+// 1 when the printer data "ClientName" is readable and not empty (a client-side printer).
+int InstHasClientName(HANDLE hPrinter);

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "context/context.h"
 #include "optional/shell.h"
 #include "storage/driver_registry.h"
 #include "storage/path_compose.h"

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "context/feature_modules.h"
 #include "zunt/context/driver_context.h"
 
 // Load modes: plain, member-key mode, and the print server's values instead of the
@@ -19,21 +20,6 @@ inline constexpr std::uint32_t kPrnSaveListedInternal = 1;
 inline constexpr std::uint32_t kPrnSaveMemberKeys = 2;
 inline constexpr std::uint32_t kPrnSaveCustomFuncs = 4;
 
-// Module events of member-key mode (record PrnMemberKeyVeto) and after a pass.
-inline constexpr std::uint32_t kPrnEventMemberKeySave = 4;
-inline constexpr std::uint32_t kPrnEventMemberKeyLoad = 5;
-inline constexpr std::uint32_t kPrnEventItemsLoaded = 18;
-inline constexpr std::uint32_t kPrnEventItemsSaved = 23;
-struct PrnMemberKeyVeto {
-    std::uint32_t mode;
-    ItemDescriptor* item;
-    std::uint32_t veto;  // a module sets 1 to keep the item out of the pass
-};
-// Record of events 18 and 23: the section and the mode (load) or selection (save).
-struct PrnPassRecord {
-    std::int32_t section;
-    std::uint32_t mode;
-};
 
 // At context creation: every section and the font lists, then the device-information
 // cache (moved into printer data once, where this caller may write it). 1.

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "cache/context_cache.h"
 #include "core/handle_owners.h"
 #include "storage/security_records.h"
 #include "windows.h"
@@ -100,8 +99,7 @@ void SysUnlockSettings(DriverContext* ctx) {
 
 int SysSettingsLockDepth() { return t_settingsDepth; }
 
-void SysInitLocks() {
-    CtxClearCache();
+void SysInitSettingsLocks() {
     for (CacheSection& s : g_cacheSections) CreateSection(s);
     // The handle is not inherited from anywhere at attach: it is created at first use.
     g_settingsMutex.store(nullptr, std::memory_order_release);

@@ -45,9 +45,10 @@ class SettingsLockGuard {
     bool taken_;
 };
 
-// Process set-up: empties the context cache, creates both critical sections (spin count
-// 4000) and forgets the mutex handle. Teardown deletes the sections and closes the handle.
-void SysInitLocks();
+// Process set-up (SysInitLocks, lifecycle/process_setup.h, empties the context cache
+// first): creates both critical sections (spin count 4000) and forgets the mutex handle.
+// Teardown deletes the sections and closes the handle.
+void SysInitSettingsLocks();
 void SysFreeLocks();
 // Enters / leaves the critical section of cache table n (1 or 2), creating it first when
 // it does not exist yet. Enter is false when the section cannot be created (nothing held);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/sys_memory.h"
-#include "install/install_services.h"
+#include "printer/printer_info.h"
 #include "printer/printer_info.h"
 #include "storage/driver_registry.h"
 #include "storage/path_compose.h"

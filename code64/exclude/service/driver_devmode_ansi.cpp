@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "api/api_helpers.h"
-#include "cache/context_cache.h"
-#include "context/context.h"
+#include "lifecycle/context_cache.h"
+#include "lifecycle/context_life.h"
 #include "core/handle_owners.h"
 #include "core/sys_memory.h"
 #include "devmode/api_devmode.h"

@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "api/api_helpers.h"
-#include "cache/context_cache.h"
-#include "context/context.h"
+#include "lifecycle/context_cache.h"
+#include "lifecycle/context_life.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "windows.h"

@@ -8,7 +8,7 @@
 #include "api/api_helpers.h"
 #include "api/api_state.h"
 #include "caps/all_caps.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "description/image.h"
 #include "devmode/api_devmode.h"
 #include "items/item_access.h"

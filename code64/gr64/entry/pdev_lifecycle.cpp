@@ -2,7 +2,7 @@
 // the settings read into it and the driver directory.
 #include <cstring>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
 #include "drawing/clip_cache.h"

@@ -5,7 +5,7 @@
 #include "entry/workers.h"
 #include "language/resource_strings.h"
 #include "messages/message_box.h"
-#include "storage/process_setup.h"
+#include "lifecycle/process_setup.h"
 #include "zunt/dllmain.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // one process-wide flag (an atomic, read by every context creation); this scope is the
 // only way the interface library sets it, and it is cleared on every path out.
 #pragma once
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 
 class PrinterInitInProgress {
 public:

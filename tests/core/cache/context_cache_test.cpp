@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "cache/context_cache.h"
-#include "context/context.h"
+#include "lifecycle/context_cache.h"
+#include "lifecycle/context_life.h"
 #include "items/item_access.h"
 #include "rules_test_support.h"
 #include "windows.h"

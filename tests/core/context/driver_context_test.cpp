@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "cache/context_cache.h"
-#include "context/context.h"
+#include "lifecycle/context_cache.h"
+#include "lifecycle/context_life.h"
 #include "context/feature_modules.h"
 #include "context_test_support.h"
 #include "core/library_kind.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "base/machine.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "core/library_kind.h"
 #include "description/bcs_file.h"
 #include "description/compile.h"

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "compile_helpers.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "core/library_kind.h"
 #include "description/bcs_file.h"
 #include "description/description_cache.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "support/machine_fixture.h"

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"

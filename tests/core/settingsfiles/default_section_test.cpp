@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "items/devmode_copies.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"

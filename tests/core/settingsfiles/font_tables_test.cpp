@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "context/context_extensions.h"
 #include "core/sys_memory.h"
 #include "defaults/derived_items.h"

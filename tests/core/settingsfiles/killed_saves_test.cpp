@@ -24,6 +24,7 @@
 #include "storage/data_folders.h"
 #include "storage/folder_security.h"
 #include "storage/fast_ini.h"
+#include "lifecycle/process_setup.h"
 #include "storage/settings_lock.h"
 #include "windows.h"
 

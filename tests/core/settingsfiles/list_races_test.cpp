@@ -17,6 +17,7 @@
 #include "settingsfiles/condition_sections.h"
 #include "settingsfiles/preset_append.h"
 #include "settingsfiles/stamps.h"
+#include "lifecycle/process_setup.h"
 #include "storage/settings_lock.h"
 #include "windows.h"
 

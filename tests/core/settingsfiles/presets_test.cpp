@@ -31,6 +31,7 @@
 #include "storage/fast_ini.h"
 #include "storage/folder_security.h"
 #include "storage/ini_access.h"
+#include "lifecycle/process_setup.h"
 #include "storage/settings_lock.h"
 #include "windows.h"
 

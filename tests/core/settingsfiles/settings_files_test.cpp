@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "core/library_kind.h"
 #include "context/context_seams.h"
 #include "items/devmode_members.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/machine.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "context/feature_modules.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"

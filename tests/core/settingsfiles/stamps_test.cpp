@@ -20,6 +20,7 @@
 #include "settingsfiles/stamps.h"
 #include "storage/fast_ini.h"
 #include "storage/ini_access.h"
+#include "lifecycle/process_setup.h"
 #include "storage/settings_lock.h"
 #include "windows.h"
 #include "zunt/model/model_constants.h"

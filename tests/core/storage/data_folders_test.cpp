@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/machine.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "context_test_support.h"
 #include "storage/data_folders.h"
 #include "storage/driver_registry.h"

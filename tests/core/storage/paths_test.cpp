@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "context_test_support.h"
 #include "storage/file_utils.h"
 #include "storage/path_compose.h"

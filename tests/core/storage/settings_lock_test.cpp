@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "context_test_support.h"
 #include "storage/settings_lock.h"
 #include "windows.h"

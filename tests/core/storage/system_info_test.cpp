@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/machine.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "context_test_support.h"
 #include "core/sys_memory.h"
 #include "printer/printer_info.h"

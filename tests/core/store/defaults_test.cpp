@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "context/context_seams.h"
 #include "core/library_kind.h"
 #include "defaults/derived_items.h"

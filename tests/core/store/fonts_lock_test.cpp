@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "description/font_queries.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/memory.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "context/context_seams.h"
 #include "core/library_kind.h"
 #include "defaults/kept_default_record.h"

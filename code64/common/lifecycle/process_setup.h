@@ -5,3 +5,7 @@
 
 void CoreProcessAttach();
 void CoreProcessDetach();
+
+// The locks of a process: empties the context cache, then sets up the settings locks
+// (SysInitSettingsLocks); SysFreeLocks (storage/settings_lock.h) undoes them.
+void SysInitLocks();

@@ -1,17 +1,16 @@
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 
 #include <atomic>
 #include <cstring>
 #include <new>
 
-#include "cache/context_cache.h"
 #include "context/context_seams.h"
+#include "lifecycle/context_cache.h"
 #include "context/feature_modules.h"
 #include "core/driver_record.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "defaults/kept_default_record.h"
-#include "defaults/record_defaults.h"
 #include "description/desc_loader.h"
 #include "install/install_services.h"
 #include "items/devmode_copies.h"
@@ -20,6 +19,7 @@
 #include "language/resource_strings.h"
 #include "printer/printer_info.h"
 #include "rules/evaluator.h"
+#include "settingsfiles/presets.h"
 #include "storage/font_lists.h"
 #include "storage/item_store.h"
 #include "storage/printer_data.h"
@@ -27,21 +27,6 @@
 namespace {
 
 std::atomic<bool> g_contextInitFlag{false};
-
-// The page table the sheet layer builds its pages from; empty until the property
-// pages exist.
-PageTable g_templatePages = {0, nullptr};
-
-DriverContext MakeTemplate() {
-    DriverContext t{};
-    t.pages = &g_templatePages;
-    t.namedItems = &kNamedItemTable;
-    t.valueNames = &kValueNameTable;
-    t.valueResources = &kValueResourceTable;
-    t.messages = &kMessageTable;
-    t.model = const_cast<ModelConstants*>(&CtxGetModelConstants());
-    return t;
-}
 
 bool IsGraphicsLibrary() { return zunt::CoreLibraryKind() == zunt::LibraryKind::Graphics; }
 bool IsInterfaceLibrary() { return zunt::CoreLibraryKind() == zunt::LibraryKind::Interface; }
@@ -87,6 +72,7 @@ void FreeContext(DriverContext* ctx) {
         // A parked font-substitution table stays among the context's lists (the
         // snapshot's reference must still resolve), so FreeAllLists has freed it.
         w->savedFontTable = nullptr;
+        UlistPresetCache(ctx, nullptr, kUlistCacheFree);
         CtxFreeModules(ctx);
         // The pages' fonts (interface library) are deleted by the sheet layer that
         // made them; the core has no GDI of its own yet.
@@ -133,6 +119,7 @@ bool BuildContext(DriverContext* ctx, const PRINTER_INFO_2W* info, std::uint16_t
     w.defaultDevmode = static_cast<DevmodeRecord*>(SysAllocZeroed(sizeof(DevmodeRecord)));
     if (!w.shadowDevmode || !w.defaultDevmode) return false;
 
+    UlistPresetCache(ctx, nullptr, kUlistCacheClear);
     CtxInitModules(ctx);
     return true;
 }
@@ -163,11 +150,6 @@ bool ApplyBatchInstall(DriverContext* ctx) {
 }
 
 }  // namespace
-
-const DriverContext& CtxGetTemplate() {
-    static const DriverContext t = MakeTemplate();
-    return t;
-}
 
 void CtxSetContextInitFlag(bool on) { g_contextInitFlag.store(on, std::memory_order_release); }
 bool CtxGetContextInitFlag() { return g_contextInitFlag.load(std::memory_order_acquire); }
@@ -275,98 +257,4 @@ int CtxFreeShadowLists(DriverContext* ctx) {
         ItmSetShadowRawValue(ctx, pair.countItem, 0);
     }
     return 1;
-}
-
-std::uint32_t CtxAttachList(DriverContext* ctx, void* list) {
-    return ctx && ctx->work && ctx->work->lists ? ctx->work->lists->Add(list) : 0;
-}
-
-void* CtxResolveList(const DriverContext* ctx, std::uint32_t reference) {
-    return ctx && ctx->work && ctx->work->lists ? ctx->work->lists->Resolve(reference) : nullptr;
-}
-
-void CtxFreeList(DriverContext* ctx, std::uint32_t reference) {
-    if (ctx && ctx->work && ctx->work->lists) SysFreeMemory(ctx->work->lists->Release(reference));
-}
-
-const ModelListEntry* CtxGetModelEntry(const DriverContext* ctx, std::int64_t index) {
-    if (!ctx || !ctx->model) return nullptr;
-    const auto* list = reinterpret_cast<const ModelList*>(static_cast<std::uintptr_t>(ctx->model->slot[kModelListSlot]));
-    if (!list || index < 0 || index >= list->count) return nullptr;
-    return &list->rows[index];
-}
-
-std::int64_t CtxGetModelCount(const DriverContext* ctx) {
-    if (!ctx || !ctx->model) return 0;
-    const auto* list = reinterpret_cast<const ModelList*>(static_cast<std::uintptr_t>(ctx->model->slot[kModelListSlot]));
-    return list ? list->count : 0;
-}
-
-const ModelListEntry* CtxFindModelEntry(const DriverContext* ctx, const WCHAR* name) {
-    if (!name) return nullptr;
-    const std::u16string_view wanted(name);
-    for (std::int64_t i = 0; i < CtxGetModelCount(ctx); ++i) {
-        const ModelListEntry* entry = CtxGetModelEntry(ctx, i);
-        if (entry->driverName && wanted == entry->driverName) return entry;
-    }
-    return nullptr;
-}
-
-const WCHAR* CtxGetSectionName(DriverContext* ctx) { return CtxGetPrinterName(ctx); }
-const WCHAR* CtxGetInstallSectionName(void*, DriverContext* ctx) { return CtxGetPrinterName(ctx); }
-const WCHAR* CtxGetFileSectionName(DriverContext* ctx) { return CtxGetLanguageCode(ctx); }
-const WCHAR* CtxGetLanguageSection(DriverContext* ctx) { return CtxGetLanguageCode(ctx); }
-const WCHAR* CtxGetBatchInstallDoneKey() { return u"BatchInstallDone"; }
-
-WCHAR* CtxQueryPrinterNameAlloc(HANDLE hPrinter) {
-    SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(hPrinter, 2)));
-    if (!info || !info->pPrinterName) return nullptr;
-    const std::size_t n = std::char_traits<WCHAR>::length(info->pPrinterName);
-    auto* copy = static_cast<WCHAR*>(SysAllocZeroed((n + 1) * sizeof(WCHAR)));
-    if (copy) std::memcpy(copy, info->pPrinterName, n * sizeof(WCHAR));
-    return copy;
-}
-
-WCHAR* CtxQueryPrinterNameCopy(HANDLE hPrinter, WCHAR* buffer, std::uint32_t capacity) {
-    if (!buffer) return nullptr;
-    SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(hPrinter, 2)));
-    if (info && info->pPrinterName) {
-        const std::size_t n = std::char_traits<WCHAR>::length(info->pPrinterName);
-        if (n < capacity) std::memcpy(buffer, info->pPrinterName, (n + 1) * sizeof(WCHAR));
-    }
-    return buffer;
-}
-
-PageTable* CtxCopyPageTable(const PageTable* from) {
-    auto table = SysAllocRecord<PageTable>();
-    if (!table) return nullptr;
-    if (!from || from->count <= 0 || !from->rows) return table.release();
-    const std::size_t count = static_cast<std::size_t>(from->count);
-    auto* rows = static_cast<PageRecord*>(SysAllocZeroed(count * sizeof(PageRecord)));
-    if (!rows) return nullptr;
-    std::memcpy(rows, from->rows, count * sizeof(PageRecord));
-    table->rows = rows;
-    table->count = from->count;
-    for (std::size_t i = 0; i < count; ++i) {
-        rows[i].controls = nullptr;
-        const PageRecord& source = from->rows[i];
-        if (source.controlCount <= 0 || !source.controls) continue;
-        const std::size_t n = static_cast<std::size_t>(source.controlCount);
-        auto* controls = static_cast<ControlRecord*>(SysAllocZeroed(n * sizeof(ControlRecord)));
-        if (!controls) {
-            CtxFreePageTable(table.release());
-            return nullptr;
-        }
-        std::memcpy(controls, source.controls, n * sizeof(ControlRecord));
-        rows[i].controls = controls;
-    }
-    return table.release();
-}
-
-void CtxFreePageTable(PageTable* table) {
-    if (!table) return;
-    if (table->rows)
-        for (std::int64_t i = 0; i < table->count; ++i) SysFreeMemory(table->rows[i].controls);
-    SysFreeMemory(table->rows);
-    SysFreeMemory(table);
 }

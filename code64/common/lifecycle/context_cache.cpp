@@ -1,8 +1,8 @@
-#include "cache/context_cache.h"
+#include "lifecycle/context_cache.h"
 
 #include <string_view>
 
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "storage/settings_lock.h"

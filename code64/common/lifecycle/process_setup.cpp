@@ -1,13 +1,18 @@
-#include "storage/process_setup.h"
+#include "lifecycle/process_setup.h"
 
 #include <mutex>
 
-#include "cache/context_cache.h"
+#include "lifecycle/context_cache.h"
 #include "description/description_cache.h"
 #include "storage/settings_lock.h"
 
 namespace {
 std::once_flag g_attached;
+}
+
+void SysInitLocks() {
+    CtxClearCache();
+    SysInitSettingsLocks();
 }
 
 void CoreProcessAttach() {

@@ -1,0 +1,128 @@
+#include "context/context.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "core/sys_memory.h"
+#include "items/devmode_copies.h"
+#include "printer/printer_info.h"
+#include "zunt/model/model_constants.h"
+
+namespace {
+
+// The page table the sheet layer builds its pages from; empty until the property
+// pages exist.
+PageTable g_templatePages = {0, nullptr};
+
+DriverContext MakeTemplate() {
+    DriverContext t{};
+    t.pages = &g_templatePages;
+    t.namedItems = &kNamedItemTable;
+    t.valueNames = &kValueNameTable;
+    t.valueResources = &kValueResourceTable;
+    t.messages = &kMessageTable;
+    t.model = const_cast<ModelConstants*>(&CtxGetModelConstants());
+    return t;
+}
+
+}  // namespace
+
+const DriverContext& CtxGetTemplate() {
+    static const DriverContext t = MakeTemplate();
+    return t;
+}
+
+std::uint32_t CtxAttachList(DriverContext* ctx, void* list) {
+    return ctx && ctx->work && ctx->work->lists ? ctx->work->lists->Add(list) : 0;
+}
+
+void* CtxResolveList(const DriverContext* ctx, std::uint32_t reference) {
+    return ctx && ctx->work && ctx->work->lists ? ctx->work->lists->Resolve(reference) : nullptr;
+}
+
+void CtxFreeList(DriverContext* ctx, std::uint32_t reference) {
+    if (ctx && ctx->work && ctx->work->lists) SysFreeMemory(ctx->work->lists->Release(reference));
+}
+
+const ModelListEntry* CtxGetModelEntry(const DriverContext* ctx, std::int64_t index) {
+    if (!ctx || !ctx->model) return nullptr;
+    const auto* list = reinterpret_cast<const ModelList*>(static_cast<std::uintptr_t>(ctx->model->slot[kModelListSlot]));
+    if (!list || index < 0 || index >= list->count) return nullptr;
+    return &list->rows[index];
+}
+
+std::int64_t CtxGetModelCount(const DriverContext* ctx) {
+    if (!ctx || !ctx->model) return 0;
+    const auto* list = reinterpret_cast<const ModelList*>(static_cast<std::uintptr_t>(ctx->model->slot[kModelListSlot]));
+    return list ? list->count : 0;
+}
+
+const ModelListEntry* CtxFindModelEntry(const DriverContext* ctx, const WCHAR* name) {
+    if (!name) return nullptr;
+    const std::u16string_view wanted(name);
+    for (std::int64_t i = 0; i < CtxGetModelCount(ctx); ++i) {
+        const ModelListEntry* entry = CtxGetModelEntry(ctx, i);
+        if (entry->driverName && wanted == entry->driverName) return entry;
+    }
+    return nullptr;
+}
+
+const WCHAR* CtxGetSectionName(DriverContext* ctx) { return CtxGetPrinterName(ctx); }
+const WCHAR* CtxGetInstallSectionName(void*, DriverContext* ctx) { return CtxGetPrinterName(ctx); }
+const WCHAR* CtxGetFileSectionName(DriverContext* ctx) { return CtxGetLanguageCode(ctx); }
+const WCHAR* CtxGetLanguageSection(DriverContext* ctx) { return CtxGetLanguageCode(ctx); }
+const WCHAR* CtxGetBatchInstallDoneKey() { return u"BatchInstallDone"; }
+
+WCHAR* CtxQueryPrinterNameAlloc(HANDLE hPrinter) {
+    SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(hPrinter, 2)));
+    if (!info || !info->pPrinterName) return nullptr;
+    const std::size_t n = std::char_traits<WCHAR>::length(info->pPrinterName);
+    auto* copy = static_cast<WCHAR*>(SysAllocZeroed((n + 1) * sizeof(WCHAR)));
+    if (copy) std::memcpy(copy, info->pPrinterName, n * sizeof(WCHAR));
+    return copy;
+}
+
+WCHAR* CtxQueryPrinterNameCopy(HANDLE hPrinter, WCHAR* buffer, std::uint32_t capacity) {
+    if (!buffer) return nullptr;
+    SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(hPrinter, 2)));
+    if (info && info->pPrinterName) {
+        const std::size_t n = std::char_traits<WCHAR>::length(info->pPrinterName);
+        if (n < capacity) std::memcpy(buffer, info->pPrinterName, (n + 1) * sizeof(WCHAR));
+    }
+    return buffer;
+}
+
+PageTable* CtxCopyPageTable(const PageTable* from) {
+    auto table = SysAllocRecord<PageTable>();
+    if (!table) return nullptr;
+    if (!from || from->count <= 0 || !from->rows) return table.release();
+    const std::size_t count = static_cast<std::size_t>(from->count);
+    auto* rows = static_cast<PageRecord*>(SysAllocZeroed(count * sizeof(PageRecord)));
+    if (!rows) return nullptr;
+    std::memcpy(rows, from->rows, count * sizeof(PageRecord));
+    table->rows = rows;
+    table->count = from->count;
+    for (std::size_t i = 0; i < count; ++i) {
+        rows[i].controls = nullptr;
+        const PageRecord& source = from->rows[i];
+        if (source.controlCount <= 0 || !source.controls) continue;
+        const std::size_t n = static_cast<std::size_t>(source.controlCount);
+        auto* controls = static_cast<ControlRecord*>(SysAllocZeroed(n * sizeof(ControlRecord)));
+        if (!controls) {
+            CtxFreePageTable(table.release());
+            return nullptr;
+        }
+        std::memcpy(controls, source.controls, n * sizeof(ControlRecord));
+        rows[i].controls = controls;
+    }
+    return table.release();
+}
+
+void CtxFreePageTable(PageTable* table) {
+    if (!table) return;
+    if (table->rows)
+        for (std::int64_t i = 0; i < table->count; ++i) SysFreeMemory(table->rows[i].controls);
+    SysFreeMemory(table->rows);
+    SysFreeMemory(table);
+}
