@@ -81,6 +81,8 @@ BOOL WINAPI CloseClipboard() {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // Stand-in (not Windows): what GetClipboardData handed out is freed here, where Windows
+  // keeps it until the clipboard is emptied.
   for (HGLOBAL mem : c.handedOut) GlobalFree(mem);
   c.handedOut.clear();
   c.open = false;
@@ -158,6 +160,8 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
     CodePageToWide(CP_ACP, ansi, c.text);
   }
   GlobalUnlock(data);
+  // Stand-in (not Windows): the text is kept as a copy, so the block is freed at once
+  // where Windows would keep it until the clipboard is emptied.
   GlobalFree(data);
   c.hasText = true;
   return data;

@@ -1,0 +1,2 @@
+// Stand-in (not Windows): drawn upright only.
+int Draw();
