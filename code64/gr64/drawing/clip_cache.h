@@ -19,3 +19,8 @@ ClipCache* ClipCacheCreate(Pdev* pdev);
 // Forgets the stored clip (valid := 0); the other members stay. Null is ignored.
 void ClipCacheReset(ClipCache* cache);
 void ClipCacheFree(Pdev* pdev, ClipCache* cache);
+// The stored token when the cache holds this clip: a rectangle by its bounds, a region
+// by its clip id. Null otherwise.
+void* ClipCacheLookup(const ClipCache* cache, std::uint32_t clipId, std::uint32_t kind, const RECTL* bounds);
+// Stores the clip (bounds only for a rectangle) and makes the cache valid.
+void ClipCacheStore(ClipCache* cache, std::uint32_t clipId, void* token, std::uint32_t kind, const RECTL* bounds);

@@ -10,27 +10,6 @@ bool Valid(DHPDEV dhpdev) { return PdevFromHandle(dhpdev) != nullptr; }
 
 extern "C" {
 
-BOOL WINAPI DrvStartBanding(SURFOBJ* pso, POINTL*) { return Valid(pso) ? FALSE : FALSE; }
-BOOL WINAPI DrvNextBand(SURFOBJ* pso, POINTL*) { return Valid(pso) ? FALSE : FALSE; }
-
-BOOL WINAPI DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
-                      POINTL*, ROP4) {
-  return Valid(psoTrg) ? FALSE : FALSE;
-}
-BOOL WINAPI DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*,
-                          RECTL*, RECTL*, POINTL*, ULONG) {
-  return Valid(psoDest) ? FALSE : FALSE;
-}
-BOOL WINAPI DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
-  return Valid(pso) ? FALSE : FALSE;
-}
-BOOL WINAPI DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-  return Valid(pso) ? FALSE : FALSE;
-}
-BOOL WINAPI DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*,
-                                 POINTL*, MIX, FLONG) {
-  return Valid(pso) ? FALSE : FALSE;
-}
 BOOL WINAPI DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* psoTarget, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
   return Valid(psoTarget) ? FALSE : FALSE;
 }
@@ -65,9 +44,6 @@ BOOL WINAPI DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLA
 }
 BOOL WINAPI DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG) {
   return Valid(dhpdev) ? FALSE : FALSE;
-}
-BOOL WINAPI DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
-  return Valid(pso) ? FALSE : FALSE;
 }
 
 }  // extern "C"

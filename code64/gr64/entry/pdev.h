@@ -28,11 +28,47 @@ inline constexpr std::uint32_t PDEV_CARRIED_OVER = 0x100000;
 inline constexpr int kGlyphCacheBuckets = 1024;
 
 
-// One remembered drawing state, led by its valid flag; DrvStartPage clears the flags.
-struct RememberedState {
+// The drawing state the printer holds, as last sent. Each cache leads with its valid
+// flag; one whose flag is 0 holds nothing, so the next request of its kind writes its
+// record. DrvStartPage clears the flags.
+struct PenCache {
   std::uint16_t valid;
-  std::uint16_t pad;
-  std::uint32_t value[7];
+  std::uint16_t width;
+  std::uint32_t dashPattern;
+  std::uint8_t endCap;
+  std::uint8_t lineJoin;
+  std::uint8_t styleOffset;
+  std::uint32_t miterLimit;
+  std::uint32_t styleUnit;
+};
+struct RopCache {
+  std::uint16_t valid;
+  std::uint8_t rop3;  // as requested (0xF0 is sent as 0xCC)
+};
+struct BackgroundModeCache {
+  std::uint16_t valid;
+  std::uint8_t mode;
+};
+struct BrushCache {
+  std::uint16_t valid;
+  std::uint16_t type;
+  std::uint16_t originX, originY;
+};
+struct ColorCache {
+  std::uint16_t valid;
+  std::int16_t backgroundMode;
+  std::int16_t penColorPresent;
+  std::uint32_t backgroundColor;
+  std::uint32_t foregroundColor;
+  std::uint32_t penColor;
+  std::int16_t drawingKind;
+  std::uint32_t hostColorManagement;
+};
+// The font of the last font record: the FONTOBJ's iUniq and the text kind.
+struct LastFontMemory {
+  std::uint16_t valid;
+  std::uint32_t fontUniqueId;
+  std::uint8_t textKind;
 };
 
 struct Pdev {
@@ -71,7 +107,12 @@ struct Pdev {
   ClipCache* clipCache;
   RealizedBrush solidBrush;  // type 0: no tile follows
   OutputStream output;
-  RememberedState pen, rop, backgroundMode, brush, colorState, lastFont;
+  PenCache pen;
+  RopCache rop;
+  BackgroundModeCache backgroundMode;
+  BrushCache brush;
+  ColorCache colorState;
+  LastFontMemory lastFont;
   std::int32_t bandOriginX, bandOriginY;
   std::int32_t bandPageWidth, bandPageLength;
   const WCHAR* spoolLibraryName;

@@ -1,6 +1,8 @@
 // DrvEnableSurface and DrvDisableSurface: the surface a PDEV draws on. Vector mode owns
-// a device surface whose handle is the PDEV; the band bitmap of raster mode comes with
-// the banding loop.
+// a device surface whose handle is the PDEV; raster mode a band bitmap that GDI draws
+// into one band at a time (the band loop is banding.cpp).
+#include <algorithm>
+
 #include "entry/pdev_hooks.h"
 
 namespace {
@@ -9,8 +11,35 @@ constexpr FLONG kVectorHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HO
                                HOOK_STROKEANDFILLPATH | HOOK_COPYBITS;  // 0x4EB
 static_assert(kVectorHooks == 0x4EB);
 
-// The raster half: the band bitmap (seam until the band loop is built).
-HSURF CreateBandSurface(Pdev*) { return nullptr; }
+constexpr FLONG kRasterHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT;  // 0xB
+static_assert(kRasterHooks == 0xB);
+
+// A little over 300 KB of one-bit rows, in whole multiples of 32 rows, never more than
+// the page.
+std::int32_t BandHeight(std::int32_t width, std::int32_t length) {
+  const std::int64_t oneBitStride = (static_cast<std::int64_t>(width) + 31) / 32 * 4;
+  const std::int64_t height = (307200 / oneBitStride / 32 + 1) * 32;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(height, length));
+}
+
+HSURF CreateBandSurface(Pdev* p) {
+  const std::int32_t width = p->bandPageWidth, length = p->bandPageLength;
+  if (width <= 0 || length <= 0) return nullptr;
+  const bool oneBit = p->colorProcess == 1 && p->color == 1;
+  const std::int64_t bits = oneBit ? 1 : 24;
+  const std::int64_t stride = ((width * bits + 7) / 8 + 3) & ~std::int64_t{3};
+  if (stride > 0x7FFFFFFF) return nullptr;
+  const SIZEL size{width, BandHeight(width, length)};
+  auto surface = reinterpret_cast<HSURF>(
+      EngCreateBitmap(size, static_cast<LONG>(stride), oneBit ? BMF_1BPP : BMF_24BPP, BMF_TOPDOWN, nullptr));
+  if (!surface) return nullptr;
+  if (!EngMarkBandingSurface(surface) || !EngAssociateSurface(surface, p->hdev, kRasterHooks)) {
+    EngDeleteSurface(surface);
+    return nullptr;
+  }
+  p->surface = surface;
+  return surface;
+}
 
 }  // namespace
 

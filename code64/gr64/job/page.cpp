@@ -73,8 +73,8 @@ BOOL OpenPage(Pdev* p) {
 
   // What the previous page sent is not known to the printer's new page.
   ClipCacheReset(p->clipCache);
-  for (RememberedState* state : {&p->pen, &p->rop, &p->backgroundMode, &p->brush, &p->colorState, &p->lastFont})
-    state->valid = 0;
+  p->pen.valid = p->rop.valid = p->backgroundMode.valid = p->brush.valid = p->colorState.valid = 0;
+  p->lastFont.valid = 0;
 
   return PassthroughFirstPage(p) ||
          CmdBeginPage(&p->output, static_cast<std::int32_t>(p->printableWidthDots),

@@ -240,6 +240,8 @@ static_assert(sizeof(XFORML) == 24);
 #define GX_SCALE 2
 #define GX_GENERAL 3
 #define DDI_ERROR_XFORM 0xFFFFFFFF
+// A path or blit hook that failed in a way GDI must not retry.
+#define DDI_ERROR 0xFFFFFFFF
 
 #define XF_LTOL 0
 #define XF_INV_LTOL 1
