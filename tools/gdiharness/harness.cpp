@@ -1,7 +1,9 @@
 // The job player.
 #include "harness.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "raster/png_writer.h"
 
@@ -29,6 +31,63 @@ RECTL Intersect(const RECTL& a, const RECTL& b) {
   return r;
 }
 bool Empty(const RECTL& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// Clip ids the player gives clip regions that come without one.
+constexpr ULONG kClipUniqBase = 0x10000;
+
+// A band's one-bit pixels are black (0) or white (1), as the device palette has them.
+std::span<const raster::Rgb> BandPalette(raster::Format format) {
+  static const raster::Rgb blackWhite[2] = {{0, 0, 0}, {255, 255, 255}};
+  if (format == raster::Format::Bpp1) return blackWhite;
+  return {};
+}
+
+// A raster page joined from its bands in 24 bits, white where no band reached; a page
+// above kPictureEdge pixels on a side is reduced by a whole factor, keeping the darkest
+// value of each block.
+constexpr int32_t kPictureEdge = 4096;
+
+class PagePicture {
+ public:
+  PagePicture(int32_t width, int32_t length) {
+    if (width <= 0 || length <= 0) return;
+    factor_ = std::max((width + kPictureEdge - 1) / kPictureEdge, (length + kPictureEdge - 1) / kPictureEdge);
+    page_ = raster::Bitmap(raster::Format::Bpp24, (width + factor_ - 1) / factor_, (length + factor_ - 1) / factor_,
+                           {}, 0xFF);
+  }
+  void Add(const raster::Surface& band, int32_t top) {
+    if (!page_.Valid()) return;
+    const raster::Surface& page = page_.View();
+    std::vector<uint8_t> bgr(static_cast<size_t>(band.width) * 3);
+    for (int32_t y = 0; y < band.height; ++y) {
+      const int32_t row = (top + y) / factor_;
+      if (top + y < 0 || row >= page.height) continue;
+      if (band.format == raster::Format::Bpp24) {
+        std::memcpy(bgr.data(), band.Row(y), bgr.size());
+      } else {
+        for (int32_t x = 0; x < band.width; ++x) {
+          const raster::Rgb c = raster::PixelToRgb(band, raster::ReadPixel(band, x, y));
+          bgr[3 * x] = c.b;
+          bgr[3 * x + 1] = c.g;
+          bgr[3 * x + 2] = c.r;
+        }
+      }
+      uint8_t* out = page.Row(row);
+      for (int32_t x = 0; x < band.width && x / factor_ < page.width; ++x)
+        for (int k = 0; k < 3; ++k) {
+          uint8_t& o = out[3 * (x / factor_) + k];
+          o = std::min(o, bgr[3 * x + k]);
+        }
+    }
+  }
+  void Write(const std::string& path) const {
+    if (page_.Valid()) raster::WritePng(page_.View(), path);
+  }
+
+ private:
+  int32_t factor_ = 1;
+  raster::Bitmap page_;
+};
 
 // An engine bitmap of a picture, deleted with its owner.
 struct PictureSurface {
@@ -162,7 +221,8 @@ ULONG Dc::DeviceColor(Rgb c) const {
   return XLATEOBJ_iXlate(xlate->Get(), c.r | (c.g << 8) | (static_cast<ULONG>(c.b) << 16));
 }
 
-bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& bounds, const std::vector<RECTL>& region) {
+bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& bounds, const std::vector<RECTL>& region,
+              ULONG clipUniq) {
   engine::SurfaceState state;
   engine::QuerySurface(surface_, state);
   const FLONG hooks = state.hooks;
@@ -178,6 +238,8 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
     }
     if (rects.empty()) return true;
     clip = engine::Clip::Rectangles(rects);
+    // GDI keeps one clip id for one clip region.
+    clip->Get()->iUniq = clipUniq;
   }
   POINTL brushOrigin{-origin.x, -origin.y};
   switch (op.kind) {
@@ -231,43 +293,9 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
                            nullptr, op.stretchMode);
     }
     case Operation::Kind::StrokePath:
-    case Operation::Kind::FillPath: {
-      if (op.points.empty()) return true;
-      auto path = engine::Path::Create();
-      path->MoveTo({LTOFX(op.points[0].x - origin.x), LTOFX(op.points[0].y - origin.y)});
-      for (size_t i = 1; i < op.points.size(); ++i)
-        path->LineTo({LTOFX(op.points[i].x - origin.x), LTOFX(op.points[i].y - origin.y)});
-      if (op.closed) path->CloseFigure();
-      auto brush = engine::Brush::Solid(DeviceColor(op.color));
-      brush->SetTarget(so);
-      if (op.kind == Operation::Kind::FillPath) {
-        if (hooks & HOOK_FILLPATH) {
-          engine::Record("DrvFillPath");
-          if (As<PFN_DrvFillPath>(driver_.Hook(INDEX_DrvFillPath))(so, path->Get(), clip->Get(), brush->Get(), &brushOrigin,
-                                                              R2_COPYPEN | (R2_COPYPEN << 8), op.fillMode))
-            return true;
-        }
-        // What the driver does not take, the engine breaks down.
-        return EngFillPath(so, path->Get(), clip->Get(), brush->Get(), &brushOrigin, R2_COPYPEN | (R2_COPYPEN << 8),
-                           op.fillMode);
-      }
-      LINEATTRS la{};
-      if (op.width > 0) {
-        la.fl = LA_GEOMETRIC;
-        la.elWidth.e = op.width;
-        la.iJoin = JOIN_MITER;
-        la.iEndCap = ENDCAP_BUTT;
-        la.eMiterLimit = 10;
-      }
-      if (hooks & HOOK_STROKEPATH) {
-        engine::Record("DrvStrokePath");
-        if (As<PFN_DrvStrokePath>(driver_.Hook(INDEX_DrvStrokePath))(so, path->Get(), clip->Get(), nullptr, brush->Get(),
-                                                                &brushOrigin, &la, R2_COPYPEN | (R2_COPYPEN << 8)))
-          return true;
-      }
-      return EngStrokePath(so, path->Get(), clip->Get(), nullptr, brush->Get(), &brushOrigin, &la,
-                           R2_COPYPEN | (R2_COPYPEN << 8));
-    }
+    case Operation::Kind::FillPath:
+    case Operation::Kind::StrokeAndFillPath:
+      return DrawPath(so, op, origin, clip->Get(), hooks);
     case Operation::Kind::Text: {
       auto font = engine::Font::Open(op.fontFile, op.emPixels);
       if (!font) return false;
@@ -280,8 +308,9 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
         if (As<PFN_DrvTextOut>(driver_.Hook(INDEX_DrvTextOut))(so, text->Get(), font->Get(), clip->Get(), nullptr, nullptr,
                                                           brush->Get(), nullptr, &brushOrigin, mix))
           return true;
-        // A device surface has nothing the engine could draw text on.
-        if (so->iType != STYPE_BITMAP) return false;
+        // GDI has no other way for text on a surface whose driver hooks it: the call fails.
+        failures_.push_back("DrvTextOut failed");
+        return false;
       }
       return EngTextOut(so, text->Get(), font->Get(), clip->Get(), nullptr, nullptr, brush->Get(), nullptr, &brushOrigin,
                         mix);
@@ -300,6 +329,112 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
   return true;
 }
 
+namespace {
+
+FixPoint Moved(FixPoint p, POINTL origin) { return {p.x - LTOFX(origin.x), p.y - LTOFX(origin.y)}; }
+
+// The operation's path in band coordinates: its figures, or its one figure of lines.
+std::unique_ptr<engine::Path> PathOf(const Operation& op, POINTL origin) {
+  auto path = engine::Path::Create();
+  path->SetBatchPoints(op.batchPoints);
+  if (!op.figures.empty()) {
+    for (const Figure& f : op.figures) {
+      const FixPoint start = Moved(f.start, origin);
+      path->MoveTo({start.x, start.y});
+      for (const Segment& s : f.segments) {
+        const FixPoint end = Moved(s.end, origin);
+        if (s.bezier) {
+          const FixPoint c1 = Moved(s.c1, origin), c2 = Moved(s.c2, origin);
+          path->BezierTo({c1.x, c1.y}, {c2.x, c2.y}, {end.x, end.y});
+        } else {
+          path->LineTo({end.x, end.y});
+        }
+      }
+      if (f.closed) path->CloseFigure();
+    }
+  } else if (!op.points.empty()) {
+    path->MoveTo({LTOFX(op.points[0].x - origin.x), LTOFX(op.points[0].y - origin.y)});
+    for (size_t i = 1; i < op.points.size(); ++i)
+      path->LineTo({LTOFX(op.points[i].x - origin.x), LTOFX(op.points[i].y - origin.y)});
+    if (op.closed) path->CloseFigure();
+  }
+  if (op.curves) path->Get()->cCurves = *op.curves;
+  return path;
+}
+
+}  // namespace
+
+bool Dc::DrawPath(SURFOBJ* so, const Operation& op, POINTL origin, CLIPOBJ* clip, FLONG hooks) {
+  if (op.figures.empty() && op.points.empty()) return true;
+  auto path = PathOf(op, origin);
+  auto solidOrHatch = [&](Rgb color) {
+    auto brush = op.hatch >= 0 ? engine::Brush::Hatch(static_cast<ULONG>(op.hatch), DeviceColor(color),
+                                                      DeviceColor({255, 255, 255}))
+                               : engine::Brush::Solid(DeviceColor(color));
+    brush->SetTarget(so);
+    return brush;
+  };
+  POINTL brushOrigin{-origin.x, -origin.y};
+  LINEATTRS la{};
+  if (op.line) {
+    la = *op.line;
+  } else if (op.width > 0) {
+    la.fl = LA_GEOMETRIC;
+    la.elWidth.e = op.width;
+    la.iJoin = JOIN_MITER;
+    la.iEndCap = ENDCAP_BUTT;
+    la.eMiterLimit = 10;
+  }
+  std::vector<FLOAT_LONG> style = op.style;
+  if (!style.empty()) {
+    la.pstyle = style.data();
+    la.cstyle = static_cast<ULONG>(style.size());
+  }
+  auto xform = engine::Xform::Create(op.xform);
+  // DDI_ERROR: GDI reports the failure and draws nothing; FALSE: GDI draws it another way.
+  auto take = [&](const char* hook, BOOL result) -> int {
+    if (result == static_cast<BOOL>(DDI_ERROR)) {
+      failures_.push_back(std::string(hook) + " answered DDI_ERROR");
+      return 0;
+    }
+    return result ? 1 : -1;
+  };
+  if (op.kind == Operation::Kind::FillPath) {
+    auto brush = solidOrHatch(op.color);
+    if (hooks & HOOK_FILLPATH) {
+      engine::Record("DrvFillPath");
+      int r = take("DrvFillPath", As<PFN_DrvFillPath>(driver_.Hook(INDEX_DrvFillPath))(
+                                      so, path->Get(), clip, brush->Get(), &brushOrigin, op.mix, op.fillMode));
+      if (r >= 0) return r > 0;
+    }
+    // What the driver does not take, the engine breaks down.
+    return EngFillPath(so, path->Get(), clip, brush->Get(), &brushOrigin, op.mix, op.fillMode);
+  }
+  if (op.kind == Operation::Kind::StrokeAndFillPath) {
+    auto stroke = solidOrHatch(op.color);
+    auto fill = engine::Brush::Solid(DeviceColor(op.fillColor));
+    fill->SetTarget(so);
+    if (hooks & HOOK_STROKEANDFILLPATH) {
+      engine::Record("DrvStrokeAndFillPath");
+      int r = take("DrvStrokeAndFillPath",
+                   As<PFN_DrvStrokeAndFillPath>(driver_.Hook(INDEX_DrvStrokeAndFillPath))(
+                       so, path->Get(), clip, xform->Get(), stroke->Get(), &la, fill->Get(), &brushOrigin, op.mix,
+                       op.fillMode));
+      if (r >= 0) return r > 0;
+    }
+    return EngStrokeAndFillPath(so, path->Get(), clip, xform->Get(), stroke->Get(), &la, fill->Get(), &brushOrigin,
+                                op.mix, op.fillMode);
+  }
+  auto brush = solidOrHatch(op.color);
+  if (hooks & HOOK_STROKEPATH) {
+    engine::Record("DrvStrokePath");
+    int r = take("DrvStrokePath", As<PFN_DrvStrokePath>(driver_.Hook(INDEX_DrvStrokePath))(
+                                      so, path->Get(), clip, xform->Get(), brush->Get(), &brushOrigin, &la, op.mix));
+    if (r >= 0) return r > 0;
+  }
+  return EngStrokePath(so, path->Get(), clip, xform->Get(), brush->Get(), &brushOrigin, &la, op.mix);
+}
+
 BOOL Dc::PlayPage(const Page& page, bool metafilePlayback) {
   SURFOBJ* so = EngLockSurface(surface_);
   if (!so) return FALSE;
@@ -311,10 +446,15 @@ BOOL Dc::PlayPage(const Page& page, bool metafilePlayback) {
   }
   auto playOperations = [&](POINTL origin, const RECTL& bounds) {
     std::vector<RECTL> region;
-    for (const Operation& op : page.operations) {
-      if (op.kind == Operation::Kind::Clip) region = op.clip;
+    ULONG uniq = 0;
+    for (size_t i = 0; i < page.operations.size(); ++i) {
+      const Operation& op = page.operations[i];
+      if (op.kind == Operation::Kind::Clip) {
+        region = op.clip;
+        uniq = op.clipUniq ? *op.clipUniq : kClipUniqBase + static_cast<ULONG>(i);
+      }
       if (op.kind == Operation::Kind::NoClip) region.clear();
-      if (!Draw(so, op, origin, bounds, region)) ok = FALSE;
+      if (!Draw(so, op, origin, bounds, region, uniq)) ok = FALSE;
     }
   };
   if (ok && !raster_) {
@@ -324,6 +464,7 @@ BOOL Dc::PlayPage(const Page& page, bool metafilePlayback) {
     ok = As<PFN_DrvStartPage>(driver_.Hook(INDEX_DrvSendPage))(so) && ok;
   } else if (ok) {
     POINTL origin{0, 0};
+    PagePicture picture(picturePrefix_.empty() ? 0 : static_cast<int32_t>(gdi_.ulHorzRes), picturePrefix_.empty() ? 0 : static_cast<int32_t>(gdi_.ulVertRes));
     engine::Record("DrvStartBanding");
     ok = As<PFN_DrvStartBanding>(driver_.Hook(INDEX_DrvStartBanding))(so, &origin);
     for (int band = 0; ok && band < 100000; ++band) {
@@ -331,13 +472,19 @@ BOOL Dc::PlayPage(const Page& page, bool metafilePlayback) {
       bands_.push_back(
           {origin.x, origin.y, origin.x + so->sizlBitmap.cx, origin.y + so->sizlBitmap.cy});
       playOperations(origin, bounds);
-      if (!picturePrefix_.empty())
-        raster::WritePng(engine::PixelsOf(so),
-                         picturePrefix_ + "-" + std::to_string(pageNumber_) + "-" + std::to_string(band) + ".png");
+      if (!picturePrefix_.empty()) {
+        raster::Surface pixels = engine::PixelsOf(so);
+        pixels.palette = BandPalette(pixels.format);
+        if (bandPictures_)
+          raster::WritePng(pixels,
+                           picturePrefix_ + "-" + std::to_string(pageNumber_) + "-" + std::to_string(band) + ".png");
+        picture.Add(pixels, origin.y);
+      }
       engine::Record("DrvNextBand");
       if (!As<PFN_DrvStartBanding>(driver_.Hook(INDEX_DrvNextBand))(so, &origin)) ok = FALSE;
       if (origin.x == -1 && origin.y == -1) break;
     }
+    if (!picturePrefix_.empty()) picture.Write(picturePrefix_ + "-" + std::to_string(pageNumber_) + ".png");
   }
   EngUnlockSurface(so);
   return ok;

@@ -31,20 +31,47 @@ struct PathPoint {
   LONG x, y;  // device pixels
 };
 
+// A point in FIX (1/16 device pixel), page coordinates.
+struct FixPoint {
+  FIX x, y;
+};
+// One segment of a figure: a line to `end`, or a Bézier through `c1` and `c2` to `end`.
+struct Segment {
+  bool bezier = false;
+  FixPoint c1{}, c2{}, end{};
+};
+// A figure: its start and segments (none: a start point alone), closed or open.
+struct Figure {
+  FixPoint start{};
+  std::vector<Segment> segments;
+  bool closed = false;
+};
+
 // One drawing operation of a page, in page coordinates.
 struct Operation {
-  enum class Kind { Fill, Blit, Stretch, StrokePath, FillPath, Text, Clip, NoClip, Escape } kind = Kind::Fill;
+  enum class Kind { Fill, Blit, Stretch, StrokePath, FillPath, StrokeAndFillPath, Text, Clip, NoClip, Escape } kind =
+      Kind::Fill;
   RECTL rect{};           // Fill, Blit, Stretch: the target
   Rgb color;              // Fill, paths: the brush
   uint32_t rop4 = 0xF0F0;  // Fill and Blit
   Picture picture;        // Blit, Stretch
   RECTL source{};         // Stretch: the part of the picture
   ULONG stretchMode = COLORONCOLOR;
-  std::vector<PathPoint> points;  // paths: one figure
+  std::vector<PathPoint> points;  // paths: one figure of lines in pixels, or
   bool closed = true;
+  std::vector<Figure> figures;    // the figures of the path in FIX
   ULONG fillMode = FP_ALTERNATEMODE;
-  float width = 0;  // 0: a cosmetic line
-  std::vector<RECTL> clip;  // Clip: the region for what follows
+  float width = 0;  // 0: a cosmetic line; else geometric, mitered at 10, butt ends
+  std::optional<LINEATTRS> line;  // paths: the line attributes whole (its style below)
+  std::vector<FLOAT_LONG> style;
+  XFORML xform{1, 0, 0, 1, 0, 0};  // strokes: world to device
+  Rgb fillColor;                   // StrokeAndFillPath: the fill's brush (`color` strokes)
+  int hatch = -1;                  // paths: a hatch brush (HS_*) of `color` on white
+  MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);  // paths
+  std::optional<ULONG> curves;     // paths: the PATHOBJ's cCurves as given
+  ULONG batchPoints = 0;           // paths: points per enumerated batch (0: runs whole)
+  std::vector<RECTL> clip;  // Clip: the region for what follows, with the clip id given
+  std::optional<ULONG> clipUniq;  // (else one of its own, the same for every drawing under it)
   std::u16string text;      // Text: the string, its origin (rect.left, rect.top on the
   std::string fontFile = "DejaVuSans.ttf";  // baseline), the face and its em in pixels
   double emPixels = 24;
@@ -105,15 +132,26 @@ class Dc {
   const GDIINFO& GdiInfo() const { return gdi_; }
   const DEVINFO& DevInfo() const { return dev_; }
   bool Raster() const { return raster_; }
-  // Writes each band (raster) as PNG files "<prefix>-<page>-<band>.png" for a person to look at.
-  void SavePicturesTo(const std::string& prefix) { picturePrefix_ = prefix; }
+  // Writes each band (raster) as PNG files "<prefix>-<page>-<band>.png" (unless `bands`
+  // is false), and each page joined from its bands as "<prefix>-<page>.png", for a person
+  // to look at: a page above 4,096 pixels on a side is reduced by a whole factor, each
+  // pixel the darkest of its block, so that thin lines stay.
+  void SavePicturesTo(const std::string& prefix, bool bands = true) {
+    picturePrefix_ = prefix;
+    bandPictures_ = bands;
+  }
+  // Hook calls that failed in a way GDI reports to the application (DDI_ERROR, or FALSE
+  // from a text or transfer hook with no engine fallback), one line each.
+  const std::vector<std::string>& Failures() const { return failures_; }
   // The page rectangles of the bands drawn so far.
   const std::vector<RECTL>& Bands() const { return bands_; }
 
  private:
   Dc(Driver& driver) : driver_(driver) {}
   bool EnableSurface();
-  bool Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& bounds, const std::vector<RECTL>& clip);
+  bool Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& bounds, const std::vector<RECTL>& clip,
+            ULONG clipUniq);
+  bool DrawPath(SURFOBJ* so, const Operation& op, POINTL origin, CLIPOBJ* clip, FLONG hooks);
   ULONG DeviceColor(Rgb c) const;
 
   Driver& driver_;
@@ -125,7 +163,9 @@ class Dc {
   bool raster_ = false;
   int pageNumber_ = 0;
   std::string picturePrefix_;
+  bool bandPictures_ = true;
   std::vector<RECTL> bands_;
+  std::vector<std::string> failures_;
 };
 
 }  // namespace zunt::harness

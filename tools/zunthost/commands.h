@@ -39,6 +39,14 @@ void DecodeJobFile(const std::string& path);
 // print.cpp
 // Prints `pages` test pages of a printer through its graphics library into a job file
 // of the machine, names the file and shows the decoder's summary of it.
-void PrintTestPage(const std::string& printerName, int pages);
+// `zunthost print`: the test page through the printer's graphics library.
+struct PrintOptions {
+  int pages = 1;
+  bool raster = false;   // item 174 on in the DC's device mode: the page is drawn in bands
+  std::string pngDir;    // raster: each page as a PNG file there
+  int paper = 0;         // dmPaperSize the application asks for (0: the printer's)
+  int dpi = 0;           // dmPrintQuality the application asks for (0: the printer's)
+};
+void PrintTestPage(const std::string& printerName, const PrintOptions& options);
 
 }  // namespace zunthost

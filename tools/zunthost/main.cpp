@@ -41,8 +41,13 @@ const char kUsage[] =
     "                               the normalised base; exit 0 all taken, 2 changed or refused, 1 errors\n"
     "  decode FILE                  read a job file (a host path) as a ZUNT stream and print every\n"
     "                               block and record, the summary and the faults found\n"
-    "  print [PRINTER] [--pages N]  print a test page (or N) of a printer (default: the sample) through\n"
-    "                               its graphics library into a job file, name it and decode it\n";
+    "  print [PRINTER] [--pages N] [--raster] [--png DIR] [--paper CODE] [--dpi N]\n"
+    "                               print a test page of line art (or N) of a printer (default: the\n"
+    "                               sample) through its graphics library into a job file, name it and\n"
+    "                               decode it; --raster draws it in bands (item 174 on in the DC's\n"
+    "                               device mode) and --png writes each raster page there as a PNG;\n"
+    "                               --paper and --dpi set the device mode's dmPaperSize and\n"
+    "                               dmPrintQuality, as an application may\n";
 
 int Run(const std::vector<std::string>& args) {
   using namespace zunthost;
@@ -77,15 +82,20 @@ int Run(const std::vector<std::string>& args) {
     ShowDialogPicture(args[1], args[2], args.size() == 4 ? args[3] : "zuntrus.dll");
   } else if (command == "decode" && args.size() == 2) {
     DecodeJobFile(args[1]);
-  } else if (command == "print" && args.size() <= 4) {
+  } else if (command == "print") {
     std::string printer;
-    int pages = 1;
+    PrintOptions options;
     for (size_t i = 1; i < args.size(); ++i) {
-      if (args[i] == "--pages" && i + 1 < args.size()) pages = std::atoi(args[++i].c_str());
+      const bool value = i + 1 < args.size();
+      if (args[i] == "--pages" && value) options.pages = std::atoi(args[++i].c_str());
+      else if (args[i] == "--raster") options.raster = true;
+      else if (args[i] == "--png" && value) options.pngDir = args[++i];
+      else if (args[i] == "--paper" && value) options.paper = std::atoi(args[++i].c_str());
+      else if (args[i] == "--dpi" && value) options.dpi = std::atoi(args[++i].c_str());
       else if (printer.empty() && args[i].rfind("--", 0) != 0) printer = args[i];
       else throw HostError("print: bad argument " + args[i]);
     }
-    PrintTestPage(printer.empty() ? DefaultPrinterName({}) : printer, pages);
+    PrintTestPage(printer.empty() ? DefaultPrinterName({}) : printer, options);
   } else if (command == "exclude") {
     return RunExclude(std::vector<std::string>(args.begin() + 1, args.end()), DefaultPrinterName({}));
   } else if (command == "settings") {

@@ -6,13 +6,20 @@
 // then named and read back with the stream decoder.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/machine.h"
 #include "commands.h"
+#include "context/context.h"
 #include "core/handle_owners.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
 #include "harness.h"
 #include "host_common.h"
 #include "spooler_records.h"
@@ -24,9 +31,167 @@ namespace {
 
 const char16_t kJobFolder[] = u"C:\\Jobs";
 
-// The test page. It draws what the library's hooks take so far: nothing yet beyond the
-// page's framing and its begin-page and end-page records.
-zunt::harness::Page TestPage() { return {}; }
+using zunt::harness::Figure;
+using zunt::harness::FixPoint;
+using zunt::harness::Operation;
+using zunt::harness::Rgb;
+using zunt::harness::Segment;
+
+// Positions on the test page in inches from its top-left corner, at `dpi`.
+struct Inches {
+  double dpi;
+  FIX Fix(double inches) const { return static_cast<FIX>(std::lround(inches * dpi * 16)); }
+  LONG Px(double inches) const { return static_cast<LONG>(std::lround(inches * dpi)); }
+  FixPoint At(double x, double y) const { return {Fix(x), Fix(y)}; }
+};
+
+Segment Line(FixPoint end) { return {false, {}, {}, end}; }
+
+// A figure of straight lines through `points` (inches).
+Figure Polyline(const Inches& in, std::initializer_list<std::pair<double, double>> points, bool closed) {
+  Figure f;
+  bool first = true;
+  for (const auto& [x, y] : points) {
+    if (first) f.start = in.At(x, y);
+    else f.segments.push_back(Line(in.At(x, y)));
+    first = false;
+  }
+  f.closed = closed;
+  return f;
+}
+
+// A circle of four Béziers around (cx, cy), radius r (inches).
+Figure Circle(const Inches& in, double cx, double cy, double r) {
+  constexpr double k = 0.5523;  // the control distance of a quarter circle
+  Figure f;
+  f.start = in.At(cx + r, cy);
+  const double pts[4][6] = {{cx + r, cy + k * r, cx + k * r, cy + r, cx, cy + r},
+                            {cx - k * r, cy + r, cx - r, cy + k * r, cx - r, cy},
+                            {cx - r, cy - k * r, cx - k * r, cy - r, cx, cy - r},
+                            {cx + k * r, cy - r, cx + r, cy - k * r, cx + r, cy}};
+  for (const auto& p : pts) f.segments.push_back({true, in.At(p[0], p[1]), in.At(p[2], p[3]), in.At(p[4], p[5])});
+  f.closed = true;
+  return f;
+}
+
+// A five-pointed star drawn in one stroke: its middle is inside once under the winding
+// rule and not at all under the alternate rule.
+Figure Star(const Inches& in, double cx, double cy, double r) {
+  Figure f;
+  for (int i = 0; i < 5; ++i) {
+    const double a = -M_PI / 2 + i * 4 * M_PI / 5;
+    const FixPoint p = in.At(cx + r * std::cos(a), cy + r * std::sin(a));
+    if (i == 0) f.start = p;
+    else f.segments.push_back(Line(p));
+  }
+  f.closed = true;
+  return f;
+}
+
+Operation Stroke(std::vector<Figure> figures, Rgb color, LINEATTRS line, std::vector<FLOAT_LONG> style = {}) {
+  Operation op;
+  op.kind = Operation::Kind::StrokePath;
+  op.figures = std::move(figures);
+  op.color = color;
+  op.line = line;
+  op.style = std::move(style);
+  return op;
+}
+
+Operation Fill(std::vector<Figure> figures, Rgb color, ULONG mode) {
+  Operation op;
+  op.kind = Operation::Kind::FillPath;
+  op.figures = std::move(figures);
+  op.color = color;
+  op.fillMode = mode;
+  return op;
+}
+
+LINEATTRS Geometric(float width, ULONG join, ULONG cap) {
+  LINEATTRS la{};
+  la.fl = LA_GEOMETRIC;
+  la.elWidth.e = width;
+  la.iJoin = join;
+  la.iEndCap = cap;
+  la.eMiterLimit = 10;
+  return la;
+}
+
+FLOAT_LONG Long(LONG v) {
+  FLOAT_LONG f;
+  f.l = v;
+  return f;
+}
+
+// The test page's line art, laid out in inches at the page's resolution: styled lines of
+// several widths, caps and joins, alternate and winding fills, fills under a clip
+// rectangle and a clip region, a stroked and filled shape and a path of many curves.
+zunt::harness::Page TestPage(double dpi) {
+  const Inches in{dpi};
+  const Rgb black{0, 0, 0}, red{200, 30, 30}, blue{30, 60, 200}, green{30, 150, 60}, grey{150, 150, 150};
+  zunt::harness::Page page;
+  auto& ops = page.operations;
+  // Lines: cosmetic solid, dashed and dotted; geometric 1/100, 1/25 and 1/10 inch wide.
+  LINEATTRS cosmetic{};
+  LINEATTRS styled{};
+  styled.fl = LA_STYLED;
+  ops.push_back(Stroke({Polyline(in, {{0.5, 0.5}, {4.0, 0.5}}, false)}, black, cosmetic));
+  ops.push_back(Stroke({Polyline(in, {{0.5, 0.7}, {4.0, 0.7}}, false)}, black, styled, {Long(6), Long(2)}));
+  ops.push_back(Stroke({Polyline(in, {{0.5, 0.9}, {4.0, 0.9}}, false)}, black, styled, {Long(1), Long(1)}));
+  const float widths[3] = {static_cast<float>(dpi / 100), static_cast<float>(dpi / 25), static_cast<float>(dpi / 10)};
+  for (int i = 0; i < 3; ++i)
+    ops.push_back(Stroke({Polyline(in, {{0.5, 1.2 + 0.3 * i}, {4.0, 1.2 + 0.3 * i}}, false)}, blue,
+                         Geometric(widths[i], JOIN_ROUND, ENDCAP_ROUND)));
+  // Joins (miter, bevel, round) on zigzags with square, butt and round ends.
+  const ULONG joins[3] = {JOIN_MITER, JOIN_BEVEL, JOIN_ROUND};
+  const ULONG caps[3] = {ENDCAP_SQUARE, ENDCAP_BUTT, ENDCAP_ROUND};
+  for (int i = 0; i < 3; ++i) {
+    const double x = 0.6 + 1.3 * i;
+    ops.push_back(Stroke({Polyline(in, {{x, 2.6}, {x + 0.3, 2.2}, {x + 0.6, 2.6}, {x + 0.9, 2.2}}, false)}, red,
+                         Geometric(widths[2], joins[i], caps[i])));
+  }
+  // The star under both fill rules.
+  ops.push_back(Fill({Star(in, 1.3, 3.6, 0.7)}, green, FP_ALTERNATEMODE));
+  ops.push_back(Fill({Star(in, 3.3, 3.6, 0.7)}, green, FP_WINDINGMODE));
+  // A square under a clip rectangle, and one under a region of four rectangles.
+  Operation clipRect;
+  clipRect.kind = Operation::Kind::Clip;
+  clipRect.clip = {{in.Px(0.8), in.Px(4.8), in.Px(1.8), in.Px(5.6)}};
+  ops.push_back(clipRect);
+  ops.push_back(Fill({Polyline(in, {{0.5, 4.5}, {2.1, 4.5}, {2.1, 5.9}, {0.5, 5.9}}, true)}, blue, FP_ALTERNATEMODE));
+  Operation region;
+  region.kind = Operation::Kind::Clip;
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 2; ++col)
+      region.clip.push_back({in.Px(2.6 + 0.4 * (col + row % 2)), in.Px(4.6 + 0.5 * row),
+                             in.Px(2.6 + 0.4 * (col + row % 2) + 0.35), in.Px(4.6 + 0.5 * row + 0.45)});
+  ops.push_back(region);
+  ops.push_back(Fill({Polyline(in, {{2.5, 4.5}, {4.1, 4.5}, {4.1, 5.9}, {2.5, 5.9}}, true)}, red, FP_ALTERNATEMODE));
+  Operation noClip;
+  noClip.kind = Operation::Kind::NoClip;
+  ops.push_back(noClip);
+  // A circle stroked and filled at once.
+  Operation both;
+  both.kind = Operation::Kind::StrokeAndFillPath;
+  both.figures = {Circle(in, 1.3, 6.8, 0.5)};
+  both.color = black;
+  both.fillColor = {250, 200, 60};
+  both.line = Geometric(widths[1], JOIN_ROUND, ENDCAP_ROUND);
+  ops.push_back(both);
+  // A spiral of 120 curves.
+  Figure spiral;
+  spiral.start = in.At(3.3, 6.8);
+  for (int i = 0; i < 120; ++i) {
+    auto point = [&](double t) {
+      const double r = 0.004 * t, a = t / 8;
+      return in.At(3.3 + r * std::cos(a), 6.8 + r * std::sin(a));
+    };
+    const double t = 1.0 + i;
+    spiral.segments.push_back({true, point(t - 0.66), point(t - 0.33), point(t)});
+  }
+  ops.push_back(Stroke({spiral}, grey, Geometric(widths[0], JOIN_ROUND, ENDCAP_ROUND)));
+  return page;
+}
 
 std::vector<std::uint8_t> ReadHostFile(const std::string& path) {
   std::vector<std::uint8_t> bytes;
@@ -89,13 +254,42 @@ std::string WhyNoDc(zunt::harness::Driver& driver, HANDLE printer, DEVMODEW* dev
 
 }  // namespace
 
-void PrintTestPage(const std::string& name, int pages) {
+// The DC's device mode: the printer's, with raster printing (item 174) on when asked,
+// and the paper and resolution an application may choose in its public fields.
+std::vector<BYTE> DcDevmode(HANDLE printer, const DEVMODEW* printerDevmode, const PrintOptions& options) {
+  std::vector<BYTE> record;
+  if (options.raster) {
+    ContextPtr ctx(CtxOpen(printer, printer, nullptr, CTX_KIND_GENERAL));
+    if (!ctx || !ctx->devmode) throw HostError("cannot read the printer's settings for raster printing");
+    ItmSetRawValue(ctx.get(), ITM_zdmImagePrint, 1);
+    record.assign(reinterpret_cast<const BYTE*>(ctx->devmode),
+                  reinterpret_cast<const BYTE*>(ctx->devmode) + DmGetDevmodeSize());
+  } else if (printerDevmode) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(printerDevmode);
+    record.assign(bytes, bytes + printerDevmode->dmSize + printerDevmode->dmDriverExtra);
+  }
+  if (record.size() < sizeof(DEVMODEW)) return record;
+  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
+  if (options.paper) {
+    dm->dmPaperSize = static_cast<short>(options.paper);
+    dm->dmFields |= DM_PAPERSIZE;
+  }
+  if (options.dpi) {
+    dm->dmPrintQuality = static_cast<short>(options.dpi);
+    dm->dmFields |= DM_PRINTQUALITY;
+  }
+  return record;
+}
+
+void PrintTestPage(const std::string& name, const PrintOptions& options) {
   RequireMachine();
+  const int pages = options.pages;
   if (pages < 1) throw HostError("print: the page count must be at least 1");
   PrinterWithDriver opened = OpenPrinterWithDriver(name);
   const ScopedPrinter& printer = opened.printer;
   const DRIVER_INFO_2W* driverRecord = opened.Driver();
-  DEVMODEW* devmode = opened.Printer()->pDevMode;
+  std::vector<BYTE> dcDevmode = DcDevmode(printer.get(), opened.Printer()->pDevMode, options);
+  DEVMODEW* devmode = dcDevmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(dcDevmode.data());
 
   if (!CreateDirectoryW(kJobFolder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     throw HostError("cannot make the job folder: " + ErrorText(GetLastError()));
@@ -111,14 +305,22 @@ void PrintTestPage(const std::string& name, int pages) {
     throw HostError("cannot load and enable " + Narrow(driverRecord->pDriverPath) + ": " + ErrorText(GetLastError()));
   auto dc = zunt::harness::Dc::Create(*driver, printer.get(), devmode);
   if (!dc) throw HostError(WhyNoDc(*driver, printer.get(), devmode, GetLastError()));
+  if (!options.pngDir.empty()) {
+    if (!dc->Raster()) throw HostError("print: --png needs a raster page (--raster)");
+    std::error_code ec;
+    std::filesystem::create_directories(options.pngDir, ec);
+    dc->SavePicturesTo((std::filesystem::path(options.pngDir) / "test-page").string(), false);
+  }
+  const zunt::harness::Page testPage = TestPage(dc->GdiInfo().ulLogPixelsX ? dc->GdiInfo().ulLogPixelsX : 600);
   SetLastError(ERROR_SUCCESS);
   if (!dc->StartDoc(title, document.id)) throw HostError(FailureOf("DrvStartDoc failed"));
   const bool terminal = isatty(STDERR_FILENO);
   for (int page = 1; page <= pages; ++page) {
     // Only what the page's own calls set tells why it failed.
     SetLastError(ERROR_SUCCESS);
-    if (!dc->PlayPage(TestPage())) {
-      const std::string failure = FailureOf("page " + std::to_string(page) + " failed");
+    if (!dc->PlayPage(testPage)) {
+      std::string failure = FailureOf("page " + std::to_string(page) + " failed");
+      for (const std::string& why : dc->Failures()) failure += " (" + why + ")";
       dc->EndDoc(true);
       throw HostError(failure + (document.Abort() ? "; the job was deleted" : "; the job could not be deleted"));
     }
@@ -146,6 +348,10 @@ void PrintTestPage(const std::string& name, int pages) {
               static_cast<unsigned long>(jobId), Narrow(named.c_str()).c_str());
   std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.size());
   std::printf("%s\n", decoded.summary.c_str());
+  if (!options.pngDir.empty())
+    for (int page = 1; page <= pages; ++page)
+      std::printf("Page picture: %s\n",
+                  (std::filesystem::path(options.pngDir) / ("test-page-" + std::to_string(page) + ".png")).c_str());
   if (!decoded.ok()) {
     for (const std::string& error : decoded.errors) std::printf("fault: %s\n", error.c_str());
     throw HostError("the job file does not decode cleanly");

@@ -107,6 +107,14 @@ class Path {
   virtual void CloseFigure() = 0;
   virtual void SetBatchPoints(ULONG points) = 0;
 };
+// A world-to-device transform as a stroke's XFORMOBJ.
+class Xform {
+ public:
+  static std::unique_ptr<Xform> Create(const XFORML& matrix);
+  virtual ~Xform() = default;
+  virtual XFORMOBJ* Get() = 0;
+};
+
 // The live paths the engine made for drivers (CLIPOBJ_ppoGetPath) and not yet deleted.
 size_t LivePathCount();
 

@@ -22,6 +22,12 @@ struct SurfaceObject {
   int locks = 0;
 };
 
+// A transform: the record first, so the XFORMOBJ a driver holds finds its matrix.
+struct XformObject {
+  XFORMOBJ xo{};
+  XFORML m{};
+};
+
 inline SurfaceObject* ObjectOf(SURFOBJ* so) { return reinterpret_cast<SurfaceObject*>(so); }
 // The engine bitmap behind a handle; null for an unknown one.
 SurfaceObject* FindSurface(HSURF hsurf);

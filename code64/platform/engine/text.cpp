@@ -17,11 +17,6 @@ namespace zunt::engine {
 
 namespace {
 
-struct XformObject {
-  XFORMOBJ xo{};
-  XFORML m{};
-};
-
 struct FontObject {
   FONTOBJ fo{};
   XformObject xform;
@@ -212,16 +207,6 @@ std::unique_ptr<Text> Text::Create(Font& font, std::u16string_view text, POINTL 
 
 using namespace zunt::engine;
 namespace raster = zunt::raster;
-
-WINAPI_EXPORT ULONG WINAPI XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
-  Record("XFORMOBJ_iGetXform");
-  if (!pxo) return DDI_ERROR_XFORM;
-  const XFORML& m = reinterpret_cast<XformObject*>(pxo)->m;
-  if (pxform) *pxform = m;
-  if (m.eM12 != 0 || m.eM21 != 0) return GX_GENERAL;
-  if (m.eM11 != 1 || m.eM22 != 1) return GX_SCALE;
-  return (m.eDx != 0 || m.eDy != 0) ? GX_OFFSET : GX_IDENTITY;
-}
 
 WINAPI_EXPORT XFORMOBJ* WINAPI FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
   Record("FONTOBJ_pxoGetXform");
