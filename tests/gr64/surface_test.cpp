@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "engine/engine.h"
 #include "entry/pdev_hooks.h"
@@ -70,6 +71,46 @@ TEST(PdevSurfaceTest, VectorSurfaceFormatsAndHooks) {
   }
 }
 
+// Raster mode: a top-down band bitmap of the page's width, a little over 300 KB of
+// one-bit rows high in whole multiples of 32, marked for banding, hooking 0xB.
+TEST(PdevSurfaceTest, RasterBandBitmap) {
+  struct Case {
+    const char* name;
+    std::int32_t width, length;
+    std::int16_t colorProcess;
+    std::uint32_t color;
+    ULONG format;
+    LONG height, stride;
+  };
+  for (const Case& c : {Case{"one bit, 4,800 wide", 4800, 7000, 1, 1, BMF_1BPP, 544, 600},
+                        Case{"24 bits", 4800, 7000, 2, 1, BMF_24BPP, 544, 14400},
+                        Case{"a page shorter than a band", 4800, 300, 1, 1, BMF_1BPP, 300, 600},
+                        Case{"an odd width", 1001, 9000, 1, 2, BMF_24BPP, 2432, 3004}}) {
+    SCOPED_TRACE(c.name);
+    TestPdev t;
+    t.p->rasterMode = 1;
+    t.p->bandPageWidth = c.width;
+    t.p->bandPageLength = c.length;
+    t.p->colorProcess = c.colorProcess;
+    t.p->color = c.color;
+    HSURF surface = DrvEnableSurface(reinterpret_cast<DHPDEV>(t.p));
+    ASSERT_NE(surface, nullptr);
+    zunt::engine::SurfaceState state;
+    ASSERT_TRUE(zunt::engine::QuerySurface(surface, state));
+    EXPECT_EQ(state.hooks, 0xBu);
+    EXPECT_TRUE(state.banding);
+    SURFOBJ* so = EngLockSurface(surface);
+    EXPECT_EQ(so->iType, STYPE_BITMAP);
+    EXPECT_EQ(so->iBitmapFormat, c.format);
+    EXPECT_EQ(so->sizlBitmap.cx, c.width);
+    EXPECT_EQ(so->sizlBitmap.cy, c.height);
+    EXPECT_EQ(so->lDelta, c.stride);
+    EXPECT_TRUE(so->fjBitmap & BMF_TOPDOWN);
+    EngUnlockSurface(so);
+    DrvDisableSurface(reinterpret_cast<DHPDEV>(t.p));
+  }
+}
+
 TEST(PdevSurfaceTest, FailuresKeepNothing) {
   TestPdev t;
   size_t live = zunt::engine::LiveSurfaceCount();
@@ -83,9 +124,14 @@ TEST(PdevSurfaceTest, FailuresKeepNothing) {
   zunt::engine::FailSurfaceCreationAt(1);
   EXPECT_EQ(DrvEnableSurface(reinterpret_cast<DHPDEV>(t.p)), nullptr);
   EXPECT_EQ(zunt::engine::LiveSurfaceCount(), live);
-  // Raster mode's band bitmap comes with the band loop.
+  // Raster mode without a band page (zero width or length).
   t.p->rasterMode = 1;
-  EXPECT_EQ(DrvEnableSurface(reinterpret_cast<DHPDEV>(t.p)), nullptr);
+  for (auto [width, length] : {std::pair{0, 6000}, std::pair{4800, 0}}) {
+    t.p->bandPageWidth = width;
+    t.p->bandPageLength = length;
+    EXPECT_EQ(DrvEnableSurface(reinterpret_cast<DHPDEV>(t.p)), nullptr);
+  }
+  EXPECT_EQ(zunt::engine::LiveSurfaceCount(), live);
   // A PDEV that fails its check.
   t.p->magicEnd = 0;
   SetLastError(0);
