@@ -217,6 +217,81 @@ std::string DescribeGlyph(const View& v, Checker& c) {
                 v.i32(36), v.i32(40), v.i32(44), v.i32(48), exact, compression == 2 ? "compressed" : "raw");
 }
 
+// A path record's body: subpaths of {segment count, start point} and their segments,
+// which must fill the body exactly; the word count, the opcode and the subpath flag must
+// agree with what the body holds.
+std::string DescribePath(const View& v, Checker& c) {
+  c.zero(1, 2, "spare byte");
+  c.zero(3, 4, "spare byte");
+  const std::uint8_t mode = v.u8(2);
+  if ((mode & 0x07) > 5 || (mode & 0xE0)) c.fault(Format("path mode byte 0x%02X", mode));
+  std::uint64_t lines = 0, beziers = 0, subpaths = 0;
+  std::uint32_t at = 28;
+  bool whole = true;
+  while (at < v.size && whole) {
+    if (v.size - at < 12) {
+      c.fault(Format("a subpath cut off at byte %u", at));
+      whole = false;
+      break;
+    }
+    const std::uint32_t segments = v.u32(at);
+    at += 12;
+    ++subpaths;
+    for (std::uint32_t i = 0; i < segments; ++i) {
+      if (v.size - at < 4) {
+        whole = false;
+        break;
+      }
+      const std::uint32_t kind = v.u32(at);
+      const std::uint32_t length = kind == 0 ? 12 : kind == 1 ? 28 : 0;
+      if (length == 0) {
+        c.fault(Format("segment kind %u at byte %u", kind, at));
+        return "path ?";
+      }
+      if (v.size - at < length) {
+        whole = false;
+        break;
+      }
+      (kind == 0 ? lines : beziers) += 1;
+      at += length;
+    }
+    if (!whole) c.fault(Format("subpath %llu has segments past the record's end", static_cast<unsigned long long>(subpaths)));
+  }
+  const std::uint64_t words = 3 * lines + 7 * beziers + 3 * subpaths + (subpaths > 1 ? 1 : 0);
+  if (whole && v.u32(24) != words)
+    c.fault(Format("word count %u, but the body gives %llu", v.u32(24), static_cast<unsigned long long>(words)));
+  if (v.u8(0) == 0x12 && beziers) c.fault("a path of lines holding a Bézier");
+  if (whole && ((mode & 0x10) != 0) != (subpaths > 1)) c.fault("subpath flag and subpath count disagree");
+  return Format("path %s mode %u%s%s box %s words %u subpaths %llu lines %llu beziers %llu", v.u8(0) == 0x11 ? "curves" : "lines",
+                mode & 7, mode & 0x08 ? " closed" : "", mode & 0x10 ? " subpaths" : "", v.box(8).c_str(), v.u32(24),
+                static_cast<unsigned long long>(subpaths), static_cast<unsigned long long>(lines),
+                static_cast<unsigned long long>(beziers));
+}
+
+// A span list: items of three i16 (or i32 with flag 0x10), y, first and last column.
+std::string DescribeSpans(const View& v, Checker& c) {
+  c.zero(1, 2, "spare byte");
+  c.zero(3, 4, "spare byte");
+  const std::uint8_t flags = v.u8(2);
+  if (flags & ~0x1E) c.fault(Format("unknown span flags 0x%02X", flags));
+  if ((flags & 0x06) == 0 || (flags & 0x06) == 0x06) c.fault(Format("span flags 0x%02X are neither first nor next", flags));
+  const bool wide = flags & 0x10;
+  const std::uint32_t item = wide ? 12 : 6;
+  const std::uint32_t payload = v.size - 24, count = payload / item;
+  if (count == 0) c.fault("a span list without spans");
+  if (payload - count * item >= 4) c.fault(Format("%u payload bytes are not whole %u-byte items", payload, item));
+  c.zero(24 + count * item, v.size, "span padding");
+  std::string text = Format("spans flags 0x%02X box %s %u %s", flags, v.box(8).c_str(), count, wide ? "wide" : "narrow");
+  auto value = [&](std::uint32_t at) { return wide ? v.i32(at) : static_cast<std::int32_t>(v.i16(at)); };
+  const std::uint32_t step = wide ? 4 : 2;
+  for (std::uint32_t i = 0; i < count && i < 2; ++i) {
+    const std::uint32_t at = 24 + i * item;
+    text += Format(" (%d:%d-%d)", value(at), value(at + step), value(at + 2 * step));
+  }
+  if (count > 2) text += " ...";
+  return text;
+}
+
 // The record's line, and its faults.
 std::string Describe(const View& v, Checker& c) {
   switch (v.u8(0)) {
@@ -236,19 +311,10 @@ std::string Describe(const View& v, Checker& c) {
       return "rect ?";
     }
     case 0x11:
-    case 0x12: {
-      c.zero(1, 2, "spare byte");
-      c.zero(3, 4, "spare byte");
-      const std::uint8_t mode = v.u8(2);
-      if ((mode & 0x07) > 5 || (mode & 0xE0)) c.fault(Format("path mode byte 0x%02X", mode));
-      return Format("path %s mode %u%s%s box %s words %u body %u", v.u8(0) == 0x11 ? "curves" : "lines", mode & 7,
-                    mode & 0x08 ? " closed" : "", mode & 0x10 ? " subpaths" : "", v.box(8).c_str(), v.u32(24),
-                    v.size - 28);
-    }
+    case 0x12:
+      return DescribePath(v, c);
     case 0x13:
-      c.zero(1, 2, "spare byte");
-      c.zero(3, 4, "spare byte");
-      return Format("spans flags 0x%02X box %s payload %u", v.u8(2), v.box(8).c_str(), v.size - 24);
+      return DescribeSpans(v, c);
     case 0x20:
       return DescribeImage(v, c);
     case 0x30:
