@@ -44,6 +44,14 @@ TEST_F(PrintCommandTest, PrintsATestPageThatDecodes) {
   for (const auto& b : decoded.blocks) opcodes.push_back(b.opcode);
   EXPECT_EQ(opcodes, (std::vector<std::uint8_t>{0xF3, 0xF3, 0xF4, 0xF0, 0xF5, 0xF1}));
   EXPECT_NE(r.out.find(decoded.summary), std::string::npos) << r.out;
+  // The line art: pens, clips (a rectangle, a region as a clip path, the reset), fills
+  // by both rules, stroked lines and curves, a stroke and fill at once.
+  std::string records;
+  for (const auto& rec : decoded.pages.at(0).records) records += rec.text + "\n";
+  for (const char* want : {"pen-width 1 dash 0xFFFFFF00 unit 3", "pen-cap 2", "pen-join 1", "rect clip", "clip-reset",
+                           "path lines mode 1 closed", "path lines mode 2 closed", "path lines mode 5 closed subpaths",
+                           "path curves mode 3 closed", "path curves mode 0"})
+    EXPECT_NE(records.find(want), std::string::npos) << want << "\n" << records;
 
   // Two pages, and a printer that does not exist.
   HostResult two = RunHost("print --pages 2");
@@ -52,6 +60,30 @@ TEST_F(PrintCommandTest, PrintsATestPageThatDecodes) {
   HostResult missing = RunHost("print 'No Such Printer'");
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.out.find("cannot open printer \"No Such Printer\""), std::string::npos) << missing.out;
+}
+
+// The same page in bands: image records, and the page as a PNG file for a person to look at.
+TEST_F(PrintCommandTest, PrintsTheTestPageInBandsWithAPicture) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string pictures = MachineRoot() + "/pictures";
+  HostResult r = RunHost("print --raster --paper 9 --dpi 300 --png '" + pictures + "'");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string path = JobFileOf(r.out);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string text = bytes.str();
+  const auto decoded = zuntdecode::Decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  EXPECT_TRUE(decoded.ok()) << decoded.summary;
+  ASSERT_EQ(decoded.pages.size(), 1u);
+  int images = 0;
+  for (const auto& rec : decoded.pages[0].records) images += rec.opcode == 0x20 && rec.text.find(" raster ") != std::string::npos;
+  EXPECT_GT(images, 1);
+  EXPECT_TRUE(std::filesystem::exists(pictures + "/test-page-1.png")) << r.out;
+  EXPECT_NE(r.out.find("Page picture: " + pictures + "/test-page-1.png"), std::string::npos) << r.out;
+  // A vector page has no picture to write.
+  HostResult vector = RunHost("print --png '" + pictures + "'");
+  EXPECT_EQ(vector.code, 1);
 }
 
 // Files under a host folder (none when it is missing).
