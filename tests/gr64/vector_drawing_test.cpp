@@ -209,6 +209,34 @@ TEST_F(VectorDrawingTest, AHatchedPenGoesBackToGdi) {
   EXPECT_NE(std::find(at, calls.end(), "EngStrokePath"), calls.end());
 }
 
+// A pattern fill cannot be realised yet: DDI_ERROR, which GDI reports as the page's
+// failure, with nothing written. Text a hook refuses fails the page too: GDI has no other
+// way for text on a surface whose driver hooks it.
+TEST_F(VectorDrawingTest, FailuresGdiReportsFailThePage) {
+  Operation fill = FillOf({Square(10, 10, 50, true)});
+  fill.hatch = 4;
+  Operation text;
+  text.kind = Operation::Kind::Text;
+  text.text = u"Line art";
+  text.rect = {100, 100, 0, 0};
+  struct Case {
+    const char* what;
+    Operation op;
+    const char* failure;
+  };
+  for (const Case& c : {Case{"pattern fill", fill, "DrvFillPath answered DDI_ERROR"},
+                        Case{"text", text, "DrvTextOut failed"}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(StartJob());
+    EXPECT_FALSE(Play(harness::Page{{c.op}}));
+    EXPECT_EQ(dc_->Failures(), std::vector<std::string>{c.failure});
+    const auto decoded = EndJob();
+    EXPECT_TRUE(decoded.ok()) << decoded.dump;
+    ASSERT_EQ(decoded.pages.size(), 1u);
+    EXPECT_EQ(decoded.pages[0].records.size(), 2u);  // begin-page and end-page alone
+  }
+}
+
 // Path-size switch on, 6,000 curves: fills and geometric strokes go to the engine,
 // cosmetic strokes still to the printer, and a stroke and fill with a cosmetic pen as a
 // fill and a stroke.

@@ -6,14 +6,11 @@
 
 #include "drawing/path_records.h"
 #include "output/command_records.h"
+#include "output/record_bytes.h"
 
 namespace {
 
 constexpr std::uint32_t kKindNone = 0, kKindRect = 1, kKindRegion = 3;
-
-void PutU32(std::uint8_t* at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 bool Fits16(std::int32_t v) { return v >= std::numeric_limits<std::int16_t>::min() && v <= 0x7FFF; }
 
@@ -46,11 +43,10 @@ struct SpanWriter {
     const std::int32_t values[3] = {y, left, right};
     for (std::int32_t v : values) {
       if (wide) {
-        PutU32(at, static_cast<std::uint32_t>(v));
+        PutI32(at, v);
         at += 4;
       } else {
-        at[0] = static_cast<std::uint8_t>(v);
-        at[1] = static_cast<std::uint8_t>(v >> 8);
+        PutU16(at, static_cast<std::uint32_t>(v));
         at += 2;
       }
     }
@@ -101,15 +97,9 @@ std::uint8_t* ClipWriteSpans(OutputStream* stream, std::uint32_t length, std::ui
   const std::uint32_t size = (length + 24 + 3) & ~3u;
   std::uint8_t* r = OutReserve(stream, size);
   if (!r) return nullptr;
-  r[0] = CMD_SPANS;
-  r[1] = 0;
-  r[2] = flags;
-  r[3] = 0;
+  PutRecordStart(r, CMD_SPANS, flags);
   PutU32(r + 4, size);
-  PutU32(r + 8, static_cast<std::uint32_t>(target.left));
-  PutU32(r + 12, static_cast<std::uint32_t>(target.top));
-  PutU32(r + 16, static_cast<std::uint32_t>(target.right));
-  PutU32(r + 20, static_cast<std::uint32_t>(target.bottom));
+  PutBox(r + 8, target);
   std::memcpy(r + 24, items, length);
   std::memset(r + 24 + length, 0, size - 24 - length);
   return r;

@@ -59,22 +59,25 @@ RealizedBrush* DrawGetBrush(Pdev* pdev, SURFOBJ*, BRUSHOBJ* brush, const POINTL*
   return result;
 }
 
-BOOL DrawSetRop(Pdev* pdev, std::uint8_t rop3) {
-  RopCache& cache = pdev->rop;
-  if (cache.valid && cache.rop3 == rop3) return TRUE;
-  if (!CmdRop(&pdev->output, rop3)) return FALSE;
-  cache.rop3 = rop3;
+namespace {
+
+// A one-byte state: its record written when the printer does not hold the value.
+template <class Cache>
+BOOL SetCachedByte(Pdev* pdev, Cache& cache, std::uint8_t Cache::*member, std::uint8_t value,
+                   std::uint8_t* (*write)(OutputStream*, std::uint8_t)) {
+  if (cache.valid && cache.*member == value) return TRUE;
+  if (!write(&pdev->output, value)) return FALSE;
+  cache.*member = value;
   cache.valid = 1;
   return TRUE;
 }
 
+}  // namespace
+
+BOOL DrawSetRop(Pdev* pdev, std::uint8_t rop3) { return SetCachedByte(pdev, pdev->rop, &RopCache::rop3, rop3, CmdRop); }
+
 BOOL DrawSetBkMode(Pdev* pdev, std::uint8_t mode) {
-  BackgroundModeCache& cache = pdev->backgroundMode;
-  if (cache.valid && cache.mode == mode) return TRUE;
-  if (!CmdBkMode(&pdev->output, mode)) return FALSE;
-  cache.mode = mode;
-  cache.valid = 1;
-  return TRUE;
+  return SetCachedByte(pdev, pdev->backgroundMode, &BackgroundModeCache::mode, mode, CmdBkMode);
 }
 
 BOOL DrawSetBrush(Pdev* pdev, const RealizedBrush* brush) {

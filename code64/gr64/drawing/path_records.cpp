@@ -3,14 +3,11 @@
 #include <cstring>
 
 #include "output/command_records.h"
+#include "output/record_bytes.h"
 
 namespace {
 
 constexpr std::uint64_t kLargestReservation = 0x7FFFFFF0;
-
-void PutU32(std::uint8_t* at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // The body of one path written into [at, end): every write checks its room first.
 struct BodyWriter {
@@ -27,7 +24,7 @@ struct BodyWriter {
   bool Put(std::initializer_list<std::int32_t> words) {
     if (!Room(static_cast<std::uint32_t>(4 * words.size()))) return false;
     for (std::int32_t w : words) {
-      PutU32(at, static_cast<std::uint32_t>(w));
+      PutI32(at, w);
       at += 4;
     }
     return true;
@@ -88,18 +85,12 @@ std::uint64_t ReservationFor(PATHOBJ* path, std::uint64_t fixed) { return 40ull 
 void PutBounds(std::uint8_t* at, PATHOBJ* path) {
   RECTFX b{};
   PATHOBJ_vGetBounds(path, &b);
-  PutU32(at, static_cast<std::uint32_t>(b.xLeft >> 4));
-  PutU32(at + 4, static_cast<std::uint32_t>(b.yTop >> 4));
-  PutU32(at + 8, static_cast<std::uint32_t>(b.xRight >> 4));
-  PutU32(at + 12, static_cast<std::uint32_t>(b.yBottom >> 4));
+  PutBox(at, RECTL{b.xLeft >> 4, b.yTop >> 4, b.xRight >> 4, b.yBottom >> 4});
 }
 
 void PutHeader(std::uint8_t* r, bool bezier, std::uint8_t modeByte, std::uint32_t size, PATHOBJ* path,
                std::uint32_t words) {
-  r[0] = bezier ? CMD_PATH_CURVES : CMD_PATH_LINES;
-  r[1] = 0;
-  r[2] = modeByte;
-  r[3] = 0;
+  PutRecordStart(r, bezier ? CMD_PATH_CURVES : CMD_PATH_LINES, modeByte);
   PutU32(r + 4, size);
   PutBounds(r + 8, path);
   PutU32(r + 24, words);

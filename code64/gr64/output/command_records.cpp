@@ -7,29 +7,9 @@
 #include <limits>
 
 #include "entry/pdev.h"
+#include "output/record_bytes.h"
 
 namespace {
-
-void PutU16(std::uint8_t* at, std::uint32_t v) {
-  at[0] = static_cast<std::uint8_t>(v);
-  at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::uint8_t* at, std::uint32_t v) {
-  at[0] = static_cast<std::uint8_t>(v);
-  at[1] = static_cast<std::uint8_t>(v >> 8);
-  at[2] = static_cast<std::uint8_t>(v >> 16);
-  at[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-void PutI32(std::uint8_t* at, std::int32_t v) { PutU32(at, static_cast<std::uint32_t>(v)); }
-
-void PutBox(std::uint8_t* at, const RECTL& box) {
-  PutI32(at, box.left);
-  PutI32(at + 4, box.top);
-  PutI32(at + 8, box.right);
-  PutI32(at + 12, box.bottom);
-}
 
 void PutColor(std::uint8_t* at, std::uint32_t color) {
   at[0] = static_cast<std::uint8_t>(color);
