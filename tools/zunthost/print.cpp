@@ -15,7 +15,7 @@
 
 #include "base/machine.h"
 #include "commands.h"
-#include "context/context.h"
+#include "lifecycle/context_life.h"
 #include "core/handle_owners.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
