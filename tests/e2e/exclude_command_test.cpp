@@ -24,10 +24,10 @@ TEST_F(ExcludeCommandTest, VerdictsAndExitStatus) {
     EXPECT_NE(plain.out.find("normalised base:\n  @PJL SET APLPAGESIZE = A1 \n"), std::string::npos) << plain.out;
 
     const HostResult refused = RunHostAsNewUser("exclude '" + SampleBase() +
-                                       "' --update 'TRAY = MANUAL' --update 'MEDIATYPE = TRANSLUCENT' --update 'TRAY = MANUAL' "
+                                       "' --update 'TRAY = MANUAL' --update 'MEDIATYPE = FILM' --update 'TRAY = MANUAL' "
                                        "--update 'NUP = 2IN1P1' --update 'ECONOMODE = ON' --values TRAY");
     EXPECT_EQ(refused.code, 2) << refused.out;
-    for (const char* expected : {"update TRAY = MANUAL: accepted\n", "update MEDIATYPE = TRANSLUCENT: accepted; the rules moved:\n  @PJL SET TRAY = ALL \n",
+    for (const char* expected : {"update TRAY = MANUAL: accepted\n", "update MEDIATYPE = FILM: accepted; the rules moved:\n  @PJL SET TRAY = ALL \n",
                                  "update TRAY = MANUAL: refused: the rules keep TRAY = ALL\n",
                                  "update NUP = 2IN1P1: accepted\n",
                                  "update ECONOMODE = ON: not checked: the base does not set ECONOMODE\n",

@@ -144,7 +144,7 @@ TEST_F(ExclusionApiTest, Bases) {
 }
 
 TEST_F(ExclusionApiTest, Updates) {
-    ASSERT_EQ(SetBase((kFourLines + Line("MEDIATYPE", "TRANSLUCENT")).c_str()), 0) << Change();
+    ASSERT_EQ(SetBase((kFourLines + Line("MEDIATYPE", "FILM")).c_str()), 0) << Change();
     int length = -99;
     // A command the base does not hold, and a variable the table lacks: no change.
     EXPECT_EQ(Update(Line("COPIES", "2"), &length), 0);
@@ -154,7 +154,7 @@ TEST_F(ExclusionApiTest, Updates) {
     EXPECT_EQ(update_(handle_, nullptr, &length), 0);
     EXPECT_EQ(update_(nullptr, Line("TRAY", "ALL").c_str(), &length), -1);
 
-    // Refused: coated media never feed from the bypass, so the base's tray stands.
+    // Refused: film never feeds from the sheet feed, so the base's tray stands.
     EXPECT_EQ(Update(Line("TRAY", "MANUAL"), &length), 1);
     const std::string refused = Line("TRAY", "ALL");
     EXPECT_EQ(length, static_cast<int>(refused.size() + 1));
@@ -169,14 +169,14 @@ TEST_F(ExclusionApiTest, Updates) {
     // Read once.
     EXPECT_EQ(getChange_(handle_, 0, nullptr, &needed), 0);
     EXPECT_EQ(needed, 0);
-    EXPECT_EQ(Base(), kFourLines + Line("MEDIATYPE", "TRANSLUCENT"));
+    EXPECT_EQ(Base(), kFourLines + Line("MEDIATYPE", "FILM"));
 
     // Accepted, and the rule moves another command: only that command's line.
     ASSERT_EQ(SetBase((kFourLines + Line("MEDIATYPE", "PLAIN")).c_str()), 0);
     EXPECT_EQ(Update(Line("TRAY", "MANUAL")), 0);
-    EXPECT_EQ(Update(Line("MEDIATYPE", "TRANSLUCENT")), 1);
+    EXPECT_EQ(Update(Line("MEDIATYPE", "FILM")), 1);
     EXPECT_EQ(Change(), Line("TRAY", "ALL"));
-    EXPECT_EQ(Base(), kFourLines + Line("MEDIATYPE", "TRANSLUCENT"));
+    EXPECT_EQ(Base(), kFourLines + Line("MEDIATYPE", "FILM"));
     // A later update discards changes not read.
     EXPECT_EQ(Update(Line("TRAY", "MANUAL")), 1);
     EXPECT_EQ(Update(Line("APLPAGELAYOUT", "LANDSCAPE")), 0);
@@ -231,7 +231,7 @@ TEST_F(ExclusionApiTest, NumbersOutsideTheOptionsBoundsAreRefused) {
 
 TEST_F(ExclusionApiTest, ValueLists) {
     const std::string base = kFourLines + Line("COPIES", "1") + Line("SCALETYPE", "OFF") + Line("PAPERSCALEH", "100") +
-                             Line("MEDIATYPE", "TRANSLUCENT");
+                             Line("MEDIATYPE", "FILM");
     ASSERT_EQ(SetBase(base.c_str()), 0) << Change();
     const std::vector<std::string> papers = Values("PAPER", 0);
     EXPECT_EQ(std::count(papers.begin(), papers.end(), "CUSTOM"), 1);
@@ -243,7 +243,7 @@ TEST_F(ExclusionApiTest, ValueLists) {
     EXPECT_EQ(Values("PAPERSCALEH", 0), (std::vector<std::string>{"10", "400", "10"}));
     EXPECT_EQ(Values("PAPERSCALEH", 1), std::vector<std::string>{});  // only under PAPERSCALE
 
-    // The acceptable trays leave out the bypass that the medium refuses; the trial
+    // The acceptable trays leave out the sheet feed that the medium refuses; the trial
     // changes nothing of the handle.
     const std::string before = Base();
     const std::vector<std::string> trays = Values("TRAY", 1);

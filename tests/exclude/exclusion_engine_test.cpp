@@ -181,7 +181,7 @@ TEST_F(EngineTest, StoredValuesGoOutThroughTheirRowsAndLinks) {
 
 TEST_F(EngineTest, TrialsPutBackTheWholeRecordAndTheTracking) {
     Open();
-    const std::string base = kFourLines + Line("MEDIATYPE", "TRANSLUCENT");
+    const std::string base = kFourLines + Line("MEDIATYPE", "FILM");
     ASSERT_EQ(ExcLoadBase(Handle(), base.c_str()), 0) << Handle().change.Text();
     const std::vector<std::uint8_t> before(reinterpret_cast<const std::uint8_t*>(Ctx()->devmode),
                                            reinterpret_cast<const std::uint8_t*>(Ctx()->devmode) + sizeof(DevmodeRecord));
@@ -189,7 +189,7 @@ TEST_F(EngineTest, TrialsPutBackTheWholeRecordAndTheTracking) {
     const auto values = Handle().values;
     const PjlCommandRow* tray = FindPjlCommand(Ctx(), "TRAY", kPjlUseCommand);
     ASSERT_NE(tray, nullptr);
-    // The rule moves coated media off the bypass: MANUAL is refused, the roll feeds pass.
+    // The rule moves film off the sheet feed: MANUAL is refused, the roll feeds pass.
     const PjlValueRow* manual = FindValueRowByText(Ctx(), *tray, "MANUAL");
     const PjlValueRow* roll = FindValueRowByText(Ctx(), *tray, "ROLL1");
     EXPECT_EQ(ExcTrialValue(Handle(), *tray, *manual), 0);

@@ -88,8 +88,16 @@ TEST_F(SampleGroupsTest, EveryGroupFillsExactlyWhatItMeasured) {
   const std::string job = JobStart(ctx.get()).text;
   EXPECT_EQ(job.rfind("\x1b%-12345X@PJL\r\n@PJL JOB NAME=\"ZUNT\"\r\n", 0), 0u) << job;
   EXPECT_NE(job.find("@PJL ENTER LANGUAGE=ZRASTER\r\n"), std::string::npos) << job;
-  // The scale is kept in 0.1 % and sent in percent (multiplier 1, divisor 10).
-  EXPECT_NE(job.find("@PJL SET SCALE=100\r\n"), std::string::npos) << job;
+  // Each setting once, in the printer's PJL words: the resolution, the tray, the copies
+  // (numeric, multiplier 1 and divisor 1), the collation through its else branch; no draft
+  // mode, as the default quality is not draft.
+  for (const char* line : {"@PJL SET RESOLUTION=600\r\n", "@PJL SET TRAY = ALL \r\n", "@PJL SET COPIES = 1 \r\n",
+                           "@PJL SET COLLATE = OFF \r\n"}) {
+    const std::size_t at = job.find(line);
+    EXPECT_NE(at, std::string::npos) << line << job;
+    EXPECT_EQ(job.find(line, at + 1), std::string::npos) << line << job;
+  }
+  EXPECT_EQ(job.find("DRAFT"), std::string::npos) << job;
   EXPECT_EQ(Build(PjlBuildPageEnd, ctx.get()).text, "\x0c");
 }
 

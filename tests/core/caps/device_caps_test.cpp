@@ -182,6 +182,9 @@ TEST_F(CapsTest, FreeAndCustomSizesShowTheirOwnNameAndSize) {
     EXPECT_EQ(PaperNames()[free1], std::u16string(63, u'x'));
 }
 
+// The roll feeds' bin codes.
+constexpr std::uint16_t kRoll1 = 287, kRoll2 = 288;
+
 TEST_F(CapsTest, BinsAndModuleEvent33) {
     // The sample's four trays, the automatic choice first, each with its code and name.
     ASSERT_NE(OpenText(SampleDescriptionText()), nullptr);
@@ -190,24 +193,24 @@ TEST_F(CapsTest, BinsAndModuleEvent33) {
     EXPECT_EQ(CapGetBinNames(Ctx(), nullptr, kCapBinNameChars), 4);
     ctx_.reset();
 
-    // Without it, and with the middle roll excluded for large paper.
-    std::string text = Variant("*ZUD_InputTray IDS_PAPERSOURCE_AUTO: \"@PJL SET MEDIASOURCE=AUTO<0D 0A>\"\n", "");
+    // Without it, and with the second roll excluded for large paper.
+    std::string text = Variant("*ZUD_InputTray IDS_PAPERSOURCE_AUTO: \"ALL\"\n", "");
     const std::string tray = "  ZUD_InputTray NULL NULL NULL Alert2 NULL NULL NULL";
     text.replace(text.find(tray), tray.size(), "  ZUD_InputTray NULL NULL TrayConditions Alert2 NULL NULL NULL");
-    text.replace(text.find("*Action 1="), 0, "*Item 6=TrayConditions: {\n  IDS_PAPERSOURCE_MIDDLE LargePaper NULL NULL\n}\n\n");
-    text.replace(text.find("*DefaultZUD_InputTray: IDS_PAPERSOURCE_AUTO"), 43, "*DefaultZUD_InputTray: IDS_PAPERSOURCE_UPPER");
+    text.replace(text.find("*Action 1="), 0, "*Item 6=TrayConditions: {\n  IDS_PAPERSOURCE_ROLL2 LargePaper NULL NULL\n}\n\n");
+    text.replace(text.find("*DefaultZUD_InputTray: IDS_PAPERSOURCE_AUTO"), 43, "*DefaultZUD_InputTray: IDS_PAPERSOURCE_ROLL1");
     ASSERT_NE(OpenText(text), nullptr);
     Set({{ITM_dmPaperSize, DMPAPER_A4}});
-    EXPECT_EQ(Bins(), (std::vector<std::uint16_t>{DMBIN_UPPER, DMBIN_MIDDLE, DMBIN_MANUAL}));
+    EXPECT_EQ(Bins(), (std::vector<std::uint16_t>{kRoll1, kRoll2, DMBIN_MANUAL}));
     Set({{ITM_dmPaperSize, 267}});  // A0
-    EXPECT_EQ(Bins(), (std::vector<std::uint16_t>{DMBIN_UPPER, DMBIN_MANUAL}));
+    EXPECT_EQ(Bins(), (std::vector<std::uint16_t>{kRoll1, DMBIN_MANUAL}));
     std::vector<WCHAR> names(3 * kCapBinNameChars, u'#');
     ASSERT_EQ(CapGetBinNames(Ctx(), names.data(), kCapBinNameChars), 2);
     EXPECT_EQ(std::u16string(names.data() + kCapBinNameChars), StringOf(4).substr(0, kCapBinNameChars - 1));
     EXPECT_EQ(names[2 * kCapBinNameChars], u'#');  // nothing past the listed names
     // A module asks for every bin.
     AnswerEvent(kEventListAllBins);
-    EXPECT_EQ(Bins(), (std::vector<std::uint16_t>{DMBIN_UPPER, DMBIN_MIDDLE, DMBIN_MANUAL}));
+    EXPECT_EQ(Bins(), (std::vector<std::uint16_t>{kRoll1, kRoll2, DMBIN_MANUAL}));
     EXPECT_EQ(CapGetBinNames(Ctx(), nullptr, kCapBinNameChars), 3);
 }
 

@@ -43,13 +43,15 @@ class CommonCapsTest : public RulesTest {
 TEST_F(CommonCapsTest, OptionCodesAreTheOutsideCodesOfAPickOneOption) {
   EXPECT_EQ(Codes(ITM_dmColor), (std::vector<std::uint16_t>{2, 1}));
   EXPECT_EQ(Codes(ITM_dmPrintQuality), (std::vector<std::uint16_t>{600, 300}));
-  // The default source is a PickSlot; the output trays are the bins UPPER and LOWER.
+  // The default source is a PickSlot; the output trays are the printer's default and the
+  // bins UPPER and LOWER.
   EXPECT_EQ(CapListOptionCodes(ctx_.get(), nullptr, ITM_dmDefaultSource), -1);
-  std::uint16_t trays[2] = {};
-  ASSERT_EQ(CapGetOutputTrayCodes(ctx_.get(), nullptr), 2);
-  EXPECT_EQ(CapGetOutputTrayCodes(ctx_.get(), trays), 2);
-  EXPECT_EQ(trays[0], 40);
-  EXPECT_EQ(trays[1], 41);
+  std::uint16_t trays[3] = {};
+  ASSERT_EQ(CapGetOutputTrayCodes(ctx_.get(), nullptr), 3);
+  EXPECT_EQ(CapGetOutputTrayCodes(ctx_.get(), trays), 3);
+  EXPECT_EQ(trays[0], 0);
+  EXPECT_EQ(trays[1], 40);
+  EXPECT_EQ(trays[2], 41);
   EXPECT_EQ(CapListOptionCodes(nullptr, nullptr, ITM_dmColor), -1);
 }
 
@@ -61,8 +63,10 @@ TEST_F(CommonCapsTest, TheRecordIsBuiltAndTheRequestCleared) {
     ASSERT_EQ(DmBuildCommonCaps(ctx_.get()), 1);
     const std::uint8_t* caps = Private().commonCaps;
     EXPECT_EQ(caps[1], duplexUnit ? 7 : 0);
-    EXPECT_EQ(caps[7], 0x02);  // output tray 2 is always there
-    EXPECT_EQ(caps[8], 0x60);  // the two bins are a finisher tray and its blank-form tray
+    EXPECT_EQ(caps[7], 0x03);  // output tray 2 is always there; 0 is the printer's default
+    // The bins 40 and 41 are also the codes the finisher table gives a finisher's tray and
+    // its blank-form tray.
+    EXPECT_EQ(caps[8], 0x60);
     EXPECT_EQ(caps[10], 0x02);  // 600 x 600 (300 dpi has no bit)
     struct Fixed {
       int at;
@@ -83,10 +87,10 @@ class OptionCodesTest : public DescriptionTest {};
 
 TEST_F(OptionCodesTest, AValueWithoutAListedNameRowFailsTheList) {
   std::string text = SampleDescriptionText();
-  const std::string mono = "*ZUD_Color IDS_COLOR_MONO:";
+  const std::string mono = "{ IDS_COLOR_MONO ";
   const std::size_t at = text.find(mono);
   ASSERT_NE(at, std::string::npos);
-  text.replace(at, mono.size(), "*ZUD_Color IDS_PAPERSIZE_A4:");
+  text.replace(at, mono.size(), "{ IDS_PAPERSIZE_A4 ");
   DriverContext* ctx = Open(text);
   ASSERT_NE(ctx, nullptr);
   EXPECT_EQ(CapListOptionCodes(ctx, nullptr, ITM_dmColor), -1);

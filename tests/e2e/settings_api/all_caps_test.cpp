@@ -158,16 +158,15 @@ TEST_F(AllCapsTest, TheRecordAtTheNewestVersion) {
     EXPECT_TRUE(ZuntDrvBitmapHas(record->supportedStatus, 17));
     EXPECT_EQ(record->caps31, 0);
     EXPECT_EQ(record->caps32Count, 0);
-    // The output trays and printed sizes are named code by code: the trays' leading 0 as
-    // "Other", each bin by its own name; the printed sizes the option offers by their paper
-    // names, the rest of the printer's sizes as "Other".
+    // The output trays and printed sizes are named code by code: the trays' leading 0 as the
+    // printer's default, each bin by its own name; the printed sizes by their paper names.
     ASSERT_EQ(record->caps6Count, 3);
     ASSERT_EQ(record->caps7Count, 3);
     const std::vector<std::uint32_t> trays(record->caps6List, record->caps6List + 3);
     EXPECT_EQ(trays, (std::vector<std::uint32_t>{0, 40, 41}));
-    EXPECT_STREQ(record->caps7List, "Other");
-    EXPECT_STREQ(record->caps7List + 64, "Fin100 tray");
-    EXPECT_STREQ(record->caps7List + 2 * 64, "Fin100 blank-form tray");
+    EXPECT_STREQ(record->caps7List, "Printer default");
+    EXPECT_STREQ(record->caps7List + 64, "Top stacker");
+    EXPECT_STREQ(record->caps7List + 2 * 64, "Rear basket");
     ASSERT_GT(record->caps16Count, 3);
     EXPECT_EQ(record->caps15List[0], 1024u);
     EXPECT_STREQ(record->caps16List, "Same as input size");
