@@ -55,22 +55,23 @@ TEST_F(ResourcesTest, UnitNamesFollowTheDisplayUnit) {
 }
 
 TEST_F(ResourcesTest, FreeSizesShowTheirNameAndSize) {
-  // The model's default free sizes (9921 x 14031 in 1/1200 inch) in the cache, as the
-  // custom-size page's reset leaves them; marked loaded, so no stored size replaces them.
+  // The model's default free sizes (its INI: a 36 x 120 in banner, a 24 x 72 in banner, a
+  // 700 x 1000 mm and a 500 x 700 mm poster first) in the cache, as the custom-size page's
+  // reset leaves them; marked loaded, so no stored size replaces them.
   UlistLoadDefaultFreeSizes(ctx());
   CtxAddPendingUpdates(ctx(), kFreeSizesLoadedBit);
-  EXPECT_EQ(Load(109, true), u"Free size 1(210.0 x 297.0mm)");
+  EXPECT_EQ(Load(109, true), u"Free size 1(914.4 x 3048.0mm)");
   SetMetric(false);
-  EXPECT_EQ(Load(110, true), u"Free size 2(8.27 x 11.70inch)");
+  EXPECT_EQ(Load(110, true), u"Free size 2(24.00 x 72.00inch)");
   SetMetric(true);
   SetLanguage(4);
   UlistLoadDefaultFreeSizes(ctx());  // named by the German library
-  EXPECT_EQ(Load(111, true), u"Freies Format 3(210,0 x 297,0mm)");
+  EXPECT_EQ(Load(111, true), u"Freies Format 3(700,0 x 1000,0mm)");
   // Points in the name before the size stay points.
   std::memcpy(ctx()->work->freeSizes[3].bytes + 64, "Rolle 1.5", 10);
-  EXPECT_EQ(Load(112, true), u"Rolle 1.5(210,0 x 297,0mm)");
+  EXPECT_EQ(Load(112, true), u"Rolle 1.5(500,0 x 700,0mm)");
   // Bounded by the caller's buffer (Load checks nothing is written past it).
-  EXPECT_EQ(Load(112, true, 12), u"Rolle 1.5(2");
+  EXPECT_EQ(Load(112, true, 12), u"Rolle 1.5(5");
 }
 
 TEST_F(ResourcesTest, AFreeSizeTakenFromTheItemsIsListedWithItsOwnSize) {
