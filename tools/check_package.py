@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Checks the sample package's data against itself and the driver's tables.
+
+    check_package.py PACKAGE_DIR VALUES_TSV DECORATED_STRINGS_CPP
+
+- Every paper the description offers has a printable area at every resolution it offers
+  (the driver turns an area for the other orientation, so one orientation is enough).
+- No paper, tray or media value is named on a string id that the decoration table
+  decorates for another purpose: a free-size paper may sit on the free-size run, a
+  user medium on the custom-media run, nothing else on any run.
+- Every value of those options that a capability list may report has a name in the US
+  and the German language library.
+
+Prints one line per fault and exits 1, or prints "package holds" and exits 0.
+"""
+import os
+import re
+import sys
+
+# The options whose values are papers, trays and media, and so carry names.
+NAMED_OPTIONS = ("ZUD_PaperSize", "ZUD_OutPaperSize", "ZUD_InputTray", "ZUD_OutputTray", "ZUD_MediaType",
+                 "ZUD_Tray1PaperSize")
+LIBRARIES = ("zuntrus.strings", "zuntrgm.strings")
+FREE_SIZE_PAPERS = range(384, 394)
+CUSTOM_MEDIA = range(1025, 1041)
+MEDIA_ITEM = 54
+
+
+def read_values(path):
+    """symbol -> (item, option value, listed, outside code) of the value-name table."""
+    values = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            cols = line.rstrip("\n").split("\t")
+            if len(cols) < 7 or cols[0] != "V":
+                continue
+            item = int(cols[1]) if cols[1].lstrip("-").isdigit() else None
+            values[cols[5]] = (item, int(cols[3]), cols[4] == "1", int(cols[6]))
+    return values
+
+
+def read_decorated_runs(path):
+    """(first, last) of every run of the decoration table."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    block = re.search(r"constexpr Run kRuns\[\] = \{(.*?)\n\};", text, re.S)
+    if not block:
+        raise SystemExit(f"{path}: no decoration runs found")
+    return [(int(a), int(b)) for a, b in re.findall(r"\{\s*(\d+),\s*(\d+),", block.group(1))]
+
+
+def read_strings(path):
+    ids = set()
+    if not os.path.exists(path):
+        return ids
+    with open(path, encoding="utf-8") as f:
+        in_strings = False
+        for line in f:
+            line = line.strip()
+            if line.startswith("["):
+                in_strings = line == "[Strings]"
+                continue
+            m = re.match(r"(\d+)=", line)
+            if in_strings and m:
+                ids.add(int(m.group(1)))
+    return ids
+
+
+def read_description(path):
+    """The options' value symbols, in order, and the areas: {(paper, resolution)}."""
+    options = {}
+    areas = set()
+    current = None
+    with open(path, encoding="latin-1") as f:
+        text = f.read()
+    for line in text.splitlines():
+        m = re.match(r"\*OpenUI \*(ZUD_\w+):", line)
+        if m:
+            current = m.group(1)
+            options.setdefault(current, [])
+            continue
+        if line.startswith("*OpenUI"):  # a variant node (a sub-number): not the option's values
+            current = None
+            continue
+        if line.startswith("*CloseUI"):
+            current = None
+            continue
+        m = re.match(r"\*PageValue Area (\w+): (\w+) ", line)
+        if m:
+            areas.add((m.group(1), m.group(2)))
+            continue
+        if current is None:
+            continue
+        m = re.match(r"\*" + current + r" (\w+):", line)
+        if m and m.group(1) not in ("True", "False"):
+            options[current].append(m.group(1))
+            continue
+        if line.startswith("*"):
+            continue
+        # Lines of an IDList: { SYMBOL "text" } or bare symbols.
+        for sym in re.findall(r"\b(IDS_\w+|DMRESO_\w+|DMORIENT_\w+)\b", line):
+            options[current].append(sym)
+    # The IDList opening line itself: *ZUD_X: IDList { SYM ... }
+    for m in re.finditer(r"^\*(ZUD_\w+): IDList \{([^\n]*)", text, re.M):
+        for sym in re.findall(r"\b(IDS_\w+)\b", m.group(2)):
+            if sym not in options.get(m.group(1), []):
+                options.setdefault(m.group(1), []).insert(0, sym)
+    return options, areas
+
+
+def check(package, values_path, decorated_path):
+    faults = []
+    values = read_values(values_path)
+    runs = read_decorated_runs(decorated_path)
+    options, areas = read_description(os.path.join(package, "zunt510.zpd"))
+
+    resolutions = options.get("ZUD_Resolution", [])
+    for paper in options.get("ZUD_PaperSize", []):
+        for reso in resolutions:
+            if (paper, reso) not in areas:
+                faults.append(f"{paper} is offered without a printable area at {reso}")
+
+    libraries = {name: read_strings(os.path.join(package, name)) for name in LIBRARIES}
+    for option in NAMED_OPTIONS:
+        for sym in options.get(option, []):
+            if sym not in values:
+                faults.append(f"{option} value {sym} has no row in the value-name table")
+                continue
+            item, option_value, listed, outside = values[sym]
+            for first, last in runs:
+                if not first <= option_value <= last:
+                    continue
+                own = (first, last) == (109, 118) and outside in FREE_SIZE_PAPERS or \
+                    (first, last) == (13708, 13723) and item == MEDIA_ITEM and outside in CUSTOM_MEDIA
+                if not own:
+                    faults.append(f"{option} value {sym} is named on string {option_value}, "
+                                  f"which the decoration table decorates ({first}-{last})")
+            if not listed:
+                continue
+            for name, ids in libraries.items():
+                if option_value not in ids:
+                    faults.append(f"{option} value {sym} (string {option_value}) has no name in {name}")
+    return faults
+
+
+def main(argv):
+    if len(argv) != 4:
+        print(__doc__.strip().splitlines()[2].strip())
+        return 2
+    faults = check(argv[1], argv[2], argv[3])
+    for fault in faults:
+        print(fault)
+    if faults:
+        return 1
+    print("package holds")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
