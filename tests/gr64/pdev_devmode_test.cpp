@@ -321,6 +321,70 @@ TEST_F(PdevDevmodeTest, EveryPaperResolutionAndOrientationIsOnePageInHeaderRecor
   }
 }
 
+// The job header carries each setting the printer takes from the job once, in its PJL
+// words; a setting that is not asked for leaves its line out (N-up) or says so (collation).
+TEST_F(PdevDevmodeTest, EachSettingOfTheJobIsInItsHeaderOnce) {
+  const auto count = [](const std::string& text, const std::string& line) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::uint16_t, std::uint64_t>> items;
+    std::vector<std::string> lines;   // each once
+    std::vector<std::string> absent;  // words that must not appear
+  };
+  const Case cases[] = {
+      {"the defaults",
+       {},
+       {"@PJL SET RESOLUTION=600\r\n", "@PJL SET APLPAGESIZE = A1 \r\n", "@PJL SET PAPER = SAME \r\n",
+        "@PJL SET TRAY = ALL \r\n", "@PJL SET MEDIATYPE = PLAIN \r\n", "@PJL SET COPIES = 1 \r\n",
+        "@PJL SET COLLATE = OFF \r\n"},
+       {"DRAFT", "NUP", "COLORSELECT", "OUTBIN"}},
+      {"3 collated grey copies of 2 pages a sheet on glossy photo paper from roll 2",
+       {{ITM_dmCopies, 3},
+        {ITM_zdmFuncSelectSort, 1},
+        {ITM_zdmSortType, 1},
+        {ITM_dmColor, DMCOLOR_MONOCHROME},
+        {ITM_zdmFuncSelectNup, 1},
+        {ITM_zdmNUPPOSTKind, 1},
+        {ITM_zdmNUPType, 1},
+        {ITM_zdmMediaType, 264},
+        {ITM_dmDefaultSource, 288}},
+       {"@PJL SET COPIES = 3 \r\n", "@PJL SET COLLATE = SORT \r\n", "@PJL SET COLORSELECT = MONO \r\n",
+        "@PJL SET NUP = 2IN1P1 \r\n", "@PJL SET MEDIATYPE = GLOSSYPHOTO \r\n", "@PJL SET TRAY = ROLL2 \r\n",
+        "@PJL SET RESOLUTION="},
+       {"DRAFT", "COLLATE = OFF"}},
+      {"4 pages a sheet, collated in the printer, to the rear basket",
+       {{ITM_zdmFuncSelectSort, 1},
+        {ITM_zdmSortType, 6},
+        {ITM_zdmFuncSelectNup, 1},
+        {ITM_zdmNUPPOSTKind, 2},
+        {ITM_zdmNUPType, 37},
+        {ITM_zdmOutputTrayID, 41}},
+       {"@PJL SET COLLATE = ROTATEALL \r\n", "@PJL SET NUP = 4IN1P2 \r\n", "@PJL SET OUTBIN = LOWER \r\n"},
+       {"COLORSELECT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes = DefaultDevmode(c.items);
+    ASSERT_GE(bytes.size(), sizeof(DEVMODEW));
+    const PrintedPage page = Print(AsDevmode(bytes));
+    ASSERT_TRUE(page.printed) << page.dump;
+    for (const std::string& line : c.lines) EXPECT_EQ(count(page.header, line), 1u) << line << "\n" << page.header;
+    for (const std::string& word : c.absent) EXPECT_EQ(count(page.header, word), 0u) << word << "\n" << page.header;
+    // No line twice.
+    std::size_t start = 0;
+    while (start < page.header.size()) {
+      const std::size_t end = page.header.find("\r\n", start);
+      if (end == std::string::npos) break;
+      const std::string line = page.header.substr(start, end + 2 - start);
+      EXPECT_EQ(count(page.header, line), 1u) << line;
+      start = end + 2;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace zunt::test
