@@ -253,6 +253,12 @@ TEST_F(FreeSizeStoreTest, TheModelCountCountsOnlyWhenItIsTen) {
 
 TEST_F(FreeSizeStoreTest, ADefaultSizeComesFromTheModelIniAndKeepsTrayAndOrientation) {
   const WCHAR* model = CtxGetModelIniPath(a());
+  // The sample model's fifth default size, a 27 x 40 in poster from roll 1.
+  UlistLoadDefaultFreeSize(a(), 4);
+  ExpectSize(a(), ITM_wdmFreeSizeName, {u"Poster 27 x 40 in", 32400, 48000, 287, 1});
+  // Keys the model INI lacks leave the items as they are (the name is cleared).
+  for (std::uint16_t item : {ITM_wdmFreeSizeName, ITM_wdmFreeSizeTray, ITM_wdmFreeSizeOrient})
+    ASSERT_TRUE(WritePrivateProfileStringW(Section(4).c_str(), ItmGetMemberName(a(), item), nullptr, model));
   ASSERT_TRUE(WritePrivateProfileStringW(Section(4).c_str(), ItmGetMemberName(a(), ITM_wdmFreeSizeWidth), u"21600", model));
   ASSERT_TRUE(WritePrivateProfileStringW(Section(4).c_str(), ItmGetMemberName(a(), ITM_wdmFreeSizeLength), u"28800", model));
   PutSize(a(), ITM_wdmFreeSizeName, kPoster);

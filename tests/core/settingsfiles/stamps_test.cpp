@@ -294,7 +294,11 @@ TEST_F(StampsTest, TheMergeReappliesTheSelectedStampOfASupportedKind) {
 
 TEST_F(StampsTest, DefaultStampsAndStampsOfOtherFilesLoadWithoutSelectingThem) {
   const WCHAR* model = CtxGetModelIniPath(a());
-  EXPECT_EQ(UlistGetDefaultStampCount(a()), 0);  // the sample model ships none
+  // The sample model ships three: draft, confidential, not for construction.
+  EXPECT_EQ(UlistGetDefaultStampCount(a()), 3);
+  EXPECT_TRUE(UlistLoadDefaultStamp(a(), 2));
+  EXPECT_EQ(Text(a(), ITM_wdmWmCharName), u"Not for construction");
+  EXPECT_EQ(ItmGetRawValue(a(), ITM_zdmWmKind), 1u);
   ASSERT_TRUE(WritePrivateProfileStringW(u"us", u"StampCount", u"1", model));
   ASSERT_TRUE(WritePrivateProfileStringW(Section(0).c_str(), u"wdmWmCharName", u"Confidential", model));
   ASSERT_TRUE(WritePrivateProfileStringW(Section(0).c_str(), u"wdmWmAngle", u"45", model));
@@ -304,7 +308,7 @@ TEST_F(StampsTest, DefaultStampsAndStampsOfOtherFilesLoadWithoutSelectingThem) {
   EXPECT_EQ(Text(a(), ITM_wdmWmCharName), u"Confidential");
   EXPECT_EQ(ItmGetRawValue(a(), ITM_wdmWmAngle), 45u);
   EXPECT_EQ(ItmGetRawValue(a(), ITM_zdmWmID), 3u);
-  EXPECT_FALSE(UlistLoadDefaultStamp(a(), 1));
+  EXPECT_FALSE(UlistLoadDefaultStamp(a(), 3));
 
   ASSERT_TRUE(WritePrivateProfileStringW(u"us", u"StampCount", u"2", kPackage));
   ASSERT_TRUE(WritePrivateProfileStringW(Section(1).c_str(), u"wdmWmCharName", u"Draft", kPackage));

@@ -141,14 +141,15 @@ TEST_F(FreeSizeRangesTest, EveryLibraryDecoratesFreeSizesWithinTheirLimits) {
     CoreSetLibraryKind(kind);
     UlistLoadDefaultFreeSizes(ctx());
     CtxAddPendingUpdates(ctx(), kFreeSizesLoadedBit);
-    // A stored width beyond the tray's maximum is shown as the maximum.
+    // A stored width beyond the tray's maximum is shown as the maximum (the length is that of
+    // the model's first default size, a 36 x 120 in banner).
     std::uint8_t* row = ctx()->work->freeSizes[0].bytes;
     const std::uint32_t width = 50000;
     std::memcpy(row + kFreeSizeRowWidthAt, &width, sizeof width);
     WCHAR text[80] = {};
     ResLoadString(ctx(), 109, text, 80, 1);
     // The graphics library too: its lists, not ResLoadString, keep their names bare.
-    EXPECT_EQ(std::u16string(text), u"Free size 1(914.4 x 297.0mm)") << static_cast<int>(kind);
+    EXPECT_EQ(std::u16string(text), u"Free size 1(914.4 x 3048.0mm)") << static_cast<int>(kind);
     ResLoadString(ctx(), 109, text, 80, 0);
     EXPECT_EQ(std::u16string(text), u"Free size 1") << static_cast<int>(kind);
   }
