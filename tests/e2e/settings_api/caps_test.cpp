@@ -33,14 +33,17 @@ TEST_F(SettingsCapsTest, FlagsAndListsOfAPrinterWithoutFinisher) {
 
 // Whether the printer prints colour is the description's: its machine-type option's
 // default reaches the record, which the machine-type capability reads (as the colour
-// capability and DC_COLORDEVICE do, each behind its own further conditions).
+// capability and DC_COLORDEVICE do, each behind its own further conditions). The sample
+// is a colour printer; its monochrome variant says False.
 class MachineTypeTest : public SettingsApiTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(MachineTypeTest, TheMachineTypeFollowsTheDescription) {
     const bool colour = GetParam();
     UseDescription([&](std::string& text) {
-        text += std::string("\n*OpenUI *ZUD_MachineTypeColor: Boolean\n*DefaultZUD_MachineTypeColor: ") +
-                (colour ? "True" : "False") + "\n*CloseUI\n";
+        const std::string shipped = "*DefaultZUD_MachineTypeColor: True";
+        const std::size_t at = text.find(shipped);
+        ASSERT_NE(at, std::string::npos);
+        if (!colour) text.replace(at, shipped.size(), "*DefaultZUD_MachineTypeColor: False");
     });
     ZuntDrvHandle h = Open();
     EXPECT_EQ(api_.GetCaps(h, 0x30000, nullptr), colour ? 1 : 0);
