@@ -20,27 +20,19 @@ constexpr int kExitChanged = 2;
 
 class Exclusion {
  public:
-    explicit Exclusion(const std::string& printer) {
-        FindBuiltModulesByName();
-        module_ = LoadLibraryW(u"zuntexc.dll");
-        if (!module_) throw HostError("exclude: cannot load zuntexc.dll from System32 or ZUNT_MODULE_PATH");
-        getExclusive_ = Get<PFN_ExcGetExclusive>("ExcGetExclusive");
-        free_ = Get<PFN_ExcFreeExclusive>("ExcFreeExclusive");
-        setBase = Get<PFN_ExcSetCommandBase>("ExcSetCommandBase");
-        update = Get<PFN_ExcUpdateCommand>("ExcUpdateCommand");
-        getChange = Get<PFN_ExcGetCommandChange>("ExcGetCommandChange");
-        getBase = Get<PFN_ExcGetCommandBase>("ExcGetCommandBase");
-        getValue = Get<PFN_ExcGetCommandValue>("ExcGetCommandValue");
+    explicit Exclusion(const std::string& printer) : library_("exclude") {
+        getExclusive_ = library_.Get<PFN_ExcGetExclusive>("ExcGetExclusive");
+        free_ = library_.Get<PFN_ExcFreeExclusive>("ExcFreeExclusive");
+        setBase = library_.Get<PFN_ExcSetCommandBase>("ExcSetCommandBase");
+        update = library_.Get<PFN_ExcUpdateCommand>("ExcUpdateCommand");
+        getChange = library_.Get<PFN_ExcGetCommandChange>("ExcGetCommandChange");
+        getBase = library_.Get<PFN_ExcGetCommandBase>("ExcGetCommandBase");
+        getValue = library_.Get<PFN_ExcGetCommandValue>("ExcGetCommandValue");
         handle = getExclusive_(printer.c_str());
-        if (!handle) {
-            FreeLibrary(module_);
-            throw HostError("exclude: cannot open printer " + printer);
-        }
+        if (!handle) throw HostError("exclude: cannot open printer " + printer);
     }
-    ~Exclusion() {
-        free_(handle);
-        FreeLibrary(module_);
-    }
+    // The handle goes before the library that made it (members go after the body).
+    ~Exclusion() { free_(handle); }
     Exclusion(const Exclusion&) = delete;
     Exclusion& operator=(const Exclusion&) = delete;
 
@@ -70,14 +62,7 @@ class Exclusion {
     PFN_ExcGetCommandValue getValue = nullptr;
 
  private:
-    template <typename F>
-    F Get(const char* name) const {
-        // Through void*: an export is a plain address until it is given its type.
-        auto p = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-        if (!p) throw HostError(std::string("exclude: zuntexc.dll has no export ") + name);
-        return p;
-    }
-    HMODULE module_ = nullptr;
+    ServiceLibrary library_;
     PFN_ExcGetExclusive getExclusive_ = nullptr;
     PFN_ExcFreeExclusive free_ = nullptr;
 };

@@ -58,6 +58,14 @@ void FindBuiltModulesByName() {
   if (!std::getenv("ZUNT_MODULE_PATH")) setenv("ZUNT_MODULE_PATH", ModuleDirectory({}).c_str(), 1);
 }
 
+ServiceLibrary::ServiceLibrary(const std::string& command) : command_(command) {
+  FindBuiltModulesByName();
+  module_.reset(LoadLibraryW(u"zuntexc.dll"));
+  if (!module_) throw HostError(command_ + ": cannot load zuntexc.dll from System32 or ZUNT_MODULE_PATH");
+}
+
+FARPROC ServiceLibrary::Export(const char* name) const { return GetProcAddress(module_.get(), name); }
+
 std::string PackageDirectory(const std::string& given) { return given.empty() ? ZUNT_DEFAULT_PACKAGE_DIR : given; }
 
 Manifest Manifest::Load(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/wintypes.h"
+#include "core/handle_owners.h"
 
 namespace zunthost {
 
@@ -30,6 +31,26 @@ std::string ModuleDirectory(const std::string& given);
 // folder when the caller has not set it.
 void FindBuiltModulesByName();
 std::string PackageDirectory(const std::string& given);
+
+// The service library zuntexc.dll, loaded by name as an application loads it (after
+// FindBuiltModulesByName), and its exports by name. `command` starts the message of each
+// failure ("settings: cannot load zuntexc.dll ...").
+class ServiceLibrary {
+ public:
+  explicit ServiceLibrary(const std::string& command);
+  template <typename F>
+  F Get(const char* name) const {
+    // Through void*: an export is a plain address until it is given its type.
+    auto p = reinterpret_cast<F>(reinterpret_cast<void*>(Export(name)));
+    if (!p) throw HostError(command_ + ": zuntexc.dll has no export " + name);
+    return p;
+  }
+
+ private:
+  FARPROC Export(const char* name) const;
+  std::string command_;
+  ScopedModule module_;
+};
 
 // A small INI reader for the package manifest (host files, read by the host).
 class Manifest {

@@ -44,26 +44,6 @@ std::uint32_t ParseNumber(const std::string& text, const char* what) {
     throw HostError(std::string("settings: ") + what + " must be a number: " + text);
 }
 
-class Library {
- public:
-    Library() {
-        FindBuiltModulesByName();
-        module_ = LoadLibraryW(u"zuntexc.dll");
-        if (!module_) throw HostError("settings: cannot load zuntexc.dll from System32 or ZUNT_MODULE_PATH");
-    }
-    ~Library() { FreeLibrary(module_); }
-    template <typename F>
-    F Get(const char* name) const {
-        // Through void*: an export is a plain address until it is given its type.
-        auto p = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-        if (!p) throw HostError(std::string("settings: zuntexc.dll has no export ") + name);
-        return p;
-    }
-
- private:
-    HMODULE module_;
-};
-
 void PrintIds(const char* label, const std::vector<std::uint8_t>& bitmap) {
     std::printf("%s", label);
     std::uint32_t id = 1;
@@ -98,7 +78,7 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
     std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
     if (rest.empty()) throw HostError("settings: give versions, caps ID, get ID, set ID VALUE or devmode FILE");
 
-    Library lib;
+    const ServiceLibrary lib("settings");
     auto checkVersion = lib.Get<PFN_ZUNTDrvCheckAPIVer>("ZUNTDrvCheckAPIVer");
     auto init = lib.Get<PFN_ZUNTDrvInit>("ZUNTDrvInit");
     auto enable = lib.Get<PFN_ZUNTDrvEnable>("ZUNTDrvEnable");

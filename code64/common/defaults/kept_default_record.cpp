@@ -13,6 +13,7 @@
 #include "base/memory.h"
 #include "context/context.h"
 #include "context/feature_modules.h"
+#include "core/handle_owners.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "defaults/record_defaults.h"
@@ -232,10 +233,10 @@ bool ReadStamp(ZUNT_CHANGE_STAMP& stamp) {
 // Whether the thread impersonates; the thread's last error is left as it was.
 bool ThreadImpersonates() {
     const DWORD error = GetLastError();
-    HANDLE token = nullptr;
+    ScopedObject token;
     const bool impersonates = OpenThreadToken(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)), TOKEN_QUERY,
-                                              TRUE, &token) != FALSE;
-    if (token) CloseHandle(token);
+                                              TRUE, token.receive()) != FALSE;
+    token.reset();
     SetLastError(error);
     return impersonates;
 }

@@ -287,7 +287,7 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, LPDWORD
     if (n <= 0) {
       if (bytesWritten) *bytesWritten = done;
       if (done) MarkArchive(*f);
-      return Fail(n < 0 && errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+      return Fail(n < 0 ? ErrorFromErrno(errno, MissingIs::File, ERROR_WRITE_FAULT) : ERROR_WRITE_FAULT);
     }
     done += static_cast<DWORD>(n);
   }
@@ -382,7 +382,7 @@ BOOL WINAPI SetEndOfFile(HANDLE handle) {
   if (!f) return Fail(ERROR_INVALID_HANDLE);
   if (f->directory || !(f->access & FILE_WRITE_DATA)) return Fail(ERROR_ACCESS_DENIED);
   off_t at = lseek(f->fd.Get(), 0, SEEK_CUR);
-  if (at < 0 || ftruncate(f->fd.Get(), at) != 0) return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
+  if (at < 0 || ftruncate(f->fd.Get(), at) != 0) return Fail(ErrorFromErrno(errno, MissingIs::File, ERROR_ACCESS_DENIED));
   MarkArchive(*f);
   return TRUE;
 }

@@ -15,6 +15,7 @@
 #include "files/files.h"
 #include "files/share_modes.h"
 #include "host/change_watch.h"
+#include "host/host_errors.h"
 #include "host/host_file.h"
 #include "host/host_paths.h"
 #include "host/unique_fd.h"
@@ -110,7 +111,7 @@ BOOL WINAPI CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIf
   }
   // Read-write: the share state is held as read locks on the descriptor.
   UniqueFd out(open(target.host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (targetExists ? 0 : O_EXCL), 0666));
-  if (out.Get() < 0) return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
+  if (out.Get() < 0) return Fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_ACCESS_DENIED));
   if (DWORD err = TakeShareState(out.Get(), FILE_GENERIC_WRITE | DELETE, 0, false, outSlot); err != ERROR_SUCCESS) {
     if (!targetExists) unlink(target.host.c_str());
     return Fail(err);
@@ -211,7 +212,12 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
   if (path.exists) return Fail(ERROR_ALREADY_EXISTS);
   if (DWORD err = CheckFileAccess(HostParent(path.host), FILE_ADD_SUBDIRECTORY); err != ERROR_SUCCESS)
     return Fail(err);
-  if (mkdir(path.host.c_str(), 0777) != 0) return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED);
+  if (mkdir(path.host.c_str(), 0777) != 0) {
+    // A folder that is there already is ERROR_ALREADY_EXISTS here, where a file's create
+    // says ERROR_FILE_EXISTS.
+    const DWORD error = ErrorFromErrno(errno, MissingIs::Path, ERROR_ACCESS_DENIED);
+    return Fail(error == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : error);
+  }
   WriteStoredCreationTime(path.host, CurrentFileTime());
   RecordNewObjectSecurity(path.host, security ? security->lpSecurityDescriptor : nullptr);
   return TRUE;
@@ -233,7 +239,7 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR pathName) {
   if (DWORD err = CheckDeleteAccess(path.host); err != ERROR_SUCCESS) return Fail(err);
   if (!DirectoryIsEmpty(path.host)) return Fail(ERROR_DIR_NOT_EMPTY);
   if (DWORD err = ProbeDeleteAccess(path.host, st); err != ERROR_SUCCESS) return Fail(err);
-  if (rmdir(path.host.c_str()) != 0) return Fail(errno == ENOTEMPTY ? ERROR_DIR_NOT_EMPTY : ERROR_ACCESS_DENIED);
+  if (rmdir(path.host.c_str()) != 0) return Fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_ACCESS_DENIED));
   return TRUE;
 }
 

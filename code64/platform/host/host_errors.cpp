@@ -19,6 +19,8 @@ DWORD ErrorFromErrno(int err, MissingIs missing, DWORD otherwise) {
     case EROFS:
     case EISDIR:
       return ERROR_ACCESS_DENIED;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
     case ENOSPC:
     case EDQUOT:
       return ERROR_DISK_FULL;

@@ -225,7 +225,7 @@ DWORD AppendToHostFile(const std::string& path, const void* data, DWORD size, DW
   size_t done = 0;
   const bool ok = WriteAll(fd.Get(), static_cast<const char*>(data), size, done);
   written = static_cast<DWORD>(done);
-  if (!ok) return errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+  if (!ok) return ErrorFromErrno(errno, MissingIs::File, ERROR_WRITE_FAULT);
   return ERROR_SUCCESS;
 }
 
