@@ -16,7 +16,7 @@
 
 #include "base/machine.h"
 #include "lifecycle/context_life.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "storage/item_store.h"
 #include "support/sample_printer.h"
 #include "windows.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_machine.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/default_section.h"
 #include "storage/fast_ini.h"

@@ -13,7 +13,7 @@
 
 #include "core/library_kind.h"
 #include "fuzz_machine.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/settings_files.h"
 #include "support/sample_printer.h"

@@ -12,7 +12,7 @@
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "service/exclusion_lookup.h"
 #include "service/exclusion_queries.h"
 #include "service/pjl_lines.h"

@@ -7,7 +7,7 @@
 #include "lifecycle/context_life.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "status/store_queue.h"
 #include "support/rules_test_support.h"

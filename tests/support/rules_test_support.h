@@ -8,7 +8,7 @@
 
 #include "context_test_support.h"
 #include "description/option_nodes.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "rules/evaluator.h"
 
 namespace zunt::test {

@@ -7,7 +7,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "language/decorated_strings.h"
 #include "ui_fixture.h"
 #include "userlists/free_sizes.h"

@@ -10,7 +10,7 @@
 #include "language/resource_strings.h"
 #include "model/model_operations.h"
 #include "paper/paper_items.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "storage/system_info.h"
 #include "validation/item_actions.h"
 #include "validation/record_scope.h"

@@ -14,7 +14,7 @@
 #include "items/model_predicates.h"
 #include "language/resource_strings.h"
 #include "paper/public_fields.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/driver_registry.h"
 #include "storage/system_info.h"

@@ -3,7 +3,7 @@
 #include "core/sys_memory.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
-#include "language/resource_strings.h"
+#include "core/ansi_text.h"
 
 namespace {
 

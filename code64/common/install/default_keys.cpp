@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "context/context.h"
 #include "storage/ini_access.h"

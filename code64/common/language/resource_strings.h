@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "context/feature_modules.h"
+#include "core/ansi_text.h"
 #include "printer/language_codes.h"
 #include "zunt/context/driver_context.h"
 
@@ -21,13 +22,6 @@ HMODULE ResGetNeutralResourceModule(DriverContext* ctx);
 void ResLoadString(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std::int32_t capacity, int decorate);
 // Turns every '.' into ',' from the end of the text back to the first '(' met.
 void ResUseDecimalComma(WCHAR* text);
-// System code page -> UTF-16 into at most `count` units, always terminated (count below
-// 1: the text's length + 1). Returns the buffer.
-WCHAR* ResAnsiToWide(WCHAR* buffer, const char* text, std::int32_t count);
-// UTF-16 -> system code page within `count` bytes, the buffer zero-filled first (count
-// of 0 or less: the text's length + 1). A text that needs all count bytes is left
-// without a terminating zero; a double-byte character is never split. Returns the buffer.
-char* ResWideToAnsi(char* buffer, const WCHAR* text, std::int32_t count);
 
 
 // Frees both resource libraries of the context and forgets them.

@@ -11,7 +11,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/name_tables.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules/condition_slots.h"
 #include "settingsfiles/preset_append.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "context/context_seams.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/presets.h"
 #include "storage/ini_access.h"

@@ -7,7 +7,7 @@
 #include "core/library_kind.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "context/context.h"
 #include "settingsfiles/condition_sections.h"

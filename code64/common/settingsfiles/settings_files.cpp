@@ -21,7 +21,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules/devmode_upgrade.h"
 #include "settingsfiles/condition_sections.h"

@@ -6,7 +6,7 @@
 #include "context/context_extensions.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "settingsfiles/presets.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/ini_access.h"

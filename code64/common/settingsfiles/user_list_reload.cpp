@@ -5,7 +5,7 @@
 #include "install/default_keys.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/free_size_store.h"
 #include "settingsfiles/presets.h"

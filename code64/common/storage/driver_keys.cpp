@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/sys_memory.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/driver_registry.h"
 #include "storage/ini_access.h"

@@ -12,8 +12,8 @@
 
 #include "core/handle_owners.h"
 #include "core/sys_memory.h"
-#include "language/resource_strings.h"
-#include "paths/printer_paths.h"
+#include "core/ansi_text.h"
+#include "storage/printer_paths.h"
 #include "storage/path_compose.h"
 #include "windows.h"
 

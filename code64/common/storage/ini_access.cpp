@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/handle_owners.h"
-#include "language/resource_strings.h"
+#include "printer/language_codes.h"
 #include "windows.h"
 
 namespace {

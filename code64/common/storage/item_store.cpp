@@ -14,7 +14,7 @@
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
 #include "model/model_operations.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/fast_ini.h"
 #include "storage/font_lists.h"

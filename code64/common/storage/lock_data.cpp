@@ -11,7 +11,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/item_table.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/ini_access.h"
 #include "storage/path_compose.h"

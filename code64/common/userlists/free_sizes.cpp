@@ -12,7 +12,7 @@
 #include "items/item_ids.h"
 #include "items/units.h"
 #include "language/resource_strings.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "storage/ini_access.h"
 
 namespace {

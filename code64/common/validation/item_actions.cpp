@@ -12,7 +12,7 @@
 #include "items/model_predicates.h"
 #include "items/units.h"
 #include "model/model_operations.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "rules/action_lists.h"
 #include "core/library_kind.h"
 #include "settingsfiles/quality_lists.h"

@@ -17,7 +17,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/stamps.h"
 #include "status/status_engine.h"

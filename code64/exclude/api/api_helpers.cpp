@@ -23,7 +23,7 @@
 #include "items/name_tables.h"
 #include "items/page_finders.h"
 #include "language/resource_strings.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules/action_lists.h"
 #include "rules/alerts.h"

@@ -6,7 +6,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "printer/printer_info.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "settingsfiles/presets.h"
 #include "settingsfiles/quality_lists.h"
 #include "settingsfiles/settings_files.h"

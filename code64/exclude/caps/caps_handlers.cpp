@@ -21,7 +21,7 @@
 #include "items/name_tables.h"
 #include "items/units.h"
 #include "language/resource_strings.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules/condition_slots.h"
 #include "settingsfiles/quality_lists.h"

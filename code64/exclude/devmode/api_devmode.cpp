@@ -22,7 +22,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "rules/action_lists.h"
 #include "rules/condition_slots.h"
 #include "settingsfiles/default_section.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/handle_owners.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "service/query_answers.h"
 #include "storage/system_info.h"
 

@@ -6,7 +6,7 @@
 #include "api/api_state.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "devmode/api_devmode.h"
 #include "status/status_engine.h"
 #include "status/status_table.h"

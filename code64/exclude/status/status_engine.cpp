@@ -13,7 +13,7 @@
 #include "devmode/api_devmode.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "rules/action_lists.h"
 #include "rules/condition_slots.h"
 #include "status/status_table.h"

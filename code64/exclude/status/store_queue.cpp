@@ -5,7 +5,7 @@
 
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/ini_access.h"
 #include "storage/item_store.h"

@@ -11,7 +11,7 @@
 #include "context/context.h"
 #include "devmode/devmode_merge.h"
 #include "output/output_seams.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "rules/judge_hooks.h"
 #include "storage/ini_access.h"
 #include "text/text_convert.h"

@@ -22,7 +22,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
 #include "windows.h"

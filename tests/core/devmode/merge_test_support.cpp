@@ -4,7 +4,7 @@
 
 #include "core/library_kind.h"
 #include "description/description_cache.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "support/sample_printer.h"
 #include "windows.h"
 #include "winspool.h"

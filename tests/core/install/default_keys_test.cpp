@@ -6,7 +6,7 @@
 
 #include "context_test_support.h"
 #include "install/default_keys.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/folder_security.h"
 #include "windows.h"

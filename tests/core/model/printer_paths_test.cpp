@@ -16,7 +16,7 @@
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/data_folders.h"
 #include "storage/path_compose.h"

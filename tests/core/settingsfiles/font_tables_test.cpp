@@ -18,7 +18,7 @@
 #include "description/font_queries.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/font_tables.h"

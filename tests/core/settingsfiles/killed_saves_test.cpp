@@ -15,7 +15,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "machine_fixture.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/preset_append.h"

@@ -13,7 +13,7 @@
 #include "context/feature_modules.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/settings_files.h"

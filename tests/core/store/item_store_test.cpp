@@ -12,7 +12,7 @@
 #include "context/feature_modules.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "storage/fast_ini.h"
 #include "storage/item_store.h"
 #include "storage/printer_data.h"

@@ -25,7 +25,7 @@
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "rules/evaluator.h"
 #include "store_test_support.h"
 #include <sys/wait.h>

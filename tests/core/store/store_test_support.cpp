@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "description/description_cache.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "windows.h"
 #include "winspool.h"
 

@@ -1,4 +1,4 @@
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "description/description_names.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "paths/settings_ini_folders.h"
+#include "storage/settings_ini_folders.h"
 #include "printer/printer_info.h"
 #include "storage/ini_access.h"
 #include "storage/path_compose.h"

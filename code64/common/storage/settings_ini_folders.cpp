@@ -1,4 +1,4 @@
-#include "paths/settings_ini_folders.h"
+#include "storage/settings_ini_folders.h"
 
 #include <algorithm>
 #include <cstdint>
