@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "drawing/clip_cache.h"
 #include "entry/pdev_hooks.h"
 
 // The page's ends without its text blocks: the band loop's own work is what is measured.
@@ -68,6 +69,7 @@ void Page(benchmark::State& state, std::int16_t colorProcess, std::uint32_t colo
     state.SkipWithError("no band surface");
     return;
   }
+  const std::uint64_t sentBefore = r.pdev->output.sent;
   for (auto _ : state) {
     POINTL origin{};
     if (!DrvStartBanding(r.band, &origin)) state.SkipWithError("DrvStartBanding failed");
@@ -75,6 +77,9 @@ void Page(benchmark::State& state, std::int16_t colorProcess, std::uint32_t colo
     while (origin.y != -1 && bands++ < 1000)
       if (!DrvNextBand(r.band, &origin)) state.SkipWithError("DrvNextBand failed");
   }
+  // Every page sends at least its rows.
+  if (r.pdev->output.sent - sentBefore < static_cast<std::uint64_t>(state.iterations() * bytesPerRow * kLength))
+    state.SkipWithError("the page's rows were not all sent");
   state.SetBytesProcessed(state.iterations() * bytesPerRow * kLength);
 }
 
@@ -86,9 +91,9 @@ BENCHMARK(BM_RasterPageOneBit)->Unit(benchmark::kMillisecond);
 void BM_RasterPage24Bit(benchmark::State& state) { Page(state, 2, 2, kWidth * 3); }
 BENCHMARK(BM_RasterPage24Bit)->Unit(benchmark::kMillisecond);
 
-// The yardstick: one memcpy of the 24-bit page's bytes.
-void BM_MemcpyOfThePage(benchmark::State& state) {
-  const std::size_t bytes = static_cast<std::size_t>(kWidth) * 3 * kLength;
+// The yardsticks: one memcpy of the page's bytes, at one and at 24 bits.
+void MemcpyOf(benchmark::State& state, std::size_t bytesPerRow) {
+  const std::size_t bytes = bytesPerRow * kLength;
   std::vector<std::uint8_t> from(bytes, 0x5A), to(bytes, 1);
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), bytes);
@@ -97,6 +102,9 @@ void BM_MemcpyOfThePage(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_MemcpyOfThePage)->Unit(benchmark::kMillisecond);
+void BM_MemcpyOfTheOneBitPage(benchmark::State& state) { MemcpyOf(state, kWidth / 8); }
+BENCHMARK(BM_MemcpyOfTheOneBitPage)->Unit(benchmark::kMillisecond);
+void BM_MemcpyOfThe24BitPage(benchmark::State& state) { MemcpyOf(state, kWidth * 3); }
+BENCHMARK(BM_MemcpyOfThe24BitPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

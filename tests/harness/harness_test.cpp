@@ -151,6 +151,7 @@ TEST_F(HarnessTest, RasterBandsCoverThePageOnce) {
   for (LONG x = 60; x < 70; ++x) ink += pixel(x, 50) == 0x000000;
   EXPECT_GT(ink, 0);
   EXPECT_TRUE(std::filesystem::exists(pictures + "-1-2.png"));
+  EXPECT_TRUE(std::filesystem::exists(pictures + "-1.png"));  // the page joined from its bands
 }
 
 TEST_F(HarnessTest, MetafilePlaybackHasNoStartPage) {

@@ -53,10 +53,11 @@ struct OutChunk {
   std::size_t capacity;
 };
 
-// Emptied chunks of up to this room are kept (two at most) for the next reservations:
+// Emptied chunks of up to this room are kept (four at most) for the next reservations:
 // handing a 1 MiB chunk back to the allocator after every flush and asking again costs
-// fresh pages each time. They go with the PDEV's pool.
-inline constexpr int kOutSpareChunks = 2;
+// fresh pages each time. Four hold what one flush cycle of band-sized records uses (the
+// bands of a one-bit raster page are about 320 KB each). They go with the PDEV's pool.
+inline constexpr int kOutSpareChunks = 4;
 inline constexpr std::size_t kOutSpareRoomLimit = kOutPendingLimit + kOutChunkRoom;
 
 struct OutInlineChunk {

@@ -80,6 +80,24 @@ TEST(EngineClip, EnumeratesInEachDirectionInBatches) {
   EXPECT_EQ(small[0], 0u);
 }
 
+// A stroke's world-to-device transform answers by its matrix.
+TEST(EngineXform, KindsOfTransform) {
+  struct Case {
+    XFORML m;
+    ULONG kind;
+  };
+  for (const Case& c : {Case{{1, 0, 0, 1, 0, 0}, GX_IDENTITY}, Case{{1, 0, 0, 1, 5, 0}, GX_OFFSET},
+                        Case{{2, 0, 0, 0.5f, 0, 0}, GX_SCALE}, Case{{0, 1, -1, 0, 0, 0}, GX_GENERAL}}) {
+    auto xform = Xform::Create(c.m);
+    XFORML out{};
+    EXPECT_EQ(XFORMOBJ_iGetXform(xform->Get(), &out), c.kind);
+    EXPECT_EQ(out.eM11, c.m.eM11);
+    EXPECT_EQ(out.eM21, c.m.eM21);
+    EXPECT_EQ(out.eDx, c.m.eDx);
+  }
+  EXPECT_EQ(XFORMOBJ_iGetXform(nullptr, nullptr), static_cast<ULONG>(DDI_ERROR_XFORM));
+}
+
 TEST(EngineXlate, TranslatesBetweenPaletteKinds) {
   PaletteInfo mono{PAL_INDEXED, {0x000000, 0xFFFFFF}};
   PaletteInfo four{PAL_INDEXED, {0x000000, 0x0000FF, 0x00FF00, 0xFF0000}};  // black, red, green, blue (RGB order)
