@@ -15,11 +15,10 @@ namespace {
 
 constexpr short kA4 = 9;
 
-// The sample description with A4's printable area at 600 dpi made `width` x `length`, of a
-// colour machine.
+// The sample description (a colour machine) with A4's printable area at 600 dpi made
+// `width` x `length`.
 std::string DescriptionWithA4Area(int width, int length) {
   std::string text = SampleDescriptionText();
-  text += "\n*OpenUI *ZUD_MachineTypeColor: Boolean\n*DefaultZUD_MachineTypeColor: True\n*CloseUI\n";
   const std::string line = "IDS_RESO_600DPI DMORIENT_PORTRAIT \"118 118 4725 6780 4961 7016\"";
   const std::size_t at = text.find(line);
   EXPECT_NE(at, std::string::npos);
