@@ -55,6 +55,7 @@ struct PageGeometry {
 // (size and geometry), PickSlot (papers) and FontTbl (font pairs) entries.
 struct ValueEntry {
     std::uint16_t valueId = 0;
+    std::uint32_t line = 0;  // the description line that made it, for the checker's listing
     Text command;
     std::int32_t sizeW = 0, sizeL = 0;  // 0.1 mm
     std::vector<PageGeometry> geometry;

@@ -13,9 +13,10 @@
 namespace zunt::desc {
 namespace {
 
-void Report(const DescCompileOptions& options, std::uint32_t line, std::string_view keyword, const char* reason) {
+void Report(const DescCompileOptions& options, std::uint32_t line, std::string_view keyword, const char* reason,
+            bool ignored = false) {
     if (!options.diagnostics || !reason) return;
-    options.diagnostics(DescDiagnostic{line, std::string(keyword), reason});
+    options.diagnostics(DescDiagnostic{line, std::string(keyword), reason, ignored});
 }
 
 std::unique_ptr<DescriptionBuilder> CompileFrom(DescReader& reader, const DescCompileOptions& options) {
@@ -23,7 +24,7 @@ std::unique_ptr<DescriptionBuilder> CompileFrom(DescReader& reader, const DescCo
         auto statement = StatementRecord::Create();
         if (!statement) return nullptr;
         auto builder = std::make_unique<DescriptionBuilder>();
-        CompileContext context{*builder, *statement, options, {}, nullptr};
+        CompileContext context{*builder, *statement, options, {}, nullptr, false, {}};
         StatementScanner scanner(reader);
         int result;
         do {
@@ -35,7 +36,7 @@ std::unique_ptr<DescriptionBuilder> CompileFrom(DescReader& reader, const DescCo
                     // Out of memory in a handler refuses that statement only.
                     context.reason = "out of memory";
                 }
-                Report(options, statement->line, statement->keyword.View(), context.reason);
+                Report(options, statement->line, statement->keyword.View(), context.reason, context.ignored);
             } else if (result == kScanSkipped || result == kScanEnd) {
                 Report(options, statement->line, statement->keyword.View(), statement->reason);
             }
@@ -135,8 +136,10 @@ bool CheckWith(std::unique_ptr<DescReader> reader, std::ostream& out, const Page
         return false;
     }
     DescDumpBuilder(*builder, out);
-    for (const DescDiagnostic& d : refused)
-        out << "refused line " << d.line << " *" << d.keyword << ": " << d.reason << '\n';
+    for (const DescDiagnostic& d : refused) {
+        if (d.ignored) out << "line " << d.line << " *" << d.keyword << ": ignored, " << d.reason << '\n';
+        else out << "refused line " << d.line << " *" << d.keyword << ": " << d.reason << '\n';
+    }
     if (DescDeclaresNothing(*builder)) {
         out << "refused description: " << kDescDeclaresNothing << '\n';
         return false;

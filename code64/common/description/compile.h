@@ -19,6 +19,9 @@ struct DescDiagnostic {
     std::uint32_t line = 0;
     std::string keyword;
     std::string reason;
+    // A statement the compile passes over by rule (a second option line for a value: the
+    // first one holds), not one it refuses.
+    bool ignored = false;
 };
 using DescDiagnosticSink = std::function<void(const DescDiagnostic&)>;
 

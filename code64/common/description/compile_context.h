@@ -33,10 +33,19 @@ struct CompileContext {
     const DescCompileOptions& options;
     RuleNames ruleNames;
     const char* reason = nullptr;
+    bool ignored = false;     // the reason says why the statement was passed over
+    std::string reasonText;   // a reason made for this statement
 
     // Handlers return 1 when the statement was taken, 0 when refused.
     int Refuse(const char* why) {
         reason = why;
+        return 0;
+    }
+    // A statement passed over by rule, with the reason made for it.
+    int Ignore(std::string why) {
+        reasonText = std::move(why);
+        reason = reasonText.c_str();
+        ignored = true;
         return 0;
     }
 };

@@ -83,6 +83,7 @@ int DescDispatchStatement(CompileContext& context) {
     DescriptionBuilder& builder = context.builder;
     std::string_view keyword = context.statement.keyword.View();
     context.reason = nullptr;
+    context.ignored = false;
 
     if (builder.openKeyword) {
         const std::string& open = *builder.openKeyword;

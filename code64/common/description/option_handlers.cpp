@@ -254,12 +254,17 @@ int HandleOptionLine(CompileContext& context) {
         if (!row) return context.Refuse("unknown value name");
         ValueEntry entry;
         entry.valueId = row->option;
+        entry.line = statement.line;
         if (!statement.value.Empty()) {
             statement.value.pos = 0;
             entry.command = ValueReadQuoted(statement.value);
         }
         OptionValues* values = base->EnsureOwnValues();
-        if (!DescAppendValueEntry(*values, std::move(entry))) return context.Refuse("a second line for the same value");
+        // The first line for a value holds; a later one is passed over, and the listing
+        // says which line it repeats.
+        if (const ValueEntry* first = DescFindValueEntry(values, entry.valueId))
+            return context.Ignore("duplicate of line " + std::to_string(first->line));
+        DescAppendValueEntry(*values, std::move(entry));
         return 1;
     }
     if (type == kTypeBoolean) {
