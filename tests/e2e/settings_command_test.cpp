@@ -1,5 +1,6 @@
 // `zunthost settings` as a new user tries it from the README: the versions, the trays,
-// and the copies set and read back.
+// the copies set and read back, and a set kept as the device mode a job is printed with.
+#include <cstdio>
 #include <string>
 
 #include "run_host.h"
@@ -28,14 +29,18 @@ TEST_F(SettingsCommandTest, VersionsTraysAndCopies) {
   ASSERT_EQ(names.code, 0) << names.out;
   EXPECT_NE(names.out.find("  \""), std::string::npos) << names.out;
 
+  // A set changes the run's handle, and says so: the next run reads the stored copies.
   HostResult set = RunHostAsNewUser("settings set 9 3");
   ASSERT_EQ(set.code, 0) << set.out;
-  for (const char* expected : {"set status 9 to 3: 0", "last error 0", "changed statuses         none\n", "now 3"})
+  for (const char* expected : {"set status 9 to 3: 0", "last error 0", "changed statuses         none\n",
+                               "now 3 in this handle's settings", "the next run reads them again",
+                               "--devmode FILE after the value writes it"})
     EXPECT_NE(set.out.find(expected), std::string::npos) << expected << "\n" << set.out;
 
   HostResult get = RunHostAsNewUser("settings get 9");
   ASSERT_EQ(get.code, 0) << get.out;
   EXPECT_NE(get.out.find("status 9: 32"), std::string::npos) << get.out;
+  EXPECT_NE(get.out.find("value 1\n"), std::string::npos) << get.out;
 
   // An older application sees the statuses of its own version.
   HostResult old = RunHostAsNewUser("settings --version 3 versions");
@@ -44,6 +49,41 @@ TEST_F(SettingsCommandTest, VersionsTraysAndCopies) {
 
   HostResult wrong = RunHostAsNewUser("settings set 9");
   EXPECT_NE(wrong.code, 0);
+}
+
+// What a set keeps is the handle's device mode, taken in the same run: a job printed with
+// it is laid out as set, while the printer's own settings stay.
+TEST_F(SettingsCommandTest, TheDeviceModeTakenInTheRunKeepsTheSet) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string kept = MachineRoot() + "/landscape.devmode";
+  HostResult set = RunHostAsNewUser("settings set 6 2 --devmode " + kept);
+  ASSERT_EQ(set.code, 0) << set.out;
+  EXPECT_NE(set.out.find("the device mode (1236 bytes) is written to " + kept), std::string::npos) << set.out;
+
+  const auto orientationOf = [](const HostResult& printed) {
+    const std::size_t at = printed.out.find("Job file: ");
+    if (at == std::string::npos) return std::string("no job file in: " + printed.out);
+    const std::string path = printed.out.substr(at + 10, printed.out.find(" (", at) - at - 10);
+    const HostResult decoded = RunHost("decode " + path);
+    const std::size_t line = decoded.out.find("ORIENTATION=");
+    return line == std::string::npos ? decoded.out : decoded.out.substr(line, decoded.out.find('\n', line) - line);
+  };
+  HostResult printed = RunHostAsNewUser("print --devmode " + kept);
+  ASSERT_EQ(printed.code, 0) << printed.out;
+  EXPECT_EQ(orientationOf(printed), "ORIENTATION=LANDSCAPE");
+  HostResult plain = RunHostAsNewUser("print");
+  ASSERT_EQ(plain.code, 0) << plain.out;
+  EXPECT_EQ(orientationOf(plain), "ORIENTATION=PORTRAIT");
+
+  // A file that is no device mode is refused before anything is printed.
+  const std::string bad = MachineRoot() + "/short.devmode";
+  std::FILE* file = std::fopen(bad.c_str(), "wb");
+  ASSERT_TRUE(file);
+  std::fputs("xx", file);
+  std::fclose(file);
+  HostResult refused = RunHostAsNewUser("print --devmode " + bad);
+  EXPECT_NE(refused.code, 0);
+  EXPECT_NE(refused.out.find("is not a device mode"), std::string::npos) << refused.out;
 }
 
 }  // namespace

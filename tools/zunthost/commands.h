@@ -46,6 +46,8 @@ struct PrintOptions {
   std::string pngDir;    // raster: each page as a PNG file there
   int paper = 0;         // dmPaperSize the application asks for (0: the printer's)
   int dpi = 0;           // dmPrintQuality the application asks for (0: the printer's)
+  std::string devmodeFile;  // a device mode an application kept (settings ... --devmode FILE),
+                            // in place of the printer's
 };
 void PrintTestPage(const std::string& printerName, const PrintOptions& options);
 

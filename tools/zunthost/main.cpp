@@ -41,13 +41,14 @@ const char kUsage[] =
     "                               the normalised base; exit 0 all taken, 2 changed or refused, 1 errors\n"
     "  decode FILE                  read a job file (a host path) as a ZUNT stream and print every\n"
     "                               block and record, the summary and the faults found\n"
-    "  print [PRINTER] [--pages N] [--raster] [--png DIR] [--paper CODE] [--dpi N]\n"
+    "  print [PRINTER] [--pages N] [--raster] [--png DIR] [--paper CODE] [--dpi N] [--devmode FILE]\n"
     "                               print a test page of line art (or N) of a printer (default: the\n"
     "                               sample) through its graphics library into a job file, name it and\n"
     "                               decode it; --raster draws it in bands (item 174 on in the DC's\n"
     "                               device mode) and --png writes each raster page there as a PNG;\n"
     "                               --paper and --dpi set the device mode's dmPaperSize and\n"
-    "                               dmPrintQuality, as an application may\n";
+    "                               dmPrintQuality, as an application may; --devmode takes the device\n"
+    "                               mode of FILE (settings ... --devmode FILE) in place of the printer's\n";
 
 int Run(const std::vector<std::string>& args) {
   using namespace zunthost;
@@ -92,6 +93,7 @@ int Run(const std::vector<std::string>& args) {
       else if (args[i] == "--png" && value) options.pngDir = args[++i];
       else if (args[i] == "--paper" && value) options.paper = std::atoi(args[++i].c_str());
       else if (args[i] == "--dpi" && value) options.dpi = std::atoi(args[++i].c_str());
+      else if (args[i] == "--devmode" && value) options.devmodeFile = args[++i];
       else if (printer.empty() && args[i].rfind("--", 0) != 0) printer = args[i];
       else throw HostError("print: bad argument " + args[i]);
     }

@@ -76,7 +76,8 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         else break;
     }
     std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-    if (rest.empty()) throw HostError("settings: give versions, caps ID, get ID, set ID VALUE or devmode FILE");
+    if (rest.empty())
+        throw HostError("settings: give versions, caps ID, get ID, set ID VALUE [--devmode FILE] or devmode FILE");
 
     const ServiceLibrary lib("settings");
     auto checkVersion = lib.Get<PFN_ZUNTDrvCheckAPIVer>("ZUNTDrvCheckAPIVer");
@@ -99,6 +100,17 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         ZuntDrvHandle h;
         ~Closer() { disable(h); }
     } closer{disable, h};
+
+    // The handle's device mode with its settings kept, written to a host file.
+    const auto writeDevmode = [&](const std::string& file) {
+        std::vector<std::uint8_t> devmode(kZuntDrvDevmodeSize);
+        const std::int32_t n = getDevmode(h, kZuntDrvDevmodeRecompute, devmode.data());
+        if (n != kZuntDrvDevmodeSize) throw HostError("settings: the device mode could not be built");
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(devmode.data()), n);
+        if (!out) throw HostError("settings: cannot write " + file);
+        return n;
+    };
 
     const std::string& command = rest[0];
     if (command == "versions" && rest.size() == 1) {
@@ -144,7 +156,7 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         } else {
             std::printf("  last error %d\n", lastError(h));
         }
-    } else if (command == "set" && rest.size() == 3) {
+    } else if (command == "set" && (rest.size() == 3 || (rest.size() == 5 && rest[3] == "--devmode"))) {
         const std::uint32_t id = ParseNumber(rest[1], "the status id");
         StatusValueRecord value{1, ParseNumber(rest[2], "the value"), {}};
         std::vector<std::uint8_t> changed(64, 0);
@@ -153,14 +165,21 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         changed.resize(static_cast<std::size_t>(getCaps(h, 0, nullptr)));
         PrintIds("  changed statuses        ", changed);
         StatusValueRecord after{};
-        if (getStatus(h, id, &after, 0) >= 8) std::printf("  now %u\n", after.value);
+        if (getStatus(h, id, &after, 0) >= 8) std::printf("  now %u in this handle's settings\n", after.value);
+        // A set changes the handle's settings alone; they end with the handle. What an
+        // application keeps is the device mode it takes from the handle.
+        std::printf("  a set changes the settings of this handle, which closes at the end of this run: the\n"
+                    "  printer's stored settings stay, and the next run reads them again. An application keeps\n"
+                    "  what it set by taking the handle's device mode (ZUNTDrvGetDevmode, keeping the settings)\n"
+                    "  and printing with it");
+        if (rest.size() == 5) {
+            const std::int32_t n = writeDevmode(rest[4]);
+            std::printf(": the device mode (%d bytes) is written to %s\n", n, rest[4].c_str());
+        } else {
+            std::printf("; --devmode FILE after the value writes it\n");
+        }
     } else if (command == "devmode" && rest.size() == 2) {
-        std::vector<std::uint8_t> devmode(kZuntDrvDevmodeSize);
-        const std::int32_t n = getDevmode(h, kZuntDrvDevmodeRecompute, devmode.data());
-        if (n != kZuntDrvDevmodeSize) throw HostError("settings: the device mode could not be built");
-        std::ofstream out(rest[1], std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(devmode.data()), n);
-        if (!out) throw HostError("settings: cannot write " + rest[1]);
+        const std::int32_t n = writeDevmode(rest[1]);
         std::printf("device mode of \"%s\" (%d bytes) written to %s\n", printer.c_str(), n, rest[1].c_str());
     } else {
         throw HostError("settings: unknown command or wrong arguments: " + command);
