@@ -8,3 +8,4 @@ scripts/setup-packages.sh libcups2-dev
 cmake --preset bench
 cmake --build --preset bench -j "$(nproc)"
 build/bench/bench/bench_open
+build/bench/bench/bench_user_list_reload

@@ -55,6 +55,8 @@ std::u16string ModelKeyOf(const char16_t* key) {
 void SeedFromModel(DriverContext* ctx, std::int32_t mode, const WCHAR* ini, const WCHAR* section) {
     const WCHAR* modelIni = CtxGetModelIniPath(ctx);
     const WCHAR* language = CtxGetLanguageSection(ctx);
+    // The keys go into the settings INI in one rewrite, before the items' pass writes it.
+    IniKeyWrites writes(ini);
     for (const DefaultKeyRow* row = kDefaultKeyTable; row->key; ++row) {
         if (row->kind == 0) {
             std::array<WCHAR, MAX_PATH> value{};
@@ -62,14 +64,15 @@ void SeedFromModel(DriverContext* ctx, std::int32_t mode, const WCHAR* ini, cons
                 IniReadString(language, ModelKeyOf(row->key).c_str(), u"", value.data(),
                               static_cast<DWORD>(value.size()), modelIni);
             // A reload leaves every key the model defines as the user has it.
-            if (mode == kDefaultKeysSeed || !value[0]) IniWriteString(section, row->key, value.data(), ini);
+            if (mode == kDefaultKeysSeed || !value[0]) writes.Write(section, row->key, value.data());
         } else if (row->kind == 2) {
             std::uint32_t marker = 0;
             const bool set = mode == kDefaultKeysReload ||
                              (PrnGetData(ctx->hPrinter, &marker, sizeof marker, kPresetRefresh) && marker != 0);
-            IniWriteString(section, row->key, set ? u"1" : u"0", ini);
+            writes.Write(section, row->key, set ? u"1" : u"0");
         }
     }
+    writes.Flush();
     PrnSaveSections3And1(ctx->hPrinter, ctx);
 }
 

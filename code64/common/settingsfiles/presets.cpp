@@ -258,11 +258,13 @@ void UlistWritePreset(DriverContext* ctx, const WCHAR* listKey) {
     SfileSave(ctx->hPrinter, path.data(), SFILE_PRESET, ctx);
     std::array<WCHAR, kUlistPresetFileNameChars> text{};
     const std::u16string key(listKey);
-    const WCHAR* ini = CtxGetSettingsIniPath(ctx);
+    // Name and comment reach the settings INI in one rewrite.
+    IniKeyWrites writes(CtxGetSettingsIniPath(ctx));
     ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetName), text.data(), text.size());
-    IniWriteString(Section(ctx), (key + u"Name").c_str(), text.data(), ini);
+    writes.Write(Section(ctx), (key + u"Name").c_str(), text.data());
     ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetComment), text.data(), text.size());
-    IniWriteString(Section(ctx), (key + u"Comment").c_str(), text.data(), ini);
+    writes.Write(Section(ctx), (key + u"Comment").c_str(), text.data());
+    writes.Flush();
     UlistPresetCache(ctx, nullptr, kUlistCacheFree);
 }
 

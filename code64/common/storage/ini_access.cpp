@@ -131,6 +131,40 @@ BOOL IniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, 
     return ok;
 }
 
+BOOL IniKeyWrites::Write(const WCHAR* section, const WCHAR* key, const WCHAR* value) {
+    EscapedSection s;
+    if (!section) SetLastError(ERROR_INVALID_PARAMETER);
+    if (!section || !s.From(section)) return FALSE;
+    Entry entry{s.name, key ? key : u"", value ? value : u"", key != nullptr, value != nullptr};
+    for (WCHAR& c : entry.value)
+        if (c == u'\r' || c == u'\n') c = u' ';
+    entries_.push_back(std::move(entry));
+    return TRUE;
+}
+
+BOOL IniKeyWrites::Flush() {
+    if (entries_.empty()) return TRUE;
+    std::vector<ZUNT_PROFILE_WRITE> writes;
+    writes.reserve(entries_.size());
+    for (const Entry& e : entries_)
+        writes.push_back({e.section.c_str(), e.hasKey ? e.key.c_str() : nullptr, e.hasValue ? e.value.c_str() : nullptr});
+    const WCHAR* file = file_.empty() ? nullptr : file_.c_str();
+    BOOL ok = ZuntWritePrivateProfileStrings(writes.data(), static_cast<DWORD>(writes.size()), file);
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    if (!ok && error == ERROR_INVALID_PARAMETER) {
+        // A write the profile calls refuse: the others are made one by one.
+        ok = TRUE;
+        for (const ZUNT_PROFILE_WRITE& w : writes)
+            if (!WritePrivateProfileStringW(w.lpAppName, w.lpKeyName, w.lpString, file)) {
+                ok = FALSE;
+                error = GetLastError();
+            }
+    }
+    entries_.clear();
+    SetLastError(error);
+    return ok;
+}
+
 BOOL IniWriteStringKeepTime(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
     FILETIME created{}, kept{};
     bool haveTime = false;

@@ -5,7 +5,8 @@
 // printer named "Office [2]" keeps its settings in section "Office ,2,". A section name
 // longer than 260 characters is refused rather than cut (a cut name could reach another
 // printer's section). Values are written on one line: CR and LF become blanks. Every
-// write is flushed at once, so the other libraries, in other processes, see it.
+// write is flushed at once (kept writes at their Flush), so the other libraries, in other
+// processes, see it.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -44,6 +45,35 @@ std::u16string IniReadNameList(const WCHAR* section, const WCHAR* file);
 // from the names there are, however large its count.
 std::vector<std::int32_t> IniNumberedNames(const std::u16string& names, std::u16string_view prefix,
                                            std::initializer_list<std::u16string_view> suffixes, std::int32_t limit);
+
+// Key writes to one INI file kept and made together, so a large file is rewritten once
+// for a score of keys rather than once per key. Write keeps what IniWriteString would
+// write (the section escaped, line breaks in the value made blanks; a null key deletes
+// the section, a null value the key) and refuses, as it does, a section name it cannot
+// escape; Flush makes the kept writes in file order through one profile call (the
+// stand-in's ZuntWritePrivateProfileStrings), or one by one when that call refuses one of
+// them, so the others still land as they would have. The writes not yet made are made
+// when the object ends. A caller that reads the file, or lets other code write it, while
+// writes are kept flushes first.
+class IniKeyWrites {
+ public:
+    explicit IniKeyWrites(const WCHAR* file) : file_(file ? file : u"") {}
+    ~IniKeyWrites() { Flush(); }
+    IniKeyWrites(const IniKeyWrites&) = delete;
+    IniKeyWrites& operator=(const IniKeyWrites&) = delete;
+
+    BOOL Write(const WCHAR* section, const WCHAR* key, const WCHAR* value);
+    // TRUE when every kept write was made (also when none was kept).
+    BOOL Flush();
+
+ private:
+    struct Entry {
+        std::u16string section, key, value;
+        bool hasKey, hasValue;
+    };
+    std::u16string file_;
+    std::vector<Entry> entries_;
+};
 
 // IniWriteString that puts the file's last-write (and creation) time back afterwards; a
 // missing file is created empty first, so its last-write time stays its creation time.

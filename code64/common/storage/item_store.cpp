@@ -349,30 +349,51 @@ int PrnWriteItemData(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item) 
     return PrnSetTypedData(hPrinter, member, size, type, item->storageName) ? 1 : 0;
 }
 
-int WriteItemToIni(void*, DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, char* block,
-                   std::uint32_t* blockLength) {
-    if (!ctx || !item) return 0;
-    if (!UsableIniPath(iniPath) || !HasStorageName(item)) return 1;
-    std::u16string value;
+namespace {
+
+// The item's value as its INI key holds it; false when a string item cannot be read.
+bool IniTextOf(DriverContext* ctx, ItemDescriptor* item, std::u16string& value) {
     if (IsString(item)) {
         value.assign(ItmTypeSize(item->type) + 1, u'\0');
-        if (!ItmGetString(ctx, item, value.data(), value.size())) return 1;
+        if (!ItmGetString(ctx, item, value.data(), value.size())) return false;
         value.resize(std::char_traits<WCHAR>::length(value.c_str()));
     } else {
         value = TextOfNumber(item, ItmReadMember(ctx, item));
     }
-    if (block && blockLength) return FastIniAppendKey(blockLength, item->storageName, value.c_str(), block) ? 1 : 0;
-    return IniWriteString(IniSectionOf(ctx, item), item->storageName, value.c_str(), iniPath) ? 1 : 0;
+    return true;
 }
 
-int PrnWriteItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath) {
+// PrnWriteItem with the settings-INI key kept in `writes` (the pass's one rewrite) when
+// given, else written at once.
+int WriteItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath,
+              IniKeyWrites* writes) {
     if (!ctx || !item) return 0;
     if (!iniPath) iniPath = CtxGetSettingsIniPath(ctx);
     const std::uint32_t section = ItmTypeSection(item->type);
     if (item->storageKind == kStoragePrinterData && (section == 2 || section == 0))
         return PrnWriteItemData(hPrinter, ctx, item);
-    if (item->storageKind == kStorageSettingsIni) return WriteItemToIni(nullptr, ctx, item, iniPath);
-    return 1;
+    if (item->storageKind != kStorageSettingsIni) return 1;
+    if (!writes) return WriteItemToIni(nullptr, ctx, item, iniPath);
+    if (!UsableIniPath(iniPath) || !HasStorageName(item)) return 1;
+    std::u16string value;
+    if (!IniTextOf(ctx, item, value)) return 1;
+    return writes->Write(IniSectionOf(ctx, item), item->storageName, value.c_str()) ? 1 : 0;
+}
+
+}  // namespace
+
+int WriteItemToIni(void*, DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, char* block,
+                   std::uint32_t* blockLength) {
+    if (!ctx || !item) return 0;
+    if (!UsableIniPath(iniPath) || !HasStorageName(item)) return 1;
+    std::u16string value;
+    if (!IniTextOf(ctx, item, value)) return 1;
+    if (block && blockLength) return FastIniAppendKey(blockLength, item->storageName, value.c_str(), block) ? 1 : 0;
+    return IniWriteString(IniSectionOf(ctx, item), item->storageName, value.c_str(), iniPath) ? 1 : 0;
+}
+
+int PrnWriteItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath) {
+    return WriteItem(hPrinter, ctx, item, iniPath, nullptr);
 }
 
 int PrnLoadGroupedItems(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* first, std::uint32_t store,
@@ -504,6 +525,10 @@ int PrnSaveItems(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, std:
         const bool changeTest = !force && section == 2 && ctx->work && ctx->work->mode == 0 &&
                                 ctx->work->shadowDevmode;
         bool actionMet = false;
+        // The pass's settings-INI keys are written together: a large settings INI is
+        // rewritten once per pass, not once per key. The member-key vetoes only decide;
+        // the modules hear of the pass with its keys written.
+        IniKeyWrites writes(iniPath);
 
         for (std::int64_t row = 0; row < ctx->items->count; ++row) {
             ItemDescriptor* item = &ctx->items->rows[row];
@@ -518,7 +543,7 @@ int PrnSaveItems(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, std:
                 GroupForm form(item, group->name, group->valueType);
                 // A group is one value: it is written when any of its bits changed.
                 if (changeTest && SameAsShadow(ctx, item)) continue;
-                if (!PrnWriteItem(hPrinter, ctx, item, iniPath)) failed = true;
+                if (!WriteItem(hPrinter, ctx, item, iniPath, &writes)) failed = true;
                 continue;
             }
             if ((id == ITM_zdmLogCodeUse || id == ITM_zdmLogCode) && PrnIsConnection(ctx) &&
@@ -529,13 +554,14 @@ int PrnSaveItems(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, std:
                 if (id == kActionGroup.first) actionMet = true;
                 continue;
             }
-            if (!PrnWriteItem(hPrinter, ctx, item, iniPath)) failed = true;
+            if (!WriteItem(hPrinter, ctx, item, iniPath, &writes)) failed = true;
         }
         if (actionMet)
             if (ItemDescriptor* first = ItmFindDescriptor(ctx, kActionGroup.first)) {
                 GroupForm form(first, kActionGroup.name, kActionGroup.valueType);
-                if (!PrnWriteItem(hPrinter, ctx, first, iniPath)) failed = true;
+                if (!WriteItem(hPrinter, ctx, first, iniPath, &writes)) failed = true;
             }
+        if (!writes.Flush()) failed = true;
         PrnPassRecord record{section, how};
         CtxFireModuleEvent(ctx, kPrnEventItemsSaved, &record);
     }

@@ -15,6 +15,22 @@ WINAPI_EXPORT BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR 
                                                      LPCWSTR lpFileName);
 WINAPI_EXPORT BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName);
 
+// Stand-in administration (not Windows): several key writes to one file made as one.
+// Each entry is applied in order as WritePrivateProfileStringW(lpAppName, lpKeyName,
+// lpString, lpFileName) would apply it (a null key deletes the section, a null string the
+// key), under one take of the file's lock and with one rewrite of the file, so the file
+// goes from before the first write to after the last in one step. FALSE with
+// ERROR_INVALID_PARAMETER, and nothing written, when any entry is one the single call
+// refuses (no section, a line break, '=' in a key, ']' in a section); otherwise as the
+// single call fails. No entries: TRUE, nothing touched.
+typedef struct ZUNT_PROFILE_WRITE {
+  LPCWSTR lpAppName;
+  LPCWSTR lpKeyName;
+  LPCWSTR lpString;
+} ZUNT_PROFILE_WRITE;
+WINAPI_EXPORT BOOL WINAPI ZuntWritePrivateProfileStrings(const ZUNT_PROFILE_WRITE* writes, DWORD count,
+                                                         LPCWSTR lpFileName);
+
 // Stand-in administration (not Windows): holds, exclusively, the per-file lock that every
 // profile call on `lpFileName` takes, until ZuntUnlockProfileFile. A writer that rewrites
 // an INI file whole through the file calls (read, new file, rename) holds it from the read

@@ -170,6 +170,20 @@ bool IsWritableSectionLine(std::u16string_view s) {
   return !HasLineBreak(s) && (t.empty() || t.front() != u'[');
 }
 
+// One write of WritePrivateProfileStringW: a section, and a key and value it can keep.
+bool IsWritableEntry(const ZUNT_PROFILE_WRITE& w) {
+  return w.lpAppName && IsWritableSection(WideView(w.lpAppName)) &&
+         (!w.lpKeyName || IsWritableKey(WideView(w.lpKeyName))) && (!w.lpString || !HasLineBreak(WideView(w.lpString)));
+}
+
+// Applies one checked write; true when the text changed.
+bool ApplyEntry(ProfileText& text, const ZUNT_PROFILE_WRITE& w) {
+  const std::u16string_view section = WideView(w.lpAppName);
+  if (!w.lpKeyName) return text.DeleteSection(section);
+  if (!w.lpString) return text.DeleteKey(section, WideView(w.lpKeyName));
+  return text.SetValue(section, WideView(w.lpKeyName), WideView(w.lpString));
+}
+
 // Copies a string, cut to the buffer: the length copied, nSize - 1 when cut.
 DWORD CopyString(std::u16string_view text, LPWSTR buffer, DWORD size, const char* function = __builtin_FUNCTION()) {
   size_t n = text.size() < size - 1 ? text.size() : size - 1;
@@ -308,16 +322,31 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPC
   // All three null asks to flush the cached copy of the file; writes here go to the file
   // at once (kept texts are only ever read), and Windows reports the flush as FALSE.
   if (!lpAppName && !lpKeyName && !lpString) return FALSE;
-  std::u16string_view section = WideView(lpAppName), key = WideView(lpKeyName), value = WideView(lpString);
-  if (!lpAppName || !IsWritableSection(section) || (lpKeyName && !IsWritableKey(key)) ||
-      (lpString && HasLineBreak(value))) {
+  const ZUNT_PROFILE_WRITE write{lpAppName, lpKeyName, lpString};
+  if (!IsWritableEntry(write)) {
     SetCallError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  return EditProfile(lpFileName, [&](ProfileText& text) { return ApplyEntry(text, write); });
+}
+
+// ZUNT-DEPARTURE: Windows has no call that makes several profile writes as one; the
+// driver's passes that store a score of keys use it so a large file is rewritten once.
+BOOL WINAPI ZuntWritePrivateProfileStrings(const ZUNT_PROFILE_WRITE* writes, DWORD count, LPCWSTR lpFileName) {
+  if (count == 0) return TRUE;
+  if (!writes) {
+    SetCallError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (DWORD i = 0; i < count; ++i)
+    if (!IsWritableEntry(writes[i])) {
+      SetCallError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
   return EditProfile(lpFileName, [&](ProfileText& text) {
-    if (!lpKeyName) return text.DeleteSection(section);
-    if (!lpString) return text.DeleteKey(section, key);
-    return text.SetValue(section, key, value);
+    bool changed = false;
+    for (DWORD i = 0; i < count; ++i) changed = ApplyEntry(text, writes[i]) || changed;
+    return changed;
   });
 }
 

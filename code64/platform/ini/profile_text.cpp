@@ -69,6 +69,10 @@ ProfileText::Line ProfileText::MakeLine(std::string raw, std::string end) {
 
 ProfileText::ProfileText(std::string_view bytes) {
   // Line ends are LF bytes in both code pages (no trail byte of 932 is below 0x40).
+  // The lines are counted first: a large file is not moved line by line as it grows.
+  size_t count = 1;
+  for (char c : bytes) count += c == '\n';
+  lines_.reserve(count);
   size_t pos = 0;
   while (pos < bytes.size()) {
     size_t lf = bytes.find('\n', pos);

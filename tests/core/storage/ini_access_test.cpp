@@ -50,6 +50,32 @@ TEST_F(IniAccessTest, LineBreaksInValuesBecomeBlanks) {
   EXPECT_EQ(Raw(u"P", u"Next"), u"kept");
 }
 
+// Kept writes land as the one-by-one writes would, when flushed or at the end; a key the
+// profile calls refuse fails alone, the others still land.
+TEST_F(IniAccessTest, KeptWritesLandAsSingleWritesWould) {
+  ASSERT_TRUE(IniWriteString(u"P", u"Old", u"1", kIni));
+  {
+    IniKeyWrites writes(kIni);
+    EXPECT_TRUE(writes.Write(u"Office [2]", u"Count", u"3"));
+    EXPECT_TRUE(writes.Write(u"P", u"Comment", u"one\r\ntwo"));
+    EXPECT_TRUE(writes.Write(u"P", u"Old", nullptr));
+    EXPECT_FALSE(writes.Write(std::u16string(261, u'p').c_str(), u"k", u"v"));
+    EXPECT_EQ(Raw(u"P", u"Comment"), u"(none)");  // kept until the end
+  }
+  EXPECT_EQ(Raw(u"Office ,2,", u"Count"), u"3");
+  EXPECT_EQ(Raw(u"P", u"Comment"), u"one  two");
+  EXPECT_EQ(Raw(u"P", u"Old"), u"(none)");
+
+  IniKeyWrites writes(kIni);
+  writes.Write(u"P", u"A", u"1");
+  writes.Write(u"P", u"bad=key", u"2");
+  writes.Write(u"P", u"B", u"3");
+  EXPECT_FALSE(writes.Flush());
+  EXPECT_EQ(Raw(u"P", u"A"), u"1");
+  EXPECT_EQ(Raw(u"P", u"B"), u"3");
+  EXPECT_TRUE(writes.Flush());  // nothing left
+}
+
 TEST_F(IniAccessTest, KeepTimeWritePutsTheLastWriteTimeBack) {
   const FILETIME old{0x12345678u, 0x01D00000u};
   HANDLE f = CreateFileW(kIni, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -106,6 +106,36 @@ TEST_F(ProfileWrite, WrittenValuesReadBack) {
   EXPECT_EQ(Text(), "[Sec]\r\nKey=\"quoted\"\r\nOther=  12  \r\n");
 }
 
+// Several writes made as one give the file the single calls give it one after another,
+// in one rewrite; one write the single call refuses refuses them all.
+TEST_F(ProfileWrite, SeveralWritesAsOneEqualTheSingleCalls) {
+  const std::string before = "; c\r\n[Main]\r\n KEY = old\r\nz=1\r\n\r\n[Gone]\r\nq=1\r\n[Tail]\r\nt=1";
+  const ZUNT_PROFILE_WRITE writes[] = {
+      {u"main", u"key", u" new "}, {u"Main", u"added", u"2"}, {u"main", u"z", nullptr},
+      {u"gone", nullptr, nullptr},  {u"New", u"k", u"v"},     {u"new", u"K", u"w"},
+  };
+  SetText(before);
+  for (const auto& w : writes) ASSERT_TRUE(WritePrivateProfileStringW(w.lpAppName, w.lpKeyName, w.lpString, F));
+  const std::string oneByOne = Text();
+
+  SetText(before);
+  struct stat was {};
+  ASSERT_EQ(stat(HostPath().c_str(), &was), 0);
+  ASSERT_TRUE(ZuntWritePrivateProfileStrings(writes, 6, F));
+  EXPECT_EQ(Text(), oneByOne);
+  struct stat now {};
+  ASSERT_EQ(stat(HostPath().c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, was.st_ino);  // replaced whole, as a single write replaces it
+
+  const ZUNT_PROFILE_WRITE refused[] = {{u"Main", u"ok", u"1"}, {u"Main", u"k=x", u"1"}};
+  EXPECT_FALSE(ZuntWritePrivateProfileStrings(refused, 2, F));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(Text(), oneByOne);
+  EXPECT_TRUE(ZuntWritePrivateProfileStrings(nullptr, 0, F));
+  EXPECT_FALSE(ZuntWritePrivateProfileStrings(writes, 1, u"C:\\Missing\\p.ini"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
 TEST_F(ProfileWrite, ReadOnlyFileRefusesWritesAndAttributesSurvive) {
   SetText("[A]\r\nx=1\r\n");
   SetAttributes(0x1);  // read-only
