@@ -19,6 +19,7 @@
 
 #include "bench_machine.h"
 #include "context/context.h"
+#include "paths/printer_paths.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/free_size_store.h"
 #include "settingsfiles/stamps.h"
