@@ -60,20 +60,25 @@ TEST_F(SettingsCommandTest, TheDeviceModeTakenInTheRunKeepsTheSet) {
   ASSERT_EQ(set.code, 0) << set.out;
   EXPECT_NE(set.out.find("the device mode (1236 bytes) is written to " + kept), std::string::npos) << set.out;
 
+  // The page's orientation as its begin-page record lays it out: wider than long or not.
   const auto orientationOf = [](const HostResult& printed) {
     const std::size_t at = printed.out.find("Job file: ");
-    if (at == std::string::npos) return std::string("no job file in: " + printed.out);
+    if (at == std::string::npos) return "no job file in: " + printed.out;
     const std::string path = printed.out.substr(at + 10, printed.out.find(" (", at) - at - 10);
     const HostResult decoded = RunHost("decode " + path);
-    const std::size_t line = decoded.out.find("ORIENTATION=");
-    return line == std::string::npos ? decoded.out : decoded.out.substr(line, decoded.out.find('\n', line) - line);
+    unsigned width = 0, length = 0;
+    const std::size_t record = decoded.out.find("begin-page ");
+    if (record == std::string::npos ||
+        std::sscanf(decoded.out.c_str() + record, "begin-page %ux%u", &width, &length) != 2)
+      return "no begin-page record in: " + decoded.out;
+    return std::string(width > length ? "landscape" : "portrait");
   };
   HostResult printed = RunHostAsNewUser("print --devmode " + kept);
   ASSERT_EQ(printed.code, 0) << printed.out;
-  EXPECT_EQ(orientationOf(printed), "ORIENTATION=LANDSCAPE");
+  EXPECT_EQ(orientationOf(printed), "landscape");
   HostResult plain = RunHostAsNewUser("print");
   ASSERT_EQ(plain.code, 0) << plain.out;
-  EXPECT_EQ(orientationOf(plain), "ORIENTATION=PORTRAIT");
+  EXPECT_EQ(orientationOf(plain), "portrait");
 
   // A file that is no device mode is refused before anything is printed.
   const std::string bad = MachineRoot() + "/short.devmode";
