@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "bench_machine.h"
-#include "context/context.h"
-#include "paths/printer_paths.h"
+#include "lifecycle/context_life.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/free_size_store.h"
 #include "settingsfiles/stamps.h"
 #include "settingsfiles/user_list_reload.h"
 #include "storage/fast_ini.h"
+#include "storage/printer_paths.h"
 #include "support/sample_printer.h"
 #include "windows.h"
 
