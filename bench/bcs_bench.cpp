@@ -15,7 +15,7 @@
 #include "bench_machine.h"
 #include "lifecycle/context_life.h"
 #include "description/bcs_file.h"
-#include "description/desc_loader.h"
+#include "lifecycle/desc_loader.h"
 #include "description/description_cache.h"
 #include "description_generator.h"
 #include "support/sample_printer.h"

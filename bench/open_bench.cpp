@@ -28,7 +28,7 @@
 #include "lifecycle/context_life.h"
 #include "defaults/kept_default_record.h"
 #include "description/bcs_file.h"
-#include "description/desc_loader.h"
+#include "lifecycle/desc_loader.h"
 #include "description/description_cache.h"
 #include "description_generator.h"
 #include "items/item_access.h"

@@ -12,7 +12,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "service/exclusion_engine.h"
-#include "rules/permitted_values.h"
+#include "paper/permitted_values.h"
 #include "service/exclusion_lookup.h"
 
 namespace zunt::test {

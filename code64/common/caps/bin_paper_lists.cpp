@@ -8,7 +8,7 @@
 #include "caps/device_caps.h"
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
-#include "description/active_option_node.h"
+#include "rules/active_option_node.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
 #include "items/item_ids.h"

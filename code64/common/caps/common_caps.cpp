@@ -7,14 +7,14 @@
 
 #include "caps/device_caps.h"
 #include "core/sys_memory.h"
-#include "description/active_option_node.h"
+#include "rules/active_option_node.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/name_tables.h"
 #include "rules/condition_slots.h"
-#include "rules/permitted_values.h"
+#include "paper/permitted_values.h"
 #include "zunt/model/model_tables.h"
 
 namespace {

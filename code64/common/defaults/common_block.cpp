@@ -6,7 +6,7 @@
 #include "core/sys_memory.h"
 #include "defaults/device_query_seam.h"
 #include "defaults/record_defaults.h"
-#include "description/active_option_node.h"
+#include "rules/active_option_node.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "rules/action_lists.h"

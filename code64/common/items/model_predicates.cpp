@@ -6,26 +6,21 @@
 #include <iterator>
 #include <string>
 
-#include "context/feature_modules.h"
 #include "core/handle_owners.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
-#include "model/model_operations.h"
+#include "model/fit_paper.h"
 #include "paper/paper_items.h"
-#include "rules/permitted_values.h"
 #include "userlists/free_sizes.h"
 #include "windows.h"
 
 namespace {
 
-constexpr std::int32_t kPaperLetter = 1, kPaperTabloid = 3, kPaperA3 = 8, kPaperA4 = 9;
-constexpr std::uint32_t kEventSmallFitPaper = 54;
 
 std::uint64_t Raw(DriverContext* ctx, std::uint16_t id) { return ItmGetRawValue(ctx, id); }
 
 bool IsFitOutput(std::uint64_t out) { return out > kOutPaperSameAsInput && out <= kOutPaperFitLast; }
-bool IsSameOrFitOutput(std::uint64_t out) { return out >= kOutPaperSameAsInput && out <= kOutPaperFitLast; }
 
 struct CharsetLanguage {
     std::int32_t charset;
@@ -74,31 +69,6 @@ bool HasText(DriverContext* ctx, std::uint16_t id, std::size_t bytes) {
 bool ItmIsInchRegion(DriverContext* ctx) {
     const bool inch = Raw(ctx, ITM_zdmDriverType) != 0 && Raw(ctx, ITM_zdmLocaleID) != 0;
     return Raw(ctx, ITM_zdmHiddenFunc16) == 1 ? !inch : inch;
-}
-
-std::int32_t ItmGetFitPaperSize(DriverContext* ctx) {
-    const bool small = CtxFireModuleEvent(ctx, kEventSmallFitPaper, nullptr) == 1;
-    if (ItmIsInchRegion(ctx)) return small ? kPaperLetter : kPaperTabloid;
-    return small ? kPaperA4 : kPaperA3;
-}
-
-bool ItmNeedsFitToOutput(DriverContext* ctx) {
-    if (!(Raw(ctx, ITM_zdmFrontFunc) & 8) || !Raw(ctx, ITM_zdmExtOutput2A4Fit)) return false;
-    if (!IsSameOrFitOutput(Raw(ctx, ITM_zdmOutPaperSize))) return false;
-    const std::uint64_t method = Raw(ctx, ITM_zdmPrnMethod);
-    if (method == 5 || method == 7) return false;
-    if (Raw(ctx, ITM_zdmFuncSelectScale) && Raw(ctx, ITM_zdmScaleType) != 2) return false;
-    const std::int32_t fit = ItmGetFitPaperSize(ctx);
-    const auto paper = static_cast<std::int32_t>(Raw(ctx, ITM_dmPaperSize));
-    return paper != fit && ItmIsFitSourceSizeFor(fit, paper);
-}
-
-std::uint16_t ItmGetOutputPaperSize(DriverContext* ctx) {
-    const std::uint64_t out = Raw(ctx, ITM_zdmOutPaperSize);
-    if (out == kOutPaperSameAsInput)
-        return static_cast<std::uint16_t>(ItmNeedsFitToOutput(ctx) ? ItmGetFitPaperSize(ctx) : Raw(ctx, ITM_dmPaperSize));
-    if (IsFitOutput(out)) return static_cast<std::uint16_t>(ItmGetFitPaperSize(ctx));
-    return static_cast<std::uint16_t>(out);
 }
 
 void ItmRefreshPaperItems(DriverContext* ctx, std::uint16_t what) {
@@ -205,15 +175,6 @@ bool ItmIsValidInputChar(std::uint16_t ch, int kind) {
 std::uint32_t ItmGetCustomFuncBit(DriverContext* ctx, std::uint16_t item) {
     if (item < ITM_wdmCustomFunc0 || item > ITM_wdmCustomFunc0 + 31) return 0;
     return static_cast<std::uint32_t>(Raw(ctx, item));
-}
-
-bool CapCanCollate(DriverContext* ctx) {
-    std::int32_t count = 0;
-    if (RuleGetPermittedValues(ctx, ITM_zdmSortType, 0, nullptr, &count) < 0 || count <= 0) return false;
-    if (count > 1) return true;
-    std::int32_t value = 0;
-    if (RuleGetPermittedValues(ctx, ITM_zdmSortType, 1, &value, &count) != 0 || count != 1) return false;
-    return value != 0;
 }
 
 bool CtxGetBuildSwitch(int number) { return number == 1; }

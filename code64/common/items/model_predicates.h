@@ -12,11 +12,6 @@
 inline constexpr std::uint32_t kOutPaperSameAsInput = 1024;
 inline constexpr std::uint32_t kOutPaperFitLast = 1028;
 
-// Letter or Tabloid in the inch region, A4 or A3 elsewhere; the small one when a
-// feature module answers event 54 with 1.
-std::int32_t ItmGetFitPaperSize(DriverContext* ctx);
-std::uint16_t ItmGetOutputPaperSize(DriverContext* ctx);
-bool ItmNeedsFitToOutput(DriverContext* ctx);
 bool ItmIsInchRegion(DriverContext* ctx);
 // Built-in rule functions 1 (source and output paper items, scales), 3 and 4 (reload
 // the free size of dmPaperSize or zdmOutPaperSize).
@@ -55,8 +50,6 @@ int ItmIsColorLocked(DriverContext* ctx);
 bool ItmIsValidInputChar(std::uint16_t ch, int kind);
 // wdmCustomFunc0-31 (1462-1493); 0 for other ids.
 std::uint32_t ItmGetCustomFuncBit(DriverContext* ctx, std::uint16_t item);
-// DC_COLLATE: zdmSortType permits more than one value, or a single non-zero one.
-bool CapCanCollate(DriverContext* ctx);
 
 // Fixed build switches: only switch 1 (preset refresh after a package install) is on.
 bool CtxGetBuildSwitch(int number);

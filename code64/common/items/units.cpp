@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "userlists/free_size_ranges.h"
-#include "description/image.h"
-#include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 
@@ -36,9 +33,9 @@ std::uint64_t UnitToCount(std::uint32_t unit, std::uint64_t value) {
 
 std::uint32_t DisplayUnit(DriverContext* ctx) { return ItmIsMetricUnit(ctx) ? kUnitTenthMm : kUnitHundredthInch; }
 
-// The smallest display value whose length reaches `minimum` and the largest whose
-// length stays within `maximum`.
-void DisplayRange(DriverContext* ctx, std::int32_t minimum, std::int32_t maximum, std::uint32_t* low,
+}  // namespace
+
+void ItmDisplayRange(DriverContext* ctx, std::int32_t minimum, std::int32_t maximum, std::uint32_t* low,
                   std::uint32_t* high) {
     if (high) {
         const std::uint32_t e = ItmGetInDisplayUnits(ctx, 0, maximum);
@@ -51,8 +48,6 @@ void DisplayRange(DriverContext* ctx, std::int32_t minimum, std::int32_t maximum
         *low = under ? d + 1 : d;
     }
 }
-
-}  // namespace
 
 bool ItmIsMetricUnit(DriverContext* ctx) { return ItmGetRawValue(ctx, ITM_zdmDspUnit) == 0; }
 
@@ -102,27 +97,9 @@ int ItmGetFreeSizeLimits(DriverContext* ctx, std::uint16_t item, std::uint32_t* 
     } else {
         return 0;
     }
-    DisplayRange(ctx, static_cast<std::int32_t>(ctx->model->slot[low]), static_cast<std::int32_t>(ctx->model->slot[high]),
+    ItmDisplayRange(ctx, static_cast<std::int32_t>(ctx->model->slot[low]), static_cast<std::int32_t>(ctx->model->slot[high]),
                  minimum, maximum);
     return 1;
-}
-
-void ItmGetControlRange(DriverContext* ctx, const ControlRecord* control, std::int32_t* minimum, std::int32_t* maximum) {
-    if (!ctx || !control) return;
-    std::int32_t high = 0, low = 0;
-    if (UcfGetFreeSizeControlRange(ctx, control, &high, &low)) {
-        if (maximum) *maximum = static_cast<std::int32_t>(ItmGetInDisplayUnits(ctx, 0, high));
-        if (minimum) *minimum = static_cast<std::int32_t>(ItmGetInDisplayUnits(ctx, 0, low));
-        return;
-    }
-    const OptionNode* node = DescFindListNode(static_cast<std::uint16_t>(control->nodeId), ctx);
-    if (!node && control->item) node = DescFindOptionNode(static_cast<std::uint16_t>(control->item->id), ctx);
-    if (!node || (node->type & 0xFF) != kOptionNumeric || !node->values) return;
-    const NumericValues* range = DescLink<NumericValues>(node->values);
-    std::uint32_t displayLow = 0, displayHigh = 0;
-    DisplayRange(ctx, range->minimum, range->maximum, &displayLow, &displayHigh);
-    if (minimum) *minimum = static_cast<std::int32_t>(displayLow);
-    if (maximum) *maximum = static_cast<std::int32_t>(displayHigh);
 }
 
 std::int32_t ItmMulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {

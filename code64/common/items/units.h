@@ -33,11 +33,10 @@ std::uint32_t ItmSetFromDisplayUnits(DriverContext* ctx, std::uint16_t item, std
 // units: the smallest display value that reaches the minimum and the largest within
 // the maximum. 1; 0 with nothing written for any other item. Either output may be null.
 int ItmGetFreeSizeLimits(DriverContext* ctx, std::uint16_t item, std::uint32_t* minimum, std::uint32_t* maximum);
-
-// The range of a numeric control in display units: the custom-size module's range when
-// it answers for the control, else the option's numeric range held within it. Nothing
-// is written when neither exists.
-void ItmGetControlRange(DriverContext* ctx, const ControlRecord* control, std::int32_t* minimum, std::int32_t* maximum);
+// The smallest display value whose length (1/1200 inch) reaches `minimum` and the largest
+// whose length stays within `maximum`; either output may be null.
+void ItmDisplayRange(DriverContext* ctx, std::int32_t minimum, std::int32_t maximum, std::uint32_t* low,
+                     std::uint32_t* high);
 
 // a * b / c in 32-bit signed arithmetic; -1 when c is 0.
 std::int32_t ItmMulDiv(std::int32_t a, std::int32_t b, std::int32_t c);

@@ -2,6 +2,7 @@
 
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
+#include "model/fit_paper.h"
 #include "judges/finisher_conditions.h"
 #include "judges/judge_items.h"
 #include "judges/judge_seams.h"

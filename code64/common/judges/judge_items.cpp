@@ -7,6 +7,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
+#include "model/fit_paper.h"
 
 namespace {
 

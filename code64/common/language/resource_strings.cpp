@@ -85,16 +85,6 @@ void ResFreeResourceModules(DriverContext* ctx) {
     const ScopedModule neutral(std::exchange(ctx->neutralResourceLibrary, nullptr));
 }
 
-void UiRunBuiltInFunction(DriverContext* ctx, std::uint16_t number) {
-    if (!ctx) return;
-    switch (number) {
-        case 1:
-        case 3:
-        case 4: ItmRefreshPaperItems(ctx, number); break;
-        case 2: CtxAddPendingUpdates(ctx, 0x10000000u); break;
-        default: CtxNotifyModules(ctx, number); break;
-    }
-}
 
 namespace {
 

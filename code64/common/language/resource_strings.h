@@ -6,6 +6,7 @@
 #include "context/feature_modules.h"
 #include "core/ansi_text.h"
 #include "printer/language_codes.h"
+#include "rules/action_lists.h"
 #include "zunt/context/driver_context.h"
 
 // The context's primary language resource library (the description's name with the
@@ -27,10 +28,6 @@ void ResUseDecimalComma(WCHAR* text);
 // Frees both resource libraries of the context and forgets them.
 void ResFreeResourceModules(DriverContext* ctx);
 
-// Runs a built-in function that a rule action names (interface library): 1, 3 and 4
-// refresh the paper items, 2 asks the sheet for a full refresh, others go to the
-// feature modules' notify hooks. A null context does nothing.
-void UiRunBuiltInFunction(DriverContext* ctx, std::uint16_t number);
 
 // A warning of the core for the user: string `id` of the language resource library with
 // `text` as its one string insert, the printer name as caption, MB_ICONEXCLAMATION | MB_OK,

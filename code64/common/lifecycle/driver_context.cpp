@@ -11,7 +11,7 @@
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "defaults/kept_default_record.h"
-#include "description/desc_loader.h"
+#include "lifecycle/desc_loader.h"
 #include "install/install_services.h"
 #include "items/devmode_copies.h"
 #include "items/item_access.h"

@@ -4,10 +4,11 @@
 
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
-#include "description/paper_queries.h"
+#include "userlists/paper_queries.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
+#include "userlists/free_size_ranges.h"
 #include "userlists/free_sizes.h"
 #include "validation/paper_dots.h"
 #include "validation/public_field_tests.h"

@@ -1,10 +1,11 @@
 #include "rules/action_lists.h"
 
+#include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "language/resource_strings.h"
+#include "items/model_predicates.h"
 #include "rules/condition_slots.h"
 #include "rules/evaluator.h"
 #include "rules/rule_seams.h"
@@ -63,4 +64,15 @@ std::uint16_t RuleRunAlertAnswer(const OptionNode*, const AlertEntry* alert, std
     const std::uint16_t page = RuleRunActionList(DescLink<ActionEntry>(bound->actions), ctx);
     if (const PageRecord* target = CtxFindPage(ctx, bound->pageId)) UiFocusPageControl(ctx, target, bound->controlId);
     return page;
+}
+
+void UiRunBuiltInFunction(DriverContext* ctx, std::uint16_t number) {
+    if (!ctx) return;
+    switch (number) {
+        case 1:
+        case 3:
+        case 4: ItmRefreshPaperItems(ctx, number); break;
+        case 2: CtxAddPendingUpdates(ctx, 0x10000000u); break;
+        default: CtxNotifyModules(ctx, number); break;
+    }
 }

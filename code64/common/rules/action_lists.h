@@ -23,3 +23,8 @@ std::uint16_t RuleRunExclusive(std::uint16_t uiNumber, DriverContext* ctx);
 // `node` is not used.
 std::uint16_t RuleRunAlertAnswer(const OptionNode* node, const AlertEntry* alert, std::uint16_t answer,
                                  DriverContext* ctx);
+
+// Runs a built-in function that a rule action names (interface library): 1, 3 and 4
+// refresh the paper items, 2 asks the sheet for a full refresh, others go to the
+// feature modules' notify hooks. A null context does nothing.
+void UiRunBuiltInFunction(DriverContext* ctx, std::uint16_t number);

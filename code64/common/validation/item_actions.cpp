@@ -4,9 +4,9 @@
 
 #include "context/context.h"
 #include "context/feature_modules.h"
-#include "description/active_option_node.h"
+#include "rules/active_option_node.h"
 #include "description/option_nodes.h"
-#include "description/paper_queries.h"
+#include "userlists/paper_queries.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"

@@ -15,7 +15,7 @@
 #include "context/context_extensions.h"
 #include "context/context_seams.h"
 #include "core/handle_owners.h"
-#include "description/active_option_node.h"
+#include "rules/active_option_node.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"

@@ -1,6 +1,6 @@
 #include "service/allowed_values.h"
 
-#include "rules/permitted_values.h"
+#include "paper/permitted_values.h"
 #include "service/query_answers.h"
 
 std::int32_t ExcListAllowedValues(DriverContext* ctx, std::uint16_t item, std::int32_t size, char* buffer,

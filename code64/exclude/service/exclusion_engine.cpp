@@ -7,7 +7,7 @@
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "rules/action_lists.h"
-#include "rules/permitted_values.h"
+#include "paper/permitted_values.h"
 #include "service/exclusion_lookup.h"
 
 namespace {

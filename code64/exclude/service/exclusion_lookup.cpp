@@ -9,7 +9,7 @@
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "rules/permitted_values.h"
+#include "paper/permitted_values.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "core/sys_memory.h"
-#include "description/active_option_node.h"
+#include "rules/active_option_node.h"
 #include "description/description_names.h"
 #include "description/font_queries.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
-#include "description/paper_queries.h"
+#include "userlists/paper_queries.h"
 #include "items/held_value.h"
 #include "items/item_ids.h"
 #include "rules/action_lists.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "items/model_predicates.h"
+#include "model/fit_paper.h"
 #include "judge_test_support.h"
 #include "judges/judge_items.h"
 

@@ -6,10 +6,10 @@
 
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
-#include "description/active_option_node.h"
+#include "rules/active_option_node.h"
 #include "description/font_queries.h"
 #include "description/option_nodes.h"
-#include "description/paper_queries.h"
+#include "userlists/paper_queries.h"
 #include "description_fixture.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"

@@ -15,6 +15,8 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
+#include "model/fit_paper.h"
+#include "paper/permitted_values.h"
 #include "items/name_tables.h"
 #include "printer/printer_info.h"
 #include "rules/condition_slots.h"

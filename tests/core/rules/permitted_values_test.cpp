@@ -14,7 +14,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
-#include "rules/permitted_values.h"
+#include "paper/permitted_values.h"
 #include "winspool.h"
 
 namespace zunt::test {

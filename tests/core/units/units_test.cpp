@@ -9,10 +9,11 @@
 #include "context_test_support.h"
 #include "description/image.h"
 #include "description_fixture.h"
-#include "items/display_text.h"
+#include "language/display_text.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
+#include "userlists/free_size_ranges.h"
 #include "language/resource_strings.h"
 #include "modules/resources.h"
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "description/active_option_node.h"
+#include "rules/active_option_node.h"
 #include "fake_options.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"

@@ -1,4 +1,4 @@
-#include "rules/permitted_values.h"
+#include "paper/permitted_values.h"
 
 #include <algorithm>
 #include <iterator>
@@ -198,4 +198,13 @@ std::int32_t RuleRefreshPaperItems(DriverContext* ctx) {
                          ctx->devmode);
     ItmRunAllItemActions(ctx);
     return 0;
+}
+
+bool CapCanCollate(DriverContext* ctx) {
+    std::int32_t count = 0;
+    if (RuleGetPermittedValues(ctx, ITM_zdmSortType, 0, nullptr, &count) < 0 || count <= 0) return false;
+    if (count > 1) return true;
+    std::int32_t value = 0;
+    if (RuleGetPermittedValues(ctx, ITM_zdmSortType, 1, &value, &count) != 0 || count != 1) return false;
+    return value != 0;
 }

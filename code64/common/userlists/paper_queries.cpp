@@ -1,4 +1,4 @@
-#include "description/paper_queries.h"
+#include "userlists/paper_queries.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "description/desc_loader.h"
+#include "lifecycle/desc_loader.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "description/active_option_node.h"
+#include "rules/active_option_node.h"
 
 #include "description/option_nodes.h"
 #include "items/held_value.h"

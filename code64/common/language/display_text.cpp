@@ -1,4 +1,4 @@
-#include "items/display_text.h"
+#include "language/display_text.h"
 
 #include <cstdio>
 #include <cstring>

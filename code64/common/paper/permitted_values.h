@@ -77,3 +77,5 @@ bool RuleTestMappedItemValueList(DriverContext* ctx, const PjlValueLink* terms);
 // items follow dmPrintQuality, the paper items follow dmPaperSize and zdmOutPaperSize
 // as given, and every item's actions run. Returns 0.
 std::int32_t RuleRefreshPaperItems(DriverContext* ctx);
+// DC_COLLATE: zdmSortType permits more than one value, or a single non-zero one.
+bool CapCanCollate(DriverContext* ctx);
