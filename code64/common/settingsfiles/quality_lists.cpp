@@ -21,6 +21,9 @@
 
 namespace {
 
+// The merge flag under which a selected user quality also takes its entry's name.
+constexpr std::uint32_t kMergeTakesQualityName = 0x80000;
+
 constexpr DWORD kPathChars = MAX_PATH;
 constexpr std::size_t kKeyChars = 32;
 
@@ -139,4 +142,20 @@ void UlistRefreshQualityLists(DriverContext* ctx) {
         if (writable) UlistSaveQuality(ctx, i);
     }
     CtxPopSnapshot(ctx, 1);
+}
+
+void ItmLoadUserQualityList(DriverContext* ctx) {
+    if (!ctx || !ctx->work || ItmGetRawValue(ctx, ITM_zdmUseUserMacro) != 1) return;
+    const auto macro = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmUserPrintMacro));
+    const zunt::LibraryKind kind = zunt::CoreLibraryKind();
+    const bool full = kind == zunt::LibraryKind::Interface;
+    if (!(macro >= 32 && macro <= 39) && !(full && macro == 160)) return;
+    std::array<WCHAR, 32> key{};
+    UlistFormatQualityKey(key.data(), key.size(), static_cast<std::int32_t>(macro) - 32);
+    std::array<WCHAR, 260> path{};
+    // The settings INI's path is asked for: a fresh context has not built it yet.
+    IniReadString(CtxGetSectionName(ctx), key.data(), u"", path.data(), static_cast<DWORD>(path.size()),
+                  CtxGetSettingsIniPath(ctx));
+    SfileLoad(ctx->hPrinter, path.data(), SFILE_QUALITY | SFILE_WORK_ONLY, ctx);
+    if (static_cast<std::uint32_t>(ctx->work->mergeFlags) & kMergeTakesQualityName) UlistLoadQualityName(ctx, key.data());
 }

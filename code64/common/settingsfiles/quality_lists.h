@@ -47,3 +47,6 @@ void UlistReadQualityCopyName(DriverContext* ctx, const WCHAR* listKey);
 // the data folders are written; others are applied only, and a missing one outside is
 // passed over. Only the stored entries (UlistStoredQualityEntries) are walked.
 void UlistRefreshQualityLists(DriverContext* ctx);
+
+// The quality list that zdmUserPrintMacro selects while zdmUseUserMacro is 1.
+void ItmLoadUserQualityList(DriverContext* ctx);

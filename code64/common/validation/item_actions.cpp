@@ -15,8 +15,6 @@
 #include "storage/printer_paths.h"
 #include "rules/action_lists.h"
 #include "core/library_kind.h"
-#include "settingsfiles/quality_lists.h"
-#include "settingsfiles/settings_files.h"
 #include "storage/ini_access.h"
 #include "userlists/quality_keys.h"
 #include "validation/public_field_tests.h"
@@ -31,8 +29,6 @@ constexpr std::uint32_t kEventMergeDone = 13;
 constexpr int kDefaultResolutionSlot = 18;  // ModelConstants: the default dmPrintQuality
 constexpr std::uint16_t kDuplexIdList = 0;  // the duplex kinds that bind on the long edge
 constexpr std::uint32_t kCustomPaperCode = 256;
-// The merge flag under which a selected user quality also takes its entry's name.
-constexpr std::uint32_t kMergeTakesQualityName = 0x80000;
 
 std::uint64_t Raw(DriverContext* ctx, std::uint16_t item) { return ItmGetRawValue(ctx, item); }
 
@@ -65,22 +61,6 @@ void ItmRunItemActions(DriverContext* ctx, std::uint16_t item) {
 
 void CtxFireRevalidateEvent(DriverContext* ctx) { CtxFireModuleEvent(ctx, kEventRevalidate, nullptr); }
 void CtxFireMergeDoneEvent(DriverContext* ctx) { CtxFireModuleEvent(ctx, kEventMergeDone, nullptr); }
-
-void ItmLoadUserQualityList(DriverContext* ctx) {
-    if (!ctx || !ctx->work || Raw(ctx, ITM_zdmUseUserMacro) != 1) return;
-    const auto macro = static_cast<std::uint32_t>(Raw(ctx, ITM_zdmUserPrintMacro));
-    const zunt::LibraryKind kind = zunt::CoreLibraryKind();
-    const bool full = kind == zunt::LibraryKind::Interface;
-    if (!(macro >= 32 && macro <= 39) && !(full && macro == 160)) return;
-    std::array<WCHAR, 32> key{};
-    UlistFormatQualityKey(key.data(), key.size(), static_cast<std::int32_t>(macro) - 32);
-    std::array<WCHAR, 260> path{};
-    // The settings INI's path is asked for: a fresh context has not built it yet.
-    IniReadString(CtxGetSectionName(ctx), key.data(), u"", path.data(), static_cast<DWORD>(path.size()),
-                  CtxGetSettingsIniPath(ctx));
-    SfileLoad(ctx->hPrinter, path.data(), SFILE_QUALITY | SFILE_WORK_ONLY, ctx);
-    if (static_cast<std::uint32_t>(ctx->work->mergeFlags) & kMergeTakesQualityName) UlistLoadQualityName(ctx, key.data());
-}
 
 void DmSetDuplexFromItems(DevmodeRecord* record, DriverContext* ctx) {
     RecordScope scope(ctx, record);

@@ -14,8 +14,6 @@ void ItmRunItemActions(DriverContext* ctx, std::uint16_t item);
 void CtxFireRevalidateEvent(DriverContext* ctx);
 void CtxFireMergeDoneEvent(DriverContext* ctx);
 
-// The quality list that zdmUserPrintMacro selects while zdmUseUserMacro is 1.
-void ItmLoadUserQualityList(DriverContext* ctx);
 
 // dmDuplex from the duplex items; dmMediaType from zdmMediaType.
 void DmSetDuplexFromItems(DevmodeRecord* record, DriverContext* ctx);

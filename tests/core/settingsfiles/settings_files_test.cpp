@@ -17,6 +17,7 @@
 #include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
+#include "settingsfiles/quality_lists.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/data_folders.h"
 #include "storage/fast_ini.h"
