@@ -8,7 +8,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
-#include "userlists/free_size_ranges.h"
+#include "userlists/control_ranges.h"
 #include "userlists/free_sizes.h"
 #include "validation/paper_dots.h"
 #include "validation/public_field_tests.h"

@@ -42,8 +42,3 @@ int UcfGetFreeSizeRange(DriverContext* ctx, std::uint32_t tray, std::uint32_t or
 // control, or when no row applies.
 int UcfGetFreeSizeControlRange(DriverContext* ctx, const ControlRecord* control, std::int32_t* maximum,
                                std::int32_t* minimum);
-
-// The range of a numeric control in display units: the custom-size module's range when
-// it answers for the control, else the option's numeric range held within it. Nothing
-// is written when neither exists.
-void ItmGetControlRange(DriverContext* ctx, const ControlRecord* control, std::int32_t* minimum, std::int32_t* maximum);

@@ -18,7 +18,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
-#include "userlists/free_size_ranges.h"
+#include "userlists/control_ranges.h"
 #include "items/name_tables.h"
 #include "items/units.h"
 #include "language/resource_strings.h"

@@ -13,7 +13,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
-#include "userlists/free_size_ranges.h"
+#include "userlists/control_ranges.h"
 #include "language/resource_strings.h"
 #include "modules/resources.h"
 

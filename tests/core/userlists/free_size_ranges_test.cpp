@@ -15,6 +15,7 @@
 #include "language/resource_strings.h"
 #include "rules_test_support.h"
 #include "storage/system_info.h"
+#include "userlists/control_ranges.h"
 #include "userlists/free_size_ranges.h"
 #include "userlists/free_sizes.h"
 
