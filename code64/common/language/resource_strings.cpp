@@ -24,12 +24,7 @@
 
 namespace {
 
-std::size_t WideLength(const WCHAR* text) {
-    std::size_t n = 0;
-    if (text)
-        while (text[n]) ++n;
-    return n;
-}
+std::size_t WideLength(const WCHAR* text) { return text ? std::char_traits<WCHAR>::length(text) : 0; }
 
 }  // namespace
 
