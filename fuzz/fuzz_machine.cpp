@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "base/machine.h"
 #include "core/library_kind.h"
 #include "support/sample_printer.h"
@@ -34,12 +36,19 @@ std::string SampleDescription() {
     return text.str();
 }
 
+// The machine's parent: $TMPDIR when set, else memory (/dev/shm) where it is writable, so
+// the inputs' file writes cost no disk.
+std::string MachineParent() {
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) return tmp;
+    if (access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return "/tmp";
+}
+
 }  // namespace
 
 const std::string& FuzzMachineRoot() {
     if (!g_root.empty()) return g_root;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zunt-fuzz-XXXXXX";
+    std::string pattern = MachineParent() + "/zunt-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) Fail("cannot make the machine folder");
     g_root = pattern;
     std::atexit(RemoveMachine);

@@ -5,9 +5,6 @@
 set -euo pipefail
 fuzzer=$1 corpus=$2 runs=$3 artifacts=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/zunt-corpus-XXXXXX")
-# The target's machine goes to memory where there is some: every settings write
-# syncs its file, which on a disk takes most of a run.
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 trap 'rm -rf "$work"' EXIT
 cp -r "$corpus"/. "$work"/
 mkdir -p "$artifacts"

@@ -18,7 +18,5 @@ cmake --build --preset fuzz -j "$(nproc)"
 run=build/fuzz/long-runs/$target
 mkdir -p "$run/corpus"
 cp -rn "fuzz/corpus/$target"/. "$run/corpus"/
-# The target's machine in memory where there is some (settings writes sync their files).
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 exec "build/fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
   -artifact_prefix="$run/" "$run/corpus"

@@ -15,6 +15,7 @@
 #include "files/kept_security.h"
 #include "files/share_modes.h"
 #include "host/host_errors.h"
+#include "host/host_file.h"
 #include "security/security_internal.h"
 
 namespace zunt::win {
@@ -391,7 +392,8 @@ BOOL WINAPI FlushFileBuffers(HANDLE handle) {
   auto f = LookupFile(handle);
   if (!f) return Fail(ERROR_INVALID_HANDLE);
   if (!(f->access & kWriteRights)) return Fail(ERROR_ACCESS_DENIED);
-  if (fsync(f->fd.Get()) != 0) return Fail(ERROR_WRITE_FAULT);
+  // ZUNT-DEPARTURE: a stand-in built for throw-away machines syncs nothing (DurableWrites).
+  if (DurableWrites() && fsync(f->fd.Get()) != 0) return Fail(ERROR_WRITE_FAULT);
   return TRUE;
 }
 

@@ -181,6 +181,14 @@ UniqueFd CreateTempFileFor(const std::string& target, std::string& tempPath) {
   return fd;
 }
 
+bool DurableWrites() {
+#ifdef ZUNT_VOLATILE_WRITES
+  return false;
+#else
+  return true;
+#endif
+}
+
 DWORD ReplaceHostFile(const std::string& path, std::string_view content,
                       const std::function<bool(const std::string& temporary)>& prepare) {
   auto slash = path.rfind('/');
@@ -206,7 +214,7 @@ DWORD ReplaceHostFile(const std::string& path, std::string_view content,
   if (!WriteAll(fd.Get(), content.data(), content.size(), done))
     return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));
   // The data reaches the disk before the rename makes it the file.
-  if (fsync(fd.Get()) != 0) return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));
+  if (DurableWrites() && fsync(fd.Get()) != 0) return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));
   if (!fd.Reset()) return fail(ERROR_WRITE_FAULT);
   if (prepare && !prepare(tmp)) return fail(ERROR_ACCESS_DENIED);
   if (rename(tmp.c_str(), path.c_str()) != 0) return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));

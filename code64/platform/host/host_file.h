@@ -23,8 +23,14 @@ DWORD ReadHostFile(const std::string& path, std::string& out);
 // The same, also giving the state of the file the bytes came from.
 DWORD ReadHostFile(const std::string& path, std::string& out, HostPathInfo& state);
 
+// Whether files written are synced to the disk: true unless the stand-in was built for
+// throw-away machines (the CMake option ZUNT_DURABLE_WRITES off, as the fuzz preset has it),
+// where a replacement is still atomic against other processes but not against a crash of
+// the host, and FlushFileBuffers only checks its handle.
+bool DurableWrites();
+
 // Replaces (or creates) `path` with `content`: a new temporary file (CreateTempFileFor),
-// written and synced, takes over the mode and the "user." extended attributes of the file
+// written and synced (DurableWrites), takes over the mode and the "user." extended attributes of the file
 // it replaces, then is renamed over it. On failure the old file is untouched, the
 // temporary file is gone, and a Windows error code is returned (ERROR_PATH_NOT_FOUND for a
 // missing folder, ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ERROR_WRITE_FAULT). `prepare`, when

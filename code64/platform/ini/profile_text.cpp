@@ -40,11 +40,12 @@ std::string SectionHeader(std::u16string_view section) {
   return header;
 }
 
-ProfileText::Line ProfileText::MakeLine(std::string raw, std::string end) {
+ProfileText::Line ProfileText::MakeLine(std::string raw, std::string end) const {
   Line line;
   line.raw = std::move(raw);
   line.end = std::move(end);
-  std::u16string wide = AnsiToWide(line.raw);
+  std::u16string wide;
+  CodePageToWide(codePage_, line.raw, wide);
   std::u16string_view text = TrimBlanks(wide);
   if (text.empty()) {
     line.kind = Kind::Blank;
@@ -67,7 +68,7 @@ ProfileText::Line ProfileText::MakeLine(std::string raw, std::string end) {
   return line;
 }
 
-ProfileText::ProfileText(std::string_view bytes) {
+ProfileText::ProfileText(std::string_view bytes) : codePage_(AnsiCodePage()) {
   // Line ends are LF bytes in both code pages (no trail byte of 932 is below 0x40).
   // The lines are counted first: a large file is not moved line by line as it grows.
   size_t count = 1;

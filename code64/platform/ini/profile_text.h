@@ -45,13 +45,14 @@ class ProfileText {
     std::u16string value;   // entry value, trimmed, quotes kept
   };
 
-  static Line MakeLine(std::string raw, std::string end);
+  Line MakeLine(std::string raw, std::string end) const;
   size_t FindSection(std::u16string_view normalisedName) const;
   size_t SectionEnd(size_t header) const;
   // Index after the last non-blank line of the section starting at `header`.
   size_t SectionContentEnd(size_t header) const;
   void TerminateLastLine();
 
+  unsigned codePage_;  // the machine's ANSI code page when the text was read, kept for its edits
   std::vector<Line> lines_;
 };
 
