@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -195,6 +196,31 @@ TEST_F(PdevDevmodeTest, ADeviceModeOfUnreadableSizeIsRefused) {
   AsDevmode(header)->dmSpecVersion = 0x401;
   AsDevmode(header)->dmSize = 72;
   EXPECT_TRUE(Print(AsDevmode(header)).printed);
+}
+
+// A program that keeps the driver's libraries loaded until it exits (as the spooler does):
+// the graphics library's exit detach empties the description cache its PDEV filled, after
+// the static destructors registered since the last library was loaded have run.
+TEST_F(PdevDevmodeTest, AProgramExitingWithTheLibraryLoadedDetachesItCleanly) {
+  std::vector<BYTE> bytes = DefaultDevmode();
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EXIT(
+      {
+        const std::u16string folder = kDriverDirectory;
+        WIN32_FIND_DATAW found{};
+        HANDLE find = FindFirstFileW((folder + u"*.dll").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) std::_Exit(2);
+        do LoadLibraryW((folder + found.cFileName).c_str());
+        while (FindNextFileW(find, &found));
+        FindClose(find);
+        auto dc = Enable(AsDevmode(bytes));
+        if (!dc) std::_Exit(3);
+        dc.reset();
+        static Driver* kept = driver_.release();  // loaded until exit
+        (void)kept;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A print quality the description does not offer is no resolution to lay a page out in:

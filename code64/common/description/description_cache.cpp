@@ -23,10 +23,12 @@ struct DescriptionCache {
     std::vector<CacheEntry> entries;
 };
 
-DescriptionCache& Cache() {
-    static DescriptionCache cache;
-    return cache;
-}
+// Made when the library is loaded, not at its first use: its destructor then runs after
+// the library's exit detach, which empties it (a destructor registered by a first use
+// after the last library was loaded would run before that detach).
+DescriptionCache g_cache;
+
+DescriptionCache& Cache() { return g_cache; }
 
 std::atomic<std::uint64_t> g_epoch{0};
 
