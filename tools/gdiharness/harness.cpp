@@ -174,6 +174,8 @@ std::unique_ptr<Dc> Dc::Create(Driver& driver, HANDLE printer, DEVMODEW* devmode
 }
 
 Dc::~Dc() {
+  // A DC deleted during its document: GDI aborts the document first.
+  if (documentOpen_ && surface_) EndDoc(true);
   if (surface_) {
     engine::Record("DrvDisableSurface");
     As<PFN_DrvDisableSurface>(driver_.Hook(INDEX_DrvDisableSurface))(pdev_);
@@ -203,6 +205,7 @@ BOOL Dc::StartDoc(const std::u16string& name, DWORD jobId) {
   engine::Record("DrvStartDoc");
   BOOL ok = As<PFN_DrvStartDoc>(driver_.Hook(INDEX_DrvStartDoc))(so, copy.data(), jobId);
   EngUnlockSurface(so);
+  if (ok) documentOpen_ = true;
   return ok;
 }
 
@@ -211,6 +214,7 @@ BOOL Dc::EndDoc(bool abort) {
   engine::Record("DrvEndDoc");
   BOOL ok = As<PFN_DrvEndDoc>(driver_.Hook(INDEX_DrvEndDoc))(so, abort ? ED_ABORTDOC : 0);
   EngUnlockSurface(so);
+  documentOpen_ = false;
   return ok;
 }
 
@@ -497,6 +501,7 @@ std::unique_ptr<Dc> Dc::Reset(std::unique_ptr<Dc> old, HANDLE printer, DEVMODEW*
   if (!fresh) return nullptr;
   engine::Record("DrvResetPDEV");
   if (!As<PFN_DrvResetPDEV>(driver.Hook(INDEX_DrvResetPDEV))(old->pdev_, fresh->pdev_)) return nullptr;
+  old->documentOpen_ = false;  // the document went to the new PDEV with the reset
   old.reset();
   if (!fresh->EnableSurface()) return nullptr;
   if (!fresh->StartDoc(docName, jobId)) return nullptr;

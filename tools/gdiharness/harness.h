@@ -113,7 +113,9 @@ class Dc {
   // DrvEnablePDEV and DrvCompletePDEV alone: a DC whose GDIINFO and DEVINFO answers can be
   // read, with no surface. Null when the enable fails.
   static std::unique_ptr<Dc> EnablePdev(Driver& driver, HANDLE printer, DEVMODEW* devmode);
-  ~Dc();  // DrvDisableSurface when a surface was enabled, DrvDisablePDEV
+  // DrvEndDoc(ED_ABORTDOC) when its document is still open (as GDI aborts the document of a
+  // DC deleted during it), DrvDisableSurface when a surface was enabled, DrvDisablePDEV.
+  ~Dc();
 
   ULONG Escape(ULONG code, const std::vector<uint8_t>& input, std::vector<uint8_t>* output = nullptr);
   BOOL StartDoc(const std::u16string& name, DWORD jobId);
@@ -123,7 +125,9 @@ class Dc {
   BOOL PlayPage(const Page& page, bool metafilePlayback = false);
   BOOL EndDoc(bool abort);
   // ResetDC during a document: the new DC is enabled and completed, DrvResetPDEV, this
-  // DC is disabled, the new surface enabled and DrvStartDoc called on it.
+  // DC is disabled, the new surface enabled and DrvStartDoc called on it. Null when a
+  // step fails; the old DC then goes (its document aborted when the reset had not yet
+  // taken it over).
   static std::unique_ptr<Dc> Reset(std::unique_ptr<Dc> old, HANDLE printer, DEVMODEW* devmode,
                                    const std::u16string& docName, DWORD jobId);
 
@@ -161,6 +165,7 @@ class Dc {
   GDIINFO gdi_{};
   DEVINFO dev_{};
   bool raster_ = false;
+  bool documentOpen_ = false;  // between a DrvStartDoc that succeeded and DrvEndDoc
   int pageNumber_ = 0;
   std::string picturePrefix_;
   bool bandPictures_ = true;
