@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/fuzz.sh TARGET [SECONDS]  runs one fuzz target for longer (default 600 s).
-# Targets: description_text, description_image, profile_ini, fast_ini, resource_script.
+# Targets: the folders of fuzz/corpus (docs/architecture.md lists them).
 # Builds the fuzz preset, then fuzzes on a copy of fuzz/corpus/TARGET in
 # build/fuzz/long-runs/TARGET/corpus (new inputs gather there across runs; copy the
 # useful ones into the tree by hand). A crash stops the run with its input in
