@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     const std::vector<std::uint8_t> text = in.Bytes(in.Get<std::uint8_t>());
                     const ItemDescriptor* item = ItmFindDescriptor(ctx.get(), id);
                     std::uint8_t* at = item ? ItmGetMemberAddress(ctx.get(), item) : nullptr;
-                    if (!at) break;
+                    if (!at || text.empty()) break;
                     const std::size_t room = ItmTypeSize(item->type);
                     const std::size_t inRecord =
                         at >= own && at < own + record.size() ? static_cast<std::size_t>(own + record.size() - at) : 0;
