@@ -158,6 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         std::memcpy(record.data(), own, record.size());
     }
+    // GDI hands on only a record whose sizes fit the memory it holds: a dmSize or
+    // dmDriverExtra the input set is met with zeros after the record.
+    auto* header = reinterpret_cast<DEVMODEW*>(record.data());
+    record.resize(std::max<std::size_t>(record.size(), std::size_t{header->dmSize} + header->dmDriverExtra));
     auto* devmode = reinterpret_cast<DEVMODEW*>(record.data());
     fuzz::RunGraphicsJob(devmode, title, [&](DWORD job, std::unique_ptr<harness::Dc>& dc) {
         if (!dc) return false;
