@@ -94,9 +94,6 @@ TEST_F(LoadedLibrary, UnbuiltWorkersAnswerTheirFailureValue) {
   expectNotImplemented(reinterpret_cast<BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD)>(
                            entry("DrvConvertDevMode"))(nullptr, nullptr, nullptr, &needed, 1),
                        FALSE, "DrvConvertDevMode");
-  expectNotImplemented(reinterpret_cast<DWORD(WINAPI*)(HANDLE, PWSTR, WORD, PVOID, PDEVMODEW)>(
-                           entry("DrvDeviceCapabilities"))(nullptr, nullptr, 2, nullptr, nullptr),
-                       0xFFFFFFFFu, "DrvDeviceCapabilities");
   for (const char* name : {"DrvDevicePropertySheets", "DrvDocumentPropertySheets"})
     expectNotImplemented(reinterpret_cast<LONG(WINAPI*)(PPROPSHEETUI_INFO, LPARAM)>(entry(name))(&sheet, 0), -1, name);
   expectNotImplemented(reinterpret_cast<INT(WINAPI*)(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID)>(

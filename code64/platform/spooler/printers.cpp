@@ -20,6 +20,8 @@ namespace {
 std::mutex gClosedMutex;
 std::set<HANDLE> gClosedHandles;
 std::atomic<long> gClosedHandleCalls{0};
+// Every OpenPrinterW of the process, successful or not (a test count).
+std::atomic<long> gOpenPrinterCalls{0};
 
 void NoteClosed(HANDLE h) {
   std::lock_guard lock(gClosedMutex);
@@ -269,6 +271,7 @@ HANDLE NewHandle(uint64_t printerId, ACCESS_MASK granted) {
 }  // namespace
 
 BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault) {
+  ++gOpenPrinterCalls;
   if (!phPrinter) return Fail(ERROR_INVALID_PARAMETER);
   *phPrinter = nullptr;
   std::u16string name = WideString(pPrinterName);
@@ -316,6 +319,7 @@ BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
 }
 
 long ZuntClosedPrinterHandleCalls() { return gClosedHandleCalls.load(); }
+long ZuntOpenPrinterCalls() { return gOpenPrinterCalls.load(); }
 
 HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
   if (!IsLocalServer(WideString(pName))) {

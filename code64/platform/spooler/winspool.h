@@ -236,8 +236,8 @@ static_assert(offsetof(DEVMODEA, dmPanningHeight) == 152);
 #define DM_PANNINGHEIGHT 0x10000000u
 #define DM_DISPLAYFIXEDOUTPUT 0x20000000u
 
-// ZUNT-DEPARTURE: DocumentPropertiesW and DeviceCapabilitiesW are absent; the host program
-// calls the driver's own exports in their place.
+// ZUNT-DEPARTURE: DocumentPropertiesW is absent; the host program calls the driver's own
+// export in its place.
 // DocumentProperties modes.
 #define DM_UPDATE 1
 #define DM_COPY 2
@@ -456,6 +456,18 @@ static_assert(offsetof(DEVMODEA, dmPanningHeight) == 152);
 #define DC_NUP 33
 #define DC_MEDIATYPENAMES 34
 #define DC_MEDIATYPES 35
+
+// DC_TRUETYPE: how TrueType text reaches the printer.
+#define DCTT_BITMAP 0x0000001u
+#define DCTT_DOWNLOAD 0x0000002u
+#define DCTT_SUBDEV 0x0000004u
+#define DCTT_DOWNLOAD_OUTLINE 0x0000008u
+
+// DC_PRINTRATEUNIT: the unit of DC_PRINTRATE.
+#define PRINTRATEUNIT_PPM 1
+#define PRINTRATEUNIT_CPS 2
+#define PRINTRATEUNIT_LPM 3
+#define PRINTRATEUNIT_IPM 4
 
 // ---------------------------------------------------------------------------------------
 // Printers.
@@ -790,6 +802,13 @@ WINAPI_EXPORT BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf
 WINAPI_EXPORT BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
 WINAPI_EXPORT BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
 WINAPI_EXPORT BOOL WINAPI AbortPrinter(HANDLE hPrinter);
+// Opens the printer pDevice, loads its driver's ConfigFile (the interface library) and
+// answers what its DrvDeviceCapabilities answers for fwCapability (-1 when the printer
+// does not open or the library or its export cannot be had). pPort is not used. The
+// interface library stays loaded once used, so a burst of queries finds it in place.
+WINAPI_EXPORT int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                                             const DEVMODEW* pDevMode);
+
 WINAPI_EXPORT BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                                   LPDWORD pcbNeeded);
 
@@ -801,3 +820,6 @@ WINAPI_EXPORT BOOL ZuntAddPrinterConnection(LPCWSTR serverName, const PRINTER_IN
 // Stand-in administration (not Windows): the number of spooler calls this process made
 // with a printer handle it had closed (and that was not handed out again) since it started.
 WINAPI_EXPORT long ZuntClosedPrinterHandleCalls();
+// Stand-in administration (not Windows): the number of OpenPrinterW calls this process
+// made since it started, DeviceCapabilitiesW's own included.
+WINAPI_EXPORT long ZuntOpenPrinterCalls();

@@ -20,10 +20,6 @@ LONG UiAdvancedDocumentProperties(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW) { r
 
 BOOL UiConvertDevMode(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD) { return NotImplemented<BOOL>(FALSE); }
 
-DWORD UiDeviceCapabilities(HANDLE, PWSTR, WORD, PVOID, PDEVMODEW) {
-    return NotImplemented<DWORD>(0xFFFFFFFFu);  // GDI_ERROR
-}
-
 LONG UiDevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return NotImplemented<LONG>(-1); }
 
 INT UiDocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID) { return NotImplemented<INT>(DOCUMENTEVENT_FAILURE); }
