@@ -253,19 +253,38 @@ TEST_F(DeviceCapabilities, MediaReadyListsAPaperInTwoTraysOnce) {
     EXPECT_EQ(Name(ready, 1, 64), nameOf(DMPAPER_A3));
 }
 
-TEST_F(DeviceCapabilities, ABurstOfQueriesSharesOneContext) {
+// A parked context serves the next query on the same printer handle. DeviceCapabilitiesW
+// opens a handle of its own for every query, and this machine never hands a closed
+// handle's value out again, so the burst is asked of the printer's interface library
+// directly, with one handle, as a caller holding the printer open asks it.
+TEST_F(DeviceCapabilities, ABurstOfQueriesOnOneHandleSharesOneContext) {
+    DWORD needed = 0;
+    GetPrinterDriverW(printer_, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> driver(needed);
+    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, driver.data(), needed, &needed));
+    HMODULE library = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(driver.data())->pConfigFile);
+    ASSERT_NE(library, nullptr);
+    using Query = DWORD(WINAPI*)(HANDLE, PWSTR, WORD, PVOID, PDEVMODEW);
+    auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(library, "DrvDeviceCapabilities")));
+    ASSERT_NE(query, nullptr);
+    auto ask = [&](WORD index) { return query(printer_, const_cast<PWSTR>(kPrinter), index, nullptr, nullptr); };
+
     SetDword(u"Tray1Field", 1);
     SetWord(u"Tray1Paper", DMPAPER_A4);
-    EXPECT_EQ(Ask(DC_MEDIAREADY), 1u);
+    EXPECT_EQ(ask(DC_MEDIAREADY), 1u);
     // A second loaded paper is seen only by a context made after it.
     SetDword(u"Tray2Field", 1);
     SetWord(u"Tray2Paper", DMPAPER_A3);
     ZuntSetTickCountOverride(now_ += 400);
-    EXPECT_GT(Ask(DC_PAPERS), 0u);
+    EXPECT_GT(ask(DC_PAPERS), 0u);
     ZuntSetTickCountOverride(now_ += 400);
-    EXPECT_EQ(Ask(DC_MEDIAREADY), 1u) << "the context parked 400 ms ago";
+    EXPECT_EQ(ask(DC_MEDIAREADY), 1u) << "the context parked 400 ms ago";
     ZuntSetTickCountOverride(now_ += 600);
-    EXPECT_EQ(Ask(DC_MEDIAREADY), 2u) << "a new context after 600 ms";
+    EXPECT_EQ(ask(DC_MEDIAREADY), 2u) << "a new context after 600 ms";
+    // Through the spooler each query has its own handle, so each sees the printer now.
+    SetWord(u"Tray2Paper", DMPAPER_A4);
+    EXPECT_EQ(Ask(DC_MEDIAREADY), 1u);
+    FreeLibrary(library);
 }
 
 }  // namespace
