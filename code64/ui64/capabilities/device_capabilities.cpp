@@ -17,7 +17,7 @@
 #include "items/model_predicates.h"
 #include "language/resource_strings.h"
 #include "lifecycle/context_life.h"
-#include "paths/printer_paths.h"
+#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules/permitted_values.h"
 #include "storage/lock_data.h"
