@@ -19,7 +19,7 @@
 #include "lifecycle/context_life.h"
 #include "storage/printer_paths.h"
 #include "printer/printer_info.h"
-#include "rules/permitted_values.h"
+#include "paper/permitted_values.h"
 #include "storage/lock_data.h"
 #include "storage/system_info.h"
 #include "userlists/free_sizes.h"
