@@ -81,4 +81,15 @@ FuzzContext::~FuzzContext() {
     if (ctx_) ctx_->description = own_;
 }
 
+std::string FuzzReadMachineFile(const char16_t* windowsPath) {
+    std::string bytes;
+    HANDLE file = CreateFileW(windowsPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char chunk[65536];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read) bytes.append(chunk, read);
+    CloseHandle(file);
+    return bytes;
+}
+
 }  // namespace zunt::fuzz

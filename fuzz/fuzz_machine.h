@@ -16,6 +16,10 @@ const std::string& FuzzMachineRoot();
 // first call and opened with full access for the process's life.
 HANDLE FuzzSamplePrinter();
 
+// The bytes of a file of the machine, read through the stand-in's file calls; empty when
+// it cannot be opened.
+std::string FuzzReadMachineFile(const char16_t* windowsPath);
+
 // A full context of the sample printer, opened for one input and freed after it, so no
 // setting an input's rules change reaches the next input. With a description, the
 // context borrows it in place of its own for its life.

@@ -64,14 +64,8 @@ inline const std::vector<std::uint8_t>& DefaultRecord() {
 }
 
 inline std::vector<std::uint8_t> ReadJobFile() {
-    std::vector<std::uint8_t> bytes;
-    HANDLE file = CreateFileW(kGraphicsJobFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    std::uint8_t chunk[65536];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read) bytes.insert(bytes.end(), chunk, chunk + read);
-    CloseHandle(file);
-    return bytes;
+    const std::string bytes = FuzzReadMachineFile(kGraphicsJobFile);
+    return {bytes.begin(), bytes.end()};
 }
 
 // One spooler document with a DC of the library: `run` gets the job id and the DC made

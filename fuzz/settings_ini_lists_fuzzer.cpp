@@ -40,17 +40,6 @@ std::u16string SettingsIni() {
     return CtxGetSettingsIniPath(ctx.get());
 }
 
-std::string MachineFileBytes(const char16_t* path) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "(missing)";
-    std::string bytes(4096, '\0');
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return bytes;
-}
-
 // A size call, then a fill with a buffer of what it answered (the widest element any list
 // capability writes is a 64-byte name).
 void AskList(ZuntDrvHandle h, std::uint32_t id) {
@@ -104,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         UlistRefreshStamps(ctx);
     }
     for (const char16_t* file : kOutsideFiles)
-        if (MachineFileBytes(file) != kOutsideText) {
+        if (fuzz::FuzzReadMachineFile(file) != kOutsideText) {
             std::fprintf(stderr, "a list refresh wrote a file outside the data folders\n");
             std::abort();
         }

@@ -41,17 +41,6 @@ std::u16string g_otherPackage;  // the package default file of the other saved f
 
 bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string MachineFileBytes(const char16_t* path) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "(missing)";
-    std::string bytes(4096, '\0');
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return bytes;
-}
-
 // The dialog's save of `saved` with its package; the package default file's path, empty
 // when the export failed (its folder is then removed, as the dialog removes it).
 std::u16string SaveWithPackage(const char16_t* saved, DriverContext* ctx) {
@@ -155,6 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (!Exists(g_otherPackage)) Fail("another saved file's package was removed");
-    if (MachineFileBytes(kOutside) != kOutsideText) Fail("a file outside the data folders was written");
+    if (fuzz::FuzzReadMachineFile(kOutside) != kOutsideText) Fail("a file outside the data folders was written");
     return 0;
 }

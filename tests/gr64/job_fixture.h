@@ -38,17 +38,6 @@ inline std::string HostFile(const std::string& path) {
   return bytes.str();
 }
 
-inline std::vector<std::uint8_t> ReadMachineFile(const std::u16string& path) {
-  std::vector<std::uint8_t> bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  std::uint8_t chunk[65536];
-  DWORD read = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read) bytes.insert(bytes.end(), chunk, chunk + read);
-  CloseHandle(file);
-  return bytes;
-}
-
 inline std::vector<std::uint8_t> Opcodes(const zuntdecode::Decoded& d) {
   std::vector<std::uint8_t> out;
   for (const auto& b : d.blocks) out.push_back(b.opcode);

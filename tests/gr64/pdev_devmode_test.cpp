@@ -36,17 +36,6 @@ using harness::Driver;
 
 const std::u16string kJobFile = u"C:\\jobs\\geometry.zunt";
 
-std::vector<std::uint8_t> ReadMachineFile(const std::u16string& path) {
-  std::vector<std::uint8_t> bytes;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  std::uint8_t chunk[65536];
-  DWORD read = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read) bytes.insert(bytes.end(), chunk, chunk + read);
-  CloseHandle(file);
-  return bytes;
-}
-
 // What one printed job says about its page.
 struct PrintedPage {
   bool printed = false;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "base/machine.h"
+#include "windows.h"
 
 namespace zunt::test {
 
@@ -42,6 +43,17 @@ std::string ReadTestFile(const std::string& path) {
 }
 
 std::string SampleDescriptionText() { return ReadTestFile(PackageDir() + "/zunt510.zpd"); }
+
+std::vector<std::uint8_t> ReadMachineFile(const std::u16string& windowsPath) {
+  std::vector<std::uint8_t> bytes;
+  HANDLE file = CreateFileW(windowsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  std::uint8_t chunk[65536];
+  DWORD read = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read) bytes.insert(bytes.end(), chunk, chunk + read);
+  CloseHandle(file);
+  return bytes;
+}
 
 int ExitCodeInChild(const std::function<int()>& body) {
     const pid_t pid = fork();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ std::string ModuleDir();
 std::string ReadTestFile(const std::string& path);
 // The sample model's description as the package ships it (zunt510.zpd).
 std::string SampleDescriptionText();
+// The bytes of a file of the simulated machine, read as a program of it reads them
+// (through the stand-in's file calls); empty when it cannot be opened.
+std::vector<std::uint8_t> ReadMachineFile(const std::u16string& windowsPath);
 
 // Runs `body` in a forked child, which exits with its answer; returns the child's exit
 // code, or -1 when it did not exit normally. For changes another process makes.
