@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,9 +26,20 @@ constexpr DWORD kUnsupported = 0xFFFFFFFFu;
 // The stored device mode's N-up kind (zdmNUPPOSTKind) lies at this byte of the record.
 constexpr std::size_t kNupKindAt = 446;
 
-int RunHost(const std::string& args) {
-    const std::string command = std::string("'") + ZUNTHOST_PATH + "' " + args + " >/dev/null 2>&1";
+// The host program's output goes to `log`, read back when the run fails.
+int RunHost(const std::string& args, const std::filesystem::path& log) {
+    const std::string command = std::string("'") + ZUNTHOST_PATH + "' " + args + " >'" + log.string() + "' 2>&1";
     return std::system(command.c_str());
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+        std::fclose(f);
+    }
+    return text;
 }
 
 class DeviceCapabilities : public ::testing::Test {
@@ -37,15 +49,22 @@ class DeviceCapabilities : public ::testing::Test {
         std::filesystem::remove_all(machine_);
         std::filesystem::create_directories(machine_);
         setenv("ZUNT_MACHINE", machine_.c_str(), 1);
-        installed_ = ZuntMachineCreate(machine_.c_str()) &&
-                     RunHost(std::string("install --package '") + ZUNT_TEST_PACKAGE_DIR + "'") == 0 &&
-                     StoreDefaultDevmode();
+        // Each step says what failed, so a failure of the shared setup names its cause.
+        if (!ZuntMachineCreate(machine_.c_str())) {
+            setupFailure_ = "the machine could not be made";
+        } else if (const int rc = RunHost(std::string("install --package '") + ZUNT_TEST_PACKAGE_DIR + "'",
+                                          machine_ / "install.log");
+                   rc != 0) {
+            setupFailure_ = "zunthost install answered " + std::to_string(rc) + ":\n" + ReadText(machine_ / "install.log");
+        } else {
+            setupFailure_ = StoreDefaultDevmode();
+        }
     }
     // The printer's default device mode, the driver's defaults as its settings interface
     // gives them, stored as the printer's own (what a print dialog's printer carries).
-    static bool StoreDefaultDevmode() {
+    static std::string StoreDefaultDevmode() {
         HMODULE api = LoadLibraryW(u"zuntexc.dll");
-        if (!api) return false;
+        if (!api) return "zuntexc.dll did not load: error " + std::to_string(GetLastError());
         auto entry = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(api, name)); };
         auto checkVersion = reinterpret_cast<PFN_ZUNTDrvCheckAPIVer>(entry("ZUNTDrvCheckAPIVer"));
         auto init = reinterpret_cast<PFN_ZUNTDrvInit>(entry("ZUNTDrvInit"));
@@ -53,31 +72,39 @@ class DeviceCapabilities : public ::testing::Test {
         auto getDevmode = reinterpret_cast<PFN_ZUNTDrvGetDevmode>(entry("ZUNTDrvGetDevmode"));
         auto disable = reinterpret_cast<PFN_ZUNTDrvDisable>(entry("ZUNTDrvDisable"));
         std::vector<BYTE> dm(kZuntDrvDevmodeSize);
-        bool got = false;
-        if (checkVersion && init && enable && getDevmode && disable) {
+        std::string failure;
+        if (!checkVersion || !init || !enable || !getDevmode || !disable) {
+            failure = "zuntexc.dll lacks an export";
+        } else {
             const std::int32_t version = checkVersion("ZUNT Sample");
             ZuntDrvInitRecord record{0, version};
             init(1, &record);
             if (ZuntDrvHandle h = enable("ZUNT Sample")) {
-                got = getDevmode(h, kZuntDrvDevmodeReset, dm.data()) > 0;
+                if (const std::int32_t got = getDevmode(h, kZuntDrvDevmodeReset, dm.data()); got <= 0)
+                    failure = "ZUNTDrvGetDevmode answered " + std::to_string(got);
                 disable(h);
+            } else {
+                failure = "ZUNTDrvEnable failed (API version " + std::to_string(version) + ")";
             }
         }
         FreeLibrary(api);
+        if (!failure.empty()) return failure;
         HANDLE printer = nullptr;
         PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!got || !OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &admin)) return false;
+        if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &admin))
+            return "OpenPrinterW failed: error " + std::to_string(GetLastError());
         PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(dm.data())};
-        const bool stored = SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0);
+        if (!SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0))
+            failure = "SetPrinterW failed: error " + std::to_string(GetLastError());
         ClosePrinter(printer);
-        return stored;
+        return failure;
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
         std::filesystem::remove_all(machine_, ignored);
     }
     void SetUp() override {
-        ASSERT_TRUE(installed_);
+        ASSERT_EQ(setupFailure_, "");
         now_ += 10000;  // past the life of any parked context
         ZuntSetTickCountOverride(now_);
         PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -139,7 +166,7 @@ class DeviceCapabilities : public ::testing::Test {
     }
 
     static inline std::filesystem::path machine_;
-    static inline bool installed_ = false;
+    static inline std::string setupFailure_ = "not run";
     static inline std::int64_t now_ = 100000;
     HANDLE printer_ = nullptr;
     std::vector<std::u16string> added_;
