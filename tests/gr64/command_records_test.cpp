@@ -244,6 +244,9 @@ TEST_F(RecordTest, APageOfEveryRecordKindDecodesToItsReviewedDump) {
   const std::uint16_t codes[3] = {'Z', 'U', 'N'};
   const std::int16_t advances[3] = {30, 31, 0};
   const std::uint8_t glyph[12] = {0xF0, 0x0F, 0xAA, 0x55, 1, 2, 3, 4, 5, 6, 7, 0};
+  // The first nine of those bytes as one literal packet (header, length extension); the
+  // printer fills the rest with zeros.
+  const std::uint8_t packed[12] = {0x07, 0x01, 0xF0, 0x0F, 0xAA, 0x55, 1, 2, 3, 4, 5, 0};
   const std::uint8_t outline[20] = {4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0};
   const GlyphStringItem items[3] = {{0, 0, 0x41}, {24, 0, 0x42}, {24, -1, 0x43}};
   const std::uint8_t palette4[48] = {0, 0, 0, 255, 255, 255};
@@ -277,7 +280,7 @@ TEST_F(RecordTest, APageOfEveryRecordKindDecodesToItsReviewedDump) {
     CmdCharString(stream(), box, 10, 60, codes, advances, 3, 3);
     CmdCharString(stream(), box, 10, 60, codes, advances, 3, 1);
     CmdFontCached(stream(), font);
-    CmdGlyph(stream(), TRUE, box, 1, 'A', 10, 60, 0, -20, 16, 6, glyph, 12, 11, 2);
+    CmdGlyph(stream(), TRUE, box, 1, 'A', 10, 60, 0, -20, 16, 6, packed, 12, 11, 2);
     CmdGlyph(stream(), FALSE, box, 0, 'B', 10, 60, 0, 0, 0, 0, nullptr, 0, 0, 0);
     CmdGlyphDownload(stream(), 1, 'C', 16, 6, glyph, 12, 12, 0);
     CmdGlyphString(stream(), box, 1, 10, 60, items, 3);

@@ -62,10 +62,10 @@ TEST_F(StreamTest, AFlushInsideAReservationLeavesAnEmptyBlockBeforeTheNewChunk) 
   JobHeader();
   Page([&] {
     // 1 MiB + 80 bytes pending; the next record finds no room and flushes first.
-    ASSERT_NE(CmdGlyph(stream(), FALSE, box, 0, 'A', 0, 0, 0, 0, 8, 8, glyph.data(), glyph.size(), glyph.size(), 0),
+    ASSERT_NE(CmdGlyph(stream(), FALSE, box, 0, 'A', 0, 0, 0, 0, 8192, 1024, glyph.data(), glyph.size(), glyph.size(), 0),
               nullptr);
     std::size_t before = channel.bytes.size();
-    ASSERT_NE(CmdGlyph(stream(), FALSE, box, 0, 'B', 0, 0, 0, 0, 8, 8, small.data(), small.size(), small.size(), 0),
+    ASSERT_NE(CmdGlyph(stream(), FALSE, box, 0, 'B', 0, 0, 0, 0, 800, 100, small.data(), small.size(), small.size(), 0),
               nullptr);
     EXPECT_GT(channel.bytes.size(), before);
   });

@@ -200,6 +200,33 @@ std::string DescribeFont(const View& v, Checker& c, bool cached) {
                 v.i16(10), v.i16(12), v.u16(20), v.u16(22));
 }
 
+// The data of a glyph record against its bitmap of cx × cy: raw data is the bitmap's rows
+// exactly; compressed data must decode into them. Adds a hash of the bitmap to the text.
+std::string CheckGlyphData(const View& v, Checker& c, std::uint32_t dataAt, std::uint32_t exact, std::int32_t cx,
+                           std::int32_t cy, std::uint8_t compression) {
+  if (cx < 0 || cy < 0) {
+    c.fault(Format("a glyph of %dx%d pixels", cx, cy));
+    return "";
+  }
+  const std::uint64_t bytes = (static_cast<std::uint64_t>(cx) + 7) / 8 * static_cast<std::uint64_t>(cy);
+  if (exact > v.size - dataAt) return "";
+  if (bytes > (1u << 26)) {
+    c.fault(Format("a glyph of %dx%d pixels", cx, cy));
+    return "";
+  }
+  std::vector<std::uint8_t> bitmap;
+  if (compression == 0) {
+    if (exact != bytes)
+      c.fault(Format("raw glyph data of %u bytes for a bitmap of %llu", exact, static_cast<unsigned long long>(bytes)));
+    else
+      bitmap.assign(v.r + dataAt, v.r + dataAt + exact);
+  } else if (compression == 2) {
+    std::string fault;
+    if (!DecompressGlyph(v.r + dataAt, exact, bytes, bitmap, &fault)) c.fault("compressed glyph data: " + fault);
+  }
+  return bitmap.empty() ? "" : Format(" bits-hash %08X", Fnv1a(bitmap.data(), bitmap.size()));
+}
+
 std::string DescribeGlyph(const View& v, Checker& c) {
   const std::uint32_t offset = v.u32(32), exact = v.u32(52);
   c.zero(1, 2, "spare byte");
@@ -212,9 +239,11 @@ std::string DescribeGlyph(const View& v, Checker& c) {
   else c.zero(64 + exact, v.size, "glyph padding");
   const std::uint8_t compression = v.u8(62);
   if (compression != 0 && compression != 2) c.fault(Format("compression %u", compression));
+  const std::string bits = offset == 64 ? CheckGlyphData(v, c, 64, exact, v.i32(44), v.i32(48), compression) : "";
   return Format("glyph %s code 0x%04X flags 0x%02X box %s cell (%d,%d) bitmap (%d,%d) %dx%d data %u %s",
                 v.u8(0) == 0x53 ? "kept" : "not-kept", v.u16(60), v.u8(2), v.box(8).c_str(), v.i32(24), v.i32(28),
-                v.i32(36), v.i32(40), v.i32(44), v.i32(48), exact, compression == 2 ? "compressed" : "raw");
+                v.i32(36), v.i32(40), v.i32(44), v.i32(48), exact, compression == 2 ? "compressed" : "raw") +
+         bits;
 }
 
 // A path record's body: subpaths of {segment count, start point} and their segments,
@@ -388,8 +417,10 @@ std::string Describe(const View& v, Checker& c) {
       else c.zero(28 + exact, v.size, "glyph padding");
       const std::uint8_t compression = v.u8(26);
       if (compression != 0 && compression != 2) c.fault(Format("compression %u", compression));
+      const std::string bits = CheckGlyphData(v, c, 28, exact, v.i32(12), v.i32(16), compression);
       return Format("glyph-download code 0x%04X flags 0x%02X %dx%d data %u %s", v.u16(24), v.u8(2), v.i32(12),
-                    v.i32(16), exact, compression == 2 ? "compressed" : "raw");
+                    v.i32(16), exact, compression == 2 ? "compressed" : "raw") +
+             bits;
     }
     case 0x55: {
       c.zero(1, 2, "spare byte");

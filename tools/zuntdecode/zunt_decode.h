@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,5 +67,21 @@ Page DecodeRecords(const std::uint8_t* data, std::size_t size, const std::vector
 
 // The dump line of one record that the caller knows to be whole (tests of single writers).
 std::string DescribeRecord(const std::uint8_t* record, std::uint32_t size);
+
+// A glyph bitmap as the printer rebuilds it: `bitmapBytes` bytes from compressed `data`,
+// zero-filled past the last packet. False, with the fault, when a packet is cut off or
+// runs past the bitmap.
+bool DecompressGlyph(const std::uint8_t* data, std::size_t size, std::size_t bitmapBytes,
+                     std::vector<std::uint8_t>& out, std::string* fault);
+
+// The bitmap of a glyph record (0x53 or 0x57 with data, or 0x54) whose bytes were kept:
+// rows of (cx + 7) / 8 bytes, most significant bit leftmost. None for a record without
+// data or whose data does not make the bitmap.
+struct GlyphImage {
+  std::uint16_t code = 0;
+  std::int32_t cx = 0, cy = 0;
+  std::vector<std::uint8_t> bits;
+};
+std::optional<GlyphImage> GlyphOf(const Record& record);
 
 }  // namespace zuntdecode
