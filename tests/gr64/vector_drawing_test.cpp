@@ -272,8 +272,8 @@ TEST_F(VectorDrawingTest, LargePathsWithThePathSizeSwitch) {
     const auto calls = engine::TakeRecording();
     ASSERT_EQ(pages.size(), 1u);
     std::vector<std::uint8_t> modes;
-    for (const auto& r : pages[0])
-      if (r.opcode == 0x12) modes.push_back(r.bytes[2]);
+    for (const auto& r : pages[0])  // the engine's own drawing comes back as clipped rectangles
+      if (r.opcode == 0x12 && (r.bytes[2] & 7) != 5) modes.push_back(r.bytes[2]);
     EXPECT_EQ(modes, c.paths);
     const auto hook = std::find(calls.begin(), calls.end(), c.hook);
     ASSERT_NE(hook, calls.end());

@@ -6,7 +6,7 @@
 #include "drawing/clip.h"
 #include "drawing/draw_state.h"
 #include "entry/pdev_hooks.h"
-#include "image/blt_copy.h"
+#include "image/blt_image.h"
 
 namespace {
 
@@ -44,7 +44,9 @@ extern "C" BOOL WINAPI DrvNextBand(SURFOBJ* pso, POINTL* pptl) {
   const bool last = static_cast<std::int64_t>(y) + height >= p->bandPageLength;
   const POINTL next = last ? POINTL{-1, -1} : POINTL{x, y + height};
   *pptl = next;
-  const POINTL origin{x, y};
+  // The band bitmap is read from its own first row: the band's place on the page is the
+  // destination's.
+  const POINTL origin{0, 0};
   BltCopyCore(p, nullptr, pso, &origin, &band);  // a failure shows in the page's result
   ClearBand(pso);
   p->bandOriginX = next.x;

@@ -1,92 +1,91 @@
-#include "image/blt_copy.h"
-
+// BltCopyCore (DrvCopyBits and the band transfer) and BltImage24Rect.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
+#include "image/blt_internal.h"
 #include "output/command_records.h"
 
 namespace {
 
-std::uint32_t EntriesOf(int format) { return format == 0 ? 2 : format == 1 ? 16 : format == 2 ? 256 : 0; }
-
-std::uint32_t XlateEntry(XLATEOBJ* xlate, std::uint32_t i) {
-  if (xlate->pulXlate && i < xlate->cEntries) return xlate->pulXlate[i];
-  return XLATEOBJ_iXlate(xlate, i);
+// The smaller corner and the absolute size of a rectangle.
+struct Box {
+  std::int32_t x, y;
+  std::int64_t w, h;
+};
+Box BoxOf(const RECTL& r) {
+  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::llabs(std::int64_t{r.right} - r.left),
+          std::llabs(std::int64_t{r.bottom} - r.top)};
 }
 
-// The 3-byte palette of an indexed image from the translation, in the PDEV's pool; null
-// when none is needed (no translation, 24 bits, grey identity). `failed` when the pool
-// has no room.
-std::uint8_t* PaletteOf(Pdev* pdev, XLATEOBJ* xlate, ULONG bitmapFormat, int format, bool& failed) {
-  failed = false;
-  const std::uint32_t entries = EntriesOf(format);
-  if (!xlate || entries == 0 || BltGreyIdentity(xlate, bitmapFormat)) return nullptr;
-  auto* palette = static_cast<std::uint8_t*>(PoolAlloc(pdev->pool, 3 * entries));
-  if (!palette) {
-    failed = true;
-    return nullptr;
-  }
-  for (std::uint32_t i = 0; i < entries; ++i) {
-    const std::uint32_t c = XlateEntry(xlate, i);
-    palette[3 * i] = static_cast<std::uint8_t>(c);
-    palette[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
-    palette[3 * i + 2] = static_cast<std::uint8_t>(c >> 16);
-  }
-  return palette;
-}
-
-std::int64_t SentStride(std::int64_t width, int format) {
-  const std::int64_t bits = format == 0 ? 1 : format == 1 ? 4 : format == 2 ? 8 : 24;
-  return (width * bits + 31) / 32 * 4;
+bool Inside(const SURFOBJ* bitmap, const POINTL& p) {
+  return p.x >= 0 && p.y >= 0 && p.x < bitmap->sizlBitmap.cx && p.y < bitmap->sizlBitmap.cy;
 }
 
 }  // namespace
 
-int BltRecordFormat(ULONG bitmapFormat) {
-  switch (bitmapFormat) {
-    case BMF_1BPP: return 0;
-    case BMF_4BPP: return 1;
-    case BMF_8BPP: return 2;
-    case BMF_24BPP: return 4;
-    default: return -1;
+BOOL BltCopyCore(Pdev* pdev, XLATEOBJ* xlate, SURFOBJ* source, const POINTL* sourcePoint, const RECTL* dest) {
+  if (!pdev || !source || !dest || source->iType != STYPE_BITMAP || !source->pvScan0) return FALSE;
+  const POINTL from = sourcePoint ? *sourcePoint : POINTL{0, 0};
+  if (!Inside(source, from)) return FALSE;  // GDI's geometry is checked before it is read
+  const Box box = BoxOf(*dest);
+  if (box.w == 0 || box.h == 0) return TRUE;
+  const std::int64_t W = source->sizlBitmap.cx, H = source->sizlBitmap.cy;
+  const int sourceFormat = BltRecordFormat(source->iBitmapFormat);
+  // A whole bitmap from its own origin, rows as the record lays them out: the caller's bits.
+  if (box.w == W && box.h == H && from.x == 0 && from.y == 0 && BltRowsAsSent(source)) {
+    bool failed = false;
+    BltPoolBuffer palette(pdev, BltPaletteOf(pdev, xlate, source->iBitmapFormat, &failed));
+    if (failed) return FALSE;
+    return BltHandOverBitmap(pdev, source, box.x, box.y, static_cast<std::int32_t>(W), static_cast<std::int32_t>(H),
+                             0, 0, static_cast<std::uint32_t>(W), static_cast<std::uint32_t>(H),
+                             BltImageFlags(sourceFormat, xlate), palette.get());
   }
-}
+  if (source->iBitmapFormat == BMF_24BPP && BltImage24Rect(pdev, source, &from, dest)) return TRUE;
 
-bool BltGreyIdentity(XLATEOBJ* xlate, ULONG bitmapFormat) {
-  const int format = BltRecordFormat(bitmapFormat);
-  const std::uint32_t entries = format >= 0 ? EntriesOf(format) : 0;
-  if (!xlate || entries == 0 || xlate->cEntries != entries) return false;
-  for (std::uint32_t i = 0; i < entries; ++i) {
-    const std::uint32_t level = i * 255 / (entries - 1);
-    if (XlateEntry(xlate, i) != (level << 16 | level << 8 | level)) return false;
-  }
-  return true;
-}
-
-BOOL BltCopyCore(Pdev* pdev, XLATEOBJ* xlate, SURFOBJ* source, const POINTL*, const RECTL* dest) {
-  if (!source || !dest || source->iType != STYPE_BITMAP || !source->pvScan0) return FALSE;
-  const std::int32_t x0 = std::min(dest->left, dest->right), y0 = std::min(dest->top, dest->bottom);
-  const std::int64_t w = std::llabs(static_cast<std::int64_t>(dest->right) - dest->left);
-  const std::int64_t h = std::llabs(static_cast<std::int64_t>(dest->bottom) - dest->top);
-  const int format = BltRecordFormat(source->iBitmapFormat);
-  // The whole bitmap in a format the printer takes, rows as the record lays them out,
-  // goes out straight from the caller's bits.
-  const bool whole = format >= 0 && w == source->sizlBitmap.cx && h == source->sizlBitmap.cy &&
-                     std::llabs(source->lDelta) == SentStride(w, format);
-  // Seam: a part of a bitmap, another format or another row layout needs the engine's
-  // temporary bitmap of the image cores (bit-block transfers and images).
-  if (!whole) return FALSE;
+  // A part of the bitmap, another format or another row layout: through a temporary in
+  // the record's format, as much of the rectangle as the bitmap holds.
+  const std::int32_t w = static_cast<std::int32_t>(std::min(box.w, W - from.x));
+  const std::int32_t h = static_cast<std::int32_t>(std::min(box.h, H - from.y));
+  const int format = sourceFormat < 0 ? 4 : sourceFormat;
+  const ULONG tempFormat = BltBitmapFormatOf(format);
+  BltTemp temp(pdev, w, h, tempFormat);
+  if (!temp) return FALSE;
+  RECTL all{0, 0, w, h};
+  POINTL origin = from;
+  // Equal formats keep their indices: the record's palette translates them.
+  if (!EngCopyBits(temp.get(), source, nullptr, tempFormat == source->iBitmapFormat ? nullptr : xlate, &all, &origin))
+    return FALSE;
   bool failed = false;
-  std::uint8_t* palette = PaletteOf(pdev, xlate, source->iBitmapFormat, format, failed);
+  BltPoolBuffer palette(pdev, BltPaletteOf(pdev, xlate, tempFormat, &failed));
   if (failed) return FALSE;
-  std::uint32_t flags = static_cast<std::uint32_t>(format);
-  if (xlate && (xlate->flXlate & XO_HOST_ICM)) flags |= IMAGE_HOST_ICM;
-  const bool bottomUp = !(source->fjBitmap & BMF_TOPDOWN);
-  // An image that cannot be written fails the page: a page that lacks it is not printed.
-  const std::uint8_t* record = CmdImage(&pdev->output, x0, y0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), 0, 0,
-           static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), flags,
-           static_cast<const std::uint8_t*>(source->pvScan0), palette, bottomUp ? TRUE : FALSE);
-  if (!record) pdev->flags |= PDEV_OUTPUT_FAILED;
-  PoolFree(pdev->pool, palette);
-  return TRUE;
+  return BltHandOverBitmap(pdev, temp.get(), box.x, box.y, w, h, 0, 0, static_cast<std::uint32_t>(w),
+                           static_cast<std::uint32_t>(h), BltImageFlags(format, xlate), palette.get());
+}
+
+std::uint8_t* BltImage24Rect(Pdev* pdev, SURFOBJ* source, const POINTL* sourcePoint, const RECTL* dest) {
+  if (!pdev || !source || !dest || !sourcePoint || source->iBitmapFormat != BMF_24BPP || !source->pvScan0)
+    return nullptr;
+  const Box box = BoxOf(*dest);
+  const POINTL from = *sourcePoint;
+  if (box.w == 0 || box.h == 0 || from.x < 0 || from.y < 0 || from.x + box.w > source->sizlBitmap.cx ||
+      from.y + box.h > source->sizlBitmap.cy)
+    return nullptr;
+  const std::uint64_t stride = BltRecordStride(static_cast<std::uint64_t>(box.w), 24);
+  const std::uint64_t size = kImageHeaderSize + stride * static_cast<std::uint64_t>(box.h);
+  if (size > 0xFFFFFFFCu) return nullptr;
+  std::uint8_t* r = OutReserve(&pdev->output, static_cast<std::uint32_t>(size));
+  if (!r) return nullptr;
+  const auto w = static_cast<std::int32_t>(box.w), h = static_cast<std::int32_t>(box.h);
+  BltPutImageHeader(r, 4 | IMAGE_NO_PALETTE, static_cast<std::uint32_t>(size), box.x, box.y, w, h, 0, 0,
+                    static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+  const auto* top = static_cast<const std::uint8_t*>(source->pvScan0);
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+  std::uint8_t* out = r + kImageHeaderSize;
+  for (std::int32_t i = 0; i < h; ++i, out += stride) {
+    const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(from.y + i) * source->lDelta + std::size_t(from.x) * 3;
+    std::memcpy(out, row, rowBytes);
+    std::memset(out + rowBytes, 0, stride - rowBytes);
+  }
+  return r;
 }
