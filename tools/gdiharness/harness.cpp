@@ -31,6 +31,9 @@ RECTL Intersect(const RECTL& a, const RECTL& b) {
   return r;
 }
 bool Empty(const RECTL& r) { return r.right <= r.left || r.bottom <= r.top; }
+RECTL Ordered(const RECTL& r) {
+  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
+}
 
 // Clip ids the player gives clip regions that come without one.
 constexpr ULONG kClipUniqBase = 0x10000;
@@ -94,17 +97,66 @@ struct PictureSurface {
   HSURF handle = nullptr;
   SURFOBJ* so = nullptr;
   explicit PictureSurface(const Picture& p) {
-    handle = reinterpret_cast<HSURF>(EngCreateBitmap({p.width, p.height}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
+    const FLONG direction = p.bottomUp ? 0 : BMF_TOPDOWN;
+    handle = reinterpret_cast<HSURF>(EngCreateBitmap({p.width, p.height}, 0, p.format, direction, nullptr));
     if (!handle) return;
     so = EngLockSurface(handle);
+    const size_t rowBytes = (static_cast<size_t>(p.width) * raster::BitsPerPixel(engine::FormatOf(p.format)) + 7) / 8;
+    if (p.bgr.size() < rowBytes * static_cast<size_t>(p.height)) return;
     for (int32_t y = 0; y < p.height; ++y)
-      std::memcpy(static_cast<BYTE*>(so->pvScan0) + y * so->lDelta, p.bgr.data() + static_cast<size_t>(y) * p.width * 3,
-                  static_cast<size_t>(p.width) * 3);
+      std::memcpy(static_cast<BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta,
+                  p.bgr.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
   }
+  PictureSurface(const PictureSurface&) = delete;
+  PictureSurface& operator=(const PictureSurface&) = delete;
   ~PictureSurface() {
     if (so) EngUnlockSurface(so);
     if (handle) EngDeleteSurface(handle);
   }
+};
+
+// The colours of a picture's values, as GDI knows the palette of a bitmap.
+engine::PaletteInfo PaletteOfPicture(const Picture& p) {
+  engine::PaletteInfo info;
+  switch (p.format) {
+    case BMF_1BPP:
+    case BMF_4BPP:
+    case BMF_8BPP:
+      info.mode = PAL_INDEXED;
+      info.colors = p.palette;
+      break;
+    case BMF_16BPP:
+      info.mode = PAL_BITFIELDS;
+      info.red = 0x7C00;
+      info.green = 0x03E0;
+      info.blue = 0x001F;
+      break;
+    default: info.mode = PAL_BGR;
+  }
+  return info;
+}
+
+// The brush of an operation: a pattern of its picture, a hatch of its colour on white,
+// or its solid colour (device colours given).
+class OperationBrush {
+ public:
+  OperationBrush(const Operation& op, SURFOBJ* target, ULONG color, ULONG white) {
+    if (op.pattern) {
+      pattern_.emplace(*op.pattern);
+      if (!pattern_->so) return;
+      brush_ = engine::Brush::Pattern(pattern_->so);
+    } else if (op.hatch >= 0) {
+      brush_ = engine::Brush::Hatch(static_cast<ULONG>(op.hatch), color, white);
+    } else {
+      brush_ = engine::Brush::Solid(color);
+    }
+    brush_->SetTarget(target);
+  }
+  BRUSHOBJ* Get() const { return brush_ ? brush_->Get() : nullptr; }
+
+ private:
+  std::optional<PictureSurface> pattern_;
+  std::unique_ptr<engine::Brush> brush_;
 };
 
 }  // namespace
@@ -250,51 +302,85 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
     case Operation::Kind::Fill: {
       RECTL target = Shift(op.rect, origin);
       if (Empty(Intersect(target, bounds))) return true;
-      auto brush = engine::Brush::Solid(DeviceColor(op.color));
-      brush->SetTarget(so);
+      // GDI hands a brush only to a raster operation that uses one.
+      auto usesPattern = [](uint32_t rop3) { return ((rop3 >> 4) & 0x0F) != (rop3 & 0x0F); };
+      const bool withBrush = usesPattern(op.rop4 & 0xFF) || usesPattern((op.rop4 >> 8) & 0xFF);
+      OperationBrush brush(op, so, DeviceColor(op.color), DeviceColor({255, 255, 255}));
+      if (!brush.Get()) return false;
+      BRUSHOBJ* bo = withBrush ? brush.Get() : nullptr;
       if (hooks & HOOK_BITBLT) {
         engine::Record("DrvBitBlt");
         return As<PFN_DrvBitBlt>(driver_.Hook(INDEX_DrvBitBlt))(so, nullptr, nullptr, clip->Get(), nullptr, &target, nullptr,
-                                                           nullptr, brush->Get(), &brushOrigin, op.rop4);
+                                                           nullptr, bo, bo ? &brushOrigin : nullptr, op.rop4);
       }
-      return EngBitBlt(so, nullptr, nullptr, clip->Get(), nullptr, &target, nullptr, nullptr, brush->Get(),
-                       &brushOrigin, op.rop4);
+      return EngBitBlt(so, nullptr, nullptr, clip->Get(), nullptr, &target, nullptr, nullptr, bo,
+                       bo ? &brushOrigin : nullptr, op.rop4);
     }
     case Operation::Kind::Blit:
+    case Operation::Kind::CopyBits:
     case Operation::Kind::Stretch: {
       RECTL target = Shift(op.rect, origin);
-      if (Empty(Intersect(target, bounds))) return true;
+      if (Empty(Intersect(Ordered(target), bounds))) return true;
       PictureSurface picture(op.picture);
       if (!picture.so) return false;
+      std::optional<PictureSurface> mask;
+      if (op.mask) {
+        mask.emplace(*op.mask);
+        if (!mask->so) return false;
+      }
+      SURFOBJ* maskSo = mask ? mask->so : nullptr;
+      std::optional<OperationBrush> brush;
+      if (op.brush && op.kind != Operation::Kind::CopyBits) {
+        brush.emplace(op, so, DeviceColor(op.color), DeviceColor({255, 255, 255}));
+        if (!brush->Get()) return false;
+      }
+      BRUSHOBJ* bo = brush ? brush->Get() : nullptr;
       engine::PaletteInfo device;
       if (!engine::QueryPalette(dev_.hpalDefault, device)) device.mode = PAL_BGR;
-      auto xlate = engine::Xlate::Between(PaletteOfMode(PAL_BGR), device);
+      auto xlate = engine::Xlate::Between(PaletteOfPicture(op.picture), device);
+      POINTL src = op.sourcePoint, maskAt = op.maskPoint;
+      // From here on the engine bitmaps are the transfer's own.
+      struct Injection {
+        explicit Injection(unsigned n) { if (n) engine::FailSurfaceCreationAt(n); }
+        ~Injection() { engine::FailSurfaceCreationAt(0); }
+      } injection(op.failBitmapAt);
+      if (op.kind == Operation::Kind::CopyBits) {
+        if (hooks & HOOK_COPYBITS) {
+          engine::Record("DrvCopyBits");
+          return As<PFN_DrvCopyBits>(driver_.Hook(INDEX_DrvCopyBits))(so, picture.so, clip->Get(), xlate->Get(), &target,
+                                                                     &src);
+        }
+        return EngCopyBits(so, picture.so, clip->Get(), xlate->Get(), &target, &src);
+      }
       if (op.kind == Operation::Kind::Blit) {
-        POINTL src{0, 0};
         if (hooks & HOOK_BITBLT) {
           engine::Record("DrvBitBlt");
-          return As<PFN_DrvBitBlt>(driver_.Hook(INDEX_DrvBitBlt))(so, picture.so, nullptr, clip->Get(), xlate->Get(), &target,
-                                                             &src, nullptr, nullptr, nullptr, op.rop4);
+          return As<PFN_DrvBitBlt>(driver_.Hook(INDEX_DrvBitBlt))(so, picture.so, maskSo, clip->Get(), xlate->Get(),
+                                                                 &target, &src, maskSo ? &maskAt : nullptr, bo,
+                                                                 bo ? &brushOrigin : nullptr, op.rop4);
         }
-        return EngBitBlt(so, picture.so, nullptr, clip->Get(), xlate->Get(), &target, &src, nullptr, nullptr, nullptr,
-                         op.rop4);
+        return EngBitBlt(so, picture.so, maskSo, clip->Get(), xlate->Get(), &target, &src, maskSo ? &maskAt : nullptr,
+                         bo, bo ? &brushOrigin : nullptr, op.rop4);
       }
       RECTL source = op.source;
       POINTL htOrigin{-origin.x, -origin.y};
+      const DWORD rop4 = maskSo && op.stretchRop4 == 0xCCCC ? 0xCCAA : op.stretchRop4;
       if (hooks & HOOK_STRETCHBLTROP) {
         engine::Record("DrvStretchBltROP");
         return As<PFN_DrvStretchBltROP>(driver_.Hook(INDEX_DrvStretchBltROP))(
-            so, picture.so, nullptr, clip->Get(), xlate->Get(), nullptr, &htOrigin, &target, &source, nullptr,
-            op.stretchMode, nullptr, 0xCCCC);
+            so, picture.so, maskSo, clip->Get(), xlate->Get(), nullptr, &htOrigin, &target, &source,
+            maskSo ? &maskAt : nullptr, op.stretchMode, bo, rop4);
       }
-      if (hooks & HOOK_STRETCHBLT) {
+      // Without the hook GDI stretches alone what needs no brush or raster operation.
+      if ((hooks & HOOK_STRETCHBLT) && !bo && (rop4 == 0xCCCC || rop4 == 0xCCAA)) {
         engine::Record("DrvStretchBlt");
-        return As<PFN_DrvStretchBlt>(driver_.Hook(INDEX_DrvStretchBlt))(so, picture.so, nullptr, clip->Get(), xlate->Get(),
-                                                                   nullptr, &htOrigin, &target, &source, nullptr,
-                                                                   op.stretchMode);
+        return As<PFN_DrvStretchBlt>(driver_.Hook(INDEX_DrvStretchBlt))(so, picture.so, maskSo, clip->Get(),
+                                                                       xlate->Get(), nullptr, &htOrigin, &target,
+                                                                       &source, maskSo ? &maskAt : nullptr,
+                                                                       op.stretchMode);
       }
-      return EngStretchBlt(so, picture.so, nullptr, clip->Get(), xlate->Get(), nullptr, &htOrigin, &target, &source,
-                           nullptr, op.stretchMode);
+      return EngStretchBltROP(so, picture.so, maskSo, clip->Get(), xlate->Get(), nullptr, &htOrigin, &target, &source,
+                              maskSo ? &maskAt : nullptr, op.stretchMode, bo, rop4);
     }
     case Operation::Kind::StrokePath:
     case Operation::Kind::FillPath:

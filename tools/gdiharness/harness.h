@@ -21,10 +21,15 @@ struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
 };
 
-// A picture in 24-bit rows (blue, green, red), top-down, rows of width * 3 bytes.
+// A picture: rows of (width * bits + 7) / 8 bytes, top row first; at 24 bits blue, green,
+// red; at 32 bits blue, green, red and a spare byte; at 16 bits 5-5-5 little-endian words;
+// at 1, 4 and 8 bits indices into `palette` (most significant bits leftmost).
 struct Picture {
   int32_t width = 0, height = 0;
   std::vector<uint8_t> bgr;
+  ULONG format = BMF_24BPP;
+  std::vector<ULONG> palette;  // RGB() order: red in the low byte
+  bool bottomUp = false;       // the engine bitmap's rows run bottom-up
 };
 
 struct PathPoint {
@@ -49,14 +54,23 @@ struct Figure {
 
 // One drawing operation of a page, in page coordinates.
 struct Operation {
-  enum class Kind { Fill, Blit, Stretch, StrokePath, FillPath, StrokeAndFillPath, Text, Clip, NoClip, Escape } kind =
+  enum class Kind { Fill, Blit, CopyBits, Stretch, StrokePath, FillPath, StrokeAndFillPath, Text, Clip, NoClip, Escape } kind =
       Kind::Fill;
-  RECTL rect{};           // Fill, Blit, Stretch: the target
-  Rgb color;              // Fill, paths: the brush
+  RECTL rect{};           // Fill, Blit, CopyBits, Stretch: the target (Stretch: right of
+                          // left or below top mirrors)
+  Rgb color;              // Fill, paths: the brush; Blit, Stretch: with `brush`
   uint32_t rop4 = 0xF0F0;  // Fill and Blit
-  Picture picture;        // Blit, Stretch
+  Picture picture;        // Blit, CopyBits, Stretch
+  POINTL sourcePoint{};   // Blit, CopyBits: the picture's point at the target's corner
+  std::optional<Picture> mask;  // Blit, Stretch: a one-bit mask, from `maskPoint`
+  POINTL maskPoint{};
+  bool brush = false;     // Blit, Stretch: a brush goes with the transfer
+  std::optional<Picture> pattern;  // Fill, Blit, Stretch: a pattern brush of this picture
   RECTL source{};         // Stretch: the part of the picture
   ULONG stretchMode = COLORONCOLOR;
+  uint32_t stretchRop4 = 0xCCCC;  // Stretch: the ROP4 (with a mask, 0xCCAA unless given)
+  unsigned failBitmapAt = 0;  // Blit, CopyBits, Stretch: the n-th engine bitmap made during
+                              // the call fails (fault injection; 0: none)
   std::vector<PathPoint> points;  // paths: one figure of lines in pixels, or
   bool closed = true;
   std::vector<Figure> figures;    // the figures of the path in FIX
@@ -66,7 +80,7 @@ struct Operation {
   std::vector<FLOAT_LONG> style;
   XFORML xform{1, 0, 0, 1, 0, 0};  // strokes: world to device
   Rgb fillColor;                   // StrokeAndFillPath: the fill's brush (`color` strokes)
-  int hatch = -1;                  // paths: a hatch brush (HS_*) of `color` on white
+  int hatch = -1;                  // paths, Fill, Blit, Stretch: a hatch brush (HS_*) of `color` on white
   MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);  // paths
   std::optional<ULONG> curves;     // paths: the PATHOBJ's cCurves as given
   ULONG batchPoints = 0;           // paths: points per enumerated batch (0: runs whole)

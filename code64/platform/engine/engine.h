@@ -156,6 +156,14 @@ void FailSurfaceCreationAt(unsigned n);
 // The n-th palette creation from now fails (1 = the next); 0 clears.
 void FailPaletteCreationAt(unsigned n);
 
+// The mode and colour adjustment of the last EngStretchBlt or EngStretchBltROP.
+struct StretchCall {
+  ULONG mode = 0;
+  bool colorAdjustmentGiven = false;
+  COLORADJUSTMENT colorAdjustment{};
+};
+StretchCall LastStretchCall();
+
 // Names of the Eng calls made and the Drv calls the player reports, in order.
 void StartRecording();
 std::vector<std::string> TakeRecording();

@@ -3,6 +3,7 @@
 // then transferred with the mask, brush and ROP. Onto a device surface the scaled image is
 // a temporary engine bitmap of the device's format handed to the driver.
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 
 #include "base/errors.h"
@@ -187,23 +188,40 @@ BOOL Stretch(SURFOBJ* dstSo, SURFOBJ* srcSo, SURFOBJ* maskSo, CLIPOBJ* pco, XLAT
   return ok;
 }
 
+std::mutex lastCallLock;
+StretchCall lastCall;
+
+void RememberCall(ULONG mode, const COLORADJUSTMENT* pca) {
+  std::lock_guard<std::mutex> g(lastCallLock);
+  lastCall.mode = mode;
+  lastCall.colorAdjustmentGiven = pca != nullptr;
+  lastCall.colorAdjustment = pca ? *pca : COLORADJUSTMENT{};
+}
+
 }  // namespace
+
+StretchCall LastStretchCall() {
+  std::lock_guard<std::mutex> g(lastCallLock);
+  return lastCall;
+}
 
 }  // namespace zunt::engine
 
 using namespace zunt::engine;
 
 WINAPI_EXPORT BOOL WINAPI EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                                        XLATEOBJ* pxlo, COLORADJUSTMENT*, POINTL* pptlHTOrg, RECTL* prclDest,
+                                        XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
                                         RECTL* prclSrc, POINTL* pptlMask, ULONG iMode) {
   Record("EngStretchBlt");
+  RememberCall(iMode, pca);
   return Stretch(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, nullptr,
                  psoMask ? 0xAACC : 0xCCCC);
 }
 
 WINAPI_EXPORT BOOL WINAPI EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
-                                           XLATEOBJ* pxlo, COLORADJUSTMENT*, POINTL* pptlHTOrg, RECTL* prclDest,
+                                           XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
                                            RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
   Record("EngStretchBltROP");
+  RememberCall(iMode, pca);
   return Stretch(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode, pbo, rop4);
 }
