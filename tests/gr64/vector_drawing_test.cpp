@@ -239,7 +239,7 @@ TEST_F(VectorDrawingTest, FailuresGdiReportsFailThePage) {
 
 // Path-size switch on, 6,000 curves: fills and geometric strokes go to the engine,
 // cosmetic strokes still to the printer, and a stroke and fill with a cosmetic pen as a
-// fill and a stroke.
+// fill (the engine's) and a stroke (a record).
 TEST_F(VectorDrawingTest, LargePathsWithThePathSizeSwitch) {
   const std::vector<BYTE> record = DefaultRecordWith({{ITM_zdmHidden2Func11, 1}});
   LINEATTRS geometric{};
@@ -262,7 +262,7 @@ TEST_F(VectorDrawingTest, LargePathsWithThePathSizeSwitch) {
       {"fill", fill, "DrvFillPath", "EngFillPath", {}},
       {"cosmetic stroke", cosmetic, "DrvStrokePath", nullptr, {0x00 | 0x08}},
       {"geometric stroke", wide, "DrvStrokePath", "EngStrokePath", {}},
-      {"stroke and fill, cosmetic pen", both, "DrvStrokeAndFillPath", "EngFillPath", {}},
+      {"stroke and fill, cosmetic pen", both, "DrvStrokeAndFillPath", "EngFillPath", {0x00 | 0x08}},
   };
   for (Case c : cases) {
     SCOPED_TRACE(c.what);
