@@ -11,9 +11,8 @@ The deliverables (code64/gr64, code64/ui64, code64/exclude) include their own he
 the core's (code64/common, code64/include, the generated item ids) and the stand-in's
 public headers (ZUNTWIN_PUBLIC_HEADERS of code64/platform/CMakeLists.txt), nothing else.
 
-Includes that break a layer and are still to be moved are listed in
-tools/check_layers.allow ("SOURCE INCLUDE" a line, paths from the repository's root); a
-listed include that no longer breaks a layer must leave the list.
+Where a lower layer needs a call of a higher one, the higher layer installs it as a hook
+at start; there is no list of exceptions.
 
 Usage: check_layers.py [REPO]   (prints each breach; exit status 1 when there is one)
 """
@@ -57,14 +56,6 @@ def sources(folder):
 
 def includes(path):
     return INCLUDE.findall(open(path, encoding='utf-8').read())
-
-
-def allowances(repo):
-    path = os.path.join(repo, 'tools/check_layers.allow')
-    if not os.path.exists(path):
-        return set()
-    lines = (line.split('#')[0].strip() for line in open(path, encoding='utf-8'))
-    return {tuple(line.split()) for line in lines if line}
 
 
 def main():
@@ -118,22 +109,14 @@ def main():
                 breaches.append(f'{os.path.relpath(path, repo)} includes {target}, '
                                 'neither its own nor the core\'s nor a public header of the stand-in')
 
-    allowed = allowances(repo)
     for source, target, first in sorted(upward):
-        if (source, target) not in allowed:
-            breaches.append(f'{source} includes {target} from the later layer {first}/')
-    found = {(source, target) for source, target, _ in upward}
-    for source, target in sorted(allowed - found):
-        breaches.append(f'{source} {target} is listed in tools/check_layers.allow but no longer breaks a layer: '
-                        'take it off the list')
+        breaches.append(f'{source} includes {target} from the later layer {first}/')
 
     for line in breaches:
         print(line)
     if breaches:
         return 1
     print(f'layers hold: {" < ".join(layers)}')
-    if allowed:
-        print(f'{len(allowed)} includes of a later layer still listed in tools/check_layers.allow')
     return 0
 
 

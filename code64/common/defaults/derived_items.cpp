@@ -39,6 +39,12 @@ void DmDeriveItems(DevmodeRecord* record, DriverContext* ctx, std::int32_t kind)
     ItmSetRawValue(ctx, ITM_zdmExtOutputEMFSpool, 1);
 }
 
+void DmRefreshDerivedItems(DevmodeRecord* record, DriverContext* ctx, std::int32_t kind) {
+    DmDeriveItems(record, ctx, kind);
+    DmSetDuplexFromItems(record, ctx);
+    DmSetMediaTypeFromItems(record, ctx);
+}
+
 void DmWriteCommonBlockHeader(DriverContext* ctx) {
     if (!ctx || !ctx->model) return;
     auto* part = reinterpret_cast<PrivateDevmode*>(CtxGetDmPrivatePart(ctx));

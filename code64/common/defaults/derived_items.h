@@ -9,6 +9,8 @@
 // (`record` is it): the resolution and paper items, the environment flags 712-714, for
 // kinds 1, 3 and 4 the model code text, wdmUIStart 0, module event 53, EMF spooling on.
 void DmDeriveItems(DevmodeRecord* record, DriverContext* ctx, std::int32_t kind);
+// DmDeriveItems, then dmDuplex and dmMediaType from their items.
+void DmRefreshDerivedItems(DevmodeRecord* record, DriverContext* ctx, std::int32_t kind);
 // The common block's header in the context's private part: the three version texts, the
 // mark "ZCOMMON" and version 5 (the interface library; the others an empty mark and
 // version 0), both 32-byte blocks zeroed.

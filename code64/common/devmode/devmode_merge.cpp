@@ -147,12 +147,6 @@ void DmRestoreOwnHeaderWords(DevmodeRecord* record) {
     DmRefreshSectionStartsAt(record, kDmPublicSize, kDmPrivateSize);
 }
 
-void DmRefreshDerivedItems(DevmodeRecord* record, DriverContext* ctx, std::int32_t kind) {
-    DmDeriveItems(record, ctx, kind);
-    DmSetDuplexFromItems(record, ctx);
-    DmSetMediaTypeFromItems(record, ctx);
-}
-
 int DmMergeDevmode(DriverContext* ctx, const DEVMODEW* incoming, std::uint32_t flags, std::size_t length) {
     if (!(flags & (kMergeInBuffer | kMergeDocumentProperties))) return 1;
     if (!ctx || !ctx->devmode || !ctx->work) return 0;

@@ -49,8 +49,6 @@ inline constexpr std::uint32_t kMergeJobValueKinds = 14495;
 int DmMergeDevmode(DriverContext* ctx, const DEVMODEW* incoming, std::uint32_t flags,
                    std::size_t length = kDmLengthUnknown);
 
-// DmDeriveItems, then dmDuplex and dmMediaType from their items.
-void DmRefreshDerivedItems(DevmodeRecord* record, DriverContext* ctx, std::int32_t kind);
 
 // The header words the driver owns in a context's record: the signature, dmSize,
 // dmDriverExtra, the private size and the section starts. Whatever was copied into the

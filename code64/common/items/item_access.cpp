@@ -1,15 +1,18 @@
 #include "items/item_access.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
+#include "core/ansi_text.h"
 #include "items/item_table.h"
 #include "items/judge_questions.h"
 #include "items/page_finders.h"
-#include "language/resource_strings.h"
 
 namespace {
+
+std::atomic<ItmStringLoader> g_stringLoader{nullptr};
 
 DevmodeRecord* RecordOf(const DriverContext* ctx, ItmRecord which) {
     if (!ctx) return nullptr;
@@ -278,11 +281,20 @@ void ItmSetFromStringId(DriverContext* ctx, std::uint16_t id, std::uint64_t valu
     if (IsNarrowText(t) || IsWideText(t)) {
         if (!ctx->work) return;
         WCHAR* text = ctx->work->textBuffer;
-        ResLoadString(ctx, static_cast<std::uint16_t>(value), text, static_cast<std::int32_t>(std::size(ctx->work->textBuffer)), 0);
+        ItmLoadString(ctx, static_cast<std::uint16_t>(value), text, static_cast<std::int32_t>(std::size(ctx->work->textBuffer)), 0);
         ItmSetString(ctx, item, text);
         return;
     }
     ItmStoreOptionValue(ctx, item, value);
+}
+
+void ItmSetStringLoader(ItmStringLoader loader) { g_stringLoader.store(loader, std::memory_order_release); }
+
+void ItmLoadString(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std::int32_t capacity, int decorate) {
+    if (const ItmStringLoader loader = g_stringLoader.load(std::memory_order_acquire))
+        loader(ctx, id, buffer, capacity, decorate);
+    else if (buffer && capacity > 0)
+        buffer[0] = 0;
 }
 
 void ItmWriteShadowMember(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored) {

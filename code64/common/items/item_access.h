@@ -76,6 +76,15 @@ void ItmSetControlValue(DriverContext* ctx, const ControlRecord* control, std::u
 // Text items take the text of string resource `value`; other items the option value.
 void ItmSetFromStringId(DriverContext* ctx, std::uint16_t id, std::uint64_t value);
 
+// String `id` of the context's language resource library into `buffer` (at most
+// capacity - 1 characters and a zero; with `decorate`, decorated by its id). The language
+// layer's loader (ResLoadString), which the core installs when it starts
+// (CoreInstallLayerHooks); until then every string reads empty.
+using ItmStringLoader = void (*)(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std::int32_t capacity,
+                                 int decorate);
+void ItmSetStringLoader(ItmStringLoader loader);
+void ItmLoadString(DriverContext* ctx, std::uint16_t id, WCHAR* buffer, std::int32_t capacity, int decorate);
+
 // The typed write into the shadow copy, without marks or refresh requests.
 void ItmWriteShadowMember(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored);
 void ItmSetShadowRawValue(DriverContext* ctx, std::uint16_t id, std::uint64_t stored);

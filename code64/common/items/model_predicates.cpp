@@ -10,17 +10,12 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
-#include "model/fit_paper.h"
-#include "paper/paper_items.h"
-#include "userlists/free_sizes.h"
 #include "windows.h"
 
 namespace {
 
 
 std::uint64_t Raw(DriverContext* ctx, std::uint16_t id) { return ItmGetRawValue(ctx, id); }
-
-bool IsFitOutput(std::uint64_t out) { return out > kOutPaperSameAsInput && out <= kOutPaperFitLast; }
 
 struct CharsetLanguage {
     std::int32_t charset;
@@ -69,42 +64,6 @@ bool HasText(DriverContext* ctx, std::uint16_t id, std::size_t bytes) {
 bool ItmIsInchRegion(DriverContext* ctx) {
     const bool inch = Raw(ctx, ITM_zdmDriverType) != 0 && Raw(ctx, ITM_zdmLocaleID) != 0;
     return Raw(ctx, ITM_zdmHiddenFunc16) == 1 ? !inch : inch;
-}
-
-void ItmRefreshPaperItems(DriverContext* ctx, std::uint16_t what) {
-    if (!ctx) return;
-    if (what == 1) {
-        const std::uint64_t out = Raw(ctx, ITM_zdmOutPaperSize);
-        DmSetSrcPaperOriented(static_cast<std::uint32_t>(Raw(ctx, ITM_dmPaperSize)), ITM_dmPaperSize, ctx, ctx->devmode);
-        const std::uint32_t dst = IsFitOutput(out) ? static_cast<std::uint32_t>(ItmGetFitPaperSize(ctx))
-                                                    : static_cast<std::uint32_t>(out);
-        DmSetDstPaperOriented(dst, ITM_zdmOutPaperSize, ctx, ctx->devmode);
-        const bool scaling = Raw(ctx, ITM_zdmFuncSelectScale) != 0;
-        const bool typeTwo = Raw(ctx, ITM_zdmScaleType) == 2;
-        if (IsFitOutput(out) || (scaling && typeTwo)) {
-            const auto srcW = static_cast<std::int32_t>(Raw(ctx, ITM_zdmSrcPaperWidthDot));
-            const auto srcL = static_cast<std::int32_t>(Raw(ctx, ITM_zdmSrcPaperLengthDot));
-            // Without source dimensions there is no ratio: the scales keep their values
-            // rather than taking -1.
-            if (srcW == 0 || srcL == 0) return;
-            const std::int32_t byWidth = ItmMulDiv(static_cast<std::int32_t>(Raw(ctx, ITM_zdmDstPaperWidthDot)), 100, srcW);
-            const std::int32_t byLength =
-                ItmMulDiv(static_cast<std::int32_t>(Raw(ctx, ITM_zdmDstPaperLengthDot)), 100, srcL);
-            const std::int32_t scale = std::min(byWidth, byLength);
-            ItmSetValue(ctx, ITM_zdmScaleH, static_cast<std::uint32_t>(scale));
-            ItmSetValue(ctx, ITM_zdmScaleV, static_cast<std::uint32_t>(scale));
-        } else if (out == kOutPaperSameAsInput && !scaling) {
-            ItmSetValue(ctx, ITM_zdmScaleH, 100);
-            ItmSetValue(ctx, ITM_zdmScaleV, 100);
-        }
-        return;
-    }
-    std::uint16_t item;
-    if (what == 3) item = ITM_dmPaperSize;
-    else if (what == 4) item = ITM_zdmOutPaperSize;
-    else return;
-    const std::uint64_t paper = Raw(ctx, item);
-    if (paper >= 384 && paper <= 393) UlistLoadFreeSize(ctx, static_cast<std::int32_t>(paper - 384));
 }
 
 std::uint32_t ItmGetAuthEntryMask(DriverContext* ctx, std::uint32_t which) {

@@ -13,9 +13,6 @@ inline constexpr std::uint32_t kOutPaperSameAsInput = 1024;
 inline constexpr std::uint32_t kOutPaperFitLast = 1028;
 
 bool ItmIsInchRegion(DriverContext* ctx);
-// Built-in rule functions 1 (source and output paper items, scales), 3 and 4 (reload
-// the free size of dmPaperSize or zdmOutPaperSize).
-void ItmRefreshPaperItems(DriverContext* ctx, std::uint16_t what);
 
 // Bit 0 user name, bit 1 password, bit 2 network key (only in secure mode), each only
 // when asked for and filled in; 0 while authentication is off.

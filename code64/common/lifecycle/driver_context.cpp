@@ -6,6 +6,7 @@
 
 #include "context/context_seams.h"
 #include "lifecycle/context_cache.h"
+#include "lifecycle/process_setup.h"
 #include "context/feature_modules.h"
 #include "core/driver_record.h"
 #include "core/library_kind.h"
@@ -156,6 +157,7 @@ bool CtxGetContextInitFlag() { return g_contextInitFlag.load(std::memory_order_a
 
 DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std::uint16_t flags, std::uint32_t kind,
                          std::int32_t matchValue, PRINTER_INFO_2W* info) {
+    CoreInstallLayerHooks();  // a program may create contexts without a library's attach
     if (CtxGetContextInitFlag()) kind |= CTX_KIND_MACHINE_SETTINGS;
     SysMemoryPtr<PRINTER_INFO_2W> fetched;
     if (!info) {

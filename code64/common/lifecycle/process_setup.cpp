@@ -2,8 +2,14 @@
 
 #include <mutex>
 
-#include "lifecycle/context_cache.h"
 #include "description/description_cache.h"
+#include "devmode/devmode_merge.h"
+#include "items/item_access.h"
+#include "language/resource_strings.h"
+#include "lifecycle/context_cache.h"
+#include "paper/paper_items.h"
+#include "rules/action_lists.h"
+#include "settingsfiles/settings_files.h"
 #include "storage/settings_lock.h"
 
 namespace {
@@ -15,9 +21,22 @@ void SysInitLocks() {
     SysInitSettingsLocks();
 }
 
+void CoreInstallLayerHooks() {
+    static const bool installed = [] {
+        ItmSetStringLoader(&ResLoadString);
+        RuleSetPaperRefresh(&ItmRefreshPaperItems);
+        SfileSetRecordMerge([](DriverContext* ctx, std::uint32_t flags) { return DmMergeDevmode(ctx, nullptr, flags); });
+        return true;
+    }();
+    (void)installed;
+}
+
 void CoreProcessAttach() {
     // However many times it is asked for, the set-up runs once per process.
-    std::call_once(g_attached, [] { SysInitLocks(); });
+    std::call_once(g_attached, [] {
+        CoreInstallLayerHooks();
+        SysInitLocks();
+    });
 }
 
 void CoreProcessDetach() {

@@ -1,5 +1,6 @@
 #include "paper/paper_items.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "context/feature_modules.h"
@@ -7,7 +8,9 @@
 #include "userlists/paper_queries.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "items/model_predicates.h"
 #include "items/units.h"
+#include "model/fit_paper.h"
 #include "userlists/control_ranges.h"
 #include "userlists/free_sizes.h"
 #include "validation/paper_dots.h"
@@ -27,6 +30,8 @@ void SetFields(DriverContext* ctx, std::uint32_t on, std::uint32_t off) {
     const auto fields = static_cast<std::uint32_t>(Raw(ctx, ITM_dmFields));
     Put(ctx, ITM_dmFields, (fields | on) & ~off);
 }
+
+bool IsFitOutput(std::uint64_t out) { return out > kOutPaperSameAsInput && out <= kOutPaperFitLast; }
 
 bool IsLandscape(DriverContext* ctx) { return Raw(ctx, ITM_dmOrientation) == DMORIENT_LANDSCAPE; }
 
@@ -207,4 +212,40 @@ std::uint16_t DmGetUserPaperTray(DriverContext* ctx, std::uint32_t paper, std::i
     if (mode != 1) return 0;
     Put(ctx, ITM_dmDefaultSource, tray);
     return 1;
+}
+
+void ItmRefreshPaperItems(DriverContext* ctx, std::uint16_t what) {
+    if (!ctx) return;
+    if (what == 1) {
+        const std::uint64_t out = Raw(ctx, ITM_zdmOutPaperSize);
+        DmSetSrcPaperOriented(static_cast<std::uint32_t>(Raw(ctx, ITM_dmPaperSize)), ITM_dmPaperSize, ctx, ctx->devmode);
+        const std::uint32_t dst = IsFitOutput(out) ? static_cast<std::uint32_t>(ItmGetFitPaperSize(ctx))
+                                                    : static_cast<std::uint32_t>(out);
+        DmSetDstPaperOriented(dst, ITM_zdmOutPaperSize, ctx, ctx->devmode);
+        const bool scaling = Raw(ctx, ITM_zdmFuncSelectScale) != 0;
+        const bool typeTwo = Raw(ctx, ITM_zdmScaleType) == 2;
+        if (IsFitOutput(out) || (scaling && typeTwo)) {
+            const auto srcW = static_cast<std::int32_t>(Raw(ctx, ITM_zdmSrcPaperWidthDot));
+            const auto srcL = static_cast<std::int32_t>(Raw(ctx, ITM_zdmSrcPaperLengthDot));
+            // Without source dimensions there is no ratio: the scales keep their values
+            // rather than taking -1.
+            if (srcW == 0 || srcL == 0) return;
+            const std::int32_t byWidth = ItmMulDiv(static_cast<std::int32_t>(Raw(ctx, ITM_zdmDstPaperWidthDot)), 100, srcW);
+            const std::int32_t byLength =
+                ItmMulDiv(static_cast<std::int32_t>(Raw(ctx, ITM_zdmDstPaperLengthDot)), 100, srcL);
+            const std::int32_t scale = std::min(byWidth, byLength);
+            ItmSetValue(ctx, ITM_zdmScaleH, static_cast<std::uint32_t>(scale));
+            ItmSetValue(ctx, ITM_zdmScaleV, static_cast<std::uint32_t>(scale));
+        } else if (out == kOutPaperSameAsInput && !scaling) {
+            ItmSetValue(ctx, ITM_zdmScaleH, 100);
+            ItmSetValue(ctx, ITM_zdmScaleV, 100);
+        }
+        return;
+    }
+    std::uint16_t item;
+    if (what == 3) item = ITM_dmPaperSize;
+    else if (what == 4) item = ITM_zdmOutPaperSize;
+    else return;
+    const std::uint64_t paper = Raw(ctx, item);
+    if (paper >= 384 && paper <= 393) UlistLoadFreeSize(ctx, static_cast<std::int32_t>(paper - 384));
 }

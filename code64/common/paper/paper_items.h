@@ -29,3 +29,7 @@ void DmSetDstPaperAsGiven(std::uint32_t paper, std::uint16_t item, DriverContext
 // The tray of a custom paper code's free size: mode 0 answers it, mode 1 sets
 // dmDefaultSource to it and answers 1; 0 for other codes and modes.
 std::uint16_t DmGetUserPaperTray(DriverContext* ctx, std::uint32_t paper, std::int32_t mode);
+
+// Built-in rule functions 1 (source and output paper items, scales), 3 and 4 (reload
+// the free size of dmPaperSize or zdmOutPaperSize).
+void ItmRefreshPaperItems(DriverContext* ctx, std::uint16_t what);

@@ -1,17 +1,19 @@
 #include "rules/action_lists.h"
 
+#include <atomic>
+
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "items/model_predicates.h"
 #include "rules/condition_slots.h"
 #include "rules/evaluator.h"
 #include "rules/rule_seams.h"
 
 namespace {
 constexpr std::uint16_t kStepPage = 1;
+std::atomic<RulePaperRefresh> g_paperRefresh{nullptr};
 }  // namespace
 
 std::uint16_t RuleRunActionList(const ActionEntry* list, DriverContext* ctx) {
@@ -71,8 +73,12 @@ void UiRunBuiltInFunction(DriverContext* ctx, std::uint16_t number) {
     switch (number) {
         case 1:
         case 3:
-        case 4: ItmRefreshPaperItems(ctx, number); break;
+        case 4:
+            if (const RulePaperRefresh refresh = g_paperRefresh.load(std::memory_order_acquire)) refresh(ctx, number);
+            break;
         case 2: CtxAddPendingUpdates(ctx, 0x10000000u); break;
         default: CtxNotifyModules(ctx, number); break;
     }
 }
+
+void RuleSetPaperRefresh(RulePaperRefresh refresh) { g_paperRefresh.store(refresh, std::memory_order_release); }

@@ -28,3 +28,8 @@ std::uint16_t RuleRunAlertAnswer(const OptionNode* node, const AlertEntry* alert
 // refresh the paper items, 2 asks the sheet for a full refresh, others go to the
 // feature modules' notify hooks. A null context does nothing.
 void UiRunBuiltInFunction(DriverContext* ctx, std::uint16_t number);
+// The paper refresh of functions 1, 3 and 4 (the paper layer's ItmRefreshPaperItems),
+// which the core installs when it starts (CoreInstallLayerHooks); until then they do
+// nothing.
+using RulePaperRefresh = void (*)(DriverContext* ctx, std::uint16_t what);
+void RuleSetPaperRefresh(RulePaperRefresh refresh);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,8 +14,8 @@
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
+#include "defaults/derived_items.h"
 #include "description/option_nodes.h"
-#include "devmode/devmode_merge.h"
 #include "install/install_services.h"
 #include "language/resource_strings.h"
 #include "items/devmode_members.h"
@@ -55,10 +56,13 @@ constexpr std::uint32_t kFreeSizeRows = 5;
 constexpr std::uint32_t kEventFileWalked = 24;
 // The merge that ends a plain load: a settings-file load with DM_IN_BUFFER.
 constexpr std::uint32_t kPlainLoadMergeFlags = 0x10000008;
+
 // Job-control kinds after a plain load: the user code comes from the library; the owner,
 // job password, user ID, document name, stored password and authentication values go to it.
 constexpr std::uint32_t kJcReadKinds = 0x1;
 constexpr std::uint32_t kJcWriteKinds = 0x389E;
+
+std::atomic<SfileRecordMerge> g_recordMerge{nullptr};
 
 // Record of module event 24.
 struct FileWalkedRecord {
@@ -197,7 +201,7 @@ void NormalisePlainLoad(DriverContext* ctx, const WCHAR* printerName, std::int32
             break;
         default: break;
     }
-    DmMergeDevmode(ctx, nullptr, kPlainLoadMergeFlags);
+    if (const SfileRecordMerge merge = g_recordMerge.load(std::memory_order_acquire)) merge(ctx, kPlainLoadMergeFlags);
     CtxFireRevalidateEvent(ctx);
     if (adjustMode) ItmSetRawValue(ctx, ITM_zdmAdjustMode, 1);
     if (uiModeChange) ItmSetRawValue(ctx, ITM_zdmUIModeChange, 1);
@@ -451,6 +455,8 @@ BOOL SfileTransferInternalItems(const WCHAR* file, std::uint32_t flags, DriverCo
     }
     return result;
 }
+
+void SfileSetRecordMerge(SfileRecordMerge merge) { g_recordMerge.store(merge, std::memory_order_release); }
 
 BOOL SfileLoad(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverContext* ctx) {
     if (!ctx || !ctx->work) return FALSE;

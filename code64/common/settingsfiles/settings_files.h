@@ -59,6 +59,11 @@ inline constexpr std::uint16_t kSfileWarningLockDisagreement = 12041;
 // settings lock. A plain load (flags 0, or SFILE_QUIET alone) also normalises the result
 // and refuses (FALSE) a file whose header is not this model's, language's and version's.
 BOOL SfileLoad(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverContext* ctx);
+// The merge of the context's record into itself with these merge flags that ends a plain
+// load (the device-mode layer's DmMergeDevmode), which the core installs when it starts
+// (CoreInstallLayerHooks); until then a plain load ends without it.
+using SfileRecordMerge = int (*)(DriverContext* ctx, std::uint32_t flags);
+void SfileSetRecordMerge(SfileRecordMerge merge);
 // Writes the items into one section of `file`, which becomes the file's first section;
 // the other sections are kept byte for byte. The context's record is left as it was.
 BOOL SfileSave(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverContext* ctx);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr FreeSizeLimitRow kDefaultLimits[kFreeSizeLimitRows + 1] = {
+constexpr FreeSizeRangeRow kDefaultLimits[kFreeSizeLimitRows + 1] = {
     // platform, tray, orientation, 0, length max/min, width max/min (metric), then inch
     {2, 287, 1, 0, 708660, 13200, 43200, 9920, 708660, 13200, 43200, 9920},
     {3, 287, 2, 0, 43200, 13200, 43200, 13200, 43200, 13200, 43200, 13200},
@@ -38,13 +38,13 @@ bool IsWidthControl(std::uint16_t id) {
 
 }  // namespace
 
-const FreeSizeLimitRow* UcfGetFreeSizeLimitTable(DriverContext*) { return kDefaultLimits; }
+const FreeSizeRangeRow* UcfGetFreeSizeLimitTable(DriverContext*) { return kDefaultLimits; }
 
 int UcfGetFreeSizeRange(DriverContext* ctx, std::uint32_t tray, std::uint32_t orientation, std::int32_t* maximum,
                         std::int32_t* minimum, int dimension) {
     if (!ctx) return 0;
     const std::uint16_t platform = SysIsWin9x() ? 1 : 2;
-    const FreeSizeLimitRow* row = UcfGetFreeSizeLimitTable(ctx);
+    const FreeSizeRangeRow* row = UcfGetFreeSizeLimitTable(ctx);
     for (; row->tray; ++row)
         if (row->tray == tray && row->orientation == orientation && (row->platform == 3 || row->platform == platform))
             break;

@@ -7,9 +7,10 @@
 
 #include "zunt/context/driver_context.h"
 
-// One row of the limit table (values in 1/1200 inch). Platform 1 is Windows 9x, 2 NT, 3
-// both; a tray of 0 ends the table. Tray and orientation are stored values.
-struct FreeSizeLimitRow {
+// One row of the range table, by tray and orientation (values in 1/1200 inch; the model's
+// limit table by paper kind, FreeSizeLimitRow, is another). Platform 1 is Windows 9x, 2
+// NT, 3 both; a tray of 0 ends the table. Tray and orientation are stored values.
+struct FreeSizeRangeRow {
     std::uint16_t platform;
     std::uint16_t tray;
     std::uint16_t orientation;
@@ -19,13 +20,13 @@ struct FreeSizeLimitRow {
     std::int32_t inchLengthMax, inchLengthMin;
     std::int32_t inchWidthMax, inchWidthMin;
 };
-static_assert(sizeof(FreeSizeLimitRow) == 40);
-static_assert(offsetof(FreeSizeLimitRow, metricLengthMax) == 8);
-static_assert(offsetof(FreeSizeLimitRow, inchWidthMin) == 36);
+static_assert(sizeof(FreeSizeRangeRow) == 40);
+static_assert(offsetof(FreeSizeRangeRow, metricLengthMax) == 8);
+static_assert(offsetof(FreeSizeRangeRow, inchWidthMin) == 36);
 
 inline constexpr std::size_t kFreeSizeLimitRows = 8;
 // The model's table, ended by a row with tray 0.
-const FreeSizeLimitRow* UcfGetFreeSizeLimitTable(DriverContext* ctx);
+const FreeSizeRangeRow* UcfGetFreeSizeLimitTable(DriverContext* ctx);
 
 // Dimensions of UcfGetFreeSizeRange.
 inline constexpr int kFreeSizeWidth = 0;

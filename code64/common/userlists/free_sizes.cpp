@@ -7,11 +7,11 @@
 #include <limits>
 #include <string>
 
+#include "core/ansi_text.h"
 #include "core/library_kind.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
-#include "language/resource_strings.h"
 #include "storage/printer_paths.h"
 #include "storage/ini_access.h"
 
@@ -96,7 +96,7 @@ void RowFromItems(DriverContext* ctx, std::uint16_t index, std::uint16_t first) 
     }
     // The row's name and size are in place before the decoration reads them.
     text.fill(0);
-    ResLoadString(ctx, static_cast<std::uint16_t>(kFirstNameString + index), text.data(),
+    ItmLoadString(ctx, static_cast<std::uint16_t>(kFirstNameString + index), text.data(),
                   static_cast<std::int32_t>(text.size()), 1);
     PutText(row, kRowListNameAt, text.data());
 }
@@ -161,7 +161,7 @@ void UlistLoadDefaultFreeSizes(DriverContext* ctx) {
     for (std::int32_t i = 0; i < kFreeSizeSlots; ++i) {
         std::uint8_t* row = Row(ctx, static_cast<std::uint16_t>(i));
         std::array<WCHAR, kRowTextBytes + 1> name{};
-        ResLoadString(ctx, static_cast<std::uint16_t>(kFirstNameString + i), name.data(),
+        ItmLoadString(ctx, static_cast<std::uint16_t>(kFirstNameString + i), name.data(),
                       static_cast<std::int32_t>(name.size()), 0);
         PutText(row, kRowNameAt, name.data());
         PutText(row, kRowListNameAt, name.data());

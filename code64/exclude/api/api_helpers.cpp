@@ -20,6 +20,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
+#include "paper/paper_items.h"
 #include "items/name_tables.h"
 #include "items/page_finders.h"
 #include "language/resource_strings.h"

@@ -15,6 +15,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
+#include "paper/paper_items.h"
 #include "model/fit_paper.h"
 #include "paper/permitted_values.h"
 #include "items/name_tables.h"

@@ -43,7 +43,7 @@ class FreeSizeRangesTest : public RulesTest {
 };
 
 TEST_F(FreeSizeRangesTest, TheTableHoldsItsRowsInOrder) {
-  const FreeSizeLimitRow* rows = UcfGetFreeSizeLimitTable(ctx());
+  const FreeSizeRangeRow* rows = UcfGetFreeSizeLimitTable(ctx());
   std::size_t n = 0;
   while (rows[n].tray) ++n;
   EXPECT_EQ(n, kFreeSizeLimitRows);
