@@ -191,5 +191,41 @@ TEST_F(RasterPageTest, DrawingReachesTheBands) {
   EXPECT_EQ(row10[590], 0xFF);
 }
 
+// Transfers on a raster page are the engine's: a rectangle and a bitmap go to EngBitBlt
+// with no record of their own, and a stretch onto a one-bit band is halftoned whatever
+// mode GDI asked for.
+TEST_F(RasterPageTest, TransfersGoToTheEngineAndOneBitStretchesAreHalftoned) {
+  InstallWithLength(1088);
+  harness::Page page;
+  harness::Operation fill;
+  fill.rect = {100, 100, 200, 200};
+  page.operations.push_back(fill);
+  harness::Operation blit;
+  blit.kind = harness::Operation::Kind::Blit;
+  blit.rop4 = 0xCCCC;
+  blit.rect = {300, 100, 304, 102};
+  blit.picture.width = 4;
+  blit.picture.height = 2;
+  blit.picture.bgr.assign(24, 0);
+  page.operations.push_back(blit);
+  harness::Operation stretch = blit;
+  stretch.kind = harness::Operation::Kind::Stretch;
+  stretch.rect = {400, 100, 408, 104};
+  stretch.source = {0, 0, 4, 2};
+  stretch.stretchMode = COLORONCOLOR;
+  page.operations.push_back(stretch);
+  engine::StartRecording();
+  const auto decoded = PrintPages(RasterRecord(1, DMCOLOR_MONOCHROME), 1, page);
+  const auto calls = engine::TakeRecording();
+  ASSERT_TRUE(decoded.ok()) << decoded.dump;
+  EXPECT_EQ(decoded.pages.at(0).records.size(), 2u + 3u);  // the bands, their raster operation alone
+  for (const char* hook : {"DrvBitBlt", "DrvStretchBlt"}) {
+    const auto at = std::find(calls.begin(), calls.end(), hook);
+    ASSERT_NE(at, calls.end()) << hook;
+    EXPECT_EQ(at[1], hook == std::string("DrvBitBlt") ? "EngBitBlt" : "EngStretchBlt");
+  }
+  EXPECT_EQ(engine::LastStretchCall().mode, static_cast<ULONG>(HALFTONE));
+}
+
 }  // namespace
 }  // namespace zunt::test
