@@ -26,6 +26,7 @@
 #include "harness.h"
 #include "host_common.h"
 #include "spooler_records.h"
+#include "test_page_images.h"
 #include "winspool.h"
 #include "zunt_decode.h"
 
@@ -128,7 +129,8 @@ FLOAT_LONG Long(LONG v) {
 
 // The test page's line art, laid out in inches at the page's resolution: styled lines of
 // several widths, caps and joins, alternate and winding fills, fills under a clip
-// rectangle and a clip region, a stroked and filled shape and a path of many curves.
+// rectangle and a clip region, a stroked and filled shape and a path of many curves; right
+// of it fills under the common raster operations and bitmaps of every format.
 zunt::harness::Page TestPage(double dpi) {
   const Inches in{dpi};
   const Rgb black{0, 0, 0}, red{200, 30, 30}, blue{30, 60, 200}, green{30, 150, 60}, grey{150, 150, 150};
@@ -193,6 +195,7 @@ zunt::harness::Page TestPage(double dpi) {
     spiral.segments.push_back({true, point(t - 0.66), point(t - 0.33), point(t)});
   }
   ops.push_back(Stroke({spiral}, grey, Geometric(widths[0], JOIN_ROUND, ENDCAP_ROUND)));
+  AddFillsAndImages(ops, dpi);
   return page;
 }
 
