@@ -1,5 +1,6 @@
 // `zunthost print`, the README's main command's last step: a test page of the sample
 // printer through the graphics library into a job file that the decoder reads back.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,7 +43,12 @@ TEST_F(PrintCommandTest, PrintsATestPageThatDecodes) {
   EXPECT_EQ(decoded.jobName, "Test page");
   std::vector<std::uint8_t> opcodes;
   for (const auto& b : decoded.blocks) opcodes.push_back(b.opcode);
-  EXPECT_EQ(opcodes, (std::vector<std::uint8_t>{0xF3, 0xF3, 0xF4, 0xF0, 0xF5, 0xF1}));
+  // The page's records run over several blocks (its images are large).
+  ASSERT_GE(opcodes.size(), 6u);
+  EXPECT_EQ(std::vector<std::uint8_t>(opcodes.begin(), opcodes.begin() + 4),
+            (std::vector<std::uint8_t>{0xF3, 0xF3, 0xF4, 0xF0}));
+  EXPECT_TRUE(std::all_of(opcodes.begin() + 4, opcodes.end() - 1, [](std::uint8_t o) { return o == 0xF5; }));
+  EXPECT_EQ(opcodes.back(), 0xF1);
   EXPECT_NE(r.out.find(decoded.summary), std::string::npos) << r.out;
   // The line art: pens, clips (a rectangle, a region as a clip path, the reset), fills
   // by both rules, stroked lines and curves, a stroke and fill at once.
@@ -50,7 +56,10 @@ TEST_F(PrintCommandTest, PrintsATestPageThatDecodes) {
   for (const auto& rec : decoded.pages.at(0).records) records += rec.text + "\n";
   for (const char* want : {"pen-width 1 dash 0xFFFFFF00 unit 3", "pen-cap 2", "pen-join 1", "rect clip", "clip-reset",
                            "path lines mode 1 closed", "path lines mode 2 closed", "path lines mode 5 closed subpaths",
-                           "path curves mode 3 closed", "path curves mode 0"})
+                           "path curves mode 3 closed", "path curves mode 0",
+                           // fills under raster operations and images of every format
+                           "rect fill", "rop 0x66", "rop 0x55", "image 1-bit", "image 4-bit", "image 8-bit palette 768",
+                           "image 24-bit", "blt-source", "rop 0xEE"})
     EXPECT_NE(records.find(want), std::string::npos) << want << "\n" << records;
 
   // Two pages, and a printer that does not exist.
