@@ -194,8 +194,8 @@ TEST_F(VectorDrawingTest, StrokeAndFillAtOnceCarriesThePenColour) {
   EXPECT_TRUE(colour);
 }
 
-// A hatched pen is GDI's to draw: the hook answers FALSE before it writes anything, and
-// the engine's fallback reaches the transfer hook.
+// A hatched pen is GDI's to draw: the hook answers FALSE before it writes a path, and the
+// engine's fallback reaches the transfer hook, which fills under the realised hatch.
 TEST_F(VectorDrawingTest, AHatchedPenGoesBackToGdi) {
   Operation stroke = StrokeOf({Square(10, 10, 50, true)});
   stroke.hatch = 4;  // a cross hatch
@@ -203,14 +203,20 @@ TEST_F(VectorDrawingTest, AHatchedPenGoesBackToGdi) {
   const auto pages = Print({harness::Page{{stroke}}});
   const auto calls = engine::TakeRecording();
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_TRUE(pages[0].empty());
+  for (const auto& r : pages[0]) {
+    if (r.opcode == 0x11 || r.opcode == 0x12) EXPECT_NE(r.bytes[2] & 7, 0) << "a stroke record: " << r.text;
+  }
+  EXPECT_TRUE(std::any_of(pages[0].begin(), pages[0].end(),
+                          [](const auto& r) { return r.opcode == 0x40 && r.text.find("pattern 1-bit") != std::string::npos; }));
   const auto at = std::find(calls.begin(), calls.end(), "DrvStrokePath");
   ASSERT_NE(at, calls.end());
-  EXPECT_NE(std::find(at, calls.end(), "EngStrokePath"), calls.end());
+  const auto engine = std::find(at, calls.end(), "EngStrokePath");
+  ASSERT_NE(engine, calls.end());
+  EXPECT_NE(std::find(engine, calls.end(), "DrvBitBlt"), calls.end());
 }
 
-// A pattern fill cannot be realised yet: DDI_ERROR, which GDI reports as the page's
-// failure, with nothing written. Text a hook refuses fails the page too: GDI has no other
+// A hatch fill GDI cannot realise (no memory for the device brush): DDI_ERROR, which GDI
+// reports as the page's failure, with nothing written. Text a hook refuses fails the page too: GDI has no other
 // way for text on a surface whose driver hooks it.
 TEST_F(VectorDrawingTest, FailuresGdiReportsFailThePage) {
   Operation fill = FillOf({Square(10, 10, 50, true)});
@@ -224,10 +230,11 @@ TEST_F(VectorDrawingTest, FailuresGdiReportsFailThePage) {
     Operation op;
     const char* failure;
   };
-  for (const Case& c : {Case{"pattern fill", fill, "DrvFillPath answered DDI_ERROR"},
+  for (const Case& c : {Case{"a hatch fill GDI cannot realise", fill, "DrvFillPath answered DDI_ERROR"},
                         Case{"text", text, "DrvTextOut failed"}}) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(StartJob());
+    engine::FailBrushAllocationAt(c.op.hatch >= 0 ? 1 : 0);
     EXPECT_FALSE(Play(harness::Page{{c.op}}));
     EXPECT_EQ(dc_->Failures(), std::vector<std::string>{c.failure});
     const auto decoded = EndJob();

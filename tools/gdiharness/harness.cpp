@@ -136,21 +136,24 @@ engine::PaletteInfo PaletteOfPicture(const Picture& p) {
   return info;
 }
 
-// The brush of an operation: a pattern of its picture, a hatch of its colour on white,
-// or its solid colour (device colours given).
+// The brush of an operation: a pattern of its picture (its values translated to the
+// device's colours, as GDI does), a hatch of its colour on white (unless `hatch` is
+// false), or its solid colour (device colours given).
 class OperationBrush {
  public:
-  OperationBrush(const Operation& op, SURFOBJ* target, ULONG color, ULONG white) {
+  OperationBrush(const Operation& op, SURFOBJ* target, ULONG color, ULONG white, const engine::PaletteInfo& device,
+                 bool hatch = true) {
     if (op.pattern) {
       pattern_.emplace(*op.pattern);
       if (!pattern_->so) return;
-      brush_ = engine::Brush::Pattern(pattern_->so);
-    } else if (op.hatch >= 0) {
+      brush_ = engine::Brush::Pattern(pattern_->so, engine::Xlate::Between(PaletteOfPicture(*op.pattern), device));
+    } else if (hatch && op.hatch >= 0) {
       brush_ = engine::Brush::Hatch(static_cast<ULONG>(op.hatch), color, white);
     } else {
       brush_ = engine::Brush::Solid(color);
     }
     brush_->SetTarget(target);
+    if (op.hostIcm) brush_->Get()->flColorType |= BR_HOST_ICM;
   }
   BRUSHOBJ* Get() const { return brush_ ? brush_->Get() : nullptr; }
 
@@ -270,6 +273,12 @@ BOOL Dc::EndDoc(bool abort) {
   return ok;
 }
 
+engine::PaletteInfo Dc::DevicePalette() const {
+  engine::PaletteInfo device;
+  if (!engine::QueryPalette(dev_.hpalDefault, device)) device.mode = PAL_BGR;
+  return device;
+}
+
 ULONG Dc::DeviceColor(Rgb c) const {
   engine::PaletteInfo device;
   if (!engine::QueryPalette(dev_.hpalDefault, device)) device.mode = PAL_BGR;
@@ -305,7 +314,7 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       // GDI hands a brush only to a raster operation that uses one.
       auto usesPattern = [](uint32_t rop3) { return ((rop3 >> 4) & 0x0F) != (rop3 & 0x0F); };
       const bool withBrush = usesPattern(op.rop4 & 0xFF) || usesPattern((op.rop4 >> 8) & 0xFF);
-      OperationBrush brush(op, so, DeviceColor(op.color), DeviceColor({255, 255, 255}));
+      OperationBrush brush(op, so, DeviceColor(op.color), DeviceColor({255, 255, 255}), DevicePalette());
       if (!brush.Get()) return false;
       BRUSHOBJ* bo = withBrush ? brush.Get() : nullptr;
       if (hooks & HOOK_BITBLT) {
@@ -331,7 +340,7 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       SURFOBJ* maskSo = mask ? mask->so : nullptr;
       std::optional<OperationBrush> brush;
       if (op.brush && op.kind != Operation::Kind::CopyBits) {
-        brush.emplace(op, so, DeviceColor(op.color), DeviceColor({255, 255, 255}));
+        brush.emplace(op, so, DeviceColor(op.color), DeviceColor({255, 255, 255}), DevicePalette());
         if (!brush->Get()) return false;
       }
       BRUSHOBJ* bo = brush ? brush->Get() : nullptr;
@@ -462,6 +471,7 @@ bool Dc::DrawPath(SURFOBJ* so, const Operation& op, POINTL origin, CLIPOBJ* clip
                                                       DeviceColor({255, 255, 255}))
                                : engine::Brush::Solid(DeviceColor(color));
     brush->SetTarget(so);
+    if (op.hostIcm) brush->Get()->flColorType |= BR_HOST_ICM;
     return brush;
   };
   POINTL brushOrigin{-origin.x, -origin.y};
@@ -489,8 +499,10 @@ bool Dc::DrawPath(SURFOBJ* so, const Operation& op, POINTL origin, CLIPOBJ* clip
     }
     return result ? 1 : -1;
   };
+  const ULONG white = DeviceColor({255, 255, 255});
   if (op.kind == Operation::Kind::FillPath) {
-    auto brush = solidOrHatch(op.color);
+    auto brush = std::make_unique<OperationBrush>(op, so, DeviceColor(op.color), white, DevicePalette());
+    if (!brush->Get()) return false;
     if (hooks & HOOK_FILLPATH) {
       engine::Record("DrvFillPath");
       int r = take("DrvFillPath", As<PFN_DrvFillPath>(driver_.Hook(INDEX_DrvFillPath))(
@@ -502,8 +514,8 @@ bool Dc::DrawPath(SURFOBJ* so, const Operation& op, POINTL origin, CLIPOBJ* clip
   }
   if (op.kind == Operation::Kind::StrokeAndFillPath) {
     auto stroke = solidOrHatch(op.color);
-    auto fill = engine::Brush::Solid(DeviceColor(op.fillColor));
-    fill->SetTarget(so);
+    auto fill = std::make_unique<OperationBrush>(op, so, DeviceColor(op.fillColor), white, DevicePalette(), false);
+    if (!fill->Get()) return false;
     if (hooks & HOOK_STROKEANDFILLPATH) {
       engine::Record("DrvStrokeAndFillPath");
       int r = take("DrvStrokeAndFillPath",

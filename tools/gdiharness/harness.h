@@ -65,7 +65,9 @@ struct Operation {
   std::optional<Picture> mask;  // Blit, Stretch: a one-bit mask, from `maskPoint`
   POINTL maskPoint{};
   bool brush = false;     // Blit, Stretch: a brush goes with the transfer
-  std::optional<Picture> pattern;  // Fill, Blit, Stretch: a pattern brush of this picture
+  std::optional<Picture> pattern;  // Fill, Blit, Stretch, FillPath, StrokeAndFillPath (the
+                                   // fill's): a pattern brush of this picture
+  bool hostIcm = false;            // brushes carry BR_HOST_ICM (host colour management)
   RECTL source{};         // Stretch: the part of the picture
   ULONG stretchMode = COLORONCOLOR;
   uint32_t stretchRop4 = 0xCCCC;  // Stretch: the ROP4 (with a mask, 0xCCAA unless given)
@@ -171,6 +173,7 @@ class Dc {
             ULONG clipUniq);
   bool DrawPath(SURFOBJ* so, const Operation& op, POINTL origin, CLIPOBJ* clip, FLONG hooks);
   ULONG DeviceColor(Rgb c) const;
+  engine::PaletteInfo DevicePalette() const;
 
   Driver& driver_;
   DHPDEV pdev_ = nullptr;

@@ -10,13 +10,9 @@ bool Valid(DHPDEV dhpdev) { return PdevFromHandle(dhpdev) != nullptr; }
 
 extern "C" {
 
-BOOL WINAPI DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* psoTarget, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-  return Valid(psoTarget) ? FALSE : FALSE;
-}
 ULONG WINAPI DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) { return Valid(pso) ? 0 : 0; }
-// These two receive no PDEV check.
+// This one receives no PDEV check.
 ULONG WINAPI DrvGetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
-ULONG WINAPI DrvDitherColor(DHPDEV, ULONG, ULONG, ULONG*) { return DCR_SOLID; }
 PIFIMETRICS WINAPI DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG_PTR*) {
   Valid(dhpdev);
   return nullptr;

@@ -1,5 +1,6 @@
 // Brush objects: solid colours, hatches and patterns, realised lazily by the driver's
 // DrvRealizeBrush or by the engine for its own drawing.
+#include <atomic>
 #include <cstring>
 
 #include "base/errors.h"
@@ -19,6 +20,7 @@ struct BrushObject {
   ULONG style = 0, fore = 0, back = 0;
   SURFOBJ* pattern = nullptr;
   SURFOBJ* target = nullptr;
+  std::unique_ptr<Xlate> xlate;  // a pattern's values to device colours; none: identity
   std::unique_ptr<uint8_t[]> realized;  // BRUSHOBJ_pvAllocRbrush's block
   bool realizing = false;
 };
@@ -29,6 +31,15 @@ class BrushImpl final : public Brush {
   void SetTarget(SURFOBJ* target) override { object_.target = target; }
   BrushObject object_;
 };
+
+std::atomic<unsigned> g_failAllocationCountdown{0};
+
+bool ShouldFailAllocation() {
+  unsigned n = g_failAllocationCountdown.load();
+  while (n && !g_failAllocationCountdown.compare_exchange_weak(n, n - 1)) {
+  }
+  return n == 1;
+}
 
 BrushObject* ObjectOfBrush(BRUSHOBJ* bo) { return reinterpret_cast<BrushObject*>(bo); }
 
@@ -68,14 +79,19 @@ std::unique_ptr<Brush> Brush::Hatch(ULONG style, ULONG fore, ULONG back) {
   return b;
 }
 
-std::unique_ptr<Brush> Brush::Pattern(SURFOBJ* pattern) {
+std::unique_ptr<Brush> Brush::Pattern(SURFOBJ* pattern, std::unique_ptr<Xlate> xlate) {
   if (!pattern || pattern->iType != STYPE_BITMAP) return nullptr;
   auto b = std::make_unique<BrushImpl>();
   b->object_.bo.iSolidColor = 0xFFFFFFFF;
   b->object_.kind = BrushKind::Pattern;
   b->object_.pattern = pattern;
+  b->object_.xlate = std::move(xlate);
   return b;
 }
+
+void FailBrushAllocationAt(unsigned n) { g_failAllocationCountdown = n; }
+
+const void* AllocatedRbrush(BRUSHOBJ* brush) { return brush ? ObjectOfBrush(brush)->realized.get() : nullptr; }
 
 bool RasterPattern(BRUSHOBJ* brush, const SURFOBJ* target, const POINTL* origin, raster::Pattern& out,
                    raster::Bitmap& tile) {
@@ -92,12 +108,23 @@ bool RasterPattern(BRUSHOBJ* brush, const SURFOBJ* target, const POINTL* origin,
     tile = raster::ExpandPattern(dest, raster::HatchBits(b->style), 8, 8, 1, b->fore, b->back);
   } else if (b->kind == BrushKind::Pattern) {
     raster::Surface p = PixelsOf(b->pattern);
-    if (!p.bits || p.format != dest.format) return false;  // patterns come in the device's format
-    tile = raster::Bitmap(p.format, p.width, p.height);
-    raster::Blit copy;
-    copy.dest = tile.View().Bounds();
-    copy.source = &p;
-    raster::BitBlt(tile.View(), copy);
+    XLATEOBJ* xlo = b->xlate ? b->xlate->Get() : nullptr;
+    if (!p.bits || p.width <= 0 || p.height <= 0) return false;
+    if (IsTrivial(xlo)) {
+      if (p.format != dest.format) return false;  // untranslated values must be the device's
+      tile = raster::Bitmap(p.format, p.width, p.height);
+      raster::Blit copy;
+      copy.dest = tile.View().Bounds();
+      copy.source = &p;
+      raster::BitBlt(tile.View(), copy);
+    } else {
+      tile = raster::Bitmap(dest.format, p.width, p.height);
+      if (!tile.Valid()) return false;
+      for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x)
+          raster::WritePixel(tile.View(), x, y,
+                             Translate(xlo, raster::ReadPixel(p, x, y)) & raster::PixelMask(dest.format));
+    }
   } else {
     return false;
   }
@@ -117,7 +144,7 @@ WINAPI_EXPORT PVOID WINAPI BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
     return nullptr;
   }
   BrushObject* b = ObjectOfBrush(pbo);
-  b->realized.reset(new (std::nothrow) uint8_t[cj]);
+  b->realized.reset(ShouldFailAllocation() ? nullptr : new (std::nothrow) uint8_t[cj]);
   if (!b->realized) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -146,9 +173,9 @@ WINAPI_EXPORT PVOID WINAPI BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
       ok = realize(pbo, b->target, hatch.so, nullptr, xlate->Get(), b->style);
     }
   } else {
-    auto xlate = Xlate::Identity();
+    std::unique_ptr<Xlate> identity = b->xlate ? nullptr : Xlate::Identity();
     Record("DrvRealizeBrush");
-    ok = realize(pbo, b->target, b->pattern, nullptr, xlate->Get(), HS_DDI_MAX);
+    ok = realize(pbo, b->target, b->pattern, nullptr, b->xlate ? b->xlate->Get() : identity->Get(), HS_DDI_MAX);
   }
   b->realizing = false;
   if (ok && b->realized) pbo->pvRbrush = b->realized.get();

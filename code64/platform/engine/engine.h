@@ -85,13 +85,18 @@ class Brush {
   static std::unique_ptr<Brush> Solid(ULONG color);
   // A hatch (HS_HORIZONTAL 0 to HS_DIAGCROSS 5) in device colours: lines `fore`, gaps `back`.
   static std::unique_ptr<Brush> Hatch(ULONG style, ULONG fore, ULONG back);
-  // A pattern: an 8x8 (or other) engine bitmap in device colours; kept by reference.
-  static std::unique_ptr<Brush> Pattern(SURFOBJ* pattern);
+  // A pattern: an 8x8 (or other) engine bitmap, kept by reference, whose values `xlate`
+  // turns into device colours (none: they are device colours already).
+  static std::unique_ptr<Brush> Pattern(SURFOBJ* pattern, std::unique_ptr<Xlate> xlate = nullptr);
   virtual ~Brush() = default;
   virtual BRUSHOBJ* Get() = 0;
   // The device and target the realisation is for; set before a hook receives the brush.
   virtual void SetTarget(SURFOBJ* target) = 0;
 };
+
+// The block BRUSHOBJ_pvAllocRbrush last gave a hook for this brush (null: none), whether
+// or not the realisation was finished.
+const void* AllocatedRbrush(BRUSHOBJ* brush);
 
 // A path in FIX device coordinates, enumerated in batches of at most `batchPoints`
 // points (0: one batch per run of lines or Béziers). cCurves counts lines, Béziers and
@@ -153,6 +158,8 @@ class Text {
 
 // The n-th bitmap or device-surface creation from now fails (1 = the next); 0 clears.
 void FailSurfaceCreationAt(unsigned n);
+// The n-th BRUSHOBJ_pvAllocRbrush from now fails (1 = the next); 0 clears.
+void FailBrushAllocationAt(unsigned n);
 // The n-th palette creation from now fails (1 = the next); 0 clears.
 void FailPaletteCreationAt(unsigned n);
 

@@ -216,6 +216,13 @@ typedef struct _BRUSHOBJ {
 static_assert(sizeof(BRUSHOBJ) == 24);
 static_assert(offsetof(BRUSHOBJ, pvRbrush) == 8);
 
+// The hatch styles, as GDI names them.
+#define HS_HORIZONTAL 0
+#define HS_VERTICAL 1
+#define HS_FDIAGONAL 2
+#define HS_BDIAGONAL 3
+#define HS_CROSS 4
+#define HS_DIAGCROSS 5
 #define HS_DDI_MAX 6
 
 // ---- Transforms, paths and line attributes ----------------------------------------------
