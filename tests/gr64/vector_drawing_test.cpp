@@ -204,7 +204,9 @@ TEST_F(VectorDrawingTest, AHatchedPenGoesBackToGdi) {
   const auto calls = engine::TakeRecording();
   ASSERT_EQ(pages.size(), 1u);
   for (const auto& r : pages[0]) {
-    if (r.opcode == 0x11 || r.opcode == 0x12) EXPECT_NE(r.bytes[2] & 7, 0) << "a stroke record: " << r.text;
+    if (r.opcode == 0x11 || r.opcode == 0x12) {
+      EXPECT_NE(r.bytes[2] & 7, 0) << "a stroke record: " << r.text;
+    }
   }
   EXPECT_TRUE(std::any_of(pages[0].begin(), pages[0].end(),
                           [](const auto& r) { return r.opcode == 0x40 && r.text.find("pattern 1-bit") != std::string::npos; }));
