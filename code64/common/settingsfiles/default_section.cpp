@@ -109,10 +109,13 @@ std::vector<std::u16string> WideLines(const std::string& block) {
     return lines;
 }
 
-// The new lines merged into the section with one write: a key already there takes its new
-// value in its place, the others follow. A section too large to read whole is written key
-// by key instead, so none of its lines is lost.
-bool MergeIntoSection(const WCHAR* file, const WCHAR* section, const std::vector<std::u16string>& lines) {
+}  // namespace
+
+std::vector<std::u16string> SfileBlockLines(const FastIniBlock& block) {
+    return WideLines(std::string(block.data(), block.size()));
+}
+
+bool SfileMergeIntoSection(const WCHAR* file, const WCHAR* section, const std::vector<std::u16string>& lines) {
     if (lines.empty()) return true;
     SfileSectionBuffer buffer;
     bool complete = true;
@@ -145,6 +148,8 @@ bool MergeIntoSection(const WCHAR* file, const WCHAR* section, const std::vector
         text += line;
         text.push_back(u'\0');
     }
+    // Every line already there as it would be written: the file stays as it is.
+    if (std::u16string_view(buffer.data(), read) == text) return true;
     text.push_back(u'\0');
     std::array<WCHAR, kIniSectionCapacity> name{};
     PathPutText(name.data(), static_cast<std::uint32_t>(name.size()), section);
@@ -155,6 +160,8 @@ bool MergeIntoSection(const WCHAR* file, const WCHAR* section, const std::vector
     SetLastError(error);
     return ok != FALSE;
 }
+
+namespace {
 
 bool FitsSectionName(const WCHAR* section) {
     return section && section[0] && std::char_traits<WCHAR>::length(section) < kIniSectionCapacity;
@@ -206,7 +213,7 @@ bool WriteRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, cons
         block.append(line.data(), length);
         if (lockSummary) ItmSetRawValue(ctx, ITM_zdmLockInfoLockInfo, kept);
     }
-    if (!MergeIntoSection(file, name.data(), WideLines(block))) ok = false;
+    if (!SfileMergeIntoSection(file, name.data(), WideLines(block))) ok = false;
     return ok;
 }
 

@@ -10,7 +10,10 @@
 // settings lock: they run under their callers'.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "storage/fast_ini.h"
 #include "zunt/context/driver_context.h"
 
 inline constexpr char16_t kSfileDefaultSectionSuffix[] = u".DefaultSection";
@@ -39,6 +42,14 @@ BOOL SfileDefaultSectionName(DriverContext* ctx, WCHAR* out);
 // the section name is refused, a write fails or memory runs out.
 BOOL SfileTransferItemRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* section,
                             std::uint16_t first, std::uint16_t last);
+
+// "key=value" lines merged into `section` of `file` with one write: a key already there
+// takes its new value in its place, the others follow, other lines stay. Nothing is
+// written when the section already reads so. A section too large to read whole is
+// written key by key instead, so none of its lines is lost.
+bool SfileMergeIntoSection(const WCHAR* file, const WCHAR* section, const std::vector<std::u16string>& lines);
+// The lines of a block made by the item store's writer, as UTF-16 "key=value" lines.
+std::vector<std::u16string> SfileBlockLines(const FastIniBlock& block);
 
 // Each item first..last that has a descriptor is checked against the rules with its
 // current value and reset when they refuse it.

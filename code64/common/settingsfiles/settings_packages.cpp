@@ -28,6 +28,7 @@
 #include "storage/item_store.h"
 #include "storage/path_compose.h"
 #include "storage/path_names.h"
+#include "storage/settings_lock.h"
 #include "windows.h"
 #include "zunt/model/model_constants.h"
 
@@ -51,6 +52,8 @@ constexpr std::size_t kPackageLeafChars = 12;
 // for this many characters of file names.
 constexpr std::size_t kPackageTimeDigits = 14;
 constexpr std::size_t kPackageFileRoom = 34;
+// A folder name taken steps the time on by a second, at most this many times.
+constexpr int kMaxFolderSteps = 3600;
 
 constexpr char16_t kBase36[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -116,6 +119,24 @@ std::u16string PackageStem(const WCHAR* settingsFile, const std::u16string& root
     return stem;
 }
 
+// The package folder for the local time `t`: the 14 digits of the time, then the stem.
+std::u16string PackageFolderName(const std::u16string& root, const std::u16string& stem, const SYSTEMTIME& t) {
+    char stamp[16] = {};
+    std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", t.wYear % 10000u, t.wMonth % 100u,
+                  t.wDay % 100u, t.wHour % 100u, t.wMinute % 100u, t.wSecond % 100u);
+    return root + u"\\" + std::u16string(stamp, stamp + kPackageTimeDigits) + stem;
+}
+
+bool StepOneSecond(SYSTEMTIME& t) {
+    FILETIME at{};
+    if (!SystemTimeToFileTime(&t, &at)) return false;
+    std::uint64_t ticks = (static_cast<std::uint64_t>(at.dwHighDateTime) << 32) | at.dwLowDateTime;
+    ticks += 10'000'000;  // 100 ns units
+    at.dwLowDateTime = static_cast<DWORD>(ticks);
+    at.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return FileTimeToSystemTime(&at, &t) != FALSE;
+}
+
 std::u16string SettingsIni(DriverContext* ctx) { return Text(CtxGetSettingsIniPath(ctx)); }
 
 std::u16string ReadText(const std::u16string& file, const WCHAR* section, const std::u16string& key,
@@ -157,12 +178,44 @@ bool WriteSection(const std::u16string& file, const WCHAR* section, const SfileS
 
 enum class CopyResult { Copied, Missing, Failed };
 
-// Copies a whole section between files (names escaped on both sides).
+// Copies a whole section between files (names escaped on both sides), with `added`
+// "key=value" lines after the copied ones, in one write.
 CopyResult CopySection(const std::u16string& from, const WCHAR* fromSection, const std::u16string& to,
-                       const WCHAR* toSection, SfileSectionBuffer& buffer) {
+                       const WCHAR* toSection, SfileSectionBuffer& buffer,
+                       const std::vector<std::u16string>& added = {}) {
     bool complete = true;
-    if (SfileReadWholeSection(from.c_str(), fromSection, buffer, &complete) == 0) return CopyResult::Missing;
+    const std::uint32_t read = SfileReadWholeSection(from.c_str(), fromSection, buffer, &complete);
+    if (read == 0) return CopyResult::Missing;
     if (!complete) return CopyResult::Failed;
+    if (!added.empty()) {
+        // An added key takes the place of the copied line of the same key, as a key
+        // written after the copy would.
+        const auto keyOf = [](std::u16string_view line) {
+            std::u16string key(line.substr(0, std::min(line.find(u'='), line.size())));
+            while (!key.empty() && (key.back() == u' ' || key.back() == u'\t')) key.pop_back();
+            for (char16_t& c : key)
+                if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+            return key;
+        };
+        std::vector<std::u16string> lines;
+        for (std::size_t at = 0; at < read && buffer[at];) {
+            const std::u16string_view line(buffer.data() + at);
+            at += line.size() + 1;
+            lines.emplace_back(line);
+        }
+        for (const std::u16string& line : added) {
+            const auto same = std::find_if(lines.begin(), lines.end(),
+                                           [&](const std::u16string& l) { return keyOf(l) == keyOf(line); });
+            if (same != lines.end()) *same = line;
+            else lines.push_back(line);
+        }
+        buffer.clear();
+        for (const std::u16string& line : lines) {
+            buffer.insert(buffer.end(), line.begin(), line.end());
+            buffer.push_back(0);
+        }
+        buffer.push_back(0);
+    }
     return WriteSection(to, toSection, buffer) ? CopyResult::Copied : CopyResult::Failed;
 }
 
@@ -273,6 +326,42 @@ bool IsRemovablePackageFile(const std::u16string& named, const WCHAR* settingsFi
     return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// The folders an export of `settingsFile` left behind: packages whose owner mark names
+// the file, and empty package folders of its name, other than `keep`. An export killed
+// half-way leaves one; older builds left every export's folder for good.
+void RemoveLeftoverPackages(const WCHAR* settingsFile, const std::u16string& keep, DriverContext* ctx) {
+    const std::u16string root = PackageRoot(ctx);
+    if (root.empty()) return;
+    const std::u16string owner = FullPath(settingsFile);
+    const std::u16string kept = FullPath(keep);
+    if (owner.empty()) return;
+    std::vector<std::u16string> folders;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((root + u"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::u16string leaf = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPackageFolderOf(leaf, settingsFile, root))
+            folders.push_back(root + u"\\" + leaf);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    for (const std::u16string& folder : folders) {
+        if (!kept.empty() && EqualIgnoringCase(FullPath(folder), kept)) continue;
+        if (RemoveDirectoryW(folder.c_str())) continue;  // empty: killed before its owner mark
+        HANDLE files = FindFirstFileW((folder + u"\\Z*.zsb").c_str(), &found);
+        if (files == INVALID_HANDLE_VALUE) continue;
+        std::u16string marked;
+        do {
+            const std::u16string file = folder + u"\\" + found.cFileName;
+            if (IsPackageDefaultLeaf(found.cFileName) &&
+                EqualIgnoringCase(FullPath(ReadText(file, kSfileScenarioSection, u"DefaultZstName")), owner))
+                marked = file;
+        } while (marked.empty() && FindNextFileW(files, &found));
+        FindClose(files);
+        if (!marked.empty() && IsRemovablePackageFile(marked, settingsFile, ctx)) PathRemoveFolderOfFile(marked.c_str());
+    }
+}
+
 std::u16string ListFileOf(const WCHAR* settingsFile) {
     std::array<WCHAR, kPathChars> list{};
     if (!PathReplaceExtension(list.data(), kPathChars, settingsFile, u"lst")) return {};
@@ -364,8 +453,9 @@ KeyLines ScenarioKeys(DriverContext* ctx) {
 
 BOOL SfileWriteScenarioKeys(const WCHAR* file, DriverContext* ctx) {
     if (!file || !ctx) return TRUE;
-    const std::u16string f = file;
-    for (const auto& [key, value] : ScenarioKeys(ctx)) WriteKey(f, kSfileScenarioSection, key, value);
+    std::vector<std::u16string> lines;
+    for (const auto& [key, value] : ScenarioKeys(ctx)) lines.push_back(key + u"=" + value);
+    SfileMergeIntoSection(file, kSfileScenarioSection, lines);
     return TRUE;
 }
 
@@ -376,23 +466,34 @@ BOOL SfileMakePackagePath(const WCHAR* settingsFile, WCHAR* out, DriverContext* 
     const std::u16string root = PackageRoot(ctx);
     if (root.empty()) return FALSE;
     const std::u16string stem = PackageStem(settingsFile, root);
+    // Made under the settings lock, as every later write of the package is: the sweep of
+    // an export's leftovers never meets a folder between its creation and its owner mark.
+    SettingsLockGuard lock(ctx);
 
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    char stamp[16] = {};
-    std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", now.wYear % 10000u, now.wMonth % 100u,
-                  now.wDay % 100u, now.wHour % 100u, now.wMinute % 100u, now.wSecond % 100u);
-    const std::u16string folder = root + u"\\" + std::u16string(stamp, stamp + kPackageTimeDigits) + stem;
-    if (folder.size() + kPackageFileRoom > kPathChars) return FALSE;
-
     bool created = PathCreateMachineDataDir(ctx);
     created = created && PathCreateDirectory(root.c_str());
-    created = created && PathCreateDirectory(folder.c_str());
+    std::u16string folder;
+    for (int tries = 0;; ++tries) {
+        folder = PackageFolderName(root, stem, now);
+        if (folder.size() + kPackageFileRoom > kPathChars) return FALSE;
+        if (!created) break;
+        if (CreateDirectoryW(folder.c_str(), nullptr)) break;
+        // Each export gets a folder of its own: a name taken (an export in the same
+        // second, or one killed half-way) steps the time a second on.
+        if (GetLastError() != ERROR_ALREADY_EXISTS || tries == kMaxFolderSteps || !StepOneSecond(now)) {
+            created = false;
+            break;
+        }
+    }
 
     WCHAR digits[7] = {};
     SfileEncodeTimeBase36(SfileTimeCount(now), digits);
     const std::u16string file = folder + u"\\Z" + digits + u"1.zsb";
     if (!PutPath(out, file)) return FALSE;
+    // The owner mark first: a folder an export left half-made is known by it.
+    if (created && !WriteKey(file, kSfileScenarioSection, u"DefaultZstName", settingsFile)) created = false;
     return created ? TRUE : FALSE;
 }
 
@@ -404,40 +505,52 @@ BOOL SfileWritePackageContents(const WCHAR* packageFile, SfileSectionBuffer& buf
     const std::u16string ini = SettingsIni(ctx);
     bool ok = true;
 
+    // The lists of files and the header in one write, the counts of the copied sections
+    // in another: each write rewrites the whole file.
+    std::vector<std::u16string> lines;
     const std::uint32_t presets = PackagedCount(ctx, u"Count");
-    ok = WriteKey(p, language, u"NumDeficonfiles", Decimal(presets)) && ok;
+    lines.push_back(u"NumDeficonfiles=" + Decimal(presets));
     for (std::uint32_t i = 1; i <= presets && ok; ++i) {
         const std::u16string name = PackageFileName(p, static_cast<std::int32_t>(i - 1), u"zsd");
-        ok = !name.empty() && WriteKey(p, language, u"Deficonfiles" + Decimal(i), u"%sysdir%" + LeafOf(name));
+        ok = !name.empty();
+        lines.push_back(u"Deficonfiles" + Decimal(i) + u"=%sysdir%" + LeafOf(name));
     }
     const std::uint32_t qualities = PackagedCount(ctx, u"QualityCount");
     const std::u16string qualityBase = QualityBaseName(p);
-    ok = ok && WriteKey(p, language, u"NumDefqualityfiles", Decimal(qualities));
+    lines.push_back(u"NumDefqualityfiles=" + Decimal(qualities));
     for (std::uint32_t i = 1; i <= qualities && ok; ++i) {
         const std::u16string name = PackageFileName(qualityBase, static_cast<std::int32_t>(i - 1), u"zsq");
-        ok = !name.empty() && WriteKey(p, language, u"Defqualityfiles" + Decimal(i), u"%sysdir%" + LeafOf(name));
+        ok = !name.empty();
+        lines.push_back(u"Defqualityfiles" + Decimal(i) + u"=%sysdir%" + LeafOf(name));
     }
     if (!ok) return FALSE;
+    FastIniBlock header;
+    SfileWriteHeader(nullptr, &header, ctx, language, FALSE);
+    const std::vector<std::u16string> headerLines = SfileBlockLines(header);
+    lines.insert(lines.end(), headerLines.begin(), headerLines.end());
+    if (!SfileMergeIntoSection(packageFile, language, lines)) return FALSE;
 
-    SfileWriteHeader(packageFile, nullptr, ctx, language, FALSE);
     SfileTransferItemRange(packageFile, SFILE_INSTALL | SFILE_WRITE, ctx, language, kSfileInternalFirst,
                            kSfileInternalLast);
     SfileTransferItemRange(packageFile, SFILE_INSTALL | SFILE_WRITE, ctx, language, kSfileTrayNamesFirst,
                            kSfileTrayNamesLast);
 
-    if (!WriteKey(p, language, u"FreeSizeCount", Decimal(kFreeSizeSlots))) return FALSE;
+    const std::uint32_t stamps = StampCount(ctx);
+    if (!SfileMergeIntoSection(packageFile, language,
+                               {u"FreeSizeCount=" + Decimal(kFreeSizeSlots), u"StampCount=" + Decimal(stamps)}))
+        return FALSE;
     for (std::int32_t i = 0; i < kFreeSizeSlots; ++i) {
         const std::u16string section = u"FreeSize" + Decimal(i) + Text(language);
         if (CopySection(ini, section.c_str(), p, section.c_str(), buffer) != CopyResult::Copied) return FALSE;
     }
-    const std::uint32_t stamps = StampCount(ctx);
-    if (!WriteKey(p, language, u"StampCount", Decimal(stamps))) return FALSE;
     for (std::uint32_t i = 0; i < stamps; ++i) {
         const std::u16string section = u"Stamp" + Decimal(i) + Text(language);
         if (CopySection(ini, section.c_str(), p, section.c_str(), buffer) != CopyResult::Copied) return FALSE;
     }
-    SfileWriteScenarioKeys(packageFile, ctx);
-    return WriteKey(p, kSfileScenarioSection, u"DefaultZstName", settingsFile) ? TRUE : FALSE;
+    std::vector<std::u16string> scenario;
+    for (const auto& [key, value] : ScenarioKeys(ctx)) scenario.push_back(key + u"=" + value);
+    scenario.push_back(u"DefaultZstName=" + Text(settingsFile));
+    return SfileMergeIntoSection(packageFile, kSfileScenarioSection, scenario) ? TRUE : FALSE;
 }
 
 BOOL SfileWritePackagePresets(const WCHAR* packageFile, SfileSectionBuffer& buffer, DriverContext* ctx) {
@@ -451,10 +564,10 @@ BOOL SfileWritePackagePresets(const WCHAR* packageFile, SfileSectionBuffer& buff
         if (target.empty()) return FALSE;  // more files than index characters
         const std::u16string key = u"PresetList" + Decimal(i);
         const std::u16string source = ReadText(ini, CtxGetSectionName(ctx), key);
-        if (CopySection(source, printer.c_str(), target, language, buffer) != CopyResult::Copied) return FALSE;
-        if (!WriteKey(target, language, u"setname", ReadText(ini, CtxGetSectionName(ctx), key + u"Name", 1025)) ||
-            !WriteKey(target, language, u"setcomment", ReadText(ini, CtxGetSectionName(ctx), key + u"Comment", 1025)))
-            return FALSE;
+        const std::vector<std::u16string> names = {
+            u"setname=" + ReadText(ini, CtxGetSectionName(ctx), key + u"Name", 1025),
+            u"setcomment=" + ReadText(ini, CtxGetSectionName(ctx), key + u"Comment", 1025)};
+        if (CopySection(source, printer.c_str(), target, language, buffer, names) != CopyResult::Copied) return FALSE;
         for (const WCHAR* word : {u"condition", u"disable"})
             if (CopySection(source, word, target, word, buffer) == CopyResult::Failed) return FALSE;
         SfileWriteScenarioKeys(target.c_str(), ctx);
@@ -474,9 +587,8 @@ BOOL SfileWritePackageQualities(const WCHAR* packageFile, SfileSectionBuffer& bu
         if (target.empty()) return FALSE;
         const std::u16string key = u"QualityList" + Decimal(i);
         const std::u16string source = ReadText(ini, CtxGetSectionName(ctx), key);
-        if (CopySection(source, printer.c_str(), target, language, buffer) != CopyResult::Copied) return FALSE;
-        if (!WriteKey(target, language, u"qualityname", ReadText(ini, CtxGetSectionName(ctx), key + u"Name")))
-            return FALSE;
+        const std::vector<std::u16string> name = {u"qualityname=" + ReadText(ini, CtxGetSectionName(ctx), key + u"Name")};
+        if (CopySection(source, printer.c_str(), target, language, buffer, name) != CopyResult::Copied) return FALSE;
         SfileWriteScenarioKeys(target.c_str(), ctx);
     }
     return TRUE;
@@ -520,9 +632,13 @@ BOOL SfileExportPackage(const WCHAR* settingsFile, WCHAR* packageFile, DriverCon
                         std::uint32_t* notExported) {
     if (notExported) *notExported = 0;
     if (!settingsFile || !packageFile || !ctx) return FALSE;
+    // One export at a time on the machine: the sweep below never meets another program's
+    // export half-made.
+    SettingsLockGuard lock(ctx);
     if (notExported)
         *notExported = ListCount(ctx, u"Count") - PackagedCount(ctx, u"Count") + ListCount(ctx, u"QualityCount") -
                        PackagedCount(ctx, u"QualityCount");
+    const std::u16string made = packageFile;
     SfileSectionBuffer buffer(kSfileSectionCopyCapacity);
     SfileWriteScenarioKeys(settingsFile, ctx);
     if (!SfileWritePackageContents(packageFile, buffer, settingsFile, ctx)) return FALSE;
@@ -531,7 +647,12 @@ BOOL SfileExportPackage(const WCHAR* settingsFile, WCHAR* packageFile, DriverCon
     if (ItmHasAnyLock(ctx)) CtxFireModuleEvent(ctx, kSfileEventPresetsExported, &record);
     if (!SfileWritePackageQualities(packageFile, buffer, ctx)) return FALSE;
     if (ItmHasAnyLock(ctx)) CtxFireModuleEvent(ctx, kSfileEventQualitiesExported, &record);
-    return SfileWritePackageList(packageFile, settingsFile, ctx);
+    // The list names the new package in one write; the package it named before, and any
+    // an export killed half-way left, go after it.
+    if (!SfileWritePackageList(packageFile, settingsFile, ctx)) return FALSE;
+    const std::size_t slash = made.rfind(u'\\');
+    RemoveLeftoverPackages(settingsFile, slash == std::u16string::npos ? made : made.substr(0, slash), ctx);
+    return TRUE;
 }
 
 BOOL PathRemoveFolderOfFile(const WCHAR* file) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "settingsfiles/preset_append.h"
 #include "settingsfiles/presets.h"
 #include "settingsfiles/settings_files.h"
+#include "settingsfiles/settings_packages.h"
 #include "storage/data_folders.h"
 #include "storage/folder_security.h"
 #include "storage/fast_ini.h"
@@ -153,6 +155,100 @@ TEST_F(KilledSavesTest, APresetSaveLeavesTheOldFileOrTheNew) {
         UlistSavePreset(ctx, 0);
       },
       {file}, {dataFolder_});
+}
+
+// What a package export leaves visible: the list beside the saved file, and every file of
+// the folder it names, with the export's own folder name and time digits taken out so
+// that two exports of the same settings compare equal. Empty when the list names nothing.
+std::map<std::string, std::string> PackageNamedBy(const std::u16string& list) {
+  std::map<std::string, std::string> seen;
+  WCHAR named[MAX_PATH] = {};
+  GetPrivateProfileStringW(u"ScenarioInstallData", u"DefaultZst", u"", named, MAX_PATH, list.c_str());
+  const std::u16string zsb = named;
+  const std::size_t slash = zsb.rfind(u'\\');
+  if (slash == std::u16string::npos || zsb.size() < slash + 8) return seen;
+  const std::u16string folder = zsb.substr(0, slash);
+  const std::string leaf = Narrow(folder.substr(folder.rfind(u'\\') + 1));
+  std::u16string digits = zsb.substr(slash + 2, 6);
+  const std::string d = Narrow(digits);
+  SfileNextPackageName(digits.data());
+  const std::string q = Narrow(digits);
+  const auto plain = [&](std::string text) {
+    for (const auto& [from, to] : {std::pair{leaf, std::string("<folder>")}, {"Z" + d, std::string("Z<d>")},
+                                   {"Z" + q, std::string("Z<q>")}})
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+  };
+  seen["list"] = plain(FileBytes(list));
+  for (const std::u16string& name : NamesBelow(folder)) seen[plain(Narrow(name))] = plain(FileBytes(folder + u"\\" + name));
+  return seen;
+}
+
+// The settings-file dialog's save: a package of the printer's lists, then the file itself.
+void SaveWithPackage(DriverContext* ctx, int version) {
+  Choose(ctx, version);
+  WCHAR p[MAX_PATH] = {};
+  if (!SfileMakePackagePath(kSaved, p, ctx) || !SfileSave(ctx->hPrinter, p, SFILE_SAVE_LANGUAGE, ctx) ||
+      !SfileExportPackage(kSaved, p, ctx))
+    PathRemoveFolderOfFile(p);
+  SfileSave(ctx->hPrinter, kSaved, 0, ctx);
+}
+
+TEST_F(KilledSavesTest, APackageExportLeavesTheOldPackageOrTheNewAndTheNextExportTidiesUp) {
+  // A printer with a preset, a quality entry and the free sizes a package carries.
+  const std::u16string ini = Ini(), language = CtxGetLanguageCode(a());
+  WCHAR preset[kUlistPresetFileNameChars] = {};
+  ASSERT_TRUE(UlistMakePresetFileName(a(), preset));
+  UcfAppendPreset(a(), preset, u"Plans", u"Site drawings");
+  UlistSavePreset(a(), 0);
+  const std::u16string quality = dataFolder_ + u"\\fine.zsq";
+  ASSERT_TRUE(SfileSave(a()->hPrinter, quality.c_str(), SFILE_QUALITY, a()));
+  const WCHAR* printer = CtxGetSectionName(a());
+  ASSERT_TRUE(WritePrivateProfileStringW(printer, u"QualityList0", quality.c_str(), ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(printer, u"QualityList0Name", u"Fine lines", ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(printer, u"QualityCount", u"1", ini.c_str()));
+  for (int i = 0; i < 10; ++i) {
+    const std::u16string section = u"FreeSize" + std::u16string(1, char16_t(u'0' + i)) + language;
+    ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"wdmFreeSizeWidth", u"8410", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"wdmFreeSizeLength", u"11890", ini.c_str()));
+  }
+  const std::u16string list = u"C:\\ProgramData\\Plans\\office.lst";
+  const std::u16string root = dataFolder_ + u"\\zunt";
+
+  std::array<std::map<std::string, std::string>, 2> whole;
+  std::array<std::string, 2> saved;
+  const auto started = std::chrono::steady_clock::now();
+  for (int version = 0; version < 2; ++version) {
+    SaveWithPackage(a(), version);
+    whole[version] = PackageNamedBy(list);
+    saved[version] = FileBytes(kSaved);
+    ASSERT_EQ(whole[version].size(), 4u) << "list, default file, preset, quality file";
+    EXPECT_EQ(NamesBelow(root).size(), 4u) << "one package folder and its three files";
+  }
+  ASSERT_NE(whole[0], whole[1]);
+  const auto oneSave = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - started).count() / 2;
+
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    const auto delay = static_cast<unsigned>(oneSave * (2 * attempt + 1) / (2 * kTries));
+    ASSERT_TRUE(KillChildAfterReady(
+        [&](const std::function<void()>& ready) {
+          ready();
+          for (int version = 0;; version ^= 1) SaveWithPackage(a(), version);
+        },
+        delay))
+        << attempt;
+    const auto now = PackageNamedBy(list);
+    EXPECT_TRUE(now == whole[0] || now == whole[1]) << "the package after a kill at " << delay << " us";
+    const std::string file = FileBytes(kSaved);
+    EXPECT_TRUE(file == saved[0] || file == saved[1]) << "the saved file after a kill at " << delay << " us";
+    EXPECT_EQ(NamesBelow(u"C:\\ProgramData\\Plans"), (std::set<std::u16string>{u"office.lst", u"office.zsd"}));
+    // A folder the killed export left goes with the next export.
+    SaveWithPackage(a(), attempt & 1);
+    EXPECT_EQ(PackageNamedBy(list), whole[attempt & 1]);
+    EXPECT_EQ(NamesBelow(root).size(), 4u) << "after the export that followed a kill at " << delay << " us";
+  }
 }
 
 }  // namespace

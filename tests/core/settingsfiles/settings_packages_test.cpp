@@ -347,6 +347,33 @@ TEST_F(SettingsPackagesTest, ALongPresetSectionIsExportedWhole) {
   EXPECT_GT(n, kSfileSectionCopyCapacity);
 }
 
+// Each export gets a folder of its own, a second on when the name is taken; once the list
+// names it, the package before it goes, with whatever an export cut short left of this
+// file's packages. Another settings file's package of the same name stays.
+TEST_F(SettingsPackagesTest, AnExportInTheSameSecondGetsItsOwnFolderAndTheOldOneGoes) {
+  FillUserLists(1, 0);
+  std::u16string list;
+  ASSERT_TRUE(SaveWithPackage(&list));
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\ProgramData\\Other", nullptr));
+  std::u16string otherList;
+  ASSERT_TRUE(SaveWithPackage(&otherList, u"C:\\ProgramData\\Other\\office.zsd"));
+  const std::u16string root = machine_ + u"\\zunt\\";
+  const std::u16string other = Read(otherList, u"ScenarioInstallData", u"DefaultZst");
+  EXPECT_EQ(other, root + u"20080517143001office\\ZKEE5M11.zsb");
+  // What exports cut short left: a folder made but never marked, one marked and half-written.
+  ASSERT_TRUE(CreateDirectoryW((root + u"20080517143005office").c_str(), nullptr));
+  WCHAR p[MAX_PATH] = {};
+  ASSERT_TRUE(SfileMakePackagePath(kSaved, p, ctx()));
+  EXPECT_EQ(std::u16string(p), root + u"20080517143002office\\ZKEE5M21.zsb");
+  EXPECT_EQ(Read(p, u"ScenarioInstallData", u"DefaultZstName"), kSaved);
+
+  ASSERT_TRUE(SaveWithPackage(&list));
+  EXPECT_EQ(Read(list, u"ScenarioInstallData", u"DefaultZst"), root + u"20080517143003office\\ZKEE5M31.zsb");
+  EXPECT_EQ(FolderLeaves(machine_ + u"\\zunt"),
+            (std::set<std::u16string>{u"20080517143001office", u"20080517143003office"}));
+  EXPECT_TRUE(Exists(other));
+}
+
 TEST_F(SettingsPackagesTest, AListFileThatNamesNoPackageDeletesOnlyItself) {
   // Folders a crafted list might point at, each holding a file that must stay.
   ASSERT_TRUE(CreateDirectoryW(u"C:\\ProgramData\\Drawings", nullptr));
