@@ -188,21 +188,21 @@ constexpr BitmapPlacementRow kBitmapPlacements[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
-// Authored for the sample model: roll 1 and roll 2 over the cut-sheet tray and the
-// manual feed on the input picture; the top output and the folder tray on the output
-// picture. The values are the trays' option values (dmDefaultSource, zdmOutputTrayID).
-// The roll-2 spot moves down while the second roll unit (10034) is installed.
+// Authored for the sample model: roll 1 and roll 2 over the sheet feed on the input
+// picture; the stacker on top of the engine and the basket behind it on the output
+// picture. The values are the trays' option values (dmDefaultSource, zdmOutputTrayID), so
+// each spot names a feed or an output the description offers. The roll-2 spot moves down
+// while the second roll unit (10034) is installed.
 constexpr HotSpotOffset kRollUnitOffset[] = {{10034, 0, 12}, {0, 0, 0}};
 constexpr HotSpotRow kInTrayAreas[] = {
     {{20, 10, 140, 30}, 0, 13260, 0, 0, nullptr},
     {{20, 34, 140, 54}, 10034, 13261, 0, 0, kRollUnitOffset},
-    {{20, 60, 140, 80}, 10036, 13254, 0, 0, nullptr},
     {{120, 84, 156, 100}, 0, 4, 0, 0, nullptr},
     {{0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
 };
 constexpr HotSpotRow kOutTrayAreas[] = {
-    {{30, 8, 130, 28}, 0, 13150, 0, 0, nullptr},
-    {{30, 90, 130, 110}, 0, 13152, 10297, 0, nullptr},
+    {{30, 8, 130, 28}, 0, 13190, 0, 0, nullptr},
+    {{30, 90, 130, 110}, 0, 13191, 0, 0, nullptr},
     {{0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
 };
 

@@ -1,12 +1,16 @@
 // The sample model's rules as its description states them, run on a context's settings.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "rules/action_lists.h"
 #include "rules/alerts.h"
 #include "rules/condition_slots.h"
 #include "rules_test_support.h"
+#include "description/image.h"
+#include "zunt/model/model_tables.h"
 
 namespace zunt::test {
 namespace {
@@ -114,6 +118,34 @@ TEST_F(SampleRulesTest, NamedRulesRunByTheirNumber) {
   EXPECT_EQ(ItmGetValue(c, ITM_dmCopies), 1u);
   EXPECT_EQ(static_cast<std::int32_t>(ItmGetValue(c, ITM_dmScale)), scaleDefault);
   EXPECT_EQ(RuleRunExclusive(12345, c), 0);
+}
+
+// A spot of a tray picture selects its tray: each names a feed or an output the sample
+// offers, and every offered one but the automatic choices has its spot.
+TEST_F(SampleRulesTest, TheTrayPicturesNameTheTraysTheSampleOffers) {
+  ContextPtr ctx = OpenFull();
+  ASSERT_NE(ctx, nullptr);
+  struct Picture {
+    std::uint16_t item;
+    const HotSpotRow* rows;
+    std::uint16_t automatic;
+  };
+  for (const Picture& picture : {Picture{ITM_dmDefaultSource, ItmGetInTrayPictureAreas(), kTrayAuto},
+                                 Picture{ITM_zdmOutputTrayID, ItmGetOutTrayPictureAreas(), 13150}}) {
+    SCOPED_TRACE(picture.item);
+    const OptionNode* node = NodeOf(ctx.get(), picture.item);
+    ASSERT_NE(node, nullptr);
+    std::set<std::uint16_t> offered;
+    for (const auto* e = DescLink<ValueEntry>(node->values); e; e = DescLink<ValueEntry>(e->next))
+      offered.insert(static_cast<std::uint16_t>(e->valueId));
+    std::set<std::uint16_t> spots;
+    for (const HotSpotRow* row = picture.rows; row->value; ++row) {
+      EXPECT_TRUE(offered.count(row->value)) << row->value << " is no tray of the sample";
+      spots.insert(row->value);
+    }
+    offered.erase(picture.automatic);
+    EXPECT_EQ(spots, offered);
+  }
 }
 
 }  // namespace
