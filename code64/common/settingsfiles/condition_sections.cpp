@@ -287,16 +287,6 @@ BOOL PathSetPresetExtension(WCHAR* out, const WCHAR* path, std::uint32_t capacit
 
 BOOL PathHasShortExtensionOf(const WCHAR* path) { return path && PathHasShortExtension(path) ? TRUE : FALSE; }
 
-WCHAR* PathMakeDriverDirRelative(WCHAR* path, std::uint32_t capacity, DriverContext* ctx) {
-    if (!path || capacity == 0 || !ctx || PathIsAbsolute(path)) return path;
-    std::array<WCHAR, kPathChars> dir{};
-    PathGetDriverDirOfHandle(dir.data(), kPathChars, ctx->hPrinter);
-    if (!dir[0]) return path;
-    const std::u16string result = std::u16string(dir.data()) + path;
-    if (result.size() < capacity) PathPutText(path, capacity, result);
-    return path;
-}
-
 BOOL IniIsKeySet(const WCHAR* iniPath, const WCHAR* section, const WCHAR* key) {
     if (!iniPath || !section || !key) return FALSE;
     const UINT value = IniReadInt(section, key, static_cast<INT>(kIniMissingMark), iniPath);

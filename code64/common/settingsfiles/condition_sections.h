@@ -11,6 +11,7 @@
 #include <functional>
 #include <string_view>
 
+#include "storage/path_compose.h"
 #include "zunt/context/driver_context.h"
 
 inline constexpr char16_t kSfileConditionSection[] = u"condition";
@@ -61,9 +62,6 @@ BOOL SfileResolveName(WCHAR* path, std::uint32_t capacity, DriverContext* ctx);
 BOOL PathSetPresetExtension(WCHAR* out, const WCHAR* path, std::uint32_t capacity);
 // The leaf does not start with "." and has an extension of 1 to 3 characters.
 BOOL PathHasShortExtensionOf(const WCHAR* path);
-// In place: a name without drive letter becomes the driver directory and the name;
-// unchanged when there is no driver directory or the result does not fit.
-WCHAR* PathMakeDriverDirRelative(WCHAR* path, std::uint32_t capacity, DriverContext* ctx);
 // The integer key is there and neither 0 nor 0x7FFF (the missing mark).
 BOOL IniIsKeySet(const WCHAR* iniPath, const WCHAR* section, const WCHAR* key);
 

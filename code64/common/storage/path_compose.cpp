@@ -135,3 +135,13 @@ bool PathExpandSystemPrefix(WCHAR* name, std::uint32_t size, DriverContext* ctx)
         return false;
     return name[0] != 0;
 }
+
+WCHAR* PathMakeDriverDirRelative(WCHAR* path, std::uint32_t capacity, DriverContext* ctx) {
+    if (!path || capacity == 0 || !ctx || PathIsAbsolute(path)) return path;
+    WCHAR dir[MAX_PATH] = {};
+    PathGetDriverDirOfHandle(dir, MAX_PATH, ctx->hPrinter);
+    if (!dir[0]) return path;
+    const std::u16string result = std::u16string(dir) + path;
+    if (result.size() < capacity) PathPutText(path, capacity, result);
+    return path;
+}

@@ -28,6 +28,9 @@ WCHAR* PathInSystemDir(WCHAR* buffer, std::uint32_t size, const WCHAR* name);
 // The directory of the printer's driver file (DRIVER_INFO_3 pDriverPath up to and with
 // its last '\') and the name. Without driver information the buffer is emptied.
 WCHAR* PathInDriverDir(WCHAR* buffer, std::uint32_t size, const WCHAR* name, HANDLE hPrinter);
+// In place: a name without drive letter becomes the driver directory and the name;
+// unchanged when there is no driver directory or the result does not fit.
+WCHAR* PathMakeDriverDirRelative(WCHAR* path, std::uint32_t capacity, DriverContext* ctx);
 // Just the driver directory, with its closing '\'.
 WCHAR* PathGetDriverDirOfHandle(WCHAR* buffer, std::uint32_t size, HANDLE hPrinter);
 // A name with n leading "..\" resolved against the system directory: C:\WINDOWS\system32
