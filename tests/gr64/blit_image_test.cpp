@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/allocation_limit.h"
 #include "base/memory.h"
 #include "engine/engine.h"
 #include "job_fixture.h"
@@ -397,6 +398,43 @@ TEST_F(BlitImageTest, AnImageThatFindsNoMemoryFailsThePageWithoutAPartialRecord)
     }
   }
   EXPECT_TRUE(reachedEveryAllocation);
+}
+
+// Memory too scarce for a piece of 1 MiB: the row-at-a-time writer sends the same record.
+// Too scarce for any new chunk: neither writer can, and the page fails with no part of
+// the image in the stream.
+TEST_F(BlitImageTest, TheRowWriterTakesOverAndAPageWithoutItsImageFails) {
+  const Operation image = Transfer(Operation::Kind::CopyBits, Gradient(600, 700), {0, 0, 600, 700});
+  const auto plenty = PrintOne({image});
+  const auto expected = Images(plenty);
+  ASSERT_EQ(expected.size(), 1u);
+  struct Case {
+    const char* what;
+    SIZE_T limit;
+    bool written;
+  };
+  for (const Case& c : {Case{"no block above 64 KB", 65536, true}, Case{"no block above 2 KB", 2048, false}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(StartJob());
+    ZuntFailAllocationsAbove(c.limit);
+    const bool played = Play(harness::Page{{image}}) != FALSE;
+    ZuntFailAllocationsAbove(0);
+    zuntdecode::Options keep;
+    keep.keepRecordBytes = true;
+    const auto decoded = EndJob(keep);
+    EXPECT_EQ(played, c.written);
+    for (const std::string& fault : decoded.errors)
+      EXPECT_NE(fault.find("the stream ends"), std::string::npos) << decoded.dump;
+    std::vector<const zuntdecode::Record*> images;
+    for (const auto& page : decoded.pages)
+      for (const auto* r : Images(page.records)) images.push_back(r);
+    if (c.written) {
+      ASSERT_EQ(images.size(), 1u) << decoded.dump;
+      EXPECT_EQ(images[0]->bytes, expected[0]->bytes);
+    } else {
+      EXPECT_TRUE(images.empty()) << decoded.dump;
+    }
+  }
 }
 
 // Item 379 on a monochrome job: the engine halftones the bitmap with the default colour

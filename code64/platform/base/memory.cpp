@@ -1,4 +1,5 @@
 #include "base/memory.h"
+#include "base/allocation_limit.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -18,6 +19,7 @@ constexpr uint64_t kBlockMagic = 0x5A554E54474D454DULL;  // marks a live block
 
 // Fault injection by count and the live-block count, shared by every thread.
 std::atomic<DWORD> g_failCountdown{0};
+std::atomic<SIZE_T> g_failAbove{0};
 std::atomic<SIZE_T> g_liveBlocks{0};
 std::atomic<ULONGLONG> g_failedAllocations{0};
 
@@ -36,7 +38,8 @@ BlockHeader* HeaderOf(void* p) {
 }
 
 void* Allocate(UINT flags, SIZE_T bytes) {
-  if (InjectedFailure() || bytes > (SIZE_T(1) << 40)) {
+  const SIZE_T limit = g_failAbove.load();
+  if (InjectedFailure() || bytes > (SIZE_T(1) << 40) || (limit && bytes > limit)) {
     ++g_failedAllocations;
     zunt::win::SetCallError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -94,5 +97,6 @@ HLOCAL WINAPI LocalFree(HLOCAL mem) { return Free(mem); }
 SIZE_T WINAPI LocalSize(HLOCAL mem) { return GlobalSize(mem); }
 
 DWORD WINAPI ZuntFailAllocationAt(DWORD n) { return g_failCountdown.exchange(n); }
+SIZE_T WINAPI ZuntFailAllocationsAbove(SIZE_T bytes) { return g_failAbove.exchange(bytes); }
 ULONGLONG WINAPI ZuntFailedAllocationCount() { return g_failedAllocations.load(); }
 SIZE_T WINAPI ZuntLiveAllocationCount() { return g_liveBlocks.load(); }

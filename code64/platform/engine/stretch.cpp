@@ -3,6 +3,7 @@
 // then transferred with the mask, brush and ROP. Onto a device surface the scaled image is
 // a temporary engine bitmap of the device's format handed to the driver.
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -24,6 +25,14 @@ typedef BOOL(WINAPI* BitBltHook)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOB
 raster::Bitmap SourceIn(const raster::Surface& src, const raster::Rect& r, XLATEOBJ* xlo, const raster::Surface& like) {
   raster::Bitmap out(like.format, r.Width(), r.Height());
   if (!out.Valid()) return out;
+  const uint32_t bits = raster::BitsPerPixel(src.format);
+  if (IsTrivial(xlo) && src.format == like.format && bits >= 8 && r.left >= 0 && r.top >= 0 && r.right <= src.width &&
+      r.bottom <= src.height) {
+    // Values kept as they are: whole rows of bytes.
+    const size_t bytes = static_cast<size_t>(r.Width()) * bits / 8, offset = static_cast<size_t>(r.left) * bits / 8;
+    for (int32_t y = r.top; y < r.bottom; ++y) std::memcpy(out.View().Row(y - r.top), src.Row(y) + offset, bytes);
+    return out;
+  }
   std::unordered_map<uint32_t, uint32_t> seen;
   for (int32_t y = r.top; y < r.bottom; ++y)
     for (int32_t x = r.left; x < r.right; ++x) {

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "base/allocation_limit.h"
 #include "windows.h"
 
 namespace {
@@ -45,6 +46,24 @@ TEST(GlobalMemory, InjectedFailureByCountAndLiveBlocks) {
   // Nothing allocated since: the replaced setting was still 5 away; clearing leaves none.
   EXPECT_EQ(ZuntFailAllocationAt(0), 5u);
   EXPECT_EQ(ZuntFailAllocationAt(0), 0u);
+}
+
+// The size switch fails every allocation above its limit, of either family, until cleared.
+TEST(GlobalMemory, InjectedFailureAboveASize) {
+  EXPECT_EQ(ZuntFailAllocationsAbove(4096), 0u);
+  HGLOBAL small = GlobalAlloc(GMEM_FIXED, 4096);
+  EXPECT_NE(small, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    SetLastError(0);
+    EXPECT_EQ(LocalAlloc(LPTR, 4097), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  }
+  EXPECT_EQ(GlobalReAlloc(small, 8192, 0), nullptr);
+  EXPECT_EQ(ZuntFailAllocationsAbove(0), 4096u);
+  HGLOBAL large = GlobalAlloc(GMEM_FIXED, 8192);
+  EXPECT_NE(large, nullptr);
+  GlobalFree(large);
+  GlobalFree(small);
 }
 
 TEST(LastError, IsPerThread) {
