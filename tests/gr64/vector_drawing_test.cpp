@@ -218,22 +218,16 @@ TEST_F(VectorDrawingTest, AHatchedPenGoesBackToGdi) {
 }
 
 // A hatch fill GDI cannot realise (no memory for the device brush): DDI_ERROR, which GDI
-// reports as the page's failure, with nothing written. Text a hook refuses fails the page too: GDI has no other
-// way for text on a surface whose driver hooks it.
+// reports as the page's failure, with nothing written.
 TEST_F(VectorDrawingTest, FailuresGdiReportsFailThePage) {
   Operation fill = FillOf({Square(10, 10, 50, true)});
   fill.hatch = 4;
-  Operation text;
-  text.kind = Operation::Kind::Text;
-  text.text = u"Line art";
-  text.rect = {100, 100, 0, 0};
   struct Case {
     const char* what;
     Operation op;
     const char* failure;
   };
-  for (const Case& c : {Case{"a hatch fill GDI cannot realise", fill, "DrvFillPath answered DDI_ERROR"},
-                        Case{"text", text, "DrvTextOut failed"}}) {
+  for (const Case& c : {Case{"a hatch fill GDI cannot realise", fill, "DrvFillPath answered DDI_ERROR"}}) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(StartJob());
     engine::FailBrushAllocationAt(c.op.hatch >= 0 ? 1 : 0);

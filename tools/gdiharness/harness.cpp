@@ -396,23 +396,41 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
     case Operation::Kind::StrokeAndFillPath:
       return DrawPath(so, op, origin, clip->Get(), hooks);
     case Operation::Kind::Text: {
-      auto font = engine::Font::Open(op.fontFile, op.emPixels);
+      engine::Font* font = FontFor(op);
       if (!font) return false;
-      auto text = engine::Text::Create(*font, op.text, {op.rect.left - origin.x, op.rect.top - origin.y}, true);
-      auto brush = engine::Brush::Solid(DeviceColor(op.color));
+      for (HGLYPH g : op.failGlyphs) font->FailGlyph(g);
+      auto text = engine::Text::Create(*font, op.text, {op.rect.left - origin.x, op.rect.top - origin.y},
+                                       op.textOptions);
+      auto brush = op.hatch >= 0 ? engine::Brush::Hatch(static_cast<ULONG>(op.hatch), DeviceColor(op.color),
+                                                        DeviceColor({255, 255, 255}))
+                                 : engine::Brush::Solid(DeviceColor(op.color));
       brush->SetTarget(so);
-      const MIX mix = R2_COPYPEN | (R2_NOP << 8);
+      auto opaqueBrush = engine::Brush::Solid(DeviceColor(op.fillColor));
+      opaqueBrush->SetTarget(so);
+      auto shifted = [&](RECTL r) {
+        return RECTL{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+      };
+      std::optional<RECTL> opaque;
+      if (op.opaque) opaque = shifted(*op.opaque);
+      std::vector<RECTL> extra;
+      for (const RECTL& r : op.extra) extra.push_back(shifted(r));
+      if (!extra.empty()) extra.push_back(RECTL{0, 0, 0, 0});  // the list ends with an empty rectangle
+      RECTL* extraList = extra.empty() ? nullptr : extra.data();
+      RECTL* opaqueRect = opaque ? &*opaque : nullptr;
+      BRUSHOBJ* opaqueBo = opaque ? opaqueBrush->Get() : nullptr;
+      // The text's own mix from the operation's; the background drawn only with a rectangle.
+      const MIX mix = (op.mix & 0xFF) | ((opaque ? R2_COPYPEN : R2_NOP) << 8);
       if (hooks & HOOK_TEXTOUT) {
         engine::Record("DrvTextOut");
-        if (As<PFN_DrvTextOut>(driver_.Hook(INDEX_DrvTextOut))(so, text->Get(), font->Get(), clip->Get(), nullptr, nullptr,
-                                                          brush->Get(), nullptr, &brushOrigin, mix))
+        if (As<PFN_DrvTextOut>(driver_.Hook(INDEX_DrvTextOut))(so, text->Get(), font->Get(), clip->Get(), extraList,
+                                                          opaqueRect, brush->Get(), opaqueBo, &brushOrigin, mix))
           return true;
         // GDI has no other way for text on a surface whose driver hooks it: the call fails.
         failures_.push_back("DrvTextOut failed");
         return false;
       }
-      return EngTextOut(so, text->Get(), font->Get(), clip->Get(), nullptr, nullptr, brush->Get(), nullptr, &brushOrigin,
-                        mix);
+      return EngTextOut(so, text->Get(), font->Get(), clip->Get(), extraList, opaqueRect, brush->Get(), opaqueBo,
+                        &brushOrigin, mix);
     }
     case Operation::Kind::Escape: {
       std::vector<uint8_t> in = op.escapeData;
@@ -462,6 +480,20 @@ std::unique_ptr<engine::Path> PathOf(const Operation& op, POINTL origin) {
 }
 
 }  // namespace
+
+engine::Font* Dc::FontFor(const Operation& op) {
+  const auto& o = op.font;
+  std::string key = op.fontFile + "|" + std::to_string(op.emPixels) + "|" + std::to_string(o.fsType) + "|" +
+                    std::to_string(o.charset) + "|" + std::to_string(o.rotation) + "|" + std::to_string(o.mirrored) +
+                    "|" + std::to_string(o.simulations) + "|";
+  for (char16_t c : o.family + u"|" + o.face) key += std::to_string(c) + ",";
+  for (auto& [k, font] : fonts_)
+    if (k == key) return font.get();
+  auto font = engine::Font::Open(op.fontFile, op.emPixels, o);
+  if (!font) return nullptr;
+  fonts_.emplace_back(key, std::move(font));
+  return fonts_.back().second.get();
+}
 
 bool Dc::DrawPath(SURFOBJ* so, const Operation& op, POINTL origin, CLIPOBJ* clip, FLONG hooks) {
   if (op.figures.empty() && op.points.empty()) return true;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -83,7 +84,7 @@ struct Operation {
   XFORML xform{1, 0, 0, 1, 0, 0};  // strokes: world to device
   Rgb fillColor;                   // StrokeAndFillPath: the fill's brush (`color` strokes)
   int hatch = -1;                  // paths, Fill, Blit, Stretch: a hatch brush (HS_*) of `color` on white
-  MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);  // paths
+  MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);  // paths; text takes its low byte
   std::optional<ULONG> curves;     // paths: the PATHOBJ's cCurves as given
   ULONG batchPoints = 0;           // paths: points per enumerated batch (0: runs whole)
   std::vector<RECTL> clip;  // Clip: the region for what follows, with the clip id given
@@ -91,6 +92,11 @@ struct Operation {
   std::u16string text;      // Text: the string, its origin (rect.left, rect.top on the
   std::string fontFile = "DejaVuSans.ttf";  // baseline), the face and its em in pixels
   double emPixels = 24;
+  engine::Font::Overrides font;      // Text: the font's names, rights, turn, simulations
+  engine::Text::Options textOptions{true};  // Text: positions given unless said otherwise
+  std::vector<RECTL> extra;          // Text: underlines and strike-outs in `color`
+  std::optional<RECTL> opaque;       // Text: the background rectangle in `fillColor`
+  std::vector<HGLYPH> failGlyphs;    // Text: glyphs the engine cannot deliver
   ULONG escape = 0;         // Escape: code and input, during the page
   std::vector<uint8_t> escapeData;
 };
@@ -188,6 +194,9 @@ class Dc {
   bool bandPictures_ = true;
   std::vector<RECTL> bands_;
   std::vector<std::string> failures_;
+  // A font realised once per face, size and overrides keeps its iUniq, as GDI's does.
+  std::vector<std::pair<std::string, std::unique_ptr<engine::Font>>> fonts_;
+  engine::Font* FontFor(const Operation& op);
 };
 
 }  // namespace zunt::harness

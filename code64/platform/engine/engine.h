@@ -135,6 +135,9 @@ class Font {
     std::u16string family, face;  // empty: the font's own
     int fsType = -1;              // -1: from the font's OS/2 table
     int charset = -1;             // -1: ANSI_CHARSET
+    double rotation = 0;          // degrees, counter-clockwise on the page
+    bool mirrored = false;        // the glyphs turned over left to right
+    FLONG simulations = 0;        // FO_SIM_BOLD, FO_SIM_ITALIC in flFontType
   };
   static std::unique_ptr<Font> Open(const std::string& fileName, double emPixels, const Overrides& overrides);
   static std::unique_ptr<Font> Open(const std::string& fileName, double emPixels);
@@ -142,12 +145,26 @@ class Font {
   virtual FONTOBJ* Get() = 0;
   // The glyph handle of a character (0 for none).
   virtual HGLYPH GlyphOf(char32_t c) = 0;
+  // FONTOBJ_cGetGlyphs fails for this glyph from now on.
+  virtual void FailGlyph(HGLYPH glyph) = 0;
 };
 
 // A string of glyphs at positions given or advanced by the font, enumerated in batches
 // of `batch` glyphs (0: all at once).
 class Text {
  public:
+  struct Options {
+    bool positionsGiven = false;  // pgp filled; else SO_FLAG_DEFAULT_PLACEMENT
+    ULONG batch = 0;
+    bool glyphIndex = false;  // the text holds glyph indices (SO_GLYPHINDEX_TEXTOUT)
+    LONG charInc = 0;         // fixed pitch: the step between glyphs (ulCharInc)
+    bool reversed = false;    // SO_REVERSED: laid out backwards along the axis
+    bool vertical = false;    // SO_VERTICAL: laid out down the page, an em apart
+    std::vector<POINTL> at;   // positions from the origin, one a glyph (empty: the font's)
+  };
+  // Under default placement with a fixed pitch only the first position of each batch
+  // is set, as GDI leaves the others; the rest are handed out as nonsense.
+  static std::unique_ptr<Text> Create(Font& font, std::u16string_view text, POINTL origin, const Options& options);
   static std::unique_ptr<Text> Create(Font& font, std::u16string_view text, POINTL origin, bool positionsGiven,
                                       ULONG batch = 0);
   virtual ~Text() = default;

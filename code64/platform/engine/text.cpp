@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -26,6 +27,7 @@ struct FontObject {
   GLYPHDATA glyph{};
   std::vector<uint64_t> bits;  // the GLYPHBITS of the last glyph
   std::unique_ptr<Path> outline;
+  std::vector<HGLYPH> failing;
 };
 
 FontObject* ObjectOfFont(FONTOBJ* fo) { return reinterpret_cast<FontObject*>(fo); }
@@ -127,12 +129,14 @@ class FontImpl final : public Font {
  public:
   FONTOBJ* Get() override { return &object_.fo; }
   HGLYPH GlyphOf(char32_t c) override { return object_.font->GlyphIndex(c); }
+  void FailGlyph(HGLYPH glyph) override { object_.failing.push_back(glyph); }
   FontObject object_;
 };
 
 struct TextObject {
   STROBJ so{};
   std::vector<GLYPHPOS> positions;
+  std::vector<GLYPHPOS> handed;  // a batch as the driver sees it
   std::u16string text;
   ULONG batch = 0;
   size_t next = 0;
@@ -158,10 +162,19 @@ std::unique_ptr<Font> Font::Open(const std::string& fileName, double emPixels, c
   if (!o.font || !o.font->SetEmPixels(emPixels)) return nullptr;
   o.em = emPixels;
   const double scale = emPixels / o.font->UnitsPerEm();
-  // Notional units to device pixels; both axes scale alike, the y flip is the page's.
-  o.xform.m = {static_cast<FLOATL>(scale), 0, 0, static_cast<FLOATL>(scale), 0, 0};
+  // Notional units (y down) to device pixels: the notional x axis goes along the
+  // baseline, turned counter-clockwise by the rotation, the y axis a quarter turn on;
+  // mirrored glyphs have their x axis the other way.
+  const double turn = overrides.rotation * 3.14159265358979323846 / 180;
+  const double c = std::cos(turn) * scale, s = std::sin(turn) * scale, flip = overrides.mirrored ? -1 : 1;
+  auto tidy = [](double v) { return std::fabs(v) < 1e-12 ? 0.0 : v; };
+  o.xform.m = {static_cast<FLOATL>(tidy(flip * c)), static_cast<FLOATL>(tidy(-flip * s)),
+               static_cast<FLOATL>(tidy(s)), static_cast<FLOATL>(tidy(c)), 0, 0};
+  if ((overrides.rotation != 0 || overrides.mirrored) &&
+      !o.font->SetTransform(o.xform.m.eM11, -o.xform.m.eM21, o.xform.m.eM12, -o.xform.m.eM22))
+    return nullptr;
   o.fo.iUniq = NextFontUniq();
-  o.fo.flFontType = FO_TYPE_TRUETYPE;
+  o.fo.flFontType = FO_TYPE_TRUETYPE | (overrides.simulations & (FO_SIM_BOLD | FO_SIM_ITALIC));
   o.fo.sizLogResPpi = {600, 600};
   o.fo.ulStyleSize = static_cast<ULONG>(std::lround(emPixels * 72 / 600));
   o.fo.cxMax = static_cast<ULONG>(std::ceil(o.font->Face()->max_advance_width * scale));
@@ -175,31 +188,51 @@ std::unique_ptr<Font> Font::Open(const std::string& fileName, double emPixels) {
 
 std::unique_ptr<Text> Text::Create(Font& font, std::u16string_view text, POINTL origin, bool positionsGiven,
                                    ULONG batch) {
+  Options options;
+  options.positionsGiven = positionsGiven;
+  options.batch = batch;
+  return Create(font, text, origin, options);
+}
+
+std::unique_ptr<Text> Text::Create(Font& font, std::u16string_view text, POINTL origin, const Options& options) {
   auto t = std::make_unique<TextImpl>();
   TextObject& o = t->object_;
   o.text.assign(text.begin(), text.end());
-  o.batch = batch;
-  o.given = positionsGiven;
+  o.batch = options.batch;
+  o.given = options.positionsGiven;
   FontObject& f = static_cast<FontImpl&>(font).object_;
-  double x = origin.x;
-  LONG right = origin.x;
-  for (char16_t c : o.text) {
+  const double sign = options.reversed ? -1 : 1;
+  double x = origin.x, y = origin.y;
+  FT_Face face = f.font->Face();
+  const double scale = f.em / face->units_per_EM;
+  const LONG ascent = static_cast<LONG>(std::ceil(face->ascender * scale));
+  const LONG descent = static_cast<LONG>(std::ceil(-face->descender * scale));
+  RECTL box{origin.x, origin.y, origin.x, origin.y};
+  for (size_t i = 0; i < o.text.size(); ++i) {
+    const char16_t c = o.text[i];
     GLYPHPOS g{};
-    g.hg = f.font->GlyphIndex(c);
-    g.ptl = {static_cast<LONG>(std::lround(x)), origin.y};
+    g.hg = options.glyphIndex ? c : f.font->GlyphIndex(c);
+    if (i < options.at.size()) x = origin.x + options.at[i].x, y = origin.y + options.at[i].y;
+    g.ptl = {static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
     raster::GlyphBitmap bm;
-    if (f.font->RenderGlyph(g.hg, bm)) x += bm.advanceX;
-    right = static_cast<LONG>(std::lround(x));
+    const bool drawn = f.font->RenderGlyph(g.hg, bm);
+    if (options.charInc) (options.vertical ? y : x) += sign * options.charInc;
+    else if (options.vertical) y += sign * f.em;
+    else if (drawn) x += sign * bm.advanceX, y += sign * bm.advanceY;
+    box.left = std::min({box.left, g.ptl.x, static_cast<LONG>(std::lround(x))});
+    box.right = std::max({box.right, g.ptl.x, static_cast<LONG>(std::lround(x))});
+    box.top = std::min({box.top, g.ptl.y, static_cast<LONG>(std::lround(y))});
+    box.bottom = std::max({box.bottom, g.ptl.y, static_cast<LONG>(std::lround(y))});
     o.positions.push_back(g);
   }
   o.so.cGlyphs = static_cast<ULONG>(o.positions.size());
-  o.so.flAccel = SO_HORIZONTAL | (positionsGiven ? 0 : SO_FLAG_DEFAULT_PLACEMENT);
+  o.so.flAccel = (options.vertical ? SO_VERTICAL : SO_HORIZONTAL) |
+                 (options.positionsGiven ? 0 : SO_FLAG_DEFAULT_PLACEMENT) | (options.reversed ? SO_REVERSED : 0) |
+                 (options.glyphIndex ? SO_GLYPHINDEX_TEXTOUT : 0);
+  o.so.ulCharInc = static_cast<ULONG>(options.charInc);
   o.so.pwszOrg = o.text.data();
-  o.so.pgp = positionsGiven ? o.positions.data() : nullptr;
-  FT_Face face = f.font->Face();
-  const double scale = f.em / face->units_per_EM;
-  o.so.rclBkGround = {origin.x, origin.y - static_cast<LONG>(std::ceil(face->ascender * scale)), right,
-                      origin.y + static_cast<LONG>(std::ceil(-face->descender * scale))};
+  o.so.pgp = options.positionsGiven ? o.positions.data() : nullptr;
+  o.so.rclBkGround = {box.left, box.top - ascent, box.right, box.bottom + descent};
   return t;
 }
 
@@ -222,6 +255,7 @@ WINAPI_EXPORT ULONG WINAPI FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG c
   Record("FONTOBJ_cGetGlyphs");
   if (!pfo || !phg || !ppvGlyph || cGlyph == 0 || (iMode != FO_GLYPHBITS && iMode != FO_PATHOBJ)) return 0;
   FontObject& o = *ObjectOfFont(pfo);
+  if (std::find(o.failing.begin(), o.failing.end(), phg[0]) != o.failing.end()) return 0;
   raster::GlyphBitmap bm;
   if (!o.font->RenderGlyph(phg[0], bm)) return 0;
   GLYPHDATA& gd = o.glyph;
@@ -276,6 +310,13 @@ WINAPI_EXPORT BOOL WINAPI STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgp
   const size_t take = (o.given || !o.batch) ? left : std::min<size_t>(o.batch, left);
   *pc = static_cast<ULONG>(take);
   *ppgpos = take ? o.positions.data() + o.next : nullptr;
+  if (take && (o.so.flAccel & SO_FLAG_DEFAULT_PLACEMENT) && o.so.ulCharInc) {
+    // A fixed pitch: the driver steps from the batch's first position; GDI sets no other.
+    o.handed.assign(o.positions.begin() + static_cast<std::ptrdiff_t>(o.next),
+                    o.positions.begin() + static_cast<std::ptrdiff_t>(o.next + take));
+    for (size_t i = 1; i < take; ++i) o.handed[i].ptl = {-0x3FFFFFFF, 0x3FFFFFFF};
+    *ppgpos = o.handed.data();
+  }
   o.next += take;
   return o.next < o.positions.size();
 }

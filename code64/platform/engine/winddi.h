@@ -733,6 +733,20 @@ static_assert(offsetof(FONTOBJ, pvConsumer) == 48);
 
 #define FD_ERROR 0xFFFFFFFF
 
+// DrvQueryFontTree modes and DrvQueryAdvanceWidths modes.
+#define QFT_LIGATURES 1L
+#define QFT_KERNPAIRS 2L
+#define QFT_GLYPHSET 3L
+#define QAW_GETWIDTHS 0
+#define QAW_GETEASYWIDTHS 1
+
+typedef struct _FD_KERNINGPAIR {
+  WCHAR wcFirst;
+  WCHAR wcSecond;
+  SHORT fwdKern;  // FWORD
+} FD_KERNINGPAIR;
+static_assert(sizeof(FD_KERNINGPAIR) == 6);
+
 typedef struct _GLYPHBITS {
   POINTL ptlOrigin;
   SIZEL sizlBitmap;
@@ -949,3 +963,8 @@ typedef BOOL(WINAPI* PFN_DrvStrokeAndFillPath)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFO
                                                 POINTL*, MIX, FLONG);
 typedef BOOL(WINAPI* PFN_DrvTextOut)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,
                                      POINTL*, MIX);
+typedef ULONG(WINAPI* PFN_DrvGetGlyphMode)(DHPDEV, FONTOBJ*);
+typedef PIFIMETRICS(WINAPI* PFN_DrvQueryFont)(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*);
+typedef PVOID(WINAPI* PFN_DrvQueryFontTree)(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*);
+typedef LONG(WINAPI* PFN_DrvQueryFontData)(DHPDEV, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG);
+typedef BOOL(WINAPI* PFN_DrvQueryAdvanceWidths)(DHPDEV, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG);
