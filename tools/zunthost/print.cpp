@@ -127,10 +127,10 @@ FLOAT_LONG Long(LONG v) {
   return f;
 }
 
-// The test page's line art, laid out in inches at the page's resolution: styled lines of
-// several widths, caps and joins, alternate and winding fills, fills under a clip
-// rectangle and a clip region, a stroked and filled shape and a path of many curves; right
-// of it fills under the common raster operations and bitmaps of every format.
+// The test page, laid out in inches at the page's resolution: styled lines of several
+// widths, caps and joins, alternate and winding fills, fills under a clip rectangle and a
+// clip region, a stroked and filled shape and a path of many curves; right of it fills
+// under the common raster operations and bitmaps of every format; below both, text.
 zunt::harness::Page TestPage(double dpi) {
   const Inches in{dpi};
   const Rgb black{0, 0, 0}, red{200, 30, 30}, blue{30, 60, 200}, green{30, 150, 60}, grey{150, 150, 150};
@@ -196,6 +196,41 @@ zunt::harness::Page TestPage(double dpi) {
   }
   ops.push_back(Stroke({spiral}, grey, Geometric(widths[0], JOIN_ROUND, ENDCAP_ROUND)));
   AddFillsAndImages(ops, dpi);
+  // Text: two faces at 10, 14 and 24 points, a line turned by 30 degrees, one mirrored,
+  // one fixed-pitch with an opaque background, and one underlined and struck out.
+  auto text = [&](std::u16string s, const char* file, double points, double x, double y) {
+    Operation op;
+    op.kind = Operation::Kind::Text;
+    op.text = std::move(s);
+    op.fontFile = file;
+    op.emPixels = points * dpi / 72;
+    op.rect = {in.Px(x), in.Px(y), 0, 0};
+    op.color = black;
+    return op;
+  };
+  double y = 7.7;
+  for (double points : {10.0, 14.0, 24.0}) {
+    ops.push_back(text(u"Sphinx of black quartz, judge my vow", "DejaVuSans.ttf", points, 0.5, y));
+    y += points / 72 * 1.4 + 0.12;
+  }
+  Operation mono = text(u"int main() { return 0; }", "DejaVuSansMono.ttf", 12, 0.5, y + 0.1);
+  mono.textOptions = {};
+  mono.textOptions.charInc = static_cast<LONG>(std::lround(12 * dpi / 72 * 0.602));  // the face's advance
+  mono.opaque = RECTL{in.Px(0.45), in.Px(y - 0.1), in.Px(3.6), in.Px(y + 0.2)};
+  mono.fillColor = {230, 230, 230};
+  ops.push_back(mono);
+  Operation marked = text(u"Underlined and struck out", "DejaVuSans.ttf", 14, 0.5, y + 0.5);
+  marked.color = blue;
+  marked.extra = {{in.Px(0.5), in.Px(y + 0.525), in.Px(3.05), in.Px(y + 0.54)},
+                  {in.Px(0.5), in.Px(y + 0.445), in.Px(3.05), in.Px(y + 0.46)}};
+  ops.push_back(marked);
+  Operation turned = text(u"Turned by thirty degrees", "DejaVuSans.ttf", 14, 4.6, 9.6);
+  turned.font.rotation = 30;
+  turned.color = red;
+  ops.push_back(turned);
+  Operation mirrored = text(u"Mirrored", "DejaVuSans.ttf", 18, 7.5, 7.9);
+  mirrored.font.mirrored = true;
+  ops.push_back(mirrored);
   return page;
 }
 
