@@ -1,22 +1,22 @@
 // Bins and papers: the default-source option and the paper option as the rules allow
 // them, turned into DMBIN and DMPAPER codes, names and sizes.
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <vector>
-
 #include "caps/device_caps.h"
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
-#include "rules/active_option_node.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
 #include "items/item_ids.h"
 #include "items/name_tables.h"
 #include "items/units.h"
 #include "language/resource_strings.h"
+#include "rules/active_option_node.h"
 #include "rules/condition_slots.h"
 #include "userlists/free_sizes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
 
 namespace {
 

@@ -1,21 +1,21 @@
 #include "caps/common_caps.h"
 
-#include <algorithm>
-#include <array>
-#include <new>
-#include <vector>
-
 #include "caps/device_caps.h"
 #include "core/sys_memory.h"
-#include "rules/active_option_node.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/name_tables.h"
-#include "rules/condition_slots.h"
 #include "paper/permitted_values.h"
+#include "rules/active_option_node.h"
+#include "rules/condition_slots.h"
 #include "zunt/model/model_tables.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <vector>
 
 namespace {
 

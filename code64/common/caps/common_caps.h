@@ -2,9 +2,9 @@
 // trays, resolutions and output paper sizes this printer offers, in the block's own
 // codes, for the programs that write requests into a device mode.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The outside codes (low 16 bits) of an item's active PickOne option values that the
 // rules do not exclude, in list order. `out` may be null (count only). -1 when the item

@@ -9,10 +9,10 @@
 // needs, or when no value qualifies. Values the rules exclude are left out unless a
 // feature module asks for all of them.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
 #include "zunt/model/model_tables.h"
+
+#include <cstdint>
 
 // Module events: a module that sets the 64-bit slot to non-zero makes the bins (33) or
 // the resolutions (30) list the values the rules exclude as well.

@@ -1,13 +1,13 @@
 // Capabilities that come from the model's constants and the installed options: the
 // orientation angle, the custom-paper extents, the duplex unit and colour.
-#include <algorithm>
-#include <cstring>
-
 #include "caps/device_caps.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 

@@ -1,18 +1,18 @@
 // The resolutions a printer offers, from the destination resolution's option in one of
 // its three shapes: a list of dpi values (item 38), a list of resolution codes (item
 // 152), or a number (the current resolution).
-#include <vector>
-
 #include "caps/device_caps.h"
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
-#include "rules/active_option_node.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/name_tables.h"
+#include "rules/active_option_node.h"
 #include "rules/condition_slots.h"
+
+#include <vector>
 
 namespace {
 

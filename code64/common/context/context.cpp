@@ -1,13 +1,13 @@
 #include "context/context.h"
 
-#include <cstring>
-#include <string>
-#include <string_view>
-
 #include "core/sys_memory.h"
 #include "items/devmode_copies.h"
 #include "printer/printer_info.h"
 #include "zunt/model/model_constants.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 

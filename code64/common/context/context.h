@@ -2,9 +2,9 @@
 // (lifecycle/context_life.h): its model list, its names and sections, the font lists it
 // holds and its page table.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The model list: the first entry whose driver name equals `name` exactly.
 const ModelListEntry* CtxFindModelEntry(const DriverContext* ctx, const WCHAR* name);

@@ -1,8 +1,5 @@
 #include "context/context_extensions.h"
 
-#include <cstring>
-#include <iterator>
-
 #include "context/context.h"
 #include "context/feature_modules.h"
 #include "context/server_pull.h"
@@ -10,6 +7,9 @@
 #include "items/devmode_copies.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
+
+#include <cstring>
+#include <iterator>
 
 namespace {
 

@@ -2,9 +2,9 @@
 // device-mode record, the backup of the item descriptors, the pictures and notes of a
 // few controls, and the fixed feature bits of this build.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The snapshot stack (work area `snapshots`, level 0 the newest). A push shifts the
 // levels down (the oldest falls off) and copies the record and the pending-update word

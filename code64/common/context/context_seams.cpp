@@ -1,14 +1,15 @@
 #include "context/context_seams.h"
 
+#include "core/sys_memory.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+
+#include "winspool.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
-
-#include "core/sys_memory.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
-#include "winspool.h"
 
 int BidiIsDeviceCacheFilled(DriverContext*) { return 0; }
 int BidiDeleteDeviceCache(DriverContext*) { return 1; }

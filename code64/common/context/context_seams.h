@@ -2,9 +2,9 @@
 // not written yet. Each answers as the context must behave until its part arrives,
 // which replaces the function here with the real one (same name, same contract).
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The device-information cache (zuntdev.ini): it counts as empty until the device query
 // fills it, and there is nothing to delete (1). A load reads the printer's section of the

@@ -1,10 +1,9 @@
 #include "context/feature_modules.h"
 
-#include <cstring>
+#include "core/sys_memory.h"
 
 #include <atomic>
-
-#include "core/sys_memory.h"
+#include <cstring>
 
 namespace {
 

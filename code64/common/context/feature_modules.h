@@ -2,9 +2,9 @@
 // into a holder of its own (with its own state blocks) and broadcasts notifications,
 // window messages and events to the modules' hooks in module order.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 using UcfNotifyHook = std::int32_t (*)(DriverContext* ctx, std::uint16_t code, void* state);
 using UcfMessageHook = std::int32_t (*)(DriverContext* ctx, PageRecord* page, ControlRecord* control,

@@ -1,10 +1,10 @@
 #include "core/ansi_text.h"
 
+#include "windows.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include "windows.h"
 
 namespace {
 

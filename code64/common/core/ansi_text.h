@@ -1,8 +1,8 @@
 // Text between the system code page and UTF-16, in the buffers the driver's records give.
 #pragma once
-#include <cstdint>
-
 #include "base/wintypes.h"
+
+#include <cstdint>
 
 // System code page -> UTF-16 into at most `count` units, always terminated (count below
 // 1: the text's length + 1). Returns the buffer.

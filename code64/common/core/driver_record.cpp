@@ -1,9 +1,9 @@
 #include "core/driver_record.h"
 
-#include <cstring>
-
 #include "core/handle_owners.h"
 #include "core/sys_memory.h"
+
+#include <cstring>
 
 namespace {
 

@@ -2,10 +2,10 @@
 // work on one thread, such as a context's creation: the language lookup, the loader's
 // data-file path, the model INI and the helpers all want the same answer.
 #pragma once
-#include <cstdint>
-
 #include "windows.h"
 #include "winspool.h"
+
+#include <cstdint>
 
 // While one lives on a thread, CoreScopedDriverRecord of its printer answers from one
 // query; scopes nest, the innermost stands.

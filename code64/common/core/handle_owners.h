@@ -2,13 +2,14 @@
 // handle with that kind's own call, once, on every way out of a scope. And the two-call
 // size protocol of the Windows calls that fill a caller's buffer.
 #pragma once
+#include "core/sys_memory.h"
+
+#include "windows.h"
+#include "winspool.h"
+
 #include <cstdint>
 #include <utility>
 #include <vector>
-
-#include "core/sys_memory.h"
-#include "windows.h"
-#include "winspool.h"
 
 // A handle of kind `Kind` (a WinHandleKind below): Kind::Handle is its type, Kind::None()
 // the value that holds nothing (what the opening call answers on failure),

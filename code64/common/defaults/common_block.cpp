@@ -1,19 +1,19 @@
 #include "defaults/common_block.h"
 
-#include <cstring>
-
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "defaults/device_query_seam.h"
 #include "defaults/record_defaults.h"
-#include "rules/active_option_node.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "rules/action_lists.h"
+#include "rules/active_option_node.h"
 #include "storage/item_store.h"
 #include "validation/item_actions.h"
 #include "zunt/devmode/devmode_record.h"
 #include "zunt/model/model_tables.h"
+
+#include <cstring>
 
 static_assert(offsetof(PrivateDevmode, commonMark) == kCommonBlockAt);
 static_assert(sizeof(PrivateDevmode::commonMark) + sizeof(PrivateDevmode::commonVersion) +

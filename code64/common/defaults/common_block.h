@@ -5,10 +5,10 @@
 // capabilities use small codes of their own; this unit translates a request into the
 // model's items. Only the interface library applies requests.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "zunt/context/driver_context.h"
 
 #pragma pack(push, 1)
 

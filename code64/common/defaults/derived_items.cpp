@@ -1,7 +1,5 @@
 #include "defaults/derived_items.h"
 
-#include <cstring>
-
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "items/devmode_members.h"
@@ -14,6 +12,8 @@
 #include "storage/system_info.h"
 #include "validation/item_actions.h"
 #include "validation/record_scope.h"
+
+#include <cstring>
 
 namespace {
 

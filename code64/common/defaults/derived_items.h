@@ -1,9 +1,9 @@
 // What follows from the items of a record: the derived items and the header of the
 // common finishing block; the public version of a device mode.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Recomputes what follows from the items and public fields of the context's record
 // (`record` is it): the resolution and paper items, the environment flags 712-714, for

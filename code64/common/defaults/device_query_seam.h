@@ -2,9 +2,9 @@
 // the installation code): not built yet. Until it arrives a handler may stand in for it;
 // without one no query can be made and the answer is a failure (0).
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Non-zero when the device information is current, 0 when the query failed.
 std::int32_t BidiQueryDeviceSilent(DriverContext* ctx);

@@ -1,16 +1,5 @@
 #include "defaults/kept_default_record.h"
 
-#include <algorithm>
-#include <array>
-#include <atomic>
-#include <cstddef>
-#include <cstring>
-#include <memory>
-#include <mutex>
-#include <new>
-#include <vector>
-
-#include "base/memory.h"
 #include "context/context.h"
 #include "context/feature_modules.h"
 #include "core/handle_owners.h"
@@ -26,7 +15,19 @@
 #include "storage/font_lists.h"
 #include "storage/item_store.h"
 #include "storage/system_info.h"
+
+#include "base/memory.h"
 #include "windows.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 // What the build reads, and how each is accounted for. Every step was read for it
 // (DmBuildDefaultDevmode and all it calls: the stored device mode's adoption, the option

@@ -5,10 +5,11 @@
 // time. Its outcome is kept and laid over the next context that starts out the same,
 // while the machine's change stamp vouches that nothing the build read has changed.
 #pragma once
-#include <cstdint>
+#include "zunt/context/driver_context.h"
 
 #include "base/machine.h"
-#include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The machine's change stamp as a context open takes it before the build's reads;
 // `valid` is false when the stand-in cannot vouch for the machine.

@@ -1,17 +1,18 @@
 #include "defaults/kept_option_defaults.h"
 
+#include "core/library_kind.h"
+#include "description/description_cache.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+
+#include "strings/strings.h"
+
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
-
-#include "core/library_kind.h"
-#include "description/description_cache.h"
-#include "items/devmode_members.h"
-#include "items/item_access.h"
-#include "strings/strings.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // opening a context with a cached description, so its outcome (the record's bytes and the
 // rows it wrote) is kept and laid over the next record that starts out the same.
 #pragma once
-#include <functional>
-
 #include "zunt/context/driver_context.h"
+
+#include <functional>
 
 // Runs `pass` (which fills the context's record from the option defaults through the item
 // writers) or lays a kept outcome of it over the record. A kept outcome is used only when

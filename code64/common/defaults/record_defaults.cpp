@@ -1,7 +1,5 @@
 #include "defaults/record_defaults.h"
 
-#include <cstring>
-
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "defaults/derived_items.h"
@@ -14,13 +12,15 @@
 #include "items/model_predicates.h"
 #include "language/resource_strings.h"
 #include "paper/public_fields.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/driver_registry.h"
+#include "storage/printer_paths.h"
 #include "storage/system_info.h"
 #include "validation/record_scope.h"
 #include "validation/validator_table.h"
 #include "zunt/model/model_tables.h"
+
+#include <cstring>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The device-mode record of a new context: the printer's stored device mode adopted, or
 // every item filled with its default; the private header; the environment flags.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // A new record (free with SysFreeMemory), or null without a context or memory. `kind`
 // is the creation mode (0 full, 1-3 device mode only; 3 never adopts the stored device

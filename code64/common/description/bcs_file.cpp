@@ -1,11 +1,12 @@
 #include "description/bcs_file.h"
 
-#include <cstring>
-
 #include "core/handle_owners.h"
+
 #include "files/files.h"
 #include "strings/strings.h"
 #include "system/system.h"
+
+#include <cstring>
 
 namespace zunt::desc {
 namespace {

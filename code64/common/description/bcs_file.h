@@ -1,12 +1,13 @@
 // The .BCS file beside a printer description's data file: the compiled image with every
 // link as an offset, shared by every process that loads the description.
 #pragma once
-#include <cstdint>
-#include <string>
-
-#include "base/wintypes.h"
 #include "core/sys_memory.h"
 #include "description/image.h"
+
+#include "base/wintypes.h"
+
+#include <cstdint>
+#include <string>
 
 namespace zunt::desc {
 

@@ -1,14 +1,15 @@
 // The compile loop and the FileVersion probe.
 #include "description/compile.h"
 
-#include <new>
-#include <sstream>
-
+#include "core/handle_owners.h"
 #include "description/compile_context.h"
 #include "description/image_writer.h"
 #include "description/scanner.h"
-#include "core/handle_owners.h"
+
 #include "windows.h"
+
+#include <new>
+#include <sstream>
 
 namespace zunt::desc {
 namespace {

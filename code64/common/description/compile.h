@@ -2,16 +2,17 @@
 // nothing by itself: a statement it cannot use is skipped. A caller that wants the
 // reasons (the description checker) passes a diagnostics sink.
 #pragma once
+#include "description/builder.h"
+#include "zunt/items/item_records.h"
+
+#include "base/wintypes.h"
+
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "base/wintypes.h"
-#include "description/builder.h"
-#include "zunt/items/item_records.h"
 
 namespace zunt::desc {
 

@@ -1,15 +1,15 @@
 // State shared by the statement handlers during one compile.
 #pragma once
+#include "description/builder.h"
+#include "description/compile.h"
+#include "description/scanner.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "description/builder.h"
-#include "description/compile.h"
-#include "description/scanner.h"
 
 namespace zunt::desc {
 

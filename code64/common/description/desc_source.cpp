@@ -1,11 +1,12 @@
 #include "description/desc_source.h"
 
-#include <vector>
-
 #include "core/driver_record.h"
 #include "core/handle_owners.h"
+
 #include "files/files.h"
 #include "spooler/winspool.h"
+
+#include <vector>
 
 namespace zunt::desc {
 

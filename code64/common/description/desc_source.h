@@ -1,14 +1,15 @@
 // Where the description text comes from: the printer's data file, mapped read-only,
 // or bytes a caller already holds.
 #pragma once
+#include "core/handle_owners.h"
+
+#include "base/wintypes.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "base/wintypes.h"
-#include "core/handle_owners.h"
 
 namespace zunt::desc {
 

@@ -1,12 +1,12 @@
 #include "description/description_cache.h"
 
+#include "strings/strings.h"
+
 #include <atomic>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
-
-#include "strings/strings.h"
 
 namespace zunt::desc {
 namespace {

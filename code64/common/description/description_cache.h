@@ -1,10 +1,11 @@
 // The process's compiled descriptions, by data-file path. Every context of the process
 // borrows its image from here; the images live until the library detaches.
 #pragma once
-#include <cstdint>
+#include "description/bcs_file.h"
 
 #include "base/wintypes.h"
-#include "description/bcs_file.h"
+
+#include <cstdint>
 
 namespace zunt::desc {
 

@@ -1,10 +1,10 @@
 // The stable text form of a compile, for the description checker and its tests.
+#include "description/compile.h"
+#include "items/name_tables.h"
+
 #include <cstdio>
 #include <ostream>
 #include <string>
-
-#include "description/compile.h"
-#include "items/name_tables.h"
 
 namespace zunt::desc {
 namespace {

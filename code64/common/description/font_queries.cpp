@@ -1,9 +1,9 @@
 #include "description/font_queries.h"
 
+#include "core/ansi_text.h"
 #include "core/sys_memory.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
-#include "core/ansi_text.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // records of UTF-16 names. Each array is zero-filled global memory that the caller
 // frees with SysFreeMemory.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "zunt/context/driver_context.h"
 
 #pragma pack(push, 1)
 struct DescDeviceFont {

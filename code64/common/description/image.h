@@ -13,12 +13,12 @@
 // values inside the image (papers, name and font arrays) are read with the accessors
 // at the end, never through a pointer of their element type.
 #pragma once
+#include "base/wintypes.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#include "base/wintypes.h"
 
 static_assert(std::endian::native == std::endian::little, "the compiled description is little-endian");
 

@@ -7,13 +7,13 @@
 // invalid. Rule-block lists must run forward, as the writer lays them out, so they
 // cannot loop. The check also collects the place of every link word, so relocation
 // afterwards is one pass that converts each exactly once.
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
 #include "description/builder.h"
 #include "description/image.h"
 #include "description/rule_expression.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace zunt::desc {
 namespace {

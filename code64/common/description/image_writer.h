@@ -1,10 +1,10 @@
 // Laying the records of a compile out as one compiled-description image.
 #pragma once
-#include <cstddef>
-#include <memory>
-
 #include "description/builder.h"
 #include "description/image.h"
+
+#include <cstddef>
+#include <memory>
 
 namespace zunt::desc {
 

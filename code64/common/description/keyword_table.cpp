@@ -1,7 +1,7 @@
 // The keyword dispatch and the name tables of the description's words.
-#include <iterator>
-
 #include "description/compile_context.h"
+
+#include <iterator>
 
 namespace zunt::desc {
 namespace {

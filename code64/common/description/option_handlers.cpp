@@ -1,10 +1,10 @@
 // OpenUI blocks: the option nodes, their value lines, defaults and value statements.
-#include <algorithm>
-
 #include "description/char_class.h"
 #include "description/compile_context.h"
 #include "description/symbols.h"
 #include "description/value_fields.h"
+
+#include <algorithm>
 
 namespace zunt::desc {
 namespace {

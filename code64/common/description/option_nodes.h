@@ -3,10 +3,10 @@
 // area. Everything here reads the description a context borrows and changes nothing
 // in it.
 #pragma once
-#include <cstdint>
-
 #include "description/image.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // UI type bits that say how a node was declared rather than what it offers.
 inline constexpr std::uint16_t kOptionTypeIdentity = 0x1000;

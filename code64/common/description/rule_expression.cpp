@@ -1,10 +1,10 @@
 #include "description/rule_expression.h"
 
-#include <cstring>
-
 #include "description/char_class.h"
 #include "description/symbols.h"
 #include "description/value_fields.h"
+
+#include <cstring>
 
 namespace zunt::desc {
 namespace {

@@ -1,13 +1,13 @@
 // Tokens of the rule statements, the Judge expression compiler and its validator,
 // and references from one rule to another.
 #pragma once
+#include "description/builder.h"
+#include "description/compile_context.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "description/builder.h"
-#include "description/compile_context.h"
 
 namespace zunt::desc {
 

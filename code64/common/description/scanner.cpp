@@ -1,6 +1,7 @@
 #include "description/scanner.h"
 
 #include "description/char_class.h"
+
 #include "strings/strings.h"
 
 namespace zunt::desc {

@@ -2,12 +2,12 @@
 //   *Keyword[ option[ third]]: value
 // A value ends at the first line end outside quotes, parentheses and braces.
 #pragma once
+#include "description/desc_source.h"
+#include "description/text_buffer.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
-
-#include "description/desc_source.h"
-#include "description/text_buffer.h"
 
 namespace zunt::desc {
 

@@ -1,9 +1,9 @@
 // Lookups of the description's names in the shared symbol tables.
 #pragma once
+#include "items/name_tables.h"
+
 #include <string>
 #include <string_view>
-
-#include "items/name_tables.h"
 
 namespace zunt::desc {
 

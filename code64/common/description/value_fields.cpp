@@ -1,9 +1,10 @@
 #include "description/value_fields.h"
 
-#include <algorithm>
-
 #include "description/char_class.h"
+
 #include "strings/strings.h"
+
+#include <algorithm>
 
 namespace zunt::desc {
 

@@ -1,13 +1,13 @@
 // Readers that take a statement's value apart, walking a TextBuffer from its read
 // position. They never move past the end of the text.
 #pragma once
+#include "description/builder.h"
+#include "description/text_buffer.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "description/builder.h"
-#include "description/text_buffer.h"
 
 namespace zunt::desc {
 

@@ -1,10 +1,11 @@
 #include "devmode/devmode_copy.h"
 
-#include <algorithm>
-#include <cstring>
+#include "defaults/derived_items.h"
 
 #include "base/errors.h"
-#include "defaults/derived_items.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 

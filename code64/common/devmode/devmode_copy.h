@@ -5,11 +5,12 @@
 // A device mode handed in from elsewhere is read only after one check (DmIsReadableDevmode):
 // its dmSize and dmDriverExtra drive every copy length.
 #pragma once
-#include <cstddef>
-#include <cstdint>
+#include "zunt/devmode/devmode_record.h"
 
 #include "winspool.h"
-#include "zunt/devmode/devmode_record.h"
+
+#include <cstddef>
+#include <cstdint>
 
 // A caller that does not know how many bytes stand behind a device mode passes this.
 inline constexpr std::size_t kDmLengthUnknown = static_cast<std::size_t>(-1);

@@ -1,8 +1,6 @@
 #include "devmode/devmode_merge.h"
 
-#include <array>
-#include <cstring>
-
+#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
@@ -16,16 +14,18 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
+#include "paper/paper_items.h"
 #include "rules/devmode_upgrade.h"
 #include "storage/driver_registry.h"
 #include "storage/item_store.h"
 #include "storage/lock_data.h"
 #include "storage/system_info.h"
 #include "userlists/free_sizes.h"
-#include "context/context_seams.h"
-#include "paper/paper_items.h"
 #include "validation/item_actions.h"
 #include "validation/public_field_tests.h"
+
+#include <array>
+#include <cstring>
 
 namespace {
 

@@ -3,11 +3,11 @@
 // situation (environment flags, notice bits, locks) is kept, the public fields are
 // reconciled with the options, and everything derived from the result is rebuilt.
 #pragma once
-#include <cstddef>
-#include <cstdint>
-
 #include "devmode/devmode_copy.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstddef>
+#include <cstdint>
 
 // MergeFlags: the low bits are the DocumentProperties mode bits, the high bits name the
 // caller. The merge leaves the whole word in the work area's mergeFlags.

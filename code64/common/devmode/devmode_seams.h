@@ -2,9 +2,9 @@
 // as the merge must behave until its part arrives, which replaces the function here with
 // the real one (same name, same contract).
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Job-control client: opens the job-control library and a handle for the printer, reads
 // the values of the masked kinds into their items and closes the handle again. No client

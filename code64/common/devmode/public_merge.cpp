@@ -1,16 +1,10 @@
 #include "devmode/public_merge.h"
 
-#include <array>
-#include <cstring>
-#include <utility>
-
 #include "context/context_extensions.h"
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
-#include "rules/active_option_node.h"
 #include "description/option_nodes.h"
-#include "userlists/paper_queries.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -21,16 +15,22 @@
 #include "paper/public_fields.h"
 #include "paper/resolution_codes.h"
 #include "paper/resolution_limit.h"
-#include "settingsfiles/stamps.h"
+#include "rules/active_option_node.h"
 #include "settingsfiles/quality_lists.h"
+#include "settingsfiles/stamps.h"
 #include "storage/system_info.h"
 #include "userlists/free_sizes.h"
+#include "userlists/paper_queries.h"
 #include "validation/item_actions.h"
 #include "validation/public_field_tests.h"
 #include "validation/record_scope.h"
 #include "validation/validator_table.h"
 #include "validation/value_checks.h"
 #include "zunt/model/model_tables.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
 
 namespace {
 

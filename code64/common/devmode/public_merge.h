@@ -7,9 +7,9 @@
 // already brought into the driver's layout: only its stored section (1,236 bytes) is
 // read, and only its public part at that.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Module event 32: a resolution the options do not accept; a module may replace `value`.
 inline constexpr std::uint32_t kEventResolutionRejected = 32;

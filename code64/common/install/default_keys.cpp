@@ -1,17 +1,18 @@
 #include "install/default_keys.h"
 
-#include <array>
-#include <string>
-
-#include "storage/printer_paths.h"
-#include "printer/printer_info.h"
 #include "context/context.h"
+#include "printer/printer_info.h"
 #include "storage/ini_access.h"
 #include "storage/item_store.h"
 #include "storage/path_compose.h"
 #include "storage/printer_data.h"
+#include "storage/printer_paths.h"
 #include "storage/system_info.h"
+
 #include "windows.h"
+
+#include <array>
+#include <string>
 
 namespace {
 

@@ -2,9 +2,9 @@
 // seeded from the model INI, the preset-refresh marker and the names of the default and
 // batch-install settings files; and the model's package default file.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // One row of the key table: a key of the printer's section and its kind (0 seeded from
 // the model INI, 1 the model's default settings file, 2 the preset-refresh marker, 3 and 4

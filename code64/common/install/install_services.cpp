@@ -1,14 +1,15 @@
 #include "install/install_services.h"
 
-#include <string>
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/item_store.h"
 #include "printer/printer_info.h"
 #include "storage/ini_access.h"
+#include "storage/item_store.h"
+
 #include "windows.h"
 #include "winspool.h"
+
+#include <string>
 
 namespace {
 

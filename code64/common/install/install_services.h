@@ -2,10 +2,10 @@
 // INI, the client-printer test and the locale's country class; and the job-control
 // values read from printer data.
 #pragma once
-#include <cstdint>
-
 #include "printer/printer_info.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // "ZUNT.ini" in the system directory, built into the work area's batchIniPath (empty
 // when it does not fit).

@@ -1,8 +1,5 @@
 #include "install/printer_information.h"
 
-#include <array>
-#include <string>
-
 #include "context/context.h"
 #include "context/feature_modules.h"
 #include "install/default_keys.h"
@@ -12,8 +9,12 @@
 #include "storage/ini_access.h"
 #include "storage/path_compose.h"
 #include "storage/printer_paths.h"
-#include "windows.h"
 #include "zunt/model/model_constants.h"
+
+#include "windows.h"
+
+#include <array>
+#include <string>
 
 namespace {
 

@@ -3,9 +3,9 @@
 // settings version), the model's language keys, "TAVIKINFO", and the free sizes of the
 // model's package default file.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The record of module event 15 (the colour-matching module answers it).
 inline constexpr std::uint32_t kInstEventPrinterInfoCopied = 15;

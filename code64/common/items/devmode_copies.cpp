@@ -1,9 +1,9 @@
 #include "items/devmode_copies.h"
 
+#include "items/item_table.h"
+
 #include <atomic>
 #include <cstring>
-
-#include "items/item_table.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // copy kept in printer data), and the references to heap lists that three
 // extension items hold.
 #pragma once
+#include "zunt/devmode/devmode_record.h"
+
 #include <array>
 #include <cstdint>
-
-#include "zunt/devmode/devmode_record.h"
 
 void DmCopyRecord(DevmodeRecord* to, const DevmodeRecord* from);
 

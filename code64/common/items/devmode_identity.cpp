@@ -1,9 +1,9 @@
 #include "items/devmode_identity.h"
 
+#include "zunt/devmode/devmode_record.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "zunt/devmode/devmode_record.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "items/devmode_members.h"
 
-#include <cstring>
-
 #include "items/item_ids.h"
 #include "items/item_table.h"
+
+#include <cstring>
 
 namespace {
 

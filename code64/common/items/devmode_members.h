@@ -4,10 +4,10 @@
 // is a record or a stored device mode (public and private part, 1,236 bytes): every
 // offset used here lies in the stored section. A null record reads 0 and takes nothing.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "zunt/context/driver_context.h"
 
 enum class EnvFlag : std::uint8_t {
     PreviewApp = 0,     // 705

@@ -1,10 +1,10 @@
 // A stored value changed for the length of one query: the value it had is written back
 // when the scope ends, whichever way the query returns.
 #pragma once
-#include <cstdint>
-
 #include "items/item_access.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 class ItmHeldRawValue {
 public:

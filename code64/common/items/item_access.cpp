@@ -1,14 +1,14 @@
 #include "items/item_access.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <string>
-
 #include "core/ansi_text.h"
 #include "items/item_table.h"
 #include "items/judge_questions.h"
 #include "items/page_finders.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
 
 namespace {
 

@@ -2,13 +2,13 @@
 // device-mode record (and of its shadow and reference copies) by value type, and the
 // two-way translation between stored values and option values through value maps.
 #pragma once
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
 #include "items/item_ids.h"
 #include "zunt/context/driver_context.h"
 #include "zunt/items/item_records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // Lookups with the context first. A null context finds nothing.
 ItemDescriptor* ItmFindDescriptor(const DriverContext* ctx, std::uint16_t id);

@@ -1,12 +1,12 @@
 #include "items/item_table.h"
 
+#include "items/item_access.h"
+#include "items/name_tables.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
-
-#include "items/item_access.h"
-#include "items/name_tables.h"
 
 namespace {
 

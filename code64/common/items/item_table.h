@@ -1,11 +1,11 @@
 // The item table: the static rows, each context's run-time copy, and the lookups
 // by item id, option node and member key.
 #pragma once
-#include <cstdint>
-#include <memory>
-
 #include "items/item_ids.h"
 #include "zunt/items/item_records.h"
+
+#include <cstdint>
+#include <memory>
 
 // Builds a run-time table from the static rows: every row gets a side block of its
 // own (value map and member key) and its five group fields; UI flags start at 0.

@@ -1,8 +1,8 @@
 #include "items/item_table_tsv.h"
 
-#include <string>
-
 #include "zunt/items/item_records.h"
+
+#include <string>
 
 namespace {
 

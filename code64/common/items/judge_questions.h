@@ -3,9 +3,9 @@
 // judges that answer them (judges/judge_evaluate.cpp), so the item layer needs none of
 // the layers above it.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // 1 when the printed sheet lies landscape: the 2-up layouts and the booklets turn the
 // page, so there a portrait orientation makes a landscape sheet.

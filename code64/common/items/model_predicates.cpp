@@ -1,16 +1,17 @@
 #include "items/model_predicates.h"
 
+#include "core/handle_owners.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "items/units.h"
+
+#include "windows.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
 #include <string>
-
-#include "core/handle_owners.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
-#include "items/units.h"
-#include "windows.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // accepted input characters, the fixed build switches and the print system's job
 // notices. None reports an error: what is missing gives the neutral answer.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
 #include "zunt/model/model_tables.h"
+
+#include <cstdint>
 
 // Output paper codes 1024 (same as input) to 1028 (fitted to the fit paper).
 inline constexpr std::uint32_t kOutPaperSameAsInput = 1024;

@@ -3,9 +3,9 @@
 // values) and the message table. Linear scans in row order; the first match
 // wins; symbols compare exactly and case-sensitively.
 #pragma once
-#include <cstdint>
-
 #include "zunt/items/item_records.h"
+
+#include <cstdint>
 
 const NamedItemRow* CtxFindNamedItem(const char* symbol);
 const NamedItemRow* CtxFindNamedItemByNode(std::uint16_t node);

@@ -1,8 +1,8 @@
 #include "items/page_finders.h"
 
-#include <cstring>
-
 #include "items/name_tables.h"
+
+#include <cstring>
 
 namespace {
 

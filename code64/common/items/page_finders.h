@@ -1,9 +1,9 @@
 // Finders over a context's page table and the control records of its pages. The
 // records belong to the property-sheet layer; the core only searches them.
 #pragma once
-#include <cstdint>
-
 #include "zunt/items/item_records.h"
+
+#include <cstdint>
 
 PageRecord* CtxFindPage(const PageTable* pages, std::uint16_t pageId);
 PageRecord* CtxFindPageByWindow(const PageTable* pages, HWND window);

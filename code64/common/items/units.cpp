@@ -1,10 +1,10 @@
 #include "items/units.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 

@@ -2,9 +2,9 @@
 // 1/100 inch, as zdmDspUnit says. Every conversion works on unsigned 32-bit counts and
 // splits each product into quotient and remainder, so nothing overflows.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Unit flags of ItmUnitsToDots and ItmDotsToUnits.
 inline constexpr std::uint32_t kUnitTenthMm = 1;

@@ -1,11 +1,11 @@
 #include "judges/finisher_conditions.h"
 
-#include <array>
-
 #include "items/item_ids.h"
 #include "judges/judge_evaluate.h"
 #include "judges/judge_items.h"
 #include "judges/judge_trays.h"
+
+#include <array>
 
 namespace {
 

@@ -2,10 +2,10 @@
 // paper at the requested position, given how the selected tray feeds it and how the
 // printed image lies on the sheet, and which edge the finishing goes along.
 #pragma once
-#include <cstdint>
-
 #include "judges/finisher_families.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Staple type codes (stored zdmStapleType, compared as 16-bit values).
 namespace staple {

@@ -1,10 +1,10 @@
 #include "judges/finisher_families.h"
 
-#include <algorithm>
-#include <array>
-
 #include "items/item_ids.h"
 #include "judges/judge_items.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Finisher families: the installable-option items of each kind of finisher, and the
 // paper lists that say which output papers the family can finish.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstdint>
 #include <span>
-
-#include "zunt/context/driver_context.h"
 
 // In the order in which the finishing position class looks for the deciding family.
 enum class FinFamily : std::uint8_t {

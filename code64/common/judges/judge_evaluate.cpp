@@ -2,13 +2,13 @@
 
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
-#include "model/fit_paper.h"
 #include "judges/finisher_conditions.h"
 #include "judges/judge_items.h"
 #include "judges/judge_seams.h"
 #include "judges/judge_trays.h"
 #include "judges/roll_folding.h"
 #include "judges/size_limits.h"
+#include "model/fit_paper.h"
 
 namespace {
 

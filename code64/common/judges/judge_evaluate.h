@@ -2,10 +2,10 @@
 // rules of the printer description cannot ask by comparing stored values. The rule
 // evaluator pushes JudgeEvaluate's answer for every item cell from 723 to 914.
 #pragma once
-#include <cstdint>
-
 #include "items/judge_questions.h"  // JudgeIsEffectiveLandscape
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 inline constexpr std::uint16_t kJudgeConditionFirst = 723;
 inline constexpr std::uint16_t kJudgeConditionLast = 867;

@@ -1,13 +1,13 @@
 #include "judges/judge_items.h"
 
-#include <algorithm>
-#include <array>
-#include <iterator>
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
 #include "model/fit_paper.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // What the computed conditions share: the paper codes they compare, and the reads of
 // the items they ask about again and again through the context's descriptor cache.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Paper codes: stored values of dmPaperSize, zdmOutPaperSize and the tray paper items,
 // compared as 16-bit values.

@@ -1,9 +1,9 @@
 // Input trays and paper matching: which paper each tray holds and whether turned,
 // the automatic tray's scan over the unlocked trays, and the tray conditions.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Tray codes (stored dmDefaultSource values) the conditions name.
 namespace tray {

@@ -1,13 +1,13 @@
 #include "judges/roll_folding.h"
 
-#include <algorithm>
-#include <initializer_list>
-#include <span>
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "judges/judge_items.h"
 #include "judges/judge_trays.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <span>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Roll, cut-sheet and folding conditions: whether the selected roll or cut-sheet tray
 // suits the output paper, and whether the folding unit can fold it the chosen way.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Which paper JudgeRollSizeSupported weighs.
 enum class RollPaper : std::int32_t { Output = 0, Input = 1, StoredOutput = 2 };

@@ -1,9 +1,9 @@
 // Free-size length and width limits, and the automatic resolution conditions that
 // compare the output page in dots with what the rendering path accepts.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Free-size limits in 1/1200 inch (the millimetre value without its fraction).
 inline constexpr std::uint32_t kFreeSizeBypassMaxLength = 94488;   // 2000 mm, from the bypass

@@ -1,20 +1,20 @@
 #include "language/decorated_strings.h"
 
+#include "context/feature_modules.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "items/units.h"
+#include "language/message_format.h"
+#include "language/number_text.h"
+#include "language/resource_strings.h"
+#include "userlists/free_size_ranges.h"
+#include "userlists/free_sizes.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
-
-#include "context/feature_modules.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
-#include "items/units.h"
-#include "language/resource_strings.h"
-#include "language/message_format.h"
-#include "language/number_text.h"
-#include "userlists/free_size_ranges.h"
-#include "userlists/free_sizes.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // limits), as the decoration table says. Every decoration is bounded by the caller's
 // capacity.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "zunt/context/driver_context.h"
 
 // One row of the decoration table: the first row with a string id decides.
 struct ResDecorationRow {

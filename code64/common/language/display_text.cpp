@@ -1,15 +1,15 @@
 #include "language/display_text.h"
 
-#include <cstdio>
-#include <cstring>
-#include <iterator>
-
 #include "description/image.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
 #include "language/resource_strings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 
 namespace {
 

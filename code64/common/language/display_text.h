@@ -1,8 +1,8 @@
 // The text by which a setting's value is shown in labels, summaries and messages.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The string id that names an option value: the value itself, unless the value-text
 // table names it by another string.

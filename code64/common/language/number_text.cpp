@@ -1,10 +1,10 @@
 #include "language/number_text.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "items/units.h"
 #include "language/resource_strings.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 int ResFixedPointDecimals(std::int32_t divisor) {
     int n = 0;

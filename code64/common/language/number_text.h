@@ -1,8 +1,8 @@
 // Fixed-point numbers as text, with the display language's decimal separator.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Room a fixed-point text needs: sign, ten digits, point, terminator and spare.
 inline constexpr std::size_t kFixedPointChars = 16;

@@ -1,26 +1,27 @@
 #include "language/resource_strings.h"
 
+#include "context/feature_modules.h"
+#include "core/driver_record.h"
+#include "core/handle_owners.h"
+#include "core/sys_memory.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "items/model_predicates.h"
+#include "language/decorated_strings.h"
+#include "printer/printer_info.h"
+#include "storage/printer_paths.h"
+
+#include "dialogs/windlg.h"
+#include "modules/modules.h"
+#include "modules/resources.h"
+#include "strings/strings.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "context/feature_modules.h"
-#include "core/driver_record.h"
-#include "core/handle_owners.h"
-#include "core/sys_memory.h"
-#include "dialogs/windlg.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
-#include "items/model_predicates.h"
-#include "language/decorated_strings.h"
-#include "modules/modules.h"
-#include "modules/resources.h"
-#include "storage/printer_paths.h"
-#include "printer/printer_info.h"
-#include "strings/strings.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The language resources of a context: strings from its language resource library,
 // the code conversions of text members, and the language codes of help files.
 #pragma once
-#include <cstdint>
-
 #include "context/feature_modules.h"
 #include "core/ansi_text.h"
 #include "printer/language_codes.h"
 #include "rules/action_lists.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The context's primary language resource library (the description's name with the
 // display language's code) and its language-neutral one: loaded as resource libraries

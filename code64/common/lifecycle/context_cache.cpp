@@ -1,12 +1,13 @@
 #include "lifecycle/context_cache.h"
 
-#include <string_view>
-
-#include "lifecycle/context_life.h"
 #include "core/sys_memory.h"
 #include "items/item_access.h"
+#include "lifecycle/context_life.h"
 #include "storage/settings_lock.h"
+
 #include "windows.h"
+
+#include <string_view>
 
 namespace {
 

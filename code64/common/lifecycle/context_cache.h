@@ -3,9 +3,9 @@
 // of building a new context. Table 1 serves capabilities contexts, table 2 all others.
 // Each table is guarded by its own critical section; contexts are freed outside both.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 inline constexpr std::uint32_t kCtxCacheSlots = 2;
 inline constexpr std::uint32_t kCtxCacheLifetimeMs = 500;

@@ -1,11 +1,11 @@
 // Opening and releasing driver contexts (a released context may be parked in the context
 // cache), and the shadow copy of the record.
 #pragma once
-#include <cstdint>
-#include <memory>
-
 #include "context/context.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
+#include <memory>
 
 DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void* reserved, std::uint16_t flags,
                          std::uint32_t kind, std::int32_t matchValue, PRINTER_INFO_2W* info);

@@ -1,16 +1,17 @@
 #include "lifecycle/desc_loader.h"
 
+#include "description/compile.h"
+#include "description/desc_source.h"
+#include "description/description_cache.h"
+#include "description/image_writer.h"
+#include "storage/settings_lock.h"
+
+#include "strings/strings.h"
+
 #include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
-
-#include "description/compile.h"
-#include "description/description_cache.h"
-#include "description/desc_source.h"
-#include "description/image_writer.h"
-#include "storage/settings_lock.h"
-#include "strings/strings.h"
 
 namespace zunt::desc {
 namespace {

@@ -2,10 +2,10 @@
 // .BCS file, else by compiling the data file (which writes the .BCS file for the next
 // process).
 #pragma once
-#include <cstdint>
-
 #include "description/bcs_file.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The printer's compiled description, borrowed from the process cache (contexts never
 // free it); null when the data file cannot be found, read or compiled. Runs under the

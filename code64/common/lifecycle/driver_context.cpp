@@ -1,29 +1,28 @@
-#include "lifecycle/context_life.h"
-
-#include <atomic>
-#include <cstring>
-#include <new>
-
 #include "context/context_seams.h"
-#include "lifecycle/context_cache.h"
-#include "lifecycle/process_setup.h"
 #include "context/feature_modules.h"
 #include "core/driver_record.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "defaults/kept_default_record.h"
-#include "lifecycle/desc_loader.h"
 #include "install/install_services.h"
 #include "items/devmode_copies.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
 #include "language/resource_strings.h"
+#include "lifecycle/context_cache.h"
+#include "lifecycle/context_life.h"
+#include "lifecycle/desc_loader.h"
+#include "lifecycle/process_setup.h"
 #include "printer/printer_info.h"
 #include "rules/evaluator.h"
 #include "settingsfiles/presets.h"
 #include "storage/font_lists.h"
 #include "storage/item_store.h"
 #include "storage/printer_data.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "lifecycle/process_setup.h"
 
-#include <mutex>
-
 #include "description/description_cache.h"
 #include "devmode/devmode_merge.h"
 #include "items/item_access.h"
@@ -11,6 +9,8 @@
 #include "rules/action_lists.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/settings_lock.h"
+
+#include <mutex>
 
 namespace {
 std::once_flag g_attached;

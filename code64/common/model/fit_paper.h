@@ -1,9 +1,9 @@
 // The fit paper and the output paper of the current settings.
 #pragma once
-#include <cstdint>
-
 #include "items/model_predicates.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Letter or Tabloid in the inch region, A4 or A3 elsewhere; the small one when a
 // feature module answers event 54 with 1.

@@ -1,11 +1,11 @@
 #include "model/model_operations.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "zunt/model/model_tables.h"
+
+#include <algorithm>
+#include <cstring>
 
 bool ItmIsEmptyIniStringKept(std::uint16_t item) {
     return item == ITM_zdmCopyProtectChar || item == ITM_wdmAuthenticationUserName;

@@ -1,8 +1,8 @@
 // Small operations of the model tables that act on a context's items.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Items whose empty settings-INI value is a value of its own, not an absent one.
 bool ItmIsEmptyIniStringKept(std::uint16_t item);

@@ -1,10 +1,10 @@
 #include "zunt/model/model_tables.h"
 
+#include "items/item_access.h"
+
 #include <algorithm>
 #include <array>
 #include <span>
-
-#include "items/item_access.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 // values the driver knows but this model does not take); the others take the lists below. The lists of items
 // 14, 17, 39, 117, 938, 939, 947, 951, 1023-1025, 1030 and 1032 are the driver's; the
 // remaining ones are authored for the sample model's engine.
+#include "items/item_table.h"
+#include "zunt/model/model_tables.h"
+
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <span>
 #include <vector>
-
-#include "items/item_table.h"
-#include "zunt/model/model_tables.h"
 
 namespace {
 

@@ -1,11 +1,7 @@
 #include "paper/paper_items.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
-#include "userlists/paper_queries.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
@@ -13,9 +9,13 @@
 #include "model/fit_paper.h"
 #include "userlists/control_ranges.h"
 #include "userlists/free_sizes.h"
+#include "userlists/paper_queries.h"
 #include "validation/paper_dots.h"
 #include "validation/public_field_tests.h"
 #include "validation/record_scope.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 

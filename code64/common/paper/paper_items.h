@@ -2,9 +2,9 @@
 // page as the application lays it out, items 40-45) and the output paper (the sheet
 // printed, items 47-52), from a paper code.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Free sizes longer or wider than this (1/1200 inch) give no public paper extent.
 inline constexpr std::uint32_t kFreeSizeShortOverLimit = 154771;

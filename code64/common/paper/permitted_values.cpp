@@ -1,8 +1,5 @@
 #include "paper/permitted_values.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -10,7 +7,11 @@
 #include "paper/paper_items.h"
 #include "paper/resolution_limit.h"
 #include "validation/item_actions.h"
+
 #include "winspool.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 

@@ -4,10 +4,10 @@
 // service library's command exclusion shares, and the paper refresh it runs after
 // setting items behind the rules' back.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
 #include "zunt/pjl/pjl_commands.h"
+
+#include <cstdint>
 
 // Term flags as the walks read them: bit 1 joins a term to the next within its group;
 // a group's last term with flags 1 also ends its block, with flags 0 the block goes on

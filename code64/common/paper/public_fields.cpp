@@ -1,15 +1,15 @@
 #include "paper/public_fields.h"
 
-#include <array>
-
-#include "rules/active_option_node.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
 #include "model/model_operations.h"
 #include "paper/permitted_values.h"
+#include "rules/active_option_node.h"
 #include "zunt/devmode/devmode_record.h"
+
+#include <array>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The public fields of the context's record from the items and their options, the
 // resolution items, and the collate and balance-macro helpers.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Each public field keeps its value when its item has a node in force and the value
 // suits the option; otherwise it takes the model's constant. dmFields comes first.

@@ -1,7 +1,5 @@
 #include "paper/resolution_limit.h"
 
-#include <algorithm>
-
 #include "context/feature_modules.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -11,6 +9,8 @@
 #include "storage/system_info.h"
 #include "validation/item_actions.h"
 #include "zunt/model/model_tables.h"
+
+#include <algorithm>
 
 namespace {
 

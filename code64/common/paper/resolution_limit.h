@@ -1,9 +1,9 @@
 // The resolution limit: above 600 dpi the page in dots may be larger than the
 // rendering path takes, and the resolution then has to come down.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Dot limits of the rendering paths.
 inline constexpr std::int64_t kDotLimit16 = 30708;  // the 16-bit path and the scaled page

@@ -1,7 +1,7 @@
+#include "zunt/pjl/pjl_commands.h"
+
 #include <algorithm>
 #include <array>
-
-#include "zunt/pjl/pjl_commands.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "printer/language_codes.h"
 
-#include <string>
-#include <string_view>
-
 #include "core/driver_record.h"
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "printer/printer_info.h"
+
+#include <string>
+#include <string_view>
 
 namespace {
 

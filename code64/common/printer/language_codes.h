@@ -1,9 +1,9 @@
 // The language codes of a context: the two letters of the stored language id, of the
 // driver's help file and of the printer's help-file name.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The two-letter code of the stored zdmLanguageID; "us" when the table has no such id.
 const WCHAR* ResGetLanguageCode(DriverContext* ctx);

@@ -1,16 +1,17 @@
 #include "printer/printer_info.h"
 
-#include <algorithm>
-#include <cstring>
-#include <string_view>
-#include <vector>
-
-#include "base/errors.h"
 #include "core/driver_record.h"
 #include "core/handle_owners.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "printer/language_codes.h"
+
+#include "base/errors.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 void* PrnGetPrinterInfo(HANDLE hPrinter, std::uint32_t level) {
     if (!hPrinter) return nullptr;

@@ -1,11 +1,11 @@
 // The printer's records as the spooler gives them, and the part of PRINTER_INFO_2 that
 // a context keeps in its work area.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "zunt/context/driver_context.h"
 
 // GetPrinterW / GetPrinterDriverW (default environment) with the two-call size
 // protocol. The record in a new buffer (free with SysFreeMemory), or null.

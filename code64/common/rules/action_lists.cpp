@@ -1,7 +1,5 @@
 #include "rules/action_lists.h"
 
-#include <atomic>
-
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "description/option_nodes.h"
@@ -10,6 +8,8 @@
 #include "rules/condition_slots.h"
 #include "rules/evaluator.h"
 #include "rules/rule_seams.h"
+
+#include <atomic>
 
 namespace {
 constexpr std::uint16_t kStepPage = 1;

@@ -3,10 +3,10 @@
 // alert. Setting an item only writes it and marks it changed; it never runs that
 // item's own rules, so actions never chain into further lists within one call.
 #pragma once
-#include <cstdint>
-
 #include "description/image.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Runs the entries in order; returns the page id of the first page step reached (the
 // rest of the list does not run), else 0. In the interface library a step on

@@ -2,10 +2,10 @@
 // item several nodes, each guarded by its own Exclusive conditions; the first whose
 // conditions do not hold is the one in force.
 #pragma once
-#include <cstdint>
-
 #include "description/image.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Bits of the `tests` argument of DescFindConditionedNode.
 inline constexpr std::uint32_t kNodeTestExclusion = 0x1;

@@ -1,10 +1,10 @@
 // Alerts of an option: the first alert whose condition holds. An alert entry without
 // a condition never holds (unlike an action entry, which then always runs).
 #pragma once
-#include <cstdint>
-
 #include "description/image.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The first entry of the list whose condition evaluates non-zero; null when none.
 const AlertEntry* RuleFindActiveAlert(const AlertEntry* list, DriverContext* ctx);

@@ -3,10 +3,10 @@
 // itself, any other the option value with that id. A slot the description leaves
 // empty never holds.
 #pragma once
-#include <cstdint>
-
 #include "description/image.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 enum class RuleSlot { Exclusion = 1, Disabling = 2, Lock = 3 };
 

@@ -1,12 +1,12 @@
 #include "rules/control_rules.h"
 
-#include <cstring>
-
 #include "context/feature_modules.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "rules/condition_slots.h"
 #include "rules/evaluator.h"
+
+#include <cstring>
 
 namespace {
 

@@ -3,11 +3,11 @@
 // belong to the sheet layer; the core reads their node and ids and keeps bits 0-3 of
 // the state word (0-1 excluded, 2-3 disabled).
 #pragma once
-#include <cstdint>
-
 #include "description/builder.h"
 #include "description/image.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 const OptionNode* ItmGetRuleNode(DriverContext* ctx, std::uint16_t uiNumber);
 // The value of one entry: its value id for PickOne/PickMany (type low byte 1, 2), the

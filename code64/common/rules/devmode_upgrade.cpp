@@ -1,14 +1,14 @@
 #include "rules/devmode_upgrade.h"
 
-#include <cstddef>
-#include <cstring>
-
 #include "items/devmode_identity.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/name_tables.h"
 #include "rules/action_lists.h"
+
+#include <cstddef>
+#include <cstring>
 
 namespace {
 

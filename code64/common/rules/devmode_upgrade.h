@@ -2,10 +2,10 @@
 // written by an older minor version of this driver through the description's
 // conversion rule.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "zunt/context/driver_context.h"
 
 // 2 when both majors (value / 100) are below 3 or a's major is below b's; 1 when the
 // majors are equal and a's minor is below b's; 0 when a is the same or newer.

@@ -1,12 +1,12 @@
 #include "rules/evaluator.h"
 
-#include <cstring>
-
 #include "context/feature_modules.h"
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "judges/judge_evaluate.h"
 #include "rules/judge_hooks.h"
+
+#include <cstring>
 
 using namespace zunt::desc;
 

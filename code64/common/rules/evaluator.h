@@ -1,11 +1,11 @@
 // The condition evaluator: runs one compiled condition program of the printer
 // description against the settings of a context, on the context's evaluation stack.
 #pragma once
-#include <cstdint>
-
 #include "description/builder.h"
 #include "description/image.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 using zunt::desc::ConditionCell;
 

@@ -1,9 +1,9 @@
 // The core judge hooks wdmJudgeHookCore00 ... wdmJudgeHookCore031 (items 1420-1451),
 // the computed condition items that this subsystem answers itself.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 inline constexpr std::uint16_t kJudgeHookCoreFirst = 1420;
 inline constexpr std::uint16_t kJudgeHookCoreLast = 1451;

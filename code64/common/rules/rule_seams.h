@@ -2,9 +2,9 @@
 // as the rules must behave until its part arrives, which replaces the function here
 // with the real one (same name, same contract).
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Gives the keyboard focus to the control `controlId` of an open page's dialog. There
 // is no window system yet, so nothing gets the focus.

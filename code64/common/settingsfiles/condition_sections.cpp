@@ -1,17 +1,11 @@
 #include "settingsfiles/condition_sections.h"
 
-#include <algorithm>
-#include <array>
-#include <string>
-#include <vector>
-
 #include "context/context_extensions.h"
 #include "description/option_nodes.h"
 #include "install/install_services.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/name_tables.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules/condition_slots.h"
 #include "settingsfiles/preset_append.h"
@@ -21,10 +15,17 @@
 #include "storage/ini_access.h"
 #include "storage/path_compose.h"
 #include "storage/path_names.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_items.h"
 #include "storage/settings_lock.h"
 #include "storage/system_info.h"
+
 #include "windows.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -7,12 +7,12 @@
 // file off for that driver). A preset that turns the watermark on is refused while the
 // tint-block switch is on. The names that package lists carry are resolved here too.
 #pragma once
+#include "storage/path_compose.h"
+#include "zunt/context/driver_context.h"
+
 #include <cstdint>
 #include <functional>
 #include <string_view>
-
-#include "storage/path_compose.h"
-#include "zunt/context/driver_context.h"
 
 inline constexpr char16_t kSfileConditionSection[] = u"condition";
 inline constexpr char16_t kSfileDisableSection[] = u"disable";

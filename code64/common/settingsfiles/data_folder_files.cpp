@@ -1,12 +1,13 @@
 #include "settingsfiles/data_folder_files.h"
 
+#include "storage/data_folders.h"
+#include "storage/path_compose.h"
+
+#include "windows.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include "storage/data_folders.h"
-#include "storage/path_compose.h"
-#include "windows.h"
 
 namespace {
 

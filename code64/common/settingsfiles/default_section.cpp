@@ -1,13 +1,5 @@
 #include "settingsfiles/default_section.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
-
 #include "core/sys_memory.h"
 #include "install/default_keys.h"
 #include "items/devmode_copies.h"
@@ -15,7 +7,6 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules/devmode_upgrade.h"
 #include "settingsfiles/condition_sections.h"
@@ -27,9 +18,19 @@
 #include "storage/item_store.h"
 #include "storage/lock_data.h"
 #include "storage/path_compose.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_items.h"
 #include "validation/value_checks.h"
+
 #include "windows.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 

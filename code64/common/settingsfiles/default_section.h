@@ -9,12 +9,12 @@
 // move one id range at a time under their member keys. None of these functions takes the
 // settings lock: they run under their callers'.
 #pragma once
+#include "storage/fast_ini.h"
+#include "zunt/context/driver_context.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "storage/fast_ini.h"
-#include "zunt/context/driver_context.h"
 
 inline constexpr char16_t kSfileDefaultSectionSuffix[] = u".DefaultSection";
 inline constexpr char16_t kSfileDefaultsTextName[] = u"zuntdef.txt";

@@ -1,11 +1,12 @@
 // The device-information cache zuntdev.ini, loaded as a settings file of its own kind
 // (declared with the context's other calls in context/context_seams.h).
-#include <array>
-
 #include "context/context_seams.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/data_folders.h"
+
 #include "windows.h"
+
+#include <array>
 
 int BidiLoadDeviceCache(DriverContext* ctx) {
     if (!ctx) return 0;

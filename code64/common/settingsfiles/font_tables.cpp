@@ -1,14 +1,15 @@
 #include "settingsfiles/font_tables.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "context/context.h"
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "storage/font_lists.h"
+
 #include "windows.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 

@@ -6,10 +6,10 @@
 // Each table item holds a list reference of the context. A count larger than its list
 // reads only the entries the list holds.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "zunt/context/driver_context.h"
 
 // A font name: 32 UTF-16 units and the terminating zero.
 inline constexpr std::size_t kFontNameCapacity = 33;

@@ -1,17 +1,17 @@
 #include "settingsfiles/free_size_store.h"
 
-#include <array>
-#include <string>
-#include <string_view>
-
 #include "context/context_extensions.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/ini_access.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_items.h"
 #include "userlists/free_sizes.h"
+
+#include <array>
+#include <string>
+#include <string_view>
 
 namespace {
 

@@ -5,9 +5,9 @@
 // for one settings-file call. The cache rows and the row transfers are in
 // userlists/free_sizes.h. A size number outside 0-9 reads and writes nothing.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Items 915-919 := the section (cleared first, so a missing section leaves an empty name
 // and width and length 0); then the size's own items follow.

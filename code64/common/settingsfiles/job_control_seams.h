@@ -1,9 +1,9 @@
 // The job-control client's calls that the settings files make and that are not built yet.
 // The issues that build them replace these here (same names and contracts).
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The job-control handle of the context: no job-control client yet, so no handle opens
 // and the reads and writes move nothing.

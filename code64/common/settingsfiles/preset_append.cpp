@@ -1,14 +1,14 @@
 #include "settingsfiles/preset_append.h"
 
-#include <cstdint>
-#include <string>
-
 #include "context/context_seams.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/presets.h"
 #include "storage/ini_access.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_lock.h"
+
+#include <cstdint>
+#include <string>
 
 namespace {
 

@@ -1,18 +1,11 @@
 #include "settingsfiles/presets.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <string>
-#include <vector>
-
+#include "context/context_extensions.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
-#include "context/context_extensions.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/data_folder_files.h"
 #include "settingsfiles/settings_files.h"
@@ -21,9 +14,17 @@
 #include "storage/ini_access.h"
 #include "storage/path_compose.h"
 #include "storage/path_names.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_lock.h"
 #include "validation/item_actions.h"
+
 #include "windows.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -5,9 +5,9 @@
 // presets of several printers. Only entries 0-15 can be applied by number, cached,
 // refreshed or tested for writing.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 inline constexpr std::int32_t kUlistPresetSlots = 16;
 inline constexpr std::uint32_t kUlistPresetKeyChars = 32;

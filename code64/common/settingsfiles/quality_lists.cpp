@@ -1,23 +1,24 @@
 #include "settingsfiles/quality_lists.h"
 
-#include <array>
-#include <string>
-
+#include "context/context.h"
 #include "context/context_extensions.h"
 #include "core/library_kind.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
-#include "context/context.h"
 #include "settingsfiles/condition_sections.h"
 #include "settingsfiles/data_folder_files.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/data_folders.h"
 #include "storage/ini_access.h"
 #include "storage/path_names.h"
+#include "storage/printer_paths.h"
 #include "userlists/quality_keys.h"
+
 #include "windows.h"
+
+#include <array>
+#include <string>
 
 namespace {
 

@@ -8,10 +8,10 @@
 // In the graphics library an apply leaves the display name (item 927) alone; neither the
 // graphics nor the service library writes the name key when it stores an entry.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "zunt/context/driver_context.h"
 
 // "QualityCount" of the printer's section (0 when missing or negative, at most
 // kIniMaxListCount, storage/ini_access.h).

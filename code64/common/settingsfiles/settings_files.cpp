@@ -1,14 +1,5 @@
 #include "settingsfiles/settings_files.h"
 
-#include <algorithm>
-#include <array>
-#include <atomic>
-#include <cstring>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "context/context.h"
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
@@ -17,12 +8,11 @@
 #include "defaults/derived_items.h"
 #include "description/option_nodes.h"
 #include "install/install_services.h"
-#include "language/resource_strings.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
-#include "storage/printer_paths.h"
+#include "language/resource_strings.h"
 #include "printer/printer_info.h"
 #include "rules/devmode_upgrade.h"
 #include "settingsfiles/condition_sections.h"
@@ -36,12 +26,23 @@
 #include "storage/ini_access.h"
 #include "storage/item_store.h"
 #include "storage/path_compose.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_lock.h"
 #include "userlists/free_sizes.h"
 #include "validation/item_actions.h"
 #include "validation/public_field_tests.h"
-#include "windows.h"
 #include "zunt/model/model_constants.h"
+
+#include "windows.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 

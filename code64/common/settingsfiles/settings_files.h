@@ -10,11 +10,11 @@
 // agreement check failed (nothing read); a failed section rewrite leaves the system error
 // code there.
 #pragma once
-#include <cstdint>
-
 #include "storage/fast_ini.h"
 #include "storage/settings_items.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Points an item's storage section and name at a settings-file section and key for one
 // access, and puts the item's own back on every path.

@@ -1,22 +1,11 @@
 #include "settingsfiles/settings_packages.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <cstring>
-#include <initializer_list>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
-
 #include "context/context.h"
 #include "context/feature_modules.h"
 #include "install/default_keys.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/condition_sections.h"
 #include "settingsfiles/default_section.h"
@@ -28,9 +17,21 @@
 #include "storage/item_store.h"
 #include "storage/path_compose.h"
 #include "storage/path_names.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_lock.h"
-#include "windows.h"
 #include "zunt/model/model_constants.h"
+
+#include "windows.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 

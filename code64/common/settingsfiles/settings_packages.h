@@ -8,10 +8,10 @@
 // File names inside a package folder follow "Zxxxxxx1.zsb": "Z", six base-36 digits of
 // the export's local time (SfileTimeCount), one index character, the extension.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "zunt/context/driver_context.h"
 
 inline constexpr char16_t kSfileScenarioSection[] = u"ScenarioInstallData";
 inline constexpr char16_t kSfilePackageFolderLeaf[] = u"zunt";

@@ -1,18 +1,18 @@
 #include "settingsfiles/stamps.h"
 
-#include <array>
-#include <string>
-
 #include "context/context_extensions.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
 #include "settingsfiles/presets.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/ini_access.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_items.h"
 #include "storage/settings_lock.h"
 #include "zunt/model/model_tables.h"
+
+#include <array>
+#include <string>
 
 namespace {
 

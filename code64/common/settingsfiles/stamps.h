@@ -7,10 +7,10 @@
 // Stamp 256 lies outside the list (the working watermark of the settings interface):
 // storing it never changes the count. Negative numbers name no stamp and are refused.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "zunt/context/driver_context.h"
 
 inline constexpr std::int32_t kStampOutsideList = 256;
 

@@ -1,11 +1,8 @@
 #include "settingsfiles/user_list_reload.h"
 
-#include <cstdint>
-
 #include "install/default_keys.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/free_size_store.h"
 #include "settingsfiles/presets.h"
@@ -13,7 +10,10 @@
 #include "settingsfiles/stamps.h"
 #include "storage/ini_access.h"
 #include "storage/item_store.h"
+#include "storage/printer_paths.h"
 #include "storage/system_info.h"
+
+#include <cstdint>
 
 void IniReadChapterLimits(DriverContext* ctx) {
     if (!ctx || !ctx->work || !ctx->items) return;

@@ -1,8 +1,8 @@
 #include "settingsfiles/userlist_events.h"
 
-#include <cstdint>
-
 #include "context/feature_modules.h"
+
+#include <cstdint>
 
 void UlistFireModuleEvent12(DriverContext* ctx) {
     std::uint64_t record[3] = {1, 0, 0};

@@ -1,17 +1,18 @@
 #include "storage/data_folders.h"
 
-#include <memory>
-#include <string>
-#include <string_view>
-
-#include "optional/shell.h"
+#include "core/handle_owners.h"
 #include "storage/driver_registry.h"
 #include "storage/path_compose.h"
 #include "storage/path_names.h"
 #include "storage/security_records.h"
-#include "core/handle_owners.h"
 #include "storage/system_info.h"
+
+#include "optional/shell.h"
 #include "windows.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 

@@ -4,9 +4,9 @@
 // Lookups return the folder's length (0 when none) or 1/0, and leave the buffer (size in
 // characters) empty when they find nothing.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 inline constexpr char16_t kDataFolderLeaf[] = u"_zunt";
 

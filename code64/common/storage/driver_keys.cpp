@@ -1,16 +1,17 @@
 #include "storage/driver_keys.h"
 
-#include <iterator>
-#include <string>
-
 #include "core/sys_memory.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/driver_registry.h"
 #include "storage/ini_access.h"
 #include "storage/printer_data.h"
+#include "storage/printer_paths.h"
+
 #include "windows.h"
 #include "winspool.h"
+
+#include <iterator>
+#include <string>
 
 namespace {
 

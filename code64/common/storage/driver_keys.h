@@ -1,9 +1,9 @@
 // The printer data the driver keeps about itself (its file names, the printer's name at
 // install time, the permission value) and the print log's machine-wide defaults.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // "SPLUserModePrinterDriver" (the spool library) and "DriverIniFileName" (the settings
 // INI), both REG_SZ without their terminating zero; then the graphics and ED file names,

@@ -1,14 +1,15 @@
 #include "storage/driver_registry.h"
 
+#include "core/handle_owners.h"
+#include "storage/data_folders.h"
+#include "storage/path_compose.h"
+
+#include "windows.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "core/handle_owners.h"
-#include "storage/data_folders.h"
-#include "storage/path_compose.h"
-#include "windows.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The driver's machine-wide registry values, the stored printer name, and folders named
 // by printer data.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 inline constexpr char16_t kDriverRegistryKey[] = u"SOFTWARE\\TAVIK\\ZuntDrv";
 

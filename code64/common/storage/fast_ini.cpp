@@ -1,21 +1,22 @@
 #include "storage/fast_ini.h"
 
+#include "core/ansi_text.h"
+#include "core/handle_owners.h"
+#include "core/sys_memory.h"
+#include "storage/path_compose.h"
+#include "storage/printer_paths.h"
+
+#include "windows.h"
+
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "core/handle_owners.h"
-#include "core/sys_memory.h"
-#include "core/ansi_text.h"
-#include "storage/printer_paths.h"
-#include "storage/path_compose.h"
-#include "windows.h"
 
 namespace {
 

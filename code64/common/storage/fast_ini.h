@@ -7,10 +7,10 @@
 // with IniEscapeSectionName first. Lines end at LF (a CR before it belongs to the line
 // end); a key line is the key, compared without regard to case, directly followed by '='.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstdint>
 #include <string>
-
-#include "zunt/context/driver_context.h"
 
 // The size of a fixed section block (FastIniBeginSection, FastIniAppendKey); a settings
 // file's walk uses FastIniBlock, which starts at this size and grows.

@@ -1,11 +1,12 @@
 #include "storage/file_utils.h"
 
-#include <string>
-
+#include "core/handle_owners.h"
 #include "storage/path_compose.h"
 #include "storage/path_names.h"
-#include "core/handle_owners.h"
+
 #include "windows.h"
+
+#include <string>
 
 namespace {
 

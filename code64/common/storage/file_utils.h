@@ -1,9 +1,9 @@
 // File tests, copies, deletions and write-time comparisons, and the install copies of
 // driver files from the driver directory into place.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The file opens for reading (a folder, or a file locked for writing, counts as missing).
 bool PathFileExists(const WCHAR* name);

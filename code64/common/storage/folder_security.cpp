@@ -1,14 +1,15 @@
 #include "storage/folder_security.h"
 
-#include <string>
-#include <string_view>
-
 #include "core/handle_owners.h"
 #include "storage/data_folders.h"
 #include "storage/file_utils.h"
 #include "storage/path_compose.h"
 #include "storage/system_info.h"
+
 #include "windows.h"
+
+#include <string>
+#include <string_view>
 
 namespace {
 

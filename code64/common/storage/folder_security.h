@@ -7,10 +7,10 @@
 // there, no user can take the folder over. Privileged callers walk it; the walks never
 // follow a link (reparse point) an ordinary user may have planted there.
 #pragma once
-#include <cstdint>
-
 #include "storage/security_records.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Everyone's rights on the data folder: FILE_GENERIC_READ | FILE_GENERIC_WRITE |
 // FILE_GENERIC_EXECUTE | DELETE, inherited by files and folders inside.

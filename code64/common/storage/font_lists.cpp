@@ -1,8 +1,5 @@
 #include "storage/font_lists.h"
 
-#include <cstring>
-#include <string>
-
 #include "context/context.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
@@ -10,7 +7,11 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "storage/printer_data.h"
+
 #include "winspool.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 

@@ -3,9 +3,9 @@
 // two 64-byte halves kept as one value each). The record holds each list by a count
 // item and a list item whose value is a reference to a list the context owns.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Writer flags: the description's list instead of the record's; only when the list
 // differs from the shadow's; (substitution only) the default table's values.

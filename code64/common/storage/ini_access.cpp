@@ -1,12 +1,13 @@
 #include "storage/ini_access.h"
 
+#include "core/handle_owners.h"
+#include "printer/language_codes.h"
+
+#include "windows.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
-
-#include "core/handle_owners.h"
-#include "printer/language_codes.h"
-#include "windows.h"
 
 namespace {
 

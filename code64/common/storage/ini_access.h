@@ -8,13 +8,13 @@
 // write is flushed at once (kept writes at their Flush), so the other libraries, in other
 // processes, see it.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "zunt/context/driver_context.h"
 
 inline constexpr std::uint32_t kIniSectionCapacity = 261;  // 260 characters and the zero
 

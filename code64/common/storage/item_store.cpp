@@ -1,9 +1,5 @@
 #include "storage/item_store.h"
 
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "context/context_extensions.h"
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
@@ -14,17 +10,22 @@
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
 #include "model/model_operations.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/fast_ini.h"
 #include "storage/font_lists.h"
 #include "storage/ini_access.h"
 #include "storage/lock_data.h"
 #include "storage/printer_data.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_items.h"
 #include "storage/settings_lock.h"
 #include "storage/system_info.h"
+
 #include "winspool.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 

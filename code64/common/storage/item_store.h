@@ -4,10 +4,10 @@
 // name, section = storage section or the printer name). Loads and saves run item by
 // item under the settings lock, in the form the item's value type gives.
 #pragma once
-#include <cstdint>
-
 #include "context/feature_modules.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Load modes: plain, member-key mode, and the print server's values instead of the
 // local printer's (with a server state).

@@ -1,9 +1,5 @@
 #include "storage/lock_data.h"
 
-#include <cstring>
-#include <iterator>
-#include <string>
-
 #include "context/context_extensions.h"
 #include "context/feature_modules.h"
 #include "core/sys_memory.h"
@@ -11,13 +7,18 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/item_table.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/ini_access.h"
 #include "storage/path_compose.h"
 #include "storage/printer_data.h"
+#include "storage/printer_paths.h"
 #include "zunt/model/model_tables.h"
+
 #include "windows.h"
+
+#include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 

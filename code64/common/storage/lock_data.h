@@ -2,9 +2,9 @@
 // record "LockDefaultData"), the authentication mode, and the user information file
 // that gives the special items wdmSpecial1-16.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 inline constexpr char16_t kLockDefaultDataName[] = u"LockDefaultData";
 

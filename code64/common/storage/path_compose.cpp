@@ -1,10 +1,11 @@
 #include "storage/path_compose.h"
 
-#include <string>
-
 #include "core/sys_memory.h"
 #include "printer/printer_info.h"
+
 #include "windows.h"
+
+#include <string>
 
 namespace {
 

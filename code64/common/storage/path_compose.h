@@ -5,10 +5,10 @@
 // returns it. A result that does not fit, or a directory that cannot be had, leaves the
 // buffer empty; callers test the first character.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstdint>
 #include <string_view>
-
-#include "zunt/context/driver_context.h"
 
 // Copies text with its terminator when it fits `size`, else empties the buffer. The
 // buffer; null stays null.

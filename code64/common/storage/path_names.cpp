@@ -1,10 +1,10 @@
 #include "storage/path_names.h"
 
+#include "storage/path_compose.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
-
-#include "storage/path_compose.h"
 
 const WCHAR* PathFindLeaf(const WCHAR* path) {
     if (!path) return nullptr;

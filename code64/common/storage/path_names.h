@@ -1,8 +1,8 @@
 // Taking file names apart: leaf, extension, base name, and replacing an extension.
 #pragma once
-#include <cstdint>
-
 #include "base/wintypes.h"
+
+#include <cstdint>
 
 // The text after the last '\' (the whole path without one); null for null.
 const WCHAR* PathFindLeaf(const WCHAR* path);

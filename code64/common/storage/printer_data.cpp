@@ -1,8 +1,8 @@
 #include "storage/printer_data.h"
 
-#include <cstring>
-
 #include "winspool.h"
+
+#include <cstring>
 
 namespace {
 

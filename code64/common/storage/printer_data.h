@@ -2,10 +2,10 @@
 // printer handle). Each call answers whether the spooler call succeeded; a missing
 // buffer, size or name fails without calling.
 #pragma once
+#include "base/wintypes.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "base/wintypes.h"
 
 bool PrnGetData(HANDLE hPrinter, void* buffer, DWORD size, const WCHAR* name);
 bool PrnSetBinaryData(HANDLE hPrinter, const void* data, DWORD size, const WCHAR* name);

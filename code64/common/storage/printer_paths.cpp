@@ -1,19 +1,20 @@
 #include "storage/printer_paths.h"
 
-#include <algorithm>
-#include <array>
-#include <string>
-
 #include "core/sys_memory.h"
 #include "description/description_names.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/settings_ini_folders.h"
 #include "printer/printer_info.h"
 #include "storage/ini_access.h"
 #include "storage/path_compose.h"
+#include "storage/settings_ini_folders.h"
+
 #include "windows.h"
 #include "winspool.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
 
 namespace {
 

@@ -6,12 +6,12 @@
 // filled on first use; every other path built on the driver directory in the
 // driver-directory field, valid until the next such call.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
-
-#include "zunt/context/driver_context.h"
 
 inline constexpr std::size_t kPathCapacity = 260;
 

@@ -1,10 +1,10 @@
 // Owners for the SIDs, ACLs and descriptors the storage code builds for one operation:
 // well-known SIDs, an absolute descriptor with a one-ACE DACL, and one with an owner only.
 #pragma once
+#include "windows.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "windows.h"
 
 struct SidDeleter {
     void operator()(void* sid) const {

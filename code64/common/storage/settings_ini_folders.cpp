@@ -1,11 +1,11 @@
 #include "storage/settings_ini_folders.h"
 
+#include "storage/data_folders.h"
+#include "storage/system_info.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-
-#include "storage/data_folders.h"
-#include "storage/system_info.h"
 
 namespace {
 

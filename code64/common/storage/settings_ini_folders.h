@@ -3,9 +3,9 @@
 // They come from the storage layer's data folders; a lookup that finds no folder gives
 // 0, and the settings INI path then stays empty rather than naming a wrong file.
 #pragma once
-#include <cstddef>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstddef>
 
 // Whether the system is a terminal server (asked with a printer handle).
 bool CtxSettingsIniOnTerminalServer(HANDLE hPrinter);

@@ -2,10 +2,10 @@
 // item predicates, the row tests the walk runs in their fixed order, and the lock
 // agreement check a plain load runs before it reads any item.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
 #include "zunt/items/item_records.h"
+
+#include <cstdint>
 
 // Operation flags of a settings-file walk (one 32-bit word).
 inline constexpr std::uint32_t SFILE_READ = 0x1;

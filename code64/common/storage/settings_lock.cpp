@@ -1,11 +1,12 @@
 #include "storage/settings_lock.h"
 
-#include <atomic>
-#include <mutex>
-
 #include "core/handle_owners.h"
 #include "storage/security_records.h"
+
 #include "windows.h"
+
+#include <atomic>
+#include <mutex>
 
 namespace {
 

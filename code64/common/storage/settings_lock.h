@@ -5,9 +5,9 @@
 // library's applications, in every session. One named mutex serialises whole store
 // operations across all of them; it is always taken before any critical section.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 inline constexpr char16_t kSettingsMutexName[] = u"Global\\ZuntMutexTse";
 

@@ -1,16 +1,16 @@
 #include "storage/system_info.h"
 
-#include <atomic>
-#include <string>
-
+#include "core/handle_owners.h"
 #include "core/sys_memory.h"
-#include "printer/printer_info.h"
 #include "printer/printer_info.h"
 #include "storage/driver_registry.h"
 #include "storage/path_compose.h"
 #include "storage/security_records.h"
-#include "core/handle_owners.h"
+
 #include "windows.h"
+
+#include <atomic>
+#include <string>
 
 namespace {
 

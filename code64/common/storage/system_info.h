@@ -2,9 +2,9 @@
 // and administrator tests, and the printer facts a context keeps (connection, attributes,
 // renamed printer). The spooler record helpers themselves live in printer/printer_info.h.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // ---- Windows version (GetVersionExW) ----
 bool SysGetOsVersion(OSVERSIONINFOW* info);

@@ -1,12 +1,12 @@
 #include "userlists/free_size_ranges.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
 #include "storage/system_info.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 

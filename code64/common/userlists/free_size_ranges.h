@@ -2,10 +2,10 @@
 // the free-size limit table the custom-size fields and spins obey, and the ranges the
 // sheets and the decorated size texts ask of it.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "zunt/context/driver_context.h"
 
 // One row of the range table, by tray and orientation (values in 1/1200 inch; the model's
 // limit table by paper kind, FreeSizeLimitRow, is another). Platform 1 is Windows 9x, 2

@@ -1,19 +1,19 @@
 #include "userlists/free_sizes.h"
 
+#include "core/ansi_text.h"
+#include "core/library_kind.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "items/units.h"
+#include "storage/ini_access.h"
+#include "storage/printer_paths.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
-
-#include "core/ansi_text.h"
-#include "core/library_kind.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
-#include "items/units.h"
-#include "storage/printer_paths.h"
-#include "storage/ini_access.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // the settings files (settingsfiles/free_size_store.h); the two calls that lower layers
 // need are declared here.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "zunt/context/driver_context.h"
 
 // Free sizes 1-10 of the model.
 inline constexpr std::int32_t kFreeSizeSlots = 10;

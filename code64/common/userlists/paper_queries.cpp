@@ -1,11 +1,5 @@
 #include "userlists/paper_queries.h"
 
-#include <algorithm>
-#include <cstdint>
-
-#include <cstring>
-#include <utility>
-
 #include "core/library_kind.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
@@ -14,6 +8,11 @@
 #include "items/item_ids.h"
 #include "items/units.h"
 #include "userlists/free_sizes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace {
 

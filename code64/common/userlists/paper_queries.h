@@ -3,9 +3,9 @@
 // free and custom sizes. Lengths are in the units of the description's records, and
 // 0.1 mm for the free and custom sizes.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Laid out as a Windows RECT.
 struct DescPaperArea {

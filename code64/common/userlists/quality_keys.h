@@ -1,9 +1,9 @@
 // Keys of the quality-list entries in the printer's section of the settings INI.
 #pragma once
+#include "base/wintypes.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "base/wintypes.h"
 
 // "QualityList<n>" into `buffer` of `capacity` units (always terminated; empty when it
 // does not fit).

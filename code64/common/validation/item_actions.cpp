@@ -1,26 +1,26 @@
 #include "validation/item_actions.h"
 
-#include <array>
-
 #include "context/context.h"
 #include "context/feature_modules.h"
-#include "rules/active_option_node.h"
+#include "core/library_kind.h"
 #include "description/option_nodes.h"
-#include "userlists/paper_queries.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
 #include "items/units.h"
 #include "model/model_operations.h"
-#include "storage/printer_paths.h"
 #include "rules/action_lists.h"
-#include "core/library_kind.h"
+#include "rules/active_option_node.h"
 #include "storage/ini_access.h"
+#include "storage/printer_paths.h"
+#include "userlists/paper_queries.h"
 #include "userlists/quality_keys.h"
-#include "validation/public_field_tests.h"
 #include "validation/paper_dots.h"
+#include "validation/public_field_tests.h"
 #include "validation/record_scope.h"
 #include "zunt/model/model_tables.h"
+
+#include <array>
 
 namespace {
 

@@ -2,9 +2,9 @@
 // quality list that the settings select, and the writers that carry items into the
 // public fields and the resolution and source-paper items.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The actions of every item (table order) / of one item that has a node in force.
 void ItmRunAllItemActions(DriverContext* ctx);

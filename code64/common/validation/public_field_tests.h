@@ -1,9 +1,9 @@
 // Quick tests of public device-mode values against their options (with the fallbacks
 // used when no option governs the field), and the paper-code and list-index helpers.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 bool DmIsValidDefaultSource(DriverContext* ctx, std::int32_t value);
 bool DmIsValidOrientation(DriverContext* ctx, std::int32_t value);

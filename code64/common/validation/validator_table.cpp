@@ -1,15 +1,15 @@
 #include "validation/validator_table.h"
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "validation/public_field_tests.h"
 #include "validation/record_scope.h"
 #include "validation/value_checks.h"
 #include "zunt/model/model_tables.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
 
 namespace {
 

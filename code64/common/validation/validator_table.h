@@ -1,9 +1,9 @@
 // The check pass over the private items and the validator table of the items that no
 // option of the printer description governs.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Check passes: mode 2 keeps what is valid; any other mode resets.
 inline constexpr std::int32_t kCheckPassKeepValid = 2;

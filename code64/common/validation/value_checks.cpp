@@ -1,10 +1,10 @@
 #include "validation/value_checks.h"
 
 #include "core/library_kind.h"
-#include "rules/active_option_node.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "rules/active_option_node.h"
 #include "rules/condition_slots.h"
 
 namespace {

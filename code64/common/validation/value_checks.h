@@ -1,10 +1,10 @@
 // Judging one item's value against its option node and the option rules, and the
 // repair of a value that is rejected.
 #pragma once
-#include <cstdint>
-
 #include "description/image.h"
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Judgements of ItmJudgeValue (ItmJudgeValueOnly answers only the first two).
 inline constexpr std::int32_t kJudgeInvalid = 0;

@@ -3,9 +3,9 @@
 // driver, for a job handle opened by printer name. Bound by name: JCGetInterface hands
 // out the table of operations for an interface version, JCDisposeInterface takes it back.
 #pragma once
-#include <cstdint>
-
 #include "base/wintypes.h"
+
+#include <cstdint>
 
 inline constexpr std::uint16_t kJobControlInterfaceVersion = 517;
 // JcIfGetValue: the buffer is too small (the needed size is still given).

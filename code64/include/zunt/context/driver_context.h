@@ -3,13 +3,14 @@
 // constants, the device-mode record, the borrowed compiled description and the work
 // area. Every item access, rule evaluation and store goes through a context.
 #pragma once
-#include <cstdint>
-
-#include "base/wintypes.h"
-#include "winspool.h"
 #include "zunt/devmode/devmode_record.h"
 #include "zunt/items/item_records.h"
 #include "zunt/model/model_constants.h"
+
+#include "base/wintypes.h"
+#include "winspool.h"
+
+#include <cstdint>
 
 struct CompiledDescription;  // the compiled printer description, owned by its cache
 struct UcfModuleHolder;

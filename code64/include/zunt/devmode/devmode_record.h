@@ -4,11 +4,11 @@
 // read by other processes and other builds of the driver: every byte stays where
 // it is, packed and little-endian.
 #pragma once
+#include "winspool.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-
-#include "winspool.h"
 
 static_assert(std::endian::native == std::endian::little, "the stored device mode is little-endian");
 

@@ -1,10 +1,10 @@
 // The records of the setting-item table and of the symbol tables that tie the
 // printer description's names to items and option values.
 #pragma once
+#include "base/wintypes.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "base/wintypes.h"
 
 // One row of a value map: the stored value the member holds and the option value
 // (the id of the string that names it) that rules, the description and the UI

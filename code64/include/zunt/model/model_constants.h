@@ -2,9 +2,9 @@
 // model is sold under, and the language table. Each context holds its own copy of the
 // constants; the lists are shared and read-only.
 #pragma once
-#include <cstdint>
-
 #include "base/wintypes.h"
+
+#include <cstdint>
 
 // One driver name of the model family, with its feature mask (0 for every model here).
 struct ModelListEntry {

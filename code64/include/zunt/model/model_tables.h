@@ -5,10 +5,10 @@
 // return the tables' addresses (some take an argument they do not need, as callers pass
 // the model code). Callers that must change a row take a copy of their own.
 #pragma once
+#include "base/wintypes.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "base/wintypes.h"
 
 struct DriverContext;
 

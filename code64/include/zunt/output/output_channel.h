@@ -4,10 +4,10 @@
 // "iZUNTFilter", which take the stream in its place.
 #pragma once
 
+#include "windows.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "windows.h"
 
 // Spool library entries, each looked up by name when it is needed.
 using SplStartDocFn = HANDLE(WINAPI*)(HANDLE printer, DWORD jobId);  // "DrvSplStartDocEx", "DrvSplStartDoc"
