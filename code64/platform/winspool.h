@@ -1,4 +1,4 @@
 // The print spooler's interface.
 #pragma once
-#include "windows.h"
 #include "spooler/winspool.h"
+#include "windows.h"

@@ -1,13 +1,12 @@
 #include "base/errors.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <unistd.h>  // write: a trace line goes out in one call, whole among other processes'
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>  // write: a trace line goes out in one call, whole among other processes'
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Thread-local last-error code and the error codes the stand-in reports.
 #pragma once
-#include <cstdarg>
-
 #include "base/wintypes.h"
+
+#include <cstdarg>
 
 #define ERROR_SUCCESS 0L
 #define NO_ERROR 0L

@@ -1,12 +1,12 @@
 // FormatMessageW for system error codes: the texts of the error codes the stand-in and
 // the driver report, each ending in CR LF as the system's do.
+#include "base/errors.h"
+#include "base/memory.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#include "base/errors.h"
-#include "base/memory.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "base/handles.h"
 
-#include <mutex>
-#include <unordered_map>
-
 #include "base/errors.h"
 #include "base/kernel_object.h"
+
+#include <mutex>
+#include <unordered_map>
 
 namespace zunt::win {
 namespace {

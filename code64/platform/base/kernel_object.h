@@ -3,10 +3,10 @@
 // so a handle of one kind passed where another is expected is refused, not misread.
 #pragma once
 
+#include "base/wintypes.h"
+
 #include <cstddef>
 #include <memory>
-
-#include "base/wintypes.h"
 
 namespace zunt::win {
 

@@ -1,5 +1,14 @@
 #include "base/machine.h"
 
+#include "base/errors.h"
+#include "base/text.h"
+#include "host/change_watch.h"
+#include "host/environment_entry.h"
+#include "host/generations.h"
+#include "host/host_file.h"
+#include "host/host_lock.h"
+#include "host/host_paths.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -9,15 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-
-#include "base/errors.h"
-#include "base/text.h"
-#include "host/change_watch.h"
-#include "host/environment_entry.h"
-#include "host/generations.h"
-#include "host/host_file.h"
-#include "host/host_lock.h"
-#include "host/host_paths.h"
 
 namespace zunt::win {
 namespace {

@@ -3,10 +3,10 @@
 // administration interface, used by the host program and the tests; they are not Windows.
 #pragma once
 
+#include "base/wintypes.h"
+
 #include <string>
 #include <string_view>
-
-#include "base/wintypes.h"
 
 // Lays out a fresh machine in hostDir (created when missing) with default settings:
 // drive C: with Windows, System32, the x64 driver directory, ProgramData and the current

@@ -1,11 +1,11 @@
 #include "base/memory.h"
+
 #include "base/allocation_limit.h"
+#include "base/errors.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-
-#include "base/errors.h"
 
 namespace {
 

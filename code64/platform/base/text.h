@@ -2,10 +2,10 @@
 // comparison of names (file names, registry keys, INI sections, printer data names).
 #pragma once
 
+#include "base/wintypes.h"
+
 #include <string>
 #include <string_view>
-
-#include "base/wintypes.h"
 
 namespace zunt::win {
 

@@ -1,9 +1,4 @@
 // The classic open and save dialogs over the machine's files.
-#include <algorithm>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "comdlg/commdlg.h"
@@ -12,6 +7,11 @@
 #include "dialogs/msgbox.h"
 #include "files/files.h"
 #include "resources/winres.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace zunt::win::comdlg {
 namespace {

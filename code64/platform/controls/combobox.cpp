@@ -2,11 +2,11 @@
 // CB_SETCURSEL changes the selection without a notification; a person's choice sends
 // CBN_SELCHANGE. The dropped list is drawn below the box while the box holds the capture,
 // where Windows shows it in a popup window of its own.
-#include <algorithm>
-
 #include "controls/control_common.h"
 #include "controls/control_paint.h"
 #include "controls/list_items.h"
+
+#include <algorithm>
 
 namespace zunt::win::ctl {
 

@@ -2,10 +2,10 @@
 // extra bytes, notifications to the parent, registration of their classes.
 #pragma once
 
-#include <string>
-
 #include "controls/wincontrols.h"
 #include "user/window_state.h"
+
+#include <string>
 
 namespace zunt::win::ctl {
 

@@ -1,10 +1,10 @@
 // Internal: the plain flat look of the standard controls, drawn on a paint DC.
 #pragma once
 
-#include <string>
-
 #include "controls/wincontrols.h"
 #include "gdi/wingdi.h"
+
+#include <string>
 
 namespace zunt::win::ctl {
 

@@ -1,11 +1,11 @@
 // EDIT: text with a limit the user cannot type past (WM_SETTEXT is not limited), the
 // selection, the password character, EN_UPDATE and EN_CHANGE also on WM_SETTEXT (single
 // line, as Windows does), paste from the clipboard.
-#include <algorithm>
-
 #include "base/text.h"
 #include "controls/control_common.h"
 #include "controls/control_paint.h"
+
+#include <algorithm>
 
 namespace zunt::win::ctl {
 namespace {

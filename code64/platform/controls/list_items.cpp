@@ -1,9 +1,9 @@
 // List items.
 #include "controls/list_items.h"
 
-#include <algorithm>
-
 #include "base/text.h"
+
+#include <algorithm>
 
 namespace zunt::win::ctl {
 

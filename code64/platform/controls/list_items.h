@@ -2,10 +2,10 @@
 // strings), item data, selection, heights; sorted insertion as Windows compares.
 #pragma once
 
+#include "controls/wincontrols.h"
+
 #include <string>
 #include <vector>
-
-#include "controls/wincontrols.h"
 
 namespace zunt::win::ctl {
 

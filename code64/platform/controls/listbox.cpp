@@ -1,10 +1,10 @@
 // LISTBOX: single and multiple selection, notifications with LBS_NOTIFY, owner-drawn items
 // measured when the list is made (fixed) or as they come (variable), multiple columns.
-#include <algorithm>
-
 #include "controls/control_common.h"
 #include "controls/control_paint.h"
 #include "controls/list_items.h"
+
+#include <algorithm>
 
 namespace zunt::win::ctl {
 namespace {

@@ -1,9 +1,9 @@
 // The scripting calls: input queued as a person would make it.
-#include <algorithm>
-#include <string>
-
 #include "controls/control_common.h"
 #include "controls/zuntscript.h"
+
+#include <algorithm>
+#include <string>
 
 using namespace zunt::win;
 

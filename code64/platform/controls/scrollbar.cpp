@@ -1,12 +1,12 @@
 // SCROLLBAR controls and the scroll information of windows: WM_HSCROLL and WM_VSCROLL to
 // the parent from the arrows (repeated while held), the page areas and the thumb (tracked,
 // then its position, then the end); the position itself is the parent's to set.
+#include "controls/control_common.h"
+#include "controls/control_paint.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
-
-#include "controls/control_common.h"
-#include "controls/control_paint.h"
 
 namespace zunt::win::ctl {
 namespace {

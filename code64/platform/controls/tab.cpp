@@ -1,14 +1,14 @@
 // The tab control: a row of tabs over a display area; a click on a tab asks the parent
 // (TCN_SELCHANGING, which may refuse) and tells it (TCN_SELCHANGE); TCM_SETCURSEL tells
 // nobody.
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include "base/text.h"
 #include "controls/commctrl.h"
 #include "controls/control_common.h"
 #include "controls/control_paint.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace zunt::win::ctl {
 namespace {

@@ -1,11 +1,11 @@
 // The track bar: moves its own thumb and tells the parent (WM_HSCROLL or WM_VSCROLL):
 // lines from the arrow keys, pages from a click beside the thumb, the thumb dragged, and
 // the end of each of them.
-#include <algorithm>
-
 #include "controls/commctrl.h"
 #include "controls/control_common.h"
 #include "controls/control_paint.h"
+
+#include <algorithm>
 
 namespace zunt::win::ctl {
 namespace {

@@ -1,15 +1,15 @@
 // The tree view: items under items, expanded or not; selection tells the parent before and
 // after (TVN_SELCHANGINGW may refuse), deletion tells it of every item that goes.
+#include "base/text.h"
+#include "controls/commctrl.h"
+#include "controls/control_common.h"
+#include "controls/control_paint.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "base/text.h"
-#include "controls/commctrl.h"
-#include "controls/control_common.h"
-#include "controls/control_paint.h"
 
 struct _TREEITEM {
   std::u16string text;

@@ -1,11 +1,5 @@
 // Dialogs: creation from templates, DefDlgProcW, the modal loop, dialog units and the
 // dialog item helpers.
-#include <algorithm>
-#include <cstring>
-#include <map>
-#include <mutex>
-#include <string>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "dialogs/dialog_template.h"
@@ -13,6 +7,12 @@
 #include "gdi/gdi_objects.h"
 #include "resources/winres.h"
 #include "user/window_state.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace zunt::win::dlg {
 namespace {

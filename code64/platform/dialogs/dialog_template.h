@@ -2,10 +2,10 @@
 // DLGTEMPLATEEX), every field checked against the template's size.
 #pragma once
 
+#include "dialogs/windlg.h"
+
 #include <string>
 #include <vector>
-
-#include "dialogs/windlg.h"
 
 namespace zunt::win::dlg {
 

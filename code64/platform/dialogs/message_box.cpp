@@ -1,16 +1,16 @@
 // MessageBoxW: a modal dialog with the text (static 0xFFFF), the icon (static 20) and the
 // buttons of its type; recorded with its answer, and answered through the modal hook.
-#include <algorithm>
-#include <cstring>
-#include <mutex>
-#include <string>
-#include <vector>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "controls/wincontrols.h"
 #include "dialogs/modal_loop.h"
 #include "dialogs/msgbox.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace zunt::win::dlg {
 namespace {

@@ -1,10 +1,10 @@
 // The engine's own transfers onto engine bitmaps: EngBitBlt, EngCopyBits, EngEraseSurface.
-#include <algorithm>
-#include <unordered_map>
-
 #include "base/errors.h"
 #include "engine/engine_objects.h"
 #include "raster/rop.h"
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace zunt::engine {
 

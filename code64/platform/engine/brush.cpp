@@ -1,10 +1,10 @@
 // Brush objects: solid colours, hatches and patterns, realised lazily by the driver's
 // DrvRealizeBrush or by the engine for its own drawing.
-#include <atomic>
-#include <cstring>
-
 #include "base/errors.h"
 #include "engine/engine_objects.h"
+
+#include <atomic>
+#include <cstring>
 
 namespace zunt::engine {
 

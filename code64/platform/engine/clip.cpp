@@ -1,9 +1,9 @@
 // Clip objects: trivial, one rectangle or a region of rectangles, enumerated in the
 // direction a driver asks for.
+#include "engine/engine_objects.h"
+
 #include <algorithm>
 #include <mutex>
-
-#include "engine/engine_objects.h"
 
 namespace zunt::engine {
 

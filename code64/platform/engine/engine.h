@@ -3,14 +3,14 @@
 // live-object counts, fault injection and the call recorder. Not Windows.
 #pragma once
 
+#include "engine/winddi.h"
+#include "raster/surface.h"
+
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/winddi.h"
-#include "raster/surface.h"
 
 namespace zunt::engine {
 

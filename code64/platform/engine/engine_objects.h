@@ -2,13 +2,13 @@
 // record pointer a driver hands back finds its object.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "engine/engine.h"
 #include "raster/blit.h"
 #include "raster/path_mask.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace zunt::engine {
 

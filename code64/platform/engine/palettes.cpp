@@ -1,9 +1,9 @@
 // Engine palettes: indexed ones with their colours, bit fields, RGB and BGR.
-#include <map>
-#include <mutex>
-
 #include "base/errors.h"
 #include "engine/engine_objects.h"
+
+#include <map>
+#include <mutex>
 
 namespace zunt::engine {
 

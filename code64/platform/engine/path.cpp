@@ -1,11 +1,11 @@
 // Path objects: figures of lines and Béziers in FIX, enumerated in batches; the clip
 // region as a path.
+#include "engine/engine_objects.h"
+
 #include <algorithm>
 #include <limits>
 #include <mutex>
 #include <set>
-
-#include "engine/engine_objects.h"
 
 namespace zunt::engine {
 

@@ -2,11 +2,11 @@
 // rasteriser) that is applied with the brush and the mix. On an engine bitmap the engine
 // draws itself; on a device surface the driver gets DrvBitBlt with the mask's spans as a
 // complex clip.
-#include <algorithm>
-#include <cmath>
-
 #include "base/errors.h"
 #include "engine/engine_objects.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zunt::engine {
 

@@ -1,7 +1,7 @@
 // The recorder of engine and driver calls, in the order they happen.
-#include <mutex>
-
 #include "engine/engine.h"
+
+#include <mutex>
 
 namespace zunt::engine {
 

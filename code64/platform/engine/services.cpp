@@ -1,9 +1,9 @@
 // The engine's small services: local time, code pages, UTF-16 to multibyte.
-#include <cstring>
-
 #include "engine/engine_objects.h"
 #include "strings/codepage.h"
 #include "system/system.h"
+
+#include <cstring>
 
 using namespace zunt::engine;
 

@@ -2,15 +2,16 @@
 // an ordered dither onto one bit for HALFTONE), mirrored when a rectangle is reversed,
 // then transferred with the mask, brush and ROP. Onto a device surface the scaled image is
 // a temporary engine bitmap of the device's format handed to the driver.
-#include <algorithm>
-#include <cstring>
-#include <mutex>
-#include <unordered_map>
+#include "raster/stretch.h"
 
 #include "base/errors.h"
 #include "engine/engine_objects.h"
 #include "raster/rop.h"
-#include "raster/stretch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 namespace zunt::engine {
 

@@ -1,10 +1,10 @@
 // Engine bitmaps and device surfaces, their handles, locks and hooks; devices.
+#include "base/errors.h"
+#include "engine/engine_objects.h"
+
 #include <cstring>
 #include <map>
 #include <mutex>
-
-#include "base/errors.h"
-#include "engine/engine_objects.h"
 
 namespace zunt::engine {
 

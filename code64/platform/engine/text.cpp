@@ -5,14 +5,14 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "base/errors.h"
+#include "engine/engine_objects.h"
+#include "raster/font.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
-
-#include "base/errors.h"
-#include "engine/engine_objects.h"
-#include "raster/font.h"
 
 namespace zunt::engine {
 

@@ -1,9 +1,9 @@
 // Colour translation objects: trivial, a table, or from one palette's colours to another's.
+#include "engine/engine_objects.h"
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
-
-#include "engine/engine_objects.h"
 
 namespace zunt::engine {
 

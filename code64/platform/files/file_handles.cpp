@@ -1,12 +1,6 @@
 // CreateFileW and the operations on file handles.
 #include "files/file_handles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "files/file_metadata.h"
@@ -17,6 +11,11 @@
 #include "host/host_errors.h"
 #include "host/host_file.h"
 #include "security/security_internal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace zunt::win {
 namespace {

@@ -1,15 +1,14 @@
 // Internal: the kernel object behind a file handle.
 #pragma once
 
-#include <sys/stat.h>
+#include "base/kernel_object.h"
+#include "host/generations.h"
+#include "host/unique_fd.h"
 
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "base/kernel_object.h"
-#include "host/generations.h"
-#include "host/unique_fd.h"
+#include <sys/stat.h>
 
 namespace zunt::win {
 

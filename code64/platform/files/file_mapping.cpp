@@ -1,17 +1,16 @@
 // File mappings over mmap. A mapping object keeps its own descriptor of the file, so views
 // and mappings outlive the file handle, as on Windows.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <map>
-#include <mutex>
-
 #include "base/errors.h"
 #include "base/kernel_object.h"
 #include "files/file_handles.h"
 #include "files/files.h"
+
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zunt::win {
 namespace {

@@ -1,16 +1,15 @@
 #include "files/file_metadata.h"
 
-#include <fcntl.h>
-#include <sys/sysmacros.h>
-#include <sys/xattr.h>
-#include <time.h>
+#include "host/host_paths.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
-
-#include "host/host_paths.h"
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <time.h>
 
 namespace zunt::win {
 namespace {

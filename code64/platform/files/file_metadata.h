@@ -6,13 +6,12 @@
 //   user.zunt.created     8-byte little-endian FILETIME of the creation
 #pragma once
 
-#include <sys/stat.h>
+#include "base/wintypes.h"
 
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
-
-#include "base/wintypes.h"
 
 namespace zunt::win {
 

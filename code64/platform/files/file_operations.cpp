@@ -1,13 +1,4 @@
 // Operations on files and folders by name: delete, copy, move, folders, attributes.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <mutex>
-#include <unordered_map>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "files/file_metadata.h"
@@ -20,6 +11,14 @@
 #include "host/host_paths.h"
 #include "host/unique_fd.h"
 #include "security/security_internal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace zunt::win {
 namespace {

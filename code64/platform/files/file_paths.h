@@ -2,9 +2,9 @@
 // last-error codes Windows gives for missing names.
 #pragma once
 
-#include <string>
-
 #include "base/machine.h"
+
+#include <string>
 
 namespace zunt::win {
 

@@ -1,11 +1,5 @@
 // FindFirstFileW / FindNextFileW: a search lists its folder once, matches the pattern as
 // Windows does and hands the entries out in Windows' name order ("." and ".." first).
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
 #include "base/errors.h"
 #include "base/kernel_object.h"
 #include "base/text.h"
@@ -16,6 +10,11 @@
 #include "host/change_watch.h"
 #include "host/host_paths.h"
 #include "security/security_internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+#include <vector>
 
 namespace zunt::win {
 namespace {

@@ -1,8 +1,7 @@
 #include "files/kept_security.h"
 
-#include <time.h>
-
 #include <mutex>
+#include <time.h>
 #include <unordered_map>
 
 namespace zunt::win {

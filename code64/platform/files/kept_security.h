@@ -9,14 +9,13 @@
 // clock could otherwise leave the change time as it was.
 #pragma once
 
-#include <sys/stat.h>
+#include "base/wintypes.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
-
-#include "base/wintypes.h"
 
 namespace zunt::win {
 

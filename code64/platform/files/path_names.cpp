@@ -1,12 +1,12 @@
 // Path names and the well-known folders, with Windows' buffer protocol.
-#include <cstring>
-#include <string>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
 #include "files/file_paths.h"
 #include "files/files.h"
+
+#include <cstring>
+#include <string>
 
 namespace zunt::win {
 namespace {

@@ -1,17 +1,16 @@
 #include "files/share_modes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <atomic>
-#include <cerrno>
-#include <string>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "files/files.h"
 #include "host/host_lock.h"
 #include "host/process_ids.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 
 namespace zunt::win {
 namespace {

@@ -26,11 +26,11 @@
 // description open for writing; folders, which have none, keep to the bytes alone.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "base/wintypes.h"
 #include "host/unique_fd.h"
+
+#include <cstdint>
+#include <string>
 
 struct stat;
 

@@ -1,8 +1,8 @@
 #include "files/wildcards.h"
 
-#include <vector>
-
 #include "base/text.h"
+
+#include <vector>
 
 namespace zunt::win {
 namespace {

@@ -1,11 +1,11 @@
 // Device contexts, stock objects, brushes, pens and system colours.
-#include <algorithm>
-#include <array>
-#include <mutex>
-
 #include "base/errors.h"
 #include "gdi/gdi_objects.h"
 #include "user/window_state.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
 
 namespace zunt::win::gdi {
 namespace {

@@ -3,11 +3,11 @@
 // at hand before a pixel is read.
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "gdi/wingdi.h"
 #include "raster/surface.h"
+
+#include <cstddef>
+#include <vector>
 
 namespace zunt::win::gdi {
 namespace raster = zunt::raster;

@@ -1,14 +1,14 @@
 // CreateDIBitmap and SetDIBitsToDevice: device-independent pixels into a device bitmap or
 // onto a DC. The header, colour table and pixels are checked as every outside DIB is
 // (gdi/dib.h); the pixel count is the header's own (biSizeImage or rows x stride).
-#include <algorithm>
-#include <cstring>
-
 #include "base/errors.h"
 #include "gdi/dib.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/painter.h"
 #include "raster/blit.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace zunt::win::gdi {
 namespace {

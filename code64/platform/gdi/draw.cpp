@@ -1,7 +1,4 @@
 // Drawing on a DC: the painter (clip and pixels), fills, pixels, bit-block transfers, icons.
-#include <algorithm>
-#include <cmath>
-
 #include "base/errors.h"
 #include "gdi/gdi_objects.h"
 #include "gdi/painter.h"
@@ -10,6 +7,9 @@
 #include "raster/rop.h"
 #include "raster/stretch.h"
 #include "resources/icons.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zunt::win::gdi {
 

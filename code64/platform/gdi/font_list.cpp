@@ -1,13 +1,13 @@
 // The font families of the machine: the setting `fonts` lists them, separated by ';', each
 // a face name, optionally followed by ":raster" for a raster font (TrueType otherwise).
 // A vertical face is listed with its at sign ("@MS Gothic").
-#include <string>
-#include <vector>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "gdi/wingdi.h"
 #include "strings/strings.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 

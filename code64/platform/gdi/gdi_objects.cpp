@@ -1,12 +1,12 @@
 // The GDI object table: handles, kinds, deletion and counts.
 #include "gdi/gdi_objects.h"
 
+#include "base/errors.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
-
-#include "base/errors.h"
 
 namespace zunt::win::gdi {
 namespace {

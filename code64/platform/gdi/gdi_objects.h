@@ -2,13 +2,13 @@
 // one keeps it alive while another thread deletes its handle.
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <vector>
-
 #include "gdi/wingdi.h"
 #include "raster/path_mask.h"
 #include "raster/surface.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace zunt::win::gdi {
 namespace raster = zunt::raster;

@@ -2,11 +2,11 @@
 // target pixels (the system's and the caller's together, as disjoint rectangles).
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "gdi/gdi_objects.h"
 #include "raster/blit.h"
+
+#include <memory>
+#include <vector>
 
 namespace zunt::win::gdi {
 

@@ -1,11 +1,11 @@
 // Logical palettes. The display shows every colour (32 bits, no RC_PALETTE), so realising
 // a palette maps no entries; a DC keeps the palette selected into it so a caller gets it
 // back, and GetNearestColor answers what the DC's target can really show.
-#include <algorithm>
-#include <cstring>
-
 #include "base/errors.h"
 #include "gdi/gdi_objects.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace zunt::win::gdi {
 namespace {

@@ -1,11 +1,11 @@
 // Regions and the clip calls. A region is a list of disjoint rectangles: the Boolean
 // operations only ever cut rectangles into smaller disjoint ones, which is all the dialogs
 // need (a picture's clip less the siblings above it).
-#include <algorithm>
-#include <climits>
-
 #include "base/errors.h"
 #include "gdi/gdi_objects.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace zunt::win::gdi {
 namespace {

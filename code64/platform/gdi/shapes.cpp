@@ -2,13 +2,13 @@
 // them (without their last point, styled pens dashed), wider pens stroked at their width,
 // figures filled with the brush; arcs, pies, chords, rounded rectangles; the focus
 // rectangle; path brackets, which record all of these instead of drawing them.
+#include "base/errors.h"
+#include "gdi/painter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
-
-#include "base/errors.h"
-#include "gdi/painter.h"
 
 namespace zunt::win::gdi {
 namespace {

@@ -3,6 +3,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "base/errors.h"
+#include "base/text.h"
+#include "gdi/painter.h"
+#include "raster/font.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -10,11 +15,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "base/errors.h"
-#include "base/text.h"
-#include "gdi/painter.h"
-#include "raster/font.h"
 
 namespace zunt::win::gdi {
 namespace {

@@ -1,13 +1,13 @@
 // Device contexts of windows: BeginPaint's, GetWindowDC's, and the capture of a window and
 // its children as a PNG picture.
-#include <algorithm>
-#include <string>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "gdi/gdi_objects.h"
 #include "raster/png_writer.h"
 #include "user/window_state.h"
+
+#include <algorithm>
+#include <string>
 
 namespace zunt::win::gdi {
 namespace {

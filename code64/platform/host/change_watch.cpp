@@ -1,23 +1,22 @@
 #include "host/change_watch.h"
 
+#include "host/environment_entry.h"
+
+#include <atomic>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <linux/magic.h>
+#include <mutex>
 #include <pthread.h>
+#include <string>
+#include <string_view>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <mutex>
-#include <functional>
-#include <string>
-#include <string_view>
 #include <unordered_map>
-
-#include "host/environment_entry.h"
 
 namespace zunt::win {
 namespace {

@@ -1,8 +1,7 @@
 #include "host/environment_entry.h"
 
-#include <unistd.h>
-
 #include <cstring>
+#include <unistd.h>
 
 namespace zunt::win {
 namespace {

@@ -1,19 +1,18 @@
 #include "host/generations.h"
 
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
+#include "host/environment_entry.h"
+#include "host/host_lock.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
-
-#include "host/environment_entry.h"
-#include "host/host_lock.h"
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace zunt::win {
 namespace {

@@ -1,8 +1,8 @@
 #include "host/host_errors.h"
 
-#include <cerrno>
-
 #include "base/errors.h"
+
+#include <cerrno>
 
 namespace zunt::win {
 

@@ -1,22 +1,21 @@
 #include "host/host_file.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
+#include "base/errors.h"
+#include "base/machine.h"
+#include "host/host_errors.h"
+#include "host/host_paths.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <mutex>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 #include <vector>
-
-#include "base/errors.h"
-#include "base/machine.h"
-#include "host/host_errors.h"
-#include "host/host_paths.h"
 
 namespace zunt::win {
 namespace {

@@ -5,14 +5,14 @@
 // writes the stand-in makes on host files of its own.
 #pragma once
 
+#include "base/wintypes.h"
+#include "host/host_paths.h"
+#include "host/unique_fd.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include "base/wintypes.h"
-#include "host/host_paths.h"
-#include "host/unique_fd.h"
 
 namespace zunt::win {
 

@@ -1,15 +1,14 @@
 #include "host/host_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-
-#include <cerrno>
-#include <cstdio>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "host/host_errors.h"
 #include "host/host_paths.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 
 namespace zunt::win {
 namespace {

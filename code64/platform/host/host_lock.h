@@ -4,13 +4,13 @@
 // exclude each other as two processes do, and a process that dies drops its locks.
 #pragma once
 
+#include "base/wintypes.h"
+#include "host/unique_fd.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "base/wintypes.h"
-#include "host/unique_fd.h"
 
 namespace zunt::win {
 

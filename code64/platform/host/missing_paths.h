@@ -7,12 +7,12 @@
 // so a file put there in the same clock tick is never missed.
 #pragma once
 
+#include "host/change_watch.h"
+#include "host/host_paths.h"
+
 #include <map>
 #include <mutex>
 #include <string>
-
-#include "host/change_watch.h"
-#include "host/host_paths.h"
 
 namespace zunt::win {
 

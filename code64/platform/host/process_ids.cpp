@@ -1,9 +1,8 @@
 #include "host/process_ids.h"
 
+#include <atomic>
 #include <pthread.h>
 #include <unistd.h>
-
-#include <atomic>
 
 namespace zunt::win {
 namespace {

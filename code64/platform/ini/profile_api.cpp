@@ -2,10 +2,6 @@
 // read, exclusive to write), reads the whole text and, for a write that changes something,
 // replaces the file through a new one renamed over it. A read of a file that has not
 // changed since this process last read it takes the text kept then (profile_cache.h).
-#include <cstring>
-#include <functional>
-#include <memory>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
@@ -19,6 +15,10 @@
 #include "ini/profile_cache.h"
 #include "ini/profile_text.h"
 #include "strings/codepage.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
 
 namespace zunt::win::profile {
 namespace {

@@ -1,9 +1,9 @@
 #include "ini/profile_cache.h"
 
+#include "base/machine.h"
+
 #include <mutex>
 #include <unordered_map>
-
-#include "base/machine.h"
 
 namespace zunt::win::profile {
 namespace {

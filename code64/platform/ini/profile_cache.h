@@ -13,12 +13,12 @@
 // machine root and the ANSI code page the text was decoded with.
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "host/change_watch.h"
 #include "host/host_paths.h"
 #include "ini/profile_text.h"
+
+#include <memory>
+#include <string>
 
 namespace zunt::win::profile {
 

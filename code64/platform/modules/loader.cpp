@@ -2,17 +2,6 @@
 // Windows counts module references; the record's address is the HMODULE. The loader lock
 // is held while DllMain runs, as on Windows, and is recursive so DllMain may load or free
 // other modules.
-#include <dlfcn.h>
-#include <link.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <memory>
-#include <mutex>
-#include <vector>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
@@ -20,6 +9,16 @@
 #include "modules/module_search.h"
 #include "modules/modules.h"
 #include "strings/codepage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
 
 namespace zunt::win {
 namespace {

@@ -2,10 +2,10 @@
 // a module's file, for instance).
 #pragma once
 
+#include "base/wintypes.h"
+
 #include <cstdint>
 #include <string>
-
-#include "base/wintypes.h"
 
 namespace zunt::win {
 

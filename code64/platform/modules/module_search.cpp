@@ -1,15 +1,15 @@
 #include "modules/module_search.h"
 
-#include <cstdlib>
-#include <map>
-#include <mutex>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
 #include "host/change_watch.h"
 #include "host/host_paths.h"
 #include "host/missing_paths.h"
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
 
 namespace zunt::win {
 namespace {

@@ -1,11 +1,11 @@
 // Internal: from the name given to LoadLibrary to the file that is loaded.
 #pragma once
 
+#include "base/wintypes.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "base/wintypes.h"
 
 namespace zunt::win {
 

@@ -1,6 +1,12 @@
 // LoadStringW over the resource script that a module's build embedded.
 #include "modules/resources.h"
 
+#include "base/errors.h"
+#include "base/text.h"
+#include "modules/module_registry.h"
+#include "modules/modules.h"
+#include "strings/codepage.h"
+
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -8,12 +14,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-
-#include "base/errors.h"
-#include "base/text.h"
-#include "modules/module_registry.h"
-#include "modules/modules.h"
-#include "strings/codepage.h"
 
 namespace zunt::win {
 namespace {

@@ -1,9 +1,9 @@
 // ole32.dll: the task allocator. Blocks come from the process heap (malloc), so a block
 // that shell32 hands out is freed here, as COM's one allocator per process allows.
+#include "optional/shell.h"
+
 #include <cstdlib>
 #include <type_traits>
-
-#include "optional/shell.h"
 
 WINAPI_EXPORT LPVOID WINAPI CoTaskMemAlloc(SIZE_T bytes) { return std::malloc(bytes ? bytes : 1); }
 WINAPI_EXPORT void WINAPI CoTaskMemFree(LPVOID block) { std::free(block); }

@@ -1,13 +1,13 @@
 // shell32.dll: the known folders of the machine's current user and of all users.
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <type_traits>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "files/files.h"
 #include "optional/shell.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <type_traits>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // userenv.dll: the profile folder of a token's user.
-#include <cstring>
-#include <string>
-#include <type_traits>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "optional/shell.h"
 #include "security/security.h"
+
+#include <cstring>
+#include <string>
+#include <type_traits>
 
 WINAPI_EXPORT BOOL WINAPI GetUserProfileDirectoryW(HANDLE token, LPWSTR profileDir, LPDWORD size) {
   if (!size) {

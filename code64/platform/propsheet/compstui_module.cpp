@@ -2,10 +2,10 @@
 // pfnComPropSheet to add them), its title (GET_INFO_HEADER) and icon (GET_ICON), runs the
 // sheet, passes each CPSFUNC_SET_RESULT on as SET_RESULT and ends with DESTROY, whose
 // lParam says whether the sheet was closed with OK.
-#include <vector>
-
 #include "base/errors.h"
 #include "propsheet/compstui.h"
+
+#include <vector>
 
 namespace {
 

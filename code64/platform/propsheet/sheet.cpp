@@ -1,18 +1,18 @@
 // Property sheets: pages created when first shown, the PSN_ notifications to the pages
 // (apply and reset to created pages only), the PSM_ messages and the sheet's buttons.
-#include <algorithm>
-#include <cstring>
-#include <memory>
-#include <mutex>
-#include <set>
-#include <vector>
-
 #include "base/errors.h"
 #include "controls/wincontrols.h"
 #include "dialogs/dialog_template.h"
 #include "dialogs/modal_loop.h"
 #include "propsheet/prsht.h"
 #include "resources/winres.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
 
 struct _PSP {
   std::vector<BYTE> storage;  // the caller's record, as long as its dwSize says

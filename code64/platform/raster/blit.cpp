@@ -1,10 +1,10 @@
 // The ROP4 transfer, row by row over unpacked pixel values.
 #include "raster/blit.h"
 
+#include "raster/rop.h"
+
 #include <algorithm>
 #include <vector>
-
-#include "raster/rop.h"
 
 namespace zunt::raster {
 

@@ -3,10 +3,10 @@
 // source is translated first (by a table for indexed sources, by colour otherwise).
 #pragma once
 
+#include "raster/surface.h"
+
 #include <cstdint>
 #include <span>
-
-#include "raster/surface.h"
 
 namespace zunt::raster {
 

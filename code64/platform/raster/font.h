@@ -2,13 +2,13 @@
 // notional-to-device transform. The fonts are the system's DejaVu faces.
 #pragma once
 
+#include "raster/path_mask.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "raster/path_mask.h"
 
 struct FT_FaceRec_;
 

@@ -3,7 +3,6 @@
 #include "raster/path_mask.h"
 
 #include <cairo.h>
-
 #include <memory>
 
 namespace zunt::raster {

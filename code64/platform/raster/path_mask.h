@@ -2,10 +2,10 @@
 // its own brush and raster operation through BitBlt.
 #pragma once
 
+#include "raster/surface.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "raster/surface.h"
 
 namespace zunt::raster {
 

@@ -2,9 +2,8 @@
 // lives between setjmp and the libpng calls.
 #include "raster/png_writer.h"
 
-#include <png.h>
-
 #include <cstdio>
+#include <png.h>
 #include <vector>
 
 namespace zunt::raster {

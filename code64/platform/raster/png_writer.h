@@ -1,9 +1,9 @@
 // A surface written as an 8-bit RGB PNG file, for a person to look at.
 #pragma once
 
-#include <string>
-
 #include "raster/surface.h"
+
+#include <string>
 
 namespace zunt::raster {
 

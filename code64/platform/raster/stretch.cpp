@@ -1,10 +1,10 @@
 // Nearest-neighbour scaling and the ordered dither.
 #include "raster/stretch.h"
 
+#include "raster/blit.h"
+
 #include <algorithm>
 #include <numeric>
-
-#include "raster/blit.h"
 
 namespace zunt::raster {
 

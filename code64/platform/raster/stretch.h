@@ -3,11 +3,11 @@
 // an ordered dither onto a 1-bit destination (halftone).
 #pragma once
 
+#include "raster/surface.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
-
-#include "raster/surface.h"
 
 namespace zunt::raster {
 

@@ -1,9 +1,9 @@
 #include "registry/hive.h"
 
+#include "base/text.h"
+
 #include <chrono>
 #include <cstdio>
-
-#include "base/text.h"
 
 namespace zunt::win::registry {
 namespace {

@@ -11,14 +11,14 @@
 // components are joined with '\'.
 #pragma once
 
+#include "base/wintypes.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "base/wintypes.h"
 
 namespace zunt::win::registry {
 

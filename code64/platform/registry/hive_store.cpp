@@ -1,10 +1,5 @@
 #include "registry/hive_store.h"
 
-#include <map>
-#include <memory>
-#include <mutex>
-#include <optional>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
@@ -12,6 +7,11 @@
 #include "host/host_file.h"
 #include "host/host_paths.h"
 #include "host/missing_paths.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 namespace zunt::win::registry {
 namespace {

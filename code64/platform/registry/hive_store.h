@@ -7,12 +7,12 @@
 // A hive file that does not exist yet reads as the hive's initial keys.
 #pragma once
 
+#include "host/host_lock.h"
+#include "registry/hive.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "host/host_lock.h"
-#include "registry/hive.h"
 
 namespace zunt::win::registry {
 

@@ -1,16 +1,16 @@
 // The exported registry calls. Each call resolves its key handle to a hive and a path,
 // then works on the hive inside one locked session: shared for reads, exclusive for
 // writes, so a change is whole or absent for every other process.
-#include <cstring>
-#include <functional>
-#include <memory>
-
 #include "base/errors.h"
 #include "base/kernel_object.h"
 #include "base/machine.h"
 #include "base/text.h"
 #include "registry/hive_store.h"
 #include "registry/registry.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
 
 #ifndef ERROR_NOACCESS
 #define ERROR_NOACCESS 998L

@@ -1,11 +1,5 @@
 // FindResourceW and its kin over the compiled resource set of a module, and the loaders of
 // bitmaps, icons and cursors.
-#include <algorithm>
-#include <cstring>
-#include <map>
-#include <mutex>
-#include <set>
-
 #include "base/errors.h"
 #include "base/handles.h"
 #include "files/files.h"
@@ -16,6 +10,12 @@
 #include "raster/stretch.h"
 #include "resources/icons.h"
 #include "resources/resource_script.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace zunt::win::res {
 namespace raster = zunt::raster;

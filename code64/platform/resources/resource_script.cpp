@@ -1,13 +1,13 @@
 // The resource script compiler: dialogs, bitmaps, icons and cursors of a module.
 #include "resources/resource_script.h"
 
+#include "base/text.h"
+#include "gdi/dib.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
-
-#include "base/text.h"
-#include "gdi/dib.h"
 
 namespace zunt::win::res {
 namespace {

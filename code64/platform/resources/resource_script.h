@@ -3,14 +3,14 @@
 // icons and cursors as RT_ICON/RT_CURSOR images with their group directories).
 #pragma once
 
+#include "resources/winres.h"
+
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "resources/winres.h"
 
 namespace zunt::win::res {
 

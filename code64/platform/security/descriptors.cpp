@@ -1,12 +1,12 @@
 // SIDs, ACLs and security descriptors in both forms.
+#include "base/errors.h"
+#include "base/memory.h"
+#include "security/security_internal.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-#include "base/errors.h"
-#include "base/memory.h"
-#include "security/security_internal.h"
 
 namespace zunt::win {
 namespace {

@@ -1,11 +1,11 @@
 // Access decisions on descriptors, and the descriptors of files and folders.
-#include <cstring>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "files/file_metadata.h"
 #include "files/file_paths.h"
 #include "security/security_internal.h"
+
+#include <cstring>
 
 namespace zunt::win {
 namespace {

@@ -2,10 +2,10 @@
 // for files and folders. The files area asks here before it opens, deletes or changes.
 #pragma once
 
+#include "security/security.h"
+
 #include <string>
 #include <vector>
-
-#include "security/security.h"
 
 namespace zunt::win {
 

@@ -1,16 +1,16 @@
 // Access tokens. The process token is made from the machine's settings as they stand when it is
 // opened, so a test that switches the user or the administrator setting sees the change;
 // a token handle keeps the identity it was opened with, as a Windows token does.
-#include <cstring>
-#include <memory>
-#include <optional>
-
 #include "base/errors.h"
 #include "base/kernel_object.h"
 #include "base/machine.h"
 #include "base/text.h"
 #include "host/generations.h"
 #include "security/security_internal.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
 
 namespace zunt::win {
 namespace {

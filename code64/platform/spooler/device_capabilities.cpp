@@ -1,15 +1,15 @@
 // DeviceCapabilitiesW: the spooler's way to a printer driver's DrvDeviceCapabilities. As
 // Windows does, it opens the printer by name, loads the interface library its driver
 // record names as ConfigFile and hands the query on with the printer handle.
-#include <map>
-#include <mutex>
-#include <string>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "modules/modules.h"
 #include "spooler/spool_internal.h"
 #include "spooler/winspool.h"
+
+#include <map>
+#include <mutex>
+#include <string>
 
 using namespace zunt::win;
 

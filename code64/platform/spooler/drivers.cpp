@@ -2,11 +2,11 @@
 // directory. A driver's files live in the version folder (...\x64\3); names given without
 // a folder are looked for there and then in the environment folder that
 // GetPrinterDriverDirectoryW names, from where they are copied in, as the spooler does.
-#include <filesystem>
-
 #include "base/machine.h"
 #include "base/text.h"
 #include "spooler/spool_internal.h"
+
+#include <filesystem>
 
 using namespace zunt::win;
 using namespace zunt::win::spool;

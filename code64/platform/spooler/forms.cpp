@@ -1,10 +1,10 @@
 // Forms: the spooler's form list. The built-in forms come first, in paper-size order
 // (form n is DMPAPER n), with Windows' names and sizes in 1/1000 mm; the large sizes a
 // wide-format printer offers follow as printer forms.
-#include <cstring>
-
 #include "base/text.h"
 #include "spooler/spool_internal.h"
+
+#include <cstring>
 
 using namespace zunt::win;
 using namespace zunt::win::spool;

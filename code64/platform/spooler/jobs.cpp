@@ -2,13 +2,13 @@
 // GetJobW for the jobs of a printer.
 #include "spooler/jobs.h"
 
-#include <ctime>
-#include <filesystem>
-
 #include "base/machine.h"
 #include "base/text.h"
 #include "host/host_file.h"
 #include "host/host_paths.h"
+
+#include <ctime>
+#include <filesystem>
 
 namespace zunt::win::spool {
 namespace {

@@ -1,11 +1,11 @@
 // Printer data: named values of a printer under keys ("PrinterDriverData" for the plain
 // calls), with registry types. Reading needs any handle of the printer; writing and
 // deleting need administer access. A key's values are listed by index or all at once.
-#include <algorithm>
-#include <cstring>
-
 #include "base/text.h"
 #include "spooler/spool_internal.h"
+
+#include <algorithm>
+#include <cstring>
 
 using namespace zunt::win;
 using namespace zunt::win::spool;

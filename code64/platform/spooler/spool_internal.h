@@ -1,16 +1,16 @@
 // Internal: printer handles and the packing of spooler records into callers' buffers.
 #pragma once
 
+#include "base/errors.h"
+#include "base/kernel_object.h"
+#include "spooler/spool_store.h"
+#include "spooler/winspool.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "base/errors.h"
-#include "base/kernel_object.h"
-#include "spooler/spool_store.h"
-#include "spooler/winspool.h"
 
 namespace zunt::win::spool {
 

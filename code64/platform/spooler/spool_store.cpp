@@ -1,13 +1,5 @@
 #include "spooler/spool_store.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
-#include <sstream>
-#include <thread>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
@@ -16,6 +8,14 @@
 #include "host/host_lock.h"
 #include "host/host_paths.h"
 #include "spooler/winspool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+#include <thread>
 
 namespace zunt::win::spool {
 namespace {

@@ -12,6 +12,8 @@
 // so readers in any process see either the old or the new record, never a mix.
 #pragma once
 
+#include "base/wintypes.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,8 +21,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "base/wintypes.h"
 
 namespace zunt::win::spool {
 

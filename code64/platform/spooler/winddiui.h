@@ -2,9 +2,9 @@
 // functions a printer interface DLL exports (DevQueryPrintEx, DrvDocumentEvent,
 // DrvConvertDevMode, DrvPrinterEvent).
 #pragma once
-#include <cstddef>
-
 #include "spooler/winspool.h"
+
+#include <cstddef>
 
 typedef struct _DEVQUERYPRINT_INFO {
   WORD cbSize;

@@ -4,18 +4,17 @@
 // state and are safe from any thread.
 #include "strings/codepage.h"
 
-#include <iconv.h>
+#include "base/machine.h"
+#include "base/text.h"
+#include "host/generations.h"
 
 #include <array>
 #include <cerrno>
+#include <iconv.h>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
-
-#include "base/machine.h"
-#include "base/text.h"
-#include "host/generations.h"
 
 namespace zunt::win {
 namespace {

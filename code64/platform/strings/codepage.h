@@ -4,10 +4,10 @@
 // than the exported MultiByteToWideChar / WideCharToMultiByte.
 #pragma once
 
+#include "base/wintypes.h"
+
 #include <string>
 #include <string_view>
-
-#include "base/wintypes.h"
 
 #define CP_ACP 0
 #define CP_OEMCP 1

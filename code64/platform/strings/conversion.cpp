@@ -1,11 +1,11 @@
 // MultiByteToWideChar, WideCharToMultiByte and the code-page queries over codepage.h.
-#include <cstring>
-#include <string>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "strings/codepage.h"
 #include "strings/strings.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 

@@ -2,13 +2,13 @@
 // is, and it has no %n: a format from a resource or a file cannot make it store anything.
 #include "strings/format.h"
 
+#include "base/text.h"
+#include "strings/codepage.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-#include "base/text.h"
-#include "strings/codepage.h"
 
 namespace zunt::win {
 namespace {

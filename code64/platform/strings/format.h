@@ -1,10 +1,10 @@
 // The printf-style engine behind wsprintf, wnsprintf, _snwprintf and strsafe's printf.
 #pragma once
 
+#include "base/wintypes.h"
+
 #include <cstdarg>
 #include <string>
-
-#include "base/wintypes.h"
 
 namespace zunt::win {
 

@@ -1,11 +1,11 @@
 // The lstr* family and the character step / case helpers.
-#include <cstring>
-#include <string>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "strings/codepage.h"
 #include "strings/strings.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The exported formatters and strsafe's copy and concatenation, over format.h.
-#include <cstring>
-#include <string>
-
 #include "base/text.h"
 #include "strings/codepage.h"
 #include "strings/format.h"
 #include "strings/strings.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 

@@ -8,10 +8,10 @@
 // way round; %ls, %ws and %lc are always WCHAR. A null string prints "(null)".
 #pragma once
 
-#include <cstdarg>
-
 #include "base/wintypes.h"
 #include "strings/codepage.h"
+
+#include <cstdarg>
 
 #define MB_PRECOMPOSED 0x00000001
 #define MB_COMPOSITE 0x00000002

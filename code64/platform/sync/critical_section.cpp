@@ -1,12 +1,12 @@
 // Critical sections: a recursive lock owned by a thread. The lock lives on the heap behind
 // the record's LockSemaphore field, so the record keeps Windows' size.
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-
 #include "base/errors.h"
 #include "host/process_ids.h"
 #include "sync/sync.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 

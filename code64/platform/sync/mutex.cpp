@@ -1,13 +1,13 @@
 // Mutex handles and WaitForSingleObject.
-#include <atomic>
-#include <memory>
-
 #include "base/errors.h"
 #include "base/kernel_object.h"
 #include "base/text.h"
 #include "sync/mutex_object.h"
 #include "sync/sync.h"
 #include "sync/waitable.h"
+
+#include <atomic>
+#include <memory>
 
 namespace zunt::win {
 namespace {

@@ -1,23 +1,5 @@
 #include "sync/mutex_object.h"
 
-#include <pthread.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <string_view>
-#include <thread>
-#include <utility>
-#include <vector>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
@@ -26,6 +8,23 @@
 #include "host/host_paths.h"
 #include "host/process_ids.h"
 #include "sync/sync.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <pthread.h>
+#include <string_view>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace zunt::win {
 namespace {

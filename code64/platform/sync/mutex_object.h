@@ -7,15 +7,14 @@
 // so that "the mutex exists" means "some process holds a handle".
 #pragma once
 
-#include <sys/types.h>
+#include "base/wintypes.h"
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-
-#include "base/wintypes.h"
+#include <sys/types.h>
 
 namespace zunt::win {
 

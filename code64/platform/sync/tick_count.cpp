@@ -1,15 +1,14 @@
 // The tick count and Sleep. Tests fix the tick count either for one process (the override)
 // or for every process of a machine (the "tick_count" setting).
-#include <sched.h>
-#include <time.h>
+#include "base/machine.h"
+#include "sync/sync.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <sched.h>
 #include <string>
-
-#include "base/machine.h"
-#include "sync/sync.h"
+#include <time.h>
 
 namespace {
 

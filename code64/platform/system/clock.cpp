@@ -2,13 +2,13 @@
 // ZUNT-DEPARTURE: local time is UTC (no time zone, no daylight saving), so runs give the
 // same times whatever the host's zone.
 // Calendar arithmetic is the files area's FILETIME/SYSTEMTIME conversion.
-#include <cstdio>
-#include <ctime>
-#include <string>
-
 #include "base/machine.h"
 #include "files/files.h"
 #include "system/system.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Environment variables. The machine's own variables are answered with its Windows paths
 // (a host variable of the same name would name a host path and mean nothing to Windows
 // code); other names come from the host environment. Changes stay in this process.
+#include "base/errors.h"
+#include "base/machine.h"
+#include "base/text.h"
+#include "system/system.h"
+
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-
-#include "base/errors.h"
-#include "base/machine.h"
-#include "base/text.h"
-#include "system/system.h"
 
 extern char** environ;
 

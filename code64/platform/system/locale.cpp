@@ -1,14 +1,14 @@
 // Locale queries over a small table of the locales the driver meets; the user's locale is
 // the machine's "lcid" setting and its country code the "country" setting.
-#include <array>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
 #include "system/system.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 

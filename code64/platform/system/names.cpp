@@ -1,11 +1,11 @@
 // User and computer names from the machine's settings.
-#include <cstring>
-#include <string>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "strings/codepage.h"
 #include "system/system.h"
+
+#include <cstring>
+#include <string>
 
 BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
   if (!pcbBuffer || (*pcbBuffer > 0 && !lpBuffer)) {

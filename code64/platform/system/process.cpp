@@ -1,8 +1,8 @@
 // Process and thread ids: the host's, which are unique machine-wide as Windows' are.
+#include "system/system.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include "system/system.h"
 
 DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
 

@@ -1,13 +1,13 @@
 // GetVersionExW and VerifyVersionInfoW over the machine's version settings.
-#include <cstdio>
-#include <cstring>
-#include <optional>
-#include <string>
-
 #include "base/errors.h"
 #include "base/machine.h"
 #include "host/generations.h"
 #include "system/system.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 
 namespace {
 

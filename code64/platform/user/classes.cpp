@@ -1,9 +1,9 @@
 // Window classes: registration by name or atom, lookup, class slots.
-#include <algorithm>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "user/window_state.h"
+
+#include <algorithm>
 
 namespace zunt::win::user {
 

@@ -2,16 +2,16 @@
 // ANSI code page, as CF_TEXT (Windows makes that form on request too). The memory handed
 // out by GetClipboardData belongs to the clipboard and is freed when it is closed, so a
 // reader copies what it needs while it holds the clipboard, as Windows asks.
-#include <cstring>
-#include <mutex>
-#include <string>
-#include <vector>
-
 #include "base/errors.h"
 #include "base/memory.h"
 #include "base/text.h"
 #include "strings/codepage.h"
 #include "user/window_state.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace zunt::win::user {
 namespace {

@@ -1,10 +1,10 @@
 // Geometry: window and client rectangles, moves and z-order, coordinate mapping, system
 // metrics of a 96-dpi screen, rectangle helpers and hit-testing.
-#include <algorithm>
-#include <cstdint>
-
 #include "base/errors.h"
 #include "user/window_state.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace zunt::win::user {
 

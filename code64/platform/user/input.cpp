@@ -1,11 +1,11 @@
 // Input: focus and activation, capture, the cursor, the virtual mouse and keyboard, and
 // the records of WinHelpW and MessageBeep.
-#include <algorithm>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "system/system.h"
 #include "user/window_state.h"
+
+#include <algorithm>
 
 using namespace zunt::win;
 using namespace zunt::win::user;

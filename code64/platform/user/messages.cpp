@@ -1,13 +1,13 @@
 // Messages: sending, posting, the queue with WM_QUIT, WM_PAINT and WM_TIMER in Windows'
 // order, translation of keys, dispatch, painting and timers on the virtual clock.
-#include <algorithm>
-#include <condition_variable>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "gdi/wingdi.h"
 #include "system/system.h"
 #include "user/window_state.h"
+
+#include <algorithm>
+#include <condition_variable>
 
 namespace zunt::win::user {
 namespace {

@@ -2,14 +2,14 @@
 // nothing calls a window procedure while holding it, so a procedure can call back in.
 #pragma once
 
+#include "user/winuser.h"
+
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "user/winuser.h"
 
 namespace zunt::win::user {
 

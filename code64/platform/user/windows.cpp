@@ -1,12 +1,12 @@
 // The window table: creation with Windows' message order, destruction, slots, text,
 // visibility, enabled state, tree walks and searches.
-#include <algorithm>
-#include <cstring>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "system/system.h"
 #include "user/window_state.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace zunt::win::user {
 
