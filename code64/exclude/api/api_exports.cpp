@@ -1,14 +1,9 @@
 // The ZUNTDrv* exports of zuntexc: the life cycle (versions, enable, init, disable, last
 // error) and the entry points of the status engine and the device-mode calls.
-#include <cstring>
-#include <string>
-
 #include "api/api_helpers.h"
 #include "api/api_seams.h"
 #include "api/api_state.h"
 #include "caps/caps_handlers.h"
-#include "lifecycle/context_cache.h"
-#include "lifecycle/context_life.h"
 #include "context/context_extensions.h"
 #include "core/handle_owners.h"
 #include "defaults/record_defaults.h"
@@ -17,16 +12,22 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
-#include "storage/printer_paths.h"
+#include "lifecycle/context_cache.h"
+#include "lifecycle/context_life.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/stamps.h"
 #include "status/status_engine.h"
 #include "status/status_table.h"
 #include "storage/folder_security.h"
 #include "storage/ini_access.h"
+#include "storage/printer_paths.h"
 #include "userlists/quality_keys.h"
-#include "windows.h"
 #include "zunt/api/zuntdrv_api.h"
+
+#include "windows.h"
+
+#include <cstring>
+#include <string>
 
 #define ZUNT_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,32 +1,23 @@
-#include "context/feature_modules.h"
-#include "validation/item_actions.h"
-#include "devmode/api_devmode.h"
-#include "items/devmode_members.h"
-#include "user/winuser.h"
-#include "gdi/wingdi.h"
 #include "api/api_helpers.h"
 
-#include <algorithm>
-#include <cstring>
-#include <string>
-
 #include "api/api_seams.h"
-#include "zunt/api/job_control_interface.h"
 #include "context/context_extensions.h"
 #include "context/context_seams.h"
+#include "context/feature_modules.h"
 #include "core/handle_owners.h"
-#include "rules/active_option_node.h"
 #include "description/option_nodes.h"
+#include "devmode/api_devmode.h"
+#include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
-#include "paper/paper_items.h"
 #include "items/name_tables.h"
 #include "items/page_finders.h"
 #include "language/resource_strings.h"
-#include "storage/printer_paths.h"
+#include "paper/paper_items.h"
 #include "printer/printer_info.h"
 #include "rules/action_lists.h"
+#include "rules/active_option_node.h"
 #include "rules/alerts.h"
 #include "rules/condition_slots.h"
 #include "rules/control_rules.h"
@@ -35,9 +26,19 @@
 #include "storage/file_utils.h"
 #include "storage/ini_access.h"
 #include "storage/item_store.h"
+#include "storage/printer_paths.h"
+#include "validation/item_actions.h"
 #include "validation/value_checks.h"
-#include "windows.h"
+#include "zunt/api/job_control_interface.h"
 #include "zunt/model/model_tables.h"
+
+#include "gdi/wingdi.h"
+#include "user/winuser.h"
+#include "windows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace zunt::api {
 

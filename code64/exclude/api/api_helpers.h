@@ -4,14 +4,14 @@
 // device mode, the feature modules' colour-profile and chapter data, presets and the
 // job-control library's values.
 #pragma once
+#include "api/api_state.h"
+#include "description/image.h"
+#include "zunt/context/driver_context.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "api/api_state.h"
-#include "description/image.h"
-#include "zunt/context/driver_context.h"
 
 namespace zunt::api {
 

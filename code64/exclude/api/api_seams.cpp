@@ -1,17 +1,18 @@
 #include "api/api_seams.h"
 
-#include <cstring>
-
 #include "core/handle_owners.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "printer/printer_info.h"
-#include "storage/printer_paths.h"
 #include "settingsfiles/presets.h"
 #include "settingsfiles/quality_lists.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/ini_access.h"
+#include "storage/printer_paths.h"
+
 #include "windows.h"
+
+#include <cstring>
 
 std::int32_t UcfGetProfileCount(DriverContext* ctx) {
     return static_cast<std::int32_t>(IniReadInt(CtxGetLanguageCode(ctx), u"CmmCount", 0, CtxGetSettingsIniPath(ctx)));

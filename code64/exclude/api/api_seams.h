@@ -3,10 +3,10 @@
 // printer information); the others call parts not built yet and do the least their
 // callers can live with until their part replaces them (same name, same contract).
 #pragma once
-#include <cstdint>
-
 #include "defaults/device_query_seam.h"  // BidiQueryDeviceSilent: the core's query
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // --- Colour-matching profiles (language section of the settings INI) -------------------------
 std::int32_t UcfGetProfileCount(DriverContext* ctx);

@@ -1,10 +1,10 @@
 #include "api/api_state.h"
 
+#include "base/errors.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
-
-#include "base/errors.h"
 
 namespace zunt::api {
 namespace {

@@ -3,13 +3,13 @@
 // that ZUNTDrvEnable opened; only handles this library handed out and has not yet taken
 // back are accepted, so a stale or made-up value fails like handle 0.
 #pragma once
+#include "zunt/api/zuntdrv_api.h"
+#include "zunt/context/driver_context.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include "zunt/api/zuntdrv_api.h"
-#include "zunt/context/driver_context.h"
 
 namespace zunt::api {
 

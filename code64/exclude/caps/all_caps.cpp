@@ -1,12 +1,12 @@
 #include "caps/all_caps.h"
 
-#include <cstring>
-#include <cstdlib>
-
 #include "api/api_state.h"
 #include "caps/caps_handlers.h"
 #include "status/status_engine.h"
 #include "status/status_table.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace zunt::api {
 namespace {

@@ -1,10 +1,4 @@
-#include "items/devmode_members.h"
 #include "caps/caps_handlers.h"
-
-#include <algorithm>
-#include <cstring>
-#include <string>
-#include <vector>
 
 #include "api/api_helpers.h"
 #include "api/api_state.h"
@@ -12,27 +6,34 @@
 #include "caps/list_rules.h"
 #include "context/context_extensions.h"
 #include "context/context_seams.h"
-#include "paper/permitted_values.h"
-#include "rules/active_option_node.h"
 #include "description/option_nodes.h"
+#include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
-#include "userlists/control_ranges.h"
 #include "items/name_tables.h"
 #include "items/units.h"
 #include "language/resource_strings.h"
-#include "storage/printer_paths.h"
+#include "paper/permitted_values.h"
 #include "printer/printer_info.h"
+#include "rules/active_option_node.h"
 #include "rules/condition_slots.h"
 #include "settingsfiles/quality_lists.h"
 #include "settingsfiles/stamps.h"
 #include "status/status_engine.h"
 #include "storage/driver_registry.h"
 #include "storage/ini_access.h"
+#include "storage/printer_paths.h"
+#include "userlists/control_ranges.h"
 #include "validation/value_checks.h"
-#include "windows.h"
 #include "zunt/api/zuntdrv_api.h"
+
+#include "windows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace zunt::api {
 namespace {

@@ -1,8 +1,8 @@
 // The capability handlers of the settings API: one handler answers every capability id.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 namespace zunt::api {
 

@@ -1,8 +1,8 @@
 #include "caps/device_lists.h"
 
-#include <vector>
-
 #include "caps/device_caps.h"
+
+#include <vector>
 
 namespace zunt::api {
 

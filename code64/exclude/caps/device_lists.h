@@ -2,9 +2,9 @@
 // resolutions, duplex unit) in the shapes the capability handlers ask for: the core's
 // lists, with the sizes as plain {width, length} pairs.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 namespace zunt::api {
 

@@ -1,12 +1,12 @@
 // The rules by which capability lists and their names are put together from what the
 // description permits, kept apart from the context so each rule can be tried on any list.
 #pragma once
+#include "base/wintypes.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "base/wintypes.h"
 
 namespace zunt::api {
 

@@ -1,41 +1,42 @@
-#include "judges/judge_evaluate.h"
-#include "items/devmode_members.h"
 #include "devmode/api_devmode.h"
-
-#include <cstring>
-#include <memory>
 
 #include "api/api_helpers.h"
 #include "api/api_seams.h"
 #include "api/api_state.h"
 #include "caps/caps_handlers.h"
 #include "caps/device_lists.h"
-#include "core/sys_memory.h"
-#include "paper/resolution_limit.h"
 #include "context/context_extensions.h"
 #include "context/context_seams.h"
+#include "core/sys_memory.h"
 #include "defaults/derived_items.h"
 #include "defaults/record_defaults.h"
+#include "description/option_nodes.h"
 #include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
-#include "description/option_nodes.h"
 #include "install/install_services.h"
+#include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
+#include "judges/judge_evaluate.h"
 #include "paper/paper_items.h"
-#include "storage/printer_paths.h"
+#include "paper/resolution_limit.h"
 #include "rules/action_lists.h"
 #include "rules/condition_slots.h"
 #include "settingsfiles/default_section.h"
 #include "settingsfiles/quality_lists.h"
 #include "storage/font_lists.h"
 #include "storage/item_store.h"
+#include "storage/printer_paths.h"
 #include "storage/system_info.h"
 #include "validation/item_actions.h"
-#include "windows.h"
 #include "zunt/api/zuntdrv_api.h"
 #include "zunt/model/model_tables.h"
+
+#include "windows.h"
+
+#include <cstring>
+#include <memory>
 
 namespace zunt::api {
 namespace {

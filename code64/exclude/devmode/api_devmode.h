@@ -2,9 +2,9 @@
 // out, merged with a caller's device mode, and the quality settings kept and put back;
 // with the small device-mode routines the status engine shares.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 namespace zunt::api {
 

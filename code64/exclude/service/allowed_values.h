@@ -1,9 +1,9 @@
 // The PJL words that the current settings of a context permit for an item, for the
 // settings API's status items (the service record's punch names).
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The words of the item's command row (a command or a printer option whose row
 // condition holds) whose value rows the rules permit, output-only rows included, as a

@@ -1,16 +1,16 @@
 #include "service/driver_devmode_ansi.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-
 #include "api/api_helpers.h"
-#include "lifecycle/context_cache.h"
-#include "lifecycle/context_life.h"
 #include "core/handle_owners.h"
 #include "core/sys_memory.h"
 #include "devmode/api_devmode.h"
 #include "items/devmode_members.h"
+#include "lifecycle/context_cache.h"
+#include "lifecycle/context_life.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
 

@@ -3,11 +3,11 @@
 // fields narrowed, so every field after dmDeviceName moves 32 bytes forward and every
 // field after dmFormName 64.
 #pragma once
-#include <cstddef>
-#include <cstdint>
-
 #include "windows.h"
 #include "winspool.h"
+
+#include <cstddef>
+#include <cstdint>
 
 // Bytes of the wide record and of its ANSI form (the private part follows the public one
 // unchanged).

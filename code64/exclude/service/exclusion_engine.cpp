@@ -1,14 +1,14 @@
 #include "service/exclusion_engine.h"
 
+#include "description/option_nodes.h"
+#include "items/item_access.h"
+#include "paper/permitted_values.h"
+#include "rules/action_lists.h"
+#include "service/exclusion_lookup.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#include "description/option_nodes.h"
-#include "items/item_access.h"
-#include "rules/action_lists.h"
-#include "paper/permitted_values.h"
-#include "service/exclusion_lookup.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // current command set built from the tracked items, its differences from the base, the
 // base rebuilt, and the words a command may take.
 #pragma once
-#include <cstdint>
-
 #include "service/exclusion_handle.h"
 #include "service/pjl_lines.h"
 #include "zunt/pjl/pjl_commands.h"
+
+#include <cstdint>
 
 // Results of the base and the updates (the exports' own).
 inline constexpr std::int32_t kExcResultNone = 0;

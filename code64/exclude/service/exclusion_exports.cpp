@@ -1,10 +1,10 @@
 // The Exc* exports of zuntexc that open, free and drive an exclusion handle: the base,
 // the updates, their change lines and the words a command may take.
-#include <cstring>
-
 #include "service/exclusion_engine.h"
 #include "service/exclusion_handle.h"
 #include "zunt/api/zuntexc_exclusion.h"
+
+#include <cstring>
 
 #define ZUNT_EXPORT extern "C" __attribute__((visibility("default")))
 

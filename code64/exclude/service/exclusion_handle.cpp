@@ -1,17 +1,18 @@
 #include "service/exclusion_handle.h"
 
+#include "api/api_helpers.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "lifecycle/context_cache.h"
+#include "lifecycle/context_life.h"
+
+#include "windows.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_map>
-
-#include "api/api_helpers.h"
-#include "lifecycle/context_cache.h"
-#include "lifecycle/context_life.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
-#include "windows.h"
 
 using zunt::api::ApiReadJobControlValue;
 using zunt::api::ApiRefreshDeviceState;

@@ -2,16 +2,16 @@
 // one printer, the items the current PJL command state tracks with their values, the base
 // text and the pending change lines. Also the working text buffer of the engine.
 #pragma once
+#include "core/handle_owners.h"
+#include "core/sys_memory.h"
+#include "zunt/context/driver_context.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string_view>
-
-#include "core/handle_owners.h"
-#include "core/sys_memory.h"
-#include "zunt/context/driver_context.h"
 
 // Items 1..724 can be tracked (index = item id - 1); only items up to 722 live in the
 // context, 723 and 724 are tracked alone.

@@ -1,15 +1,15 @@
 #include "service/exclusion_lookup.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
 #include "api/api_helpers.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "paper/permitted_values.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 

@@ -2,14 +2,14 @@
 // of its item, the value row of a word, and the conversions between the words of a
 // command and the values of its item through the option node of the printer description.
 #pragma once
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-
 #include "description/image.h"
 #include "service/exclusion_handle.h"
 #include "zunt/context/driver_context.h"
 #include "zunt/pjl/pjl_commands.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 // The first row named `name` (case-sensitive) when its usage shares a bit with `mask`
 // and, for a printer option with a row condition, the condition holds; else null.

@@ -1,12 +1,12 @@
 #include "service/exclusion_queries.h"
 
-#include <array>
-#include <cstring>
-
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "service/exclusion_lookup.h"
 #include "service/query_answers.h"
+
+#include <array>
+#include <cstring>
 
 std::int32_t ExcListPrinterOption(ExcHandle& handle, const char* name, std::int32_t size, void* buffer,
                                   std::int32_t* length) {

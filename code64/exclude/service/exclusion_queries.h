@@ -2,9 +2,9 @@
 // option allows on the installed hardware, and a printer-side setting as its PJL word.
 // They read the handle's context as the base and updates left it and change nothing.
 #pragma once
-#include <cstdint>
-
 #include "service/exclusion_handle.h"
+
+#include <cstdint>
 
 // The words of the printer option `name` (COLLATE, OUTBIN, TRAY, PAPER) whose value rows
 // are offered under the stored settings, NUL-separated with a final NUL; nothing (0,

@@ -3,11 +3,11 @@
 // value and CR LF; blanks are space and tab, nothing is case-folded, and a value has no
 // blanks and no quotes of its own. The writer's form always reads back.
 #pragma once
+#include "service/exclusion_handle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "service/exclusion_handle.h"
 
 // A name or value holds at most 271 bytes; a longer one makes its line malformed.
 inline constexpr std::size_t kPjlFieldSize = 272;

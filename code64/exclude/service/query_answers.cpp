@@ -1,8 +1,8 @@
 #include "service/query_answers.h"
 
-#include <cstring>
-
 #include "core/sys_memory.h"
+
+#include <cstring>
 
 std::int32_t ExcAnswerBytes(const void* bytes, std::int32_t needed, std::int32_t size, void* buffer,
                             std::int32_t* length) {

@@ -3,10 +3,10 @@
 // given and nothing is written), -1 failure. The needed length counts every NUL; 0 means
 // there is nothing to hand over. A null buffer counts as a buffer of size 0.
 #pragma once
+#include "zunt/pjl/pjl_commands.h"
+
 #include <cstdint>
 #include <functional>
-
-#include "zunt/pjl/pjl_commands.h"
 
 inline constexpr std::int32_t kExcReadDone = 0;
 inline constexpr std::int32_t kExcReadTooSmall = 1;

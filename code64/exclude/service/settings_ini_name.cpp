@@ -1,11 +1,11 @@
 #include "service/settings_ini_name.h"
 
-#include <cstring>
-
 #include "core/handle_owners.h"
-#include "storage/printer_paths.h"
 #include "service/query_answers.h"
+#include "storage/printer_paths.h"
 #include "storage/system_info.h"
+
+#include <cstring>
 
 std::int32_t ExcQueryIniFileName(const char* printerName, std::int32_t size, void* buffer, std::int32_t* length) {
     if (length) *length = 0;

@@ -1,8 +1,5 @@
 #include "service/watermark_pjl.h"
 
-#include <cstring>
-#include <string_view>
-
 #include "core/sys_memory.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
@@ -11,6 +8,9 @@
 #include "service/pjl_lines.h"
 #include "service/query_answers.h"
 #include "settingsfiles/stamps.h"
+
+#include <cstring>
+#include <string_view>
 
 namespace {
 

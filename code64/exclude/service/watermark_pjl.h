@@ -2,9 +2,9 @@
 // its own job header: one block of lines per stamp of the asked kind, the names and words
 // of each line from the printer description's option nodes of the watermark items.
 #pragma once
-#include <cstdint>
-
 #include "service/exclusion_handle.h"
+
+#include <cstdint>
 
 // Which watermarks a template row serves: text, image, or both (any of bits 0xF0).
 inline constexpr std::uint32_t kWatermarkText = 0;

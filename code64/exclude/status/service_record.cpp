@@ -1,11 +1,11 @@
 #include "status/service_record.h"
 
-#include <cstring>
-
 #include "api/api_state.h"
 #include "items/item_ids.h"
 #include "service/allowed_values.h"
 #include "zunt/api/zuntdrv_api.h"
+
+#include <cstring>
 
 namespace zunt::api {
 namespace {

@@ -2,9 +2,9 @@
 // small setting or text. The get answers the PJL names of the punch settings (selector
 // 248); the other selectors and the set are built with the remaining status items.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 namespace zunt::api {
 

@@ -1,22 +1,22 @@
 #include "status/single_value.h"
 
-#include <cstring>
-
 #include "api/api_helpers.h"
 #include "api/api_state.h"
+#include "devmode/api_devmode.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
-#include "devmode/api_devmode.h"
 #include "status/status_engine.h"
 #include "status/status_table.h"
 #include "status/store_queue.h"
 #include "storage/driver_registry.h"
 #include "storage/item_store.h"
+#include "storage/printer_paths.h"
 #include "validation/item_actions.h"
 #include "validation/value_checks.h"
 #include "zunt/api/zuntdrv_api.h"
 #include "zunt/model/model_tables.h"
+
+#include <cstring>
 
 namespace zunt::api {
 namespace {

@@ -1,9 +1,9 @@
 // The status handlers shared by many ids (the always and function-select verifies, the
 // sort verify), the single-value family and the resolution status 34.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 namespace zunt::api {
 

@@ -1,27 +1,28 @@
-#include "items/devmode_members.h"
 #include "status/status_engine.h"
-
-#include <cstring>
-#include <memory>
-#include <vector>
 
 #include "api/api_helpers.h"
 #include "api/api_state.h"
 #include "caps/all_caps.h"
-#include "lifecycle/context_life.h"
 #include "description/image.h"
 #include "devmode/api_devmode.h"
+#include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
+#include "lifecycle/context_life.h"
 #include "rules/action_lists.h"
 #include "rules/condition_slots.h"
 #include "status/status_table.h"
 #include "status/store_queue.h"
 #include "storage/item_store.h"
+#include "storage/printer_paths.h"
 #include "validation/item_actions.h"
-#include "windows.h"
 #include "zunt/api/zuntdrv_api.h"
+
+#include "windows.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace zunt::api {
 namespace {

@@ -2,9 +2,9 @@
 // gate of a change, the handlers, the undo of a failed change and the changed-status
 // bitmap.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 namespace zunt::api {
 

@@ -1,13 +1,13 @@
 #include "status/status_table.h"
 
-#include <atomic>
-#include <cstring>
-#include <mutex>
-
 #include "api/api_state.h"
 #include "caps/caps_handlers.h"
 #include "status/service_record.h"
 #include "status/single_value.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
 
 namespace zunt::api {
 namespace {

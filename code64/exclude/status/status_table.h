@@ -2,9 +2,9 @@
 // which structure version, which item gates a change, and the handlers that read and
 // write them.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 namespace zunt::api {
 

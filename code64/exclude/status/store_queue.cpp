@@ -1,15 +1,16 @@
 #include "status/store_queue.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/ini_access.h"
 #include "storage/item_store.h"
+#include "storage/printer_paths.h"
+
 #include "windows.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace zunt::api {
 namespace {

@@ -3,11 +3,11 @@
 // only when the set succeeds; a write that fails puts back what the earlier writes of
 // the same commit replaced and fails the set. Outside a set they are written at once.
 #pragma once
+#include "zunt/context/driver_context.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "zunt/context/driver_context.h"
 
 namespace zunt::api {
 
