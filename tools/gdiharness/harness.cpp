@@ -1,11 +1,11 @@
 // The job player.
 #include "harness.h"
 
+#include "raster/png_writer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <span>
-
-#include "raster/png_writer.h"
 
 namespace zunt::harness {
 

@@ -5,16 +5,16 @@
 // makes goes to the engine's recorder.
 #pragma once
 
+#include "engine/engine.h"
+#include "windows.h"
+#include "winspool.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/engine.h"
-#include "windows.h"
-#include "winspool.h"
 
 namespace zunt::harness {
 

@@ -1,9 +1,9 @@
 // Glyph bitmaps of the glyph records: raw, or compressed in packets of {header, zero-count
 // extension, length extension, payload}, which the printer fills up with zeros to the
 // bitmap's size.
-#include <cstdio>
-
 #include "zunt_decode.h"
+
+#include <cstdio>
 
 namespace zuntdecode {
 

@@ -1,11 +1,11 @@
 // The command records of one page: each sized by its own fields, checked against the
 // catalogue (sizes, spare and padding bytes) and described in one line.
+#include "zunt_decode.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
-
-#include "zunt_decode.h"
 
 namespace zuntdecode {
 namespace {

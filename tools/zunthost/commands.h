@@ -1,10 +1,10 @@
 // The host program's commands; each throws HostError on failure.
 #pragma once
 
+#include "package_install.h"  // install: PrinterExists, InstallPrinter, DefaultPrinterName
+
 #include <string>
 #include <vector>
-
-#include "package_install.h"  // install: PrinterExists, InstallPrinter, DefaultPrinterName
 
 namespace zunthost {
 

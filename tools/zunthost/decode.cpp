@@ -1,14 +1,14 @@
 // `zunthost decode FILE`: a job's ZUNT stream read back by the decoder and printed whole:
 // every block, every record, the summary and each fault found.
+#include "commands.h"
+#include "host_common.h"
+#include "zunt_decode.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "commands.h"
-#include "host_common.h"
-#include "zunt_decode.h"
 
 namespace zunthost {
 

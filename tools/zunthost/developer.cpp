@@ -1,11 +1,12 @@
 // Developer commands of the host program: views of the core's built-in tables.
-#include <iostream>
-
 #include "commands.h"
-#include "host_common.h"
-#include "base/text.h"
 #include "description/compile.h"
+#include "host_common.h"
 #include "items/item_table_tsv.h"
+
+#include "base/text.h"
+
+#include <iostream>
 
 namespace zunthost {
 

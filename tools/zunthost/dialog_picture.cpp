@@ -1,14 +1,15 @@
 // `zunthost dialog`: shows a dialog template of a language resource library, as the
 // interface library would create it, and writes what it shows as a PNG picture.
+#include "commands.h"
+#include "host_common.h"
+
+#include "dialogs/windlg.h"
+#include "gdi/wingdi.h"
+#include "modules/modules.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "commands.h"
-#include "dialogs/windlg.h"
-#include "gdi/wingdi.h"
-#include "host_common.h"
-#include "modules/modules.h"
 
 namespace zunthost {
 

@@ -1,15 +1,16 @@
 #include "exclude.h"
 
+#include "host_common.h"
+#include "zunt/api/zuntexc_exclusion.h"
+
+#include "windows.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "host_common.h"
-#include "windows.h"
-#include "zunt/api/zuntexc_exclusion.h"
 
 namespace zunthost {
 namespace {

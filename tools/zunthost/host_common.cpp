@@ -1,11 +1,10 @@
 #include "host_common.h"
 
-#include <sys/stat.h>
+#include "base/text.h"
 
 #include <cstdlib>
 #include <fstream>
-
-#include "base/text.h"
+#include <sys/stat.h>
 
 namespace zunthost {
 namespace {

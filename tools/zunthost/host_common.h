@@ -2,13 +2,14 @@
 // package manifest, and error reporting.
 #pragma once
 
+#include "core/handle_owners.h"
+
+#include "base/wintypes.h"
+
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "base/wintypes.h"
-#include "core/handle_owners.h"
 
 namespace zunthost {
 

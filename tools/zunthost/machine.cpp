@@ -1,8 +1,9 @@
-#include <cstdio>
-
 #include "base/machine.h"
+
 #include "commands.h"
 #include "host_common.h"
+
+#include <cstdio>
 
 namespace zunthost {
 

@@ -1,15 +1,15 @@
 // zunthost: plays the parts Windows plays around the driver. Creates a machine, installs
 // the sample printer from the driver package and shows printers.
+#include "commands.h"
+#include "exclude.h"
+#include "host_common.h"
+#include "settings.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "commands.h"
-#include "host_common.h"
-#include "exclude.h"
-#include "settings.h"
 
 namespace {
 

@@ -2,18 +2,19 @@
 // creates a DC: the library loaded from the printer's driver path, its driver information
 // and hook table, one PDEV enabled and completed with the printer's own device mode, then
 // its GDIINFO and DEVINFO printed and everything disabled and freed again.
-#include <cstdio>
-#include <string>
-#include <vector>
-
-#include "base/errors.h"
 #include "commands.h"
 #include "core/handle_owners.h"
-#include "engine/engine.h"
 #include "harness.h"
 #include "host_common.h"
 #include "spooler_records.h"
+
+#include "base/errors.h"
+#include "engine/engine.h"
 #include "winspool.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace zunthost {
 namespace {

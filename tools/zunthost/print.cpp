@@ -4,7 +4,20 @@
 // DrvStartDoc, the pages through the print-job harness, DrvEndDoc, and the spooler's
 // document ended, which writes the job file (or aborted when the job fails). The file is
 // then named and read back with the stream decoder.
-#include <unistd.h>
+#include "commands.h"
+#include "core/handle_owners.h"
+#include "harness.h"
+#include "host_common.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "lifecycle/context_life.h"
+#include "spooler_records.h"
+#include "test_page_images.h"
+#include "zunt_decode.h"
+
+#include "base/machine.h"
+#include "winspool.h"
 
 #include <cmath>
 #include <cstddef>
@@ -14,21 +27,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "base/machine.h"
-#include "commands.h"
-#include "lifecycle/context_life.h"
-#include "core/handle_owners.h"
-#include "items/devmode_members.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
-#include "harness.h"
-#include "host_common.h"
-#include "spooler_records.h"
-#include "test_page_images.h"
-#include "winspool.h"
-#include "zunt_decode.h"
 
 namespace zunthost {
 namespace {

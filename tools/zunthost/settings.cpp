@@ -1,15 +1,16 @@
 #include "settings.h"
 
+#include "host_common.h"
+#include "zunt/api/zuntdrv_api.h"
+
+#include "windows.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "host_common.h"
-#include "windows.h"
-#include "zunt/api/zuntdrv_api.h"
 
 namespace zunthost {
 namespace {

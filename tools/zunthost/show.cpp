@@ -1,15 +1,16 @@
 // Listing printers and showing one: its PRINTER_INFO_2, its driver's DRIVER_INFO_3 and
 // its printer data, read through the spooler as the driver reads them.
-#include <cstdio>
-#include <cstring>
-#include <vector>
-
-#include "base/errors.h"
 #include "commands.h"
 #include "core/handle_owners.h"
 #include "host_common.h"
 #include "spooler_records.h"
+
+#include "base/errors.h"
 #include "winspool.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace zunthost {
 namespace {

@@ -2,12 +2,12 @@
 // need them.
 #pragma once
 
+#include "core/handle_owners.h"
+#include "host_common.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include "core/handle_owners.h"
-#include "host_common.h"
 
 namespace zunthost {
 

@@ -2,9 +2,9 @@
 // pictures of every bitmap format, whole, in part, stretched, mirrored and masked.
 #pragma once
 
-#include <vector>
-
 #include "harness.h"
+
+#include <vector>
 
 namespace zunthost {
 

@@ -3,11 +3,12 @@
 // 517 only. Values live in the machine's registry under
 // HKLM\SOFTWARE\TAVIK\JobControl\<printer>, one value "Kind<n>" per kind (UTF-16 text,
 // or a DWORD for format 4), so other processes and the tests see the same values.
-#include <cstring>
-#include <string>
+#include "zunt/api/job_control_interface.h"
 
 #include "windows.h"
-#include "zunt/api/job_control_interface.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 

@@ -3,13 +3,14 @@
 // that ends its file list, as a real filter passes on what it made; Open, EndPage and
 // Write answer what the test set. It keeps the file list it was given at Open and reads
 // it again at Close, as a plug-in may, so a list freed under it shows.
+#include "zunt/output/output_channel.h"
+#include "zuntfilter_control.h"
+
+#include "windows.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include "windows.h"
-#include "zunt/output/output_channel.h"
-#include "zuntfilter_control.h"
 
 #define FILTER_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -6,12 +6,13 @@
 // The same source builds the variants the tests need, which differ only in the entries
 // they export (the build's export lists): no "DrvSplStartDocEx", no start entry at all,
 // no write entry; and, with ZUNTSPL_SHORT_WRITES, a library whose writes come up short.
-#include <cstring>
-#include <string>
+#include "zuntspl_control.h"
 
 #include "windows.h"
 #include "winspool.h"
-#include "zuntspl_control.h"
+
+#include <cstring>
+#include <string>
 
 #define SPL_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,16 +1,17 @@
 #include "package_install.h"
 
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <optional>
+#include "core/handle_owners.h"
+#include "host_common.h"
 
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
-#include "core/handle_owners.h"
-#include "host_common.h"
 #include "winspool.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
