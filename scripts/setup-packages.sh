@@ -2,8 +2,9 @@
 # Installs the Debian packages the build needs, and those named as arguments, when any is
 # missing (as root, or via sudo).
 set -euo pipefail
+# liblcms2-dev: the stand-in's colour management.
 # clang and its libFuzzer runtime (libclang-rt-14-dev on Debian 12) build the fuzz targets.
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config python3 clang libclang-rt-14-dev libcairo2-dev libfreetype-dev fonts-dejavu-core libpng-dev "$@")
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config python3 clang libclang-rt-14-dev libcairo2-dev libfreetype-dev fonts-dejavu-core libpng-dev liblcms2-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

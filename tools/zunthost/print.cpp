@@ -13,6 +13,7 @@
 #include "items/item_ids.h"
 #include "lifecycle/context_life.h"
 #include "spooler_records.h"
+#include "test_page_brushes.h"
 #include "test_page_images.h"
 #include "zunt_decode.h"
 
@@ -127,10 +128,11 @@ FLOAT_LONG Long(LONG v) {
   return f;
 }
 
-// The test page, laid out in inches at the page's resolution: styled lines of several
-// widths, caps and joins, alternate and winding fills, fills under a clip rectangle and a
-// clip region, a stroked and filled shape and a path of many curves; right of it fills
-// under the common raster operations and bitmaps of every format; below both, text.
+// The test page's line art, laid out in inches at the page's resolution: styled lines of
+// several widths, caps and joins, alternate and winding fills, fills under a clip
+// rectangle and a clip region, a stroked and filled shape and a path of many curves; right
+// of it fills under the common raster operations, bitmaps of every format, each hatch
+// and pattern brushes of every format; below them, text.
 zunt::harness::Page TestPage(double dpi) {
   const Inches in{dpi};
   const Rgb black{0, 0, 0}, red{200, 30, 30}, blue{30, 60, 200}, green{30, 150, 60}, grey{150, 150, 150};
@@ -196,6 +198,7 @@ zunt::harness::Page TestPage(double dpi) {
   }
   ops.push_back(Stroke({spiral}, grey, Geometric(widths[0], JOIN_ROUND, ENDCAP_ROUND)));
   AddFillsAndImages(ops, dpi);
+  AddBrushes(ops, dpi);
   // Text: two faces at 10, 14 and 24 points, a line turned by 30 degrees, one mirrored,
   // one fixed-pitch with an opaque background, and one underlined and struck out.
   auto text = [&](std::u16string s, const char* file, double points, double x, double y) {

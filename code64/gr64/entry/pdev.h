@@ -16,6 +16,7 @@ struct GlyphCacheEntry;
 struct PluginList;
 struct IdList;
 struct FilterInterface;
+struct ColorTransformSet;
 
 inline constexpr std::uint32_t kPdevMagic = 0x19651013;
 
@@ -116,7 +117,7 @@ struct Pdev {
   std::int32_t bandOriginX, bandOriginY;
   std::int32_t bandPageWidth, bandPageLength;
   const WCHAR* spoolLibraryName;
-  void* colorTransform[2];
+  ColorTransformSet* colorTransforms;  // the transforms made for GDI, with their profiles
   std::uint8_t colorMatching;
   std::uint8_t colorMatchingType;
   std::uint32_t glyphCacheSwitch;

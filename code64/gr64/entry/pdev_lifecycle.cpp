@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lifecycle/context_life.h"
+#include "color/color_transforms.h"
 #include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
 #include "drawing/clip_cache.h"
@@ -254,6 +255,7 @@ extern "C" DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF*
 }
 
 void PdevDisable(Pdev* p) {
+  ColorTransformReleaseAll(p);
   ClipCacheFree(p, p->clipCache);
   p->clipCache = nullptr;
   if (p->palette) EngDeletePalette(p->palette);

@@ -3,5 +3,3 @@
 void JobValuesCopy(DriverContext*, DriverContext*) {}
 
 BOOL DevmodeCopiesAgree(const Pdev*, const Pdev*) { return FALSE; }
-
-void ColorTransformTakeOver(Pdev*, Pdev*) {}

@@ -8,5 +8,3 @@
 void JobValuesCopy(DriverContext* from, DriverContext* to);
 // Whether the two PDEVs' device-mode copies agree for a take-over; never yet.
 BOOL DevmodeCopiesAgree(const Pdev* from, const Pdev* to);
-// Hands the colour-transform state from one PDEV to the next; there is none yet.
-void ColorTransformTakeOver(Pdev* from, Pdev* to);

@@ -1,0 +1,12 @@
+// The test page's brushes: each hatch, and pattern brushes of every format.
+#pragma once
+
+#include <vector>
+
+#include "harness.h"
+
+namespace zunthost {
+
+void AddBrushes(std::vector<zunt::harness::Operation>& operations, double dpi);
+
+}  // namespace zunthost
