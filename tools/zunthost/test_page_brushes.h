@@ -1,9 +1,9 @@
 // The test page's brushes: each hatch, and pattern brushes of every format.
 #pragma once
 
-#include <vector>
-
 #include "harness.h"
+
+#include <vector>
 
 namespace zunthost {
 

@@ -1,16 +1,15 @@
 // Colour profiles and transforms as handles over Little CMS 2. A transform is built from
 // a logical colour space (sRGB, or calibrated RGB from its end points and gammas) to a
 // destination profile, optionally proofed through a target profile.
-#include <lcms2.h>
+#include "base/errors.h"
+#include "mscms/icm.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <lcms2.h>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
-
-#include "base/errors.h"
-#include "mscms/icm.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Colour management (mscms): colour profiles and colour transforms, over Little CMS 2.
 #pragma once
 
-#include <cstddef>
-
 #include "base/wintypes.h"
+
+#include <cstddef>
 
 typedef HANDLE HPROFILE;
 typedef HANDLE HTRANSFORM;
