@@ -38,7 +38,8 @@ int CtxSaveShadowDevmode(DriverContext* ctx);
 int CtxFreeShadowLists(DriverContext* ctx);
 
 // Set around printer initialisation, connection set-up and per-user migration (by the
-// interface library only): contexts created meanwhile carry CTX_KIND_MACHINE_SETTINGS.
-// Other threads read it while creating contexts.
+// interface library only): contexts the same thread creates meanwhile carry
+// CTX_KIND_MACHINE_SETTINGS. Held per thread as a depth: each true is undone by one false
+// (a false at depth 0 does nothing), so a nested scope leaves the outer one set.
 void CtxSetContextInitFlag(bool on);
 bool CtxGetContextInitFlag();

@@ -26,7 +26,10 @@
 
 namespace {
 
-std::atomic<bool> g_contextInitFlag{false};
+// The initialisation flag is held per thread, as a depth, not process-wide: another
+// user's call on another thread while the spooler initialises a printer keeps its own
+// settings, and a nested scope cannot clear an outer one's.
+thread_local int g_contextInitDepth = 0;
 
 bool IsGraphicsLibrary() { return zunt::CoreLibraryKind() == zunt::LibraryKind::Graphics; }
 bool IsInterfaceLibrary() { return zunt::CoreLibraryKind() == zunt::LibraryKind::Interface; }
@@ -151,8 +154,13 @@ bool ApplyBatchInstall(DriverContext* ctx) {
 
 }  // namespace
 
-void CtxSetContextInitFlag(bool on) { g_contextInitFlag.store(on, std::memory_order_release); }
-bool CtxGetContextInitFlag() { return g_contextInitFlag.load(std::memory_order_acquire); }
+void CtxSetContextInitFlag(bool on) {
+    if (on)
+        ++g_contextInitDepth;
+    else if (g_contextInitDepth > 0)
+        --g_contextInitDepth;
+}
+bool CtxGetContextInitFlag() { return g_contextInitDepth > 0; }
 
 DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std::uint16_t flags, std::uint32_t kind,
                          std::int32_t matchValue, PRINTER_INFO_2W* info) {

@@ -251,16 +251,24 @@ TEST_F(ContextNamesTest, LongDriverNamesAreCutNotReplaced) {
   ClosePrinter(printer);
 }
 
-TEST_F(ContextNamesTest, ContextInitFlagIsSeenByOtherThreads) {
+// The initialisation flag belongs to the thread that set it, and nests.
+TEST_F(ContextNamesTest, ContextInitFlagIsTheSettingThreadsOwn) {
   CtxSetContextInitFlag(true);
+  CtxSetContextInitFlag(true);
+  CtxSetContextInitFlag(false);  // an inner scope ends: the outer one still holds
+  EXPECT_TRUE(CtxGetContextInitFlag());
   std::uint32_t kind = 0;
   std::thread other([&] {
     ContextPtr ctx(CtxCreate(Printer(), Printer(), nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr));
     kind = ctx ? ctx->work->kind : 0;
   });
   other.join();
+  ContextPtr own(CtxCreate(Printer(), Printer(), nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr));
   CtxSetContextInitFlag(false);
-  EXPECT_EQ(kind, CTX_KIND_GENERAL | CTX_KIND_MACHINE_SETTINGS);
+  EXPECT_FALSE(CtxGetContextInitFlag());
+  EXPECT_EQ(kind, CTX_KIND_GENERAL);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->work->kind, CTX_KIND_GENERAL | CTX_KIND_MACHINE_SETTINGS);
 }
 
 TEST(PageTableCopy, EveryPageGetsItsOwnControls) {
