@@ -6,7 +6,9 @@
 #include "base/machine.h"
 #include "base/text.h"
 #include "host/generations.h"
+#include "base/handles.h"
 #include "security/security_internal.h"
+#include "spooler/winddiui.h"
 
 #include <cstring>
 #include <memory>
@@ -263,3 +265,40 @@ BOOL WINAPI AccessCheck(PSECURITY_DESCRIPTOR descriptor, HANDLE clientToken, DWO
   }
   return TRUE;
 }
+
+namespace {
+// RevertToPrinterSelf calls of this thread not yet answered by ImpersonatePrinterClient.
+thread_local long tPrinterReverts = 0;
+}  // namespace
+
+// The spooler's own identity for the thread (its impersonation dropped) and a token of
+// the client's for the call that gives it back. A thread that was not impersonating gets
+// a primary token of the process's identity, which gives back "not impersonating".
+HANDLE WINAPI RevertToPrinterSelf(void) {
+  TokenObject client;
+  if (tImpersonation) {
+    client = *tImpersonation;
+  } else {
+    client.identity = ProcessIdentity();
+    client.type = TokenPrimary;
+  }
+  client.access = TOKEN_IMPERSONATE | TOKEN_QUERY;
+  HANDLE token = OpenToken(client, client.access);
+  tImpersonation.reset();
+  ++tPrinterReverts;
+  return token;
+}
+
+BOOL WINAPI ImpersonatePrinterClient(HANDLE hToken) {
+  auto token = LookupToken(hToken);
+  if (!token) return Fail(ERROR_INVALID_HANDLE);
+  if (token->type == TokenImpersonation)
+    tImpersonation = std::make_shared<TokenObject>(*token);
+  else
+    tImpersonation.reset();
+  CloseHandle(hToken);
+  --tPrinterReverts;
+  return TRUE;
+}
+
+long ZuntPrinterRevertBalance() { return tPrinterReverts; }

@@ -49,3 +49,74 @@ static_assert(sizeof(DEVQUERYPRINT_INFO) == 40 && offsetof(DEVQUERYPRINT_INFO, h
 #define PRINTER_EVENT_CACHE_DELETE 6
 #define PRINTER_EVENT_ATTRIBUTES_CHANGED 7
 #define PRINTER_EVENT_FLAG_NO_UI 0x00000001
+
+// DrvConvertDevMode's modes.
+#define CDM_CONVERT 0x01
+#define CDM_CONVERT351 0x02
+#define CDM_DRIVER_DEFAULT 0x04
+
+// DocumentProperties modes beyond winspool's: the document sheet's own.
+#define DM_ADVANCED 0x10
+#define DM_NOPERMISSION 0x20
+#define DM_USER_DEFAULT 0x40
+
+// DrvDocumentPropertySheets' header: what the caller asks of the document sheet (with no
+// PROPSHEETUI_INFO, the device mode alone).
+typedef struct _DOCUMENTPROPERTYHEADER {
+  WORD cbSize;
+  WORD Reserved;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+  PDEVMODEW pdmIn;
+  PDEVMODEW pdmOut;
+  DWORD cbOut;
+  DWORD fMode;
+} DOCUMENTPROPERTYHEADER, *PDOCUMENTPROPERTYHEADER;
+static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48 && offsetof(DOCUMENTPROPERTYHEADER, hPrinter) == 8 &&
+              offsetof(DOCUMENTPROPERTYHEADER, pdmOut) == 32 && offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 40 &&
+              offsetof(DOCUMENTPROPERTYHEADER, fMode) == 44);
+
+// DrvDevicePropertySheets' header. Flags: DPS_NOPERMISSION when the caller may not change
+// the printer.
+#define DPS_NOPERMISSION 0x0001
+typedef struct _DEVICEPROPERTYHEADER {
+  WORD cbSize;
+  WORD Flags;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+} DEVICEPROPERTYHEADER, *PDEVICEPROPERTYHEADER;
+static_assert(sizeof(DEVICEPROPERTYHEADER) == 24 && offsetof(DEVICEPROPERTYHEADER, hPrinter) == 8 &&
+              offsetof(DEVICEPROPERTYHEADER, pszPrinterName) == 16);
+
+// DrvUpgradePrinter's records (level 1 and 2).
+typedef struct _DRIVER_UPGRADE_INFO_1 {
+  LPWSTR pPrinterName;
+  LPWSTR pOldDriverDirectory;
+} DRIVER_UPGRADE_INFO_1, *PDRIVER_UPGRADE_INFO_1;
+static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == 16);
+
+typedef struct _DRIVER_UPGRADE_INFO_2 {
+  LPWSTR pPrinterName;
+  LPWSTR pOldDriverDirectory;
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+  LPWSTR pHelpFile;
+  LPWSTR pDependentFiles;
+  LPWSTR pMonitorName;
+  LPWSTR pDefaultDataType;
+  LPWSTR pszzPreviousNames;
+} DRIVER_UPGRADE_INFO_2, *PDRIVER_UPGRADE_INFO_2;
+static_assert(sizeof(DRIVER_UPGRADE_INFO_2) == 104 && offsetof(DRIVER_UPGRADE_INFO_2, pName) == 24);
+
+// The printer interface library's view of the spooler's impersonation during a printer
+// event: the spooler's own identity for the thread, and a token that gives the client's
+// back (ImpersonatePrinterClient closes it).
+WINAPI_EXPORT HANDLE WINAPI RevertToPrinterSelf(void);
+WINAPI_EXPORT BOOL WINAPI ImpersonatePrinterClient(HANDLE hToken);
+// Stand-in administration (not Windows): this thread's RevertToPrinterSelf calls not yet
+// answered by ImpersonatePrinterClient.
+WINAPI_EXPORT long ZuntPrinterRevertBalance();
