@@ -34,6 +34,16 @@ std::uint32_t KindOfMaskBit(int bit) {
 
 }  // namespace
 
+void JcClearItems(DriverContext* ctx, std::uint32_t kindMask) {
+    if (!ctx) return;
+    constexpr std::uint8_t kNothing = 0;
+    for (int bit = 0; bit < 14; ++bit) {
+        if (!(kindMask & (1u << bit))) continue;
+        const std::uint16_t item = JcItemOfKind(KindOfMaskBit(bit));
+        if (ItemDescriptor* d = item ? ItmFindDescriptor(ctx, item) : nullptr) ItmWriteMemberBytes(ctx, d, &kNothing, 0);
+    }
+}
+
 const WCHAR* InstGetBatchIniPath(DriverContext* ctx) {
     if (!ctx || !ctx->work) return u"";
     WCHAR* out = ctx->work->batchIniPath;

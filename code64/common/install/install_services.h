@@ -29,3 +29,6 @@ inline constexpr std::uint32_t kJcBatchInstallMask = 0x389E;
 std::uint16_t JcItemOfKind(std::uint32_t kind);
 // For each masked kind, reads its item from printer data under its member key. 0.
 int JcReadItemsFromPrinterData(DriverContext* ctx, std::uint32_t kindMask);
+// Empties the items of the masked job-value kinds in the context's record (without the
+// job-control library): no such value leaves in a device mode handed out.
+void JcClearItems(DriverContext* ctx, std::uint32_t kindMask);

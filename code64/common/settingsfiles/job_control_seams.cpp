@@ -4,3 +4,5 @@ void JcOpen(DriverContext*) {}
 void JcReadValues(DriverContext*, std::uint32_t) {}
 void JcWriteValues(DriverContext*, std::uint32_t) {}
 void JcClose(DriverContext*) {}
+int JcDeleteValue(DriverContext*, std::uint32_t) { return 0; }
+void JcResyncIdentity(DriverContext*) {}

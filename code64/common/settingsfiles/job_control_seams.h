@@ -11,3 +11,8 @@ void JcOpen(DriverContext* ctx);
 void JcReadValues(DriverContext* ctx, std::uint32_t kindMask);
 void JcWriteValues(DriverContext* ctx, std::uint32_t kindMask);
 void JcClose(DriverContext* ctx);
+// Deletes one stored value of the open handle: 0 (no handle).
+int JcDeleteValue(DriverContext* ctx, std::uint32_t kind);
+// Without a handle: the provider user-code flags cleared and the logged user code taken
+// into zdmUserCode; then the identity values written (nothing moves yet).
+void JcResyncIdentity(DriverContext* ctx);

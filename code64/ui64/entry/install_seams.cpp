@@ -1,9 +1,30 @@
 #include "entry/install_seams.h"
 
 #include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "defaults/record_defaults.h"
+#include "items/devmode_members.h"
+#include "lifecycle/context_life.h"
 
 namespace {
+
 std::atomic<long> gMigrateCalls{0};
+std::mutex gCallsMutex;
+
+std::map<std::string, long>& Calls() {
+    static auto* calls = new std::map<std::string, long>();
+    return *calls;
+}
+
+void Count(const char* name) {
+    std::lock_guard lock(gCallsMutex);
+    ++Calls()[name];
+}
+
 }  // namespace
 
 int InstMigrateUserSettings(HANDLE, std::uint32_t, const PRINTER_INFO_2W*) {
@@ -12,3 +33,88 @@ int InstMigrateUserSettings(HANDLE, std::uint32_t, const PRINTER_INFO_2W*) {
 }
 
 long InstMigrateUserSettingsCalls() { return gMigrateCalls.load(); }
+
+int InstCheckUserMigration(HANDLE hPrinter) { return InstMigrateUserSettings(hPrinter, 1, nullptr); }
+
+bool InstInitializePrinter(HANDLE hPrinter, DEVMODEW* pdmOut, std::int32_t) {
+    Count("InstInitializePrinter");
+    if (!pdmOut) return true;
+    ContextPtr ctx(CtxOpen(hPrinter, hPrinter, nullptr, CTX_KIND_GENERAL), ContextCloser{CTX_RELEASE_GENERAL});
+    if (!ctx) return false;
+    DmInitDefaults(ctx.get());
+    std::memcpy(pdmOut, CtxGetDevmode(ctx.get()), DmGetDevmodeSize());
+    return true;
+}
+
+bool InstStampInstallTime(HANDLE, std::int32_t, std::int32_t) {
+    Count("InstStampInstallTime");
+    return true;
+}
+bool InstCopyUserListFiles(HANDLE) {
+    Count("InstCopyUserListFiles");
+    return true;
+}
+bool InstUpgradeUserSettings(HANDLE, std::int32_t) {
+    Count("InstUpgradeUserSettings");
+    return true;
+}
+int InstReplayBatchInstZst(HANDLE, const PRINTER_INFO_2W*) {
+    Count("InstReplayBatchInstZst");
+    return 0;
+}
+void InstHandlePrinterRename(DriverContext*) { Count("InstHandlePrinterRename"); }
+int InstCopyPrinterInformation(HANDLE, std::int32_t, std::int32_t, DriverContext*) {
+    Count("InstCopyPrinterInformation");
+    return 1;
+}
+int InstVerifyModelRegistration(DriverContext*) {
+    Count("InstVerifyModelRegistration");
+    return 1;
+}
+int InstProcessInstallIni(DriverContext*, std::uint32_t) {
+    Count("InstProcessInstallIni");
+    return 1;
+}
+int UlistQueryPluginHook(DriverContext*) {
+    Count("UlistQueryPluginHook");
+    return 1;
+}
+bool InstHasPendingBatchKeys(const WCHAR*) {
+    Count("InstHasPendingBatchKeys");
+    return false;
+}
+bool InstModelIniHasBatchKeys(const WCHAR*, HANDLE) {
+    Count("InstModelIniHasBatchKeys");
+    return false;
+}
+bool InstHasBatchSection(HANDLE) {
+    Count("InstHasBatchSection");
+    return false;
+}
+bool InstWriteBatchInstallDone(const WCHAR*, const WCHAR*, std::int32_t) {
+    Count("InstWriteBatchInstallDone");
+    return true;
+}
+bool SrvGetServerDevmode(DriverContext*, DevmodeRecord*, std::int32_t* serverType) {
+    Count("SrvGetServerDevmode");
+    if (serverType) *serverType = 0;
+    return false;
+}
+void SrvApplyServerUserLists(DriverContext*) { Count("SrvApplyServerUserLists"); }
+
+bool InstIsBatchInstallDone(HANDLE hPrinter, std::int32_t) {
+    DWORD type = 0;
+    DWORD needed = 0;
+    std::uint32_t value = 0;
+    if (GetPrinterDataW(hPrinter, const_cast<LPWSTR>(u"BatchInstallDone"), &type, reinterpret_cast<LPBYTE>(&value),
+                        sizeof value, &needed) != ERROR_SUCCESS ||
+        needed != sizeof value)
+        return false;
+    return value != 0;
+}
+
+long InstSeamCalls(const char* name) {
+    std::lock_guard lock(gCallsMutex);
+    const auto it = Calls().find(name);
+    return it == Calls().end() ? 0 : it->second;
+}

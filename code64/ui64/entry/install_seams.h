@@ -1,11 +1,44 @@
 // Installation steps the interface library's workers call and that are not built yet,
 // under their final names. Each does the least its callers can live with and counts its
-// calls, so tests see that a worker asked; the installation issue replaces them here.
+// calls (InstSeamCalls), so tests see that a worker asked; the installation issues
+// replace them here.
 #pragma once
 #include <cstdint>
 
 #include "spooler/winspool.h"
+#include "zunt/context/driver_context.h"
 
 // Whether the caller may go on with the user's settings: 1 until the migration exists.
 int InstMigrateUserSettings(HANDLE hPrinter, std::uint32_t flags, const PRINTER_INFO_2W* info);
 long InstMigrateUserSettingsCalls();
+// InstMigrateUserSettings(printer, 1, none).
+int InstCheckUserMigration(HANDLE hPrinter);
+
+// The printer initialisation sequence: for now the driver's defaults (the description's
+// option defaults through a fresh context) into `pdmOut` when given; true.
+bool InstInitializePrinter(HANDLE hPrinter, DEVMODEW* pdmOut, std::int32_t callType);
+// Succeed without work: the install stamp, the user's list files and settings upgrade.
+bool InstStampInstallTime(HANDLE hPrinter, std::int32_t installType, std::int32_t selector);
+bool InstCopyUserListFiles(HANDLE hPrinter);
+bool InstUpgradeUserSettings(HANDLE hPrinter, std::int32_t mode);
+// The batch settings file: none applied (0).
+int InstReplayBatchInstZst(HANDLE hPrinter, const PRINTER_INFO_2W* info);
+void InstHandlePrinterRename(DriverContext* ctx);
+int InstCopyPrinterInformation(HANDLE hPrinter, std::int32_t from, std::int32_t to, DriverContext* ctx);
+int InstVerifyModelRegistration(DriverContext* ctx);
+int InstProcessInstallIni(DriverContext* ctx, std::uint32_t flags);
+int UlistQueryPluginHook(DriverContext* ctx);
+// The batch install: no keys pending, no batch section (so initialisation runs now).
+bool InstHasPendingBatchKeys(const WCHAR* section);
+bool InstModelIniHasBatchKeys(const WCHAR* section, HANDLE hPrinter);
+bool InstHasBatchSection(HANDLE hPrinter);
+bool InstWriteBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, std::int32_t value);
+// The print server's stored device mode: none (false, server type 0).
+bool SrvGetServerDevmode(DriverContext* ctx, DevmodeRecord* out, std::int32_t* serverType);
+void SrvApplyServerUserLists(DriverContext* ctx);
+
+// Printer data "BatchInstallDone" (4 bytes) is non-zero. Built: it only reads.
+bool InstIsBatchInstallDone(HANDLE hPrinter, std::int32_t reserved);
+
+// The calls each seam above had in this process, by its name.
+long InstSeamCalls(const char* name);

@@ -14,22 +14,7 @@ T NotImplemented(T failure) {
 
 }  // namespace
 
-BOOL UiDevQueryPrintEx(PDEVQUERYPRINT_INFO) { return NotImplemented<BOOL>(FALSE); }
-
-LONG UiAdvancedDocumentProperties(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW) { return NotImplemented<LONG>(-1); }
-
-BOOL UiConvertDevMode(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD) { return NotImplemented<BOOL>(FALSE); }
-
 LONG UiDevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return NotImplemented<LONG>(-1); }
 
 INT UiDocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID) { return NotImplemented<INT>(DOCUMENTEVENT_FAILURE); }
 
-LONG UiDocumentProperties(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW, DWORD) { return NotImplemented<LONG>(-1); }
-
-LONG UiDocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) { return NotImplemented<LONG>(-1); }
-
-BOOL UiPrinterEvent(LPWSTR, INT, DWORD, LPARAM) { return NotImplemented<BOOL>(FALSE); }
-
-BOOL UiUpgradePrinter(DWORD, LPBYTE) { return NotImplemented<BOOL>(FALSE); }
-
-BOOL UiPrinterProperties(HWND, HANDLE) { return NotImplemented<BOOL>(FALSE); }
