@@ -1,6 +1,7 @@
 // The job player.
 #include "harness.h"
 
+#include "gdi/wingdi.h"
 #include "raster/png_writer.h"
 
 #include <algorithm>
@@ -229,6 +230,7 @@ std::unique_ptr<Dc> Dc::Create(Driver& driver, HANDLE printer, DEVMODEW* devmode
 }
 
 Dc::~Dc() {
+  if (hdc_) DeleteDC(hdc_);
   // A DC deleted during its document: GDI aborts the document first.
   if (documentOpen_ && surface_) EndDoc(true);
   if (surface_) {
@@ -242,7 +244,24 @@ Dc::~Dc() {
   if (hdev_) engine::DeleteDevice(hdev_);
 }
 
+HDC Dc::Hdc() {
+  if (!hdc_) {
+    hdc_ = ZuntCreatePrinterDc(
+        [](void* context, int escape, int inputSize, const void* input, int outputSize, void* output) {
+          const auto* bytes = static_cast<const uint8_t*>(input);
+          std::vector<uint8_t> in(bytes, bytes && inputSize > 0 ? bytes + inputSize : bytes);
+          std::vector<uint8_t> out(outputSize > 0 && output ? static_cast<size_t>(outputSize) : 0);
+          const ULONG result = static_cast<Dc*>(context)->Escape(static_cast<ULONG>(escape), in, &out);
+          if (!out.empty()) std::memcpy(output, out.data(), out.size());
+          return static_cast<int>(result);
+        },
+        this);
+  }
+  return hdc_;
+}
+
 ULONG Dc::Escape(ULONG code, const std::vector<uint8_t>& input, std::vector<uint8_t>* output) {
+  escapes_.push_back({code, input});
   SURFOBJ* so = EngLockSurface(surface_);
   std::vector<uint8_t> in = input;
   engine::Record("DrvEscape");

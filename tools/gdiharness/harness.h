@@ -139,7 +139,12 @@ class Dc {
   // DC deleted during it), DrvDisableSurface when a surface was enabled, DrvDisablePDEV.
   ~Dc();
 
+  // DrvEscape on the PDEV's surface; each call is kept in Escapes().
   ULONG Escape(ULONG code, const std::vector<uint8_t>& input, std::vector<uint8_t>* output = nullptr);
+  // The DC's handle as applications and the printer interface library hold it: ExtEscape
+  // on it reaches Escape(). Made on first use, deleted with the DC.
+  HDC Hdc();
+  const std::vector<EscapeCall>& Escapes() const { return escapes_; }
   BOOL StartDoc(const std::u16string& name, DWORD jobId);
   // A page: vector (DrvStartPage, the operations, DrvSendPage) or raster (DrvStartPage,
   // DrvStartBanding, the operations per band, DrvNextBand until (-1, -1)). Metafile
@@ -197,6 +202,8 @@ class Dc {
   // A font realised once per face, size and overrides keeps its iUniq, as GDI's does.
   std::vector<std::pair<std::string, std::unique_ptr<engine::Font>>> fonts_;
   engine::Font* FontFor(const Operation& op);
+  HDC hdc_ = nullptr;
+  std::vector<EscapeCall> escapes_;
 };
 
 }  // namespace zunt::harness

@@ -219,6 +219,29 @@ HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*) {
   return MakeDc(nullptr, false);
 }
 
+HDC ZuntCreatePrinterDc(ZUNT_PRINTER_DC_ESCAPE handler, void* context) {
+  if (!handler) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HDC dc = MakeDc(nullptr, false);
+  if (auto d = FindDc(dc)) {
+    d->escape = handler;
+    d->escapeContext = context;
+  }
+  return dc;
+}
+
+int WINAPI ExtEscape(HDC dc, int escape, int inputSize, LPCSTR input, int outputSize, LPSTR output) {
+  auto d = FindDc(dc);
+  if (!d) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  if (!d->escape || inputSize < 0 || outputSize < 0) return 0;
+  return d->escape(d->escapeContext, escape, inputSize, input, outputSize, output);
+}
+
 BOOL WINAPI DeleteDC(HDC dc) {
   if (!FindDc(dc)) {
     SetLastError(ERROR_INVALID_HANDLE);

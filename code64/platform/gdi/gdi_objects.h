@@ -70,6 +70,9 @@ struct DcObject : GdiObject {
   // An open path bracket records figures in target pixels instead of drawing them.
   enum class PathState { None, Open, Closed } pathState = PathState::None;
   raster::Path path;
+  // A printer DC: its escapes go to the engine's PDEV behind it.
+  ZUNT_PRINTER_DC_ESCAPE escape = nullptr;
+  void* escapeContext = nullptr;
 };
 
 // Stock objects are never freed and not counted.

@@ -210,6 +210,15 @@ WINAPI_EXPORT int WINAPI ReleaseDC(HWND window, HDC dc);
 WINAPI_EXPORT HDC WINAPI CreateCompatibleDC(HDC dc);
 WINAPI_EXPORT HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* devmode);
 WINAPI_EXPORT BOOL WINAPI DeleteDC(HDC dc);
+// A printer escape on a DC: what the DC's device driver answers (DrvEscape of its PDEV);
+// 0 on a DC without a device driver (the escape is not implemented), -1 and
+// ERROR_INVALID_HANDLE for a handle that is no DC.
+WINAPI_EXPORT int WINAPI ExtEscape(HDC dc, int escape, int inputSize, LPCSTR input, int outputSize, LPSTR output);
+// Stand-in administration (not Windows): a printer DC whose escapes go to `handler`
+// (the graphics engine's PDEV behind it), freed with DeleteDC.
+typedef int (*ZUNT_PRINTER_DC_ESCAPE)(void* context, int escape, int inputSize, const void* input, int outputSize,
+                                      void* output);
+WINAPI_EXPORT HDC ZuntCreatePrinterDc(ZUNT_PRINTER_DC_ESCAPE handler, void* context);
 WINAPI_EXPORT HANDLE WINAPI SelectObject(HDC dc, HANDLE object);
 WINAPI_EXPORT HANDLE WINAPI GetStockObject(int index);
 WINAPI_EXPORT HBRUSH WINAPI CreateSolidBrush(COLORREF color);

@@ -2,11 +2,11 @@
 // opened, so a test that switches the user or the administrator setting sees the change;
 // a token handle keeps the identity it was opened with, as a Windows token does.
 #include "base/errors.h"
+#include "base/handles.h"
 #include "base/kernel_object.h"
 #include "base/machine.h"
 #include "base/text.h"
 #include "host/generations.h"
-#include "base/handles.h"
 #include "security/security_internal.h"
 #include "spooler/winddiui.h"
 

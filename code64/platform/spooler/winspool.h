@@ -236,8 +236,6 @@ static_assert(offsetof(DEVMODEA, dmPanningHeight) == 152);
 #define DM_PANNINGHEIGHT 0x10000000u
 #define DM_DISPLAYFIXEDOUTPUT 0x20000000u
 
-// ZUNT-DEPARTURE: DocumentPropertiesW is absent; the host program calls the driver's own
-// export in its place.
 // DocumentProperties modes.
 #define DM_UPDATE 1
 #define DM_COPY 2
@@ -808,6 +806,20 @@ WINAPI_EXPORT BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 // interface library stays loaded once used, so a burst of queries finds it in place.
 WINAPI_EXPORT int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                                              const DEVMODEW* pDevMode);
+// The printer's device mode through its interface library's DrvDocumentPropertySheets:
+// fMode 0 or no output answers the size; DM_IN_PROMPT shows the document sheet through
+// the property-sheet service (IDOK or IDCANCEL); otherwise the driver's no-UI answer
+// (IDOK, or its negative answer). The output buffer is taken to hold the driver's size.
+// With no hPrinter the printer pDeviceName is opened for the call.
+WINAPI_EXPORT LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                              PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput, DWORD fMode);
+// The advanced document sheet (DM_IN_PROMPT | DM_OUT_BUFFER | DM_ADVANCED): 1 after OK,
+// else 0; without an output, the size.
+WINAPI_EXPORT LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                                      PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput);
+// The printer-properties sheet: the library's PrinterProperties entry, or its device sheet
+// through the property-sheet service.
+WINAPI_EXPORT BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter);
 
 WINAPI_EXPORT BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                                   LPDWORD pcbNeeded);

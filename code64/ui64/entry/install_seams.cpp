@@ -15,9 +15,10 @@ namespace {
 std::atomic<long> gMigrateCalls{0};
 std::mutex gCallsMutex;
 
+// Freed with the library (a block kept past its unload would be lost to the process).
 std::map<std::string, long>& Calls() {
-    static auto* calls = new std::map<std::string, long>();
-    return *calls;
+    static std::map<std::string, long> calls;
+    return calls;
 }
 
 void Count(const char* name) {

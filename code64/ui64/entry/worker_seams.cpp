@@ -16,5 +16,4 @@ T NotImplemented(T failure) {
 
 LONG UiDevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return NotImplemented<LONG>(-1); }
 
-INT UiDocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID) { return NotImplemented<INT>(DOCUMENTEVENT_FAILURE); }
 
