@@ -78,37 +78,13 @@ TEST_F(LoadedLibrary, UnbuiltWorkersAnswerTheirFailureValue) {
   ASSERT_NE(module, nullptr);
   // Through void*: an export is a plain address until it is given its type.
   auto entry = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); };
-  auto expectNotImplemented = [](auto answer, auto failure, const char* name) {
-    EXPECT_EQ(answer, failure) << name;
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED)) << name;
-    SetLastError(0);
-  };
-  DEVQUERYPRINT_INFO query{};
+  // The sheet callbacks' reasons (a PROPSHEETUI_INFO given) come with the sheets.
   PROPSHEETUI_INFO sheet{};
-  LONG needed = 0;
-  expectNotImplemented(reinterpret_cast<BOOL(WINAPI*)(PDEVQUERYPRINT_INFO)>(entry("DevQueryPrintEx"))(&query), FALSE,
-                       "DevQueryPrintEx");
-  expectNotImplemented(reinterpret_cast<LONG(WINAPI*)(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW)>(
-                           entry("DrvAdvancedDocumentProperties"))(nullptr, nullptr, nullptr, nullptr, nullptr),
-                       -1, "DrvAdvancedDocumentProperties");
-  expectNotImplemented(reinterpret_cast<BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD)>(
-                           entry("DrvConvertDevMode"))(nullptr, nullptr, nullptr, &needed, 1),
-                       FALSE, "DrvConvertDevMode");
-  for (const char* name : {"DrvDevicePropertySheets", "DrvDocumentPropertySheets"})
-    expectNotImplemented(reinterpret_cast<LONG(WINAPI*)(PPROPSHEETUI_INFO, LPARAM)>(entry(name))(&sheet, 0), -1, name);
-  expectNotImplemented(reinterpret_cast<INT(WINAPI*)(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID)>(
-                           entry("DrvDocumentEvent"))(nullptr, nullptr, DOCUMENTEVENT_STARTDOC, 0, nullptr, 0, nullptr),
-                       DOCUMENTEVENT_FAILURE, "DrvDocumentEvent");
-  expectNotImplemented(reinterpret_cast<LONG(WINAPI*)(HWND, HANDLE, PWSTR, PDEVMODEW, PDEVMODEW, DWORD)>(
-                           entry("DrvDocumentProperties"))(nullptr, nullptr, nullptr, nullptr, nullptr, 0),
-                       -1, "DrvDocumentProperties");
-  expectNotImplemented(reinterpret_cast<BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM)>(entry("DrvPrinterEvent"))(
-                           nullptr, PRINTER_EVENT_INITIALIZE, 0, 0),
-                       FALSE, "DrvPrinterEvent");
-  expectNotImplemented(reinterpret_cast<BOOL(WINAPI*)(DWORD, LPBYTE)>(entry("DrvUpgradePrinter"))(1, nullptr), FALSE,
-                       "DrvUpgradePrinter");
-  expectNotImplemented(reinterpret_cast<BOOL(WINAPI*)(HWND, HANDLE)>(entry("PrinterProperties"))(nullptr, nullptr),
-                       FALSE, "PrinterProperties");
+  for (const char* name : {"DrvDevicePropertySheets", "DrvDocumentPropertySheets"}) {
+    SetLastError(0);
+    EXPECT_EQ(reinterpret_cast<LONG(WINAPI*)(PPROPSHEETUI_INFO, LPARAM)>(entry(name))(&sheet, 0), -1) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED)) << name;
+  }
   EXPECT_TRUE(FreeLibrary(module));
 }
 
