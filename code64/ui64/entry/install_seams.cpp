@@ -64,10 +64,6 @@ int InstReplayBatchInstZst(HANDLE, const PRINTER_INFO_2W*) {
     return 0;
 }
 void InstHandlePrinterRename(DriverContext*) { Count("InstHandlePrinterRename"); }
-int InstCopyPrinterInformation(HANDLE, std::int32_t, std::int32_t, DriverContext*) {
-    Count("InstCopyPrinterInformation");
-    return 1;
-}
 int InstVerifyModelRegistration(DriverContext*) {
     Count("InstVerifyModelRegistration");
     return 1;

@@ -24,7 +24,6 @@ bool InstUpgradeUserSettings(HANDLE hPrinter, std::int32_t mode);
 // The batch settings file: none applied (0).
 int InstReplayBatchInstZst(HANDLE hPrinter, const PRINTER_INFO_2W* info);
 void InstHandlePrinterRename(DriverContext* ctx);
-int InstCopyPrinterInformation(HANDLE hPrinter, std::int32_t from, std::int32_t to, DriverContext* ctx);
 int InstVerifyModelRegistration(DriverContext* ctx);
 int InstProcessInstallIni(DriverContext* ctx, std::uint32_t flags);
 int UlistQueryPluginHook(DriverContext* ctx);

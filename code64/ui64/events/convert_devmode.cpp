@@ -11,6 +11,7 @@
 #include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
 #include "entry/install_seams.h"
+#include "install/printer_information.h"
 #include "entry/printer_init.h"
 #include "entry/workers.h"
 #include "events/printer_access.h"
@@ -137,7 +138,7 @@ int RefreshStoredSettings(const WCHAR* name, const DEVMODEW* pdmIn, DEVMODEW* pd
         DmMergeDevmode(ctx.get(), nullptr, kMergeAfterUpgrade);
         UlistReloadAll(printer.get(), ctx.get());
         if (pdmOut) DmCopyDevmodeCore(PublicOf(CtxGetDevmode(ctx.get())), pdmOut, DmGetDevmodeSize());
-        InstCopyPrinterInformation(printer.get(), 0, 1, ctx.get());
+        InstCopyPrinterInformationEx(printer.get(), 0, ctx.get(), 1);
         PathRepairDataDirSecurity(ctx.get());
         if (ItmGetLockInfo(ctx.get()) && ItmIsDefaultLocked(ctx.get())) SfileRefreshDefaultData(ctx.get());
     } else if (version == 2) {
@@ -151,7 +152,7 @@ int RefreshStoredSettings(const WCHAR* name, const DEVMODEW* pdmIn, DEVMODEW* pd
     } else {
         InstVerifyModelRegistration(ctx.get());
         InstProcessInstallIni(ctx.get(), 0x1000);
-        InstCopyPrinterInformation(printer.get(), 0, 1, ctx.get());
+        InstCopyPrinterInformationEx(printer.get(), 0, ctx.get(), 1);
         TakeOptionDefault(ctx.get(), ITM_wdmCustomFunc1);
         PrnSaveItems(printer.get(), ctx.get(), 2, kSaveSectionFlags);
         PathRepairDataDirSecurity(ctx.get());
