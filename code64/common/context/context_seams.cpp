@@ -11,7 +11,6 @@
 #include <cstring>
 #include <iterator>
 
-int BidiIsDeviceCacheFilled(DriverContext*) { return 0; }
 int BidiDeleteDeviceCache(DriverContext*) { return 1; }
 
 int BidiCanWritePrinterData(DriverContext* ctx) {

@@ -6,13 +6,18 @@
 
 #include <cstdint>
 
-// The device-information cache (zuntdev.ini): it counts as empty until the device query
-// fills it, and there is nothing to delete (1). A load reads the printer's section of the
-// cache in the data folder as a settings file of the device-cache kind (defined with the
-// settings files); the load's result.
+// The device-information cache (zuntdev.ini in the data folder, one section per printer;
+// defined with the settings files). The cache holds an entry for the printer when its
+// section has a "BidiFlag" key, and is filled when that key is not 0. A load reads the
+// printer's section as a settings file of the device-cache kind; the load's result. The
+// device query that writes the cache is not built, so there is nothing to delete (1).
+int BidiHasDeviceCache(DriverContext* ctx);
 int BidiIsDeviceCacheFilled(DriverContext* ctx);
 int BidiLoadDeviceCache(DriverContext* ctx);
 int BidiDeleteDeviceCache(DriverContext* ctx);
+// Printer data "BidiFlag" (4 bytes) was read and has bit 0 set: the printer's device
+// information is held in printer data.
+int BidiHasDeviceInfo(HANDLE hPrinter, DriverContext* ctx);
 // Printer data "BidiFlag" can be read and the same value written back: whether this
 // caller may store device values in printer data.
 int BidiCanWritePrinterData(DriverContext* ctx);

@@ -20,6 +20,8 @@ void* PrnGetPrinterInfo(HANDLE hPrinter, std::uint32_t level) {
     });
 }
 
+void* JcGetPrinterInfo(HANDLE hPrinter, std::uint32_t level) { return PrnGetPrinterInfo(hPrinter, level); }
+
 void* PrnGetDriverInfo(HANDLE hPrinter, std::uint32_t level) {
     if (!hPrinter) return nullptr;
     auto query = [&](BYTE* buffer, DWORD size, DWORD* needed) {

@@ -13,6 +13,9 @@ void* PrnGetPrinterInfo(HANDLE hPrinter, std::uint32_t level);
 // Inside a CoreDriverRecordScope of the printer (core/driver_record.h), level 3 is
 // asked of the spooler once: each call gets its own copy of the first answer.
 void* PrnGetDriverInfo(HANDLE hPrinter, std::uint32_t level);
+// The job-control clients' form of PrnGetPrinterInfo: GetPrinterW's record at `level` in
+// a new zero-filled buffer (free with GlobalFree), or null.
+void* JcGetPrinterInfo(HANDLE hPrinter, std::uint32_t level);
 
 // Fills connectionState, printerName, driverName and attributes from info where they
 // are not known yet. Nothing when either is missing.

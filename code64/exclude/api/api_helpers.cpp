@@ -725,10 +725,11 @@ int ApiReadJobControlValue(HANDLE hPrinter, std::uint32_t kind, std::uint32_t fo
     auto get = reinterpret_cast<JcGetInterfaceProc>(reinterpret_cast<void*>(GetProcAddress(library.get(), "JCGetInterface")));
     auto dispose = reinterpret_cast<JcDisposeInterfaceProc>(reinterpret_cast<void*>(GetProcAddress(library.get(), "JCDisposeInterface")));
     if (!get || !dispose) return 0;
-    JobControlInterface* table = nullptr;
+    void* granted = nullptr;
     for (std::uint16_t version : {kJobControlInterfaceVersion})
-        if (get(version, &table) == 0 && table) break;
-    if (!table) return 0;
+        if (get(version, &granted) == 0 && granted) break;
+    if (!granted) return 0;
+    auto* table = static_cast<JobControlInterface*>(granted);
     // Output sizes in characters (the last one is the terminator).
     std::size_t outChars = 1;
     switch (kind) {
@@ -800,7 +801,7 @@ std::int32_t ApiRefreshDeviceState(DriverContext* ctx, int mayQuery) {
     if (!DmGetConnectionFlag(ctx) && BidiHasDeviceCache(ctx))
         present = BidiIsDeviceCacheFilled(ctx) != 0;
     else
-        present = BidiHasDeviceInfo(ctx) != 0;
+        present = BidiHasDeviceInfo(ctx->hPrinter, ctx) != 0;
     if (present) return BidiSetQueryState(ctx);
     if (mayQuery == 1) return BidiQueryDeviceSilent(ctx);
     DmSetDeviceInfoFlag(ctx, 0);

@@ -63,23 +63,8 @@ std::int32_t UcfAddChapter(DriverContext*, void*, std::int32_t, const WCHAR*) { 
 std::int32_t UcfDeleteChapter(DriverContext*) { return -1; }
 std::int32_t UcfClearChapters(DriverContext*) { return -1; }
 
-void* JcGetPrinterInfo(HANDLE hPrinter, std::uint32_t level) {
-    DWORD needed = 0;
-    if (GetPrinterW(hPrinter, level, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || !needed)
-        return nullptr;
-    void* buffer = GlobalAlloc(GPTR, needed);
-    if (!buffer) return nullptr;
-    if (!GetPrinterW(hPrinter, level, static_cast<LPBYTE>(buffer), needed, &needed)) {
-        GlobalFree(buffer);
-        return nullptr;
-    }
-    return buffer;
-}
-
 std::int32_t JcFetchValues(DriverContext*, std::uint32_t) { return 0; }
 
-int BidiHasDeviceCache(DriverContext*) { return 0; }
-int BidiHasDeviceInfo(DriverContext*) { return 0; }
 std::int32_t BidiSetQueryState(DriverContext*) { return 0; }
 
 void InstRefreshDefaultPresets(DriverContext*, std::uint32_t) {}

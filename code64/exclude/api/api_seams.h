@@ -29,16 +29,12 @@ std::int32_t UcfDeleteChapter(DriverContext* ctx);
 std::int32_t UcfClearChapters(DriverContext* ctx);
 
 // --- Job-control library ------------------------------------------------------------------------
-// A new zero-filled buffer with GetPrinterW's answer at `level`, or null; freed with GlobalFree.
-void* JcGetPrinterInfo(HANDLE hPrinter, std::uint32_t level);
 // Reads the masked job values from the library into their items: the client is not
 // built, so nothing moves (0).
 std::int32_t JcFetchValues(DriverContext* ctx, std::uint32_t mask);
 
 // --- Device query and its cache -------------------------------------------------------------------
-// No cache entry, no device information, no query: each answers 0.
-int BidiHasDeviceCache(DriverContext* ctx);
-int BidiHasDeviceInfo(DriverContext* ctx);
+// The device query is not built: no query state is set (0).
 std::int32_t BidiSetQueryState(DriverContext* ctx);
 
 // --- Default presets ------------------------------------------------------------------------------
