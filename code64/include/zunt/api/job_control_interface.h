@@ -28,9 +28,36 @@ struct JobControlInterface {
     void* reserved8;
     std::uint32_t (*JcIfGetValueInfo)(void* job, std::uint32_t kind, std::uint32_t* attributes);
 };
-using JcGetInterfaceProc = std::uint32_t (*)(std::uint16_t version, JobControlInterface** table);
-using JcDisposeInterfaceProc = void (*)(JobControlInterface* table);
+
+// The second interface (version 642): transforms of the authentication password before
+// it goes into the job. Open takes a mode (2 secure, 4 not secure, 1 the final
+// encoding); Set hands the secure mode its record (selector 256: two UTF-16 texts, the
+// user name and the network key); Transform with no output and size 0 reports the bytes
+// needed. Every operation answers 0 on success.
+struct JobControlTransformInterface {
+    std::uint32_t (*JcTrOpen)(std::uint32_t mode, void** transform);
+    std::uint32_t (*JcTrClose)(void* transform);
+    std::uint32_t (*JcTrSet)(void* transform, std::uint32_t selector, const void* record, std::uint32_t size);
+    std::uint32_t (*JcTrTransform)(void* transform, const void* input, std::uint32_t inputLength, void* output,
+                                   std::uint32_t outputSize, std::uint32_t* outputLength);
+};
+// The record of selector 256.
+struct JobControlIdentityRecord {
+    const WCHAR* userName;
+    const WCHAR* networkKey;
+};
+static_assert(sizeof(JobControlIdentityRecord) == 16);
+
+// The table of `version` (JobControlInterface for 517, JobControlTransformInterface for
+// 642) into *table: 0 when granted. Each table obtained goes back through
+// JCDisposeInterface before the library is freed.
+using JcGetInterfaceProc = std::uint32_t (*)(std::uint16_t version, void** table);
+using JcDisposeInterfaceProc = void (*)(void* table);
 }
+
+inline constexpr std::uint16_t kJobControlTransformVersion = 642;
+inline constexpr std::uint32_t kJobControlIdentitySelector = 256;
+inline constexpr std::uint32_t kJobControlAbsent = 13;  // JcIfGetValue: no value of that kind
 
 // One kind of job value: the mask bit that selects it, its item (0: written only) and
 // its form (1 text, 2 number as decimal text, 3 driver text, 4 number).
