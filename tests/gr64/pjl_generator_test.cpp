@@ -11,6 +11,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "pjl/pjl_generator.h"
+#include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "support/machine_fixture.h"
 
@@ -99,6 +100,32 @@ TEST_F(SampleGroupsTest, EveryGroupFillsExactlyWhatItMeasured) {
   }
   EXPECT_EQ(job.find("DRAFT"), std::string::npos) << job;
   EXPECT_EQ(Build(PjlBuildPageEnd, ctx.get()).text, "\x0c");
+}
+
+TEST_F(SampleGroupsTest, TheClockKeepsItsWidthWhenItMovesBetweenThePasses) {
+  ContextPtr ctx = OpenFull();
+  ASSERT_TRUE(ctx && ctx->description);
+  ASSERT_TRUE(ZuntMachineSetSetting("local_time", "2026-12-31 23:59:59.999"));
+  std::uint32_t measured = 0;
+  ASSERT_EQ(PjlBuildJobStart(ctx.get(), 0, nullptr, &measured), 1);
+  ASSERT_TRUE(ZuntMachineSetSetting("local_time", "2027-01-01 00:00:00.000"));
+  std::string buffer(measured + 1, '\x55');
+  std::uint32_t written = 0;
+  ASSERT_EQ(PjlBuildJobStart(ctx.get(), measured, buffer.data(), &written), 0);
+  EXPECT_EQ(written, measured);
+  EXPECT_NE(buffer.find("@PJL SET DATE = \"2027/01/01\" \r\n@PJL SET TIME = \"00:00:00\" \r\n"), std::string::npos)
+      << buffer;
+}
+
+TEST_F(SampleGroupsTest, NamesCanNeitherEndTheirLineNorTheirQuotes) {
+  ContextPtr ctx = OpenFull();
+  ASSERT_TRUE(ctx && ctx->work);
+  CtxCopyField(ctx->work->driverName, std::size(ctx->work->driverName), u"Drv\r\nX");
+  CtxCopyField(ctx->work->printerName, std::size(ctx->work->printerName), u"Plot\r\n\"A\"");
+  const std::string job = JobStart(ctx.get()).text;
+  EXPECT_NE(job.find("@PJL SET ZUNTDRIVERNAME = \"Drv  X\" \r\n@PJL SET ZUNTPRINTERNAME = \"Plot  'A'\" \r\n"),
+            std::string::npos)
+      << job;
 }
 
 class PjlGroupTest : public DescriptionTest {};
@@ -254,9 +281,33 @@ TEST_F(PjlGroupTest, SpecialWritersHandleTheirItems) {
   ItmSetRawValue(ctx, ITM_dmColor, 2);
   ItemDescriptor* item = ItmFindDescriptor(ctx, ITM_dmColor);
   item->writerKind = 3;
-  EXPECT_EQ(JobStart(ctx).text, "");
+  EXPECT_EQ(JobStart(ctx).text, "@PJL SET ZUNTDRIVERNAME = \"TAVIK Vornel TX 510 ZUNT\" \r\n\"ZUNT Sample\"");
   item->writerKind = 4;  // a kind no writer knows: the value writer runs
   EXPECT_EQ(JobStart(ctx).text, "COLOR");
+}
+
+TEST_F(PjlGroupTest, LengthsWithoutAScaleWriteNothing) {
+  // zdmMarginOdd is a length: value * m / d in 1/1200 inch, in dots at the resolution.
+  const struct {
+    const char* numbers;
+    const char* expected;
+  } cases[] = {
+      {"5 0 0 2400 1 120 1 1", "M=600;"},   // 1200 / 1200 inch at 600 dpi
+      {"5 0 0 2400 1 120 3 2", "M=900;"},
+      {"5 0 0 2400 1 120 1 0", ""},         // divisor 0: no length can be had
+      {"5 0 0 2400 1 120", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.numbers);
+    DriverContext* ctx = Open(Description(std::string("*OpenUI *ZUD_MarginOdd: Numeric\n"
+                                                      "*OptionCommand: { \"M=\" \";\" }\n*NumericValue: \"") +
+                                              c.numbers + "\"\n*CloseUI\n",
+                                          "Type : GroupType ZUD_MarginOdd"));
+    ASSERT_TRUE(ctx);
+    ItmSetRawValue(ctx, ITM_zdmMarginOdd, 1200);
+    ItmSetRawValue(ctx, ITM_zdmDstResolutionW, 600);
+    EXPECT_EQ(JobStart(ctx).text, c.expected);
+  }
 }
 
 TEST_F(PjlGroupTest, AFillingPassGivenTooLittleRoomFailsInsteadOfCutting) {

@@ -44,12 +44,12 @@ EXPECTED_ROWS = 1989
 EXPECTED_STORAGE = {1: 103, 2: 17}
 EXPECTED_GROUPS = {('preset',): 77, ('quality',): 29, ('stamp',): 25, ('preset', 'stamp'): 1}
 EXPECTED_WRITERS = 12
-EXPECTED_MAPPED_ROWS = 97
+EXPECTED_MAPPED_ROWS = 98
 # Rows of the value maps of the items whose counts the rest of the driver relies on:
 # (first list, second list); the second list is the landscape one of N-up and duplex.
 EXPECTED_MAP_ROWS = {
     7: (2, 0), 8: (186, 0), 13: (49, 0), 15: (2, 0), 36: (2, 0), 37: (16, 0), 38: (7, 0), 46: (190, 0),
-    53: (52, 0), 54: (73, 0), 87: (4, 0), 92: (43, 43), 94: (10, 10), 119: (7, 0), 171: (2, 0),
+    53: (52, 0), 54: (73, 0), 87: (4, 0), 111: (4, 0), 92: (43, 43), 94: (10, 10), 119: (7, 0), 171: (2, 0),
     173: (6, 0), 209: (11, 0), 918: (49, 0), 919: (2, 0), 10012: (7, 0), 10434: (16, 0),
 }
 

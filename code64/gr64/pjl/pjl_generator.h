@@ -30,6 +30,10 @@ using PjlGroupBuilder = int (*)(DriverContext* ctx, std::uint32_t fillSize, char
 const OptionNode* PjlFindOptionNode(const CompiledDescription* description, std::uint16_t optionNumber,
                                     std::uint16_t subNumber);
 
+// The first entry of a PickOne-family list whose value equals the low 16 bits of the
+// option value; null when none.
+const ValueEntry* PjlFindValueEntry(const OptionNode* node, std::uint64_t value);
+
 // The value writer of an option type: puts the value's text between the node's prefix
 // and suffix. 0, or -1 when the option cannot be written.
 using PjlValueWriter = int (*)(DriverContext* ctx, const ItemDescriptor* item, const OptionNode* node,

@@ -14,17 +14,8 @@
 
 namespace {
 
-// The first entry of a PickOne-family list whose value equals the low 16 bits of the
-// option value. Every entry kind starts with {next, value, text}.
-const ValueEntry* FindEntry(const OptionNode* node, std::uint64_t value) {
-  const std::uint64_t wanted = value & 0xFFFF;
-  for (const ValueEntry* e = DescLink<ValueEntry>(node->values); e; e = DescLink<ValueEntry>(e->next))
-    if (e->valueId == wanted) return e;
-  return nullptr;
-}
-
 int PickWriter(DriverContext*, const ItemDescriptor*, const OptionNode* node, std::uint64_t value, PjlOutput& out) {
-  const ValueEntry* entry = FindEntry(node, value);
+  const ValueEntry* entry = PjlFindValueEntry(node, value);
   if (entry && DescText(entry->command)) PjlPutCommand(node->commands, DescText(entry->command), out, PjlText::Description);
   return 0;
 }
@@ -125,6 +116,14 @@ void CloseLine(PjlOutput& out) { PjlPut(out, "\" \r\n"); }
 
 }  // namespace
 
+// Every entry kind starts with {next, value, text}.
+const ValueEntry* PjlFindValueEntry(const OptionNode* node, std::uint64_t value) {
+  const std::uint64_t wanted = value & 0xFFFF;
+  for (const ValueEntry* e = DescLink<ValueEntry>(node->values); e; e = DescLink<ValueEntry>(e->next))
+    if (e->valueId == wanted) return e;
+  return nullptr;
+}
+
 extern const PjlValueWriterRow PjlValueWriterTable[] = {
     {static_cast<std::int16_t>(kOptionPickOne), PickWriter},
     {static_cast<std::int16_t>(kOptionBoolean), BooleanWriter},
@@ -158,7 +157,7 @@ void PjlWriteDeviceFonts(DriverContext* ctx, PjlOutput& out) {
 
 void PjlWriteFontSubstitution(DriverContext* ctx, const OptionNode* node, std::uint64_t value, PjlOutput& out) {
   constexpr std::size_t kEntrySize = 128;  // two names of 32 UTF-16 units
-  const auto* entry = reinterpret_cast<const FontTableEntry*>(FindEntry(node, value));
+  const auto* entry = reinterpret_cast<const FontTableEntry*>(PjlFindValueEntry(node, value));
   if (!entry || entry->pairCount == 0) return;
   const FontList list = RecordFontList(ctx, ITM_zdmFontTableNum, ITM_zdmFontTable, kEntrySize);
   if (!list.entries) return;
