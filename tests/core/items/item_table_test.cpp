@@ -100,8 +100,10 @@ TEST(ItemTable, FindByNodeFallsBackToTheNamedItemTable) {
     for (std::int64_t i = 0; i < table->count; ++i)
         if (table->rows[i].node == 704) table->rows[i].node = 0;
     EXPECT_EQ(ItmFindDescriptorByNode(table.get(), 704)->id, 704);
-    // A symbol row that names no item (a message-box button) yields null, as does node 0.
-    EXPECT_EQ(ItmFindDescriptorByNode(table.get(), 1), nullptr);
+    // A symbol row that names no item (a message-box button) yields null, as does node 0;
+    // where an option shares the button's node (dmDeviceName, node 1) the option is found.
+    EXPECT_EQ(ItmFindDescriptorByNode(table.get(), 2), nullptr);
+    EXPECT_EQ(ItmFindDescriptorByNode(table.get(), 1)->id, 1);
     EXPECT_EQ(ItmFindDescriptorByNode(table.get(), 0), nullptr);
     EXPECT_EQ(ItmFindDescriptorByNode(table.get(), 60000), nullptr);
 }
