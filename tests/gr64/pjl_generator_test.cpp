@@ -126,6 +126,13 @@ TEST_F(SampleGroupsTest, NamesCanNeitherEndTheirLineNorTheirQuotes) {
   EXPECT_NE(job.find("@PJL SET ZUNTDRIVERNAME = \"Drv  X\" \r\n@PJL SET ZUNTPRINTERNAME = \"Plot  'A'\" \r\n"),
             std::string::npos)
       << job;
+  // A name is converted whole, however many bytes its characters take.
+  ASSERT_TRUE(ZuntMachineSetSetting("acp", "932"));
+  CtxCopyField(ctx->work->printerName, std::size(ctx->work->printerName), std::u16string(200, u'\u65E5').c_str());
+  const std::string wide = JobStart(ctx.get()).text;
+  std::string expected = "@PJL SET ZUNTPRINTERNAME = \"";
+  for (int i = 0; i < 200; ++i) expected += "\x93\xFA";
+  EXPECT_NE(wide.find(expected + "\" \r\n"), std::string::npos);
 }
 
 class PjlGroupTest : public DescriptionTest {};

@@ -22,17 +22,18 @@
 
 namespace {
 
-// ANSI texts are built in 262 zero-filled bytes and converted within 260, so every text
-// ends in a zero; UTF-16 reads take 260 characters.
-constexpr std::size_t kAnsiBuffer = 262;
+// ANSI texts are converted within 260 bytes (names within twice their length and two);
+// UTF-16 reads take 260 characters.
 constexpr std::int32_t kAnsiLimit = 260;
 constexpr std::size_t kWideChars = 260;
 
+// Within `limit` bytes, in a zero-filled buffer two bytes larger, so the text ends.
 std::string Ansi(const WCHAR* text, std::int32_t limit = kAnsiLimit) {
-  if (!text || !text[0]) return {};
-  std::array<char, kAnsiBuffer> ansi{};
-  ResWideToAnsi(ansi.data(), text, limit < kAnsiLimit ? limit : kAnsiLimit);
-  return std::string(ansi.data(), strnlen(ansi.data(), ansi.size()));
+  if (!text || !text[0] || limit <= 0) return {};
+  std::string ansi(static_cast<std::size_t>(limit) + 2, '\0');
+  ResWideToAnsi(ansi.data(), text, limit);
+  ansi.resize(strnlen(ansi.data(), ansi.size()));
+  return ansi;
 }
 
 // A name between quotation marks. A quotation mark inside it would end the PJL string
