@@ -36,6 +36,14 @@ void ShowDialogPicture(const std::string& id, const std::string& pngPath, const 
 // fails when the decoder found faults.
 void DecodeJobFile(const std::string& path);
 
+// render.cpp
+// Draws a job file (a host path) back into one PNG a page in `outDir`, at `dpi` (0: the
+// job's), names them and the renderer's notes; fails when the job does not decode cleanly.
+void RenderJobFile(const std::string& path, const std::string& outDir, int dpi);
+// Compares two PNG pictures, writes the difference picture (`diffPath`, else "<a>-diff.png")
+// and prints the share of differing pixels; 2 when it is above `maxPercent` (when >= 0).
+int ComparePictures(const std::string& a, const std::string& b, const std::string& diffPath, double maxPercent);
+
 // print.cpp
 // Prints `pages` test pages of a printer through its graphics library into a job file
 // of the machine, names the file and shows the decoder's summary of it.

@@ -41,6 +41,13 @@ const char kUsage[] =
     "                               the normalised base; exit 0 all taken, 2 changed or refused, 1 errors\n"
     "  decode FILE                  read a job file (a host path) as a ZUNT stream and print every\n"
     "                               block and record, the summary and the faults found\n"
+    "  render FILE --out DIR [--dpi N]\n"
+    "                               draw a job file (a host path) back into one PNG a page in DIR, at\n"
+    "                               N dpi (default: the job's), as the printer would print it\n"
+    "  compare A B [--diff FILE] [--max PERCENT]\n"
+    "                               compare two PNG pictures: the share of pixels over 32 levels from\n"
+    "                               every pixel of the other within 1 pixel, and a difference picture\n"
+    "                               (default A-diff.png); exit 2 when the share is above PERCENT\n"
     "  print [PRINTER] [--pages N] [--raster] [--png DIR] [--paper CODE] [--dpi N] [--devmode FILE]\n"
     "                               print a test page of line art (or N) of a printer (default: the\n"
     "                               sample) through its graphics library into a job file, name it and\n"
@@ -83,6 +90,28 @@ int Run(const std::vector<std::string>& args) {
     ShowDialogPicture(args[1], args[2], args.size() == 4 ? args[3] : "zuntrus.dll");
   } else if (command == "decode" && args.size() == 2) {
     DecodeJobFile(args[1]);
+  } else if (command == "render" && args.size() >= 2) {
+    std::string out;
+    int dpi = 0;
+    for (size_t i = 2; i < args.size(); ++i) {
+      const bool value = i + 1 < args.size();
+      if (args[i] == "--out" && value) out = args[++i];
+      else if (args[i] == "--dpi" && value) dpi = std::atoi(args[++i].c_str());
+      else throw HostError("render: bad argument " + args[i]);
+    }
+    if (out.empty()) throw HostError("render: --out DIR is needed");
+    if (dpi < 0 || dpi > 2400) throw HostError("render: --dpi takes 1 to 2400");
+    RenderJobFile(args[1], out, dpi);
+  } else if (command == "compare" && args.size() >= 3) {
+    std::string diff;
+    double max = -1;
+    for (size_t i = 3; i < args.size(); ++i) {
+      const bool value = i + 1 < args.size();
+      if (args[i] == "--diff" && value) diff = args[++i];
+      else if (args[i] == "--max" && value) max = std::atof(args[++i].c_str());
+      else throw HostError("compare: bad argument " + args[i]);
+    }
+    return ComparePictures(args[1], args[2], diff, max);
   } else if (command == "print") {
     std::string printer;
     PrintOptions options;

@@ -1,0 +1,52 @@
+// Draws a job's ZUNT stream back into pictures, one a page, as the printer would print
+// it: the records are read through the stream decoder and played on the raster core.
+// Where the printer is left open the renderer chooses: the standard ROP3 with the pen or
+// brush colour as source; a clip record replaces the clip in force; path modes 3 and 4
+// fill, then stroke with the pen colour; character records are drawn in a stand-in
+// font and framed, and counted in the page's notes. It trusts nothing in its input.
+// Also: the comparison of two pictures and a PNG reader, for `zunthost render` and
+// `zunthost compare`.
+#pragma once
+
+#include "raster/surface.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zuntrender {
+
+struct Options {
+  int dpi = 0;  // the pictures' resolution (0: each page's own)
+  // A page whose picture would hold more pixels is not drawn (an error names it).
+  std::uint64_t maxPixels = std::uint64_t{1} << 28;
+};
+
+struct RenderedPage {
+  zunt::raster::Bitmap picture;  // 24 bits, white where nothing was drawn
+  int dpi = 0;
+  std::vector<std::string> notes;  // what the renderer chose for this page
+};
+
+struct Rendered {
+  std::vector<RenderedPage> pages;
+  std::vector<std::string> errors;  // the decoder's faults and the renderer's own
+};
+
+Rendered Render(const std::uint8_t* data, std::size_t size, const Options& options = {});
+
+// Two pictures compared: a pixel differs when no pixel of the other picture within one
+// pixel of it is within `tolerance` levels in each of red, green and blue; tested both ways.
+struct Comparison {
+  std::uint64_t pixels = 0;     // of the larger picture
+  std::uint64_t differing = 0;  // pixels that differ either way
+  double Share() const { return pixels ? static_cast<double>(differing) / static_cast<double>(pixels) : 0; }
+  zunt::raster::Bitmap difference;  // A faded to grey, differing pixels red
+};
+Comparison Compare(const zunt::raster::Surface& a, const zunt::raster::Surface& b, int tolerance = 32);
+
+// A PNG file read into a 24-bit bitmap; invalid (with `error` set) when it cannot be read.
+zunt::raster::Bitmap ReadPng(const std::string& path, std::string* error);
+
+}  // namespace zuntrender
