@@ -1,0 +1,266 @@
+// zuntpdf: prints a PDF document through a printer's graphics library as an application
+// does (the spooler's document, a DC, DrvStartDoc, each page through the print-job
+// harness, DrvEndDoc), and draws the reference pictures the printed pages are compared
+// with. Its own program: it links MuPDF, which nothing else of the project does.
+#include "harness.h"
+#include "host_common.h"
+#include "package_install.h"
+#include "pdf_source.h"
+#include "spooler_records.h"
+#include "zunt_decode.h"
+
+#include "base/machine.h"
+#include "core/handle_owners.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "lifecycle/context_life.h"
+#include "raster/png_writer.h"
+#include "winspool.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zunthost::ErrorText;
+using zunthost::HostError;
+using zunthost::Narrow;
+using zunthost::Wide;
+
+const char kUsage[] =
+    "usage: zuntpdf <command>\n"
+    "  print FILE [PRINTER] [--raster] [--dpi N] [--paper CODE]\n"
+    "                 print a PDF document through the printer's graphics library (default: the\n"
+    "                 sample printer) into a job file of the machine, name it and decode it;\n"
+    "                 --raster draws the pages in bands; --dpi and --paper set the device mode's\n"
+    "                 dmPrintQuality and dmPaperSize (default paper: the PDF's first page, when it\n"
+    "                 is A4, A3 or Letter); a page that uses transparency goes as one image\n"
+    "  reference FILE --out DIR [PRINTER] [--dpi N] [--paper CODE]\n"
+    "                 draw each page with MuPDF alone at the placement `print` gives it (the\n"
+    "                 printer's printable area, no antialiasing) as DIR/<name>-reference-page-N.png\n"
+    "The machine is ZUNT_MACHINE (default ~/.local/share/zunt/machine).\n";
+
+struct Options {
+  std::string file, printer, outDir;
+  bool raster = false;
+  int dpi = 0, paper = 0;
+};
+
+// The paper an application picks for the document: the first page's size when it is one
+// of the common ones (within 3 points, either way round).
+int PaperOf(zuntpdf::PdfSource& source) {
+  double w = 0, h = 0;
+  std::string error;
+  if (source.PageCount() < 1 || !source.PageSize(0, w, h, &error)) return 0;
+  if (w > h) std::swap(w, h);
+  struct Size {
+    int code;
+    double w, h;
+  };
+  const Size sizes[] = {{DMPAPER_A4, 595.3, 841.9}, {DMPAPER_LETTER, 612, 792}, {DMPAPER_A3, 841.9, 1190.6}};
+  for (const Size& s : sizes)
+    if (std::fabs(w - s.w) <= 3 && std::fabs(h - s.h) <= 3) return s.code;
+  return 0;
+}
+
+// The DC's device mode: the printer's settings with raster printing (item 174) as asked,
+// and the paper and resolution in the public fields.
+std::vector<BYTE> DcDevmode(HANDLE printer, const Options& o) {
+  ContextPtr ctx(CtxOpen(printer, printer, nullptr, CTX_KIND_GENERAL));
+  if (!ctx || !ctx->devmode) throw HostError("cannot read the printer's settings");
+  ItmSetRawValue(ctx.get(), ITM_zdmImagePrint, o.raster ? 1 : 0);
+  std::vector<BYTE> record(reinterpret_cast<const BYTE*>(ctx->devmode),
+                           reinterpret_cast<const BYTE*>(ctx->devmode) + DmGetDevmodeSize());
+  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
+  if (o.paper) {
+    dm->dmPaperSize = static_cast<short>(o.paper);
+    dm->dmFields |= DM_PAPERSIZE;
+  }
+  if (o.dpi) {
+    dm->dmPrintQuality = static_cast<short>(o.dpi);
+    dm->dmFields |= DM_PRINTQUALITY;
+  }
+  return record;
+}
+
+zuntpdf::Placement PlacementOf(const GDIINFO& gdi) {
+  zuntpdf::Placement p;
+  p.dpi = gdi.ulLogPixelsX ? gdi.ulLogPixelsX : 600;
+  p.width = static_cast<int>(gdi.ulHorzRes);
+  p.height = static_cast<int>(gdi.ulVertRes);
+  p.offsetX = gdi.ptlPhysOffset.x;
+  p.offsetY = gdi.ptlPhysOffset.y;
+  if (p.width <= 0 || p.height <= 0) throw HostError("the printer gives the paper no printable area");
+  return p;
+}
+
+std::unique_ptr<zuntpdf::PdfSource> OpenSource(Options& o) {
+  std::string error;
+  auto source = zuntpdf::PdfSource::Open(o.file, &error);
+  if (!source) throw HostError(error);
+  if (source->PageCount() < 1) throw HostError(o.file + " has no pages");
+  if (!o.paper) o.paper = PaperOf(*source);
+  return source;
+}
+
+// The spooler's document: ended when the job is whole, aborted (the job and its spooled
+// bytes deleted) when it stops half-way.
+struct SpoolerDocument {
+  HANDLE printer = nullptr;
+  DWORD id = 0;
+  ~SpoolerDocument() {
+    if (id) AbortPrinter(printer);
+  }
+  BOOL End() {
+    const DWORD open = id;
+    id = 0;
+    return open ? EndDocPrinter(printer) : FALSE;
+  }
+  BOOL Abort() {
+    const DWORD open = id;
+    id = 0;
+    return open ? AbortPrinter(printer) : FALSE;
+  }
+};
+
+void Print(Options o) {
+  zunthost::RequireMachine();
+  auto source = OpenSource(o);
+  zunthost::PrinterWithDriver opened = zunthost::OpenPrinterWithDriver(o.printer);
+  HANDLE printer = opened.printer.get();
+  std::vector<BYTE> devmode = DcDevmode(printer, o);
+
+  const std::u16string folder = u"C:\\Jobs";
+  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    throw HostError("cannot make the job folder: " + ErrorText(GetLastError()));
+  std::u16string jobFile = folder + u"\\pending-pdf.zunt";
+  std::u16string title = Wide(std::filesystem::path(o.file).filename().string());
+  DOC_INFO_1W doc{title.data(), jobFile.data(), nullptr};
+  SpoolerDocument document{printer, StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc))};
+  if (!document.id) throw HostError("the spooler refused the document: " + ErrorText(GetLastError()));
+
+  auto driver = zunt::harness::Driver::Load(opened.Driver()->pDriverPath);
+  if (!driver) throw HostError("cannot load and enable " + Narrow(opened.Driver()->pDriverPath) + ": " + ErrorText(GetLastError()));
+  auto dc = zunt::harness::Dc::Create(*driver, printer, reinterpret_cast<DEVMODEW*>(devmode.data()));
+  if (!dc) throw HostError("cannot make a DC on the printer: " + ErrorText(GetLastError()));
+  const zuntpdf::Placement placement = PlacementOf(dc->GdiInfo());
+  // A failed job is aborted: the spooler deletes it and nothing reaches the job file.
+  auto fail = [&](const std::string& why) {
+    dc->EndDoc(true);
+    dc.reset();
+    throw HostError(why + (document.Abort() ? "; the job was aborted" : "; the job could not be aborted"));
+  };
+  SetLastError(ERROR_SUCCESS);
+  if (!dc->StartDoc(title, document.id)) throw HostError("DrvStartDoc failed: " + ErrorText(GetLastError()));
+  std::vector<std::string> notes;
+  for (int i = 0; i < source->PageCount(); ++i) {
+    std::string error;
+    std::optional<zuntpdf::SourcePage> page = source->Page(i, placement, &error);
+    if (!page) fail(error);
+    for (const std::string& note : page->notes) notes.push_back("page " + std::to_string(i + 1) + ": " + note);
+    SetLastError(ERROR_SUCCESS);
+    if (!dc->PlayPage(page->page)) {
+      std::string failure = "page " + std::to_string(i + 1) + " failed: " + ErrorText(GetLastError());
+      for (const std::string& why : dc->Failures()) failure += " (" + why + ")";
+      fail(failure);
+    }
+  }
+  dc->EndDoc(false);
+  dc.reset();
+  driver.reset();
+  const DWORD jobId = document.id;
+  if (!document.End()) throw HostError("the spooler could not end the job: " + ErrorText(GetLastError()));
+  const std::u16string named = folder + u"\\" + Wide(std::filesystem::path(o.file).stem().string()) + u"-" +
+                               Wide(std::to_string(jobId)) + u".zunt";
+  DeleteFileW(named.c_str());
+  if (!MoveFileW(jobFile.c_str(), named.c_str())) throw HostError("cannot name the job file: " + ErrorText(GetLastError()));
+  zunt::win::MappedPath mapped;
+  if (zunt::win::MapWindowsPath(named, mapped) != ERROR_SUCCESS) throw HostError("cannot find the job file");
+  std::ifstream in(mapped.host, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const zuntdecode::Decoded decoded = zuntdecode::Decode(bytes);
+  std::printf("Printed %d page%s of %s (%s mode, %.0f dpi) as job %lu into %s\n", source->PageCount(),
+              source->PageCount() == 1 ? "" : "s", o.file.c_str(), o.raster ? "raster" : "vector", placement.dpi,
+              static_cast<unsigned long>(jobId), Narrow(named.c_str()).c_str());
+  std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.size());
+  for (const std::string& note : notes) std::printf("%s\n", note.c_str());
+  std::printf("%s\n", decoded.summary.c_str());
+  if (!decoded.ok()) {
+    for (const std::string& error : decoded.errors) std::printf("fault: %s\n", error.c_str());
+    throw HostError("the job file does not decode cleanly");
+  }
+}
+
+void Reference(Options o) {
+  zunthost::RequireMachine();
+  auto source = OpenSource(o);
+  zunthost::PrinterWithDriver opened = zunthost::OpenPrinterWithDriver(o.printer);
+  std::vector<BYTE> devmode = DcDevmode(opened.printer.get(), o);
+  zuntpdf::Placement placement;
+  {
+    auto driver = zunt::harness::Driver::Load(opened.Driver()->pDriverPath);
+    if (!driver) throw HostError("cannot load and enable " + Narrow(opened.Driver()->pDriverPath));
+    auto pdev = zunt::harness::Dc::EnablePdev(*driver, opened.printer.get(), reinterpret_cast<DEVMODEW*>(devmode.data()));
+    if (!pdev) throw HostError("cannot enable a PDEV on the printer: " + ErrorText(GetLastError()));
+    placement = PlacementOf(pdev->GdiInfo());
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(o.outDir, ec);
+  const std::string stem = std::filesystem::path(o.file).stem().string();
+  for (int i = 0; i < source->PageCount(); ++i) {
+    std::string error;
+    zunt::raster::Bitmap picture = source->Reference(i, placement, &error);
+    if (!picture.Valid()) throw HostError(error);
+    const std::string file =
+        (std::filesystem::path(o.outDir) / (stem + "-reference-page-" + std::to_string(i + 1) + ".png")).string();
+    if (!zunt::raster::WritePng(picture.View(), file)) throw HostError("cannot write " + file);
+    std::printf("Page %d: %s (%d x %d pixels at %.0f dpi)\n", i + 1, file.c_str(), picture.View().width,
+                picture.View().height, placement.dpi);
+  }
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+    std::fputs(kUsage, stdout);
+    return args.empty() ? 1 : 0;
+  }
+  const std::string& command = args[0];
+  if ((command != "print" && command != "reference") || args.size() < 2)
+    throw HostError("unknown command or wrong arguments: " + command + " (try `zuntpdf help`)");
+  Options o;
+  o.file = args[1];
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const bool value = i + 1 < args.size();
+    if (args[i] == "--raster" && command == "print") o.raster = true;
+    else if (args[i] == "--dpi" && value) o.dpi = std::atoi(args[++i].c_str());
+    else if (args[i] == "--paper" && value) o.paper = std::atoi(args[++i].c_str());
+    else if (args[i] == "--out" && value && command == "reference") o.outDir = args[++i];
+    else if (o.printer.empty() && args[i].rfind("--", 0) != 0) o.printer = args[i];
+    else throw HostError(command + ": bad argument " + args[i]);
+  }
+  if (o.dpi < 0 || o.dpi > 2400) throw HostError(command + ": --dpi takes 1 to 2400");
+  if (command == "reference" && o.outDir.empty()) throw HostError("reference: --out DIR is needed");
+  if (o.printer.empty()) o.printer = zunthost::DefaultPrinterName({});
+  if (command == "print") Print(o);
+  else Reference(o);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zuntpdf: %s\n", e.what());
+    return 1;
+  }
+}
