@@ -22,6 +22,8 @@ HostResult RunCommand(const std::string& command) {
 
 }  // namespace
 
+HostResult RunProgram(const std::string& commandLine) { return RunCommand(commandLine + " 2>&1"); }
+
 HostResult RunHost(const std::string& args) {
   return RunCommand(std::string("'") + ZUNTHOST_PATH + "' " + args + " 2>&1");
 }

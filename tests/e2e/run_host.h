@@ -12,6 +12,8 @@ struct HostResult {
 
 // Runs zunthost with the arguments (shell-quoted by the caller); stderr joins stdout.
 HostResult RunHost(const std::string& args);
+// Any command line (shell-quoted by the caller); stderr joins stdout.
+HostResult RunProgram(const std::string& commandLine);
 // The same without ZUNT_MODULE_PATH, which the test runner sets and a new user has not.
 HostResult RunHostAsNewUser(const std::string& args);
 

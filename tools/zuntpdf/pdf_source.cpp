@@ -1033,10 +1033,10 @@ std::optional<SourcePage> PdfSource::Page(int index, const Placement& placement,
       SourcePage image;
       image.asImage = true;
       image.notes.push_back("uses transparency (" + collector.transparency + "): sent as one image");
+      // The printable area's own size: a copy, no stretch.
       Operation op;
-      op.kind = Operation::Kind::Stretch;
+      op.kind = Operation::Kind::CopyBits;
       op.rect = {0, 0, pix->w, pix->h};
-      op.source = {0, 0, pix->w, pix->h};
       op.picture.width = pix->w;
       op.picture.height = pix->h;
       op.picture.bgr.resize(static_cast<std::size_t>(pix->w) * pix->h * 3);

@@ -46,7 +46,9 @@ Comparison Compare(const raster::Surface& a, const raster::Surface& b, int toler
   for (std::int32_t y = 0; y < height; ++y) {
     std::uint8_t* row = d.Row(y);
     for (std::int32_t x = 0; x < width; ++x) {
-      const bool differs = !Matched(ra, rb, x, y, tolerance) || !Matched(rb, ra, x, y, tolerance);
+      // Pixels alike at the same place match both ways; only the others look around.
+      const bool differs = !Near(ra.At(x, y), rb.At(x, y), tolerance) &&
+                           (!Matched(ra, rb, x, y, tolerance) || !Matched(rb, ra, x, y, tolerance));
       std::uint8_t* p = row + 3 * x;
       if (differs) {
         ++out.differing;

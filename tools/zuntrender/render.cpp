@@ -346,18 +346,30 @@ void PagePlayer::DrawImage(const Fields& f) {
     if (!dest.Empty()) ++badRecords_;
     return;
   }
-  raster::Stretch stretch;
-  stretch.sourceRect = source.Bounds();
-  stretch.width = dest.Width();
-  stretch.height = dest.Height();
-  raster::Bitmap scaled = raster::StretchToFormat(source, stretch, page_);
-  if (!scaled.Valid()) return;
+  const bool sameSize = dest.Width() == source.width && dest.Height() == source.height;
+  const std::vector<raster::Rect> clip = ClipRects(raster::Intersect(dest, page_.Bounds()));
+  if (sameSize && rf == raster::Format::Bpp24 && rop_ == 0xCC) {
+    // A plain copy, as every band of a raster page is: rows straight onto the page.
+    for (const raster::Rect& r : clip)
+      for (std::int32_t y = r.top; y < r.bottom; ++y)
+        std::memcpy(page_.Row(y) + 3 * r.left, source.Row(y - dest.top) + 3 * (r.left - dest.left),
+                    3 * static_cast<std::size_t>(r.Width()));
+    return;
+  }
+  raster::Bitmap scaled;
+  if (!sameSize) {
+    raster::Stretch stretch;
+    stretch.sourceRect = source.Bounds();
+    stretch.width = dest.Width();
+    stretch.height = dest.Height();
+    scaled = raster::StretchToFormat(source, stretch, page_);
+    if (!scaled.Valid()) return;
+  }
   raster::Blit blit;
   blit.dest = dest;
-  blit.source = &scaled.View();
+  blit.source = sameSize ? &source : &scaled.View();
   blit.pattern.solid = Pixel(fg_);
   blit.rop4 = static_cast<std::uint32_t>(rop_) << 8 | rop_;
-  const std::vector<raster::Rect> clip = ClipRects(raster::Intersect(dest, page_.Bounds()));
   if (!clip.empty()) raster::BitBlt(page_, blit, clip);
 }
 

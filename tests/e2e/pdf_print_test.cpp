@@ -1,0 +1,97 @@
+// zuntpdf: the sample PDF printed through the sample printer in both modes, each job drawn
+// back by `zunthost render` and compared with MuPDF's own drawing by `zunthost compare`;
+// a job that fails is aborted.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_host.h"
+#include "support/machine_fixture.h"
+
+namespace zunt::test {
+namespace {
+
+class PdfPrintTest : public MachineTest {
+ protected:
+  static HostResult Pdf(const std::string& args) { return RunProgram(std::string("'") + ZUNTPDF_PATH + "' " + args); }
+  static std::string Sample() { return std::string("'") + ZUNT_SAMPLE_PDF + "'"; }
+};
+
+// The text after `label` in the output, up to `end`.
+std::string After(const std::string& out, const std::string& label, const std::string& end) {
+  const std::size_t at = out.find(label);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + label.size();
+  return out.substr(start, out.find(end, start) - start);
+}
+
+std::vector<std::string> FilesUnder(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file()) files.push_back(it->path().string());
+  return files;
+}
+
+// The measured shares of differing pixels at 300 dpi (0.098% vector, 0.085% raster), with
+// a little room: above them the printed page has changed.
+constexpr double kVectorBound = 0.15, kRasterBound = 0.15;
+
+TEST_F(PdfPrintTest, TheSamplePrintsInBothModesCloseToTheReference) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string out = MachineRoot() + "/pictures";
+  HostResult reference = Pdf("reference " + Sample() + " --dpi 300 --out '" + out + "'");
+  ASSERT_EQ(reference.code, 0) << reference.out;
+  ASSERT_NE(reference.out.find("Page 2: " + out + "/sample-reference-page-2.png"), std::string::npos) << reference.out;
+  struct Mode {
+    const char* option;
+    double bound;
+  };
+  for (const Mode& mode : {Mode{"", kVectorBound}, Mode{"--raster", kRasterBound}}) {
+    SCOPED_TRACE(mode.option);
+    HostResult print = Pdf("print " + Sample() + " --dpi 300 " + mode.option);
+    ASSERT_EQ(print.code, 0) << print.out;
+    EXPECT_NE(print.out.find("Printed 2 pages of"), std::string::npos) << print.out;
+    EXPECT_NE(print.out.find("page 2: uses transparency (a fill with alpha): sent as one image"), std::string::npos)
+        << print.out;
+    EXPECT_NE(print.out.find("no faults"), std::string::npos) << print.out;
+    const std::string job = After(print.out, "Job file: ", " (");
+    HostResult render = RunHost("render '" + job + "' --out '" + out + "'");
+    ASSERT_EQ(render.code, 0) << render.out;
+    const std::string stem = std::filesystem::path(job).stem().string();
+    for (int page = 1; page <= 2; ++page) {
+      const std::string picture = out + "/" + stem + "-page-" + std::to_string(page) + ".png";
+      ASSERT_NE(render.out.find("Page " + std::to_string(page) + ": " + picture + " (2362 x 3390 pixels at 300 dpi)"),
+                std::string::npos)
+          << render.out;
+      HostResult compare = RunHost("compare '" + picture + "' '" + out + "/sample-reference-page-" +
+                                   std::to_string(page) + ".png' --max " + std::to_string(mode.bound));
+      EXPECT_EQ(compare.code, 0) << compare.out;
+      EXPECT_TRUE(std::filesystem::exists(out + "/" + stem + "-page-" + std::to_string(page) + "-diff.png"));
+    }
+  }
+}
+
+// A job whose writes fail is aborted: the spooler deletes it and nothing reaches the job
+// folder; a file that is no PDF fails before any job is started.
+TEST_F(PdfPrintTest, AFailedJobIsAbortedAndSaysWhy) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  HostResult notPdf = Pdf("print '" + std::string(ZUNT_SOURCE_DIR) + "/README.md'");
+  EXPECT_EQ(notPdf.code, 1);
+  EXPECT_NE(notPdf.out.find("zuntpdf: cannot open"), std::string::npos) << notPdf.out;
+  std::filesystem::path library;
+  for (const std::string& file : FilesUnder(MachineRoot() + "/drives"))
+    if (std::filesystem::path(file).filename() == "zuntspl.dll") library = file;
+  ASSERT_FALSE(library.empty());
+  std::filesystem::remove(library);
+  std::filesystem::copy_file(ModuleDir() + "/zuntsplshort.so", library);
+  HostResult r = Pdf("print " + Sample() + " --dpi 300");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("page 1 failed: write fault; the job was aborted"), std::string::npos) << r.out;
+  EXPECT_EQ(FilesUnder(MachineRoot() + "/spooler/jobs"), std::vector<std::string>{});
+  EXPECT_EQ(FilesUnder(MachineRoot() + "/drives/c/Jobs"), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace zunt::test
