@@ -1,8 +1,10 @@
-// The ZUNT stream decoder on any bytes: it reads job files it did not write.
+// The ZUNT stream decoder and the renderer on any bytes: they read job files they did not
+// write.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "render.h"
 #include "zunt_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,5 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const zuntdecode::Record& r : page.records)
       if (r.size % 4 != 0 || r.bytes.size() != r.size || r.offset + r.size > page.recordBytes) std::abort();
   if (d.summary.empty()) std::abort();
+  // The renderer draws every page it can size, at the page's own resolution or scaled
+  // down, in pictures of a bounded size.
+  zuntrender::Options render;
+  render.dpi = size % 2 ? 0 : 30;
+  render.maxPixels = std::uint64_t{1} << 22;
+  const zuntrender::Rendered r = zuntrender::Render(data, size, render);
+  if (r.pages.size() != d.pages.size()) std::abort();
+  for (const zuntrender::RenderedPage& page : r.pages)
+    if (page.picture.Valid() && page.picture.View().format != zunt::raster::Format::Bpp24) std::abort();
   return 0;
 }

@@ -7,7 +7,6 @@
 // dates are fixed so that every build writes the same file.
 #include <cairo-pdf.h>
 #include <cairo.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

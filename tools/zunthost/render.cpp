@@ -1,8 +1,9 @@
 // `zunthost render` and `zunthost compare`: a job file drawn back into one picture a page
 // by the stream renderer, and two pictures compared.
+#include "render.h"
+
 #include "commands.h"
 #include "host_common.h"
-#include "render.h"
 
 #include "raster/png_writer.h"
 

@@ -2,19 +2,19 @@
 // does (the spooler's document, a DC, DrvStartDoc, each page through the print-job
 // harness, DrvEndDoc), and draws the reference pictures the printed pages are compared
 // with. Its own program: it links MuPDF, which nothing else of the project does.
+#include "core/handle_owners.h"
 #include "harness.h"
 #include "host_common.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "lifecycle/context_life.h"
 #include "package_install.h"
 #include "pdf_source.h"
 #include "spooler_records.h"
 #include "zunt_decode.h"
 
 #include "base/machine.h"
-#include "core/handle_owners.h"
-#include "items/devmode_members.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
-#include "lifecycle/context_life.h"
 #include "raster/png_writer.h"
 #include "winspool.h"
 

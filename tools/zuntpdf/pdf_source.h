@@ -7,6 +7,7 @@
 #pragma once
 
 #include "harness.h"
+
 #include "raster/surface.h"
 
 #include <memory>

@@ -1,9 +1,8 @@
 // PNG files read back through libpng's simplified interface.
 #include "render.h"
 
-#include <png.h>
-
 #include <cstring>
+#include <png.h>
 #include <vector>
 
 namespace zuntrender {

@@ -2,8 +2,9 @@
 // 24-bit page through the raster core (masks from cairo, transfers under the ROP3).
 #include "render.h"
 
-#include "raster/raster.h"
 #include "zunt_decode.h"
+
+#include "raster/raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -342,10 +343,7 @@ void PagePlayer::DrawImage(const Fields& f) {
   source.bits = const_cast<std::uint8_t*>(f.p + 56 + paletteBytes);  // only read
   source.palette = palette;
   const raster::Rect dest = Scaled(dx, dy, dx + dw, dy + dh);
-  if (dest.Empty() || dest.Width() > (1 << 16) || dest.Height() > (1 << 16)) {
-    if (!dest.Empty()) ++badRecords_;
-    return;
-  }
+  if (dest.Empty()) return;
   const bool sameSize = dest.Width() == source.width && dest.Height() == source.height;
   const std::vector<raster::Rect> clip = ClipRects(raster::Intersect(dest, page_.Bounds()));
   if (sameSize && rf == raster::Format::Bpp24 && rop_ == 0xCC) {
@@ -356,17 +354,24 @@ void PagePlayer::DrawImage(const Fields& f) {
                     3 * static_cast<std::size_t>(r.Width()));
     return;
   }
+  // A scaled image: the pixels of its visible part only, each the nearest source pixel.
   raster::Bitmap scaled;
+  raster::Rect part = dest;
   if (!sameSize) {
-    raster::Stretch stretch;
-    stretch.sourceRect = source.Bounds();
-    stretch.width = dest.Width();
-    stretch.height = dest.Height();
-    scaled = raster::StretchToFormat(source, stretch, page_);
-    if (!scaled.Valid()) return;
+    part = raster::Intersect(dest, page_.Bounds());
+    if (part.Empty()) return;
+    scaled = raster::Bitmap(raster::Format::Bpp24, part.Width(), part.Height());
+    const raster::Surface& out = scaled.View();
+    for (std::int32_t y = 0; y < out.height; ++y) {
+      const auto v = static_cast<std::int32_t>(std::int64_t{part.top + y - dest.top} * source.height / dest.Height());
+      for (std::int32_t x = 0; x < out.width; ++x) {
+        const auto u = static_cast<std::int32_t>(std::int64_t{part.left + x - dest.left} * source.width / dest.Width());
+        raster::WritePixel(out, x, y, Pixel(raster::PixelToRgb(source, raster::ReadPixel(source, u, v))));
+      }
+    }
   }
   raster::Blit blit;
-  blit.dest = dest;
+  blit.dest = part;
   blit.source = sameSize ? &source : &scaled.View();
   blit.pattern.solid = Pixel(fg_);
   blit.rop4 = static_cast<std::uint32_t>(rop_) << 8 | rop_;
@@ -380,7 +385,11 @@ void PagePlayer::DrawGlyph(const Glyph& g, std::int32_t x, std::int32_t y) {
   raster::Rect area{Px(x), Px(y), Px(x) + g.cx, Px(y) + g.cy};
   if (scale_ != 1) {
     area = Scaled(x, y, x + g.cx, y + g.cy);
-    if (area.Empty()) return;
+    if (area.Empty() || raster::Intersect(area, page_.Bounds()).Empty()) return;
+    if (area.Width() > 4096 || area.Height() > 4096) {
+      ++badRecords_;  // no glyph is that large
+      return;
+    }
     raster::Stretch stretch;
     stretch.sourceRect = mask.View().Bounds();
     stretch.width = area.Width();
