@@ -8,8 +8,13 @@
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
+#include "raster/png_writer.h"
+#include "raster/surface.h"
+
 namespace zunt::test {
 namespace {
+
+namespace raster = zunt::raster;
 
 class PdfPrintTest : public MachineTest {
  protected:
@@ -91,6 +96,38 @@ TEST_F(PdfPrintTest, AFailedJobIsAbortedAndSaysWhy) {
   EXPECT_NE(r.out.find("page 1 failed: write fault; the job was aborted"), std::string::npos) << r.out;
   EXPECT_EQ(FilesUnder(MachineRoot() + "/spooler/jobs"), std::vector<std::string>{});
   EXPECT_EQ(FilesUnder(MachineRoot() + "/drives/c/Jobs"), std::vector<std::string>{});
+}
+
+// `zunthost compare`: a pixel counts only when nothing within one pixel of it in the other
+// picture is within 32 levels, looked at both ways.
+TEST_F(PdfPrintTest, CompareCountsPixelsWithoutAMatchNearby) {
+  // A white 40 x 40 picture with a 10 x 10 square at (x, y) in the colour `level`.
+  auto picture = [&](const std::string& name, int x, int y, std::uint8_t level) {
+    raster::Bitmap b(raster::Format::Bpp24, 40, 40, {}, 0xFF);
+    for (int row = y; row < y + 10; ++row)
+      for (int col = x; col < x + 10; ++col) raster::WritePixel(b.View(), col, row, level * 0x010101u);
+    const std::string path = MachineRoot() + "/" + name + ".png";
+    EXPECT_TRUE(raster::WritePng(b.View(), path));
+    return "'" + path + "'";
+  };
+  const std::string base = picture("base", 10, 10, 0);
+  struct Case {
+    const char* name;
+    int x, y;
+    std::uint8_t level;
+    const char* share;
+  };
+  const Case cases[] = {
+      {"same", 10, 10, 0, "0.0000%"},        {"one-pixel-off", 11, 9, 0, "0.0000%"},
+      {"grey-within-32", 10, 10, 30, "0.0000%"}, {"grey-beyond-32", 10, 10, 40, "6.2500%"},
+      {"three-pixels-off", 13, 10, 0, "3.5000%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostResult r = RunHost("compare " + base + " " + picture(c.name, c.x, c.y, c.level) + " --max 1");
+    EXPECT_NE(r.out.find(std::string("Differing pixels: ") + c.share), std::string::npos) << r.out;
+    EXPECT_EQ(r.code, std::string(c.share) == "0.0000%" ? 0 : 2) << r.out;
+  }
 }
 
 }  // namespace

@@ -438,6 +438,13 @@ class Collector {
 
   void StrokeText(const fz_text* text, const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* cs,
                   const float* color, float alpha, fz_color_params params) {
+    // The outlines come in device pixels: the line width and dashes are scaled here.
+    fz_stroke_state scaled = *stroke;
+    const float expansion = fz_matrix_expansion(ctm);
+    scaled.linewidth *= expansion;
+    scaled.dash_phase *= expansion;
+    for (int i = 0; i < std::min(scaled.dash_len, 32); ++i) scaled.dash_list[i] *= expansion;
+    stroke = &scaled;
     for (const fz_text_span* span = text->head; span; span = span->next)
       for (int i = 0; i < span->len; ++i) {
         fz_path* outline = Outline(span, i, ctm);
