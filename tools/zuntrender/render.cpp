@@ -129,7 +129,7 @@ class PagePlayer {
   enum class BrushKind { Solid, Bits1, Bits24 };
 
   std::int32_t Px(double v) const { return static_cast<std::int32_t>(std::lround(Clamp(v * scale_))); }
-  raster::Rect Scaled(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) const {
+  raster::Rect Scaled(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) const {
     return {Px(std::min(l, r)), Px(std::min(t, b)), Px(std::max(l, r)), Px(std::max(t, b))};
   }
   std::vector<raster::Rect> ClipRects(const raster::Rect& area) const;
@@ -342,7 +342,7 @@ void PagePlayer::DrawImage(const Fields& f) {
   source.stride = static_cast<std::ptrdiff_t>(stride);
   source.bits = const_cast<std::uint8_t*>(f.p + 56 + paletteBytes);  // only read
   source.palette = palette;
-  const raster::Rect dest = Scaled(dx, dy, dx + dw, dy + dh);
+  const raster::Rect dest = Scaled(dx, dy, std::int64_t{dx} + dw, std::int64_t{dy} + dh);
   if (dest.Empty()) return;
   const bool sameSize = dest.Width() == source.width && dest.Height() == source.height;
   const std::vector<raster::Rect> clip = ClipRects(raster::Intersect(dest, page_.Bounds()));
@@ -382,9 +382,9 @@ void PagePlayer::DrawGlyph(const Glyph& g, std::int32_t x, std::int32_t y) {
   if (g.cx <= 0 || g.cy <= 0) return;
   raster::Bitmap mask = BitsAsMask(g.bits.data(), g.cx, g.cy, (static_cast<std::size_t>(g.cx) + 7) / 8);
   if (!mask.Valid()) return;
-  raster::Rect area{Px(x), Px(y), Px(x) + g.cx, Px(y) + g.cy};
+  raster::Rect area{Px(x), Px(y), Px(std::int64_t{x} + g.cx), Px(std::int64_t{y} + g.cy)};
   if (scale_ != 1) {
-    area = Scaled(x, y, x + g.cx, y + g.cy);
+    area = Scaled(x, y, std::int64_t{x} + g.cx, std::int64_t{y} + g.cy);
     if (area.Empty() || raster::Intersect(area, page_.Bounds()).Empty()) return;
     if (area.Width() > 4096 || area.Height() > 4096) {
       ++badRecords_;  // no glyph is that large
@@ -478,7 +478,7 @@ void PagePlayer::Play(const zuntdecode::Record& r) {
       for (std::size_t at = 24; at + item <= f.n; at += item) {
         const std::size_t step = item / 3;
         const std::int32_t y = value(at), x0 = value(at + step), x1 = value(at + 2 * step);
-        const raster::Rect area = raster::Intersect(Scaled(x0, y, x1 + 1, y + 1), page_.Bounds());
+        const raster::Rect area = raster::Intersect(Scaled(x0, y, std::int64_t{x1} + 1, std::int64_t{y} + 1), page_.Bounds());
         if (area.Empty()) continue;
         FillWithBrush(raster::Bitmap(raster::Format::Bpp1, area.Width(), area.Height(), {}, 0xFF), area);
       }
