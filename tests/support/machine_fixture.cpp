@@ -32,6 +32,12 @@ std::string CreateFreshMachine() {
   return dir.string();
 }
 
+MachineTest::~MachineTest() {
+  if (machineRoot_.empty() || HasFailure() || getenv("ZUNT_KEEP_TEST_MACHINES")) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(machineRoot_, ignored);
+}
+
 std::string PackageDir() { return ZUNT_TEST_PACKAGE_DIR; }
 std::string ModuleDir() { return ZUNT_TEST_MODULE_DIR; }
 

@@ -40,8 +40,11 @@ std::vector<int> ExitCodesOfChildrenAtOnce(int count, const std::function<int(in
 bool KillChildAfterReady(const std::function<void(const std::function<void()>& ready)>& body,
                          unsigned delayMicroseconds);
 
+// The machine of a test that passed is removed when the fixture goes; a failed test's
+// machine stays for a look, and every machine stays when ZUNT_KEEP_TEST_MACHINES is set.
 class MachineTest : public ::testing::Test {
  protected:
+  ~MachineTest() override;
   void SetUp() override { machineRoot_ = CreateFreshMachine(); }
   const std::string& MachineRoot() const { return machineRoot_; }
 
