@@ -11,7 +11,6 @@
 #include <cstring>
 #include <iterator>
 
-int BidiDeleteDeviceCache(DriverContext*) { return 1; }
 
 int BidiCanWritePrinterData(DriverContext* ctx) {
     if (!ctx) return 0;

@@ -9,8 +9,8 @@
 // The device-information cache (zuntdev.ini in the data folder, one section per printer;
 // defined with the settings files). The cache holds an entry for the printer when its
 // section has a "BidiFlag" key, and is filled when that key is not 0. A load reads the
-// printer's section as a settings file of the device-cache kind; the load's result. The
-// device query that writes the cache is not built, so there is nothing to delete (1).
+// printer's section as a settings file of the device-cache kind; the load's result. A
+// delete removes the printer's whole section (1 done).
 int BidiHasDeviceCache(DriverContext* ctx);
 int BidiIsDeviceCacheFilled(DriverContext* ctx);
 int BidiLoadDeviceCache(DriverContext* ctx);

@@ -35,6 +35,15 @@ int BidiLoadDeviceCache(DriverContext* ctx) {
     return SfileLoad(ctx->hPrinter, path.data(), SFILE_DEVICE_CACHE, ctx) ? 1 : 0;
 }
 
+int BidiDeleteDeviceCache(DriverContext* ctx) {
+    std::array<WCHAR, MAX_PATH> path{};
+    const WCHAR* printer = ctx ? CtxGetPrinterName(ctx) : nullptr;
+    if (!printer || !printer[0] ||
+        !PathInDataDir(path.data(), static_cast<std::uint32_t>(path.size()), u"zuntdev.ini", ctx)[0])
+        return 0;
+    return IniWriteString(printer, nullptr, nullptr, path.data()) ? 1 : 0;
+}
+
 // The key is read with the default 7, which the driver never writes.
 int BidiHasDeviceCache(DriverContext* ctx) { return CachedBidiFlag(ctx, 7) != 7 ? 1 : 0; }
 

@@ -21,6 +21,7 @@
 #include "settingsfiles/settings_files.h"
 #include "storage/data_folders.h"
 #include "storage/fast_ini.h"
+#include "storage/item_store.h"
 #include "storage/ini_access.h"
 #include "validation/item_actions.h"
 #include "windows.h"
@@ -304,6 +305,34 @@ TEST_F(SettingsFilesTest, TheDeviceCacheLoadsItsListedInternalItemsOnly) {
   EXPECT_EQ(BidiLoadDeviceCache(b()), 1);
   EXPECT_EQ(ItmGetRawValue(b(), ITM_zdmPrinterMemory), 512u);
   EXPECT_EQ(ItmGetRawValue(b(), ITM_dmCopies), 2u);
+}
+
+TEST_F(SettingsFilesTest, AFilledDeviceCacheMovesIntoPrinterDataWhenTheStoredItemsLoad) {
+  WCHAR cache[MAX_PATH] = {};
+  ASSERT_TRUE(PathInDataDir(cache, MAX_PATH, u"zuntdev.ini", a())[0]);
+  std::u16string folder = cache;
+  folder.resize(folder.rfind(u'\\'));
+  CreateDirectoryW(folder.c_str(), nullptr);
+  ItmSetRawValue(a(), ITM_zdmPrinterMemory, 512);
+  ASSERT_TRUE(SfileSave(Printer(), cache, SFILE_DEVICE_CACHE, a()));
+  EXPECT_EQ(BidiHasDeviceCache(a()), 0);  // no "BidiFlag" yet: no entry
+  ASSERT_TRUE(IniWriteString(CtxGetPrinterName(a()), u"BidiFlag", u"0", cache));
+  EXPECT_EQ(BidiHasDeviceCache(a()), 1);
+  EXPECT_EQ(BidiIsDeviceCacheFilled(a()), 0);
+  ASSERT_TRUE(IniWriteString(CtxGetPrinterName(a()), u"BidiFlag", u"1", cache));
+  EXPECT_EQ(BidiIsDeviceCacheFilled(a()), 1);
+  // A caller that may write printer data takes the cache in and removes it.
+  DWORD flag = 0;
+  WCHAR name[] = u"BidiFlag";
+  ASSERT_EQ(SetPrinterDataW(Printer(), name, REG_DWORD, reinterpret_cast<BYTE*>(&flag), sizeof flag),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ItmSetRawValue(b(), ITM_zdmPrinterMemory, 64);
+  PrnLoadStartupItems(b());
+  EXPECT_EQ(ItmGetRawValue(b(), ITM_zdmPrinterMemory), 512u);
+  EXPECT_EQ(BidiHasDeviceCache(b()), 0);
+  ItmSetRawValue(a(), ITM_zdmPrinterMemory, 64);
+  PrnLoadItemSections(Printer(), -1, a());
+  EXPECT_EQ(ItmGetRawValue(a(), ITM_zdmPrinterMemory), 512u);  // now in printer data
 }
 
 TEST_F(SettingsFilesTest, TheSelectedUserQualityListLoadsItsWorkSectionItems) {
