@@ -98,6 +98,24 @@ TEST_F(PdfPrintTest, AFailedJobIsAbortedAndSaysWhy) {
   EXPECT_EQ(FilesUnder(MachineRoot() + "/drives/c/Jobs"), std::vector<std::string>{});
 }
 
+// The test page's character records come back in the stand-in face, and a page drawn at a
+// resolution asked for has its size.
+TEST_F(PdfPrintTest, RenderDrawsCharacterRecordsInAStandInFace) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  HostResult print = RunHost("print");
+  ASSERT_EQ(print.code, 0) << print.out;
+  const std::string job = After(print.out, "Job file: ", " (");
+  HostResult render = RunHost("render '" + job + "' --out '" + MachineRoot() + "/pictures' --dpi 50");
+  ASSERT_EQ(render.code, 0) << render.out;
+  EXPECT_NE(render.out.find("pixels at 50 dpi)"), std::string::npos) << render.out;
+  EXPECT_NE(render.out.find("character record(s) drawn in a stand-in font (DejaVu Sans) and framed in magenta"),
+            std::string::npos)
+      << render.out;
+  HostResult missing = RunHost("render '" + MachineRoot() + "/no-such.zunt' --out '" + MachineRoot() + "'");
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.out.find("render: cannot read"), std::string::npos) << missing.out;
+}
+
 // `zunthost compare`: a pixel counts only when nothing within one pixel of it in the other
 // picture is within 32 levels, looked at both ways.
 TEST_F(PdfPrintTest, CompareCountsPixelsWithoutAMatchNearby) {

@@ -583,6 +583,14 @@ Rendered Render(const std::uint8_t* data, std::size_t size, const Options& optio
       continue;
     }
     rendered.dpi = options.dpi > 0 ? options.dpi : page.dpiX;
+    // A page too large at its own resolution is drawn at a whole fraction of it.
+    const double own = static_cast<double>(page.width) * page.length;
+    if (options.dpi <= 0 && own > static_cast<double>(options.maxPixels)) {
+      const int divisor = static_cast<int>(std::ceil(std::sqrt(own / static_cast<double>(options.maxPixels))));
+      rendered.dpi = std::max(1, page.dpiX / divisor);
+      rendered.notes.push_back("drawn at " + std::to_string(rendered.dpi) + " dpi: at the job's " +
+                               std::to_string(page.dpiX) + " dpi the picture would be too large");
+    }
     const double scale = static_cast<double>(rendered.dpi) / page.dpiX;
     const double width = std::ceil(page.width * scale), length = std::ceil(page.length * scale);
     if (width < 1 || length < 1 || width * length > static_cast<double>(options.maxPixels) || width > (1 << 20) ||

@@ -18,8 +18,10 @@
 namespace zuntrender {
 
 struct Options {
-  int dpi = 0;  // the pictures' resolution (0: each page's own)
-  // A page whose picture would hold more pixels is not drawn (an error names it).
+  int dpi = 0;  // the pictures' resolution (0: each page's own, or a whole fraction of it
+                // when the picture would be larger than `maxPixels`)
+  // A page whose picture would hold more pixels at the resolution asked for is not drawn
+  // (an error names it).
   std::uint64_t maxPixels = std::uint64_t{1} << 28;
 };
 
