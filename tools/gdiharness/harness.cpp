@@ -3,6 +3,8 @@
 
 #include "gdi/wingdi.h"
 #include "raster/png_writer.h"
+#include "spooler/driver_events.h"
+#include "spooler/winddiui.h"
 
 #include <algorithm>
 #include <cstring>
@@ -223,16 +225,30 @@ bool Dc::EnableSurface() {
   return true;
 }
 
-std::unique_ptr<Dc> Dc::Create(Driver& driver, HANDLE printer, DEVMODEW* devmode) {
+int Dc::Event(int event) {
+  if (events_ != DocumentEvents::Raise) return DOCUMENTEVENT_SUCCESS;
+  return DocumentEvent(printer_, Hdc(), event, 0, nullptr, 0, nullptr);
+}
+
+std::unique_ptr<Dc> Dc::Create(Driver& driver, HANDLE printer, DEVMODEW* devmode, DocumentEvents events) {
+  if (events == DocumentEvents::Raise &&
+      DocumentEvent(printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE)
+    return nullptr;
   std::unique_ptr<Dc> dc = EnablePdev(driver, printer, devmode);
   if (!dc || !dc->EnableSurface()) return nullptr;
+  dc->printer_ = printer;
+  dc->events_ = events;
+  dc->Event(DOCUMENTEVENT_CREATEDCPOST);
   return dc;
 }
 
 Dc::~Dc() {
-  if (hdc_) DeleteDC(hdc_);
   // A DC deleted during its document: GDI aborts the document first.
   if (documentOpen_ && surface_) EndDoc(true);
+  if (hdc_ || events_ == DocumentEvents::Raise) {
+    Event(DOCUMENTEVENT_DELETEDC);
+    DeleteDC(hdc_);
+  }
   if (surface_) {
     engine::Record("DrvDisableSurface");
     As<PFN_DrvDisableSurface>(driver_.Hook(INDEX_DrvDisableSurface))(pdev_);
@@ -274,21 +290,27 @@ ULONG Dc::Escape(ULONG code, const std::vector<uint8_t>& input, std::vector<uint
 }
 
 BOOL Dc::StartDoc(const std::u16string& name, DWORD jobId) {
+  if (Event(DOCUMENTEVENT_STARTDOC) == DOCUMENTEVENT_FAILURE) return FALSE;
   SURFOBJ* so = EngLockSurface(surface_);
   std::u16string copy = name;
   engine::Record("DrvStartDoc");
   BOOL ok = As<PFN_DrvStartDoc>(driver_.Hook(INDEX_DrvStartDoc))(so, copy.data(), jobId);
   EngUnlockSurface(so);
-  if (ok) documentOpen_ = true;
+  if (ok) {
+    documentOpen_ = true;
+    Event(DOCUMENTEVENT_STARTDOCPOST);
+  }
   return ok;
 }
 
 BOOL Dc::EndDoc(bool abort) {
+  Event(abort ? DOCUMENTEVENT_ABORTDOC : DOCUMENTEVENT_ENDDOC);
   SURFOBJ* so = EngLockSurface(surface_);
   engine::Record("DrvEndDoc");
   BOOL ok = As<PFN_DrvEndDoc>(driver_.Hook(INDEX_DrvEndDoc))(so, abort ? ED_ABORTDOC : 0);
   EngUnlockSurface(so);
   documentOpen_ = false;
+  if (!abort) Event(DOCUMENTEVENT_ENDDOCPOST);
   return ok;
 }
 
@@ -593,7 +615,9 @@ BOOL Dc::PlayPage(const Page& page, bool metafilePlayback) {
   if (!so) return FALSE;
   ++pageNumber_;
   BOOL ok = TRUE;
-  if (!metafilePlayback) {
+  // Events come from the application's calls; a metafile played back has none.
+  if (!metafilePlayback && Event(DOCUMENTEVENT_STARTPAGE) == DOCUMENTEVENT_FAILURE) ok = FALSE;
+  if (!metafilePlayback && ok) {
     engine::Record("DrvStartPage");
     ok = As<PFN_DrvStartPage>(driver_.Hook(INDEX_DrvStartPage))(so);
   }
@@ -610,14 +634,20 @@ BOOL Dc::PlayPage(const Page& page, bool metafilePlayback) {
       if (!Draw(so, op, origin, bounds, region, uniq)) ok = FALSE;
     }
   };
+  // The application's EndPage: its event, then the page goes out (in bands when raster).
+  auto endPage = [&] {
+    if (!metafilePlayback) Event(DOCUMENTEVENT_ENDPAGE);
+  };
   if (ok && !raster_) {
     RECTL bounds{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy};
     playOperations({0, 0}, bounds);
+    endPage();
     engine::Record("DrvSendPage");
     ok = As<PFN_DrvStartPage>(driver_.Hook(INDEX_DrvSendPage))(so) && ok;
   } else if (ok) {
     POINTL origin{0, 0};
     PagePicture picture(picturePrefix_.empty() ? 0 : static_cast<int32_t>(gdi_.ulHorzRes), picturePrefix_.empty() ? 0 : static_cast<int32_t>(gdi_.ulVertRes));
+    endPage();
     engine::Record("DrvStartBanding");
     ok = As<PFN_DrvStartBanding>(driver_.Hook(INDEX_DrvStartBanding))(so, &origin);
     for (int band = 0; ok && band < 100000; ++band) {
@@ -646,14 +676,25 @@ BOOL Dc::PlayPage(const Page& page, bool metafilePlayback) {
 std::unique_ptr<Dc> Dc::Reset(std::unique_ptr<Dc> old, HANDLE printer, DEVMODEW* devmode,
                               const std::u16string& docName, DWORD jobId) {
   Driver& driver = old->driver_;
+  const DocumentEvents events = old->events_;
+  if (old->Event(DOCUMENTEVENT_RESETDCPRE) == DOCUMENTEVENT_FAILURE) return nullptr;
   std::unique_ptr<Dc> fresh = EnablePdev(driver, printer, devmode);
   if (!fresh) return nullptr;
+  fresh->printer_ = printer;
+  fresh->events_ = events;
   engine::Record("DrvResetPDEV");
   if (!As<PFN_DrvResetPDEV>(driver.Hook(INDEX_DrvResetPDEV))(old->pdev_, fresh->pdev_)) return nullptr;
   old->documentOpen_ = false;  // the document went to the new PDEV with the reset
+  old->events_ = DocumentEvents::Off;  // the application's DC lives on in the new one
   old.reset();
   if (!fresh->EnableSurface()) return nullptr;
-  if (!fresh->StartDoc(docName, jobId)) return nullptr;
+  fresh->Event(DOCUMENTEVENT_RESETDCPOST);
+  // The document goes on in the new DC: its driver starts it, with no new document event.
+  const DocumentEvents raise = fresh->events_;
+  fresh->events_ = DocumentEvents::Off;
+  const BOOL started = fresh->StartDoc(docName, jobId);
+  fresh->events_ = raise;
+  if (!started) return nullptr;
   return fresh;
 }
 

@@ -126,12 +126,24 @@ class Driver {
   DRVENABLEDATA data_{};
 };
 
+// Whether a DC raises the printer's document events (the spooler's DocumentEvent, which
+// reaches the printer interface library's DrvDocumentEvent) where GDI raises them: an
+// application's printer DC does; the graphics library's own tests leave them off, so that
+// their records hold the graphics library's calls alone.
+enum class DocumentEvents { Off, Raise };
+
 // One DC: a PDEV with its surface.
 class Dc {
  public:
   // DrvEnablePDEV, DrvCompletePDEV, DrvEnableSurface. Null when one fails (what was
-  // enabled is disabled again).
-  static std::unique_ptr<Dc> Create(Driver& driver, HANDLE printer, DEVMODEW* devmode);
+  // enabled is disabled again). With events: CREATEDCPRE first (a failure answer fails the
+  // DC) and CREATEDCPOST on the made DC; STARTDOC before DrvStartDoc and STARTDOCPOST
+  // after it; STARTPAGE before DrvStartPage and ENDPAGE before the page is sent; ENDDOC
+  // before DrvEndDoc and ENDDOCPOST after it, or ABORTDOC before an abort; RESETDCPRE
+  // and RESETDCPOST around a reset; DELETEDC before the DC goes. `printer` must stay open
+  // while the DC lives.
+  static std::unique_ptr<Dc> Create(Driver& driver, HANDLE printer, DEVMODEW* devmode,
+                                    DocumentEvents events = DocumentEvents::Off);
   // DrvEnablePDEV and DrvCompletePDEV alone: a DC whose GDIINFO and DEVINFO answers can be
   // read, with no surface. Null when the enable fails.
   static std::unique_ptr<Dc> EnablePdev(Driver& driver, HANDLE printer, DEVMODEW* devmode);
@@ -180,6 +192,8 @@ class Dc {
  private:
   Dc(Driver& driver) : driver_(driver) {}
   bool EnableSurface();
+  // The printer's DocumentEvent when this DC raises events, else DOCUMENTEVENT_SUCCESS.
+  int Event(int event);
   bool Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& bounds, const std::vector<RECTL>& clip,
             ULONG clipUniq);
   bool DrawPath(SURFOBJ* so, const Operation& op, POINTL origin, CLIPOBJ* clip, FLONG hooks);
@@ -204,6 +218,8 @@ class Dc {
   engine::Font* FontFor(const Operation& op);
   HDC hdc_ = nullptr;
   std::vector<EscapeCall> escapes_;
+  HANDLE printer_ = nullptr;
+  DocumentEvents events_ = DocumentEvents::Off;
 };
 
 }  // namespace zunt::harness

@@ -21,6 +21,12 @@ void PrintItemTable();
 // compiler kept and each statement it refused, with its line and reason.
 void CheckDescription(const std::string& windowsPath);
 
+// capabilities.cpp
+// Prints what a print dialog asks of a printer through DeviceCapabilitiesW: papers with
+// names and sizes, bins, resolutions, copies, collate, duplex, colour, pages per sheet
+// and the media ready.
+void ShowCapabilities(const std::string& printerName);
+
 // pdev.cpp
 // Loads the printer's graphics library as GDI does, enables one PDEV with the printer's
 // device mode and prints its GDIINFO and DEVINFO; everything is disabled again.

@@ -25,6 +25,9 @@ const char kUsage[] =
     "  description FILE             compile a printer description (a Windows path on the machine,\n"
     "                               e.g. C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd) and\n"
     "                               print what was kept and what was refused\n"
+    "  capabilities [PRINTER]       what a print dialog asks of a printer (default: the sample) through\n"
+    "                               DeviceCapabilitiesW: papers, bins, resolutions, copies, collate,\n"
+    "                               duplex, colour, pages per sheet and the media ready\n"
     "  pdev [PRINTER]               enable the graphics library for a printer (default: the sample)\n"
     "                               as GDI does and print its GDIINFO and DEVINFO\n"
     "  dialog ID PNG [MODULE]       draw dialog template ID of a resource library (default zuntrus.dll)\n"
@@ -84,6 +87,8 @@ int Run(const std::vector<std::string>& args) {
     PrintItemTable();
   } else if (command == "description" && args.size() == 2) {
     CheckDescription(args[1]);
+  } else if (command == "capabilities" && args.size() <= 2) {
+    ShowCapabilities(args.size() == 2 ? args[1] : DefaultPrinterName({}));
   } else if (command == "pdev" && args.size() <= 2) {
     ShowPdev(args.size() == 2 ? args[1] : DefaultPrinterName({}));
   } else if (command == "dialog" && (args.size() == 3 || args.size() == 4)) {

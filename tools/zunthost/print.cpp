@@ -18,6 +18,7 @@
 #include "zunt_decode.h"
 
 #include "base/machine.h"
+#include "spooler/driver_events.h"
 #include "winspool.h"
 
 #include <cmath>
@@ -279,6 +280,22 @@ struct SpoolerDocument {
   }
 };
 
+// Why the spooler holds a job it still has (its status text, or a plain word when the
+// driver gave none); empty when the job is not held.
+std::string HeldJobText(HANDLE printer, DWORD jobId) {
+  std::vector<BYTE> job;
+  try {
+    job = FetchSpoolerRecord("the job", sizeof(JOB_INFO_2W), [&](BYTE* b, DWORD cb, DWORD* n) {
+      return GetJobW(printer, jobId, 2, b, cb, n);
+    });
+  } catch (const HostError&) {
+    return {};  // delivered and gone
+  }
+  const auto* info = reinterpret_cast<const JOB_INFO_2W*>(job.data());
+  if (!(info->Status & JOB_STATUS_BLOCKED_DEVQ)) return {};
+  return info->pStatus && *info->pStatus ? Narrow(info->pStatus) : std::string("held (no reason given)");
+}
+
 // The error a failed call left, read before anything else can replace it.
 std::string FailureOf(const std::string& what) { return what + ": " + ErrorText(GetLastError()); }
 
@@ -359,7 +376,8 @@ void PrintTestPage(const std::string& name, const PrintOptions& options) {
   auto driver = zunt::harness::Driver::Load(driverRecord->pDriverPath);
   if (!driver)
     throw HostError("cannot load and enable " + Narrow(driverRecord->pDriverPath) + ": " + ErrorText(GetLastError()));
-  auto dc = zunt::harness::Dc::Create(*driver, printer.get(), devmode);
+  // An application's printer DC: the printer's interface library hears its document events.
+  auto dc = zunt::harness::Dc::Create(*driver, printer.get(), devmode, zunt::harness::DocumentEvents::Raise);
   if (!dc) throw HostError(WhyNoDc(*driver, printer.get(), devmode, GetLastError()));
   if (!options.pngDir.empty()) {
     if (!dc->Raster()) throw HostError("print: --png needs a raster page (--raster)");
@@ -391,6 +409,9 @@ void PrintTestPage(const std::string& name, const PrintOptions& options) {
 
   const DWORD jobId = document.id;
   if (!document.End()) throw HostError(FailureOf("the spooler could not end the job"));
+  // A job the printer's driver refused before the port stays in the queue, held.
+  if (const std::string held = HeldJobText(printer.get(), jobId); !held.empty())
+    throw HostError("the printer's driver holds job " + std::to_string(jobId) + ": " + held);
   const std::u16string named = std::u16string(kJobFolder) + u"\\test-page-" + Wide(std::to_string(jobId)) + u".zunt";
   DeleteFileW(named.c_str());
   if (!MoveFileW(jobFile.c_str(), named.c_str()))

@@ -71,7 +71,8 @@ std::string Attributes(DWORD a) {
       {PRINTER_ATTRIBUTE_QUEUED, "QUEUED"},    {PRINTER_ATTRIBUTE_DIRECT, "DIRECT"},
       {PRINTER_ATTRIBUTE_DEFAULT, "DEFAULT"},  {PRINTER_ATTRIBUTE_SHARED, "SHARED"},
       {PRINTER_ATTRIBUTE_NETWORK, "NETWORK"},  {PRINTER_ATTRIBUTE_HIDDEN, "HIDDEN"},
-      {PRINTER_ATTRIBUTE_LOCAL, "LOCAL"},      {PRINTER_ATTRIBUTE_ENABLE_BIDI, "ENABLE_BIDI"},
+      {PRINTER_ATTRIBUTE_LOCAL, "LOCAL"},      {PRINTER_ATTRIBUTE_ENABLE_DEVQ, "ENABLE_DEVQ"},
+      {PRINTER_ATTRIBUTE_ENABLE_BIDI, "ENABLE_BIDI"},
       {PRINTER_ATTRIBUTE_RAW_ONLY, "RAW_ONLY"}};
   std::string out;
   for (const auto& [bit, name] : names)
@@ -82,6 +83,32 @@ std::string Attributes(DWORD a) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%x", a);
   return std::string(buf) + (out.empty() ? "" : " " + out);
+}
+
+std::string HexWord(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04x", value);
+  return text;
+}
+
+// The public fields a print dialog shows, each only when dmFields says it is there.
+void ShowDevmode(const DEVMODEW& dm) {
+  Field("Device mode", std::to_string(dm.dmSize) + " + " + std::to_string(dm.dmDriverExtra) + " bytes, device \"" +
+                           Narrow(dm.dmDeviceName) + "\", version 0x" + HexWord(dm.dmDriverVersion));
+  auto has = [&](DWORD field) { return (dm.dmFields & field) != 0; };
+  if (has(DM_ORIENTATION)) Field("- Orientation", dm.dmOrientation == DMORIENT_LANDSCAPE ? "landscape" : "portrait");
+  if (has(DM_PAPERSIZE)) Field("- Paper", dm.dmPaperSize);
+  if (has(DM_PAPERWIDTH) || has(DM_PAPERLENGTH))
+    Field("- Paper size", std::to_string(dm.dmPaperWidth) + " x " + std::to_string(dm.dmPaperLength) + " (0.1 mm)");
+  if (has(DM_FORMNAME)) Field("- Form", Narrow(dm.dmFormName));
+  if (has(DM_DEFAULTSOURCE)) Field("- Source", dm.dmDefaultSource);
+  if (has(DM_COPIES)) Field("- Copies", dm.dmCopies);
+  if (has(DM_COLLATE)) Field("- Collate", dm.dmCollate == DMCOLLATE_TRUE ? "yes" : "no");
+  if (has(DM_PRINTQUALITY))
+    Field("- Resolution", std::to_string(dm.dmPrintQuality) + " x " +
+                              std::to_string(has(DM_YRESOLUTION) ? dm.dmYResolution : dm.dmPrintQuality) + " dpi");
+  if (has(DM_COLOR)) Field("- Colour", dm.dmColor == DMCOLOR_COLOR ? "colour" : "monochrome");
+  if (has(DM_DUPLEX)) Field("- Duplex", dm.dmDuplex == DMDUP_SIMPLEX ? "off" : dm.dmDuplex == DMDUP_VERTICAL ? "long edge" : "short edge");
 }
 
 }  // namespace
@@ -123,9 +150,7 @@ void ShowPrinter(const std::string& name) {
   Field("Start/until time", std::to_string(p->StartTime) + " / " + std::to_string(p->UntilTime));
   Field("Status", p->Status);
   Field("Jobs", p->cJobs);
-  if (p->pDevMode)
-    Field("Device mode", std::to_string(p->pDevMode->dmSize) + " + " + std::to_string(p->pDevMode->dmDriverExtra) +
-                             " bytes, device \"" + Narrow(p->pDevMode->dmDeviceName) + "\"");
+  if (p->pDevMode) ShowDevmode(*p->pDevMode);
   else Field("Device mode", "(none)");
 
   std::vector<BYTE> info3 = FetchSpoolerRecord(

@@ -2,10 +2,12 @@
 // DeviceCapabilitiesW, DocumentPropertiesW and AdvancedDocumentPropertiesW, and
 // PrinterProperties; and the printer events the spooler raises itself (spool_internal.h).
 #include "base/errors.h"
+#include "base/machine.h"
 #include "base/text.h"
 #include "dialogs/windlg.h"
 #include "modules/modules.h"
 #include "propsheet/compstui.h"
+#include "spooler/driver_events.h"
 #include "spooler/spool_internal.h"
 #include "spooler/winddiui.h"
 #include "spooler/winspool.h"
@@ -13,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 using namespace zunt::win;
 
@@ -23,22 +26,49 @@ using DrvPrinterPropertiesFn = BOOL(WINAPI*)(HWND, HANDLE);
 using DrvPrinterEventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
 using DrvConvertDevModeFn = BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD);
 using DrvUpgradePrinterFn = BOOL(WINAPI*)(DWORD, LPBYTE);
+using DevQueryPrintExFn = BOOL(WINAPI*)(PDEVQUERYPRINT_INFO);
+using DrvDocumentEventFn = INT(WINAPI*)(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID);
 
-// Interface libraries once loaded stay loaded for the process's life: queries come in
-// bursts (one call per index, often two), and the library keeps what it found between
-// them. Keyed by the library's full path, case as the driver record gives it.
+// Interface libraries once loaded stay loaded while the machine stays the same: queries
+// come in bursts (one call per index, often two), and the library keeps what it found
+// between them. Keyed by the library's full path, case as the driver record gives it. A
+// process that moves to another machine lets go of the libraries of the one before, so
+// nothing a library kept of that machine reaches the new one.
 std::mutex gConfigMutex;
-std::map<std::u16string, HMODULE>& LoadedConfigModules() {
-  static auto* modules = new std::map<std::u16string, HMODULE>();
-  return *modules;
+struct LoadedConfigModules {
+  std::string machine;
+  std::map<std::u16string, HMODULE> modules;
+};
+LoadedConfigModules& Loaded() {
+  static auto* loaded = new LoadedConfigModules();
+  return *loaded;
+}
+
+// Frees modules outside the lock: a library's detach may call the spooler.
+void FreeModules(const std::vector<HMODULE>& modules) {
+  for (HMODULE module : modules) FreeLibrary(module);
 }
 
 HMODULE ConfigModule(const std::u16string& path) {
-  std::lock_guard lock(gConfigMutex);
-  auto& modules = LoadedConfigModules();
-  if (auto it = modules.find(path); it != modules.end()) return it->second;
-  HMODULE module = LoadLibraryW(path.c_str());
-  if (module) modules.emplace(path, module);
+  std::vector<HMODULE> stale;
+  HMODULE module = nullptr;
+  {
+    std::lock_guard lock(gConfigMutex);
+    auto& loaded = Loaded();
+    const std::string machine = MachineRoot();
+    if (loaded.machine != machine) {
+      for (const auto& [name, old] : loaded.modules) stale.push_back(old);
+      loaded.modules.clear();
+      loaded.machine = machine;
+    }
+    if (auto it = loaded.modules.find(path); it != loaded.modules.end()) {
+      module = it->second;
+    } else {
+      module = LoadLibraryW(path.c_str());
+      if (module) loaded.modules.emplace(path, module);
+    }
+  }
+  FreeModules(stale);
   return module;
 }
 
@@ -106,7 +136,9 @@ BOOL RaisePrinterEvent(LPCWSTR printerName, INT event) {
   HMODULE module = ConfigModuleOf(printer);
   ClosePrinter(printer);
   auto raise = Entry<DrvPrinterEventFn>(module, "DrvPrinterEvent");
-  return raise ? raise(const_cast<LPWSTR>(printerName), event, 0, 0) : TRUE;
+  if (!raise) return TRUE;
+  SetLastError(ERROR_SUCCESS);
+  return raise(const_cast<LPWSTR>(printerName), event, 0, 0);
 }
 
 std::vector<uint8_t> DriverDefaultDevmode(LPCWSTR printerName) {
@@ -125,6 +157,41 @@ std::vector<uint8_t> DriverDefaultDevmode(LPCWSTR printerName) {
                CDM_DRIVER_DEFAULT))
     return {};
   return devmode;
+}
+
+void ReleaseConfigModule(const std::u16string& configFile) {
+  std::vector<HMODULE> released;
+  {
+    std::lock_guard lock(gConfigMutex);
+    auto& modules = Loaded().modules;
+    for (auto it = modules.begin(); it != modules.end();) {
+      if (EqualsIgnoreCase(it->first, configFile)) {
+        released.push_back(it->second);
+        it = modules.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  FreeModules(released);
+}
+
+BOOL QueryJobPrintable(LPCWSTR printerName, std::vector<uint8_t> devmode, std::u16string& why) {
+  why.clear();
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return TRUE;  // nothing to ask
+  BOOL printable = TRUE;
+  if (auto query = Entry<DevQueryPrintExFn>(ConfigModuleOf(printer), "DevQueryPrintEx")) {
+    // The driver may rewrite the job's device mode (its form fields); the job keeps its own.
+    std::u16string text(kJobStatusTextMax, u'\0');
+    DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, printer,
+                            devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()),
+                            text.data(), static_cast<DWORD>(text.size()), 0};
+    printable = query(&info);
+    if (!printable) why.assign(text.c_str());
+  }
+  ClosePrinter(printer);
+  return printable;
 }
 
 BOOL UpgradePrinterDriver(LPCWSTR printerName, LPCWSTR oldDriverDirectory) {
@@ -215,4 +282,9 @@ int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR, WORD fwCapability, LPWS
   ClosePrinter(printer);
   SetLastError(error);
   return answer;
+}
+
+INT WINAPI DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut) {
+  auto event = Entry<DrvDocumentEventFn>(ConfigModuleOf(hPrinter), "DrvDocumentEvent");
+  return event ? event(hPrinter, hdc, iEsc, cbIn, pvIn, cbOut, pvOut) : DOCUMENTEVENT_UNSUPPORTED;
 }

@@ -107,6 +107,10 @@ BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
   d.name = WideString(in->pName);
   d.environment = Environment(in->pEnvironment);
   if (d.environment.empty()) return Fail(ERROR_INVALID_ENVIRONMENT);
+  // A driver record replaced: its interface library, loaded before, goes before its files
+  // may be replaced, and each printer of the driver is upgraded once the record is in.
+  const auto previous = Store::DriverByName(d.name, d.environment);
+  if (previous) ReleaseConfigModule(previous->configFile);
   if (DWORD err = ResolveDriverFile(WideString(in->pDriverPath), d.driverPath); err != ERROR_SUCCESS) return Fail(err);
   if (DWORD err = ResolveDriverFile(WideString(in->pDataFile), d.dataFile); err != ERROR_SUCCESS) return Fail(err);
   if (DWORD err = ResolveDriverFile(WideString(in->pConfigFile), d.configFile); err != ERROR_SUCCESS) return Fail(err);
@@ -122,6 +126,15 @@ BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
     d.defaultDataType = WideString(in->pDefaultDataType);
   }
   if (DWORD err = Store::PutDriver(d); err != ERROR_SUCCESS) return Fail(err);
+  if (previous) {
+    // ZUNT-DEPARTURE: the old version's files are not kept aside; the upgrade is told the
+    // driver directory, where the new ones now are.
+    const std::u16string oldDirectory = DriverDirectory();
+    for (const auto& printer : Store::Printers())
+      if (printer.serverName.empty() && EqualsIgnoreCase(printer.driverName, d.name))
+        UpgradePrinterDriver(printer.printerName.c_str(), oldDirectory.c_str());
+  }
+  SetLastError(ERROR_SUCCESS);
   return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "host/host_file.h"
 #include "host/host_paths.h"
+#include "spooler/driver_events.h"
 
 #include <ctime>
 #include <filesystem>
@@ -36,11 +37,22 @@ DWORD FinishDocument(PrinterHandle& handle) {
   handle.pageOpen = false;
   auto job = Store::JobById(jobId);
   if (!job) return GoneJobError(handle);  // deleted meanwhile: nothing was printed
-  std::u16string destination = job->outputFile;
-  if (destination.empty()) {
-    if (auto printer = Store::PrinterById(job->printerId); printer && IsFilePath(printer->portName))
-      destination = printer->portName;
+  const auto printer = Store::PrinterById(job->printerId);
+  // A printer that holds mismatched documents asks its driver before the job goes to the
+  // port; a job the driver refuses stays in the queue, held with the driver's text.
+  if (printer && (printer->attributes & PRINTER_ATTRIBUTE_ENABLE_DEVQ)) {
+    std::u16string why;
+    if (!QueryJobPrintable(printer->printerName.c_str(), job->devMode.empty() ? printer->devMode : job->devMode,
+                           why)) {
+      return Store::UpdateJob(jobId, [&](JobRecord& j) {
+        j.status = (j.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_BLOCKED_DEVQ;
+        j.statusText = why;
+        return DWORD(ERROR_SUCCESS);
+      });
+    }
   }
+  std::u16string destination = job->outputFile;
+  if (destination.empty() && printer && IsFilePath(printer->portName)) destination = printer->portName;
   if (destination.empty()) {
     return Store::UpdateJob(jobId, [](JobRecord& j) {
       j.status = (j.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE;
@@ -198,7 +210,7 @@ BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
       out->pUserName = p.String(j.userName);
       out->pDocument = p.String(j.document);
       out->pDatatype = p.String(j.datatype);
-      out->pStatus = nullptr;
+      out->pStatus = p.String(j.statusText, true);
       out->Status = j.status;
       out->Priority = j.priority;
       out->Position = static_cast<DWORD>(index + 1);
@@ -218,7 +230,7 @@ BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
       out->pParameters = p.String(j.parameters);
       out->pDriverName = p.String(j.driverName);
       out->pDevMode = p.DevMode(j.devMode);
-      out->pStatus = nullptr;
+      out->pStatus = p.String(j.statusText, true);
       out->pSecurityDescriptor = nullptr;
       out->Status = j.status;
       out->Priority = j.priority;

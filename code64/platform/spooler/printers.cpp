@@ -3,12 +3,15 @@
 #include "base/handles.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "spooler/driver_events.h"
 #include "spooler/jobs.h"
 #include "spooler/spool_internal.h"
+#include "spooler/winddiui.h"
 #include "spooler/winspool.h"
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace zunt::win::spool {
@@ -338,26 +341,94 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     SetCallError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
+  const auto* in = reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter);
   PrinterRecord record;
-  DWORD err = ApplyInfo2(*reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter), record, true);
+  DWORD err = ApplyInfo2(*in, record, true);
   if (err == ERROR_SUCCESS) err = Store::AddPrinter(record);
   if (err != ERROR_SUCCESS) {
     SetCallError(err);
     return nullptr;
   }
+  // The driver initialises its new printer; a printer it refuses does not stay.
+  if (!RaisePrinterEvent(record.printerName.c_str(), PRINTER_EVENT_INITIALIZE)) {
+    DWORD refused = GetLastError();
+    if (refused == ERROR_SUCCESS) refused = ERROR_CAN_NOT_COMPLETE;
+    Store::DeletePrinter(record.id);
+    SetCallError(refused);
+    return nullptr;
+  }
+  if (!in->pDevMode) {
+    std::vector<uint8_t> defaults = DriverDefaultDevmode(record.printerName.c_str());
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(defaults.data());
+    if (defaults.size() >= sizeof(DEVMODEW) && ValidDevMode(dm) && DevModeBytes(dm).size() <= defaults.size())
+      Store::UpdatePrinter(record.id, [&](PrinterRecord& r) -> DWORD {
+        r.devMode = DevModeBytes(dm);
+        return ERROR_SUCCESS;
+      });
+  }
+  SetLastError(ERROR_SUCCESS);
   return NewHandle(record.id, PRINTER_ALL_ACCESS);
 }
 
-BOOL ZuntAddPrinterConnection(LPCWSTR serverName, const PRINTER_INFO_2W* info) {
+namespace {
+
+// The remote printer record of a server's printer, offered or connected.
+DWORD AddRemotePrinter(LPCWSTR serverName, const PRINTER_INFO_2W* info, bool connected) {
   std::u16string server = WideString(serverName);
   if (server.size() < 3 || server.substr(0, 2) != u"\\\\" || server.find(u'\\', 2) != std::u16string::npos || !info)
-    return Fail(ERROR_INVALID_PARAMETER);
+    return ERROR_INVALID_PARAMETER;
   PrinterRecord record;
-  if (DWORD err = ApplyInfo2(*info, record, true); err != ERROR_SUCCESS) return Fail(err);
+  if (DWORD err = ApplyInfo2(*info, record, true); err != ERROR_SUCCESS) return err;
   record.serverName = server;
   record.printerName = server + u"\\" + record.printerName;
   record.attributes = (record.attributes & ~PRINTER_ATTRIBUTE_LOCAL) | PRINTER_ATTRIBUTE_NETWORK;
-  if (DWORD err = Store::AddPrinter(record); err != ERROR_SUCCESS) return Fail(err);
+  record.offeredOnly = !connected;
+  return Store::AddPrinter(record);
+}
+
+// The remote printer of that name, or none.
+std::optional<PrinterRecord> RemotePrinter(LPCWSTR name) {
+  if (!name || !*name) return std::nullopt;
+  auto record = Store::PrinterByName(WideView(name));
+  if (!record || record->serverName.empty()) return std::nullopt;
+  return record;
+}
+
+DWORD MarkConnected(uint64_t id, bool connected) {
+  return Store::UpdatePrinter(id, [&](PrinterRecord& r) -> DWORD {
+    r.offeredOnly = !connected;
+    return ERROR_SUCCESS;
+  });
+}
+
+}  // namespace
+
+BOOL ZuntAddPrinterConnection(LPCWSTR serverName, const PRINTER_INFO_2W* info) {
+  if (DWORD err = AddRemotePrinter(serverName, info, true); err != ERROR_SUCCESS) return Fail(err);
+  return TRUE;
+}
+
+BOOL ZuntOfferRemotePrinter(LPCWSTR serverName, const PRINTER_INFO_2W* info) {
+  if (DWORD err = AddRemotePrinter(serverName, info, false); err != ERROR_SUCCESS) return Fail(err);
+  return TRUE;
+}
+
+BOOL WINAPI AddPrinterConnectionW(LPWSTR pName) {
+  auto record = RemotePrinter(pName);
+  if (!record) return Fail(ERROR_INVALID_PRINTER_NAME);
+  if (!record->offeredOnly) return TRUE;  // a connection already
+  if (DWORD err = MarkConnected(record->id, true); err != ERROR_SUCCESS) return Fail(err);
+  RaisePrinterEvent(record->printerName.c_str(), PRINTER_EVENT_ADD_CONNECTION);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL WINAPI DeletePrinterConnectionW(LPWSTR pName) {
+  auto record = RemotePrinter(pName);
+  if (!record || record->offeredOnly) return Fail(ERROR_INVALID_PRINTER_NAME);
+  RaisePrinterEvent(record->printerName.c_str(), PRINTER_EVENT_DELETE_CONNECTION);
+  if (DWORD err = MarkConnected(record->id, false); err != ERROR_SUCCESS) return Fail(err);
+  SetLastError(ERROR_SUCCESS);
   return TRUE;
 }
 
@@ -366,7 +437,10 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
   auto handle = OpenPrinterOf(hPrinter, record);
   if (!handle) return FALSE;
   if (!(handle->granted & (PRINTER_ACCESS_ADMINISTER | DELETE))) return Fail(ERROR_ACCESS_DENIED);
+  // The driver lets go of what it keeps for the printer while it can still open it.
+  RaisePrinterEvent(record.printerName.c_str(), PRINTER_EVENT_DELETE);
   if (DWORD err = Store::DeletePrinter(record.id); err != ERROR_SUCCESS) return Fail(err);
+  SetLastError(ERROR_SUCCESS);
   return TRUE;
 }
 
@@ -381,7 +455,7 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
   bool connections = Flags & PRINTER_ENUM_CONNECTIONS;
   std::vector<PrinterRecord> chosen;
   for (auto& r : Store::Printers())
-    if (r.serverName.empty() ? local : connections) chosen.push_back(std::move(r));
+    if (r.serverName.empty() ? local : connections && !r.offeredOnly) chosen.push_back(std::move(r));
   BOOL ok = PackInto(pPrinterEnum, cbBuf, pcbNeeded, FixedSize(Level) * chosen.size(), [&](Packer& p) {
     for (size_t i = 0; i < chosen.size(); ++i) PackPrinter(p, Level, i, chosen[i]);
   });

@@ -131,5 +131,12 @@ BOOL PackInto(LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded, size_t fixedSize, F
 BOOL RaisePrinterEvent(LPCWSTR printerName, INT event);
 std::vector<uint8_t> DriverDefaultDevmode(LPCWSTR printerName);
 BOOL UpgradePrinterDriver(LPCWSTR printerName, LPCWSTR oldDriverDirectory);
+// Lets go of the loaded interface library of that path (a driver record replaced).
+void ReleaseConfigModule(const std::u16string& configFile);
+// DevQueryPrintEx of the printer's interface library on a job's device mode: TRUE when
+// the job may print (also when the printer or the library or its entry cannot be had);
+// FALSE with the driver's text in `why`.
+inline constexpr size_t kJobStatusTextMax = 256;
+BOOL QueryJobPrintable(LPCWSTR printerName, std::vector<uint8_t> devmode, std::u16string& why);
 
 }  // namespace zunt::win::spool

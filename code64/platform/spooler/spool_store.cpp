@@ -264,6 +264,7 @@ std::string PrinterText(const PrinterRecord& p) {
   t.Num("Status", p.status);
   t.Num("DeviceNotSelectedTimeout", p.deviceNotSelectedTimeout);
   t.Num("TransmissionRetryTimeout", p.transmissionRetryTimeout);
+  if (p.offeredOnly) t.Num("OfferedOnly", 1);
   t.Bytes("DevMode", p.devMode);
   for (const auto& [user, dm] : p.userDevModes) t.Line("UserDevMode", Escape(user) + "\t" + Hex(dm));
   for (const auto& v : p.data)
@@ -294,6 +295,7 @@ PrinterRecord ParsePrinter(uint64_t id, const std::string& text) {
     else if (k == "Status") p.status = static_cast<DWORD>(ToNum(v));
     else if (k == "DeviceNotSelectedTimeout") p.deviceNotSelectedTimeout = static_cast<DWORD>(ToNum(v));
     else if (k == "TransmissionRetryTimeout") p.transmissionRetryTimeout = static_cast<DWORD>(ToNum(v));
+    else if (k == "OfferedOnly") p.offeredOnly = ToNum(v) != 0;
     else if (k == "DevMode") p.devMode = Unhex(v);
     else if (k == "UserDevMode") {
       auto parts = SplitTabs(v);
@@ -461,6 +463,7 @@ std::string JobText(const JobRecord& j) {
   t.Str("OutputFile", j.outputFile);
   t.Bytes("DevMode", j.devMode);
   t.Num("Status", j.status);
+  t.Str("StatusText", j.statusText);
   t.Num("Priority", j.priority);
   t.Num("TotalPages", j.totalPages);
   t.Num("PagesPrinted", j.pagesPrinted);
@@ -488,6 +491,7 @@ JobRecord ParseJob(uint64_t id, const std::string& text) {
     else if (k == "OutputFile") j.outputFile = Unescape(v);
     else if (k == "DevMode") j.devMode = Unhex(v);
     else if (k == "Status") j.status = static_cast<DWORD>(ToNum(v));
+    else if (k == "StatusText") j.statusText = Unescape(v);
     else if (k == "Priority") j.priority = static_cast<DWORD>(ToNum(v));
     else if (k == "TotalPages") j.totalPages = static_cast<DWORD>(ToNum(v));
     else if (k == "PagesPrinted") j.pagesPrinted = static_cast<DWORD>(ToNum(v));

@@ -76,6 +76,9 @@ struct PrinterRecord {
   DWORD status = 0;
   DWORD deviceNotSelectedTimeout = 15000;
   DWORD transmissionRetryTimeout = 45000;
+  // A remote printer (serverName set) that its server offers and this machine can open by
+  // name, but that is not one of its connections until AddPrinterConnectionW.
+  bool offeredOnly = false;
   std::vector<std::pair<std::u16string, std::vector<uint8_t>>> userDevModes;  // per user name
   std::vector<DataValue> data;
   DataIndex dataIndex;
@@ -112,6 +115,7 @@ struct JobRecord {
   std::u16string outputFile;
   std::vector<uint8_t> devMode;
   DWORD status = 0;
+  std::u16string statusText;  // why the job is held (the driver's DevQueryPrintEx text)
   DWORD priority = 1;
   DWORD totalPages = 0;
   DWORD pagesPrinted = 0;

@@ -186,6 +186,9 @@ std::string InstallPrinter(const InstallOptions& options) {
   info.pPrintProcessor = processor.data();
   info.pDatatype = raw.data();
   info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+  // "Hold mismatched documents": the spooler asks the driver (DevQueryPrintEx) before a
+  // job goes to the port.
+  if (manifest.Get("Printer", "HoldMismatchedDocuments") == "yes") info.Attributes |= PRINTER_ATTRIBUTE_ENABLE_DEVQ;
   info.Priority = 1;
   const ScopedPrinter added(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
   if (!added) {
