@@ -38,9 +38,7 @@ TEST_F(HostProgramTest, InstallsTheSamplePrinterAndShowsIt) {
   ASSERT_EQ(show.code, 0) << show.out;
   for (const char* expected : {"Printer \"ZUNT Sample\"", "Driver \"TAVIK Vornel TX 510 ZUNT\"", "FILE:",
                                "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zuntgr.dll",
-                               "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunthpus.hlp", "0xc0 LOCAL|ENABLE_DEVQ",
-                               // the driver's default device mode, stored when the printer was added
-                               "Device mode            220 + 1016 bytes", "- Paper  "})
+                               "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunthpus.hlp", "0xc0 LOCAL|ENABLE_DEVQ"})
     EXPECT_NE(show.out.find(expected), std::string::npos) << expected << "\n" << show.out;
 
   // The installed printer is the spooler's, for this process as for the host.

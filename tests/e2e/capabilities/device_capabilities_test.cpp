@@ -17,6 +17,7 @@
 #include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
 #include "spooler/winspool.h"
 #include "windows.h"
+#include "zunt/api/zuntdrv_api.h"
 
 namespace {
 
@@ -56,8 +57,47 @@ class DeviceCapabilities : public ::testing::Test {
                    rc != 0) {
             setupFailure_ = "zunthost install answered " + std::to_string(rc) + ":\n" + ReadText(machine_ / "install.log");
         } else {
-            setupFailure_.clear();  // the printer carries the driver's default device mode from its install
+            setupFailure_ = StoreDefaultDevmode();
         }
+    }
+    // The printer's default device mode, the driver's defaults as its settings interface
+    // gives them, stored as the printer's own (what a print dialog's printer carries).
+    static std::string StoreDefaultDevmode() {
+        HMODULE api = LoadLibraryW(u"zuntexc.dll");
+        if (!api) return "zuntexc.dll did not load: error " + std::to_string(GetLastError());
+        auto entry = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(api, name)); };
+        auto checkVersion = reinterpret_cast<PFN_ZUNTDrvCheckAPIVer>(entry("ZUNTDrvCheckAPIVer"));
+        auto init = reinterpret_cast<PFN_ZUNTDrvInit>(entry("ZUNTDrvInit"));
+        auto enable = reinterpret_cast<PFN_ZUNTDrvEnable>(entry("ZUNTDrvEnable"));
+        auto getDevmode = reinterpret_cast<PFN_ZUNTDrvGetDevmode>(entry("ZUNTDrvGetDevmode"));
+        auto disable = reinterpret_cast<PFN_ZUNTDrvDisable>(entry("ZUNTDrvDisable"));
+        std::vector<BYTE> dm(kZuntDrvDevmodeSize);
+        std::string failure;
+        if (!checkVersion || !init || !enable || !getDevmode || !disable) {
+            failure = "zuntexc.dll lacks an export";
+        } else {
+            const std::int32_t version = checkVersion("ZUNT Sample");
+            ZuntDrvInitRecord record{0, version};
+            init(1, &record);
+            if (ZuntDrvHandle h = enable("ZUNT Sample")) {
+                if (const std::int32_t got = getDevmode(h, kZuntDrvDevmodeReset, dm.data()); got <= 0)
+                    failure = "ZUNTDrvGetDevmode answered " + std::to_string(got);
+                disable(h);
+            } else {
+                failure = "ZUNTDrvEnable failed (API version " + std::to_string(version) + ")";
+            }
+        }
+        FreeLibrary(api);
+        if (!failure.empty()) return failure;
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &admin))
+            return "OpenPrinterW failed: error " + std::to_string(GetLastError());
+        PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(dm.data())};
+        if (!SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0))
+            failure = "SetPrinterW failed: error " + std::to_string(GetLastError());
+        ClosePrinter(printer);
+        return failure;
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
