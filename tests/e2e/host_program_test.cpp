@@ -41,6 +41,16 @@ TEST_F(HostProgramTest, InstallsTheSamplePrinterAndShowsIt) {
                                "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunthpus.hlp", "0xc0 LOCAL|ENABLE_DEVQ"})
     EXPECT_NE(show.out.find(expected), std::string::npos) << expected << "\n" << show.out;
 
+  // What a print dialog asks, through DeviceCapabilitiesW and the printer's interface library.
+  Result caps = RunHost("capabilities");
+  ASSERT_EQ(caps.code, 0) << caps.out;
+  for (const char* expected : {"Capabilities of \"ZUNT Sample\"", "      9  A4", "210.0 x 297.0 mm", "Bins (4)",
+                               "    287  Roll 1", "Resolutions (dpi): 600 x 600, 300 x 300", "Copies: up to 999",
+                               "Collate: yes", "Duplex: not supported", "Colour: ",
+                               "Pages per sheet: 1, 2, 4, 9, 16", "Media ready: "})
+    EXPECT_NE(caps.out.find(expected), std::string::npos) << expected << "\n" << caps.out;
+  EXPECT_EQ(RunHost("capabilities 'No Such Printer'").code, 1);
+
   // The installed printer is the spooler's, for this process as for the host.
   HANDLE h = nullptr;
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"zunt sample"), &h, nullptr));

@@ -95,6 +95,30 @@ HMODULE ConfigModuleOf(HANDLE printer) {
   return configFile.empty() ? nullptr : ConfigModule(configFile);
 }
 
+// The open printer's interface library loaded for one call of the spooler's own (an event,
+// an upgrade, a job's check), and let go after it, as the spooler does: nothing the library
+// keeps for such a call outlives it, unless the library is loaded for queries anyway.
+class ConfigModuleForCall {
+ public:
+  explicit ConfigModuleForCall(HANDLE printer) {
+    const std::u16string configFile = ConfigFileOf(printer);
+    if (!configFile.empty()) module_ = LoadLibraryW(configFile.c_str());
+  }
+  ~ConfigModuleForCall() {
+    if (module_) {
+      const DWORD error = GetLastError();
+      FreeLibrary(module_);
+      SetLastError(error);
+    }
+  }
+  ConfigModuleForCall(const ConfigModuleForCall&) = delete;
+  ConfigModuleForCall& operator=(const ConfigModuleForCall&) = delete;
+  HMODULE get() const { return module_; }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
 // A printer named by a caller's handle, or opened by name for the call when there is none.
 class PrinterForCall {
  public:
@@ -133,9 +157,9 @@ namespace zunt::win::spool {
 BOOL RaisePrinterEvent(LPCWSTR printerName, INT event) {
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return FALSE;
-  HMODULE module = ConfigModuleOf(printer);
+  const ConfigModuleForCall module(printer);
   ClosePrinter(printer);
-  auto raise = Entry<DrvPrinterEventFn>(module, "DrvPrinterEvent");
+  auto raise = Entry<DrvPrinterEventFn>(module.get(), "DrvPrinterEvent");
   if (!raise) return TRUE;
   SetLastError(ERROR_SUCCESS);
   return raise(const_cast<LPWSTR>(printerName), event, 0, 0);
@@ -144,9 +168,9 @@ BOOL RaisePrinterEvent(LPCWSTR printerName, INT event) {
 std::vector<uint8_t> DriverDefaultDevmode(LPCWSTR printerName) {
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return {};
-  HMODULE module = ConfigModuleOf(printer);
+  const ConfigModuleForCall module(printer);
   ClosePrinter(printer);
-  auto convert = Entry<DrvConvertDevModeFn>(module, "DrvConvertDevMode");
+  auto convert = Entry<DrvConvertDevModeFn>(module.get(), "DrvConvertDevMode");
   if (!convert) return {};
   LONG size = 0;
   // The size first (ERROR_INSUFFICIENT_BUFFER with the size needed), then the device mode.
@@ -181,7 +205,8 @@ BOOL QueryJobPrintable(LPCWSTR printerName, std::vector<uint8_t> devmode, std::u
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return TRUE;  // nothing to ask
   BOOL printable = TRUE;
-  if (auto query = Entry<DevQueryPrintExFn>(ConfigModuleOf(printer), "DevQueryPrintEx")) {
+  const ConfigModuleForCall module(printer);
+  if (auto query = Entry<DevQueryPrintExFn>(module.get(), "DevQueryPrintEx")) {
     // The driver may rewrite the job's device mode (its form fields); the job keeps its own.
     std::u16string text(kJobStatusTextMax, u'\0');
     DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, printer,
@@ -197,9 +222,9 @@ BOOL QueryJobPrintable(LPCWSTR printerName, std::vector<uint8_t> devmode, std::u
 BOOL UpgradePrinterDriver(LPCWSTR printerName, LPCWSTR oldDriverDirectory) {
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return FALSE;
-  HMODULE module = ConfigModuleOf(printer);
+  const ConfigModuleForCall module(printer);
   ClosePrinter(printer);
-  auto upgrade = Entry<DrvUpgradePrinterFn>(module, "DrvUpgradePrinter");
+  auto upgrade = Entry<DrvUpgradePrinterFn>(module.get(), "DrvUpgradePrinter");
   if (!upgrade) return TRUE;
   DRIVER_UPGRADE_INFO_1 info{const_cast<LPWSTR>(printerName), const_cast<LPWSTR>(oldDriverDirectory)};
   return upgrade(1, reinterpret_cast<LPBYTE>(&info));

@@ -124,7 +124,8 @@ BOOL PackInto(LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded, size_t fixedSize, F
   return TRUE;
 }
 
-// The printer's interface library, raised by the spooler itself: DrvPrinterEvent(event)
+// The printer's interface library, loaded for the call and let go after it, raised by the
+// spooler itself: DrvPrinterEvent(event)
 // (TRUE when the library has no such entry; FALSE when the printer does not open), the
 // driver's default device mode (DrvConvertDevMode with CDM_DRIVER_DEFAULT; empty when it
 // cannot be had) and DrvUpgradePrinter at level 1.

@@ -13,6 +13,9 @@
 namespace {
 
 std::atomic<long> gMigrateCalls{0};
+// What the answering seams answer (tests change them to reach their callers' other paths).
+std::atomic<int> gMigrateAnswer{1};
+std::atomic<int> gReplayAnswer{0};
 std::mutex gCallsMutex;
 
 // Freed with the library (a block kept past its unload would be lost to the process).
@@ -30,7 +33,7 @@ void Count(const char* name) {
 
 int InstMigrateUserSettings(HANDLE, std::uint32_t, const PRINTER_INFO_2W*) {
     ++gMigrateCalls;
-    return 1;
+    return gMigrateAnswer.load();
 }
 
 long InstMigrateUserSettingsCalls() { return gMigrateCalls.load(); }
@@ -61,7 +64,7 @@ bool InstUpgradeUserSettings(HANDLE, std::int32_t) {
 }
 int InstReplayBatchInstZst(HANDLE, const PRINTER_INFO_2W*) {
     Count("InstReplayBatchInstZst");
-    return 0;
+    return gReplayAnswer.load();
 }
 void InstHandlePrinterRename(DriverContext*) { Count("InstHandlePrinterRename"); }
 int InstVerifyModelRegistration(DriverContext*) {
@@ -114,4 +117,9 @@ long InstSeamCalls(const char* name) {
     std::lock_guard lock(gCallsMutex);
     const auto it = Calls().find(name);
     return it == Calls().end() ? 0 : it->second;
+}
+
+void InstSeamSetAnswers(int migrate, int replay) {
+    gMigrateAnswer = migrate;
+    gReplayAnswer = replay;
 }

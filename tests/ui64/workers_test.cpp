@@ -1,0 +1,140 @@
+// The workers of the conversion, the printer events and the job check on the sample
+// printer, where what they ask of the installation steps not built yet decides the path:
+// those steps count their calls and answer as a test sets them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "entry/install_seams.h"
+#include "entry/printer_init.h"
+#include "entry/workers.h"
+#include "rules_test_support.h"
+#include "spooler/winddiui.h"
+#include "storage/printer_paths.h"
+
+namespace zunt::test {
+namespace {
+
+constexpr DWORD kStoredSize = 1236;
+LPWSTR Name(const char16_t* name) { return const_cast<LPWSTR>(name); }
+
+// Every value of the printer's data, by name, as the spooler keeps it.
+std::vector<std::pair<std::u16string, std::vector<BYTE>>> PrinterData(HANDLE printer) {
+  std::vector<std::pair<std::u16string, std::vector<BYTE>>> values;
+  DWORD maxName = 0, maxData = 0;
+  if (EnumPrinterDataW(printer, 0, nullptr, 0, &maxName, nullptr, nullptr, 0, &maxData) != ERROR_SUCCESS)
+    return values;
+  std::vector<WCHAR> name(maxName / 2 + 1);
+  std::vector<BYTE> data(maxData + 1);
+  for (DWORD i = 0;; ++i) {
+    DWORD nameBytes = 0, dataBytes = 0, type = 0;
+    if (EnumPrinterDataW(printer, i, name.data(), static_cast<DWORD>(name.size() * 2), &nameBytes, &type,
+                         data.data(), static_cast<DWORD>(data.size()), &dataBytes) != ERROR_SUCCESS)
+      break;
+    values.emplace_back(name.data(), std::vector<BYTE>(data.begin(), data.begin() + dataBytes));
+  }
+  return values;
+}
+
+class Workers : public RulesTest {
+ protected:
+  void TearDown() override {
+    InstSeamSetAnswers(1, 0);
+    EXPECT_EQ(ZuntPrinterRevertBalance(), 0);
+    EXPECT_FALSE(PrinterInitInProgress::IsSet());
+    RulesTest::TearDown();
+  }
+};
+
+TEST_F(Workers, AConnectionTakesItsDefaultsFromAContextWithoutInitialisation) {
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = Name(u"ZUNT Sample");
+  info.pPortName = Name(u"FILE:");
+  info.pDriverName = Name(u"TAVIK Vornel TX 510 ZUNT");
+  ASSERT_TRUE(ZuntAddPrinterConnection(u"\\\\PRINTSRV", &info));
+  const long initialisations = InstSeamCalls("InstInitializePrinter");
+  std::vector<BYTE> out(kStoredSize);
+  LONG size = kStoredSize;
+  EXPECT_TRUE(UiConvertDevMode(Name(u"\\\\PRINTSRV\\ZUNT Sample"), nullptr, reinterpret_cast<DEVMODEW*>(out.data()),
+                               &size, CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmSize + reinterpret_cast<const DEVMODEW*>(out.data())->dmDriverExtra,
+            kStoredSize);
+  EXPECT_EQ(InstSeamCalls("InstInitializePrinter"), initialisations);
+  // A local printer is initialised.
+  EXPECT_TRUE(UiConvertDevMode(Name(u"ZUNT Sample"), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size,
+                               CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(InstSeamCalls("InstInitializePrinter"), initialisations + 1);
+}
+
+TEST_F(Workers, AConversionWithoutTheMachineSettingsFileTouchesNoPrinterData) {
+  WCHAR path[260] = {};
+  ASSERT_GT(CtxBuildSettingsIniPath(path, 260, 0, Printer()), 0);
+  DeleteFileW(path);
+  ASSERT_EQ(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);
+  std::vector<BYTE> in(kStoredSize);
+  LONG size = kStoredSize;
+  ASSERT_TRUE(UiConvertDevMode(Name(u"ZUNT Sample"), nullptr, reinterpret_cast<DEVMODEW*>(in.data()), &size,
+                               CDM_DRIVER_DEFAULT));
+  DeleteFileW(path);
+  const auto before = PrinterData(Printer());
+  std::vector<BYTE> out(kStoredSize);
+  reinterpret_cast<DEVMODEW*>(out.data())->dmSize = 220;
+  reinterpret_cast<DEVMODEW*>(out.data())->dmDriverExtra = kStoredSize - 220;
+  EXPECT_TRUE(UiConvertDevMode(Name(u"ZUNT Sample"), reinterpret_cast<DEVMODEW*>(in.data()),
+                               reinterpret_cast<DEVMODEW*>(out.data()), &size, CDM_CONVERT));
+  EXPECT_EQ(PrinterData(Printer()), before);
+  EXPECT_EQ(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(Workers, AnAddedConnectionThatReplaysABatchFileReportsFalse) {
+  for (const auto& [replay, want] : {std::pair{0, TRUE}, std::pair{1, FALSE}}) {
+    SCOPED_TRACE(replay);
+    InstSeamSetAnswers(1, replay);
+    const long replays = InstSeamCalls("InstReplayBatchInstZst");
+    EXPECT_EQ(UiPrinterEvent(Name(u"ZUNT Sample"), PRINTER_EVENT_ADD_CONNECTION, 0, 0), want);
+    EXPECT_EQ(InstSeamCalls("InstReplayBatchInstZst"), replays + 1);
+  }
+}
+
+TEST_F(Workers, AJobIsAcceptedUncheckedWhenTheUserMigrationRefuses) {
+  // A custom size within a millimetre of A4: the form check, when it runs, names the form.
+  auto job = [] {
+    DEVMODEW dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmFields = DM_PAPERWIDTH | DM_PAPERLENGTH;
+    dm.dmPaperWidth = 2104;
+    dm.dmPaperLength = 2966;
+    return dm;
+  };
+  for (const auto& [migration, named] : {std::pair{0, false}, std::pair{1, true}}) {
+    SCOPED_TRACE(migration);
+    InstSeamSetAnswers(migration, 0);
+    DEVMODEW dm = job();
+    DEVQUERYPRINT_INFO info{sizeof info, 1, Printer(), &dm, nullptr, 0, 0};
+    EXPECT_TRUE(UiDevQueryPrintEx(&info));
+    EXPECT_EQ((dm.dmFields & DM_FORMNAME) != 0, named);
+    EXPECT_EQ(dm.dmPaperWidth, named ? 2100 : 2104);
+  }
+}
+
+TEST_F(Workers, AnotherThreadsContextDuringAnInitialisationIsTheUsers) {
+  const PrinterInitInProgress init;
+  ContextPtr machine = OpenFull();
+  ASSERT_NE(machine, nullptr);
+  EXPECT_TRUE(machine->work->kind & CTX_KIND_MACHINE_SETTINGS);
+  std::atomic<bool> machineKind{true};
+  std::thread other([&] {
+    ContextPtr user = OpenFull();
+    machineKind = !user || (user->work->kind & CTX_KIND_MACHINE_SETTINGS) != 0;
+  });
+  other.join();
+  EXPECT_FALSE(machineKind.load());
+}
+
+}  // namespace
+}  // namespace zunt::test
