@@ -93,7 +93,11 @@ struct Operation {
   std::string fontFile = "DejaVuSans.ttf";  // baseline), the face and its em in pixels
   double emPixels = 24;
   engine::Font::Overrides font;      // Text: the font's names, rights, turn, simulations
-  engine::Text::Options textOptions{true};  // Text: positions given unless said otherwise
+  engine::Text::Options textOptions = [] {  // Text: positions given unless said otherwise
+    engine::Text::Options given;
+    given.positionsGiven = true;
+    return given;
+  }();
   std::vector<RECTL> extra;          // Text: underlines and strike-outs in `color`
   std::optional<RECTL> opaque;       // Text: the background rectangle in `fillColor`
   std::vector<HGLYPH> failGlyphs;    // Text: glyphs the engine cannot deliver
