@@ -2,7 +2,8 @@
 // first record enables the DC (DrvEnablePDEV, DrvCompletePDEV, DrvEnableSurface), the
 // document starts and a page is printed; then ResetDC with the second record (a new PDEV,
 // DrvResetPDEV from the old one, DrvStartDoc on the new surface), a second page and the
-// document's end. A job whose calls all succeeded must decode whole.
+// document's end, the new PDEV taking over the old one's DEVMODE where the two agree. A
+// job whose calls all succeeded must decode whole.
 //
 // Input: u16 length of the first record, its bytes, then the second record. Each is handed
 // over in a buffer as long as its own dmSize and dmDriverExtra say (zeros after the
@@ -32,6 +33,11 @@ std::vector<std::uint8_t> AsRecord(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::GraphicsDriver();
+    // The new PDEV takes over the old one's DEVMODE where the two agree.
+    DWORD takeOver = 1;
+    if (SetPrinterDataW(fuzz::FuzzSamplePrinter(), const_cast<LPWSTR>(u"TakeOver"), REG_DWORD,
+                        reinterpret_cast<BYTE*>(&takeOver), sizeof takeOver) != ERROR_SUCCESS)
+        std::abort();
     return 0;
 }
 

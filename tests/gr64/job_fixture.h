@@ -100,6 +100,12 @@ class JobTest : public MachineTest {
   // the library and a DC (with the printer's device mode unless one is given); then
   // DrvStartDoc.
   BOOL StartJob(const std::u16string& title = u"Test page", DEVMODEW* devmode = nullptr) {
+    if (!OpenDc(title, devmode)) return FALSE;
+    return dc_->StartDoc(title, jobId_);
+  }
+  // The same up to the DC, without DrvStartDoc: where an application's escapes before the
+  // document come.
+  bool OpenDc(const std::u16string& title = u"Test page", DEVMODEW* devmode = nullptr) {
     DOC_INFO_1W doc{const_cast<LPWSTR>(title.c_str()), const_cast<LPWSTR>(kJobFile.c_str()), nullptr};
     jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
     EXPECT_NE(jobId_, 0u);
@@ -109,10 +115,9 @@ class JobTest : public MachineTest {
     driverInfo.assign(needed, 0);
     EXPECT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, driverInfo.data(), needed, &needed));
     driver_ = harness::Driver::Load(reinterpret_cast<DRIVER_INFO_2W*>(driverInfo.data())->pDriverPath);
-    if (!driver_) return FALSE;
+    if (!driver_) return false;
     dc_ = harness::Dc::Create(*driver_, printer_, devmode ? devmode : PrinterDevmode());
-    if (!dc_) return FALSE;
-    return dc_->StartDoc(title, jobId_);
+    return dc_ != nullptr;
   }
   BOOL Page() { return dc_->PlayPage(harness::Page{}); }
   BOOL Play(const harness::Page& page, bool metafilePlayback = false) { return dc_->PlayPage(page, metafilePlayback); }
@@ -133,13 +138,17 @@ class JobTest : public MachineTest {
   // DrvEndDoc, the DC and library gone, the spooler's document ended: the job file (none
   // when nothing was written).
   zuntdecode::Decoded EndJob(const zuntdecode::Options& options = {}) {
+    return zuntdecode::Decode(EndJobBytes(), options);
+  }
+  // The same, the job file's bytes as they are.
+  std::vector<std::uint8_t> EndJobBytes() {
     EXPECT_TRUE(dc_->EndDoc(false));
     dc_.reset();
     driver_.reset();
     EndDocPrinter(printer_);
     std::vector<std::uint8_t> bytes = ReadMachineFile(kJobFile);
     DeleteFileW(kJobFile.c_str());
-    return zuntdecode::Decode(bytes, options);
+    return bytes;
   }
 
   HANDLE printer_ = nullptr;

@@ -9,6 +9,7 @@
 #include "output/out_stream.h"
 #include "output/record_sources.h"
 #include "windows.h"
+#include "zunt/api/job_string_table.h"
 
 struct DriverContext;
 struct ClipCache;
@@ -140,6 +141,7 @@ struct Pdev {
   std::uint32_t filterForcesRaw;
   FilterInterface* filterInterface;
   void* filterEntries[2];  // "IZUNTGetInterface" and "IZUNTDisposeInterface"
+  JobStringTable jobStrings;  // this PDEV's own: escape 122 fills it
   std::uint32_t magicEnd;
 };
 

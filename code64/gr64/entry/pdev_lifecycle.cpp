@@ -11,9 +11,11 @@
 #include "entry/pdev.h"
 #include "entry/pdev_hooks.h"
 #include "entry/plugin_list.h"
+#include "job/devmode_takeover.h"
+#include "job/job_settings.h"
+#include "job/job_strings.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "output/output_seams.h"
 #include "text/glyph_cache.h"
 #include "text/text_convert.h"
 #include "zunt/context/driver_context.h"
@@ -207,6 +209,7 @@ extern "C" DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF*
   p->pool = pool;
   p->printer = hDriver;
   p->output.printer = hDriver;
+  JobStringsInit(&p->jobStrings);
 
   p->module = GrModuleHandle();
   if (!p->module) {
@@ -309,16 +312,11 @@ extern "C" BOOL WINAPI DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
     }
   }
   ColorTransformTakeOver(from, to);
-  if (to->rasterMode) JobValuesCopy(from->context, to->context);
+  if (to->rasterMode) JobValuesCopy(to->context, from->context);
   GlcFlush(from);
   to->glyphCacheGeneration = from->glyphCacheGeneration;
   to->takeOver = from->takeOver;
-  if (to->takeOver && DevmodeCopiesAgree(from, to)) {
-    // Only a copy of the same length is rewritten; the new pool block holds no more.
-    if (to->devmodeCopy && from->devmodeCopy && to->devmodeCopy->dmSize == from->devmodeCopy->dmSize &&
-        to->devmodeCopy->dmDriverExtra == from->devmodeCopy->dmDriverExtra)
-      std::memcpy(to->devmodeCopy, from->devmodeCopy,
-                  static_cast<size_t>(from->devmodeCopy->dmSize) + from->devmodeCopy->dmDriverExtra);
+  if (to->takeOver && TakeOverDevmode(from->devmodeCopy, &to->devmodeCopy, to->pool)) {
     to->passthrough = from->passthrough;
     to->printMethod = from->printMethod;
   }

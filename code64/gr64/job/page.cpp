@@ -9,7 +9,7 @@
 #include "items/item_ids.h"
 #include "items/devmode_members.h"
 #include "job/job_name.h"
-#include "job/job_seams.h"
+#include "job/job_settings.h"
 #include "job/output_channel.h"
 #include "output/command_records.h"
 #include "output/out_stream.h"

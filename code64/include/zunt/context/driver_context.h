@@ -57,6 +57,15 @@ static_assert(sizeof(FreeSizeEntry) == 204);
 
 // The scratch and cache record of a context. It is never stored or sent anywhere, so
 // only its fields, not their placement, matter. All zero when created.
+// A temporary paper substitution of a job (output fit, source fit): whether it is in
+// force, and the output paper and scaling it replaced.
+struct PaperSubstitution {
+    std::int32_t inForce;
+    std::int32_t outPaperSize;  // item 46
+    std::int32_t scale;         // item 55
+    std::int32_t scaleType;     // item 87
+};
+
 struct ContextWorkArea {
     WCHAR settingsIniPath[260];
     DevmodeRecord* snapshots[3];
@@ -142,6 +151,8 @@ struct ContextWorkArea {
     // The lists that the font items of the record and of the shadow refer to, by
     // checked reference; owned by the context.
     ListReferenceTable* lists;
+    PaperSubstitution outputFit;
+    PaperSubstitution sourceFit;
 };
 
 struct DriverContext {
