@@ -61,11 +61,15 @@ void Take(std::uint8_t* to, const std::uint8_t* from, std::size_t recordSize, co
   std::memcpy(to + f.offset, &target, f.size);
 }
 
+// dmColor, dmPrintQuality and the duplex switch; a member a copy is too short for reads 0.
 bool CopiesAgree(const DEVMODEW* a, const DEVMODEW* b) {
-  const Field duplex = Item(ITM_zdmFuncSelectDuplex);
-  return a->dmColor == b->dmColor && a->dmPrintQuality == b->dmPrintQuality &&
-         Read(reinterpret_cast<const std::uint8_t*>(a), CopySize(a), duplex) ==
-             Read(reinterpret_cast<const std::uint8_t*>(b), CopySize(b), duplex);
+  const Field fields[] = {Public(offsetof(DEVMODEW, dmColor), sizeof(short)),
+                          Public(offsetof(DEVMODEW, dmPrintQuality), sizeof(short)), Item(ITM_zdmFuncSelectDuplex)};
+  for (const Field& f : fields)
+    if (Read(reinterpret_cast<const std::uint8_t*>(a), CopySize(a), f) !=
+        Read(reinterpret_cast<const std::uint8_t*>(b), CopySize(b), f))
+      return false;
+  return true;
 }
 
 }  // namespace

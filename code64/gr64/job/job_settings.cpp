@@ -14,6 +14,7 @@
 #include "zunt/context/driver_context.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -151,8 +152,10 @@ void JobApplyCollateAndFit(DriverContext* ctx, const DEVMODEW* devmode) {
   std::uint32_t fields;
   std::int16_t collate;
   if (devmode) {
-    fields = devmode->dmFields;
-    collate = devmode->dmCollate;
+    // A public part too short for a member does not carry it.
+    fields = devmode->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof devmode->dmFields ? devmode->dmFields : 0;
+    collate = devmode->dmSize >= offsetof(DEVMODEW, dmCollate) + sizeof devmode->dmCollate ? devmode->dmCollate
+                                                                                            : DMCOLLATE_FALSE;
   } else {
     fields = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_dmFields));
     collate = static_cast<std::int16_t>(ItmGetRawValue(ctx, ITM_dmCollate));
