@@ -117,7 +117,9 @@ TEST_F(JobSettingsTest, ARasterResetKeepsTheJobValues) {
   // the old context, a vector job's does not.
   for (const bool raster : {true, false}) {
     SCOPED_TRACE(raster ? "raster" : "vector");
-    std::vector<BYTE> record = DefaultRecordWith({{ITM_zdmImagePrint, raster ? 1u : 0u}});
+    // A4 at 300 dpi: raster pages of larger papers take long to band.
+    std::vector<BYTE> record = DefaultRecordWith(
+        {{ITM_zdmImagePrint, raster ? 1u : 0u}, {ITM_dmPaperSize, DMPAPER_A4}, {ITM_dmPrintQuality, 300}});
     ASSERT_TRUE(OpenDc(u"Test page", Dm(record)));
     ASSERT_EQ(ThePdev()->rasterMode, raster ? 1 : 0);
     const std::string code = "4711";
