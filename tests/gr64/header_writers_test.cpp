@@ -114,6 +114,20 @@ TEST_F(HeaderWritersTest, LengthsGoInDotsSignedByTheShiftDirection) {
   }
 }
 
+TEST_F(HeaderWritersTest, TheJobControlLibrarysUserCodeReachesTheJobHeader) {
+  // The job-control library keeps the printer's values in the machine's registry; the
+  // graphics library fetches them at DrvStartDoc.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TAVIK\\JobControl\\ZUNT Sample", 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::u16string code = u"4711";
+  RegSetValueExW(key, u"Kind1", 0, REG_SZ, reinterpret_cast<const BYTE*>(code.c_str()),
+                 static_cast<DWORD>((code.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(key);
+  ExpectLine(JobHeader(), "@PJL SET USERCODE = 4711 \r\n");
+}
+
 // The sample description with the page forms' own texts changed, so that a text the
 // job header takes from the language library shows where it came from.
 class PageFormTest : public HeaderWritersTest {
