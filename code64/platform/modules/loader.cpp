@@ -145,7 +145,11 @@ HMODULE Load(std::u16string_view given, const char* function = __builtin_FUNCTIO
       return HandleOf(m.get());
     }
 
-  void* library = dlopen(file.host.c_str(), RTLD_NOW | RTLD_LOCAL);
+  int flags = RTLD_NOW | RTLD_LOCAL;
+#ifdef ZUNT_MODULES_STAY_MAPPED
+  flags |= RTLD_NODELETE;
+#endif
+  void* library = dlopen(file.host.c_str(), flags);
   if (!library) {
     const char* why = dlerror();
     // A missing dependency reads as a missing module; anything else as a bad image.
