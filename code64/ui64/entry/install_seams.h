@@ -41,6 +41,6 @@ bool InstIsBatchInstallDone(HANDLE hPrinter, std::int32_t reserved);
 
 // The calls each seam above had in this process, by its name.
 long InstSeamCalls(const char* name);
-// What InstMigrateUserSettings (1) and InstReplayBatchInstZst (0) answer until their Parts
-// exist; tests change them to reach their callers' other paths.
+// What InstMigrateUserSettings (1) and InstReplayBatchInstZst (0) answer until the real
+// migration and batch replay are built; tests change them to reach their callers' other paths.
 void InstSeamSetAnswers(int migrate, int replay);
