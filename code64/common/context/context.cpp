@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-namespace {
+// The page table every context copies (page_tables.cpp, generated from items/data by
+// tools/gen/gen_pages.py).
+extern PageTable g_templatePages;
 
-// The page table the sheet layer builds its pages from; empty until the property
-// pages exist.
-PageTable g_templatePages = {0, nullptr};
+namespace {
 
 DriverContext MakeTemplate() {
     DriverContext t{};
@@ -101,10 +101,12 @@ PageTable* CtxCopyPageTable(const PageTable* from) {
     auto* rows = static_cast<PageRecord*>(SysAllocZeroed(count * sizeof(PageRecord)));
     if (!rows) return nullptr;
     std::memcpy(rows, from->rows, count * sizeof(PageRecord));
+    // No row points at the template's controls, so a copy abandoned half-way frees only
+    // what it allocated.
+    for (std::size_t i = 0; i < count; ++i) rows[i].controls = nullptr;
     table->rows = rows;
     table->count = from->count;
     for (std::size_t i = 0; i < count; ++i) {
-        rows[i].controls = nullptr;
         const PageRecord& source = from->rows[i];
         if (source.controlCount <= 0 || !source.controls) continue;
         const std::size_t n = static_cast<std::size_t>(source.controlCount);

@@ -66,7 +66,7 @@
 //     machine settings decide).
 //   What creation made before the build is the same for every context of one library:
 //   the item table is the prototype's copy, the model constants the library's, the
-//   page table empty, the snapshots and the two reference records zero, the module
+//   page table a copy of the template's, the snapshots and the two reference records zero, the module
 //   holder the module table's copy, the list table empty; each is checked when an
 //   outcome is kept, and a build that changed any of the owned blocks or the context's
 //   own fields is not kept. No clock is read. The core's globals the steps read are the
@@ -111,7 +111,7 @@ constexpr Range kOtherPointers[] = {
     ZUNT_WORK_FIELD(sheetService), ZUNT_WORK_FIELD(requestInput),   ZUNT_WORK_FIELD(requestOutput),
     ZUNT_WORK_FIELD(pagePointers), ZUNT_WORK_FIELD(savedFontTable), ZUNT_WORK_FIELD(uiFonts),
     ZUNT_WORK_FIELD(pageWord),     ZUNT_WORK_FIELD(presetCache),    ZUNT_WORK_FIELD(moduleScratch),
-    ZUNT_WORK_FIELD(moduleBuffer), ZUNT_WORK_FIELD(plugState),
+    ZUNT_WORK_FIELD(moduleBuffer), ZUNT_WORK_FIELD(plugState),      ZUNT_WORK_FIELD(frame),
 };
 #undef ZUNT_WORK_FIELD
 
@@ -424,6 +424,24 @@ bool NoteRows(const ItemTable* items, const ItemSideBlock* sides, KeptRecord& ke
 // The blocks a context owns, but for its item rows, hold what creation puts there, with
 // no pointer of their own moved: before a build, and again after it (a build that wrote
 // into one is not kept).
+// The page table as creation copied it from the template (the graphics library shares the
+// template's own): the same rows and, page by page, the same control records.
+bool PagesAsCreated(const PageTable* pages) {
+    const PageTable* from = CtxGetTemplate().pages;
+    if (!pages || pages == from) return true;
+    if (!from || pages->count != from->count) return false;
+    for (std::int64_t i = 0; i < pages->count; ++i) {
+        PageRecord row = pages->rows[i];
+        const PageRecord& source = from->rows[i];
+        const std::size_t controls = source.controlCount > 0 ? static_cast<std::size_t>(source.controlCount) : 0;
+        if (controls && (!row.controls || std::memcmp(row.controls, source.controls, controls * sizeof(ControlRecord)) != 0))
+            return false;
+        row.controls = source.controls;
+        if (std::memcmp(&row, &source, sizeof row) != 0) return false;
+    }
+    return true;
+}
+
 bool OwnedAsCreated(const DriverContext* ctx, const UcfModuleHolder& modules) {
     const ContextWorkArea& w = *ctx->work;
     for (const DevmodeRecord* s : w.snapshots)
@@ -432,7 +450,7 @@ bool OwnedAsCreated(const DriverContext* ctx, const UcfModuleHolder& modules) {
         (w.defaultDevmode && !AllZero(w.defaultDevmode, sizeof(DevmodeRecord))))
         return false;
     if (std::memcmp(ctx->model, &CtxGetModelConstants(), sizeof(ModelConstants)) != 0) return false;
-    if (ctx->pages && ctx->pages->count != 0) return false;
+    if (!PagesAsCreated(ctx->pages)) return false;
     if (!w.modules || w.modules->entries != modules.entries || w.modules->count != modules.count) return false;
     std::int32_t count = 0;
     const UcfModuleEntry* table = UcfGetModuleTable(&count);

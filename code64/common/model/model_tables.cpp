@@ -6,6 +6,11 @@
 #include <array>
 #include <span>
 
+extern const MeasureItemRow g_measureItemRows[];
+extern const BitmapPlacementRow g_bitmapPlacementRows[];
+extern const HotSpotRow g_inTrayHotSpots[];
+extern const HotSpotRow g_outTrayHotSpots[];
+
 namespace {
 
 // --- Resolutions -------------------------------------------------------------------
@@ -154,57 +159,9 @@ static_assert(kRestoreCodes[3].code == 10005 && kRestoreCodes[3].item == 40);
 
 // --- Settings pictures ----------------------------------------------------------------
 
-// Authored for the sample model's pages: the preset list, the owner-drawn combo boxes,
-// the picture lists and the installable-options list.
-constexpr MeasureItemRow kMeasureItems[] = {
-    {2001, 108, 107}, {2009, 16, 14}, {2017, 16, 14}, {2041, 16, 14}, {2053, 16, 14}, {2064, 16, 14},
-    {2066, 16, 14},   {2085, 77, 78}, {2087, 91, 51}, {2134, 42, 42}, {2164, 16, 16}, {2168, 16, 14},
-    {2170, 16, 14},   {2466, 77, 78}, {2467, 91, 51}, {0, 0, 0},
-};
-
-// Authored for the sample model: the pictures its pages show (tray and output pictures,
-// layout previews, the check marks of the installable-options list, the orientation
-// pictures of the tray list).
-constexpr BitmapPlacementRow kBitmapPlacements[] = {
-    {6001, 0, 0, 0, kPictureCentred, 160, 120, 0, 0, 0},  // input trays, whole printer
-    {6002, 0, 0, 0, kPictureCentred, 160, 120, 0, 0, 0},  // output trays
-    {6003, 0, 8, 8, 0, 48, 64, 0, 0, 0},                   // portrait page
-    {6004, 0, 8, 8, 0, 64, 48, 0, 0, 0},                   // landscape page
-    {6005, 0, 0, 0, kPictureCentred, 77, 78, 0, 0, 0},     // 2-up layout
-    {6006, 0, 0, 0, kPictureCentred, 77, 78, 0, 0, 0},     // 4-up layout
-    {6007, 0, 0, 0, kPictureCentred, 77, 78, 0, 0, 0},     // 9-up layout
-    {6008, 0, 0, 0, kPictureCentred, 77, 78, 0, 0, 0},     // 16-up layout
-    {6010, 0, 4, 4, 0x2, 91, 51, 0, 0, 0},                 // folding, punch
-    {6011, 0, 4, 4, 0x2, 91, 51, 0, 0, 0},                 // folding, fan
-    {6012, 0, 4, 4, 0x2, 91, 51, 0, 0, 0},                 // folding, folder
-    {6013, 0, 4, 4, 0x2, 91, 51, 0, 0, 0},                 // folding, none
-    {6020, 0, 0, 0, 0x10, 42, 42, 0, 0, 0},                // colour mode
-    {6193, 0, 0, 0, 0, 16, 16, 0, 0, 0},                   // tray fed short edge
-    {6194, 0, 0, 0, 0, 16, 16, 0, 0, 0},                   // tray fed long edge
-    {7001, 0, 0, 0, 0, 16, 16, 0, 0, 0},                   // unchecked
-    {7002, 0, 0, 0, 0, 16, 16, 0, 0, 0},                   // unchecked, greyed
-    {7003, 0, 0, 0, 0, 16, 16, 0, 0, 0},                   // checked
-    {7004, 0, 0, 0, 0, 16, 16, 0, 0, 0},                   // checked, greyed
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
-
-// Authored for the sample model: roll 1 and roll 2 over the sheet feed on the input
-// picture; the stacker on top of the engine and the basket behind it on the output
-// picture. The values are the trays' option values (dmDefaultSource, zdmOutputTrayID), so
-// each spot names a feed or an output the description offers. The roll-2 spot moves down
-// while the second roll unit (10034) is installed.
-constexpr HotSpotOffset kRollUnitOffset[] = {{10034, 0, 12}, {0, 0, 0}};
-constexpr HotSpotRow kInTrayAreas[] = {
-    {{20, 10, 140, 30}, 0, 13260, 0, 0, nullptr},
-    {{20, 34, 140, 54}, 10034, 13261, 0, 0, kRollUnitOffset},
-    {{120, 84, 156, 100}, 0, 4, 0, 0, nullptr},
-    {{0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
-};
-constexpr HotSpotRow kOutTrayAreas[] = {
-    {{30, 8, 130, 28}, 0, 13190, 0, 0, nullptr},
-    {{30, 90, 130, 110}, 0, 13191, 0, 0, nullptr},
-    {{0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
-};
+// The measure-item rows, the placements of the settings pictures and the hot spots of the
+// tray pictures are data of the pages (items/data/measure.tsv, pictures.tsv,
+// hotspots.tsv), generated with the page table by tools/gen/gen_pages.py.
 
 // --- Installable options ----------------------------------------------------------------
 
@@ -286,7 +243,7 @@ constexpr NupRow kNupSteps[] = {{0, 1}, {1, 2}, {2, 4}, {3, 9}, {4, 16}};
 constexpr std::int32_t kFitSources[] = {8, 12, 3, 0};
 
 constexpr ItemControlRow kItemControls[] = {
-    {13, 1002, 2007}, {54, 1002, 2064}, {53, 1002, 2066},  {8, 1002, 2017},   {46, 1002, 2053}, {209, 1002, 2041},
+    {13, 1002, 2007}, {54, 1002, 2064}, {53, 1004, 2066},  {8, 1002, 2017},   {46, 1002, 2053}, {209, 1002, 2041},
     {65, 1042, 2071}, {64, 1042, 2073}, {128, 1038, 2633}, {129, 1038, 2635}, {37, 1001, 2001},
 };
 
@@ -399,10 +356,10 @@ bool ItmIsKeyOptionCode(std::uint32_t code) { return std::ranges::find(kKeyOptio
 
 const CustomMediaRow* ItmGetCustomMediaTable() { return kCustomMedia.data(); }
 const RestoreCodeRow* ItmGetRestoreCodeTable() { return kRestoreCodes.data(); }
-const MeasureItemRow* ItmGetMeasureItemTable() { return kMeasureItems; }
-const BitmapPlacementRow* ItmGetBitmapPlacementTable() { return kBitmapPlacements; }
-const HotSpotRow* ItmGetInTrayPictureAreas(std::int32_t) { return kInTrayAreas; }
-const HotSpotRow* ItmGetOutTrayPictureAreas(std::int32_t) { return kOutTrayAreas; }
+const MeasureItemRow* ItmGetMeasureItemTable() { return g_measureItemRows; }
+const BitmapPlacementRow* ItmGetBitmapPlacementTable() { return g_bitmapPlacementRows; }
+const HotSpotRow* ItmGetInTrayPictureAreas(std::int32_t) { return g_inTrayHotSpots; }
+const HotSpotRow* ItmGetOutTrayPictureAreas(std::int32_t) { return g_outTrayHotSpots; }
 const OptionCheckRow* ItmGetOptionCheckTable(std::int32_t) { return kOptionChecks; }
 const FreeSizeLimitRow* ItmGetFreeSizeLimitTable() { return kFreeSizeLimits; }
 const ModelFreeSizeLimits* ItmGetModelFreeSizeLimits() { return kModelFreeSizeLimits; }
