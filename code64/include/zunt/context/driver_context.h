@@ -55,6 +55,23 @@ struct FreeSizeEntry {
 };
 static_assert(sizeof(FreeSizeEntry) == 204);
 
+// The dialog framework of a sheet's pages (the interface library's), from the first page
+// dialog of a sheet to the sheet's end. Window-system handles are held untyped here.
+struct SheetFrameState {
+    std::uint16_t mainPage;      // the page whose dialog was created first
+    std::int32_t applying;       // PSN_APPLY is being handled
+    std::int32_t layingOut;      // from WM_INITDIALOG until the page's layout pass ran
+    std::int32_t refreshing;     // a page refresh runs
+    void* paintDc;               // HDC of the WM_PAINT a subclassed control handles, or null
+    void* hotCursor;             // HCURSOR, resource 8000 of the language library
+    void* pressedCursor;         // HCURSOR, resource 8001
+    void* savedCursor;           // HCURSOR shown before the hot one
+    std::uint32_t buttonFace;    // COLORREF of COLOR_BTNFACE
+    void* faceBrush;             // HBRUSH of the button face
+    void* whiteBrush;            // HBRUSH, white
+    void* chapterTable;          // (chapter maximum + 1) rows of 38 bytes
+};
+
 // The scratch and cache record of a context. It is never stored or sent anywhere, so
 // only its fields, not their placement, matter. All zero when created.
 // A temporary paper substitution of a job (output fit, source fit): whether it is in
@@ -153,6 +170,7 @@ struct ContextWorkArea {
     ListReferenceTable* lists;
     PaperSubstitution outputFit;
     PaperSubstitution sourceFit;
+    SheetFrameState frame;
 };
 
 struct DriverContext {

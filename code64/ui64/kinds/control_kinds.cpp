@@ -1,0 +1,144 @@
+#include "kinds/control_kinds.h"
+
+#include <cstring>
+
+#include "context/feature_modules.h"
+#include "controls/wincontrols.h"
+#include "items/item_access.h"
+#include "kinds/static_texts.h"
+
+namespace {
+
+// Kinds whose operations are written later keep their rows with empty slots: a control
+// of such a kind is left as its template made it. The subclass procedure of every row
+// arrives with the control subclassing; until then no control is subclassed.
+constexpr ControlKindEntry kKinds[kControlKindCount] = {
+    {1, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {2, CtlActivateNextValue, nullptr, CtlPictureRefresh, nullptr, nullptr, nullptr},
+    {3, CtlActivateNextValue, nullptr, CtlValueIconRefresh, nullptr, nullptr, nullptr},
+    {4, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {5, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {6, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {21, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},  // owner-drawn push button
+    {24, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},  // with a two-part caption
+    {22, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},           // check box
+    {41, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},           // radio button
+    {42, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},           // list box
+    {43, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},           // combo box
+    {44, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {45, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {46, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {47, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // owner-drawn picture list
+    {48, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // owner-drawn combo box
+    {49, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // check list
+    {50, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // preset list
+    {61, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // text edit
+    {62, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // text edit
+    {63, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // numeric edit
+    {23, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // spin scroll bar
+    {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {81, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // spin scroll bar
+    {82, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // slider
+    {83, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {84, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},   // painted slider
+    {85, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},   // track bar
+    {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {104, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // tab control
+    {105, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // tree view
+};
+
+constexpr UINT kWmInitDialog = 0x0110;  // WM_INITDIALOG, offered for one control
+constexpr UINT kWmPaint = 0x000F;
+constexpr UINT kWmCommand = 0x0111;
+
+void PostPaint(const PageRecord* page) {
+    if (page && page->hwnd) PostMessageW(page->hwnd, kWmPaint, 0, 0);
+}
+
+}  // namespace
+
+const ControlKindEntry* CtlGetKindTable() { return kKinds; }
+
+const ControlKindEntry* CtlFindKind(std::int16_t kind) {
+    for (const ControlKindEntry& row : kKinds)
+        if (row.kind == kind) return &row;
+    return nullptr;
+}
+
+void* CtlGetExtraData(const ControlRecord* control, std::uint16_t blockKind) {
+    if (!control || !control->extra) return nullptr;
+    std::uint16_t kind = 0;
+    std::memcpy(&kind, control->extra, sizeof kind);
+    return kind == blockKind ? control->extra : nullptr;
+}
+
+std::int32_t CtlInitControl(DriverContext* ctx, PageRecord* page, ControlRecord* control) {
+    if (!control) return 0;
+    // A hook that answers has initialised the control itself.
+    if (CtxDispatchModuleMessage(ctx, page, control, kWmInitDialog, 0, 0) == 1) return 0;
+    const ControlKindEntry* row = CtlFindKind(control->kind);
+    if (!row) return 0;
+    if (row->subclassProc && !control->savedWndProc && control->hwnd) {
+        control->savedWndProc = reinterpret_cast<void*>(
+            SetWindowLongPtrW(control->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(row->subclassProc)));
+        SetWindowLongPtrW(control->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+    }
+    return row->onInit ? row->onInit(ctx, page, control) : 0;
+}
+
+void CtlRefreshControl(DriverContext* ctx, PageRecord* page, ControlRecord* control) {
+    if (!control) return;
+    if (CtxDispatchModuleMessage(ctx, page, control, kWmPaint, 0, 0) == 1) return;
+    const ControlKindEntry* row = CtlFindKind(control->kind);
+    if (row && row->refresh) row->refresh(ctx, page, control);
+}
+
+std::int32_t CtlDispatchCommand(DriverContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam,
+                                LPARAM lParam) {
+    const ControlKindEntry* row = control ? CtlFindKind(control->kind) : nullptr;
+    return row && row->command ? row->command(ctx, page, control, wParam, lParam) : 0;
+}
+
+std::int32_t CtlRouteCommand(DriverContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam,
+                             LPARAM lParam) {
+    if (!control) return 0;
+    std::int32_t result = CtxDispatchModuleMessage(ctx, page, control, kWmCommand, wParam, lParam);
+    if (!result && control->controlId == LOWORD(wParam)) result = CtlDispatchCommand(ctx, page, control, wParam, lParam);
+    if (result) PostPaint(page);
+    return result;
+}
+
+std::int32_t CtlDispatchMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                                WPARAM wParam, LPARAM lParam) {
+    if (!control) return 0;
+    // The subclass procedure handles the press on a painted slider itself.
+    if (message == WM_LBUTTONDOWN && control->kind == kKindPaintedSlider) return 0;
+    const ControlKindEntry* row = CtlFindKind(control->kind);
+    return row && row->message ? row->message(ctx, page, control, message, wParam, lParam) : 0;
+}
+
+std::int32_t CtlRouteMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
+                             WPARAM wParam, LPARAM lParam) {
+    if (!control) return 0;
+    if (message == WM_RBUTTONDOWN && control->controlId == kPresetListControl) return 0;
+    if ((control->state & 0x3) == 1) return 0;
+    std::int32_t result = CtxDispatchModuleMessage(ctx, page, control, message, wParam, lParam);
+    if (!result) result = CtlDispatchMessage(ctx, page, control, message, wParam, lParam);
+    if (result && message != WM_DRAWITEM && message != WM_CTLCOLORLISTBOX && message != WM_CTLCOLORSCROLLBAR)
+        PostPaint(page);
+    return result;
+}
+
+void CtlSelectComboEntryByData(DriverContext* ctx, PageRecord* page, std::uint16_t controlId, LPARAM value) {
+    ControlRecord* control = CtxFindControl(ctx, page, controlId);
+    if (!control || !control->hwnd) return;
+    const LRESULT count = SendMessageW(control->hwnd, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        if (SendMessageW(control->hwnd, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) != value) continue;
+        SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        CtlDispatchCommand(ctx, page, control, static_cast<WPARAM>(CBN_SELCHANGE) << 16, 0);
+        return;
+    }
+}
