@@ -97,7 +97,9 @@ TEST_F(KindsTest, TheTableHoldsItsRowsInOrder) {
   // Only pictures, value icons, check boxes and radio buttons can be activated.
   for (int i = 0; i < kControlKindCount; ++i) {
     const std::int16_t kind = CtlGetKindTable()[i].kind;
-    if (CtlGetKindTable()[i].activate) EXPECT_TRUE(kind == 2 || kind == 3 || kind == 22 || kind == 41) << kind;
+    if (CtlGetKindTable()[i].activate) {
+      EXPECT_TRUE(kind == 2 || kind == 3 || kind == 22 || kind == 41) << kind;
+    }
   }
 }
 
@@ -217,7 +219,9 @@ TEST_F(KindsTest, AMovedHotSpotIsHitOnlyWhereItMoved) {
     RECT r{};
     const HotSpotRow* row = CtlFindHotSpot(ctx(), &r, c.point, rows);
     EXPECT_EQ(row ? row->value : 0, c.value);
-    if (row && row->value == 4) EXPECT_EQ(r.top, c.rollUnit ? 84 : 60);
+    if (row && row->value == 4) {
+      EXPECT_EQ(r.top, c.rollUnit ? 84 : 60);
+    }
   }
 }
 
@@ -269,7 +273,9 @@ TEST_F(KindsTest, TheButtonFaceShowsTheNote) {
     EXPECT_EQ(width > 0, c.text);
     // Text is drawn in the DC's colour (black) when enabled, grey and white when not.
     EXPECT_EQ(canvas.Count(GetSysColor(COLOR_GRAYTEXT)) > 0, c.text && !c.enabled);
-    if (c.whiteShadow) EXPECT_GT(canvas.Count(RGB(255, 255, 255)), 0);
+    if (c.whiteShadow) {
+      EXPECT_GT(canvas.Count(RGB(255, 255, 255)), 0);
+    }
   }
   ctx()->work->controlNote = 0;
   EnableWindow(text, TRUE);
