@@ -2,25 +2,25 @@
 // image, loading the image from its .BCS file, and opening a context with a cold and a
 // warm description cache; for the sample model's description and for a generated one
 // ten times its size. Runs on a machine of its own under the temporary folder.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
+#include "bench_machine.h"
+#include "description/bcs_file.h"
+#include "description/description_cache.h"
+#include "description_generator.h"
+#include "lifecycle/context_life.h"
+#include "lifecycle/desc_loader.h"
+#include "support/sample_printer.h"
 
+#include "base/machine.h"
+#include "windows.h"
+#include "winspool.h"
+
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "base/machine.h"
-#include "bench_machine.h"
-#include "lifecycle/context_life.h"
-#include "description/bcs_file.h"
-#include "lifecycle/desc_loader.h"
-#include "description/description_cache.h"
-#include "description_generator.h"
-#include "support/sample_printer.h"
-#include "windows.h"
-#include "winspool.h"
+#include <unistd.h>
 
 namespace {
 

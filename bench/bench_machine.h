@@ -2,15 +2,14 @@
 // the current machine, and removed when the program ends (also after a failed run that
 // still returns from main).
 #pragma once
-#include <unistd.h>
+#include "base/machine.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "base/machine.h"
+#include <unistd.h>
 
 namespace zunt::bench {
 

@@ -3,14 +3,14 @@
 // 2,000 x 2,000 part of it (read straight from its rows), and DrvStretchBlt of a 2,000 x
 // 2,000 bitmap to half its size with the image-reduction flag (the engine reduces it
 // first); each beside memcpy of the bytes sent.
-#include <benchmark/benchmark.h>
+#include "drawing/clip_cache.h"
+#include "entry/pdev_hooks.h"
 
+#include "engine/engine.h"
+
+#include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
-
-#include "drawing/clip_cache.h"
-#include "engine/engine.h"
-#include "entry/pdev_hooks.h"
 
 namespace {
 

@@ -2,24 +2,23 @@
 // asked as an application asks it (a first call for the count, a second for the
 // entries), beside the context-cache hit that every DrvDeviceCapabilities call pays
 // first. Runs on a machine of its own under the temporary folder.
-#include <benchmark/benchmark.h>
-
 #include "bench_machine.h"
-#include <unistd.h>
+#include "caps/device_caps.h"
+#include "items/item_ids.h"
+#include "lifecycle/context_life.h"
+#include "support/sample_printer.h"
 
+#include "base/machine.h"
+#include "windows.h"
+
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "base/machine.h"
-#include "caps/device_caps.h"
-#include "lifecycle/context_life.h"
-#include "items/item_ids.h"
-#include "support/sample_printer.h"
-#include "windows.h"
 
 namespace {
 

@@ -2,24 +2,24 @@
 // what is valid, as after every merge) and mode 1 (reset, as at every default build),
 // beside a plain read of the same members as the baseline. Each iteration starts from
 // the same record. Runs on a machine of its own under the temporary folder.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
+#include "bench_machine.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "lifecycle/context_life.h"
+#include "support/sample_printer.h"
+#include "validation/validator_table.h"
 
+#include "base/machine.h"
+#include "windows.h"
+
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "base/machine.h"
-#include "bench_machine.h"
-#include "lifecycle/context_life.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
-#include "support/sample_printer.h"
-#include "validation/validator_table.h"
-#include "windows.h"
+#include <unistd.h>
 
 namespace {
 

@@ -3,23 +3,22 @@
 // record, the stored items and the font lists, the shadow copy. And a forced save of the
 // printer's section-2 items into printer data. Runs on a machine of its own under the
 // temporary folder.
-#include <benchmark/benchmark.h>
-
 #include "bench_machine.h"
-#include <unistd.h>
+#include "lifecycle/context_life.h"
+#include "storage/item_store.h"
+#include "storage/printer_paths.h"
+#include "support/sample_printer.h"
 
+#include "base/machine.h"
+#include "windows.h"
+
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "base/machine.h"
-#include "lifecycle/context_life.h"
-#include "storage/printer_paths.h"
-#include "storage/item_store.h"
-#include "support/sample_printer.h"
-#include "windows.h"
+#include <unistd.h>
 
 namespace {
 

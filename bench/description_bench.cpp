@@ -1,11 +1,10 @@
 // Compile time of printer descriptions: the sample model's and generated large ones.
-#include <benchmark/benchmark.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "description/compile.h"
 #include "description_generator.h"
+
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <sstream>
 
 namespace {
 

@@ -3,20 +3,19 @@
 // description cache warm: a bare open and free of a handle, one check per PJL job (open,
 // a ten-line base, three updates with their change lists, close), and one update with its
 // change list on an open handle. Compare the first two as a ratio of one run.
-#include <benchmark/benchmark.h>
-
 #include "bench_machine.h"
+#include "support/sample_printer.h"
+#include "zunt/api/zuntexc_exclusion.h"
 
+#include "windows.h"
+#include "winspool.h"
+
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "support/sample_printer.h"
-#include "windows.h"
-#include "winspool.h"
-#include "zunt/api/zuntexc_exclusion.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 // looks a context open repeats on settled files (a kept INI text, a module path found
 // missing), beside a plain stat of the same path as the unit. Runs on a fresh machine of
 // its own under the temporary folder.
-#include <benchmark/benchmark.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "bench_machine.h"
 
+#include "base/machine.h"
+#include "windows.h"
+
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include "base/machine.h"
-#include "bench_machine.h"
-#include "windows.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 

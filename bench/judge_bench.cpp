@@ -2,24 +2,24 @@
 // with the descriptor cache empty (each iteration starts from the state of a fresh
 // context, so the cache fills as the conditions read) and with the cache warm. Runs on
 // a machine of its own under the temporary folder.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
+#include "bench_machine.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "judges/judge_evaluate.h"
+#include "lifecycle/context_life.h"
+#include "support/sample_printer.h"
 
+#include "base/machine.h"
+#include "windows.h"
+
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "base/machine.h"
-#include "bench_machine.h"
-#include "lifecycle/context_life.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
-#include "judges/judge_evaluate.h"
-#include "support/sample_printer.h"
-#include "windows.h"
+#include <unistd.h>
 
 namespace {
 

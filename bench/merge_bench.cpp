@@ -3,24 +3,23 @@
 // the whole record (the floor every iteration pays to start from the same record) and a
 // full context open and release (what an entry point pays before it merges). Runs on a
 // machine of its own under the temporary folder.
-#include <benchmark/benchmark.h>
-
 #include "bench_machine.h"
-#include <unistd.h>
+#include "devmode/devmode_merge.h"
+#include "lifecycle/context_life.h"
+#include "support/sample_printer.h"
 
+#include "base/machine.h"
+#include "windows.h"
+
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "base/machine.h"
-#include "lifecycle/context_life.h"
-#include "devmode/devmode_merge.h"
-#include "support/sample_printer.h"
-#include "windows.h"
 
 namespace {
 

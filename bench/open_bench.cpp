@@ -7,34 +7,34 @@
 // Freed heap pages stay with the process between rounds (no trimming, no mapping of large
 // blocks), so that a round does not pay for the kernel handing pages back and forth.
 // Runs on a machine of its own under the temporary folder, removed at the end.
-#include <benchmark/benchmark.h>
-#include <malloc.h>
+#include "bench_machine.h"
+#include "defaults/kept_default_record.h"
+#include "description/bcs_file.h"
+#include "description/description_cache.h"
+#include "description_generator.h"
+#include "items/item_access.h"
+#include "lifecycle/context_cache.h"
+#include "lifecycle/context_life.h"
+#include "lifecycle/desc_loader.h"
+#include "support/sample_printer.h"
+
+#include "base/machine.h"
+#include "windows.h"
+#include "winspool.h"
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "base/machine.h"
-#include "bench_machine.h"
-#include "lifecycle/context_cache.h"
-#include "lifecycle/context_life.h"
-#include "defaults/kept_default_record.h"
-#include "description/bcs_file.h"
-#include "lifecycle/desc_loader.h"
-#include "description/description_cache.h"
-#include "description_generator.h"
-#include "items/item_access.h"
-#include "support/sample_printer.h"
-#include "windows.h"
-#include "winspool.h"
 
 #ifdef ZUNT_BENCH_CUPS
 // The PPD library's API is marked deprecated; it is what applications parse PPD files with.

@@ -1,20 +1,20 @@
 // The cost of one PDEV on the sample printer, as GDI makes one per DC: DrvEnablePDEV plus
 // DrvDisablePDEV with the library's caches warm (a job), and the ResetDC cycle (a new
 // PDEV enabled, DrvResetPDEV, the old one disabled). zuntgr.dll is loaded by name.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
+#include "bench_machine.h"
+#include "support/sample_printer.h"
 
+#include "base/machine.h"
+#include "engine/winddi.h"
+#include "windows.h"
+
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "base/machine.h"
-#include "bench_machine.h"
-#include "engine/winddi.h"
-#include "support/sample_printer.h"
-#include "windows.h"
+#include <unistd.h>
 
 namespace {
 

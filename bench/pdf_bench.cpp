@@ -7,8 +7,6 @@
 // page also beside memcpy of its 24-bit bytes. Usage: bench_pdf [ROUNDS].
 #include "bench_machine.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {

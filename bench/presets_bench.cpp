@@ -2,19 +2,19 @@
 // (UlistSelectPreset): the first time from the preset's file, every later time from the
 // context's cache of applied presets. Runs on a machine of its own under the temporary
 // folder.
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
-
 #include "bench_machine.h"
-#include "lifecycle/context_life.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "lifecycle/context_life.h"
 #include "settingsfiles/preset_append.h"
 #include "settingsfiles/presets.h"
 #include "storage/folder_security.h"
 #include "support/sample_printer.h"
+
 #include "windows.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
 
 namespace {
 

@@ -2,14 +2,14 @@
 // DrvStartBanding, then DrvNextBand for each band (GDI draws nothing: an empty page)
 // until the last band, whose records the page's end writes to a channel that discards;
 // beside memcpy of the page's 24-bit bytes on the same machine.
-#include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <vector>
-
-#include "engine/engine.h"
 #include "drawing/clip_cache.h"
 #include "entry/pdev_hooks.h"
+
+#include "engine/engine.h"
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
 
 // The page's ends without its text blocks: the band loop's own work is what is measured.
 extern "C" BOOL WINAPI DrvStartPage(SURFOBJ*) { return TRUE; }

@@ -3,23 +3,22 @@
 // closing a handle with the caches warm, asking every capability (count, then list),
 // the all-capabilities gather, and a single-value set that builds the changed-status
 // bitmap.
-#include <benchmark/benchmark.h>
-
 #include "bench_machine.h"
-#include <unistd.h>
+#include "support/sample_printer.h"
+#include "zunt/api/zuntdrv_api.h"
 
+#include "base/machine.h"
+#include "windows.h"
+#include "winspool.h"
+
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "base/machine.h"
-#include "support/sample_printer.h"
-#include "windows.h"
-#include "winspool.h"
-#include "zunt/api/zuntdrv_api.h"
 
 namespace {
 

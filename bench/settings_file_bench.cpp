@@ -2,20 +2,20 @@
 // a thousand keys in one section, written as one block and read from one buffer), beside
 // the same keys written and read one by one through the profile calls, which reopen and
 // rescan the file for every key. Runs on a machine of its own under the temporary folder.
-#include <benchmark/benchmark.h>
-
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "bench_machine.h"
 #include "lifecycle/context_life.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/fast_ini.h"
 #include "support/sample_printer.h"
+
 #include "windows.h"
+
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 

@@ -1,14 +1,13 @@
 // The output stream's two paths to a channel that discards: small state records reserved
 // one by one in the chunk list, and a 4,800 x 7,000 24-bit image (about 100 MB) written by
 // CmdImage in 1 MiB pieces, beside memcpy of the same bytes on the same machine.
-#include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <vector>
-
 #include "entry/pdev.h"
 #include "output/command_records.h"
 #include "output/out_stream.h"
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
 
 namespace {
 

@@ -8,15 +8,6 @@
 //     keys in one write (ZuntWritePrivateProfileStrings), as the reload's passes write them;
 //   - those keys one write per key against the whole reload as it runs now.
 // Runs on a machine of its own under the temporary folder, removed at the end.
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "bench_machine.h"
 #include "lifecycle/context_life.h"
 #include "printer/printer_info.h"
@@ -26,7 +17,17 @@
 #include "storage/fast_ini.h"
 #include "storage/printer_paths.h"
 #include "support/sample_printer.h"
+
 #include "windows.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 

@@ -1,18 +1,19 @@
 // A bitmap file a user chooses (a watermark or overlay picture): read from the machine's
 // disk as the interface library reads it, and from memory; its packed form (without the
 // file header) checked as a language library's bitmap resource is.
+#include "fuzz_machine.h"
+#include "resources/bitmap_files.h"
+#include "resources/dib_checks.h"
+#include "support/sample_printer.h"
+
+#include "gdi/wingdi.h"
+#include "windows.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-
-#include "fuzz_machine.h"
-#include "gdi/wingdi.h"
-#include "resources/bitmap_files.h"
-#include "resources/dib_checks.h"
-#include "support/sample_printer.h"
-#include "windows.h"
 
 namespace {
 constexpr WCHAR kPath[] = u"C:\\FuzzData\\picture.bmp";

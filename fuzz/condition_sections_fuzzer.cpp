@@ -2,15 +2,16 @@
 // package brings: the file's text is checked on a full context of the sample printer, as
 // the installation does before it lists the file. The same bytes are also read as one
 // condition line by the evaluator alone.
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-
 #include "fuzz_machine.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "settingsfiles/condition_sections.h"
+
 #include "windows.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 using namespace zunt;
 

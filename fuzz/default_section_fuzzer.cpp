@@ -3,6 +3,18 @@
 // from it, and the internal items merged back into its sections.
 //
 // Input: the settings INI's bytes.
+#include "fuzz_machine.h"
+#include "printer/printer_info.h"
+#include "settingsfiles/default_section.h"
+#include "storage/fast_ini.h"
+#include "storage/folder_security.h"
+#include "storage/printer_paths.h"
+#include "storage/settings_items.h"
+#include "support/sample_printer.h"
+
+#include "windows.h"
+#include "winspool.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,17 +22,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "fuzz_machine.h"
-#include "storage/printer_paths.h"
-#include "printer/printer_info.h"
-#include "settingsfiles/default_section.h"
-#include "storage/fast_ini.h"
-#include "storage/folder_security.h"
-#include "storage/settings_items.h"
-#include "support/sample_printer.h"
-#include "windows.h"
-#include "winspool.h"
 
 using namespace zunt;
 

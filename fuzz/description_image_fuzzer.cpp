@@ -1,13 +1,13 @@
 // A compiled description (.BCS file) as another process or an attacker left it: the
 // check and relocation a loaded image passes, then every query on an accepted image.
-#include <cstdint>
-#include <cstring>
-
 #include "context/context.h"
 #include "core/sys_memory.h"
 #include "description/bcs_file.h"
 #include "fuzz_machine.h"
 #include "image_queries_walk.h"
+
+#include <cstdint>
+#include <cstring>
 
 using namespace zunt;
 

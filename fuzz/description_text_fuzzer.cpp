@@ -1,12 +1,6 @@
 // Printer-description text, as a data file beside the driver holds it: compiled with
 // the template's tables, laid out as an image, relocated, and every query run on it.
 // The image the writer lays out must pass the check a loaded .BCS file passes.
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <sstream>
-#include <string_view>
-
 #include "context/context.h"
 #include "core/sys_memory.h"
 #include "description/bcs_file.h"
@@ -14,6 +8,12 @@
 #include "description/image_writer.h"
 #include "fuzz_machine.h"
 #include "image_queries_walk.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string_view>
 
 using namespace zunt;
 

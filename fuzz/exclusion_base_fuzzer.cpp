@@ -1,9 +1,9 @@
 // A base of PJL SET lines as an application hands it to ExcSetCommandBase: any bytes up to
 // the first NUL. The base the library keeps and its change lines must read back whole.
+#include "exclusion_fuzz.h"
+
 #include <cstring>
 #include <string>
-
-#include "exclusion_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!zunt::fuzz::ExclusionHandle()) __builtin_trap();

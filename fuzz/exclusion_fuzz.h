@@ -2,15 +2,16 @@
 // fuzz targets of its inputs: the exports linked in (the same code zuntexc.dll exports)
 // and one handle on the sample printer kept for the process.
 #pragma once
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "core/library_kind.h"
-#include "windows.h"
 #include "fuzz_machine.h"
 #include "service/pjl_lines.h"
 #include "zunt/api/zuntexc_exclusion.h"
+
+#include "windows.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 extern "C" {
 ExcHandle* ExcGetExclusive(const char* printerName);

@@ -8,12 +8,13 @@
 // Each export is asked with no buffer, a null buffer of a large size, one byte short of
 // the needed length and exactly the needed length: a short answer writes nothing, a done
 // one writes a whole path or a device mode named by the name.
+#include "exclusion_fuzz.h"
+
+#include "base/machine.h"
+
 #include <array>
 #include <cstring>
 #include <vector>
-
-#include "base/machine.h"
-#include "exclusion_fuzz.h"
 
 namespace {
 

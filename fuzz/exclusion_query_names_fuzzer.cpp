@@ -6,12 +6,12 @@
 // a negative size, with a large buffer and with a buffer of exactly the needed length: each
 // must give the same needed length, write nothing when it answers 1, and write a whole
 // answer (a word list ended by two NULs, a word ended by one) when it answers 0.
+#include "exclusion_fuzz.h"
+
 #include <array>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "exclusion_fuzz.h"
 
 namespace {
 

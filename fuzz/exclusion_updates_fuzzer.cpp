@@ -1,11 +1,11 @@
 // A base followed by update lines, as an application offers them one at a time: the input
 // is NUL-separated, the base first, then each update. After every step the change lines
 // and the base must read back whole.
+#include "exclusion_fuzz.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "exclusion_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!zunt::fuzz::ExclusionHandle()) __builtin_trap();

@@ -1,11 +1,11 @@
 // A command name as an application asks ExcGetCommandValue for the words it may take:
 // byte 0 chooses the acceptable-only list, the rest is the name. The handle holds a base
 // loaded once; a list is read into a buffer of exactly its size and must end in two NULs.
+#include "exclusion_fuzz.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "exclusion_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ExcHandle* handle = zunt::fuzz::ExclusionHandle();

@@ -2,6 +2,12 @@
 // line of the input looked up (keys resuming where the last lookup ended, as the
 // settings walk does), the section blocks found in the raw bytes, and one section
 // rewritten from the values read, which must then open the file.
+#include "fuzz_machine.h"
+#include "storage/fast_ini.h"
+#include "support/sample_printer.h"
+
+#include "windows.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "fuzz_machine.h"
-#include "storage/fast_ini.h"
-#include "support/sample_printer.h"
-#include "windows.h"
 
 using namespace zunt;
 

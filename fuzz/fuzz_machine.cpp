@@ -1,17 +1,17 @@
 #include "fuzz_machine.h"
 
+#include "core/library_kind.h"
+#include "support/sample_printer.h"
+
+#include "base/machine.h"
+#include "winspool.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
 #include <unistd.h>
-
-#include "base/machine.h"
-#include "core/library_kind.h"
-#include "support/sample_printer.h"
-#include "winspool.h"
 
 namespace zunt::fuzz {
 namespace {

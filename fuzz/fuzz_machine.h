@@ -2,9 +2,9 @@
 // temporary folder, made at start-up and removed at exit, with the sample printer
 // installed when a target needs driver contexts.
 #pragma once
-#include <string>
-
 #include "lifecycle/context_life.h"
+
+#include <string>
 
 namespace zunt::fuzz {
 

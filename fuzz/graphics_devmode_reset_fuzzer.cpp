@@ -8,12 +8,12 @@
 // Input: u16 length of the first record, its bytes, then the second record. Each is handed
 // over in a buffer as long as its own dmSize and dmDriverExtra say (zeros after the
 // input's bytes), as GDI only passes on a record whose sizes fit the memory it holds.
+#include "graphics_fuzz.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include "graphics_fuzz.h"
 
 using namespace zunt;
 

@@ -7,12 +7,12 @@
 // end)}. The selector's low 5 bits choose the code from the table below, bits 5-6 when the
 // escape comes (0 before DrvStartDoc, 1 during the page, 2 after it, 3 with a zero-size
 // output), bit 7 an output of 8 bytes instead of 64.
+#include "graphics_fuzz.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include "graphics_fuzz.h"
 
 using namespace zunt;
 

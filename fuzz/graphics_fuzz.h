@@ -3,19 +3,20 @@
 // zunthost print loads it) through the print-job harness, and one job of one page per
 // input into a job file, read back with the stream decoder.
 #pragma once
+#include "context/context.h"
+#include "fuzz_machine.h"
+#include "harness.h"
+#include "items/devmode_members.h"
+#include "support/sample_printer.h"
+#include "zunt_decode.h"
+
+#include "winspool.h"
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "context/context.h"
-#include "fuzz_machine.h"
-#include "harness.h"
-#include "support/sample_printer.h"
-#include "items/devmode_members.h"
-#include "winspool.h"
-#include "zunt_decode.h"
 
 namespace zunt::fuzz {
 

@@ -10,6 +10,9 @@
 //   1 item string:  u16 item id, u8 length, bytes (over the item's member, cut to its size)
 //   2 printer data: u8 value name (of the font lists, modulo their count), u8 length, bytes
 //   3 title:        u8 length (UTF-16 units), the units
+#include "graphics_fuzz.h"
+#include "items/item_access.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -18,9 +21,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "graphics_fuzz.h"
-#include "items/item_access.h"
 
 using namespace zunt;
 

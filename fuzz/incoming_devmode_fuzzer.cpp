@@ -5,14 +5,14 @@
 // Input: byte 0 picks the caller and the library, byte 1 the conversion mode and the
 // output's layout, bytes 2-3 the size the caller claims for the output; the rest is the
 // device mode, whose length the merge is told.
-#include <cstdint>
-#include <cstring>
-#include <vector>
-
 #include "core/library_kind.h"
 #include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
 #include "fuzz_machine.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 using namespace zunt;
 

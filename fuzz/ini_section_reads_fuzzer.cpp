@@ -2,6 +2,13 @@
 // (the stored-item load's reads): every key of every section, and a few keys the file
 // may not hold, each with buffers too small for the answer, must give what the profile
 // read of the same key gives.
+#include "fuzz_machine.h"
+#include "profile_lists.h"
+#include "storage/ini_access.h"
+#include "support/sample_printer.h"
+
+#include "windows.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "fuzz_machine.h"
-#include "profile_lists.h"
-#include "storage/ini_access.h"
-#include "support/sample_printer.h"
-#include "windows.h"
 
 using namespace zunt;
 

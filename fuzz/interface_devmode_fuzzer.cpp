@@ -5,14 +5,14 @@
 // Input: byte 0 picks the entry and its mode, byte 1 the output's room (in 16-byte steps
 // of the stored size's neighbourhood); the rest is the device mode. Its buffer holds at
 // least its size fields and as many bytes as they claim, as the spooler hands them.
-#include <cstdint>
-#include <cstring>
-#include <vector>
-
 #include "core/library_kind.h"
 #include "docprops/document_properties.h"
 #include "entry/workers.h"
 #include "fuzz_machine.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 using namespace zunt;
 

@@ -1,17 +1,18 @@
 // INI text as any program may have left it, read through the profile calls: section
 // names, each section whole and by keys, every value as text and as a number, with
 // buffers too small for the answer; then one write, which must read back.
+#include "fuzz_machine.h"
+#include "profile_lists.h"
+#include "support/sample_printer.h"
+
+#include "windows.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "fuzz_machine.h"
-#include "profile_lists.h"
-#include "support/sample_printer.h"
-#include "windows.h"
 
 using namespace zunt;
 

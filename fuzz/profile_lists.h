@@ -1,10 +1,10 @@
 // The strings of a double-NUL-terminated list, as the profile calls give them.
 #pragma once
+#include "windows.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include "windows.h"
 
 namespace zunt::fuzz {
 

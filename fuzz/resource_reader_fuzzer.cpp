@@ -2,16 +2,16 @@
 // DIB or a BMP file (checked, then decoded), the archive of embedded files, a resource
 // script with the rest of the input as each of its picture files, or a dialog template.
 // Every template the script compiles is read back as the dialog code reads it.
+#include "dialogs/dialog_template.h"
+#include "gdi/dib.h"
+#include "resources/resource_script.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "dialogs/dialog_template.h"
-#include "gdi/dib.h"
-#include "resources/resource_script.h"
 
 namespace {
 

@@ -2,6 +2,12 @@
 // is loaded by name for each input, the input written into its exported script, and every
 // string id the script names is loaded into buffers of several sizes and by pointer; the
 // module is then freed, so the next input's load parses its own script.
+#include "fuzz_machine.h"
+
+#include "modules/modules.h"
+#include "modules/resources.h"
+#include "windows.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -9,11 +15,6 @@
 #include <cstring>
 #include <string_view>
 #include <vector>
-
-#include "fuzz_machine.h"
-#include "modules/modules.h"
-#include "modules/resources.h"
-#include "windows.h"
 
 namespace {
 constexpr std::size_t kScriptCapacity = 1 << 16;  // the module's buffer, less its terminator

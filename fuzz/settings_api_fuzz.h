@@ -2,11 +2,11 @@
 // fuzz targets of its inputs: the exports linked in (the same code zuntexc.dll exports)
 // and one handle on the sample printer kept for the process.
 #pragma once
-#include <cstdint>
-
 #include "core/library_kind.h"
 #include "fuzz_machine.h"
 #include "zunt/api/zuntdrv_api.h"
+
+#include <cstdint>
 
 extern "C" {
 std::int32_t ZUNTDrvCheckAPIVer(const char* printerName);

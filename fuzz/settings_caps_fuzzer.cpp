@@ -3,10 +3,10 @@
 // name slots); the all-capabilities record gathered and freed.
 //
 // Input: bytes 0-3 the capability id (ids up to 300 most of the time).
+#include "settings_api_fuzz.h"
+
 #include <cstring>
 #include <vector>
-
-#include "settings_api_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zunt::fuzz::SettingsApiHandle();

@@ -3,11 +3,11 @@
 // claim (at least its header words), and only that size may be read.
 //
 // Input: the device mode.
+#include "settings_api_fuzz.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include "settings_api_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zunt::fuzz::SettingsApiHandle();

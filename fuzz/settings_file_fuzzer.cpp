@@ -4,20 +4,21 @@
 //
 // Input: byte 0 picks the kind (low nibble) and the library (high nibble); the rest is the
 // file's bytes.
+#include "core/library_kind.h"
+#include "fuzz_machine.h"
+#include "printer/printer_info.h"
+#include "settingsfiles/settings_files.h"
+#include "storage/printer_paths.h"
+#include "support/sample_printer.h"
+
+#include "windows.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string_view>
-
-#include "core/library_kind.h"
-#include "fuzz_machine.h"
-#include "storage/printer_paths.h"
-#include "printer/printer_info.h"
-#include "settingsfiles/settings_files.h"
-#include "support/sample_printer.h"
-#include "windows.h"
 
 using namespace zunt;
 

@@ -8,22 +8,22 @@
 //
 // Files outside the data folders that an input's lists may name are never written: a
 // preset, quality and stamp file in a folder of their own are checked after each input.
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "exclusion_fuzz.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "settings_api_fuzz.h"
 #include "settingsfiles/presets.h"
 #include "settingsfiles/quality_lists.h"
 #include "settingsfiles/stamps.h"
 #include "storage/folder_security.h"
+#include "storage/printer_paths.h"
 #include "support/sample_printer.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace zunt;
 

@@ -3,10 +3,10 @@
 //
 // Input: bytes 0-3 the enable flag, then the record (8 bytes; a shorter input gives no
 // record).
+#include "settings_api_fuzz.h"
+
 #include <cstring>
 #include <vector>
-
-#include "settings_api_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zunt::fuzz::SettingsApiHandle();

@@ -8,22 +8,23 @@
 // file's package nor write outside the data folders (checked after each input).
 //
 // Input: byte 0 picks the file (modulo 3); the rest is its bytes.
+#include "fuzz_machine.h"
+#include "printer/printer_info.h"
+#include "settingsfiles/settings_files.h"
+#include "settingsfiles/settings_packages.h"
+#include "storage/folder_security.h"
+#include "storage/printer_paths.h"
+#include "support/sample_printer.h"
+
+#include "base/machine.h"
+#include "windows.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include "fuzz_machine.h"
-#include "base/machine.h"
-#include "storage/printer_paths.h"
-#include "printer/printer_info.h"
-#include "settingsfiles/settings_files.h"
-#include "settingsfiles/settings_packages.h"
-#include "storage/folder_security.h"
-#include "support/sample_printer.h"
-#include "windows.h"
 
 using namespace zunt;
 

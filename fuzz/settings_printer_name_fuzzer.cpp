@@ -4,11 +4,12 @@
 //
 // Input: byte 0 picks the code page; the rest is the name, which lies in a buffer of
 // exactly its bytes and its terminator.
-#include <cstring>
-#include <vector>
+#include "settings_api_fuzz.h"
 
 #include "base/machine.h"
-#include "settings_api_fuzz.h"
+
+#include <cstring>
+#include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zunt::fuzz::FuzzSamplePrinter();

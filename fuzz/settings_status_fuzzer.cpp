@@ -3,11 +3,11 @@
 // Input: bytes 0-1 the status id, 2-5 the structure or caller version, byte 6 the version
 // mode and whether it is a set or a get; the rest fills the record, which lies in a
 // buffer of exactly the size the status's record has.
+#include "settings_api_fuzz.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include "settings_api_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zunt::fuzz::SettingsApiHandle();

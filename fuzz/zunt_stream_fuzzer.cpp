@@ -1,11 +1,11 @@
 // The ZUNT stream decoder and the renderer on any bytes: they read job files they did not
 // write.
+#include "render.h"
+#include "zunt_decode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-#include "render.h"
-#include "zunt_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zuntdecode::Options options;

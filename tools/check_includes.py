@@ -8,9 +8,10 @@ sorted case-sensitively and set off from the next by one blank line. The categor
 read from .clang-format, so the check and the formatter keep one rule; the stand-in's
 category must name every area of code64/platform.
 
-Usage: check_includes.py [--fix] REPO FOLDER...   (FOLDER relative to REPO; prints each
-file out of order, exit status 1 when there is one). --fix puts the blocks in order with
-clang-format, touching the include lines alone.
+Usage: check_includes.py [--fix] REPO FOLDER... [--skip=FOLDER]...   (FOLDER relative to
+REPO; prints each file out of order, exit status 1 when there is one). --fix puts the
+blocks in order with clang-format, touching the include lines alone. --skip leaves a
+folder out, such as the small trees the tests of the checks plant out of order.
 """
 import os
 import re
@@ -99,9 +100,11 @@ def expected_block(path, block, categories, main_suffix, first_block):
     return out
 
 
-def files(repo, folders):
+def files(repo, folders, skipped):
+    skipped = {os.path.normpath(os.path.join(repo, folder)) for folder in skipped}
     for folder in folders:
-        for parent, _, names in os.walk(os.path.join(repo, folder)):
+        for parent, subfolders, names in os.walk(os.path.join(repo, folder)):
+            subfolders[:] = [s for s in subfolders if os.path.normpath(os.path.join(parent, s)) not in skipped]
             for name in sorted(names):
                 if name.endswith(('.h', '.cpp')):
                     yield os.path.join(parent, name)
@@ -112,6 +115,8 @@ def main():
     fix = bool(args) and args[0] == '--fix'
     if fix:
         args = args[1:]
+    skipped = [a[len('--skip='):] for a in args if a.startswith('--skip=')]
+    args = [a for a in args if not a.startswith('--skip=')]
     if len(args) < 2:
         sys.exit(__doc__)
     repo, folders = os.path.abspath(args[0]), args[1:]
@@ -129,7 +134,7 @@ def main():
         if priority(probe, categories) != stand_in:
             problems.append(f'.clang-format: the stand-in\'s area {area}/ is not in the stand-in\'s category')
 
-    for path in files(repo, folders):
+    for path in files(repo, folders, skipped):
         lines = open(path, encoding='utf-8').read().split('\n')
         spans = []
         for n, (first, last) in enumerate(blocks(lines)):

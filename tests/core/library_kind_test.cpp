@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/library_kind.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt {
 namespace {

@@ -1,12 +1,11 @@
 // `zunthost exclude` as a new user tries it from the README: the sample base, then an
 // update the rules refuse and one they follow with another command.
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <string>
-
 #include "run_host.h"
 #include "support/machine_fixture.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

@@ -1,17 +1,17 @@
 // The exclusion service's queries of zuntexc.dll as an outside application asks them: the
 // library loaded by name, only its exports and public header, the sample printer of a
 // fresh machine installed by the host program.
-#include <gtest/gtest.h>
+#include "outside_app.h"
+#include "zunt/api/zuntdrv_api.h"
+#include "zunt/api/zuntexc_exclusion.h"
+
+#include "windows.h"
 
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "outside_app.h"
-#include "windows.h"
-#include "zunt/api/zuntdrv_api.h"
-#include "zunt/api/zuntexc_exclusion.h"
 
 namespace {
 

@@ -2,21 +2,21 @@
 // library is loaded by name and reached only through its exports, on the sample printer
 // of a fresh machine installed by the host program. This program includes only the public
 // header of the interface and the stand-in's Windows headers.
-#include <gtest/gtest.h>
+#include "outside_app.h"
+#include "zunt/api/zuntexc_exclusion.h"
+
+#include "windows.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "outside_app.h"
-#include "windows.h"
-#include "zunt/api/zuntexc_exclusion.h"
 
 namespace {
 

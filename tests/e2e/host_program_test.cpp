@@ -1,15 +1,16 @@
 // The host program on a fresh machine: install the sample printer from the package, show
 // it, and refuse what cannot be done without leaving anything half-installed.
+#include "run_host.h"
+#include "support/machine_fixture.h"
+
+#include "base/machine.h"
+#include "winspool.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "base/machine.h"
-#include "run_host.h"
-#include "support/machine_fixture.h"
-#include "winspool.h"
 
 namespace zunt::test {
 namespace {

@@ -1,10 +1,9 @@
 #include "outside_app.h"
 
-#include <unistd.h>
+#include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
 
 #include <cstdlib>
-
-#include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
+#include <unistd.h>
 
 namespace zunt::e2e {
 

@@ -3,12 +3,11 @@
 // The programs built on it include only the library's public headers and the stand-in's
 // Windows headers.
 #pragma once
-#include <gtest/gtest.h>
+#include "windows.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "windows.h"
 
 namespace zunt::e2e {
 

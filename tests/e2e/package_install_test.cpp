@@ -2,16 +2,16 @@
 // files are copies, so a test that rewrites one leaves the source package alone; the
 // built libraries are links to the build's; the driver record is the manifest's; and a
 // second install of the same printer is refused with the first left as it was.
-#include <sys/stat.h>
+#include "support/machine_fixture.h"
+#include "support/sample_printer.h"
+
+#include "base/machine.h"
+#include "winspool.h"
 
 #include <algorithm>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
-
-#include "base/machine.h"
-#include "support/machine_fixture.h"
-#include "support/sample_printer.h"
-#include "winspool.h"
 
 namespace zunt::test {
 namespace {

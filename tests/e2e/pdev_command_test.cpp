@@ -1,10 +1,10 @@
 // `zunthost pdev`: the graphics library loaded from the sample printer's driver path and
 // enabled as GDI enables it, its GDIINFO and DEVINFO printed, everything taken down again.
-#include <cstdio>
-#include <string>
-
 #include "run_host.h"
 #include "support/machine_fixture.h"
+
+#include <cstdio>
+#include <string>
 
 namespace zunt::test {
 namespace {

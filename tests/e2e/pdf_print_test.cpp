@@ -1,15 +1,15 @@
 // zuntpdf: the sample PDF printed through the sample printer in both modes, each job drawn
 // back by `zunthost render` and compared with MuPDF's own drawing by `zunthost compare`;
 // a job that fails is aborted.
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
 #include "raster/png_writer.h"
 #include "raster/surface.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

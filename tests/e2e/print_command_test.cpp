@@ -1,15 +1,15 @@
 // `zunthost print`, the README's main command's last step: a test page of the sample
 // printer through the graphics library into a job file that the decoder reads back.
+#include "run_host.h"
+#include "support/machine_fixture.h"
+#include "zunt_decode.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "run_host.h"
-#include "support/machine_fixture.h"
-#include "zunt_decode.h"
 
 namespace zunt::test {
 namespace {

@@ -1,13 +1,13 @@
 // `zunthost print` on printers whose descriptions are not the sample's: a large generated
 // description prints, and a paper the description gives neither a printable area nor a
 // size is named, in the description's listing and in the print command's error.
-#include <regex>
-#include <string>
-
 #include "description_generator.h"
 #include "run_host.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
+
+#include <regex>
+#include <string>
 
 namespace zunt::test {
 namespace {

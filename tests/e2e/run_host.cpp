@@ -1,9 +1,8 @@
 #include "run_host.h"
 
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
+#include <sys/wait.h>
 
 namespace zunt::test {
 

@@ -1,10 +1,10 @@
 // `zunthost settings` as a new user tries it from the README: the versions, the trays,
 // the copies set and read back, and a set kept as the device mode a job is printed with.
-#include <cstdio>
-#include <string>
-
 #include "run_host.h"
 #include "support/machine_fixture.h"
+
+#include <cstdio>
+#include <string>
 
 namespace zunt::test {
 namespace {

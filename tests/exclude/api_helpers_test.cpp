@@ -1,14 +1,14 @@
 // The engine helpers of the settings interface that take outside text and paths, and the
 // tables the handlers read.
-#include <gtest/gtest.h>
+#include "api/api_helpers.h"
+#include "support/machine_fixture.h"
+
+#include "base/machine.h"
+#include "windows.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "api/api_helpers.h"
-#include "base/machine.h"
-#include "support/machine_fixture.h"
-#include "windows.h"
 
 namespace zunt::api {
 namespace {

@@ -1,11 +1,11 @@
 // Capability handlers that change a setting for the time of their answer.
-#include <gtest/gtest.h>
-
 #include "caps/caps_handlers.h"
-#include "lifecycle/context_life.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "lifecycle/context_life.h"
 #include "support/rules_test_support.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt::api {
 namespace {

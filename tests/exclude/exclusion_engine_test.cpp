@@ -1,19 +1,18 @@
 // The engine of the exclusion service on the sample printer: bases, updates, change
 // lines, value lists, trials and the conversions through option nodes.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <algorithm>
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "exclusion_fixture.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "service/exclusion_engine.h"
 #include "paper/permitted_values.h"
+#include "service/exclusion_engine.h"
 #include "service/exclusion_lookup.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

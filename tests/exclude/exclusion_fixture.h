@@ -1,18 +1,18 @@
 // The sample printer installed on a fresh machine, with an exclusion handle opened on it
 // as the service library opens one (the core runs as the service library's copy).
 #pragma once
-#include <gtest/gtest.h>
-
-#include <string>
-#include <string_view>
-
-#include "lifecycle/context_cache.h"
 #include "core/library_kind.h"
 #include "description/description_cache.h"
+#include "lifecycle/context_cache.h"
 #include "service/exclusion_handle.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
+
 #include "winspool.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
 namespace zunt::test {
 

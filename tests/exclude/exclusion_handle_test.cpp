@@ -1,14 +1,14 @@
 // The exclusion handle: its life, its tracking and the engine's working text.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-
 #include "exclusion_fixture.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "service/exclusion_lookup.h"
+
 #include "windows.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

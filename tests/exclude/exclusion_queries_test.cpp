@@ -1,26 +1,26 @@
 // The queries on an exclusion handle: the words of a printer option on the installed
 // hardware, printer values as words, and the stored watermarks as PJL lines.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "base/machine.h"
 #include "exclusion_fixture.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
 #include "service/exclusion_lookup.h"
 #include "service/exclusion_queries.h"
 #include "service/pjl_lines.h"
 #include "service/settings_ini_name.h"
 #include "service/watermark_pjl.h"
 #include "settingsfiles/stamps.h"
+#include "storage/printer_paths.h"
 #include "storage/system_info.h"
+
+#include "base/machine.h"
 #include "windows.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,10 +1,9 @@
 // The rules that put capability lists and their names together.
-#include <gtest/gtest.h>
+#include "caps/list_rules.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "caps/list_rules.h"
 
 namespace zunt::api {
 namespace {

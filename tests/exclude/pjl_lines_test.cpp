@@ -1,10 +1,9 @@
 // The strict PJL SET line reader, the writer whose lines always read back, and the value
 // lookup over a text of lines.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "service/pjl_lines.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

@@ -1,12 +1,5 @@
 // The exclusion service's queries that need no exclusion handle: the ANSI layout of the
 // device mode, the permitted PJL words of an item, and the service record's punch names.
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "api/api_state.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -14,7 +7,14 @@
 #include "service/driver_devmode_ansi.h"
 #include "status/service_record.h"
 #include "support/rules_test_support.h"
+
 #include "windows.h"
+
+#include <array>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,7 +1,5 @@
 // Single-value status handlers driven directly, where the status engine's own checks
 // around them would hide what they do.
-#include <gtest/gtest.h>
-
 #include "api/api_helpers.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -9,6 +7,8 @@
 #include "support/rules_test_support.h"
 #include "validation/value_checks.h"
 #include "zunt/api/zuntdrv_api.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt::api {
 namespace {

@@ -1,17 +1,17 @@
 // Stores a status set writes beside the device mode: held back until the set succeeds,
 // written in order, and put back whole when one of them cannot be written.
-#include <gtest/gtest.h>
-
-#include <string>
-
-#include "lifecycle/context_life.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
+#include "lifecycle/context_life.h"
 #include "printer/printer_info.h"
 #include "status/store_queue.h"
+#include "storage/printer_paths.h"
 #include "support/rules_test_support.h"
+
 #include "windows.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::api {
 namespace {

@@ -1,17 +1,17 @@
 // Rectangles and bitmaps of the sample printer through the harness, read back: the fill
 // and source paths of the transfer hooks, and the image records of every format, part,
 // stretch, mirror, mask and reduction.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstring>
-#include <string>
-#include <vector>
+#include "job_fixture.h"
 
 #include "base/allocation_limit.h"
 #include "base/memory.h"
 #include "engine/engine.h"
-#include "job_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,16 +1,16 @@
 // Pattern and hatch brushes of the sample printer through the harness, read back: the
 // 32 x 32 tiles the printer receives, their colours, and GDI's dithering question.
-#include <gtest/gtest.h>
+#include "job_fixture.h"
+#include "output/record_sources.h"
+
+#include "engine/engine.h"
 
 #include <algorithm>
 #include <array>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "engine/engine.h"
-#include "job_fixture.h"
-#include "output/record_sources.h"
 
 namespace zunt::test {
 namespace {

@@ -1,12 +1,12 @@
 // Device colour management of the sample printer: the transforms GDI asks the graphics
 // library for, kept per PDEV, released once, handed over by a reset.
+#include "job_fixture.h"
+
+#include "mscms/icm.h"
+
 #include <gtest/gtest.h>
 #include <lcms2.h>
-
 #include <vector>
-
-#include "job_fixture.h"
-#include "mscms/icm.h"
 
 namespace zunt::test {
 namespace {

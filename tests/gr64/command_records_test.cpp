@@ -1,15 +1,14 @@
 // The record writers, read back through the decoder: exact bytes for the small records,
 // images in pieces and as grey, and a page of every record kind against its reviewed
 // dump (ZUNT_UPDATE_GOLDEN=1 rewrites it).
-#include <gtest/gtest.h>
+#include "stream_fixture.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <vector>
-
-#include "stream_fixture.h"
 
 namespace zunt::test {
 namespace {

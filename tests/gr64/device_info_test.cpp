@@ -1,15 +1,14 @@
 // GDIINFO and DEVINFO from PDEV fields, as one table of cases.
 #include "entry/device_info.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <memory>
-#include <vector>
+#include "support/machine_fixture.h"
 
 #include "base/machine.h"
 #include "engine/engine.h"
-#include "support/machine_fixture.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The drawing state a vector page sends, the pen from line attributes, span lists and
 // path records, on a PDEV built by hand whose stream is read back by the decoder.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <vector>
-
 #include "drawing/clip.h"
 #include "drawing/draw_state.h"
 #include "drawing/path_records.h"
 #include "drawing/pen.h"
-#include "engine/engine.h"
 #include "stream_fixture.h"
+
+#include "engine/engine.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,16 +1,16 @@
 // zuntgr.dll loaded by name on the sample printer: the exports, the hook table and the
 // life of a PDEV, as GDI drives them.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <sstream>
-#include <tuple>
-
-#include "engine/engine.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
+
+#include "engine/engine.h"
 #include "windows.h"
 #include "winspool.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <tuple>
 
 namespace {
 

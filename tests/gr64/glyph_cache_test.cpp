@@ -1,10 +1,9 @@
 // The downloaded-glyph cache: buckets, keys, generations.
-#include <gtest/gtest.h>
-
-#include <cstring>
-
 #include "entry/pdev.h"
 #include "text/glyph_cache.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Glyph bitmap compression, read back by the decoder's decompressor, and the fixed-point
 // helpers of the text metrics.
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstdint>
-#include <vector>
-
-#include "engine/engine.h"
 #include "text/fixed_point.h"
 #include "text/glyph_compress.h"
 #include "zunt_decode.h"
+
+#include "engine/engine.h"
+
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

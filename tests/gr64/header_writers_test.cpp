@@ -2,14 +2,13 @@
 // sample printer and read back from the job file: the clock, the driver and printer
 // names, the driver's paths, printer data "LogFileName", lengths in dots and the
 // localised page-number forms.
-#include <gtest/gtest.h>
+#include "job_fixture.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "job_fixture.h"
 
 namespace zunt::test {
 namespace {

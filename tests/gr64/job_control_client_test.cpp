@@ -2,13 +2,6 @@
 // QARJC64.DLL loaded from the driver directory by name, the spooler's job, the values
 // and the library's test settings in the machine's registry. What the library was asked
 // is read from its call log ("TestLog").
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "base/machine.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -17,8 +10,15 @@
 #include "storage/data_folders.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
+
+#include "base/machine.h"
 #include "windows.h"
 #include "winspool.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

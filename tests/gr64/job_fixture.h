@@ -3,28 +3,28 @@
 // with the stream decoder.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "harness.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "lifecycle/context_life.h"
+#include "support/machine_fixture.h"
+#include "support/sample_printer.h"
+#include "zunt_decode.h"
+#include "zuntfilter/zuntfilter_control.h"
+#include "zuntspl/zuntspl_control.h"
+
+#include "base/machine.h"
+#include "winspool.h"
 
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "base/machine.h"
-#include "lifecycle/context_life.h"
-#include "harness.h"
-#include "items/devmode_members.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
-#include "support/machine_fixture.h"
-#include "support/sample_printer.h"
-#include "winspool.h"
-#include "zunt_decode.h"
-#include "zuntfilter/zuntfilter_control.h"
-#include "zuntspl/zuntspl_control.h"
 
 namespace zunt::test {
 

@@ -2,13 +2,12 @@
 // harness), into the spooler's job file, read back with the stream decoder: the blocks of
 // each document and page, the job-name line, the spool library and its variants, output
 // filter plug-ins, and a job header that cannot be made.
-#include <gtest/gtest.h>
+#include "job_fixture.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "job_fixture.h"
 
 namespace zunt::test {
 namespace {

@@ -5,28 +5,28 @@
 // read back with the stream decoder: the job header, the begin-page record and the
 // GDIINFO answer must name one resolution, and the page must lie on the paper the header
 // names.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "caps/device_caps.h"
-#include "lifecycle/context_life.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
 #include "harness.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "lifecycle/context_life.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
-#include "winspool.h"
 #include "zunt_decode.h"
+
+#include "winspool.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zunt::test {
 namespace {

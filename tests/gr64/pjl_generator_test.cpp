@@ -1,19 +1,20 @@
 // The PJL header generator on the sample description and on small descriptions that
 // show one behaviour each: both passes agree to the byte, failures pass up, values are
 // put between their option's strings, the font lines read only what the lists hold.
-#include <cstring>
-#include <string>
-
-#include "base/machine.h"
-#include "lifecycle/context_life.h"
 #include "core/sys_memory.h"
 #include "description_fixture.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "lifecycle/context_life.h"
 #include "pjl/pjl_generator.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "support/machine_fixture.h"
+
+#include "base/machine.h"
+
+#include <cstring>
+#include <string>
 
 namespace zunt::test {
 namespace {

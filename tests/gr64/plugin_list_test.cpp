@@ -1,12 +1,11 @@
 // The plug-in list from the maker's registry key and ZUNTPLUG.ini.
 #include "entry/plugin_list.h"
+#include "support/machine_fixture.h"
+
+#include "windows.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
-
-#include "support/machine_fixture.h"
-#include "windows.h"
 
 namespace {
 

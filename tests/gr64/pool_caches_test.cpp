@@ -1,14 +1,14 @@
 // The PDEV pool, the clip and glyph caches and the text conversion.
-#include <gtest/gtest.h>
-
-#include <cstring>
-
-#include "base/machine.h"
 #include "drawing/clip_cache.h"
 #include "entry/pdev.h"
 #include "support/machine_fixture.h"
 #include "text/glyph_cache.h"
 #include "text/text_convert.h"
+
+#include "base/machine.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 

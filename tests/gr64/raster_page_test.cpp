@@ -1,14 +1,14 @@
 // Raster pages of the sample printer through the harness: GDI draws each band into the
 // band bitmap, the library sends it as image records, and the job is read back.
-#include <gtest/gtest.h>
+#include "job_fixture.h"
+
+#include "engine/engine.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "engine/engine.h"
-#include "job_fixture.h"
 
 namespace zunt::test {
 namespace {

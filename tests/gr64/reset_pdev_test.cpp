@@ -1,14 +1,13 @@
 // DrvResetPDEV on PDEVs built by hand: before the document nothing moves, a bad PDEV is
 // refused and left alone, a running document is carried to the new PDEV.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <vector>
-
 #include "entry/pdev.h"
 #include "entry/pdev_hooks.h"
 #include "entry/pdev_pool.h"
 #include "support/machine_fixture.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

@@ -1,21 +1,21 @@
 // The settings read into a PDEV from a context of the sample printer, with the decisions
 // taken there.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <utility>
-#include <vector>
-
-#include "lifecycle/context_life.h"
 #include "core/library_kind.h"
 #include "entry/pdev_hooks.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "lifecycle/context_life.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
+
 #include "winspool.h"
+
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 

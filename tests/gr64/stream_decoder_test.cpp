@@ -1,12 +1,11 @@
 // The stream decoder finds what a broken stream gets wrong: one good job from the writers,
 // then one fault put into it at a time.
-#include <gtest/gtest.h>
+#include "stream_fixture.h"
 
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "stream_fixture.h"
 
 namespace zunt::test {
 namespace {

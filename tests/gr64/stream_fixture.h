@@ -2,20 +2,19 @@
 // framing around records, so that what the stream wrote can be read back by the decoder.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <string>
-#include <functional>
-#include <string_view>
-#include <vector>
-
 #include "entry/pdev.h"
 #include "output/command_records.h"
 #include "output/out_stream.h"
 #include "zunt_decode.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zunt::test {
 

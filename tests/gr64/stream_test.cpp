@@ -1,11 +1,11 @@
 // The output stream through a recording channel: chunks and their blocks, the pending
 // limit, writes in pieces and their failures, text blocks, and records that fail half-way.
-#include <gtest/gtest.h>
-
-#include <vector>
+#include "stream_fixture.h"
 
 #include "base/memory.h"
-#include "stream_fixture.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,12 +1,12 @@
 // The vector surface of a PDEV: a device surface whose handle is the PDEV, its format
 // and the hooks it asks for.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <utility>
+#include "entry/pdev_hooks.h"
 
 #include "engine/engine.h"
-#include "entry/pdev_hooks.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Text of the sample printer through the harness, read back: font records and text
 // methods, character strings and characters, outline glyphs, glyph bitmaps with the
 // printer's glyph cache, and the device-font hooks.
-#include <gtest/gtest.h>
+#include "job_fixture.h"
+
+#include "engine/engine.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "engine/engine.h"
-#include "job_fixture.h"
 
 namespace zunt::test {
 namespace {

@@ -1,13 +1,13 @@
 // Vector line art of the sample printer through the harness, read back: the drawing
 // state sent once per change and again on each page, clips, and path records.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <string>
-#include <vector>
+#include "job_fixture.h"
 
 #include "engine/engine.h"
-#include "job_fixture.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,16 +1,13 @@
 // The harness against its test driver: the call sequences of vector and raster jobs,
 // bands that cover the page once, the ResetDC and metafile-playback orders.
 #include "harness.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace zunt::harness {

@@ -2,12 +2,12 @@
 // behaviour. Raster mode draws through the engine into 32-row bands of a 100 x 70 page and
 // composes the page from them; vector mode takes fills and strokes on a device surface
 // and leaves path fills to the engine.
-#include <cstring>
-#include <new>
-
 #include "engine/engine.h"
 #include "raster/blit.h"
 #include "windows.h"
+
+#include <cstring>
+#include <new>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 

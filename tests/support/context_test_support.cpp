@@ -1,12 +1,13 @@
 #include "context_test_support.h"
 
-#include <cstring>
-#include <string>
-
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
+
 #include "windows.h"
 #include "winspool.h"
+
+#include <cstring>
+#include <string>
 
 namespace zunt::test {
 

@@ -1,11 +1,11 @@
 // A machine with the sample printer installed, and contexts opened on it.
 #pragma once
-#include <gtest/gtest.h>
-
 #include "lifecycle/context_life.h"
 #include "storage/system_info.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt::test {
 

@@ -1,13 +1,13 @@
 #include "description_fixture.h"
 
-#include <cstring>
-#include <string>
-
 #include "core/sys_memory.h"
 #include "description/compile.h"
 #include "description/image_writer.h"
 #include "rules/evaluator.h"
 #include "zunt/items/item_records.h"
+
+#include <cstring>
+#include <string>
 
 namespace zunt::test {
 

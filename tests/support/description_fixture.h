@@ -1,13 +1,12 @@
 // Descriptions for the option-node and query tests: text compiled into a relocated
 // image, and contexts of the sample printer that borrow it.
 #pragma once
-#include <gtest/gtest.h>
-
-#include <string_view>
-
-#include "lifecycle/context_life.h"
 #include "context_test_support.h"
 #include "description/bcs_file.h"
+#include "lifecycle/context_life.h"
+
+#include <gtest/gtest.h>
+#include <string_view>
 
 namespace zunt::test {
 

@@ -1,17 +1,16 @@
 #include "support/machine_fixture.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "base/machine.h"
+#include "windows.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
-
-#include "base/machine.h"
-#include "windows.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zunt::test {
 

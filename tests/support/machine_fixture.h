@@ -2,10 +2,9 @@
 // ZUNT_MACHINE for this process and the processes it starts.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "rules_test_support.h"
 
-#include <string>
-
 #include "description/description_cache.h"
+
+#include <string>
 
 namespace zunt::test {
 

@@ -1,15 +1,15 @@
 // Contexts with the sample printer's real description, and condition programs and rule
 // records built in memory the way a relocated image holds them.
 #pragma once
+#include "context_test_support.h"
+#include "description/option_nodes.h"
+#include "rules/evaluator.h"
+#include "storage/printer_paths.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-#include "context_test_support.h"
-#include "description/option_nodes.h"
-#include "storage/printer_paths.h"
-#include "rules/evaluator.h"
 
 namespace zunt::test {
 

@@ -1,13 +1,14 @@
 #include "support/sample_printer.h"
 
+#include "package_install.h"
+
+#include "base/text.h"
+#include "windows.h"
+#include "winspool.h"
+
 #include <cstdio>
 #include <exception>
 #include <string>
-
-#include "base/text.h"
-#include "package_install.h"
-#include "windows.h"
-#include "winspool.h"
 
 namespace zunt::test {
 

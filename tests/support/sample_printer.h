@@ -3,10 +3,10 @@
 // targets and benchmarks that open driver contexts on it.
 #pragma once
 
+#include "base/wintypes.h"
+
 #include <string>
 #include <string_view>
-
-#include "base/wintypes.h"
 
 namespace zunt::test {
 

@@ -1,21 +1,22 @@
 // Process detach of the interface library after a run of its services: no cached
 // context, description image, critical section (the leak checker sees any left),
 // settings mutex handle or GDI object remains.
-#include <gtest/gtest.h>
-
-#include "lifecycle/context_cache.h"
 #include "description/desc_source.h"
 #include "description/description_cache.h"
 #include "entry/printer_init.h"
 #include "entry/workers.h"
-#include "gdi/wingdi.h"
 #include "language/resource_strings.h"
+#include "lifecycle/context_cache.h"
 #include "messages/message_box.h"
 #include "resources/bitmaps.h"
 #include "resources/transparent_bitmap.h"
 #include "storage/settings_lock.h"
 #include "ui_fixture.h"
 #include "zunt/dllmain.h"
+
+#include "gdi/wingdi.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt::test {
 namespace {

@@ -1,16 +1,16 @@
 // Bitmaps of the language libraries by range, the transparent draw, and bitmap files.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "gdi/wingdi.h"
 #include "resources/bitmap_files.h"
 #include "resources/bitmaps.h"
 #include "resources/dib_checks.h"
 #include "resources/transparent_bitmap.h"
 #include "ui_fixture.h"
+
+#include "gdi/wingdi.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

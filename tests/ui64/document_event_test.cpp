@@ -1,18 +1,18 @@
 // DrvDocumentEvent of the sample printer's interface library on a printer DC of the
 // print-job harness: the job strings reach the graphics library's DrvEscape as escape 122
 // at the start of a document, and the other events send nothing.
-#include <gtest/gtest.h>
+#include "harness.h"
+#include "support/machine_fixture.h"
+#include "support/sample_printer.h"
+
+#include "spooler/winddiui.h"
 
 #include <cstring>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include "harness.h"
-#include "spooler/winddiui.h"
-#include "support/machine_fixture.h"
-#include "support/sample_printer.h"
 
 namespace zunt::test {
 namespace {

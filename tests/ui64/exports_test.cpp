@@ -1,19 +1,19 @@
 // zuntui.dll loaded by name: exactly its twelve exports, each answering as its worker
 // does, and a load and unload without calls that fails nothing.
-#include <elf.h>
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <fstream>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "machine_fixture.h"
+
 #include "modules/modules.h"
 #include "propsheet/compstui.h"
 #include "spooler/winddiui.h"
 #include "windows.h"
+
+#include <algorithm>
+#include <elf.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

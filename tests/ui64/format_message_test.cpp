@@ -1,9 +1,8 @@
 // The refusal text formatter of the job form check.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "queries/job_form.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

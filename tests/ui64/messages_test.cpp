@@ -1,16 +1,16 @@
 // Message boxes, the core's warnings shown, the progress dialog, the system error box and
 // the window-procedure reset.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "controls/zuntscript.h"
-#include "dialogs/msgbox.h"
 #include "language/resource_strings.h"
 #include "messages/message_box.h"
 #include "printer/printer_info.h"
 #include "ui_fixture.h"
+
+#include "controls/zuntscript.h"
+#include "dialogs/msgbox.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,16 +1,15 @@
 // The language libraries of a context and the decorated strings.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "language/decorated_strings.h"
 #include "language/resource_strings.h"
 #include "storage/printer_paths.h"
-#include "language/decorated_strings.h"
 #include "ui_fixture.h"
 #include "userlists/free_sizes.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

@@ -1,19 +1,19 @@
 // Number texts, the decimal comma, language lookups, message formats and the per-user
 // data path.
-#include <gtest/gtest.h>
-
-#include <climits>
-#include <string>
-#include <vector>
-
-#include "base/machine.h"
+#include "language/message_format.h"
+#include "language/number_text.h"
 #include "language/resource_strings.h"
 #include "storage/data_folders.h"
 #include "text/languages.h"
-#include "language/message_format.h"
-#include "language/number_text.h"
 #include "text/user_paths.h"
 #include "ui_fixture.h"
+
+#include "base/machine.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,14 +1,15 @@
 #include "ui_fixture.h"
 
-#include <vector>
-
-#include "dialogs/msgbox.h"
-#include "gdi/wingdi.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
 #include "messages/message_box.h"
+
+#include "dialogs/msgbox.h"
+#include "gdi/wingdi.h"
 #include "user/winuser.h"
+
+#include <vector>
 
 namespace zunt::test {
 

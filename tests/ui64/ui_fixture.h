@@ -2,12 +2,11 @@
 // and default record) whose language libraries come from the package, with the string
 // decorator and the warning box installed as the library's attach installs them.
 #pragma once
-#include <gtest/gtest.h>
+#include "rules_test_support.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "rules_test_support.h"
 
 namespace zunt::test {
 

@@ -1,21 +1,21 @@
 // The workers of the conversion, the printer events and the job check on the sample
 // printer, where what they ask of the installation steps not built yet decides the path:
 // those steps count their calls and answer as a test sets them.
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstring>
-#include <string>
-#include <thread>
-#include <utility>
-#include <vector>
-
 #include "entry/install_seams.h"
 #include "entry/printer_init.h"
 #include "entry/workers.h"
 #include "rules_test_support.h"
-#include "spooler/winddiui.h"
 #include "storage/printer_paths.h"
+
+#include "spooler/winddiui.h"
+
+#include <atomic>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,8 +1,8 @@
 #include "items/item_access.h"
 
 #include "core/ansi_text.h"
+#include "items/effective_orientation.h"
 #include "items/item_table.h"
-#include "items/judge_questions.h"
 #include "items/page_finders.h"
 
 #include <algorithm>
@@ -41,7 +41,7 @@ const ValueMapRow* SelectList(DriverContext* ctx, const ItemDescriptor* item) {
         case ITM_zdmNUPType:
         case ITM_zdmDuplexType: second = ItmGetRawValue(ctx, ITM_dmOrientation) == 2; break;
         case ITM_zdmPunchType:
-        case ITM_zdmStapleType: second = JudgeIsEffectiveLandscape(ctx) == 1; break;
+        case ITM_zdmStapleType: second = ItmIsEffectiveLandscape(ctx) == 1; break;
         default: break;
     }
     if (!second) return map;

@@ -1,5 +1,6 @@
 #include "judges/judge_evaluate.h"
 
+#include "items/effective_orientation.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
 #include "judges/finisher_conditions.h"
@@ -194,15 +195,6 @@ std::uint32_t JudgeEvaluate(DriverContext* ctx, std::uint16_t id) {
     return Evaluate(ctx, id) != 0;
 }
 
-std::int32_t JudgeIsEffectiveLandscape(DriverContext* ctx) {
-    const bool portrait = JudgeRead16(ctx, ITM_dmOrientation) == 1;
-    if (JudgeRead16(ctx, ITM_zdmFuncSelectNup) == 1) {
-        const std::uint16_t layout = JudgeRead16(ctx, ITM_zdmNUPType);
-        if (layout >= 1 && layout <= 18) return portrait;  // the 2-up layouts
-    }
-    if (JudgeRead16(ctx, ITM_zdmFuncSelectDuplex) == 1 && JudgeRead16(ctx, ITM_zdmDuplexType) >= 17)
-        return portrait;  // the booklet layouts
-    return !portrait;
-}
+std::int32_t JudgeIsEffectiveLandscape(DriverContext* ctx) { return ItmIsEffectiveLandscape(ctx, JudgeRead); }
 
 std::int32_t JudgeAlwaysFalse(DriverContext*) { return 0; }

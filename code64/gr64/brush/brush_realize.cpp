@@ -2,10 +2,10 @@
 // tiles; solid colours are left to GDI's halftone.
 #include "brush/brush_realize.h"
 
+#include "entry/pdev_hooks.h"
+
 #include <cstddef>
 #include <cstring>
-
-#include "entry/pdev_hooks.h"
 
 constinit const std::array<std::array<std::uint8_t, 8>, 6> HatchPatterns = {{
     {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // HS_HORIZONTAL

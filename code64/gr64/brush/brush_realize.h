@@ -2,10 +2,10 @@
 // receives (a one-bit tile with two colours, or a 24-bit colour tile).
 #pragma once
 
+#include "entry/pdev.h"
+
 #include <array>
 #include <cstdint>
-
-#include "entry/pdev.h"
 
 inline constexpr int kBrushTileEdge = 32;
 inline constexpr std::uint32_t kMonoTileBytes = kBrushTileEdge * kBrushTileEdge / 8;      // 128

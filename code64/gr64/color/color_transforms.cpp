@@ -3,12 +3,13 @@
 // the first nor has a delete release a transform GDI still uses.
 #include "color/color_transforms.h"
 
+#include "entry/pdev_hooks.h"
+
+#include "mscms/icm.h"
+
 #include <algorithm>
 #include <new>
 #include <vector>
-
-#include "entry/pdev_hooks.h"
-#include "mscms/icm.h"
 
 struct ColorTransformSet {
   struct Pair {

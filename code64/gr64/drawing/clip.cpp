@@ -1,12 +1,12 @@
 #include "drawing/clip.h"
 
-#include <algorithm>
-#include <cstring>
-#include <limits>
-
 #include "drawing/path_records.h"
 #include "output/command_records.h"
 #include "output/record_bytes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace {
 

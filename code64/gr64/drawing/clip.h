@@ -3,9 +3,9 @@
 // regions are sent.
 #pragma once
 
-#include <cstdint>
-
 #include "drawing/clip_cache.h"
+
+#include <cstdint>
 
 // DrawSetClip's answers besides a token.
 inline constexpr std::intptr_t kClipFailed = -1;

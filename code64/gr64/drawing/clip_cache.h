@@ -2,9 +2,9 @@
 // not sent again.
 #pragma once
 
-#include <cstdint>
-
 #include "entry/pdev.h"
+
+#include <cstdint>
 
 struct ClipCache {
   std::uint32_t valid;

@@ -1,8 +1,8 @@
 #include "drawing/draw_state.h"
 
-#include <array>
-
 #include "output/command_records.h"
+
+#include <array>
 
 namespace {
 

@@ -3,11 +3,11 @@
 // a state record is written only when its value changed (the caches of pdev.h).
 #pragma once
 
-#include <array>
-#include <cstdint>
-
 #include "entry/pdev.h"
 #include "output/record_sources.h"
+
+#include <array>
+#include <cstdint>
 
 // What the pen records carry (PenFromLineAttrs fills it, DrawSetPen sends it).
 struct PenAttributes {

@@ -1,9 +1,9 @@
 #include "drawing/path_records.h"
 
-#include <cstring>
-
 #include "output/command_records.h"
 #include "output/record_bytes.h"
+
+#include <cstring>
 
 namespace {
 

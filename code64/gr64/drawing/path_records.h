@@ -4,9 +4,9 @@
 // (glyph outlines).
 #pragma once
 
-#include <cstdint>
-
 #include "entry/pdev.h"
+
+#include <cstdint>
 
 // Path modes (byte 2 of the record, with the flags below).
 inline constexpr std::uint8_t PATH_MODE_STROKE = 0;

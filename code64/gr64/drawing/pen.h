@@ -2,9 +2,9 @@
 // miter limit and a dash pattern folded into one 32-bit mask.
 #pragma once
 
-#include <cstdint>
-
 #include "drawing/draw_state.h"
+
+#include <cstdint>
 
 // -1 for an identity transform; else the mean of |eM11| and |eM22| in 1/256 units.
 std::int32_t PenXformScale(XFORMOBJ* xform);

@@ -1,12 +1,12 @@
 // DrvStartBanding and DrvNextBand: the band loop of a raster page. GDI draws each band
 // into the band bitmap; each band goes out as image records and the bitmap is cleared
 // to white for the next. After the last band the page is sent.
-#include <cstring>
-
 #include "drawing/clip.h"
 #include "drawing/draw_state.h"
 #include "entry/pdev_hooks.h"
 #include "image/blt_image.h"
+
+#include <cstring>
 
 namespace {
 

@@ -2,14 +2,15 @@
 // with its own memory pool. Every hook that receives one checks it with PdevIsValid.
 #pragma once
 
-#include <cstdint>
-
-#include "engine/winddi.h"
 #include "entry/pdev_pool.h"
 #include "output/out_stream.h"
 #include "output/record_sources.h"
-#include "windows.h"
 #include "zunt/api/job_string_table.h"
+
+#include "engine/winddi.h"
+#include "windows.h"
+
+#include <cstdint>
 
 struct DriverContext;
 struct ClipCache;

@@ -1,8 +1,5 @@
 // DrvEnablePDEV, DrvCompletePDEV, DrvResetPDEV and DrvDisablePDEV: the life of a PDEV,
 // the settings read into it and the driver directory.
-#include <cstring>
-
-#include "lifecycle/context_life.h"
 #include "color/color_transforms.h"
 #include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
@@ -11,15 +8,18 @@
 #include "entry/pdev.h"
 #include "entry/pdev_hooks.h"
 #include "entry/plugin_list.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
 #include "job/devmode_takeover.h"
 #include "job/job_settings.h"
 #include "job/job_strings.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
+#include "lifecycle/context_life.h"
 #include "text/glyph_cache.h"
 #include "text/text_convert.h"
 #include "zunt/context/driver_context.h"
 #include "zunt/model/model_constants.h"
+
+#include <cstring>
 
 namespace {
 

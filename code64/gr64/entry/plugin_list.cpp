@@ -1,13 +1,14 @@
 // Both sources of the plug-in list; the registry's entries first, then the INI's.
 #include "entry/plugin_list.h"
 
+#include "core/sys_memory.h"
+
+#include "windows.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "core/sys_memory.h"
-#include "windows.h"
 
 namespace {
 

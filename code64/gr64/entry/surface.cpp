@@ -1,9 +1,9 @@
 // DrvEnableSurface and DrvDisableSurface: the surface a PDEV draws on. Vector mode owns
 // a device surface whose handle is the PDEV; raster mode a band bitmap that GDI draws
 // into one band at a time (the band loop is banding.cpp).
-#include <algorithm>
-
 #include "entry/pdev_hooks.h"
+
+#include <algorithm>
 
 namespace {
 

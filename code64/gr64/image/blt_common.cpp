@@ -1,9 +1,9 @@
-#include <cstdlib>
-
 #include "drawing/draw_state.h"
 #include "image/blt_internal.h"
 #include "output/command_records.h"
 #include "output/record_bytes.h"
+
+#include <cstdlib>
 
 std::uint32_t BltPaletteEntries(int recordFormat) {
   return recordFormat == 0 ? 2 : recordFormat == 1 ? 16 : recordFormat == 2 ? 256 : 0;

@@ -1,10 +1,10 @@
 // BltCopyCore (DrvCopyBits and the band transfer) and BltImage24Rect.
+#include "image/blt_internal.h"
+#include "output/command_records.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-#include "image/blt_internal.h"
-#include "output/command_records.h"
 
 namespace {
 

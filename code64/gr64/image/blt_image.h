@@ -8,9 +8,9 @@
 // releases before it returns.
 #pragma once
 
-#include <cstdint>
-
 #include "entry/pdev.h"
+
+#include <cstdint>
 
 // Record format code of an engine bitmap format: 0 one bit, 1 four, 2 eight, 4 24 bits;
 // -1 for a format that is never sent as it is.

@@ -2,10 +2,10 @@
 // one call, and the hand-over of a finished image to the record writers.
 #pragma once
 
+#include "image/blt_image.h"
+
 #include <cstdint>
 #include <utility>
-
-#include "image/blt_image.h"
 
 // Entries of the palette of record format 0, 1 or 2; 0 for 24 bits.
 std::uint32_t BltPaletteEntries(int recordFormat);

@@ -2,12 +2,12 @@
 // 32 bits, a row at a time) and BltWriteImageRows (any image, one row reserved at a
 // time). Each takes a mark before its header, so a record that cannot be finished is
 // taken back (or, when part of it has left, the output is marked failed).
+#include "image/blt_internal.h"
+#include "output/command_records.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-
-#include "image/blt_internal.h"
-#include "output/command_records.h"
 
 namespace {
 

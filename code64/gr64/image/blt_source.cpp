@@ -1,10 +1,10 @@
 // BltSourceCore: DrvBitBlt with a source bitmap, a one-bit mask image first for the
 // masked ROP4s.
-#include <algorithm>
-#include <cstdlib>
-
 #include "image/blt_internal.h"
 #include "output/command_records.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 BOOL BltSourceCore(Pdev* pdev, XLATEOBJ* xlate, SURFOBJ* source, const RECTL* target, const POINTL* sourcePoint,
                    SURFOBJ* mask, const POINTL* maskPoint, ROP4 rop4) {

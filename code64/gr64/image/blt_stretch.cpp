@@ -1,11 +1,11 @@
 // BltStretchCore: DrvStretchBlt and DrvStretchBltROP. The printer scales an image it can
 // take as it is; the engine scales first what is mirrored, a part of a bitmap, masked, or
 // (with the image-reduction flag) a 24- or 32-bit image the printer would reduce.
-#include <algorithm>
-#include <cstdlib>
-
 #include "image/blt_internal.h"
 #include "output/command_records.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 

@@ -1,20 +1,21 @@
 // DrvStartDoc and DrvEndDoc: the job's settings, the output channel and the document
 // name at the start of a document, and the channel's end.
-#include <cstring>
-#include <vector>
-
+#include "context/context.h"
+#include "devmode/devmode_merge.h"
 #include "entry/pdev_hooks.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "job/job_settings.h"
 #include "job/output_channel.h"
-#include "context/context.h"
-#include "devmode/devmode_merge.h"
-#include "storage/printer_paths.h"
 #include "rules/judge_hooks.h"
 #include "storage/ini_access.h"
+#include "storage/printer_paths.h"
 #include "text/text_convert.h"
+
 #include "winspool.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 

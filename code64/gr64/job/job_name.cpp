@@ -1,9 +1,9 @@
 #include "job/job_name.h"
 
+#include "pjl/pjl_output.h"
+
 #include <cstring>
 #include <string_view>
-
-#include "pjl/pjl_output.h"
 
 std::size_t JobNameLine(const char* name, std::size_t length, char (&line)[kJobNameLineMax]) {
   static constexpr char kPrefix[] = "@PJL SET JOBNAME = \"";

@@ -1,13 +1,13 @@
 #include "job/output_channel.h"
 
-#include <cstring>
-
 #include "core/sys_memory.h"
 #include "entry/pdev_hooks.h"
 #include "entry/plugin_list.h"
 #include "output/out_stream.h"
 #include "text/text_convert.h"
 #include "zunt/output/output_channel.h"
+
+#include <cstring>
 
 namespace {
 

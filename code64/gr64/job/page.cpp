@@ -5,9 +5,9 @@
 // records and the page trailer. The first page of a passthrough job has no page framing.
 #include "drawing/clip_cache.h"
 #include "entry/pdev_hooks.h"
+#include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "items/devmode_members.h"
 #include "job/job_name.h"
 #include "job/job_settings.h"
 #include "job/output_channel.h"

@@ -2,12 +2,12 @@
 // spare and padding bytes 0 (chunk memory is not cleared).
 #include "output/command_records.h"
 
+#include "entry/pdev.h"
+#include "output/record_bytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
-
-#include "entry/pdev.h"
-#include "output/record_bytes.h"
 
 namespace {
 

@@ -4,12 +4,13 @@
 // producer then fails its hook.
 #pragma once
 
-#include <cstdint>
-
 #include "output/out_stream.h"
 #include "output/record_sources.h"
+
 #include "windows.h"
 #include "winspool.h"  // RECTL
+
+#include <cstdint>
 
 // Opcodes.
 inline constexpr std::uint8_t CMD_RECT = 0x10;

@@ -1,11 +1,11 @@
 // The chunk list, the framed blocks and the one writer to the output channel.
 #include "output/out_stream.h"
 
+#include "entry/pdev.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-
-#include "entry/pdev.h"
 
 static_assert(offsetof(OutInlineChunk, room) == sizeof(OutChunk), "a chunk's room follows its three pointers");
 

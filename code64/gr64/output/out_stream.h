@@ -15,10 +15,10 @@
 // Tests bind a recording write entry with any non-null library handle.
 #pragma once
 
+#include "windows.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "windows.h"
 
 struct DriverContext;
 struct Pdev;

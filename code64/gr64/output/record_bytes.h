@@ -1,10 +1,10 @@
 // The little-endian fields of command records, for every writer of them.
 #pragma once
 
-#include <cstdint>
-
 #include "windows.h"
 #include "winspool.h"  // RECTL
+
+#include <cstdint>
 
 inline void PutU16(std::uint8_t* at, std::uint32_t v) {
   at[0] = static_cast<std::uint8_t>(v);

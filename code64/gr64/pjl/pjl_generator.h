@@ -4,12 +4,12 @@
 // writes exactly that count into a buffer of count + 1 bytes and ends it with a zero.
 #pragma once
 
-#include <cstdint>
-
 #include "description/image.h"
 #include "pjl/pjl_output.h"
 #include "zunt/context/driver_context.h"
 #include "zunt/items/item_records.h"
+
+#include <cstdint>
 
 // The three groups the graphics library produces: the job header before the first page,
 // the page header at every page start and the page trailer after every page's records.

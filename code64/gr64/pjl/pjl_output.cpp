@@ -1,9 +1,9 @@
 #include "pjl/pjl_output.h"
 
+#include "windows.h"
+
 #include <cstdio>
 #include <cstring>
-
-#include "windows.h"
 
 void PjlPut(PjlOutput& out, std::string_view text, PjlText kind) {
   if (text.empty()) return;

@@ -3,11 +3,11 @@
 // pass writes at the position, never beyond the size it was given.
 #pragma once
 
+#include "description/image.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "description/image.h"
 
 struct PjlOutput {
   std::uint32_t position = 0;  // bytes produced so far

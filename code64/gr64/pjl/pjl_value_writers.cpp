@@ -1,16 +1,17 @@
 // The value writers of the option types and the two font lines the generator writes
 // itself.
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "context/context.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
 #include "pjl/pjl_generator.h"
+
 #include "windows.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 

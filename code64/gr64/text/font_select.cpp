@@ -1,14 +1,14 @@
 // The font of a text call: its descriptor, the text method by the job's text mode and
 // the font's rights and names, and the font record when the printer does not hold the
 // font yet.
+#include "output/command_records.h"
+#include "text/text_convert.h"
+#include "text/text_out.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-
-#include "output/command_records.h"
-#include "text/text_convert.h"
-#include "text/text_out.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // in the PDEV, entries from its pool. It holds keys only, never bitmaps.
 #pragma once
 
-#include <cstdint>
-
 #include "entry/pdev.h"
+
+#include <cstdint>
 
 struct GlyphCacheEntry {
   std::uint32_t fontId;  // FONTOBJ iUniq

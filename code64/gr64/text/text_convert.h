@@ -1,9 +1,9 @@
 // UTF-16 to the system's ANSI code page, as the library sends names and texts.
 #pragma once
 
-#include <cstdint>
-
 #include "windows.h"
+
+#include <cstdint>
 
 inline constexpr std::uint32_t kTextModeAnsi = 0x80;
 

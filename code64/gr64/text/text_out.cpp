@@ -3,14 +3,14 @@
 // and the text in one of three methods, then the underlines and strike-outs.
 #include "text/text_out.h"
 
-#include <algorithm>
-
 #include "drawing/clip.h"
 #include "drawing/draw_state.h"
 #include "entry/pdev_hooks.h"
 #include "output/command_records.h"
 #include "text/fixed_point.h"
 #include "text/text_records.h"
+
+#include <algorithm>
 
 namespace {
 

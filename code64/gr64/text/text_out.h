@@ -3,11 +3,12 @@
 // text records share.
 #pragma once
 
-#include <cstdint>
-
-#include "engine/winddi.h"
 #include "entry/pdev.h"
 #include "output/record_sources.h"
+
+#include "engine/winddi.h"
+
+#include <cstdint>
 
 inline constexpr std::uint8_t TEXT_METHOD_CHARACTERS = 2;
 inline constexpr std::uint8_t TEXT_METHOD_OUTLINES = 4;

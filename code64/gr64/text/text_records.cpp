@@ -1,13 +1,13 @@
 // Character, outline and glyph-bitmap records of a text call.
 #include "text/text_records.h"
 
-#include <cstring>
-
 #include "drawing/path_records.h"
 #include "output/command_records.h"
 #include "text/fixed_point.h"
 #include "text/glyph_cache.h"
 #include "text/glyph_compress.h"
+
+#include <cstring>
 
 namespace {
 

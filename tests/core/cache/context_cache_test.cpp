@@ -1,14 +1,14 @@
 // The context cache: parking at release, lookups within 500 ms, eviction of the oldest,
 // the two tables, and the tick count's wrap.
-#include <gtest/gtest.h>
-
-#include <cstdint>
-
+#include "items/item_access.h"
 #include "lifecycle/context_cache.h"
 #include "lifecycle/context_life.h"
-#include "items/item_access.h"
 #include "rules_test_support.h"
+
 #include "windows.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
 
 namespace zunt::test {
 namespace {

@@ -1,11 +1,5 @@
 // The device-capability lists on contexts of the sample printer, with its description
 // or a variant of it.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "caps/device_caps.h"
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
@@ -15,7 +9,13 @@
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
 #include "userlists/free_sizes.h"
+
 #include "winspool.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

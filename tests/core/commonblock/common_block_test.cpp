@@ -1,11 +1,6 @@
 // Requests of the common finishing block applied to a working copy of the stored
 // section: the choice tables, -1 for a value no table lists, the public fields that
 // follow the items, resets and device queries, and the libraries that ignore requests.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <vector>
-
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "defaults/common_block.h"
@@ -17,6 +12,10 @@
 #include "support/context_test_support.h"
 #include "validation/record_scope.h"
 #include "zunt/devmode/devmode_record.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,19 +1,18 @@
 // The capability record of the common finishing block and the option-code list behind
 // its output trays, on a context of the sample printer (a wide-format model: no output
 // trays, no finishers, 600 and 300 dpi).
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "caps/common_caps.h"
 #include "core/library_kind.h"
 #include "defaults/common_block.h"
+#include "description_fixture.h"
+#include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "items/devmode_members.h"
-#include "description_fixture.h"
 #include "rules_test_support.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

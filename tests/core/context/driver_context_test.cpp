@@ -1,12 +1,4 @@
 // Opening and releasing contexts on the sample printer, as each of the three libraries.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <thread>
-
-#include "lifecycle/context_cache.h"
-#include "lifecycle/context_life.h"
 #include "context/feature_modules.h"
 #include "context_test_support.h"
 #include "core/library_kind.h"
@@ -14,8 +6,16 @@
 #include "items/devmode_copies.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
+#include "lifecycle/context_cache.h"
+#include "lifecycle/context_life.h"
 #include "printer/printer_info.h"
+
 #include "windows.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
 
 namespace zunt::test {
 namespace {

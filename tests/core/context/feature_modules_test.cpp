@@ -1,14 +1,14 @@
 // The feature modules: broadcasts in order until one answers, events, messages, the
 // built-in functions and the module table.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
 #include "context/feature_modules.h"
 #include "context_test_support.h"
 #include "items/item_access.h"
 #include "language/resource_strings.h"
+
 #include "windows.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
 
 namespace zunt::test {
 namespace {

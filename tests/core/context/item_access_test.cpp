@@ -1,15 +1,14 @@
 // Typed access to the items of a context: every row's member, value maps both ways,
 // sign extension, bits, strings, marks and the pending-update word.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "context_test_support.h"
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

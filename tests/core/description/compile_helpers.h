@@ -1,11 +1,11 @@
 // Compiling description text in tests, with the refused statements collected.
 #pragma once
+#include "description/compile.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "description/compile.h"
 
 namespace zunt::desc::test {
 

@@ -1,32 +1,32 @@
 // The .BCS file, the process cache and the loader, on a machine with the sample
 // printer and its real description; and contexts that open with their description.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <functional>
-#include <sstream>
-
-#include "base/machine.h"
-#include "lifecycle/context_life.h"
 #include "core/library_kind.h"
 #include "description/bcs_file.h"
 #include "description/compile.h"
-#include "lifecycle/desc_loader.h"
 #include "description/desc_source.h"
 #include "description/description_cache.h"
 #include "description/image_writer.h"
-#include "userlists/paper_queries.h"
 #include "image_dump.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
+#include "lifecycle/context_life.h"
+#include "lifecycle/desc_loader.h"
 #include "storage/printer_paths.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
+#include "userlists/paper_queries.h"
+
+#include "base/machine.h"
 #include "windows.h"
 #include "winspool.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zunt::desc {
 namespace {

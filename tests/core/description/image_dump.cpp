@@ -1,10 +1,10 @@
 #include "image_dump.h"
 
+#include "description/builder.h"
+
 #include <cstring>
 #include <sstream>
 #include <tuple>
-
-#include "description/builder.h"
 
 namespace zunt::desc::test {
 namespace {

@@ -1,21 +1,21 @@
 #include "image_queries_walk.h"
 
-#include <cstring>
-#include <vector>
-
 #include "core/sys_memory.h"
-#include "rules/active_option_node.h"
 #include "description/description_names.h"
 #include "description/font_queries.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
-#include "userlists/paper_queries.h"
 #include "items/held_value.h"
 #include "items/item_ids.h"
 #include "rules/action_lists.h"
+#include "rules/active_option_node.h"
 #include "rules/alerts.h"
 #include "rules/condition_slots.h"
 #include "rules/evaluator.h"
+#include "userlists/paper_queries.h"
+
+#include <cstring>
+#include <vector>
 
 // The image records are the global ones (the compiler's builder records of the same
 // names live in zunt::desc).

@@ -8,9 +8,9 @@
 // the image check lets through is also safe for the readers. It depends on the core
 // only.
 #pragma once
-#include <cstdint>
-
 #include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 namespace zunt::desc::test {
 

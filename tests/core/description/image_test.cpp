@@ -1,21 +1,21 @@
 // The compiled-description image: layout, sharing, relocation, and the checks that
 // keep a damaged image from being relocated.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <random>
-
 #include "compile_helpers.h"
-#include "lifecycle/context_life.h"
 #include "core/library_kind.h"
 #include "description/bcs_file.h"
 #include "description/description_cache.h"
 #include "description/image_writer.h"
 #include "image_dump.h"
 #include "image_queries_walk.h"
+#include "lifecycle/context_life.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
+
 #include "winspool.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
 
 namespace zunt::desc {
 namespace {

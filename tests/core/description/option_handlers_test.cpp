@@ -1,7 +1,7 @@
 // OpenUI blocks, value statements and command groups.
-#include <gtest/gtest.h>
-
 #include "compile_helpers.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt::desc {
 namespace {

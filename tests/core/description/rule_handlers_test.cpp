@@ -1,8 +1,8 @@
 // Judge expressions, rule blocks and Exclusive entries.
-#include <gtest/gtest.h>
-
 #include "compile_helpers.h"
 #include "description/rule_expression.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt::desc {
 namespace {

@@ -1,13 +1,12 @@
 // The sample model's description and the torture files: each compiles to the dump
 // kept beside it (reviewed by hand). Set ZUNT_UPDATE_GOLDEN=1 to rewrite the dumps.
-#include <gtest/gtest.h>
+#include "compile_helpers.h"
+#include "support/machine_fixture.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
-
-#include "compile_helpers.h"
-#include "support/machine_fixture.h"
 
 namespace zunt::desc {
 namespace {

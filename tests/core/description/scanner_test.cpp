@@ -1,14 +1,14 @@
 // The statement scanner, the file readers and the FileVersion probe.
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <vector>
-
-#include "base/machine.h"
 #include "compile_helpers.h"
 #include "description/char_class.h"
 #include "description/scanner.h"
 #include "support/machine_fixture.h"
+
+#include "base/machine.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace zunt::desc {
 namespace {

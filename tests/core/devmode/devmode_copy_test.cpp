@@ -1,13 +1,13 @@
 // Device-mode copies between public versions and the conversion core: which bytes move,
 // which header words stay, where the section starts go, and the last-error contract.
-#include <gtest/gtest.h>
+#include "devmode/devmode_copy.h"
+
+#include "windows.h"
 
 #include <array>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
-
-#include "devmode/devmode_copy.h"
-#include "windows.h"
 
 namespace {
 

@@ -1,12 +1,6 @@
 // The merge of an incoming device mode into a context of the sample printer: which
 // private parts are taken, upgraded or replaced under each caller's flags, what the
 // context keeps of its own, and what a malformed device mode can and cannot reach.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "core/library_kind.h"
 #include "defaults/common_block.h"
 #include "devmode/devmode_merge.h"
@@ -15,7 +9,13 @@
 #include "items/item_ids.h"
 #include "merge_test_support.h"
 #include "storage/item_store.h"
+
 #include "windows.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,13 +1,14 @@
 #include "merge_test_support.h"
 
-#include <string>
-
 #include "core/library_kind.h"
 #include "description/description_cache.h"
 #include "storage/printer_paths.h"
 #include "support/sample_printer.h"
+
 #include "windows.h"
 #include "winspool.h"
+
+#include <string>
 
 namespace zunt::test {
 

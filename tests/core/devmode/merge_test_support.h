@@ -1,16 +1,15 @@
 // Full contexts of the sample printer (the package's description) for the merge tests,
 // and incoming device modes made from a context's own record.
 #pragma once
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <vector>
-
-#include "lifecycle/context_life.h"
 #include "core/sys_memory.h"
 #include "items/item_access.h"
+#include "lifecycle/context_life.h"
 #include "support/machine_fixture.h"
 #include "validation/record_scope.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace zunt::test {
 

@@ -1,18 +1,17 @@
 // The public fields of an incoming device mode merged into a context of the sample
 // printer, and carried into the duplex items.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "description/option_nodes.h"
 #include "devmode/public_merge.h"
 #include "items/item_ids.h"
 #include "items/units.h"
 #include "merge_test_support.h"
 #include "paper/public_fields.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

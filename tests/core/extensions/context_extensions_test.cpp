@@ -1,10 +1,5 @@
 // The descriptor backup, the pictures and notes of controls, and the build's feature
 // bits with the server pulls they select.
-#include <array>
-#include <cstdint>
-#include <utility>
-#include <vector>
-
 #include "context/context_extensions.h"
 #include "context/feature_modules.h"
 #include "context/server_pull.h"
@@ -13,6 +8,11 @@
 #include "items/item_access.h"
 #include "items/item_table.h"
 #include "language/resource_strings.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,14 +1,14 @@
 // The snapshot stack: levels, restore and discard, and the font-substitution table
 // that the font page parks under a snapshot.
-#include <cstring>
-#include <vector>
-
 #include "context/context_extensions.h"
 #include "context/feature_modules.h"
 #include "context_test_support.h"
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
+
+#include <cstring>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,18 +1,17 @@
 // Whole-file INI access: reading a file once, section and key lookups that resume where
 // the last one ended, building a section block and rewriting the file with it first.
-#include <gtest/gtest.h>
+#include "storage/fast_ini.h"
+#include "support/machine_fixture.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "windows.h"
 
 #include <climits>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-
-#include "support/machine_fixture.h"
-#include "storage/fast_ini.h"
-#include "windows.h"
 
 namespace zunt::test {
 namespace {

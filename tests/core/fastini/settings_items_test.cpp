@@ -1,15 +1,14 @@
 // Item selection of settings files on the sample printer's item table: what each kind of
 // walk takes, and the lock agreement check a plain load runs first.
-#include <gtest/gtest.h>
-
-#include <set>
-
 #include "context_test_support.h"
 #include "core/library_kind.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "storage/ini_access.h"
 #include "storage/settings_items.h"
+
+#include <gtest/gtest.h>
+#include <set>
 
 namespace zunt::test {
 namespace {

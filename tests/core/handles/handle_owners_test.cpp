@@ -1,17 +1,16 @@
 #include "core/handle_owners.h"
+#include "support/machine_fixture.h"
+#include "support/sample_printer.h"
 
-#include <gtest/gtest.h>
+#include "windows.h"
+#include "winspool.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "support/machine_fixture.h"
-#include "support/sample_printer.h"
-#include "windows.h"
-#include "winspool.h"
 
 namespace {
 

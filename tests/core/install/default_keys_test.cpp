@@ -1,16 +1,16 @@
 // The default keys of the printer's section in the settings INI, by mode, on the sample
 // printer with its model INI.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "context_test_support.h"
 #include "install/default_keys.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/folder_security.h"
+#include "storage/printer_paths.h"
+
 #include "windows.h"
 #include "winspool.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

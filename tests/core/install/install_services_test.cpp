@@ -1,13 +1,13 @@
 // The installation code's batch-install marker, its INI helpers and the locale country.
-#include <gtest/gtest.h>
-
-#include <string>
-
-#include "base/machine.h"
 #include "context_test_support.h"
 #include "install/install_services.h"
 #include "items/item_access.h"
+
+#include "base/machine.h"
 #include "windows.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

@@ -1,17 +1,17 @@
 // The model's printer information copied into the settings INI at installation: the
 // default free sizes and stamps of a new settings INI (or one of another major settings
 // version), kept as the user changed them afterwards.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "context/feature_modules.h"
-#include "rules_test_support.h"
 #include "install/printer_information.h"
+#include "rules_test_support.h"
 #include "storage/folder_security.h"
 #include "storage/printer_paths.h"
+
 #include "windows.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

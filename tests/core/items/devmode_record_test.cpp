@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <memory>
-
 #include "items/devmode_copies.h"
 #include "items/devmode_identity.h"
 #include "items/item_table.h"
 #include "zunt/devmode/devmode_record.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 

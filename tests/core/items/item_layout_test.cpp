@@ -1,15 +1,15 @@
 // The layout of every item row against the device-mode record: the counts the
 // stored formats rely on, every member inside its section, no overlaps except
 // bits of one word, and the rows whose place the stored record fixes.
-#include <gtest/gtest.h>
+#include "items/item_table.h"
+#include "zunt/devmode/devmode_record.h"
 
+#include "winspool.h"
+
+#include <gtest/gtest.h>
 #include <map>
 #include <tuple>
 #include <vector>
-
-#include "items/item_table.h"
-#include "winspool.h"
-#include "zunt/devmode/devmode_record.h"
 
 namespace {
 

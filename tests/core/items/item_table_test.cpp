@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
+#include "items/item_table.h"
+#include "items/item_table_tsv.h"
 
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "items/item_table.h"
-#include "items/item_table_tsv.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <vector>
-
 #include "items/item_table.h"
 #include "items/name_tables.h"
 #include "items/page_finders.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

@@ -1,13 +1,12 @@
 // The value maps: the stored codes of N-up and duplex read and write back through both
 // orientations, and every map holds the rows its item needs.
-#include <gtest/gtest.h>
-
-#include <set>
-
 #include "context_test_support.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/item_table.h"
+
+#include <gtest/gtest.h>
+#include <set>
 
 namespace zunt::test {
 namespace {

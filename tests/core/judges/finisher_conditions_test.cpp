@@ -1,9 +1,9 @@
 // Finisher families and their conditions: paper lists, set, staple and punch
 // conditions, the FinBF conditions and the finishing position class.
-#include <tuple>
-
 #include "judge_test_support.h"
 #include "judges/finisher_conditions.h"
+
+#include <tuple>
 
 namespace zunt::test {
 namespace {

@@ -1,13 +1,13 @@
 // The dispatcher: ids without a condition, the effective sheet orientation and the
 // paper-code classes the conditions share.
+#include "items/model_predicates.h"
+#include "judge_test_support.h"
+#include "judges/judge_items.h"
+#include "model/fit_paper.h"
+
 #include <random>
 #include <tuple>
 #include <vector>
-
-#include "items/model_predicates.h"
-#include "model/fit_paper.h"
-#include "judge_test_support.h"
-#include "judges/judge_items.h"
 
 namespace zunt::test {
 namespace {

@@ -1,8 +1,8 @@
 // The descriptor cache of the computed conditions.
-#include <set>
-
 #include "judge_test_support.h"
 #include "judges/judge_items.h"
+
+#include <set>
 
 namespace zunt::test {
 namespace {

@@ -1,17 +1,16 @@
 // A bare context of the sample printer with a zeroed record, whose settings a test sets
 // item by item before asking the computed conditions.
 #pragma once
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <initializer_list>
-#include <map>
-#include <utility>
-
 #include "context_test_support.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "judges/judge_evaluate.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <map>
+#include <utility>
 
 namespace zunt::test {
 

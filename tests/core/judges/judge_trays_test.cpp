@@ -1,8 +1,8 @@
 // Input trays: the tray table, the automatic tray's scan and the tray conditions.
-#include <tuple>
-
 #include "judge_test_support.h"
 #include "judges/judge_trays.h"
+
+#include <tuple>
 
 namespace zunt::test {
 namespace {

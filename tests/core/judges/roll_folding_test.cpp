@@ -1,9 +1,9 @@
 // Rolls, cut sheets and folding.
-#include <array>
-#include <tuple>
-
 #include "judge_test_support.h"
 #include "judges/roll_folding.h"
+
+#include <array>
+#include <tuple>
 
 namespace zunt::test {
 namespace {

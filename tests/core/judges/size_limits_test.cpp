@@ -1,7 +1,7 @@
 // Free-size limits and the automatic resolution conditions.
-#include <tuple>
-
 #include "judge_test_support.h"
+
+#include <tuple>
 
 namespace zunt::test {
 namespace {

@@ -1,18 +1,18 @@
 // The language resources: the resource library's strings, the text conversions and the
 // language codes of items and help files.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstring>
-#include <string>
-
-#include "base/machine.h"
 #include "context_test_support.h"
 #include "items/item_access.h"
 #include "language/resource_strings.h"
+
+#include "base/machine.h"
 #include "modules/modules.h"
 #include "modules/resources.h"
 #include "windows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

@@ -1,15 +1,14 @@
 // The direct member accessors read and write the same bytes as the item operations,
 // and the small operations that write items through the tables.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-
 #include "context_test_support.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "model/model_operations.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

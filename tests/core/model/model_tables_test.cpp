@@ -1,15 +1,14 @@
 // The static model tables: the rows the driver's formats and the device fix, the
 // lookups over them, and the small operations that read them.
-#include <gtest/gtest.h>
-
-#include <set>
-#include <string>
-#include <vector>
-#include <algorithm>
-
 #include "model/model_operations.h"
 #include "zunt/model/model_constants.h"
 #include "zunt/model/model_tables.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 

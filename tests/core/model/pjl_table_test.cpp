@@ -1,10 +1,9 @@
 // The PJL variables of the command exclusion: each tied to its item, with the value
 // words and the links and conditions the rules rely on.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "zunt/pjl/pjl_commands.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

@@ -1,28 +1,27 @@
 // The names and paths of a context: printer and driver names, the driver directory and
 // the files in it, the INIs, the resource libraries and the help file, DriverID.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <map>
-#include <string>
-#include <vector>
-
-#include "base/machine.h"
 #include "context_test_support.h"
 #include "core/driver_record.h"
 #include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "storage/data_folders.h"
 #include "storage/path_compose.h"
+#include "storage/printer_paths.h"
 #include "storage/system_info.h"
-#include "windows.h"
 #include "zunt/model/model_constants.h"
+
+#include "base/machine.h"
+#include "windows.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

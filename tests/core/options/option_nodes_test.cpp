@@ -1,11 +1,10 @@
 // Option nodes: the slot of an item, the list walk for ids without a slot, and what a
 // node declares (type, default, values, count), and the Exclusive entries.
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "description/option_nodes.h"
 #include "description_fixture.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,18 +1,17 @@
 // The node in force under its conditions, paper geometry and extents (free and custom
 // sizes in each library's build), and the font lists of the description.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
-#include "rules/active_option_node.h"
 #include "description/font_queries.h"
 #include "description/option_nodes.h"
-#include "userlists/paper_queries.h"
 #include "description_fixture.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "rules/active_option_node.h"
+#include "userlists/paper_queries.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

@@ -1,14 +1,7 @@
 // The model's default free sizes, the resolution codes by x resolution, the
 // environment-flag setters and the runs of the option nodes' actions.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <set>
-#include <string>
-
 #include "items/devmode_members.h"
 #include "items/name_tables.h"
-#include "modules/resources.h"
 #include "paper/environment_flags.h"
 #include "paper/resolution_codes.h"
 #include "paper_test_support.h"
@@ -16,8 +9,15 @@
 #include "userlists/free_sizes.h"
 #include "userlists/quality_keys.h"
 #include "validation/item_actions.h"
-#include "windows.h"
 #include "zunt/model/model_tables.h"
+
+#include "modules/resources.h"
+#include "windows.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
 
 namespace zunt::test {
 namespace {

@@ -1,13 +1,13 @@
 // The paper items in dots from the sample description's papers and from free sizes,
 // and the public fields taken from the items.
-#include <gtest/gtest.h>
-
 #include "core/library_kind.h"
 #include "items/model_predicates.h"
 #include "paper/paper_items.h"
 #include "paper/public_fields.h"
 #include "paper_test_support.h"
 #include "validation/item_actions.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt::test {
 namespace {

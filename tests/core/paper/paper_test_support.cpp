@@ -1,10 +1,10 @@
 #include "paper_test_support.h"
 
+#include "core/library_kind.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "core/library_kind.h"
 
 namespace zunt::test {
 

@@ -1,15 +1,15 @@
 // A context of the sample printer with a zeroed record that borrows the sample
 // description, and a feature module whose event hook a test sets.
 #pragma once
-#include <array>
-#include <cstdint>
-#include <initializer_list>
-#include <utility>
-
 #include "context/feature_modules.h"
 #include "description_fixture.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 namespace zunt::test {
 

@@ -1,10 +1,5 @@
 // The resolution limit of large pages and condition 835, on a bare context whose paper
 // items a test sets in dots (without a description the limit keeps them).
-#include <gtest/gtest.h>
-
-#include <tuple>
-
-#include "base/machine.h"
 #include "context_test_support.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -12,8 +7,13 @@
 #include "judges/judge_seams.h"
 #include "paper/resolution_limit.h"
 #include "storage/system_info.h"
-#include "windows.h"
 #include "zunt/model/model_tables.h"
+
+#include "base/machine.h"
+#include "windows.h"
+
+#include <gtest/gtest.h>
+#include <tuple>
 
 namespace zunt::test {
 namespace {

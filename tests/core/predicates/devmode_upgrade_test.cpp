@@ -1,11 +1,5 @@
 // The device-mode version checks and the stepwise upgrade through the sample
 // description's conversion rule (it sets dmCopies to 1 on the step to 3.22).
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <tuple>
-#include <vector>
-
 #include "core/sys_memory.h"
 #include "items/devmode_identity.h"
 #include "items/devmode_members.h"
@@ -13,6 +7,11 @@
 #include "items/item_ids.h"
 #include "rules/devmode_upgrade.h"
 #include "rules_test_support.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 namespace zunt::test {
 namespace {

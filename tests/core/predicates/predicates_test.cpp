@@ -1,28 +1,28 @@
 // Model predicates and control state on bare contexts with a zeroed record, and on
 // contexts with the sample description for the rule-driven answers.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <filesystem>
-#include <string>
-#include <initializer_list>
-#include <tuple>
-#include <utility>
-
-#include "base/machine.h"
 #include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
-#include "paper/paper_items.h"
-#include "model/fit_paper.h"
-#include "paper/permitted_values.h"
 #include "items/name_tables.h"
+#include "model/fit_paper.h"
+#include "paper/paper_items.h"
+#include "paper/permitted_values.h"
 #include "printer/printer_info.h"
 #include "rules/condition_slots.h"
 #include "rules/control_rules.h"
 #include "rules_test_support.h"
+
+#include "base/machine.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+#include <tuple>
+#include <utility>
 
 namespace zunt::test {
 namespace {

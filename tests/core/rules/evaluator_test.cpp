@@ -1,14 +1,13 @@
 // The condition evaluator: cells, operators, item values, the shared stack and its
 // bounds; the core judge hook.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "rules/judge_hooks.h"
 #include "rules_test_support.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

@@ -1,21 +1,21 @@
 // The permitted values of the PJL variables on a context of the sample printer: the
 // settings lock, the value conditions, the N-up lock, the term walks, and the paper
 // refresh after items were set behind the rules' back.
-#include <gtest/gtest.h>
-
-#include <initializer_list>
-#include <map>
-#include <set>
-#include <utility>
-#include <vector>
-
-#include "base/memory.h"
 #include "description_fixture.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
 #include "paper/permitted_values.h"
+
+#include "base/memory.h"
 #include "winspool.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,7 +1,5 @@
 // Condition slots, alert lists, action lists and alert answers over rule records built
 // in memory as a relocated image holds them (links are pointers).
-#include <gtest/gtest.h>
-
 #include "core/library_kind.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -9,6 +7,8 @@
 #include "rules/alerts.h"
 #include "rules/condition_slots.h"
 #include "rules_test_support.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt::test {
 namespace {

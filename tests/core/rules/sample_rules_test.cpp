@@ -1,16 +1,15 @@
 // The sample model's rules as its description states them, run on a context's settings.
-#include <gtest/gtest.h>
-
-#include <set>
-
+#include "description/image.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "rules/action_lists.h"
 #include "rules/alerts.h"
 #include "rules/condition_slots.h"
 #include "rules_test_support.h"
-#include "description/image.h"
 #include "zunt/model/model_tables.h"
+
+#include <gtest/gtest.h>
+#include <set>
 
 namespace zunt::test {
 namespace {

@@ -1,26 +1,26 @@
 // Condition and disable sections of preset and quality files on the sample printer: the
 // line evaluator, the group rules over the description's ZUD_ConditionOption, the
 // disable and watermark tests, the converted copy, name resolution and the list helpers.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <map>
-#include <string>
-#include <tuple>
-#include <vector>
-
-#include "lifecycle/context_life.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
+#include "lifecycle/context_life.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/condition_sections.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/data_folders.h"
 #include "storage/path_compose.h"
+#include "storage/printer_paths.h"
+
 #include "windows.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,30 +1,30 @@
 // The default section of the settings INI, the default-settings text and the model's
 // package default file on the sample printer: what each holds, the internal items' special
 // values, and where the refresh of the locked defaults takes them from.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "lifecycle/context_life.h"
 #include "items/devmode_copies.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
+#include "lifecycle/context_life.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/default_section.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/data_folders.h"
-#include "storage/file_utils.h"
 #include "storage/fast_ini.h"
+#include "storage/file_utils.h"
 #include "storage/folder_security.h"
 #include "storage/ini_access.h"
 #include "storage/lock_data.h"
+#include "storage/printer_paths.h"
+
 #include "windows.h"
 #include "winspool.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

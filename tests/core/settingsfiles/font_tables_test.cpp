@@ -2,30 +2,30 @@
 // TrueType face, and the substitution table that the font page swaps under a snapshot
 // (the parked table must survive every replacement). Also the chapter limits read from
 // the settings INI, and the font of the sheets' own texts.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "lifecycle/context_life.h"
 #include "context/context_extensions.h"
 #include "core/sys_memory.h"
 #include "defaults/derived_items.h"
 #include "description/font_queries.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
+#include "lifecycle/context_life.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/font_tables.h"
 #include "settingsfiles/user_list_reload.h"
 #include "storage/font_lists.h"
-#include "windows.h"
+#include "storage/printer_paths.h"
 #include "zunt/model/model_constants.h"
+
+#include "windows.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zunt::test {
 namespace {

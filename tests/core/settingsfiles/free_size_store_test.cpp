@@ -2,27 +2,27 @@
 // sections of the settings INI each size is saved to and loaded from, the cache filled
 // once per context, the model's count, and a plain settings file whose paper is a free
 // size, which must leave that size as it was stored.
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "core/library_kind.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/free_size_store.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/fast_ini.h"
 #include "storage/ini_access.h"
+#include "storage/printer_paths.h"
 #include "userlists/free_sizes.h"
+
 #include "windows.h"
+
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

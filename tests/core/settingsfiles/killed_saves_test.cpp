@@ -2,21 +2,11 @@
 // saves two sets of settings in turn until it is killed, twenty times at points spread
 // over its saves. Each file it writes is then whole, the one or the other, and nothing
 // else is left in the folders it writes.
-#include <gtest/gtest.h>
-
-#include <array>
-#include <chrono>
-#include <functional>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "core/library_kind.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "lifecycle/process_setup.h"
 #include "machine_fixture.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/preset_append.h"
@@ -24,11 +14,21 @@
 #include "settingsfiles/settings_files.h"
 #include "settingsfiles/settings_packages.h"
 #include "storage/data_folders.h"
-#include "storage/folder_security.h"
 #include "storage/fast_ini.h"
-#include "lifecycle/process_setup.h"
+#include "storage/folder_security.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_lock.h"
+
 #include "windows.h"
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

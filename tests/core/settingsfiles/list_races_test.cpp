@@ -1,25 +1,25 @@
 // Two programs add to the same user list at once: the preset list, the quality list and
 // the stamp list each end with every entry either of them added, each under its own
 // number.
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "lifecycle/process_setup.h"
 #include "machine_fixture.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/condition_sections.h"
 #include "settingsfiles/preset_append.h"
 #include "settingsfiles/stamps.h"
-#include "lifecycle/process_setup.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_lock.h"
+
 #include "windows.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -3,24 +3,13 @@
 // restore, file names for new entries (also from two processes at once and with every
 // name taken), the read-only tests and the refresh that rewrites only the data folders'
 // files.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <fstream>
-#include <set>
-#include <string>
-#include <vector>
-
-#include "base/machine.h"
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
-#include "storage/printer_paths.h"
+#include "lifecycle/process_setup.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/preset_append.h"
@@ -31,9 +20,20 @@
 #include "storage/fast_ini.h"
 #include "storage/folder_security.h"
 #include "storage/ini_access.h"
-#include "lifecycle/process_setup.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_lock.h"
+
+#include "base/machine.h"
 #include "windows.h"
+
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

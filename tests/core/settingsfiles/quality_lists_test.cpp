@@ -1,19 +1,10 @@
 // Quality lists on the sample printer: apply, save and the data-folder copy in each
 // library's build, the selected entry that a merge loads, and the refresh that rewrites
 // only the data folders' files and leaves the context's settings as they were.
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstring>
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "core/library_kind.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
 #include "rules_test_support.h"
 #include "settingsfiles/condition_sections.h"
 #include "settingsfiles/data_folder_files.h"
@@ -24,10 +15,18 @@
 #include "storage/folder_security.h"
 #include "storage/ini_access.h"
 #include "storage/path_names.h"
+#include "storage/printer_paths.h"
 #include "validation/item_actions.h"
+
 #include "windows.h"
 
+#include <array>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,30 +1,30 @@
 // Settings files on the sample printer: save and load round trips, the section each kind
 // addresses, the header and lock checks with their status codes and warnings, the
 // conversion of an older minor version, and what the files never hold.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "lifecycle/context_life.h"
-#include "core/library_kind.h"
 #include "context/context_seams.h"
+#include "core/library_kind.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
-#include "storage/printer_paths.h"
+#include "lifecycle/context_life.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/quality_lists.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/data_folders.h"
 #include "storage/fast_ini.h"
-#include "storage/item_store.h"
 #include "storage/ini_access.h"
+#include "storage/item_store.h"
+#include "storage/printer_paths.h"
 #include "validation/item_actions.h"
+
 #include "windows.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,19 +1,10 @@
 // Settings packages on the sample printer: the time-stamp names, the export of a printer
 // with twelve presets and two quality entries, the list file, removal (and what a foreign
 // list file may not remove), long sections, and unpacking a packed default file.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <set>
-#include <string>
-#include <vector>
-
-#include "base/machine.h"
-#include "lifecycle/context_life.h"
 #include "context/feature_modules.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
+#include "lifecycle/context_life.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/settings_files.h"
@@ -23,7 +14,16 @@
 #include "storage/folder_security.h"
 #include "storage/ini_access.h"
 #include "storage/path_compose.h"
+#include "storage/printer_paths.h"
+
+#include "base/machine.h"
 #include "windows.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

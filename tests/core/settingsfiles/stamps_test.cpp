@@ -1,30 +1,30 @@
 // Stamps on the sample printer: the count in the language section, storing and applying,
 // the delete that moves the later stamps down (watched from another process), the
 // refresh, the re-apply of the merge, and stamps of the model INI and of other files.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
+#include "lifecycle/process_setup.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/stamps.h"
 #include "storage/fast_ini.h"
 #include "storage/ini_access.h"
-#include "lifecycle/process_setup.h"
+#include "storage/printer_paths.h"
 #include "storage/settings_lock.h"
-#include "windows.h"
 #include "zunt/model/model_constants.h"
 #include "zunt/model/model_tables.h"
+
+#include "windows.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

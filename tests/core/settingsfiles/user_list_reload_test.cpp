@@ -3,17 +3,9 @@
 // stays, the printer's section is marked for a preset refresh, printer data is left
 // alone on a connection, and a preset file that the shared settings INI names outside
 // the data folders is never written.
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/free_size_store.h"
@@ -22,7 +14,15 @@
 #include "settingsfiles/stamps.h"
 #include "settingsfiles/user_list_reload.h"
 #include "storage/fast_ini.h"
+#include "storage/printer_paths.h"
+
 #include "windows.h"
+
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

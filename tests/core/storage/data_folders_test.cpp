@@ -1,21 +1,21 @@
 // Data folders: where they are, their creation with owner and rights, repair and
 // removal that never follow a planted link, and the per-user folder on a terminal server.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "base/machine.h"
-#include "lifecycle/context_life.h"
 #include "context_test_support.h"
+#include "lifecycle/context_life.h"
 #include "storage/data_folders.h"
 #include "storage/driver_registry.h"
 #include "storage/folder_security.h"
 #include "storage/system_info.h"
+
+#include "base/machine.h"
 #include "windows.h"
 #include "winspool.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,13 +1,13 @@
 // The INI wrappers: section escapes, refused long sections, one-line values, the write
 // that keeps the file's time, the line walker, and keys read from sections read once.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "context_test_support.h"
 #include "storage/ini_access.h"
 #include "support/sample_printer.h"
+
 #include "windows.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

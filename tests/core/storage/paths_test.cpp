@@ -1,16 +1,16 @@
 // Composed paths, name parsing, file helpers and the install-copy matrix against the
 // stand-in's file times.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-
-#include "lifecycle/context_life.h"
 #include "context_test_support.h"
+#include "lifecycle/context_life.h"
 #include "storage/file_utils.h"
 #include "storage/path_compose.h"
 #include "storage/path_names.h"
+
 #include "windows.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

@@ -1,21 +1,21 @@
 // The settings lock across processes: a second process waits for the first and gets the
 // mutex when the first unlocks or dies holding it; nesting balances; contexts opened
 // without the lock never wait.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "context_test_support.h"
+#include "lifecycle/context_life.h"
+#include "storage/settings_lock.h"
+
+#include "windows.h"
 
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <gtest/gtest.h>
 #include <latch>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
-
-#include "lifecycle/context_life.h"
-#include "context_test_support.h"
-#include "storage/settings_lock.h"
-#include "windows.h"
 
 namespace zunt::test {
 namespace {

@@ -1,18 +1,18 @@
 // Windows version tests, the terminal-server test with the helper module in the driver
 // directory, the administrator test and the renamed-printer test.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-
-#include "base/machine.h"
-#include "lifecycle/context_life.h"
 #include "context_test_support.h"
 #include "core/sys_memory.h"
+#include "lifecycle/context_life.h"
 #include "printer/printer_info.h"
 #include "storage/system_info.h"
+
+#include "base/machine.h"
 #include "windows.h"
 #include "winspool.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

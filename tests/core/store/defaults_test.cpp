@@ -2,13 +2,6 @@
 // default record (option defaults, private header, environment flags, languages), the
 // adoption of the printer's stored device mode, the stored items, the batch-install step
 // and the release of the font lists.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "lifecycle/context_life.h"
 #include "context/context_seams.h"
 #include "core/library_kind.h"
 #include "defaults/derived_items.h"
@@ -21,9 +14,16 @@
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "lifecycle/context_life.h"
 #include "store_test_support.h"
+
 #include "windows.h"
 #include "winspool.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

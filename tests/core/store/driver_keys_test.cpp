@@ -1,12 +1,12 @@
 // The printer data the driver keeps about itself, and the print log's defaults.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "storage/driver_keys.h"
 #include "storage/driver_registry.h"
 #include "store_test_support.h"
+
 #include "windows.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

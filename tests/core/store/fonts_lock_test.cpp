@@ -1,21 +1,21 @@
 // The font lists in printer data, the lock data and the saved default record, and the
 // user information file.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-
-#include "lifecycle/context_life.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "description/font_queries.h"
 #include "items/devmode_copies.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "lifecycle/context_life.h"
 #include "storage/font_lists.h"
 #include "storage/lock_data.h"
 #include "store_test_support.h"
+
 #include "windows.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

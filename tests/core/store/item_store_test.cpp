@@ -2,21 +2,20 @@
 // value forms, the change test and forced saves, the contexts that never read the
 // settings INI, INI numbers and kept empty texts, the one-way migration of grouped
 // values, the member-key passes, and saves that fail.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <string>
-
 #include "context/feature_modules.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
 #include "storage/fast_ini.h"
 #include "storage/item_store.h"
 #include "storage/printer_data.h"
+#include "storage/printer_paths.h"
 #include "store_test_support.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zunt::test {
 namespace {

@@ -1,21 +1,6 @@
 // The kept default record of a context open: a context laid from a kept outcome is the
 // context a build gives, field by field, for modes 0 and 1 and each library; and a
 // change of anything the build reads between two opens reaches the second one.
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstddef>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "base/memory.h"
-#include "lifecycle/context_life.h"
 #include "context/context_seams.h"
 #include "core/library_kind.h"
 #include "defaults/kept_default_record.h"
@@ -25,13 +10,28 @@
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
-#include "storage/printer_paths.h"
+#include "lifecycle/context_life.h"
 #include "rules/evaluator.h"
+#include "storage/printer_paths.h"
 #include "store_test_support.h"
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "base/memory.h"
 #include "windows.h"
 #include "winspool.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

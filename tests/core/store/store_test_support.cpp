@@ -1,12 +1,13 @@
 #include "store_test_support.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "description/description_cache.h"
 #include "storage/printer_paths.h"
+
 #include "windows.h"
 #include "winspool.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace zunt::test {
 

@@ -2,11 +2,11 @@
 // their own, the printer data and settings INI they store into, and a second handle
 // that may read the printer data but not write it.
 #pragma once
+#include "context_test_support.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "context_test_support.h"
 
 namespace zunt::test {
 

@@ -1,21 +1,21 @@
 // Length conversions between 1/1200 inch and the display units, the free-size limits
 // in display units, and the display text of values.
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
-#include <string>
-
 #include "context_test_support.h"
 #include "description/image.h"
 #include "description_fixture.h"
-#include "language/display_text.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
-#include "userlists/control_ranges.h"
+#include "language/display_text.h"
 #include "language/resource_strings.h"
+#include "userlists/control_ranges.h"
+
 #include "modules/resources.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 
 namespace zunt::test {
 namespace {

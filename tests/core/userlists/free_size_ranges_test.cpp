@@ -1,12 +1,6 @@
 // The free-size limit table on the sample printer: the ranges by tray, orientation, unit
 // and platform, the custom-size pages' fields, and the decorated size texts that use them
 // in every library.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-
-#include "base/machine.h"
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "items/item_access.h"
@@ -18,6 +12,12 @@
 #include "userlists/control_ranges.h"
 #include "userlists/free_size_ranges.h"
 #include "userlists/free_sizes.h"
+
+#include "base/machine.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

@@ -1,18 +1,17 @@
 // The check pass over items 35-634: the validator table in both modes, governed items
 // judged against their options instead, and a pass on the sample printer's settings.
-#include <gtest/gtest.h>
+#include "fake_options.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "rules/active_option_node.h"
+#include "validation/validator_table.h"
+#include "zunt/model/model_tables.h"
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
-
-#include "rules/active_option_node.h"
-#include "fake_options.h"
-#include "items/item_access.h"
-#include "items/item_ids.h"
-#include "validation/validator_table.h"
-#include "zunt/model/model_tables.h"
 
 namespace zunt::test {
 namespace {

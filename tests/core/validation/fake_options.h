@@ -2,13 +2,13 @@
 // pointers), and put into the option slots of an otherwise empty description that a
 // context of the sample printer borrows.
 #pragma once
-#include <cstdint>
-#include <deque>
-#include <initializer_list>
-
 #include "context_test_support.h"
 #include "description/image.h"
 #include "rules_test_support.h"
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
 
 namespace zunt::test {
 

@@ -1,9 +1,4 @@
 // Judging and repairing item values against in-memory options and rules.
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <tuple>
-
 #include "core/library_kind.h"
 #include "fake_options.h"
 #include "items/item_access.h"
@@ -11,6 +6,10 @@
 #include "validation/item_actions.h"
 #include "validation/public_field_tests.h"
 #include "validation/value_checks.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <tuple>
 
 namespace zunt::test {
 namespace {

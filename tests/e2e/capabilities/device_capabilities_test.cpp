@@ -2,22 +2,21 @@
 // the spooler stand-in loads the printer's interface library and hands each query on.
 // Cases that change the printer's data restore it, and each case starts past the life
 // of a parked context unless it is about that life.
-#include <gtest/gtest.h>
+#include "zunt/api/zuntdrv_api.h"
 
-#include <unistd.h>
+#include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
+#include "spooler/winspool.h"
+#include "windows.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
-#include "spooler/winspool.h"
-#include "windows.h"
-#include "zunt/api/zuntdrv_api.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // DrvConvertDevMode, DrvUpgradePrinter and DrvPrinterEvent of the sample printer's
 // interface library, called as the spooler calls them. After each call the client's
 // identity is back and the settings mutex is free (the fixture's tear-down).
-#include <cstring>
-
 #include "interface_fixture.h"
+
+#include <cstring>
 
 namespace zunt::e2e {
 namespace {

@@ -1,9 +1,10 @@
 // Document properties of the sample printer without a sheet, as applications ask them
 // through DocumentPropertiesW, and the printer-properties entry.
-#include <cstring>
+#include "interface_fixture.h"
 
 #include "base/machine.h"  // ZuntMachineSetSetting: hides the property-sheet service
-#include "interface_fixture.h"
+
+#include <cstring>
 
 namespace zunt::e2e {
 namespace {

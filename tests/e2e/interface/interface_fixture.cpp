@@ -1,11 +1,10 @@
 #include "interface_fixture.h"
 
-#include <unistd.h>
+#include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
 
 #include <cstdlib>
 #include <thread>
-
-#include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
+#include <unistd.h>
 
 namespace zunt::e2e {
 namespace {

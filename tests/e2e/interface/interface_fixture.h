@@ -3,16 +3,15 @@
 // stand-in's spooler calls or loaded by the path its driver record names (the module the
 // spooler loads), its exports taken by name.
 #pragma once
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "dialogs/windlg.h"
 #include "propsheet/compstui.h"
 #include "spooler/winddiui.h"
 #include "windows.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::e2e {
 

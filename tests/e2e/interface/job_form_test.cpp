@@ -1,8 +1,8 @@
 // DevQueryPrintEx on the sample printer, as the spooler asks it before a job goes to the
 // port: the job's paper matched against the spooler's forms.
-#include <cstring>
-
 #include "interface_fixture.h"
+
+#include <cstring>
 
 namespace zunt::e2e {
 namespace {

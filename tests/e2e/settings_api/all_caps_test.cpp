@@ -2,9 +2,9 @@
 // at its fixed offsets as an application reads it: every field the printer's statuses and
 // the interface version call for holds what its own capability call answers, every other
 // field stays zero.
-#include <cstring>
-
 #include "settings_api_fixture.h"
+
+#include <cstring>
 
 namespace zunt::e2e {
 namespace {

@@ -1,8 +1,9 @@
 // Capabilities of the sample printer as an application asks them.
-#include <cstring>
+#include "settings_api_fixture.h"
 
 #include "base/machine.h"  // ZuntMachineSetSetting: the machine's code page
-#include "settings_api_fixture.h"
+
+#include <cstring>
 
 namespace zunt::e2e {
 namespace {

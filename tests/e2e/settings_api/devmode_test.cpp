@@ -1,9 +1,10 @@
 // The device-mode calls and the quality copy.
-#include <cstdlib>
-#include <cstring>
+#include "settings_api_fixture.h"
 
 #include "base/machine.h"  // MapWindowsPath: where System32 lies on the host
-#include "settings_api_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace zunt::e2e {
 namespace {

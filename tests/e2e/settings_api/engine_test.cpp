@@ -1,11 +1,11 @@
 // The status engine: supported ids, version checks, refused and failed sets, the preset
 // mark and the stores a set writes.
+#include "settings_api_fixture.h"
+
 #include <array>
 #include <fstream>
 #include <map>
 #include <sstream>
-
-#include "settings_api_fixture.h"
 
 namespace zunt::e2e {
 namespace {

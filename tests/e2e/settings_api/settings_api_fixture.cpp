@@ -1,12 +1,10 @@
 #include "settings_api_fixture.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-
 
 namespace zunt::e2e {
 namespace {

@@ -3,21 +3,21 @@
 // fresh machine installed by the host program. These programs include only the public
 // header of the interface and the stand-in's Windows headers.
 #pragma once
-#include <gtest/gtest.h>
+#include "outside_app.h"
+#include "zunt/api/zuntdrv_api.h"
+
+#include "windows.h"
+#include "winspool.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "windows.h"
-#include "outside_app.h"
-#include "winspool.h"
-#include "zunt/api/zuntdrv_api.h"
 
 namespace zunt::e2e {
 

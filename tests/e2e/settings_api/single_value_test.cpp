@@ -1,7 +1,7 @@
 // The single-value statuses: their gates, set, verify and get, and the resolution status.
-#include <array>
-
 #include "settings_api_fixture.h"
+
+#include <array>
 
 namespace zunt::e2e {
 namespace {

@@ -1,7 +1,7 @@
 // Versions, handles and the last error of the settings interface.
-#include <algorithm>
-
 #include "settings_api_fixture.h"
+
+#include <algorithm>
 
 namespace zunt::e2e {
 namespace {

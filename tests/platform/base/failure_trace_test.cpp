@@ -1,18 +1,18 @@
 // The failure trace: with ZUNT_TRACE_FAILURES set, every error a call of the stand-in sets
 // is written as one line naming the call; without it, nothing is.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/machine_fixture.h"
+
+#include "windows.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "support/machine_fixture.h"
-#include "windows.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zunt::test {
 namespace {

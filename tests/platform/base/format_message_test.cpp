@@ -1,11 +1,10 @@
 // FormatMessageW for system error codes: the text into a buffer or a LocalAlloc block,
 // and the failures of codes without a text and of what the stand-in does not keep.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "base/errors.h"
 #include "base/memory.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

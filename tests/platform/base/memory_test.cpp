@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <thread>
-
 #include "base/allocation_limit.h"
 #include "windows.h"
+
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 

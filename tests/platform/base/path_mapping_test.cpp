@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <fstream>
+#include "support/machine_fixture.h"
 
 #include "base/errors.h"
 #include "base/machine.h"
-#include "support/machine_fixture.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace zunt::win {
 namespace {

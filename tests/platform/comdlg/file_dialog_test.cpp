@@ -1,13 +1,14 @@
 // The classic file dialogs: a template of the caller's with the standard controls and a
 // hook, over the machine's files; the chosen file comes back, a too-small buffer does not.
+#include "support/machine_fixture.h"
+#include "user_fixture.h"
+
+#include "base/handles.h"
 #include "comdlg/commdlg.h"
 #include "controls/wincontrols.h"
 #include "controls/zuntscript.h"
-#include "base/handles.h"
 #include "files/files.h"
 #include "resources/resource_script.h"
-#include "support/machine_fixture.h"
-#include "user_fixture.h"
 
 namespace zunt::test {
 namespace {

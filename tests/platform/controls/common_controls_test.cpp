@@ -1,5 +1,6 @@
 // Track bars, tab controls and tree views: what they tell the parent, and when not.
 #include "control_fixture.h"
+
 #include "controls/commctrl.h"
 
 namespace zunt::test {

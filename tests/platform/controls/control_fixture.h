@@ -2,10 +2,11 @@
 // notifications of one control read back from the log.
 #pragma once
 
-#include <vector>
+#include "user_fixture.h"
 
 #include "controls/wincontrols.h"
-#include "user_fixture.h"
+
+#include <vector>
 
 namespace zunt::test {
 

@@ -1,9 +1,10 @@
 // List boxes and combo boxes: the program's selection tells nobody, a person's does;
 // owner-drawn lists are measured before the dialog starts; items and their data.
-#include <algorithm>
-
 #include "control_fixture.h"
+
 #include "resources/resource_script.h"
+
+#include <algorithm>
 
 namespace zunt::test {
 namespace {

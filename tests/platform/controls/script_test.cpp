@@ -1,5 +1,6 @@
 // The scripting calls drive a modal dialog as a person would: type, paste, choose, click.
 #include "control_fixture.h"
+
 #include "controls/zuntscript.h"
 #include "resources/resource_script.h"
 

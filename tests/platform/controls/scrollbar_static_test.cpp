@@ -2,9 +2,10 @@
 // thumb; scroll information. Statics: the mouse passes through unless they notify;
 // pictures from the module.
 #include "control_fixture.h"
+#include "support/machine_fixture.h"
+
 #include "modules/modules.h"
 #include "resources/winres.h"
-#include "support/machine_fixture.h"
 
 namespace zunt::test {
 namespace {

@@ -1,13 +1,14 @@
 // Dialogs from templates: creation order, the procedure's answers, the modal loop and its
 // hook, keyboard navigation, item helpers, damaged templates.
-#include <algorithm>
-#include <cstring>
+#include "user_fixture.h"
 
 #include "base/errors.h"
 #include "dialogs/dialog_template.h"
 #include "dialogs/windlg.h"
 #include "resources/resource_script.h"
-#include "user_fixture.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace zunt::test {
 namespace {

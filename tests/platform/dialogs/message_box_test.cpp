@@ -1,9 +1,10 @@
 // Message boxes: the scripted answer reaches the caller; default buttons, Escape, records.
+#include "user_fixture.h"
+
 #include "base/errors.h"
 #include "controls/wincontrols.h"
 #include "controls/zuntscript.h"
 #include "dialogs/msgbox.h"
-#include "user_fixture.h"
 
 namespace zunt::test {
 namespace {

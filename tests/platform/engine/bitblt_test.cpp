@@ -1,9 +1,9 @@
 // The engine's own drawing on its bitmaps: ROP4 with masks, brushes, clipping and
 // translation through EngBitBlt, format conversion in EngCopyBits, EngEraseSurface.
-#include <gtest/gtest.h>
-
 #include "engine/engine.h"
 #include "raster/surface.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt::engine {
 namespace {

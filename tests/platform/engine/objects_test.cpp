@@ -1,7 +1,7 @@
 // The objects handed to hooks: clip enumeration, colour translation, brush realisation.
-#include <gtest/gtest.h>
-
 #include "engine/engine.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt::engine {
 namespace {

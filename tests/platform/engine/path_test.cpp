@@ -1,11 +1,10 @@
 // Path objects in batches, the clip as a path, and the engine's path drawing on bitmaps
 // and (through DrvBitBlt) on device surfaces.
-#include <gtest/gtest.h>
-
-#include <set>
-
 #include "engine/engine.h"
 #include "raster/surface.h"
+
+#include <gtest/gtest.h>
+#include <set>
 
 namespace zunt::engine {
 namespace {

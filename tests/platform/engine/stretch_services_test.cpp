@@ -1,10 +1,11 @@
 // Stretching in each mode, onto bitmaps and device surfaces; the engine's services.
-#include <gtest/gtest.h>
+#include "support/machine_fixture.h"
 
 #include "base/machine.h"
 #include "engine/engine.h"
 #include "raster/surface.h"
-#include "support/machine_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt::engine {
 namespace {

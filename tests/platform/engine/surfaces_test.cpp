@@ -1,11 +1,10 @@
 // Engine bitmaps, device surfaces, palettes: creation, layout, hooks, locks, deletion,
 // live counts and injected creation failures.
-#include <gtest/gtest.h>
-
-#include <cstring>
-
 #include "base/errors.h"
 #include "engine/engine.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
 
 namespace zunt::engine {
 namespace {

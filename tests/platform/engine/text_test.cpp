@@ -1,11 +1,10 @@
 // Fonts and strings handed to hooks, and the engine's text drawing.
-#include <gtest/gtest.h>
-
-#include <cstring>
-
 #include "engine/engine.h"
 #include "raster/font.h"
 #include "raster/surface.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
 
 namespace zunt::engine {
 namespace {

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "file_test_support.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "file_test_support.h"
+#include <unistd.h>
 
 namespace zunt::test {
 namespace {

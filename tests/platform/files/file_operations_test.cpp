@@ -1,13 +1,13 @@
+#include "file_test_support.h"
+
+#include "base/machine.h"
+
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-
-#include <cstring>
-#include <filesystem>
-
-#include "base/machine.h"
-#include "file_test_support.h"
 
 namespace zunt::test {
 namespace {

@@ -1,12 +1,13 @@
 // Small helpers shared by the file tests.
 #pragma once
 
-#include <string>
+#include "support/machine_fixture.h"
 
 #include "base/errors.h"
 #include "base/handles.h"
 #include "files/files.h"
-#include "support/machine_fixture.h"
+
+#include <string>
 
 namespace zunt::test {
 

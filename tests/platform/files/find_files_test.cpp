@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "file_test_support.h"
 
 #include "base/text.h"
-#include "file_test_support.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

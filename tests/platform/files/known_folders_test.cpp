@@ -1,13 +1,13 @@
 // The optional modules, loaded straight from the module folder.
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
-#include <string>
+#include "file_test_support.h"
 
 #include "base/machine.h"
-#include "file_test_support.h"
 #include "optional/shell.h"
 #include "security/security.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "file_test_support.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

@@ -1,16 +1,16 @@
+#include "file_test_support.h"
+
+#include "base/machine.h"
+#include "files/share_modes.h"
+#include "host/host_lock.h"
+
+#include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <csignal>
-
-#include "base/machine.h"
-#include "file_test_support.h"
-#include "files/share_modes.h"
-#include "host/host_lock.h"
 
 namespace zunt::test {
 namespace {

@@ -1,13 +1,14 @@
 // A dialog with one control of each standard kind painted in the flat look and written as
 // a PNG picture; the pixels show a checked box, a selected list entry and drawn text.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include "user_fixture.h"
 
 #include "controls/wincontrols.h"
 #include "gdi/wingdi.h"
 #include "resources/resource_script.h"
-#include "user_fixture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace zunt::test {
 namespace {

@@ -1,11 +1,12 @@
 // CreateDIBitmap and SetDIBitsToDevice: DIB pixels into a display bitmap and onto a DC,
 // bottom-up and top-down, indexed and 24-bit, with the header checked first.
-#include <cstring>
-#include <vector>
+#include "user_fixture.h"
 
 #include "base/errors.h"
 #include "gdi/wingdi.h"
-#include "user_fixture.h"
+
+#include <cstring>
+#include <vector>
 
 namespace zunt::test {
 namespace {

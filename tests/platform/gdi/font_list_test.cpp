@@ -1,15 +1,15 @@
 // EnumFontFamiliesW over the machine's font list: one call per family, the faces of one
 // family by name, the type of each, and the early stop.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "support/machine_fixture.h"
 
 #include "base/errors.h"
 #include "base/machine.h"
 #include "gdi/wingdi.h"
-#include "support/machine_fixture.h"
 #include "user/winuser.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -2,10 +2,11 @@
 // leaves no GDI object of its own behind.
 #pragma once
 
-#include <algorithm>
+#include "user_fixture.h"
 
 #include "gdi/wingdi.h"
-#include "user_fixture.h"
+
+#include <algorithm>
 
 namespace zunt::test {
 

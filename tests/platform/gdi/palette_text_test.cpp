@@ -1,8 +1,8 @@
 // Palettes on a display without one (what the picture compositor asks before it realises
 // a palette), turned text and the ABC widths of characters.
-#include <vector>
-
 #include "memory_dc_fixture.h"
+
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -2,15 +2,7 @@
 // the stamp as it was, every change another process can make moves it, and what the
 // stand-in keeps from a look (INI texts, paths found missing, attributes) follows each
 // change at the next call.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <functional>
-#include <string>
+#include "support/machine_fixture.h"
 
 #include "base/errors.h"
 #include "base/handles.h"
@@ -20,7 +12,15 @@
 #include "modules/modules.h"
 #include "registry/registry.h"
 #include "spooler/winspool.h"
-#include "support/machine_fixture.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zunt::test {
 namespace {

@@ -1,18 +1,6 @@
 // The host layer: the errno map, the descriptor owner, folders, the lock class and the
 // atomic rewrite, each as the stores of the stand-in rely on it.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <optional>
-#include <string>
-#include <vector>
+#include "support/machine_fixture.h"
 
 #include "base/errors.h"
 #include "host/environment_entry.h"
@@ -22,7 +10,19 @@
 #include "host/host_paths.h"
 #include "host/process_ids.h"
 #include "host/unique_fd.h"
-#include "support/machine_fixture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,19 +1,19 @@
 // A process keeps the INI texts it read; every change made elsewhere must still show at
 // the next read. Each case lets the file settle first, so that the parent's read is kept
 // and only the check against the file can notice the change.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <functional>
-#include <string>
+#include "profile_fixture.h"
 
 #include "base/errors.h"
 #include "base/handles.h"
 #include "base/machine.h"
 #include "files/files.h"
 #include "ini/ini.h"
-#include "profile_fixture.h"
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 

@@ -1,8 +1,9 @@
-#include <string>
+#include "profile_fixture.h"
 
 #include "base/errors.h"
 #include "ini/ini.h"
-#include "profile_fixture.h"
+
+#include <string>
 
 namespace {
 

@@ -1,23 +1,23 @@
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <ctime>
-#include <fstream>
-#include <functional>
-#include <string>
-#include <vector>
+#include "profile_fixture.h"
 
 #include "base/errors.h"
 #include "base/machine.h"
 #include "files/files.h"
 #include "ini/ini.h"
-#include "profile_fixture.h"
+
+#include <algorithm>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 

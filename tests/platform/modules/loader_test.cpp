@@ -1,19 +1,19 @@
 // LoadLibrary, GetProcAddress, FreeLibrary and DllMain notifications, with the test
 // modules zunttesta/zunttestb/zunttestfail from the module folder.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
+#include "support/machine_fixture.h"
 
 #include "base/machine.h"
 #include "base/text.h"
 #include "modules/module_registry.h"
-#include "support/machine_fixture.h"
 #include "windows.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 

@@ -1,14 +1,13 @@
 // A small module for the loader tests, built several times under different names. Its
 // DllMain appends each process attach and detach to <machine>/module_events.log, so the
 // record outlives the module.
-#include <fcntl.h>
-#include <unistd.h>
+#include "windows.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
-
-#include "windows.h"
+#include <unistd.h>
 
 #ifndef TEST_MODULE_NAME
 #error "TEST_MODULE_NAME names the module in the event log"

@@ -1,13 +1,12 @@
 // Colour profiles and transforms: opening from memory, building from a logical colour
 // space, translating pixels, and every handle released exactly once.
-#include <gtest/gtest.h>
-#include <lcms2.h>
-
-#include <cstdlib>
-#include <vector>
-
 #include "base/errors.h"
 #include "mscms/icm.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <lcms2.h>
+#include <vector>
 
 namespace {
 

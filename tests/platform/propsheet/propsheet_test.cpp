@@ -1,8 +1,7 @@
 // Property sheets and the common property-sheet service: pages made when first shown,
 // PSN_APPLY to made pages only, a page that keeps the sheet open, the PROPSHEETUI protocol.
-#include <cstring>
-#include <string>
-#include <vector>
+#include "support/machine_fixture.h"
+#include "user_fixture.h"
 
 #include "base/errors.h"
 #include "controls/wincontrols.h"
@@ -11,8 +10,10 @@
 #include "modules/modules.h"
 #include "propsheet/compstui.h"
 #include "resources/resource_script.h"
-#include "support/machine_fixture.h"
-#include "user_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {

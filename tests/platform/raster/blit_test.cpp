@@ -1,10 +1,9 @@
 // ROP4 transfers over small bitmaps of each format, against a bit-by-bit truth-table
 // reference; clipping, tiles, translation and overlapping copies.
 #include "raster/blit.h"
+#include "raster/rop.h"
 
 #include <gtest/gtest.h>
-
-#include "raster/rop.h"
 
 namespace zunt::raster {
 namespace {

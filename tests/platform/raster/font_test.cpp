@@ -1,9 +1,8 @@
 // Glyphs against FreeType itself: bitmaps at the same size, outlines in font units.
 #include "raster/font.h"
 
-#include <gtest/gtest.h>
-
 #include <ft2build.h>
+#include <gtest/gtest.h>
 #include FT_FREETYPE_H
 
 #include <cstring>

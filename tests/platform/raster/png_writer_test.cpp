@@ -1,11 +1,10 @@
 // PNG output read back with libpng.
 #include "raster/png_writer.h"
 
-#include <gtest/gtest.h>
-#include <png.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <png.h>
 
 namespace zunt::raster {
 namespace {

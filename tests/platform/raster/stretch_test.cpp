@@ -1,9 +1,8 @@
 // Scaling: nearest neighbour with mirroring, and the halftone dither onto 1 bit.
 #include "raster/stretch.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace zunt::raster {
 namespace {

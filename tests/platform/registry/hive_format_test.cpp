@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
+#include "support/machine_fixture.h"
 
 #include "base/errors.h"
 #include "base/machine.h"
 #include "registry/hive.h"
 #include "registry/hive_store.h"
 #include "registry/registry.h"
-#include "support/machine_fixture.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
 
 namespace zunt::win::registry {
 namespace {

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
+#include "support/machine_fixture.h"
 
 #include "base/errors.h"
 #include "base/machine.h"
 #include "registry/registry.h"
-#include "support/machine_fixture.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 

@@ -1,13 +1,12 @@
 // The reader of outside pictures and scripts: damaged headers, colour tables and archives
 // are refused; compressed runs that leave the picture are cut.
-#include <gtest/gtest.h>
+#include "gdi/dib.h"
+#include "resources/resource_script.h"
 
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
-
-#include "gdi/dib.h"
-#include "resources/resource_script.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 // Module resources: the package's and the test module's templates, bitmaps, icons and
 // cursors through FindResourceW and the loaders; damaged parts refused, the rest kept.
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
+#include "support/machine_fixture.h"
 
 #include "gdi/gdi_objects.h"
-#include "resources/resource_script.h"
 #include "modules/resources.h"
+#include "resources/resource_script.h"
 #include "resources/winres.h"
-#include "support/machine_fixture.h"
 #include "windows.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <vector>
+#include "security_test_support.h"
 
 #include "base/errors.h"
 #include "files/files.h"
-#include "security_test_support.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,18 +1,18 @@
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-#include <vector>
+#include "security_test_support.h"
+#include "support/machine_fixture.h"
 
 #include "base/errors.h"
 #include "base/handles.h"
 #include "base/machine.h"
 #include "files/files.h"
-#include "security_test_support.h"
-#include "support/machine_fixture.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

@@ -1,12 +1,12 @@
 // Descriptors built the way the driver builds them, owned for the length of a test.
 #pragma once
 
+#include "base/memory.h"
+#include "security/security.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include "base/memory.h"
-#include "security/security.h"
 
 namespace zunt::test {
 

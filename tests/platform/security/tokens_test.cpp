@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <vector>
+#include "security_test_support.h"
+#include "support/machine_fixture.h"
 
 #include "base/errors.h"
 #include "base/handles.h"
 #include "base/machine.h"
 #include "registry/registry.h"
-#include "security_test_support.h"
-#include "support/machine_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

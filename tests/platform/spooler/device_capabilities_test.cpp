@@ -1,12 +1,13 @@
 // DeviceCapabilitiesW as Windows does it: the printer opened by name, its driver's
 // ConfigFile loaded and its DrvDeviceCapabilities called with the open handle.
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "spooler_fixture.h"
 
 #include "base/machine.h"
 #include "modules/modules.h"
-#include "spooler_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace zunt::test {
 namespace {

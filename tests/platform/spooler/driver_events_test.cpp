@@ -2,6 +2,13 @@
 // events of adding and deleting printers and connections, the upgrade of a replaced
 // driver, the job check before the port, and GDI's document events. The test library
 // logs each call with whether its printer opened at that moment.
+#include "spooler_fixture.h"
+
+#include "base/machine.h"
+#include "modules/modules.h"
+#include "spooler/driver_events.h"
+#include "spooler/winddiui.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -9,12 +16,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "base/machine.h"
-#include "modules/modules.h"
-#include "spooler/driver_events.h"
-#include "spooler/winddiui.h"
-#include "spooler_fixture.h"
 
 namespace zunt::test {
 namespace {

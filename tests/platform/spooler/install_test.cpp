@@ -1,11 +1,11 @@
 // Installing drivers and printers: AddPrinterDriverW level 3, AddPrinterW level 2 and
 // their refusals, which must leave nothing behind.
-#include <sys/stat.h>
-
-#include <cstdio>
+#include "spooler_fixture.h"
 
 #include "base/machine.h"
-#include "spooler_fixture.h"
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace zunt::test {
 namespace {

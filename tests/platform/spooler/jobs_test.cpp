@@ -1,13 +1,13 @@
 // A job spooled through StartDocPrinterW / WritePrinter / EndDocPrinter and read with GetJobW.
-#include <sys/wait.h>
-#include <unistd.h>
+#include "spooler_fixture.h"
+
+#include "base/machine.h"
 
 #include <cstring>
 #include <filesystem>
 #include <string>
-
-#include "base/machine.h"
-#include "spooler_fixture.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zunt::test {
 namespace {

@@ -1,23 +1,22 @@
 // Printer data: typed values with the size protocol, access per handle, and changes seen
 // by other processes at once without losing concurrent writes or tearing the record when a
 // writer dies.
-#include <dirent.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "spooler_fixture.h"
+
+#include "base/machine.h"
+#include "host/host_file.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <functional>
+#include <signal.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
-
-#include "base/machine.h"
-
-#include "host/host_file.h"
-#include "spooler_fixture.h"
 
 namespace zunt::test {
 namespace {

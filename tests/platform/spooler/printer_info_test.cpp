@@ -1,8 +1,8 @@
 // Opening printers with access rights, and reading and changing their records with the
 // two-call size protocol.
-#include <cstring>
-
 #include "spooler_fixture.h"
+
+#include <cstring>
 
 namespace zunt::test {
 namespace {

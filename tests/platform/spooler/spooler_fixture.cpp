@@ -1,10 +1,10 @@
 #include "spooler_fixture.h"
 
+#include "base/machine.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "base/machine.h"
 
 namespace zunt::test {
 

@@ -2,11 +2,12 @@
 // drivers and printers through the spooler as an installer would.
 #pragma once
 
+#include "support/machine_fixture.h"
+
+#include "winspool.h"
+
 #include <string>
 #include <vector>
-
-#include "support/machine_fixture.h"
-#include "winspool.h"
 
 namespace zunt::test {
 

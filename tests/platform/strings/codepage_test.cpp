@@ -1,12 +1,12 @@
 // Internal code-page conversions: Windows' 1252 and 932 tables, replacement rules, and the
 // machine's ANSI code page setting.
-#include <gtest/gtest.h>
-
-#include <string>
+#include "support/machine_fixture.h"
 
 #include "base/machine.h"
-#include "support/machine_fixture.h"
 #include "strings/codepage.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

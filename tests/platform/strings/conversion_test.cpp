@@ -1,11 +1,11 @@
 // MultiByteToWideChar / WideCharToMultiByte: the size protocol, flags and defaults.
-#include <gtest/gtest.h>
-
-#include <string>
+#include "support/machine_fixture.h"
 
 #include "base/machine.h"
-#include "support/machine_fixture.h"
 #include "windows.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The bounded formatters: conversions, truncation and return conventions.
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <string>
+#include "support/machine_fixture.h"
 
 #include "base/machine.h"
-#include "support/machine_fixture.h"
 #include "windows.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The lstr* family and case helpers.
-#include <gtest/gtest.h>
-
-#include <string>
+#include "support/machine_fixture.h"
 
 #include "base/text.h"
-#include "support/machine_fixture.h"
 #include "windows.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

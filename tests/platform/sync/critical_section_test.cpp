@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "windows.h"
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
-
-#include "windows.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Named mutexes shared between processes: contention, an owner process that dies while
 // owning, and existence while any process holds a handle.
+#include "support/machine_fixture.h"
+
+#include "windows.h"
+
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <functional>
-
-#include "support/machine_fixture.h"
-#include "windows.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Mutex semantics within one process: ownership, recursion, names, access, abandonment
 // by an exiting thread.
-#include <gtest/gtest.h>
+#include "support/machine_fixture.h"
+
+#include "windows.h"
 
 #include <atomic>
 #include <functional>
+#include <gtest/gtest.h>
 #include <thread>
-
-#include "support/machine_fixture.h"
-#include "windows.h"
 
 namespace {
 

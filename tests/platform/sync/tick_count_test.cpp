@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "support/machine_fixture.h"
-#include "windows.h"
+
 #include "base/machine.h"
+#include "windows.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // System and local time, frozen by the machine's setting.
-#include <gtest/gtest.h>
-
-#include <cstring>
+#include "support/machine_fixture.h"
 
 #include "base/machine.h"
-#include "support/machine_fixture.h"
 #include "windows.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 

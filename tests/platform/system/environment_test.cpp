@@ -1,12 +1,12 @@
 // Environment variables: the machine's Windows paths, host names, expansion.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <string>
+#include "support/machine_fixture.h"
 
 #include "base/machine.h"
-#include "support/machine_fixture.h"
 #include "windows.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // GetLocaleInfoW: the user's locale and country from the machine, explicit locales, sizes.
-#include <gtest/gtest.h>
-
-#include <string>
+#include "support/machine_fixture.h"
 
 #include "base/machine.h"
-#include "support/machine_fixture.h"
 #include "windows.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

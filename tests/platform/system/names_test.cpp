@@ -1,14 +1,13 @@
 // User and computer names and their size protocols.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <string>
-#include <thread>
+#include "support/machine_fixture.h"
 
 #include "base/machine.h"
-#include "support/machine_fixture.h"
 #include "windows.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The clipboard as a paste filter reads it: CF_TEXT made from the text through the ANSI
 // code page, only while the clipboard is open, and its memory freed when it is closed.
-#include <cstring>
-#include <string>
+#include "user_fixture.h"
 
 #include "base/memory.h"
-#include "user_fixture.h"
+
+#include <cstring>
+#include <string>
 
 namespace zunt::test {
 namespace {

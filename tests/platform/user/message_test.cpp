@@ -1,10 +1,11 @@
 // Messages: sending and re-entry, the queue's order, painting from update regions, timers
 // on the virtual clock, idle handling.
-#include <thread>
+#include "user_fixture.h"
 
 #include "base/errors.h"
 #include "system/system.h"
-#include "user_fixture.h"
+
+#include <thread>
 
 namespace zunt::test {
 namespace {

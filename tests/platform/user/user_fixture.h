@@ -2,12 +2,11 @@
 // that starts each test on an empty desktop and ends it with no window alive.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "user/winuser.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "user/winuser.h"
 
 namespace zunt::test {
 

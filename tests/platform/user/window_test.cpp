@@ -1,9 +1,10 @@
 // Windows: creation and destruction order, slots and subclassing, classes, tree walks,
 // geometry and text.
-#include <algorithm>
+#include "user_fixture.h"
 
 #include "base/errors.h"
-#include "user_fixture.h"
+
+#include <algorithm>
 
 namespace zunt::test {
 namespace {
