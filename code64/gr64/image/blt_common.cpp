@@ -1,7 +1,6 @@
 #include "drawing/draw_state.h"
 #include "image/blt_internal.h"
 #include "output/command_records.h"
-#include "output/record_bytes.h"
 
 #include <cstdlib>
 
@@ -157,22 +156,3 @@ BOOL BltMaskPrePass(Pdev* pdev, SURFOBJ* mask, const POINTL* maskPoint, bool inv
   return DrawSetRop(pdev, 0x88);
 }
 
-void BltPutImageHeader(std::uint8_t* r, std::uint32_t flags, std::uint32_t size, std::int32_t x, std::int32_t y,
-                       std::int32_t width, std::int32_t height, std::int32_t sourceX, std::int32_t sourceY,
-                       std::uint32_t sourceWidth, std::uint32_t sourceRows) {
-  r[0] = CMD_IMAGE;
-  r[1] = static_cast<std::uint8_t>(flags >> 16);
-  r[2] = static_cast<std::uint8_t>(flags);
-  r[3] = static_cast<std::uint8_t>(flags >> 8);
-  PutU32(r + 4, size);
-  PutBox(r + 8, RECTL{x, y, static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(width)),
-                      static_cast<std::int32_t>(static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(height))});
-  PutI32(r + 24, sourceX);
-  PutI32(r + 28, sourceY);
-  PutU32(r + 32, sourceWidth);
-  PutU32(r + 36, sourceRows);
-  PutI32(r + 40, x);
-  PutI32(r + 44, y);
-  PutI32(r + 48, width);
-  PutI32(r + 52, height);
-}

@@ -77,7 +77,7 @@ std::uint8_t* BltImage24Rect(Pdev* pdev, SURFOBJ* source, const POINTL* sourcePo
   std::uint8_t* r = OutReserve(&pdev->output, static_cast<std::uint32_t>(size));
   if (!r) return nullptr;
   const auto w = static_cast<std::int32_t>(box.w), h = static_cast<std::int32_t>(box.h);
-  BltPutImageHeader(r, 4 | IMAGE_NO_PALETTE, static_cast<std::uint32_t>(size), box.x, box.y, w, h, 0, 0,
+  CmdPutImageHeader(r, 4 | IMAGE_NO_PALETTE, static_cast<std::uint32_t>(size), box.x, box.y, w, h, 0, 0,
                     static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
   const auto* top = static_cast<const std::uint8_t*>(source->pvScan0);
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;

@@ -87,9 +87,3 @@ BOOL BltMaskPrePass(Pdev* pdev, SURFOBJ* mask, const POINTL* maskPoint, bool inv
 inline bool BltMaskedRop(ROP4 rop4, const SURFOBJ* mask) {
   return mask && ((rop4 & 0xFFFF) == 0xAACC || (rop4 & 0xFFFF) == 0xCCAA);
 }
-
-// The 56 bytes of an image record's header: opcode, the three flag bytes, the size, the
-// destination box, the source point and size, and the destination again.
-void BltPutImageHeader(std::uint8_t* r, std::uint32_t flags, std::uint32_t size, std::int32_t x, std::int32_t y,
-                       std::int32_t width, std::int32_t height, std::int32_t sourceX, std::int32_t sourceY,
-                       std::uint32_t sourceWidth, std::uint32_t sourceRows);

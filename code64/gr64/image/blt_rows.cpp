@@ -85,7 +85,7 @@ std::uint8_t* BltLargeImage(Pdev* pdev, SURFOBJ* source, const RECTL* sourceRect
   std::uint32_t flags = (thirtyTwo || source->iBitmapFormat == BMF_24BPP) ? 4 : 2;
   if (!paletteBytes) flags |= IMAGE_NO_PALETTE;
   if (halve) flags |= IMAGE_REDUCED;
-  BltPutImageHeader(header, flags, static_cast<std::uint32_t>(size), d.x, d.y, static_cast<std::int32_t>(d.w),
+  CmdPutImageHeader(header, flags, static_cast<std::uint32_t>(size), d.x, d.y, static_cast<std::int32_t>(d.w),
                     static_cast<std::int32_t>(d.h), 0, 0, static_cast<std::uint32_t>(sentWidth),
                     static_cast<std::uint32_t>(sentRows));
   if (paletteBytes) std::memcpy(header + kImageHeaderSize, palette, paletteBytes);
@@ -140,7 +140,7 @@ std::uint8_t* BltWriteImageRows(OutputStream* stream, std::int32_t x, std::int32
   std::uint8_t* header = OutReserve(stream, headerBytes);
   if (!header) return nullptr;
   const OutMark mark = OutMarkRecord(stream, header, headerBytes);
-  BltPutImageHeader(header, paletteBytes ? flags : flags | IMAGE_NO_PALETTE, static_cast<std::uint32_t>(size), x, y,
+  CmdPutImageHeader(header, paletteBytes ? flags : flags | IMAGE_NO_PALETTE, static_cast<std::uint32_t>(size), x, y,
                     width, height, sourceX, sourceY, sourceWidth, sourceRows);
   std::memset(header + kImageHeaderSize, 0, headerBytes - kImageHeaderSize);
   if (paletteBytes) std::memcpy(header + kImageHeaderSize, palette, paletteBytes);

@@ -100,21 +100,8 @@ bool PlanImage(const Pdev* pdev, std::uint32_t flags, std::uint32_t width, std::
 void PutImageHeader(std::uint8_t* r, const ImagePlan& plan, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height, std::int32_t sourceX, std::int32_t sourceY, std::uint32_t sourceWidth,
                     std::uint32_t sourceRows, const std::uint8_t* palette) {
-  r[0] = CMD_IMAGE;
-  r[1] = static_cast<std::uint8_t>(plan.flags >> 16);
-  r[2] = static_cast<std::uint8_t>(plan.flags);
-  r[3] = static_cast<std::uint8_t>(plan.flags >> 8);
-  PutU32(r + 4, static_cast<std::uint32_t>(plan.size));
-  PutBox(r + 8, RECTL{x, y, static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(width)),
-                      static_cast<std::int32_t>(static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(height))});
-  PutI32(r + 24, sourceX);
-  PutI32(r + 28, sourceY);
-  PutU32(r + 32, sourceWidth);
-  PutU32(r + 36, sourceRows);
-  PutI32(r + 40, x);
-  PutI32(r + 44, y);
-  PutI32(r + 48, width);
-  PutI32(r + 52, height);
+  CmdPutImageHeader(r, plan.flags, static_cast<std::uint32_t>(plan.size), x, y, width, height, sourceX, sourceY,
+                    sourceWidth, sourceRows);
   if (plan.paletteBytes) std::memcpy(r + kImageHeaderSize, palette, plan.paletteBytes);
 }
 
@@ -132,6 +119,27 @@ void GreyRow(std::uint8_t* out, const std::uint8_t* bgr, std::uint32_t width, st
 }
 
 }  // namespace
+
+void CmdPutImageHeader(std::uint8_t* r, std::uint32_t flags, std::uint32_t size, std::int32_t x, std::int32_t y,
+                       std::int32_t width, std::int32_t height, std::int32_t sourceX, std::int32_t sourceY,
+                       std::uint32_t sourceWidth, std::uint32_t sourceRows) {
+  r[0] = CMD_IMAGE;
+  r[1] = static_cast<std::uint8_t>(flags >> 16);
+  r[2] = static_cast<std::uint8_t>(flags);
+  r[3] = static_cast<std::uint8_t>(flags >> 8);
+  PutU32(r + 4, size);
+  // The box's far corner wraps as the device's 32-bit arithmetic does.
+  PutBox(r + 8, RECTL{x, y, static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(width)),
+                      static_cast<std::int32_t>(static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(height))});
+  PutI32(r + 24, sourceX);
+  PutI32(r + 28, sourceY);
+  PutU32(r + 32, sourceWidth);
+  PutU32(r + 36, sourceRows);
+  PutI32(r + 40, x);
+  PutI32(r + 44, y);
+  PutI32(r + 48, width);
+  PutI32(r + 52, height);
+}
 
 std::uint8_t* CmdRect(OutputStream* stream, const RECTL& box, const RECTL& secondBox, std::uint8_t kind) {
   if (kind != RECT_FILL && kind != RECT_CLIP) return nullptr;

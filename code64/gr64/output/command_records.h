@@ -62,6 +62,13 @@ inline constexpr std::uint8_t COLOR_HOST_ICM = 0x80;
 
 std::uint8_t* CmdRect(OutputStream* stream, const RECTL& box, const RECTL& secondBox, std::uint8_t kind);
 
+// The 56 bytes of an image record's header at `r`: opcode, the three flag bytes, the
+// size, the destination box, the source point and size, and the destination again. Every
+// writer of image records puts its header through this.
+void CmdPutImageHeader(std::uint8_t* r, std::uint32_t flags, std::uint32_t size, std::int32_t x, std::int32_t y,
+                       std::int32_t width, std::int32_t height, std::int32_t sourceX, std::int32_t sourceY,
+                       std::uint32_t sourceWidth, std::uint32_t sourceRows);
+
 // An image in pieces of whole rows of at most 1 MiB each (at least one row). `firstRow` is
 // the top row of the image; further rows lie one source stride on, or back when
 // `bottomUp`. A 24-bit image on a monochrome job is sent as eight-bit grey. A record that
