@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <lcms2.h>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -34,9 +35,25 @@ HANDLE NewHandleLocked(Handles& h) {
   h.next += 4;
   return reinterpret_cast<HANDLE>(h.next);
 }
+// The entry of a handle in one of the maps, with the lock held; null for an unknown one.
+template <class Map>
+typename Map::mapped_type* FindLocked(Map& map, const void* handle) {
+  auto it = map.find(reinterpret_cast<std::uintptr_t>(handle));
+  return it == map.end() ? nullptr : &it->second;
+}
+// Takes a handle's entry out of one of the maps; nothing for an unknown handle.
+template <class Map>
+std::optional<typename Map::mapped_type> Take(Map& map, const void* handle) {
+  std::lock_guard<std::mutex> g(State().lock);
+  auto it = map.find(reinterpret_cast<std::uintptr_t>(handle));
+  if (it == map.end()) return std::nullopt;
+  std::optional<typename Map::mapped_type> entry(it->second);
+  map.erase(it);
+  return entry;
+}
 cmsHPROFILE ProfileLocked(Handles& h, HPROFILE p) {
-  auto it = h.profiles.find(reinterpret_cast<std::uintptr_t>(p));
-  return it == h.profiles.end() ? nullptr : it->second;
+  cmsHPROFILE* found = FindLocked(h.profiles, p);
+  return found ? *found : nullptr;
 }
 
 double Fixed2Dot30(FXPT2DOT30 v) { return static_cast<double>(v) / (1 << 30); }
@@ -117,21 +134,12 @@ WINAPI_EXPORT HPROFILE WINAPI OpenColorProfileW(PPROFILE pProfile, DWORD dwDesir
 }
 
 WINAPI_EXPORT BOOL WINAPI CloseColorProfile(HPROFILE hProfile) {
-  Handles& h = State();
-  cmsHPROFILE profile = nullptr;
-  {
-    std::lock_guard<std::mutex> g(h.lock);
-    auto it = h.profiles.find(reinterpret_cast<std::uintptr_t>(hProfile));
-    if (it != h.profiles.end()) {
-      profile = it->second;
-      h.profiles.erase(it);
-    }
-  }
+  const std::optional<cmsHPROFILE> profile = Take(State().profiles, hProfile);
   if (!profile) {
     SetCallError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  cmsCloseProfile(profile);
+  cmsCloseProfile(*profile);
   return TRUE;
 }
 
@@ -180,21 +188,12 @@ WINAPI_EXPORT HTRANSFORM WINAPI CreateColorTransformW(LPLOGCOLORSPACEW pLogColor
 }
 
 WINAPI_EXPORT BOOL WINAPI DeleteColorTransform(HTRANSFORM hxform) {
-  Handles& h = State();
-  cmsHTRANSFORM transform = nullptr;
-  {
-    std::lock_guard<std::mutex> g(h.lock);
-    auto it = h.transforms.find(reinterpret_cast<std::uintptr_t>(hxform));
-    if (it != h.transforms.end()) {
-      transform = it->second.transform;
-      h.transforms.erase(it);
-    }
-  }
-  if (!transform) {
+  const std::optional<Transform> t = Take(State().transforms, hxform);
+  if (!t) {
     SetCallError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  cmsDeleteTransform(transform);
+  cmsDeleteTransform(t->transform);
   return TRUE;
 }
 
@@ -206,12 +205,12 @@ WINAPI_EXPORT BOOL WINAPI TranslateBitmapBits(HTRANSFORM hColorTransform, PVOID 
   {
     Handles& h = State();
     std::lock_guard<std::mutex> g(h.lock);
-    auto it = h.transforms.find(reinterpret_cast<std::uintptr_t>(hColorTransform));
-    if (it == h.transforms.end()) {
+    const Transform* found = FindLocked(h.transforms, hColorTransform);
+    if (!found) {
       SetCallError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
-    t = it->second;
+    t = *found;
   }
   const bool inOk = bmInput == BM_RGBTRIPLETS || bmInput == BM_BGRTRIPLETS;
   const bool outOk = (t.output == cmsSigRgbData && (bmOutput == BM_RGBTRIPLETS || bmOutput == BM_BGRTRIPLETS)) ||
