@@ -202,6 +202,8 @@ TEST_F(BlitImageTest, ImagesOfEachFormatAndPart) {
   const Picture whole = Gradient(100, 50);
   Operation part = Transfer(Operation::Kind::CopyBits, whole, {300, 300, 310, 310});
   part.sourcePoint = {5, 5};
+  Operation matched = Transfer(Operation::Kind::CopyBits, whole, {10, 10, 110, 60});
+  matched.hostIcm = true;  // the host matched the colours: the record says so (0x800)
   Picture sixteen = Filled(BMF_16BPP, 4, 2, 16, 0);
   sixteen.bgr = {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F};
   struct Case {
@@ -213,6 +215,8 @@ TEST_F(BlitImageTest, ImagesOfEachFormatAndPart) {
   const Case cases[] = {
       {"a whole 24-bit bitmap", Transfer(Operation::Kind::CopyBits, whole, {10, 10, 110, 60}),
        "image 24-bit no palette dest 10,10 100x50 source (0,0) 100x50", false},
+      {"colours the host matched", matched, "image 24-bit no palette host-icm dest 10,10 100x50 source (0,0) 100x50",
+       false},
       {"a 10 x 10 part at (5, 5)", part, "image 24-bit no palette dest 300,300 10x10 source (0,0) 10x10", false},
       {"16 bits", Transfer(Operation::Kind::CopyBits, sixteen, {0, 0, 4, 2}),
        "image 24-bit no palette dest 0,0 4x2 source (0,0) 4x2", true},
@@ -261,7 +265,7 @@ TEST_F(BlitImageTest, ImagesOfEachFormatAndPart) {
     EXPECT_EQ(rows[32 * y + 31], 0);
   }
   // 5-5-5 red, green, blue and white through the translation.
-  const auto converted = rowsOf(cases[2].op);
+  const auto converted = rowsOf(cases[3].op);
   ASSERT_GE(converted.size(), 12u);
   EXPECT_EQ(std::vector<std::uint8_t>(converted.begin(), converted.begin() + 12),
             (std::vector<std::uint8_t>{0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255}));

@@ -388,6 +388,8 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       engine::PaletteInfo device;
       if (!engine::QueryPalette(dev_.hpalDefault, device)) device.mode = PAL_BGR;
       auto xlate = engine::Xlate::Between(PaletteOfPicture(op.picture), device);
+      // A DC whose colours the host matched already says so on the translation.
+      if (op.hostIcm) xlate->Get()->flXlate |= XO_HOST_ICM;
       POINTL src = op.sourcePoint, maskAt = op.maskPoint;
       // From here on the engine bitmaps are the transfer's own.
       struct Injection {

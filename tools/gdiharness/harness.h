@@ -68,7 +68,8 @@ struct Operation {
   bool brush = false;     // Blit, Stretch: a brush goes with the transfer
   std::optional<Picture> pattern;  // Fill, Blit, Stretch, FillPath, StrokeAndFillPath (the
                                    // fill's): a pattern brush of this picture
-  bool hostIcm = false;            // brushes carry BR_HOST_ICM (host colour management)
+  bool hostIcm = false;            // host colour management: brushes carry BR_HOST_ICM, the
+                                   // transfers' XLATEOBJ XO_HOST_ICM
   RECTL source{};         // Stretch: the part of the picture
   ULONG stretchMode = COLORONCOLOR;
   uint32_t stretchRop4 = 0xCCCC;  // Stretch: the ROP4 (with a mask, 0xCCAA unless given)
