@@ -1,6 +1,7 @@
 // Text of the sample printer through the harness, read back: font records and text
 // methods, character strings and characters, outline glyphs, glyph bitmaps with the
 // printer's glyph cache, and the device-font hooks.
+#include "entry/pdev.h"
 #include "job_fixture.h"
 
 #include "engine/engine.h"
@@ -112,6 +113,20 @@ TEST_F(TextOutputTest, OneFontRecordPerFontAndTextKindOnAPage) {
   EXPECT_EQ(FaceOf(fonts[0]), "DejaVu Sans");
 }
 
+// In glyph-bitmap mode too, each change between Unicode and glyph-index text sends the
+// font again.
+TEST_F(TextOutputTest, UnicodeAndGlyphIndexTextInTurnSendTheFontEachTime) {
+  Operation glyphIndex = TextOp(u"\x0024\x0025", 200, 400);
+  glyphIndex.textOptions.glyphIndex = true;
+  const auto records = PrintOne({TextOp(u"AB"), glyphIndex, TextOp(u"AB", 200, 500), glyphIndex}, kGlyphBitmapMode);
+  const auto fonts = Only(records, 0x56);
+  ASSERT_EQ(fonts.size(), 4u) << dump_;
+  // The glyphs of each kind are their own in the printer's cache: the glyph indices are
+  // downloaded on their first use, the Unicode glyphs once.
+  EXPECT_EQ(Count(records, 0x54), 4) << dump_;
+  EXPECT_EQ(Count(records, 0x55), 4) << dump_;
+}
+
 TEST_F(TextOutputTest, TheTextMethodByRightsNamesAndWindowsVersion) {
   struct Case {
     const char* what;
@@ -207,6 +222,76 @@ TEST_F(TextOutputTest, SuppressedDrawingSendsNothing) {
   const auto records = PrintOne({TextOp(u"Hidden")}, With(kCharacterMode, {{ITM_zdmHiddenFunc18, 1}}));
   ASSERT_EQ(played_, std::vector<bool>{true});
   EXPECT_TRUE(records.empty()) << dump_;
+}
+
+// Suppressed text succeeds even once the output has failed: the switch is asked first. A
+// spool library whose writes come up short fails the output when a large picture before
+// the text makes the stream flush.
+TEST_F(TextOutputTest, SuppressedDrawingAnswersBeforeAFailedOutput) {
+  PlaceModule("zuntsplshort.so", u"zuntspl.dll");
+  ASSERT_NE(Spool(), nullptr);
+  harness::Picture big;
+  big.width = 1000;
+  big.height = 500;
+  big.bgr.assign(std::size_t{1000} * 500 * 3, 0x80);
+  Operation picture;
+  picture.kind = Operation::Kind::CopyBits;
+  picture.picture = big;
+  picture.rect = {0, 0, 1000, 500};
+  for (bool suppressed : {true, false}) {
+    SCOPED_TRACE(suppressed ? "suppressed" : "drawn");
+    record_ = DefaultRecordWith(With(kCharacterMode, {{ITM_zdmHiddenFunc18, suppressed ? 1u : 0u}}));
+    ASSERT_TRUE(StartJob(u"Text", reinterpret_cast<DEVMODEW*>(record_.data())));
+    EXPECT_FALSE(Play(harness::Page{{picture, TextOp(u"After")}}));
+    const auto& failures = dc_->Failures();
+    EXPECT_EQ(std::count(failures.begin(), failures.end(), "DrvTextOut failed"), suppressed ? 0 : 1);
+    dc_.reset();  // the failed document is aborted
+    driver_.reset();
+    EndDocPrinter(printer_);
+    DeleteFileW(kJobFile.c_str());
+  }
+}
+
+// The job's text mode: a settings block in the job (an outside application's block, set
+// here on the PDEV by hand since the sample never sends one) turns glyph-bitmap mode into
+// character mode and sends a face with a temporary mark as outlines. Items 166 and 167 do
+// not choose glyph bitmaps on the sample: the merge takes item 166 from the description,
+// which offers no text-bitmap option, so item 375 decides.
+TEST_F(TextOutputTest, TheJobsTextModeFollowsTheSettingsBlockAndTheTextBitmapItems) {
+  Operation temporary = TextOp(u"Ab", 200, 400);
+  temporary.font.family = u"Plain";
+  temporary.font.face = u"Plain.tmp";
+  struct Case {
+    const char* what;
+    Items items;
+    bool settingsBlock;
+    int plainMethod, temporaryMethod;
+  };
+  const Case cases[] = {
+      {"glyph bitmaps", kGlyphBitmapMode, false, 5, 5},
+      {"glyph bitmaps under a settings block", kGlyphBitmapMode, true, 2, 4},
+      {"characters", kCharacterMode, false, 2, 2},
+      {"characters under a settings block", kCharacterMode, true, 2, 4},
+      {"items 166 and 167 set", {{ITM_zdmQualityFuncTextBitmapSupport, 1}, {ITM_zdmQualityFuncTextBitmap, 1}}, false,
+       2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    record_ = DefaultRecordWith(c.items);
+    ASSERT_TRUE(StartJob(u"Text", reinterpret_cast<DEVMODEW*>(record_.data())));
+    auto* pdev = reinterpret_cast<Pdev*>(dc_->Pdev());
+    pdev->settingsBlock = c.settingsBlock ? 1 : 0;
+    EXPECT_TRUE(Play(harness::Page{{TextOp(u"Ab"), temporary}}));
+    zuntdecode::Options keep;
+    keep.keepRecordBytes = true;
+    const auto decoded = EndJob(keep);
+    ASSERT_TRUE(decoded.ok()) << decoded.dump;
+    ASSERT_EQ(decoded.pages.size(), 1u);
+    std::vector<int> methods;
+    for (const auto& r : decoded.pages[0].records)
+      if (r.opcode == 0x50 || r.opcode == 0x56) methods.push_back(MethodOf(r));
+    EXPECT_EQ(methods, (std::vector<int>{c.plainMethod, c.temporaryMethod})) << decoded.dump;
+  }
 }
 
 // Character text: strings where the glyphs keep one baseline and steps fit 16 bits,
@@ -336,6 +421,36 @@ TEST_F(TextOutputTest, GlyphBitmapsOneByOne) {
 }
 
 // What the printer rebuilds from the records is the engine's bitmap of each glyph.
+// A glyph without ink (the space) goes raw, with compression 0, on the per-glyph path.
+TEST_F(TextOutputTest, ABlankGlyphIsSentRaw) {
+  Operation turned = TextOp(u"A A");
+  turned.font.rotation = 30;
+  const auto records = PrintOne({turned}, kGlyphBitmapMode);
+  const auto glyphs = Only(records, 0x53);
+  ASSERT_EQ(glyphs.size(), 3u) << dump_;
+  const auto& blank = glyphs[1];
+  EXPECT_EQ(I16(blank, 60), u' ');
+  EXPECT_EQ(blank.bytes[62], 0);  // raw
+  EXPECT_EQ(glyphs[0].bytes[62], 2);  // the letter's ink compresses
+  const std::uint32_t rows = static_cast<std::uint32_t>(I32(blank, 48)),
+                      rowBytes = static_cast<std::uint32_t>((I32(blank, 44) + 7) / 8);
+  EXPECT_EQ(static_cast<std::uint32_t>(I32(blank, 52)), rows * rowBytes);
+  EXPECT_TRUE(std::all_of(blank.bytes.begin() + 64, blank.bytes.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+// A download pass that finds no memory flushes the glyph cache and sends the string glyph
+// by glyph with its bitmaps; the next string downloads its glyphs again.
+TEST_F(TextOutputTest, AFailedDownloadFlushesTheCacheAndSendsEachGlyph) {
+  Operation failing = TextOp(u"CD", 200, 400);
+  failing.failAllocationAt = 1;  // the first glyph's buffer in the download pass
+  const auto records = PrintOne({TextOp(u"AB"), failing, TextOp(u"AB", 200, 500)}, kGlyphBitmapMode);
+  std::vector<std::uint8_t> glyphRecords;
+  for (const auto& r : records)
+    if (r.opcode >= 0x53 && r.opcode <= 0x57 && r.opcode != 0x56) glyphRecords.push_back(r.opcode);
+  EXPECT_EQ(glyphRecords, (std::vector<std::uint8_t>{0x54, 0x54, 0x55, 0x57, 0x57, 0x54, 0x54, 0x55})) << dump_;
+  EXPECT_EQ(played_, std::vector<bool>{true});
+}
+
 TEST_F(TextOutputTest, DecodedGlyphsAreFreeTypesBitmaps) {
   const std::u16string text = u"The quick brown fox, 0123456789!";
   Operation turned = TextOp(text, 200, 600, 50);

@@ -465,9 +465,11 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       const MIX mix = (op.mix & 0xFF) | ((opaque ? R2_COPYPEN : R2_NOP) << 8);
       if (hooks & HOOK_TEXTOUT) {
         engine::Record("DrvTextOut");
-        if (As<PFN_DrvTextOut>(driver_.Hook(INDEX_DrvTextOut))(so, text->Get(), font->Get(), clip->Get(), extraList,
-                                                          opaqueRect, brush->Get(), opaqueBo, &brushOrigin, mix))
-          return true;
+        if (op.failAllocationAt) ZuntFailAllocationAt(op.failAllocationAt);
+        const BOOL drawn = As<PFN_DrvTextOut>(driver_.Hook(INDEX_DrvTextOut))(
+            so, text->Get(), font->Get(), clip->Get(), extraList, opaqueRect, brush->Get(), opaqueBo, &brushOrigin, mix);
+        if (op.failAllocationAt) ZuntFailAllocationAt(0);
+        if (drawn) return true;
         // GDI has no other way for text on a surface whose driver hooks it: the call fails.
         failures_.push_back("DrvTextOut failed");
         return false;

@@ -102,6 +102,8 @@ struct Operation {
   std::vector<RECTL> extra;          // Text: underlines and strike-outs in `color`
   std::optional<RECTL> opaque;       // Text: the background rectangle in `fillColor`
   std::vector<HGLYPH> failGlyphs;    // Text: glyphs the engine cannot deliver
+  unsigned failAllocationAt = 0;     // Text: the n-th global allocation during the hook
+                                     // fails (fault injection; 0: none)
   ULONG escape = 0;         // Escape: code and input, during the page
   std::vector<uint8_t> escapeData;
 };
