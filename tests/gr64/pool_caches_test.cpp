@@ -25,7 +25,19 @@ TEST(PdevPoolTest, FreesBlocksItOwnsAndIgnoresOthers) {
   PoolFree(pool, &outside);  // not a block: ignored
   PoolFree(pool, nullptr);
   EXPECT_EQ(PoolAlloc(pool, SIZE_MAX), nullptr);
-  PoolDestroy(pool);  // frees a and c
+  // Marked blocks go in one walk, the others stay.
+  void* d = PoolAlloc(pool, 8);
+  void* e = PoolAlloc(pool, 8);
+  ASSERT_TRUE(d && e);
+  const SIZE_T live = ZuntLiveAllocationCount();
+  PoolMark(a);
+  PoolMark(e);
+  PoolFreeMarked(pool);
+  EXPECT_EQ(ZuntLiveAllocationCount(), live - 2);
+  PoolFree(pool, c);
+  PoolFreeMarked(pool);  // nothing marked: nothing freed
+  EXPECT_EQ(ZuntLiveAllocationCount(), live - 3);
+  PoolDestroy(pool);  // frees d
   PoolDestroy(nullptr);
 }
 

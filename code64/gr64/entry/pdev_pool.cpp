@@ -1,10 +1,14 @@
-// The pool as a chain of blocks, each led by a link to the block allocated before it.
+// The pool as a chain of blocks, each led by a link to the block allocated before it and
+// a mark for the bulk free.
 #include "entry/pdev_pool.h"
 
 #include "windows.h"
 
+#include <cstdint>
+
 struct PoolBlock {
   PoolBlock* previous;
+  std::uintptr_t marked;
 };
 
 PdevPool* PoolCreate() {
@@ -17,6 +21,7 @@ void* PoolAlloc(PdevPool* pool, size_t size) {
   auto* block = static_cast<PoolBlock*>(GlobalAlloc(GMEM_FIXED, sizeof(PoolBlock) + size));
   if (!block) return nullptr;
   block->previous = pool->last;
+  block->marked = 0;
   pool->last = block;
   return block + 1;
 }
@@ -29,6 +34,23 @@ void PoolFree(PdevPool* pool, void* memory) {
       *link = target->previous;
       GlobalFree(target);
       return;
+    }
+  }
+}
+
+void PoolMark(void* memory) {
+  if (memory) (static_cast<PoolBlock*>(memory) - 1)->marked = 1;
+}
+
+void PoolFreeMarked(PdevPool* pool) {
+  if (!pool) return;
+  for (PoolBlock** link = &pool->last; *link;) {
+    PoolBlock* block = *link;
+    if (block->marked) {
+      *link = block->previous;
+      GlobalFree(block);
+    } else {
+      link = &block->previous;
     }
   }
 }

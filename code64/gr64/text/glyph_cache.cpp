@@ -26,14 +26,19 @@ GlyphCacheEntry* GlcInsert(Pdev* pdev, std::uint32_t bucket, std::uint32_t fontI
 }
 
 BOOL GlcFlush(Pdev* pdev) {
+  // One walk of the pool frees them all: one search per entry grows with the square of a
+  // full page's glyphs.
+  bool any = false;
   for (GlyphCacheEntry*& head : pdev->glyphCache) {
     for (GlyphCacheEntry* e = head; e;) {
       GlyphCacheEntry* next = e->next;
-      PoolFree(pdev->pool, e);
+      PoolMark(e);
+      any = true;
       e = next;
     }
     head = nullptr;
   }
+  if (any) PoolFreeMarked(pdev->pool);
   pdev->glyphCacheGeneration = static_cast<std::uint16_t>(pdev->glyphCacheGeneration + 1);
   return TRUE;
 }
