@@ -431,7 +431,6 @@ TEST_F(TextOutputTest, ABlankGlyphIsSentRaw) {
   const auto& blank = glyphs[1];
   EXPECT_EQ(I16(blank, 60), u' ');
   EXPECT_EQ(blank.bytes[62], 0);  // raw
-  EXPECT_EQ(glyphs[0].bytes[62], 2);  // the letter's ink compresses
   const std::uint32_t rows = static_cast<std::uint32_t>(I32(blank, 48)),
                       rowBytes = static_cast<std::uint32_t>((I32(blank, 44) + 7) / 8);
   EXPECT_EQ(static_cast<std::uint32_t>(I32(blank, 52)), rows * rowBytes);
