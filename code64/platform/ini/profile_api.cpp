@@ -144,9 +144,19 @@ BOOL EditProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit
   std::string bytes;
   DWORD err = ReadHostFile(file.host, bytes);
   if (err != ERROR_SUCCESS && err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) return fail(err);
-  ProfileText text(bytes);
-  if (!edit(text)) return TRUE;
-  if (err = ReplaceHostFile(file.host, text.Bytes()); err != ERROR_SUCCESS) return fail(err);
+  // The text this process wrote last, when the file still holds its bytes: no parse.
+  const bool keep = IsFullName(name);
+  const std::u16string key = keep ? Upcase(name) : std::u16string();
+  const unsigned codePage = AnsiCodePage();
+  std::unique_ptr<ProfileText> text = keep ? TakeWrittenProfile(key, codePage, bytes) : nullptr;
+  if (!text) text = std::make_unique<ProfileText>(bytes);
+  if (!edit(*text)) {
+    if (keep) KeepWrittenProfile(key, codePage, std::move(bytes), std::move(text));
+    return TRUE;
+  }
+  std::string written = text->Bytes();
+  if (err = ReplaceHostFile(file.host, written); err != ERROR_SUCCESS) return fail(err);
+  if (keep) KeepWrittenProfile(key, codePage, std::move(written), std::move(text));
   return TRUE;
 }
 

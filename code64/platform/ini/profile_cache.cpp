@@ -31,7 +31,52 @@ Cache& State() {
   return *cache;
 }
 
+// The texts last written, by file: a process writes a handful of INI files.
+constexpr size_t kMaxWritten = 16;
+
+struct Written {
+  unsigned codePage = 0;
+  std::string bytes;
+  std::unique_ptr<ProfileText> text;
+};
+
+struct WrittenTexts {
+  std::mutex lock;
+  std::string root;
+  std::unordered_map<std::u16string, Written> entries;
+};
+
+WrittenTexts& WrittenState() {
+  static auto* texts = new WrittenTexts;  // never destroyed, as the read cache
+  return *texts;
+}
+
 }  // namespace
+
+std::unique_ptr<ProfileText> TakeWrittenProfile(const std::u16string& key, unsigned codePage,
+                                                std::string_view bytesNow) {
+  WrittenTexts& w = WrittenState();
+  std::lock_guard<std::mutex> guard(w.lock);
+  if (w.root != MachineRoot()) return nullptr;
+  auto it = w.entries.find(key);
+  if (it == w.entries.end()) return nullptr;
+  std::unique_ptr<ProfileText> text;
+  if (it->second.codePage == codePage && it->second.bytes == bytesNow) text = std::move(it->second.text);
+  w.entries.erase(it);
+  return text;
+}
+
+void KeepWrittenProfile(const std::u16string& key, unsigned codePage, std::string bytes,
+                        std::unique_ptr<ProfileText> text) {
+  WrittenTexts& w = WrittenState();
+  std::lock_guard<std::mutex> guard(w.lock);
+  if (w.root != MachineRoot()) {
+    w.entries.clear();
+    w.root = MachineRoot();
+  }
+  if (w.entries.size() >= kMaxWritten) w.entries.clear();
+  w.entries[key] = Written{codePage, std::move(bytes), std::move(text)};
+}
 
 std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, unsigned codePage) {
   Cache& c = State();

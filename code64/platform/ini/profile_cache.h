@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zunt::win::profile {
 
@@ -39,5 +40,15 @@ std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, un
 // state had not settled.
 void KeepProfile(const std::u16string& key, unsigned codePage, std::string checkPath, const HostPathInfo& state,
                  const WatchMark& mark, KeptProfile profile);
+
+// The text this process last wrote to a file, kept parsed beside the bytes written, so
+// that the next write to the same file skips the parse when the file still holds exactly
+// those bytes (whoever may have touched it since: the bytes decide, not its times). A
+// write takes the text out while it edits it and gives it back once its new bytes are in
+// the file; two threads writing one file at once find it only once.
+std::unique_ptr<ProfileText> TakeWrittenProfile(const std::u16string& key, unsigned codePage,
+                                                std::string_view bytesNow);
+void KeepWrittenProfile(const std::u16string& key, unsigned codePage, std::string bytes,
+                        std::unique_ptr<ProfileText> text);
 
 }  // namespace zunt::win::profile

@@ -106,6 +106,25 @@ TEST_F(ProfileWrite, WrittenValuesReadBack) {
   EXPECT_EQ(Text(), "[Sec]\r\nKey=\"quoted\"\r\nOther=  12  \r\n");
 }
 
+// A write edits the text this process wrote last only while the file holds its bytes: a
+// change made meanwhile by another program, of the same size and in the same moment, is
+// kept, and a file removed is made afresh.
+TEST_F(ProfileWrite, AWriteAfterAChangeElsewhereKeepsTheChange) {
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"one", F));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"j", u"x", F));
+  EXPECT_EQ(Text(), "[S]\r\nk=one\r\nj=x\r\n");
+  SetText("[S]\r\nk=two\r\nj=x\r\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"i", u"y", F));
+  EXPECT_EQ(Text(), "[S]\r\nk=two\r\nj=x\r\ni=y\r\n");
+  Remove();
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"h", u"z", F));
+  EXPECT_EQ(Text(), "[S]\r\nh=z\r\n");
+  // Nothing to change leaves the kept text as the file holds it.
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"h", u"z", F));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"g", u"w", F));
+  EXPECT_EQ(Text(), "[S]\r\nh=z\r\ng=w\r\n");
+}
+
 // Several writes made as one give the file the single calls give it one after another,
 // in one rewrite; one write the single call refuses refuses them all.
 TEST_F(ProfileWrite, SeveralWritesAsOneEqualTheSingleCalls) {
