@@ -224,31 +224,32 @@ TEST_F(TextOutputTest, SuppressedDrawingSendsNothing) {
   EXPECT_TRUE(records.empty()) << dump_;
 }
 
-// Suppressed text succeeds even once the output has failed: the switch is asked first. A
-// spool library whose writes come up short fails the output when a large picture before
-// the text makes the stream flush.
+// Suppressed text succeeds even once the output has failed: the switch is asked first.
+// The job's output is marked failed by hand between pages (a failed page would end GDI's
+// page before any text), and GDI's text call is made as GDI makes it.
 TEST_F(TextOutputTest, SuppressedDrawingAnswersBeforeAFailedOutput) {
-  PlaceModule("zuntsplshort.so", u"zuntspl.dll");
-  ASSERT_NE(Spool(), nullptr);
-  harness::Picture big;
-  big.width = 1000;
-  big.height = 500;
-  big.bgr.assign(std::size_t{1000} * 500 * 3, 0x80);
-  Operation picture;
-  picture.kind = Operation::Kind::CopyBits;
-  picture.picture = big;
-  picture.rect = {0, 0, 1000, 500};
+  auto font = engine::Font::Open("DejaVuSans.ttf", 40);
+  ASSERT_TRUE(font);
+  auto text = engine::Text::Create(*font, u"Hidden", {200, 300}, engine::Text::Options{});
+  auto brush = engine::Brush::Solid(0);
   for (bool suppressed : {true, false}) {
     SCOPED_TRACE(suppressed ? "suppressed" : "drawn");
     record_ = DefaultRecordWith(With(kCharacterMode, {{ITM_zdmHiddenFunc18, suppressed ? 1u : 0u}}));
     ASSERT_TRUE(StartJob(u"Text", reinterpret_cast<DEVMODEW*>(record_.data())));
-    EXPECT_FALSE(Play(harness::Page{{picture, TextOp(u"After")}}));
-    const auto& failures = dc_->Failures();
-    EXPECT_EQ(std::count(failures.begin(), failures.end(), "DrvTextOut failed"), suppressed ? 0 : 1);
-    dc_.reset();  // the failed document is aborted
-    driver_.reset();
-    EndDocPrinter(printer_);
-    DeleteFileW(kJobFile.c_str());
+    ASSERT_TRUE(Play(harness::Page{}));
+    SURFOBJ* so = EngLockSurface(dc_->Surface());
+    ASSERT_NE(so, nullptr);
+    brush->SetTarget(so);
+    auto* pdev = reinterpret_cast<Pdev*>(dc_->Pdev());
+    pdev->flags |= PDEV_OUTPUT_FAILED;
+    auto textOut = reinterpret_cast<PFN_DrvTextOut>(driver_->Hook(INDEX_DrvTextOut));
+    POINTL origin{0, 0};
+    EXPECT_EQ(textOut(so, text->Get(), font->Get(), nullptr, nullptr, nullptr, brush->Get(), nullptr, &origin,
+                      R2_COPYPEN | (R2_NOP << 8)),
+              suppressed ? TRUE : FALSE);
+    pdev->flags &= ~PDEV_OUTPUT_FAILED;
+    EngUnlockSurface(so);
+    EndJob();
   }
 }
 
