@@ -1,20 +1,20 @@
 // The control-kind table and its dispatch, and the helpers the kinds share, on windows of
 // the stand-in's window system and a page record of the test's own.
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstring>
-#include <string>
-
 #include "context/feature_modules.h"
-#include "controls/wincontrols.h"
-#include "gdi/wingdi.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "kinds/control_helpers.h"
 #include "kinds/control_kinds.h"
 #include "ui_fixture.h"
+
+#include "controls/wincontrols.h"
+#include "gdi/wingdi.h"
 #include "user/winuser.h"
+
+#include <array>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {

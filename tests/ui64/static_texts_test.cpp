@@ -1,16 +1,16 @@
 // Static texts that follow their option's values through format strings, and pictures
 // that step through the values when clicked, on the sort option of the sample printer.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "kinds/static_texts.h"
 #include "language/resource_strings.h"
 #include "rules/control_rules.h"
 #include "ui_fixture.h"
+
 #include "user/winuser.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace zunt::test {
 namespace {
