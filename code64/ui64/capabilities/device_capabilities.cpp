@@ -1,10 +1,5 @@
 #include "capabilities/device_capabilities.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <vector>
-
 #include "caps/device_caps.h"
 #include "core/sys_memory.h"
 #include "devmode/devmode_merge.h"
@@ -17,13 +12,18 @@
 #include "items/model_predicates.h"
 #include "language/resource_strings.h"
 #include "lifecycle/context_life.h"
-#include "storage/printer_paths.h"
-#include "printer/printer_info.h"
 #include "paper/permitted_values.h"
+#include "printer/printer_info.h"
 #include "storage/lock_data.h"
+#include "storage/printer_paths.h"
 #include "storage/system_info.h"
 #include "userlists/free_sizes.h"
 #include "zunt/model/model_constants.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
 
 namespace {
 

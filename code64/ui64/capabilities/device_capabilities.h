@@ -3,10 +3,11 @@
 // capabilities context with the caller's device mode merged in, parked in the context
 // cache afterwards so that the next query of a burst finds it.
 #pragma once
-#include <cstdint>
+#include "zunt/context/driver_context.h"
 
 #include "windows.h"
-#include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 inline constexpr DWORD kCapUnsupported = 0xFFFFFFFFu;
 

@@ -1,7 +1,5 @@
 #include "docprops/document_properties.h"
 
-#include <algorithm>
-
 #include "caps/common_caps.h"
 #include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
@@ -16,6 +14,8 @@
 #include "sheets/sheet_opening.h"
 #include "storage/driver_keys.h"
 #include "storage/system_info.h"
+
+#include <algorithm>
 
 namespace {
 

@@ -1,11 +1,12 @@
 // Device modes asked for without a sheet, and the old entries that show a sheet on
 // behalf of a window.
 #pragma once
-#include <cstddef>
-#include <cstdint>
+#include "zunt/context/driver_context.h"
 
 #include "spooler/winddiui.h"
-#include "zunt/context/driver_context.h"
+
+#include <cstddef>
+#include <cstdint>
 
 // The stored device mode's size, 1 after the work, or -1 (also when the caller's cbOut
 // cannot take the output: ERROR_INSUFFICIENT_BUFFER, nothing written).

@@ -1,12 +1,12 @@
 // Process attach and detach of zuntui.
-#include <atomic>
-
 #include "core/library_kind.h"
 #include "entry/workers.h"
 #include "language/resource_strings.h"
-#include "messages/message_box.h"
 #include "lifecycle/process_setup.h"
+#include "messages/message_box.h"
 #include "zunt/dllmain.h"
+
+#include <atomic>
 
 namespace {
 std::atomic<HINSTANCE> g_module{nullptr};

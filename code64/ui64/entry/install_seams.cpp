@@ -1,14 +1,14 @@
 #include "entry/install_seams.h"
 
+#include "defaults/record_defaults.h"
+#include "items/devmode_members.h"
+#include "lifecycle/context_life.h"
+
 #include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
-
-#include "defaults/record_defaults.h"
-#include "items/devmode_members.h"
-#include "lifecycle/context_life.h"
 
 namespace {
 

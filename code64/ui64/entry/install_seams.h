@@ -3,10 +3,11 @@
 // calls (InstSeamCalls), so tests see that a worker asked; the installation issues
 // replace them here.
 #pragma once
-#include <cstdint>
+#include "zunt/context/driver_context.h"
 
 #include "spooler/winspool.h"
-#include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Whether the caller may go on with the user's settings: 1 until the migration exists.
 int InstMigrateUserSettings(HANDLE hPrinter, std::uint32_t flags, const PRINTER_INFO_2W* info);

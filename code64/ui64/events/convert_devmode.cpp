@@ -1,20 +1,16 @@
 // DrvConvertDevMode: the public conversion, the driver's default device mode (the moment
 // a new printer's settings are initialised) and, after a conversion, the refresh of the
 // printer's stored settings to the driver's version.
-#include <array>
-#include <cstring>
-#include <optional>
-
 #include "core/sys_memory.h"
 #include "defaults/record_defaults.h"
 #include "description/option_nodes.h"
 #include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
 #include "entry/install_seams.h"
-#include "install/printer_information.h"
 #include "entry/printer_init.h"
 #include "entry/workers.h"
 #include "events/printer_access.h"
+#include "install/printer_information.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -29,6 +25,10 @@
 #include "storage/printer_paths.h"
 #include "storage/settings_lock.h"
 #include "storage/system_info.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
 
 namespace {
 

@@ -1,17 +1,18 @@
 // DrvDocumentEvent: the per-user settings check around a job, and the job strings that
 // the graphics library writes into the job header, sent at the start of each document.
+#include "core/handle_owners.h"
+#include "entry/install_seams.h"
+#include "entry/workers.h"
+#include "storage/driver_keys.h"
+#include "storage/printer_paths.h"
+
+#include "gdi/wingdi.h"
+#include "modules/resources.h"
+
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <string>
-
-#include "core/handle_owners.h"
-#include "entry/install_seams.h"
-#include "entry/workers.h"
-#include "gdi/wingdi.h"
-#include "modules/resources.h"
-#include "storage/driver_keys.h"
-#include "storage/printer_paths.h"
 
 namespace {
 

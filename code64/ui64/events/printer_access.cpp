@@ -1,9 +1,10 @@
 #include "events/printer_access.h"
 
-#include <array>
+#include "storage/system_info.h"
 
 #include "spooler/winddiui.h"
-#include "storage/system_info.h"
+
+#include <array>
 
 namespace {
 

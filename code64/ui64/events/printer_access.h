@@ -2,10 +2,10 @@
 // for, by the number of its row in PrinterDefaults), and the spooler's impersonation
 // around work done under the spooler's own identity.
 #pragma once
+#include "core/handle_owners.h"
+
 #include <cstdint>
 #include <initializer_list>
-
-#include "core/handle_owners.h"
 
 // Rows of PrinterDefaults, by who opens with them.
 enum PrinterDefaultsRow : int {

@@ -1,11 +1,11 @@
 #include "kinds/control_helpers.h"
 
-#include <array>
-#include <string>
-
 #include "items/item_access.h"
 #include "language/resource_strings.h"
 #include "zunt/model/model_tables.h"
+
+#include <array>
+#include <string>
 
 namespace {
 

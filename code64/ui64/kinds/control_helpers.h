@@ -3,13 +3,14 @@
 // of an owner-drawn button, filled rectangles, the control or picture hot spot under a
 // point, and the entry sizes of the owner-drawn lists.
 #pragma once
-#include <cstdint>
+#include "zunt/context/driver_context.h"
+#include "zunt/model/model_tables.h"
 
 #include "gdi/wingdi.h"
 #include "user/winuser.h"
 #include "windows.h"
-#include "zunt/context/driver_context.h"
-#include "zunt/model/model_tables.h"
+
+#include <cstdint>
 
 // The high word of a WM_COMMAND wParam.
 std::uint16_t UiGetNotifyCode(WPARAM wParam);

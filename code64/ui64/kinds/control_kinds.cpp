@@ -1,11 +1,12 @@
 #include "kinds/control_kinds.h"
 
-#include <cstring>
-
 #include "context/feature_modules.h"
-#include "controls/wincontrols.h"
 #include "items/item_access.h"
 #include "kinds/static_texts.h"
+
+#include "controls/wincontrols.h"
+
+#include <cstring>
 
 namespace {
 

@@ -3,12 +3,13 @@
 // or receives a message. The page procedure, the refresh, the re-initialisations and the
 // feature modules reach the kinds only through the dispatch below.
 #pragma once
-#include <cstdint>
+#include "zunt/context/driver_context.h"
+#include "zunt/items/control_blocks.h"
 
 #include "user/winuser.h"
 #include "windows.h"
-#include "zunt/context/driver_context.h"
-#include "zunt/items/control_blocks.h"
+
+#include <cstdint>
 
 using CtlActivateOp = std::int32_t (*)(DriverContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
                                        WPARAM wParam, LPARAM lParam);

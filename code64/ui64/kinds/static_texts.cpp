@@ -1,10 +1,5 @@
 #include "kinds/static_texts.h"
 
-#include <array>
-#include <memory>
-#include <new>
-#include <string>
-
 #include "description/image.h"
 #include "items/item_access.h"
 #include "language/message_format.h"
@@ -12,6 +7,11 @@
 #include "resources/bitmaps.h"
 #include "rules/condition_slots.h"
 #include "rules/control_rules.h"
+
+#include <array>
+#include <memory>
+#include <new>
+#include <string>
 
 namespace {
 

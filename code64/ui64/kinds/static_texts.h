@@ -2,11 +2,12 @@
 // format strings of its values, pictures that step through their option's values when
 // clicked, and value icons.
 #pragma once
-#include <cstdint>
+#include "zunt/context/driver_context.h"
 
 #include "user/winuser.h"
 #include "windows.h"
-#include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Refresh of the text kinds: for each permitted value of the control's option whose
 // string is not empty, that string filled with the item's option value becomes the

@@ -1,14 +1,14 @@
 #include "messages/message_box.h"
 
+#include "language/message_format.h"
+#include "language/resource_strings.h"
+#include "printer/printer_info.h"
+
 #include <algorithm>
 #include <array>
 #include <new>
 #include <string>
 #include <vector>
-
-#include "language/resource_strings.h"
-#include "printer/printer_info.h"
-#include "language/message_format.h"
 
 namespace {
 

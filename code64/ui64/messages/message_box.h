@@ -1,10 +1,11 @@
 // The interface library's message boxes: a message of the language resource library,
 // with an optional prefix, insert and suffix, shown with MessageBoxW.
 #pragma once
-#include <cstdint>
+#include "zunt/context/driver_context.h"
 
 #include "dialogs/msgbox.h"
-#include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // Insert kinds.
 inline constexpr std::uint16_t kMsgInsertNone = 0;     // invalid when an insert is given

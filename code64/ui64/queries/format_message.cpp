@@ -1,10 +1,11 @@
 // UiFormatMessage: the refusal text of the form check, in the buffer the spooler gives.
-#include <array>
-#include <string>
-
 #include "queries/job_form.h"
+
 #include "modules/resources.h"
 #include "windows.h"
+
+#include <array>
+#include <string>
 
 namespace {
 

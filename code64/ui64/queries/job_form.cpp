@@ -1,16 +1,16 @@
 #include "queries/job_form.h"
 
-#include <algorithm>
-#include <cstddef>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
-
 #include "core/sys_memory.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace {
 

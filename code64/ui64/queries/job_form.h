@@ -1,12 +1,13 @@
 // The job form check that DevQueryPrintEx runs: the job's paper against the spooler's
 // forms and the description's papers, and the refusal text formatter.
 #pragma once
+#include "zunt/context/driver_context.h"
+
+#include "spooler/winddiui.h"
+
 #include <array>
 #include <cstdarg>
 #include <cstdint>
-
-#include "spooler/winddiui.h"
-#include "zunt/context/driver_context.h"
 
 // A spooler form with its own copy of the name (pName points into it).
 struct JobFormRecord {

@@ -1,11 +1,11 @@
 #include "resources/bitmap_files.h"
 
+#include "core/handle_owners.h"
+#include "resources/dib_checks.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include "core/handle_owners.h"
-#include "resources/dib_checks.h"
 
 namespace {
 

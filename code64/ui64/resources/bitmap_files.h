@@ -2,10 +2,10 @@
 // The file is outside input: its header is checked as every outside DIB is
 // (resources/dib_checks.h) and every read must deliver exactly what it asks for.
 #pragma once
-#include <cstdint>
-
 #include "gdi/wingdi.h"
 #include "windows.h"
+
+#include <cstdint>
 
 // Opens the file for reading; 1 with `file` open when the 32-bit value at offset 14 is 40
 // (a BITMAPINFOHEADER), else 0 with nothing left open.

@@ -1,11 +1,12 @@
 // Bitmaps and icons of the language resource libraries: each bitmap id belongs to the
 // primary or the neutral library by the range that holds it.
 #pragma once
-#include <cstdint>
+#include "zunt/context/driver_context.h"
 
 #include "gdi/wingdi.h"
 #include "resources/winres.h"
-#include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // One range row: ids first..last come from library 0 (primary) or 1 (neutral). The
 // ranges do not overlap; a zero row ends the table.

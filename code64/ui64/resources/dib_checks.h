@@ -3,10 +3,10 @@
 // size, planes, bit count, compression, colour table, width and height, and every size
 // computed in 64 bits against the bytes at hand.
 #pragma once
+#include "gdi/wingdi.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "gdi/wingdi.h"
 
 // The largest side and pixel count taken.
 inline constexpr std::int32_t kResMaxBitmapSide = 32767;

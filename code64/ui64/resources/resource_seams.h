@@ -2,11 +2,12 @@
 // under their final names. Each answers as its caller must behave until the part
 // arrives and is replaced here by the real one (same name, same contract).
 #pragma once
-#include <cstdint>
+#include "zunt/context/driver_context.h"
 
 #include "gdi/wingdi.h"
 #include "windows.h"
-#include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The picture compositor's preview state (kept in the work area by the compositor).
 // Whether previews draw off screen: not yet, so drawing goes straight to the DC.

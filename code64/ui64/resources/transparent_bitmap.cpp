@@ -1,11 +1,11 @@
 #include "resources/transparent_bitmap.h"
 
-#include <cstring>
-#include <vector>
-
 #include "resources/bitmaps.h"
 #include "resources/dib_checks.h"
 #include "resources/resource_seams.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 

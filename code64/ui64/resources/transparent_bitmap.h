@@ -1,10 +1,11 @@
 // Drawing a language-library bitmap with a transparent key colour: where the bitmap has
 // the key colour the destination shows through.
 #pragma once
-#include <cstdint>
+#include "zunt/context/driver_context.h"
 
 #include "gdi/wingdi.h"
-#include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The default key colour.
 inline constexpr COLORREF kResTransparentKey = RGB(0xCC, 0x00, 0x33);

@@ -2,12 +2,13 @@
 // printer, the preparation of a context's device mode, the environment flags of a
 // document request, and the loader of the property-sheet service.
 #pragma once
-#include <cstdint>
-
 #include "core/sys_memory.h"
+#include "zunt/context/driver_context.h"
+
 #include "propsheet/compstui.h"
 #include "spooler/winddiui.h"
-#include "zunt/context/driver_context.h"
+
+#include <cstdint>
 
 // The opening checks: the printer's PRINTER_INFO_2 (kept in `info`, freed with it),
 // whether the printer was renamed, and, when not, the per-user settings check. False

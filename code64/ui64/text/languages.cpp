@@ -1,9 +1,9 @@
 #include "text/languages.h"
 
-#include <string_view>
-
 #include "language/resource_strings.h"
 #include "zunt/model/model_constants.h"
+
+#include <string_view>
 
 namespace {
 

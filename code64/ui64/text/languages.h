@@ -3,9 +3,9 @@
 // itself (the code of an id, the language of a file name or a help file, the display
 // language's code) are the core's; these are the interface library's.
 #pragma once
-#include <cstdint>
-
 #include "windows.h"
+
+#include <cstdint>
 
 inline constexpr std::uint16_t kLanguageNone = 0xFFFF;
 

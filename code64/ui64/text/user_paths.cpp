@@ -1,8 +1,8 @@
 #include "text/user_paths.h"
 
-#include <string_view>
-
 #include "storage/data_folders.h"
+
+#include <string_view>
 
 WCHAR* PathInUserDataDir(WCHAR* buffer, std::uint32_t size, const WCHAR* name, HANDLE hPrinter) {
     if (!buffer || !name || size == 0) return buffer;

@@ -1,8 +1,8 @@
 // The per-user data path of a file.
 #pragma once
-#include <cstdint>
-
 #include "windows.h"
+
+#include <cstdint>
 
 // The printer's per-user data folder, a backslash and `name` into `buffer` of `size`
 // characters; the empty string when there is no folder or the whole path does not fit.
