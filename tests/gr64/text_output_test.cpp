@@ -242,7 +242,7 @@ TEST_F(TextOutputTest, SuppressedDrawingAnswersBeforeAFailedOutput) {
     brush->SetTarget(so);
     auto* pdev = reinterpret_cast<Pdev*>(dc_->Pdev());
     pdev->flags |= PDEV_OUTPUT_FAILED;
-    auto textOut = reinterpret_cast<PFN_DrvTextOut>(driver_->Hook(INDEX_DrvTextOut));
+    auto textOut = reinterpret_cast<PFN_DrvTextOut>(reinterpret_cast<void*>(driver_->Hook(INDEX_DrvTextOut)));
     POINTL origin{0, 0};
     EXPECT_EQ(textOut(so, text->Get(), font->Get(), nullptr, nullptr, nullptr, brush->Get(), nullptr, &origin,
                       R2_COPYPEN | (R2_NOP << 8)),
@@ -356,7 +356,9 @@ TEST_F(TextOutputTest, EscapementOfTurnedAndPosterSizedFonts) {
     const auto fonts = Only(PrintOne({op}, kCharacterMode), 0x50);
     ASSERT_EQ(fonts.size(), 1u) << dump_;
     EXPECT_EQ(I16(fonts[0], 8), c.escapement) << c.em << " " << c.rotation;
-    if (c.em > 10000 && c.rotation == 0) EXPECT_EQ(I16(fonts[0], 12), 16384);  // cell height
+    if (c.em > 10000 && c.rotation == 0) {
+      EXPECT_EQ(I16(fonts[0], 12), 16384);  // cell height
+    }
   }
 }
 
@@ -490,7 +492,7 @@ TEST_F(TextOutputTest, DeviceFontHooksAnswerAsForNoFont) {
     ASSERT_TRUE(StartJob(u"Fonts", reinterpret_cast<DEVMODEW*>(record_.data())));
     EXPECT_EQ(dc_->Raster(), raster);
     EXPECT_EQ(dc_->DevInfo().cFonts, 0u);
-    auto tree = reinterpret_cast<PFN_DrvQueryFontTree>(driver_->Hook(INDEX_DrvQueryFontTree));
+    auto tree = reinterpret_cast<PFN_DrvQueryFontTree>(reinterpret_cast<void*>(driver_->Hook(INDEX_DrvQueryFontTree)));
     ULONG_PTR id = 77;
     SetLastError(0);
     auto* pairs = static_cast<const FD_KERNINGPAIR*>(tree(dc_->Pdev(), 0, 1, QFT_KERNPAIRS, &id));
@@ -503,20 +505,20 @@ TEST_F(TextOutputTest, DeviceFontHooksAnswerAsForNoFont) {
     EXPECT_EQ(GetLastError(), 0u);
     EXPECT_EQ(tree(dc_->Pdev(), 0, 1, 9, &id), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    auto widths = reinterpret_cast<PFN_DrvQueryAdvanceWidths>(driver_->Hook(INDEX_DrvQueryAdvanceWidths));
+    auto widths = reinterpret_cast<PFN_DrvQueryAdvanceWidths>(reinterpret_cast<void*>(driver_->Hook(INDEX_DrvQueryAdvanceWidths)));
     auto font = engine::Font::Open("DejaVuSans.ttf", 20);
     EXPECT_TRUE(widths(dc_->Pdev(), font->Get(), QAW_GETWIDTHS, nullptr, nullptr, 0));
     HGLYPH g = 36;
     USHORT width = 0;
     EXPECT_FALSE(widths(dc_->Pdev(), font->Get(), QAW_GETWIDTHS, &g, &width, 1));
     EXPECT_FALSE(widths(dc_->Pdev(), font->Get(), 7, &g, &width, 1));
-    auto query = reinterpret_cast<PFN_DrvQueryFont>(driver_->Hook(INDEX_DrvQueryFont));
+    auto query = reinterpret_cast<PFN_DrvQueryFont>(reinterpret_cast<void*>(driver_->Hook(INDEX_DrvQueryFont)));
     id = 5;
     EXPECT_EQ(query(dc_->Pdev(), 0, 1, &id), nullptr);
     EXPECT_EQ(id, 0u);
-    auto data = reinterpret_cast<PFN_DrvQueryFontData>(driver_->Hook(INDEX_DrvQueryFontData));
+    auto data = reinterpret_cast<PFN_DrvQueryFontData>(reinterpret_cast<void*>(driver_->Hook(INDEX_DrvQueryFontData)));
     EXPECT_EQ(static_cast<ULONG>(data(dc_->Pdev(), font->Get(), 2, 36, nullptr, nullptr, 0)), FD_ERROR);
-    auto mode = reinterpret_cast<PFN_DrvGetGlyphMode>(driver_->Hook(INDEX_DrvGetGlyphMode));
+    auto mode = reinterpret_cast<PFN_DrvGetGlyphMode>(reinterpret_cast<void*>(driver_->Hook(INDEX_DrvGetGlyphMode)));
     EXPECT_EQ(mode(dc_->Pdev(), font->Get()), static_cast<ULONG>(FO_GLYPHBITS));
     EndJob();
   }
