@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <mutex>
 
 namespace zunt::win::gdi {
@@ -96,7 +97,25 @@ HANDLE MakeDc(HWND window, bool memory) {
   return AddObject(dc);
 }
 
+// The 1 x 1 monochrome bitmap of new memory DCs and of empty CreateBitmap calls.
+HBITMAP StockMonochromeBitmap() {
+  static HBITMAP stock = [] {
+    HBITMAP b = AddBitmap(raster::Bitmap(raster::Format::Bpp1, 1, 1, MonochromeColors()), false);
+    if (auto o = FindObject(b, 0)) o->stock = true;
+    return b;
+  }();
+  return stock;
+}
+
 }  // namespace
+
+std::vector<raster::Rgb> MonochromeColors() { return {{0, 0, 0}, {255, 255, 255}}; }
+
+bool IsMonochromeDevice(const DcObject& dc) {
+  if (!dc.memory) return false;
+  auto bitmap = FindBitmap(dc.bitmap);
+  return bitmap && !bitmap->dibSection && bitmap->pixels.View().format == raster::Format::Bpp1;
+}
 
 raster::Bitmap& Screen() {
   static auto* screen = [] {
@@ -199,12 +218,7 @@ HDC WINAPI CreateCompatibleDC(HDC) {
   HDC dc = MakeDc(nullptr, true);
   if (auto d = FindDc(dc)) {
     // A new memory DC holds a one-pixel monochrome bitmap, as Windows gives it.
-    static HBITMAP stockBitmap = [] {
-      HBITMAP b = AddBitmap(raster::Bitmap(raster::Format::Bpp1, 1, 1, {{0, 0, 0}, {255, 255, 255}}), false);
-      if (auto o = FindObject(b, 0)) o->stock = true;
-      return b;
-    }();
-    d->bitmap = stockBitmap;
+    d->bitmap = StockMonochromeBitmap();
     d->clip = {0, 0, 1, 1};
   }
   return dc;
@@ -296,6 +310,32 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
     }
   }
   return AddBitmap(raster::Bitmap(format, width, height, std::move(palette)), false);
+}
+
+HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+  const UINT bpp = bitsPerPixel;
+  if (width < 0 || height < 0 || width > 32767 || height > 32767 || planes != 1 ||
+      (bpp != 1 && bpp != 16 && bpp != 24 && bpp != 32)) {
+    // ZUNT-DEPARTURE: 4- and 8-bit device bitmaps are refused; the display has none.
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (width == 0 || height == 0) return StockMonochromeBitmap();
+  const auto format = static_cast<raster::Format>(bpp);
+  raster::Bitmap pixels(format, width, height, format == raster::Format::Bpp1 ? MonochromeColors() : std::vector<raster::Rgb>{});
+  if (!pixels.Valid()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (bits) {
+    // Device bitmaps pad their rows to 16 bits; the raster core's rows are padded to 32.
+    const size_t rowBytes = (static_cast<size_t>(width) * bpp + 15) / 16 * 2;
+    const size_t used = (static_cast<size_t>(width) * bpp + 7) / 8;
+    const raster::Surface& view = pixels.View();
+    for (int y = 0; y < height; ++y)
+      std::memcpy(view.Row(y), static_cast<const BYTE*>(bits) + static_cast<size_t>(y) * rowBytes, used);
+  }
+  return AddBitmap(std::move(pixels), false);
 }
 
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {

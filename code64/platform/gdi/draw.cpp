@@ -56,6 +56,12 @@ std::vector<raster::Rect> Painter::ClipRects() const {
   return out;
 }
 
+void Painter::Put(LONG x, LONG y, uint32_t pixel) const {
+  if (mix != R2_COPYPEN)
+    pixel = raster::ApplyRop2(mix, pixel, raster::ReadPixel(*surface, x, y)) & raster::PixelMask(surface->format);
+  raster::WritePixel(*surface, x, y, pixel);
+}
+
 void Painter::Fill(RECT device, COLORREF color) {
   if (!Ok()) return;
   const uint32_t pixel = PixelOf(*surface, color);
@@ -63,13 +69,13 @@ void Painter::Fill(RECT device, COLORREF color) {
     RECT r;
     if (!IntersectRect(&r, &device, &c)) continue;
     for (LONG y = r.top; y < r.bottom; ++y)
-      for (LONG x = r.left; x < r.right; ++x) raster::WritePixel(*surface, x, y, pixel);
+      for (LONG x = r.left; x < r.right; ++x) Put(x, y, pixel);
   }
 }
 
 void Painter::Plot(LONG x, LONG y, COLORREF color) {
   if (!Ok() || !Inside(x, y)) return;
-  raster::WritePixel(*surface, x, y, PixelOf(*surface, color));
+  Put(x, y, PixelOf(*surface, color));
 }
 
 void Painter::FillMask(const raster::Bitmap& mask, LONG left, LONG top, COLORREF color) {
@@ -79,7 +85,7 @@ void Painter::FillMask(const raster::Bitmap& mask, LONG left, LONG top, COLORREF
   for (int32_t y = 0; y < m.height; ++y)
     for (int32_t x = 0; x < m.width; ++x) {
       const LONG dx = left + x, dy = top + y;
-      if (raster::ReadPixel(m, x, y) && Inside(dx, dy)) raster::WritePixel(*surface, dx, dy, pixel);
+      if (raster::ReadPixel(m, x, y) && Inside(dx, dy)) Put(dx, dy, pixel);
     }
 }
 
@@ -138,6 +144,21 @@ int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   return 1;
 }
 
+BOOL WINAPI InvertRect(HDC dc, const RECT* rect) {
+  Painter p(dc);
+  if (!p.surface || !rect) return FALSE;
+  const RECT r = p.ToDevice(*rect);
+  const uint32_t all = raster::PixelMask(p.surface->format);
+  for (const RECT& c : p.rects) {
+    RECT part;
+    if (!IntersectRect(&part, &r, &c)) continue;
+    for (LONG y = part.top; y < part.bottom; ++y)
+      for (LONG x = part.left; x < part.right; ++x)
+        raster::WritePixel(*p.surface, x, y, ~raster::ReadPixel(*p.surface, x, y) & all);
+  }
+  return TRUE;
+}
+
 COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
   Painter p(dc);
   if (!p.Ok()) return CLR_INVALID;
@@ -180,10 +201,31 @@ BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC source
   }
   COLORREF color = 0;
   BrushColor(p.dc->brush, color);
-  const std::vector<uint32_t> table = raster::TranslationTable(*from, *p.surface);
+  raster::Point origin{sx + src->origin.x, sy + src->origin.y};
+  // Between colour and monochrome device bitmaps GDI converts by the DCs' colours: into a
+  // monochrome one the source's background colour becomes white (1) and every other
+  // colour black (0); out of one, 0 takes the destination's text colour, 1 its background.
+  raster::Bitmap converted;
+  const bool monoSource = IsMonochromeDevice(*src), monoDest = IsMonochromeDevice(*p.dc);
+  if (monoDest && !monoSource && swidth > 0 && sheight > 0) {
+    converted = raster::Bitmap(raster::Format::Bpp1, swidth, sheight, MonochromeColors());
+    if (!converted.Valid()) return FALSE;
+    const raster::Rgb key = RgbOf(src->bkColor);
+    const raster::Surface& out = converted.View();
+    for (int j = 0; j < sheight; ++j)
+      for (int i = 0; i < swidth; ++i) {
+        const int32_t x0 = origin.x + i, y0 = origin.y + j;
+        if (x0 >= 0 && y0 >= 0 && x0 < from->width && y0 < from->height)
+          raster::WritePixel(out, i, j, raster::PixelToRgb(*from, raster::ReadPixel(*from, x0, y0)) == key);
+      }
+    from = const_cast<raster::Surface*>(&out);
+    origin = {0, 0};
+  }
+  std::vector<uint32_t> table = raster::TranslationTable(*from, *p.surface);
+  if (monoSource && !monoDest)
+    table = {PixelOf(*p.surface, p.dc->textColor), PixelOf(*p.surface, p.dc->bkColor)};
   raster::Bitmap scaled;
   const raster::Surface* input = from;
-  raster::Point origin{sx + src->origin.x, sy + src->origin.y};
   if (swidth != width || sheight != height) {
     if (width <= 0 || height <= 0 || swidth <= 0 || sheight <= 0) return FALSE;
     raster::Stretch stretch;

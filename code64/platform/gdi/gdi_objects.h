@@ -66,6 +66,8 @@ struct DcObject : GdiObject {
   std::optional<std::vector<RECT>> userClip;
   COLORREF textColor = 0, bkColor = 0xFFFFFF;
   int bkMode = 2;  // OPAQUE
+  int rop2 = R2_COPYPEN;
+  UINT textAlign = TA_LEFT | TA_TOP;
   POINT position{};
   // An open path bracket records figures in target pixels instead of drawing them.
   enum class PathState { None, Open, Closed } pathState = PathState::None;
@@ -73,6 +75,19 @@ struct DcObject : GdiObject {
   // A printer DC: its escapes go to the engine's PDEV behind it.
   ZUNT_PRINTER_DC_ESCAPE escape = nullptr;
   void* escapeContext = nullptr;
+  // SaveDC's stack: what RestoreDC puts back.
+  struct Saved {
+    HANDLE bitmap, brush, pen, font, palette;
+    RECT clip;
+    std::optional<std::vector<RECT>> userClip;
+    COLORREF textColor, bkColor;
+    int bkMode, rop2;
+    UINT textAlign;
+    POINT origin, position;
+    PathState pathState;
+    raster::Path path;
+  };
+  std::vector<Saved> saved;
 };
 
 // Stock objects are never freed and not counted.
@@ -104,6 +119,12 @@ void LimitSystemClip(HDC dc, const RECT& client);
 
 // Removes a handle from the table (DCs, which DeleteObject refuses).
 bool EraseObject(HANDLE handle);
+
+// Black and white: the colours of a monochrome device bitmap.
+std::vector<raster::Rgb> MonochromeColors();
+// A memory DC drawing on a monochrome device bitmap (not a DIB section): transfers into it
+// turn the source's background colour white and every other colour black.
+bool IsMonochromeDevice(const DcObject& dc);
 
 // A bitmap object over pixels; the handle, or null.
 HBITMAP AddBitmap(raster::Bitmap pixels, bool dibSection);

@@ -19,12 +19,17 @@ struct Painter {
   // Narrows the clip to a rectangle in target pixels (text clipped to its box).
   void Restrict(const RECT& device);
   void Fill(RECT device, COLORREF color);
+  // Writes one pixel value through the mix.
+  void Put(LONG x, LONG y, uint32_t pixel) const;
   void Plot(LONG x, LONG y, COLORREF color);
   // Pixels of a 1-bit mask set to `color`, the mask's (0, 0) at (left, top) in target pixels.
   void FillMask(const raster::Bitmap& mask, LONG left, LONG top, COLORREF color);
   // The clip for the raster core's transfers.
   std::vector<raster::Rect> ClipRects() const;
 
+  // The binary mix of Fill, Plot and FillMask with the target: the DC's R2 code for lines
+  // and figures, a plain copy for everything else.
+  int mix = R2_COPYPEN;
   std::shared_ptr<DcObject> dc;
   raster::Surface* surface = nullptr;
   std::vector<RECT> rects;

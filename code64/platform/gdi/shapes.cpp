@@ -66,6 +66,13 @@ void ThinLine(Painter& p, POINT a, POINT b, const PenObject& pen, DashState& das
   }
 }
 
+// A painter for lines and figures: pen and brush mix with the target by the DC's R2 code.
+Painter PenPainter(HDC dc) {
+  Painter p(dc);
+  if (p.dc) p.mix = p.dc->rop2;
+  return p;
+}
+
 raster::Rect AreaOf(const Painter& p) { return {p.clip.left, p.clip.top, p.clip.right, p.clip.bottom}; }
 
 // Strokes a path (device pixels, through pixel centres) with the pen: round ends and joins
@@ -104,7 +111,7 @@ BOOL Figure(HDC dc, const Path& path, bool closed) {
     Append(d->path, path);
     return TRUE;
   }
-  Painter p(dc);
+  Painter p = PenPainter(dc);
   if (!p.surface) return FALSE;
   if (!p.Ok()) return TRUE;  // clipped away
   COLORREF color;
@@ -234,7 +241,7 @@ BOOL WINAPI Polyline(HDC dc, const POINT* points, int count) {
     return FALSE;
   }
   if (PathOpen(*d)) return Figure(dc, PolyPath(*d, points, count, false), false);
-  Painter p(dc);
+  Painter p = PenPainter(dc);
   if (!p.surface) return FALSE;
   PenObject pen;
   if (!p.Ok() || !PenOf(p.dc->pen, pen)) return TRUE;
@@ -272,15 +279,16 @@ BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
     return Figure(dc, path, true);
   }
   // A one-pixel solid frame: exactly the outer ring of pixels, the brush inside it.
-  Painter p(dc);
+  Painter p = PenPainter(dc);
   if (!p.surface) return FALSE;
   COLORREF color;
   if (BrushColor(p.dc->brush, color)) p.Fill({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, color);
   if (hasPen) {
     p.Fill({r.left, r.top, r.right, r.top + 1}, pen.color);
     p.Fill({r.left, r.bottom - 1, r.right, r.bottom}, pen.color);
-    p.Fill({r.left, r.top, r.left + 1, r.bottom}, pen.color);
-    p.Fill({r.right - 1, r.top, r.right, r.bottom}, pen.color);
+    // The sides leave out the corners so a mix touches each pixel once.
+    p.Fill({r.left, r.top + 1, r.left + 1, r.bottom - 1}, pen.color);
+    p.Fill({r.right - 1, r.top + 1, r.right, r.bottom - 1}, pen.color);
   }
   return TRUE;
 }
@@ -408,7 +416,7 @@ BOOL UsePath(HDC dc, bool fill, bool stroke) {
   const raster::Path path = std::move(d->path);
   d->path = {};
   d->pathState = DcObject::PathState::None;
-  Painter p(dc);
+  Painter p = PenPainter(dc);
   if (!p.surface) return FALSE;
   if (!p.Ok()) return TRUE;
   COLORREF color;

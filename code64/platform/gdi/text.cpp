@@ -207,11 +207,38 @@ BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LP
   if (rect && (options & ETO_OPAQUE)) p.Fill(p.ToDevice(*rect), p.dc->bkColor);
   if (rect && (options & ETO_CLIPPED)) p.Restrict(p.ToDevice(*rect));
   const std::u16string_view run(text ? text : u"", text ? count : 0);
-  const LONG left = x + p.dc->origin.x, top = y + p.dc->origin.y;
+  // The run's advance: the caller's spacing when given, the font's otherwise.
+  LONG width = 0;
+  if (dx) {
+    for (size_t i = 0; i < run.size(); ++i) width += dx[i];
+  } else {
+    width = Width(*f, run);
+  }
+  // The reference point (the given one, or the current position) placed on the text by
+  // the alignment; the cell's top-left, before turning, is where the run starts.
+  const UINT align = p.dc->textAlign;
+  const bool updateCp = align & TA_UPDATECP;
+  const POINT reference = updateCp ? p.dc->position : POINT{x, y};
+  double back = 0, up = 0;  // along the baseline, and from the cell's top
+  if ((align & TA_CENTER) == TA_CENTER) back = width / 2.0;
+  else if (align & TA_RIGHT) back = width;
+  if ((align & TA_BASELINE) == TA_BASELINE) up = f->ascent;
+  else if (align & TA_BOTTOM) up = f->ascent + f->descent;
+  const double a = Radians(turned->escapement);
+  const double along[2] = {std::cos(a), -std::sin(a)}, down[2] = {std::sin(a), std::cos(a)};
+  const LONG left = std::lround(reference.x + p.dc->origin.x - back * along[0] - up * down[0]);
+  const LONG top = std::lround(reference.y + p.dc->origin.y - back * along[1] - up * down[1]);
+  if (updateCp) {
+    // Left-aligned text leaves the position after it, right-aligned before it; centred
+    // text leaves it where it was.
+    const double step = (align & TA_CENTER) == TA_CENTER ? 0 : (align & TA_RIGHT) ? -width : width;
+    p.dc->position.x = std::lround(reference.x + step * along[0]);
+    p.dc->position.y = std::lround(reference.y + step * along[1]);
+  }
   // Stand-in (not Windows): the opaque background box is drawn for upright text only.
   if (p.dc->bkMode == OPAQUE && !(options & ETO_OPAQUE) && turned->escapement == 0 &&
       p.dc->pathState != DcObject::PathState::Open)
-    p.Fill({left, top, left + Width(*f, run), top + f->ascent + f->descent}, p.dc->bkColor);
+    p.Fill({left, top, left + width, top + f->ascent + f->descent}, p.dc->bkColor);
   Draw(p, *f, *turned, left, top, run, dx);
   return TRUE;
 }

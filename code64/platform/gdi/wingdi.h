@@ -224,16 +224,61 @@ WINAPI_EXPORT HANDLE WINAPI GetStockObject(int index);
 WINAPI_EXPORT HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 WINAPI_EXPORT HANDLE WINAPI CreatePen(int style, int width, COLORREF color);
 WINAPI_EXPORT HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
+// A device-dependent bitmap: 1 bit per pixel (0 black, 1 white) or 16, 24 or 32 bits, its
+// rows in `bits` padded to 16 bits; without bits its pixels are 0. A zero width or height
+// gives the 1 x 1 monochrome stock bitmap.
+WINAPI_EXPORT HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 WINAPI_EXPORT DWORD WINAPI GetSysColor(int index);
 WINAPI_EXPORT HBRUSH WINAPI GetSysColorBrush(int index);
 WINAPI_EXPORT COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
 WINAPI_EXPORT COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
 WINAPI_EXPORT int WINAPI SetBkMode(HDC dc, int mode);
+// The mix of pen and brush with the pixels under them for lines and figures (not for
+// FillRect, text or transfers): an R2_ code; the old one, or 0.
+#define R2_BLACK 1
+#define R2_NOTMERGEPEN 2
+#define R2_MASKNOTPEN 3
+#define R2_NOTCOPYPEN 4
+#define R2_MASKPENNOT 5
+#define R2_NOT 6
+#define R2_XORPEN 7
+#define R2_NOTMASKPEN 8
+#define R2_MASKPEN 9
+#define R2_NOTXORPEN 10
+#define R2_NOP 11
+#define R2_MERGENOTPEN 12
+#define R2_COPYPEN 13
+#define R2_MERGEPENNOT 14
+#define R2_MERGEPEN 15
+#define R2_WHITE 16
+WINAPI_EXPORT int WINAPI SetROP2(HDC dc, int mode);
+WINAPI_EXPORT int WINAPI GetROP2(HDC dc);
+// Where TextOutW and ExtTextOutW put their reference point on the text: left, right or
+// centre; top, bottom or baseline; with TA_UPDATECP the current position is the reference
+// point and moves past the text. DrawTextW lays its text out itself.
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+// The old alignment, or GDI_ERROR.
+WINAPI_EXPORT UINT WINAPI SetTextAlign(HDC dc, UINT align);
+WINAPI_EXPORT UINT WINAPI GetTextAlign(HDC dc);
+// A DC's state on a stack: selected objects, colours, modes, clip region, origin and
+// current position. SaveDC answers the new depth (0 on failure); RestoreDC takes a depth,
+// or a negative count back from the top, and drops that state and every later one.
+WINAPI_EXPORT int WINAPI SaveDC(HDC dc);
+WINAPI_EXPORT BOOL WINAPI RestoreDC(HDC dc, int saved);
 WINAPI_EXPORT int WINAPI GetDeviceCaps(HDC dc, int index);
 WINAPI_EXPORT BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old);
 WINAPI_EXPORT int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 WINAPI_EXPORT int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 WINAPI_EXPORT int WINAPI FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+// Inverts every pixel of the rectangle (logical coordinates) inside the clip.
+WINAPI_EXPORT BOOL WINAPI InvertRect(HDC dc, const RECT* rect);
 WINAPI_EXPORT BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom);
 WINAPI_EXPORT BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom);
 WINAPI_EXPORT BOOL WINAPI Polygon(HDC dc, const POINT* points, int count);

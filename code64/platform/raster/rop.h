@@ -31,6 +31,18 @@ inline uint32_t ApplyRop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
   return r;
 }
 
+// A binary mix (R2_BLACK 1 to R2_WHITE 16) of a pen value with the destination: bit
+// (pen << 1 | destination) of the code less one is the result, bit by bit.
+inline uint32_t ApplyRop2(int mix, uint32_t pen, uint32_t d) {
+  const unsigned table = static_cast<unsigned>(mix - 1) & 0xF;
+  uint32_t r = 0;
+  for (unsigned i = 0; i < 4; ++i) {
+    if (!((table >> i) & 1)) continue;
+    r |= ((i & 2) ? pen : ~pen) & ((i & 1) ? d : ~d);
+  }
+  return r;
+}
+
 inline bool Rop3UsesSource(uint8_t rop) { return ((rop >> 2) ^ rop) & 0x33; }
 inline bool Rop3UsesPattern(uint8_t rop) { return ((rop >> 4) ^ rop) & 0x0F; }
 inline bool Rop3UsesDestination(uint8_t rop) { return ((rop >> 1) ^ rop) & 0x55; }
