@@ -278,6 +278,22 @@ INT_PTR CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return Answer(window, static_cast<int>(wParam) < static_cast<int>(s->pages.size())
                                 ? reinterpret_cast<LRESULT>(s->pages[wParam])
                                 : 0);
+    case PSM_HWNDTOINDEX: return Answer(window, IndexOf(*s, reinterpret_cast<HWND>(wParam)));
+    case PSM_INDEXTOHWND:
+      return Answer(window, wParam < s->pages.size() ? reinterpret_cast<LRESULT>(s->pages[wParam]->window) : 0);
+    case PSM_INDEXTOID: {
+      // The page's template as its record names it; 0 for a template in memory.
+      if (wParam >= s->pages.size()) return Answer(window, 0);
+      const PROPSHEETPAGEW* psp = s->pages[wParam]->Page();
+      return Answer(window, (psp->dwFlags & PSP_DLGINDIRECT) ? 0 : reinterpret_cast<LRESULT>(psp->pszTemplate));
+    }
+    case PSM_IDTOINDEX:
+      for (size_t i = 0; i < s->pages.size(); ++i) {
+        const PROPSHEETPAGEW* psp = s->pages[i]->Page();
+        if (!(psp->dwFlags & PSP_DLGINDIRECT) && psp->pszTemplate == reinterpret_cast<LPCWSTR>(lParam))
+          return Answer(window, static_cast<LRESULT>(i));
+      }
+      return Answer(window, -1);
     case PSM_PAGETOINDEX: {
       const auto it = std::find(s->pages.begin(), s->pages.end(), reinterpret_cast<HPROPSHEETPAGE>(lParam));
       return Answer(window, it == s->pages.end() ? -1 : it - s->pages.begin());

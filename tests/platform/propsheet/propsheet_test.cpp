@@ -11,7 +11,11 @@
 #include "propsheet/compstui.h"
 #include "resources/resource_script.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -338,6 +342,70 @@ TEST_F(Sheets, NestedModalLoopsAreScriptedInOrder) {
   EXPECT_EQ(PropertySheetW(&header), 1);
   EXPECT_EQ(g_nested, (std::vector<std::string>{"sheet", "dialog", "message box", "message box answered 6",
                                                 "dialog ended 5"}));
+}
+
+// Pages by index, window and template id; the second page, named by its template id, is
+// never shown.
+void CALLBACK AskPagesThenCancel(UINT, HWND sheet, LPVOID) {
+  HWND first = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  auto ask = [sheet](UINT message, WPARAM wParam, LPARAM lParam) { return SendMessageW(sheet, message, wParam, lParam); };
+  EXPECT_EQ(ask(PSM_INDEXTOID, 0, 0), 0);  // a template in memory
+  EXPECT_EQ(ask(PSM_INDEXTOID, 1, 0), 1002);
+  EXPECT_EQ(ask(PSM_INDEXTOID, 2, 0), 0);
+  EXPECT_EQ(ask(PSM_IDTOINDEX, 0, 1002), 1);
+  EXPECT_EQ(ask(PSM_IDTOINDEX, 0, 1003), -1);
+  EXPECT_EQ(reinterpret_cast<HWND>(ask(PSM_INDEXTOHWND, 0, 0)), first);
+  EXPECT_EQ(ask(PSM_INDEXTOHWND, 1, 0), 0);  // not made yet
+  EXPECT_EQ(ask(PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(first), 0), 0);
+  EXPECT_EQ(ask(PSM_HWNDTOINDEX, reinterpret_cast<WPARAM>(sheet), 0), -1);
+  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+}
+
+TEST_F(Sheets, PagesAreFoundByIndexWindowAndTemplateId) {
+  PROPSHEETPAGEW byId{};
+  byId.dwSize = sizeof byId;
+  byId.pszTemplate = MAKEINTRESOURCEW(1002);
+  byId.pfnDlgProc = PageProc;
+  HPROPSHEETPAGE pages[] = {Page(1), CreatePropertySheetPageW(&byId)};
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.nPages = 2;
+  header.phpage = pages;
+  ZuntUserSetModalHook(AskPagesThenCancel, nullptr);
+  EXPECT_EQ(PropertySheetW(&header), 0);
+}
+
+// The sheet drawn with each page in turn: the picture has the sheet's size and shows the
+// page that is current, not the one hidden behind it.
+std::vector<std::string> g_pictures;
+void CALLBACK DrawEachPage(UINT, HWND sheet, LPVOID) {
+  RECT frame{};
+  GetWindowRect(sheet, &frame);
+  for (int index = 0; index < 2; ++index) {
+    EXPECT_TRUE(SendMessageW(sheet, PSM_SETCURSEL, index, 0));
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("zunt_sheet_page" + std::to_string(index) + ".png")).string();
+    ASSERT_TRUE(ZuntCaptureWindow(sheet, std::u16string(path.begin(), path.end()).c_str()));
+    std::ifstream png(path, std::ios::binary);
+    g_pictures.emplace_back(std::istreambuf_iterator<char>(png), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    const auto& bytes = g_pictures.back();
+    ASSERT_GT(bytes.size(), 24u);
+    auto word = [&](int at) {
+      return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+             (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    EXPECT_EQ(word(16), frame.right - frame.left);
+    EXPECT_EQ(word(20), frame.bottom - frame.top);
+  }
+  SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+}
+
+TEST_F(Sheets, ASheetIsDrawnWithItsCurrentPage) {
+  g_pictures.clear();
+  EXPECT_EQ(Run(DrawEachPage), 0);
+  ASSERT_EQ(g_pictures.size(), 2u);
+  EXPECT_NE(g_pictures[0], g_pictures[1]);  // "Page 1" and "Page 2" at the same place
 }
 
 }  // namespace
