@@ -71,20 +71,28 @@ TEST_F(PrintCommandTest, PrintsATestPageThatDecodes) {
   EXPECT_NE(missing.out.find("cannot open printer \"No Such Printer\""), std::string::npos) << missing.out;
 }
 
-// The same page in bands: image records, and the page as a PNG file for a person to look at.
-TEST_F(PrintCommandTest, PrintsTheTestPageInBandsWithAPicture) {
-  ASSERT_EQ(RunHost("install").code, 0);
-  const std::string pictures = MachineRoot() + "/pictures";
-  HostResult r = RunHost("print --raster --paper 9 --dpi 300 --png '" + pictures + "'");
-  ASSERT_EQ(r.code, 0) << r.out;
-  const std::string path = JobFileOf(r.out);
-  std::ifstream in(path, std::ios::binary);
+// The job file a print command named, decoded.
+zuntdecode::Decoded DecodeJobOf(const HostResult& r) {
+  std::ifstream in(JobFileOf(r.out), std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   const std::string text = bytes.str();
-  const auto decoded = zuntdecode::Decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  return zuntdecode::Decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// The same page in bands: image records, and the page as a PNG file for a person to look at.
+// A3 reaches the pattern brushes at the page's right, among them a 32-bit pattern on the
+// 24-bit bands.
+TEST_F(PrintCommandTest, PrintsTheTestPageInBandsWithAPicture) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string pictures = MachineRoot() + "/pictures";
+  HostResult r = RunHost("print --raster --paper 8 --dpi 300 --png '" + pictures + "'");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto decoded = DecodeJobOf(r);
   EXPECT_TRUE(decoded.ok()) << decoded.summary;
   ASSERT_EQ(decoded.pages.size(), 1u);
+  EXPECT_EQ(decoded.pages[0].dpiX, 300);
+  EXPECT_GT(decoded.pages[0].width, 3300);  // A3 is 3,508 dots wide at 300 dpi
   int images = 0;
   for (const auto& rec : decoded.pages[0].records) images += rec.opcode == 0x20 && rec.text.find(" raster ") != std::string::npos;
   EXPECT_GT(images, 1);
@@ -93,6 +101,20 @@ TEST_F(PrintCommandTest, PrintsTheTestPageInBandsWithAPicture) {
   // A vector page has no picture to write.
   HostResult vector = RunHost("print --png '" + pictures + "'");
   EXPECT_EQ(vector.code, 1);
+}
+
+// A vector job takes the paper and resolution chosen in its device mode too.
+TEST_F(PrintCommandTest, AVectorJobTakesTheChosenPaperAndResolution) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  HostResult r = RunHost("print --paper 9 --dpi 300");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto decoded = DecodeJobOf(r);
+  EXPECT_TRUE(decoded.ok()) << decoded.summary;
+  EXPECT_EQ(decoded.headerResolution, 300u);
+  ASSERT_EQ(decoded.pages.size(), 1u);
+  EXPECT_EQ(decoded.pages[0].dpiX, 300);
+  EXPECT_GT(decoded.pages[0].width, 2300);  // A4 is 2,480 dots wide at 300 dpi
+  EXPECT_LT(decoded.pages[0].width, 2480);
 }
 
 // Files under a host folder (none when it is missing).

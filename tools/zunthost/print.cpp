@@ -18,6 +18,7 @@
 #include "zunt_decode.h"
 
 #include "base/machine.h"
+#include "dialogs/windlg.h"
 #include "spooler/driver_events.h"
 #include "winspool.h"
 
@@ -340,6 +341,15 @@ std::vector<BYTE> DcDevmode(HANDLE printer, const DEVMODEW* printerDevmode, cons
   } else if (printerDevmode) {
     const auto* bytes = reinterpret_cast<const BYTE*>(printerDevmode);
     record.assign(bytes, bytes + printerDevmode->dmSize + printerDevmode->dmDriverExtra);
+  } else if (options.paper || options.dpi) {
+    // The printer keeps no device mode of its own: an application that chooses a paper or
+    // a resolution asks the driver for its default one and changes that.
+    const LONG size = DocumentPropertiesW(nullptr, printer, nullptr, nullptr, nullptr, 0);
+    if (size < static_cast<LONG>(sizeof(DEVMODEW))) throw HostError(FailureOf("print: the driver gave no device mode"));
+    record.resize(static_cast<std::size_t>(size));
+    if (DocumentPropertiesW(nullptr, printer, nullptr, reinterpret_cast<DEVMODEW*>(record.data()), nullptr,
+                            DM_OUT_BUFFER) != IDOK)
+      throw HostError(FailureOf("print: the driver gave no device mode"));
   }
   if (record.size() < sizeof(DEVMODEW)) return record;
   auto* dm = reinterpret_cast<DEVMODEW*>(record.data());

@@ -110,8 +110,19 @@ bool RasterPattern(BRUSHOBJ* brush, const SURFOBJ* target, const POINTL* origin,
     raster::Surface p = PixelsOf(b->pattern);
     XLATEOBJ* xlo = b->xlate ? b->xlate->Get() : nullptr;
     if (!p.bits || p.width <= 0 || p.height <= 0) return false;
-    if (IsTrivial(xlo)) {
-      if (p.format != dest.format) return false;  // untranslated values must be the device's
+    if (IsTrivial(xlo) && p.format != dest.format) {
+      // Untranslated direct colours of another depth (a 32-bit pattern on a 24-bit
+      // device): GDI converts the pattern to the device's format, colour by colour.
+      // Untranslated palette indices mean nothing in another format.
+      if (raster::IsIndexed(p.format) || raster::IsIndexed(dest.format)) return false;
+      tile = raster::Bitmap(dest.format, p.width, p.height);
+      if (!tile.Valid()) return false;
+      tile.SetMasks(dest.masks);
+      raster::Blit copy;
+      copy.dest = tile.View().Bounds();
+      copy.source = &p;
+      raster::BitBlt(tile.View(), copy);
+    } else if (IsTrivial(xlo)) {
       tile = raster::Bitmap(p.format, p.width, p.height);
       raster::Blit copy;
       copy.dest = tile.View().Bounds();

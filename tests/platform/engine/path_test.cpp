@@ -1,5 +1,6 @@
 // Path objects in batches, the clip as a path, and the engine's path drawing on bitmaps
 // and (through DrvBitBlt) on device surfaces.
+#include "base/errors.h"
 #include "engine/engine.h"
 #include "raster/surface.h"
 
@@ -143,6 +144,41 @@ TEST(EnginePathDraw, WindingAgainstAlternateFill) {
   Canvas canvas(16, 16);
   ASSERT_TRUE(EngFillPath(canvas.so, path->Get(), nullptr, brush->Get(), nullptr, R2_NOT, FP_WINDINGMODE));
   EXPECT_EQ(canvas.Count(0xFF), 112);
+}
+
+// A pattern brush whose untranslated bitmap has another depth than the target: direct
+// colours convert colour by colour (a 32-bit pattern on a 24-bit page); palette indices
+// cannot, and the fill fails as a bad parameter.
+TEST(EnginePathDraw, UntranslatedPatternOfAnotherDepth) {
+  auto path = OverlappingSquares();
+  struct Case {
+    ULONG patternFormat;
+    bool drawn;
+  };
+  for (Case c : {Case{BMF_32BPP, true}, Case{BMF_8BPP, false}}) {
+    SCOPED_TRACE(c.patternFormat);
+    HSURF patternHandle = reinterpret_cast<HSURF>(EngCreateBitmap({2, 1}, 0, c.patternFormat, BMF_TOPDOWN, nullptr));
+    SURFOBJ* pattern = EngLockSurface(patternHandle);
+    raster::WritePixel(PixelsOf(pattern), 0, 0, 0x123456);
+    raster::WritePixel(PixelsOf(pattern), 1, 0, 0xABCDEF);
+    auto brush = Brush::Pattern(pattern);
+    HSURF pageHandle = reinterpret_cast<HSURF>(EngCreateBitmap({16, 16}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
+    SURFOBJ* page = EngLockSurface(pageHandle);
+    brush->SetTarget(page);
+    POINTL origin{0, 0};
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(EngFillPath(page, path->Get(), nullptr, brush->Get(), &origin, R2_COPYPEN, FP_WINDINGMODE), c.drawn);
+    if (c.drawn) {
+      EXPECT_EQ(raster::ReadPixel(PixelsOf(page), 2, 2), 0x123456u);
+      EXPECT_EQ(raster::ReadPixel(PixelsOf(page), 3, 2), 0xABCDEFu);
+    } else {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    EngUnlockSurface(page);
+    EngDeleteSurface(pageHandle);
+    EngUnlockSurface(pattern);
+    EngDeleteSurface(patternHandle);
+  }
 }
 
 TEST(EnginePathDraw, CosmeticLineOnItsRowGeometricWithCaps) {
