@@ -37,6 +37,19 @@ void ShowPdev(const std::string& printerName);
 // such as zuntrus.dll) without a dialog procedure and writes what it shows as a PNG.
 void ShowDialogPicture(const std::string& id, const std::string& pngPath, const std::string& moduleName);
 
+// sheet.cpp
+// `zunthost sheet`: a printer's printing-preferences sheet opened through DocumentPropertiesW
+// as an application opens it (`device`: the printer-properties sheet through
+// PrinterProperties), a person's script played in it (sheet_script.h), every page written
+// to `outDir` as "<id>-<title>.png", and the changed members of the output device mode.
+struct SheetOptions {
+  std::string printer;
+  bool device = false;
+  std::string outDir;
+  std::string scriptFile;  // empty: no script; the pages are drawn and the sheet cancelled
+};
+void ShowSheet(const SheetOptions& options);
+
 // decode.cpp
 // Reads a job file (a host path) as a ZUNT stream and prints the decoder's whole dump;
 // fails when the decoder found faults.

@@ -32,6 +32,14 @@ const char kUsage[] =
     "                               as GDI does and print its GDIINFO and DEVINFO\n"
     "  dialog ID PNG [MODULE]       draw dialog template ID of a resource library (default zuntrus.dll)\n"
     "                               as a PNG picture\n"
+    "  sheet [PRINTER] [--device] --out DIR [--script FILE]\n"
+    "                               open a printer's printing-preferences sheet (default: the sample)\n"
+    "                               as an application does, through DocumentPropertiesW (--device:\n"
+    "                               its printer-properties sheet, through PrinterProperties), play\n"
+    "                               the script's lines in it (page ID|next|previous, click ID,\n"
+    "                               type ID TEXT, choose ID ENTRY|#N, key NAME, ok, cancel; without\n"
+    "                               ok the sheet is cancelled), write each page as DIR/<id>-<title>.png\n"
+    "                               and print what OK changed in the output device mode\n"
     "  settings [--printer NAME] [--version N] versions | caps ID | get ID | set ID VALUE | devmode FILE\n"
     "                               drive a printer's settings through zuntexc.dll as an application\n"
     "                               does: versions and supported statuses, a capability's answer,\n"
@@ -93,6 +101,19 @@ int Run(const std::vector<std::string>& args) {
     ShowPdev(args.size() == 2 ? args[1] : DefaultPrinterName({}));
   } else if (command == "dialog" && (args.size() == 3 || args.size() == 4)) {
     ShowDialogPicture(args[1], args[2], args.size() == 4 ? args[3] : "zuntrus.dll");
+  } else if (command == "sheet") {
+    SheetOptions options;
+    for (size_t i = 1; i < args.size(); ++i) {
+      const bool value = i + 1 < args.size();
+      if (args[i] == "--device") options.device = true;
+      else if (args[i] == "--out" && value) options.outDir = args[++i];
+      else if (args[i] == "--script" && value) options.scriptFile = args[++i];
+      else if (options.printer.empty() && args[i].rfind("--", 0) != 0) options.printer = args[i];
+      else throw HostError("sheet: bad argument " + args[i]);
+    }
+    if (options.outDir.empty()) throw HostError("sheet: --out DIR is needed");
+    if (options.printer.empty()) options.printer = DefaultPrinterName({});
+    ShowSheet(options);
   } else if (command == "decode" && args.size() == 2) {
     DecodeJobFile(args[1]);
   } else if (command == "render" && args.size() >= 2) {

@@ -1,0 +1,92 @@
+// The script of `zunthost sheet`, as a user writes it: each action read with its arguments,
+// and a broken line refused with its number and reason, whole.
+#include "sheet_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zunthost {
+namespace {
+
+TEST(SheetScript, ReadsEveryActionWithItsArguments) {
+  const SheetScript s = ParseSheetScript(
+      "# Paper page, then OK\r\n"
+      "\n"
+      "page 1002\n"
+      "  page next\n"
+      "page previous\n"
+      "click 2036\n"
+      "type 2408 My preset  two blanks\n"
+      "type 2408\n"
+      "choose 2007 Roll 2\n"
+      "choose 2007 #3\n"
+      "key shift+tab\n"
+      "key CTRL+Alt+F4\n"
+      "key a\n"
+      "ok\n"
+      "cancel\n");
+  ASSERT_EQ(s.error, "");
+  ASSERT_EQ(s.steps.size(), 13u);
+  EXPECT_EQ(s.steps[0].kind, SheetStepKind::Page);
+  EXPECT_EQ(s.steps[0].control, 1002);
+  EXPECT_EQ(s.steps[0].line, 3);
+  EXPECT_EQ(s.steps[1].pageMove, 1);
+  EXPECT_EQ(s.steps[2].pageMove, -1);
+  EXPECT_EQ(s.steps[3].kind, SheetStepKind::Click);
+  EXPECT_EQ(s.steps[3].control, 2036);
+  EXPECT_EQ(s.steps[4].text, "My preset  two blanks");  // the rest of the line as it stands
+  EXPECT_EQ(s.steps[5].text, "");                         // typing nothing clears the field
+  EXPECT_EQ(s.steps[6].text, "Roll 2");
+  EXPECT_EQ(s.steps[6].entry, -1);
+  EXPECT_EQ(s.steps[7].entry, 3);
+  EXPECT_EQ(s.steps[8].keys, (std::vector<int>{0x10, 0x09}));
+  EXPECT_EQ(s.steps[9].keys, (std::vector<int>{0x11, 0x12, 0x73}));
+  EXPECT_EQ(s.steps[10].keys, (std::vector<int>{'A'}));
+  EXPECT_EQ(s.steps[11].kind, SheetStepKind::Ok);
+  EXPECT_EQ(s.steps[12].kind, SheetStepKind::Cancel);
+  EXPECT_EQ(s.steps[12].line, 15);
+}
+
+TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view script;  // a literal with "sv": a NUL inside stays
+    const char* error;
+  } cases[] = {
+      {"press 1"sv, "line 1: unknown action \"press\" (page, click, type, choose, key, ok, cancel)"},
+      {"ok\nclick"sv, "line 2: click needs a control id"},
+      {"click 0"sv, "line 1: bad control id \"0\""},
+      {"click 65536"sv, "line 1: bad control id \"65536\""},
+      {"click 12x"sv, "line 1: bad control id \"12x\""},
+      {"click 5 6"sv, "line 1: unexpected words after click"},
+      {"page"sv, "line 1: page needs a page id, next or previous"},
+      {"page first"sv, "line 1: bad page \"first\""},
+      {"choose 2007"sv, "line 1: choose needs an entry (its text, or #N)"},
+      {"choose 2007 #-1"sv, "line 1: bad entry number \"#-1\""},
+      {"key"sv, "line 1: key needs a key name"},
+      {"key win+r"sv, "line 1: unknown modifier \"win\""},
+      {"key f13"sv, "line 1: unknown key \"f13\""},
+      {"key shift+"sv, "line 1: unknown key \"shift+\""},
+      {"ok now"sv, "line 1: unexpected words after ok"},
+      {"type 5 \xC3\x28"sv, "line 1: the text is not UTF-8"},
+      {"type 5 \xED\xA0\x80"sv, "line 1: the text is not UTF-8"},  // a surrogate
+      {"choose 5 \xC0\xAF"sv, "line 1: the entry is not UTF-8"},  // overlong
+      {"click 1\n\n# c\ntype 1 a\0b"sv, "line 4: a NUL byte in the line"},
+  };
+  for (const auto& c : cases) {
+    const SheetScript s = ParseSheetScript(c.script);
+    EXPECT_EQ(s.error, c.error) << c.script;
+    EXPECT_TRUE(s.steps.empty()) << c.script;
+  }
+  EXPECT_EQ(ParseSheetScript(std::string(kSheetScriptMaxLine + 1, 'x')).error, "line 1: line longer than 4096 bytes");
+  std::string many;
+  for (std::size_t i = 0; i <= kSheetScriptMaxSteps; ++i) many += "ok\n";
+  EXPECT_EQ(ParseSheetScript(many).error, "line 10001: more than 10000 actions");
+  EXPECT_EQ(ParseSheetScript("type 5 Grüße").steps.at(0).text, "Grüße");
+}
+
+}  // namespace
+}  // namespace zunthost

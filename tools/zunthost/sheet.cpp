@@ -1,0 +1,394 @@
+// `zunthost sheet`: opens a printer's printing-preferences sheet as an application does
+// (DocumentPropertiesW with DM_IN_PROMPT), or its printer-properties sheet (PrinterProperties),
+// plays a person's script in it, draws every page as a PNG picture and reports what the
+// sheet changed in the application's device mode.
+//
+// The script runs from the window system's idle handler: each line starts when the input
+// of the one before has been carried out and nothing is pending, in whichever window is in
+// front (the sheet, a dialog a button opened, a message box).
+#include "commands.h"
+#include "core/handle_owners.h"
+#include "devmode_changes.h"
+#include "host_common.h"
+#include "sheet_script.h"
+#include "spooler_records.h"
+
+#include "controls/zuntscript.h"
+#include "dialogs/windlg.h"
+#include "gdi/wingdi.h"
+#include "propsheet/prsht.h"
+#include "winspool.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace zunthost {
+namespace {
+
+std::string WindowText(HWND window) {
+  WCHAR text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return Narrow(text);
+}
+
+// A page's picture name: lower-case letters and digits of its title, the rest as single
+// dashes ("Paper & Quality" -> "paper-quality"); "page" when nothing is left.
+std::string FileNamePart(const std::string& title) {
+  std::string out;
+  for (char c : title) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80 && std::isalnum(u)) out.push_back(static_cast<char>(std::tolower(u)));
+    else if (!out.empty() && out.back() != '-') out.push_back('-');
+  }
+  while (!out.empty() && out.back() == '-') out.pop_back();
+  return out.empty() ? "page" : out;
+}
+
+// A control of the window in front, or of any window below it (group boxes and pages hold
+// their controls as children).
+HWND FindControl(HWND parent, int id) {
+  if (HWND direct = GetDlgItem(parent, id)) return direct;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (HWND found = FindControl(child, id)) return found;
+  return nullptr;
+}
+
+class SheetRun {
+ public:
+  SheetRun(const SheetScript& script, std::string outDir) : steps_(script.steps), outDir_(std::move(outDir)) {}
+
+  static void CALLBACK OnModal(UINT kind, HWND window, LPVOID context) {
+    auto* run = static_cast<SheetRun*>(context);
+    run->modals_.push_back(window);
+    if (kind == ZUNT_MODAL_PROPSHEET && !run->sheet_) run->sheet_ = window;
+  }
+  static BOOL CALLBACK OnIdle(LPVOID context) { return static_cast<SheetRun*>(context)->Next() ? TRUE : FALSE; }
+
+  bool Opened() const { return sheet_ != nullptr; }
+  const std::string& Error() const { return error_; }
+  const std::vector<std::string>& Pictures() const { return pictures_; }
+
+ private:
+  enum class Phase { Script, Pictures };
+
+  // The modal window in front: the last one opened that is still there.
+  HWND Front() {
+    while (!modals_.empty() && !IsWindow(modals_.back())) modals_.pop_back();
+    return modals_.empty() ? nullptr : modals_.back();
+  }
+
+  void Fail(const SheetStep& step, const std::string& why) {
+    if (error_.empty()) error_ = "script line " + std::to_string(step.line) + ": " + why;
+  }
+
+  std::string Where(HWND front) {
+    if (front != sheet_) return "in \"" + WindowText(front) + "\"";
+    const LRESULT index = SendMessageW(sheet_, PSM_HWNDTOINDEX,
+                                       static_cast<WPARAM>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)), 0);
+    return "on page " + std::to_string(SendMessageW(sheet_, PSM_INDEXTOID, static_cast<WPARAM>(index), 0));
+  }
+
+  // A control of the page shown (then of the sheet itself), or of the dialog in front.
+  HWND Control(HWND front, const SheetStep& step) {
+    HWND found = nullptr;
+    if (front == sheet_) {
+      if (HWND page = reinterpret_cast<HWND>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)))
+        found = FindControl(page, step.control);
+      if (!found) found = GetDlgItem(sheet_, step.control);
+    } else {
+      found = FindControl(front, step.control);
+    }
+    if (!found) Fail(step, "no control " + std::to_string(step.control) + " " + Where(front));
+    else if (!IsWindowVisible(found) || !IsWindowEnabled(found))
+      Fail(step, "control " + std::to_string(step.control) + " " + Where(front) + " is hidden or greyed");
+    else return found;
+    return nullptr;
+  }
+
+  void PressKeys(const std::vector<int>& keys) {
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) ZuntUserKey(keys[i], TRUE);
+    ZuntScriptPressKey(keys.back());
+    for (std::size_t i = keys.size() - 1; i-- > 0;) ZuntUserKey(keys[i], FALSE);
+  }
+
+  void ShowPage(HWND front, const SheetStep& step) {
+    if (front != sheet_) return Fail(step, "page: \"" + WindowText(front) + "\" is in front of the sheet");
+    LRESULT index = -1;
+    if (step.pageMove) {
+      const LRESULT current = SendMessageW(
+          sheet_, PSM_HWNDTOINDEX, static_cast<WPARAM>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)), 0);
+      index = current + step.pageMove;
+      if (current < 0 || index < 0 || !SendMessageW(sheet_, PSM_INDEXTOPAGE, static_cast<WPARAM>(index), 0))
+        return Fail(step, step.pageMove > 0 ? "no page after this one" : "no page before this one");
+    } else {
+      index = SendMessageW(sheet_, PSM_IDTOINDEX, 0, static_cast<LPARAM>(step.control));
+      if (index < 0) return Fail(step, "the sheet has no page " + std::to_string(step.control));
+    }
+    // As a tab is clicked: the page shown refuses when its values are not valid.
+    if (!SendMessageW(sheet_, PSM_SETCURSEL, static_cast<WPARAM>(index), 0))
+      Fail(step, "the page shown refused to be left");
+  }
+
+  void Choose(HWND front, const SheetStep& step) {
+    HWND list = Control(front, step);
+    if (!list) return;
+    WCHAR cls[32] = {};
+    GetClassNameW(list, cls, 32);
+    const bool combo = std::u16string(cls) == WC_COMBOBOXW;
+    LRESULT entry = step.entry;
+    if (!step.text.empty()) {
+      const std::u16string text = Wide(step.text);
+      entry = SendMessageW(list, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(text.c_str()));
+      if (entry < 0) return Fail(step, "control " + std::to_string(step.control) + " has no entry \"" + step.text + "\"");
+    }
+    if (!ZuntScriptChoose(list, static_cast<int>(entry)))
+      Fail(step, "control " + std::to_string(step.control) + " is no list with an entry " + std::to_string(entry));
+  }
+
+  void Run(HWND front, const SheetStep& step) {
+    switch (step.kind) {
+      case SheetStepKind::Page: ShowPage(front, step); break;
+      case SheetStepKind::Click:
+        if (HWND control = Control(front, step)) ZuntScriptClick(control);
+        break;
+      case SheetStepKind::Type:
+        if (HWND edit = Control(front, step)) {
+          ZuntScriptClick(edit);
+          PressKeys({VK_HOME});
+          PressKeys({VK_SHIFT, VK_END});
+          ZuntScriptType(Wide(step.text).c_str());
+        }
+        break;
+      case SheetStepKind::Choose: Choose(front, step); break;
+      case SheetStepKind::Key: PressKeys(step.keys); break;
+      case SheetStepKind::Ok:
+      case SheetStepKind::Cancel: {
+        HWND button = GetDlgItem(front, step.kind == SheetStepKind::Ok ? IDOK : IDCANCEL);
+        if (!button || !IsWindowEnabled(button)) {
+          Fail(step, std::string("\"") + WindowText(front) + "\" has no " +
+                         (step.kind == SheetStepKind::Ok ? "OK" : "Cancel") + " button to press");
+          break;
+        }
+        ZuntScriptClick(button);
+        break;
+      }
+    }
+  }
+
+  // One step of the pictures: show page `picture_`, then draw it, page by page; at the end
+  // the page that was shown before comes back.
+  void NextPicture() {
+    const auto count = [this] {
+      int n = 0;
+      while (SendMessageW(sheet_, PSM_INDEXTOPAGE, static_cast<WPARAM>(n), 0)) ++n;
+      return n;
+    }();
+    if (picture_ < 0) {
+      shownBefore_ = static_cast<int>(SendMessageW(
+          sheet_, PSM_HWNDTOINDEX, static_cast<WPARAM>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)), 0));
+      picture_ = 0;
+      selected_ = false;
+    }
+    if (picture_ >= count) {
+      if (shownBefore_ >= 0) SendMessageW(sheet_, PSM_SETCURSEL, static_cast<WPARAM>(shownBefore_), 0);
+      picturesTaken_ = true;
+      phase_ = Phase::Script;
+      return;
+    }
+    if (!selected_) {
+      selected_ = true;
+      if (SendMessageW(sheet_, PSM_SETCURSEL, static_cast<WPARAM>(picture_), 0)) return;  // drawn when idle
+      if (error_.empty()) error_ = "a page refused to be left, so page " + std::to_string(picture_ + 1) + " was not drawn";
+      picture_ = count;
+      return;
+    }
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet_, PSM_INDEXTOHWND, static_cast<WPARAM>(picture_), 0));
+    LRESULT id = SendMessageW(sheet_, PSM_INDEXTOID, static_cast<WPARAM>(picture_), 0);
+    if (id <= 0 || id > 0xFFFF) id = picture_ + 1;
+    const std::string title = page ? WindowText(page) : std::string();
+    const std::string path =
+        (std::filesystem::path(outDir_) / (std::to_string(id) + "-" + FileNamePart(title) + ".png")).string();
+    if (ZuntCaptureWindow(sheet_, Wide(path).c_str())) {
+      pictures_.push_back("page " + std::to_string(id) + " \"" + title + "\": " + path);
+    } else if (error_.empty()) {
+      error_ = "cannot write " + path + ": " + ErrorText(GetLastError());
+    }
+    ++picture_;
+    selected_ = false;
+  }
+
+  // The next thing a person does; false when nothing is left (the modal loop then ends).
+  bool Next() {
+    HWND front = Front();
+    if (!front || !sheet_) return false;
+    if (phase_ == Phase::Pictures) {
+      if (front != sheet_) {
+        // A dialog still open when the script ended: it is closed as a person would.
+        if (error_.empty()) error_ = "the script ended with \"" + WindowText(front) + "\" open";
+        if (++closeTries_ > 8) return false;
+        PressKeys({VK_ESCAPE});
+        return true;
+      }
+      NextPicture();
+      return true;
+    }
+    if (!error_.empty()) {
+      // After a failed line: the pictures, then Cancel.
+      steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(next_), steps_.end());
+    }
+    if (next_ == steps_.size()) {
+      if (!picturesTaken_) {
+        closing_ = SheetStepKind::Cancel;
+        phase_ = Phase::Pictures;
+        return true;
+      }
+      if (!closingPressed_) {
+        closingPressed_ = true;
+        SheetStep close;
+        close.kind = closing_;
+        Run(front, close);
+        return true;
+      }
+      // Still open after the sheet's OK or Cancel: a box it showed, or a page that refused.
+      if (++closeTries_ > 8) return false;
+      if (error_.empty())
+        error_ = front == sheet_ ? "the sheet stayed open after " + std::string(closing_ == SheetStepKind::Ok ? "OK" : "Cancel")
+                                 : "\"" + WindowText(front) + "\" was left open";
+      if (front == sheet_) SendMessageW(sheet_, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+      else PressKeys({VK_ESCAPE});
+      return true;
+    }
+    const SheetStep& step = steps_[next_];
+    if ((step.kind == SheetStepKind::Ok || step.kind == SheetStepKind::Cancel) && front == sheet_ && !picturesTaken_) {
+      // The sheet closes: its pages are drawn first, as they stand now.
+      closing_ = step.kind;
+      closingPressed_ = true;
+      phase_ = Phase::Pictures;
+      return true;
+    }
+    ++next_;
+    Run(front, step);
+    return true;
+  }
+
+  std::vector<SheetStep> steps_;
+  std::string outDir_;
+  std::vector<HWND> modals_;
+  HWND sheet_ = nullptr;
+  std::size_t next_ = 0;
+  Phase phase_ = Phase::Script;
+  SheetStepKind closing_ = SheetStepKind::Cancel;
+  bool closingPressed_ = false;  // the closing line is the next one to run (or ran)
+  bool picturesTaken_ = false;
+  int picture_ = -1, shownBefore_ = -1;
+  bool selected_ = false;
+  int closeTries_ = 0;
+  std::vector<std::string> pictures_;
+  std::string error_;
+};
+
+// The script and its hooks, set for the sheet's modal loop and taken away after it.
+class ScriptHooks {
+ public:
+  explicit ScriptHooks(SheetRun& run) {
+    ZuntUserSetModalHook(SheetRun::OnModal, &run);
+    ZuntUserSetIdleHandler(SheetRun::OnIdle, &run, 0);
+  }
+  ~ScriptHooks() {
+    ZuntUserSetIdleHandler(nullptr, nullptr, 0);
+    ZuntUserSetModalHook(nullptr, nullptr);
+  }
+  ScriptHooks(const ScriptHooks&) = delete;
+  ScriptHooks& operator=(const ScriptHooks&) = delete;
+};
+
+SheetScript ReadScript(const std::string& path) {
+  if (path.empty()) return {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw HostError("sheet: cannot read the script " + path);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  SheetScript script = ParseSheetScript(text);
+  if (!script.error.empty()) throw HostError("sheet: " + path + ": " + script.error);
+  return script;
+}
+
+// The printer's device mode as the spooler keeps it, which the sheet starts from; the
+// driver's answer when the printer keeps none.
+std::vector<BYTE> StartingDevmode(HANDLE printer, const std::u16string& name, LONG size) {
+  const std::vector<BYTE> info = FetchSpoolerRecord(
+      "the printer", sizeof(PRINTER_INFO_2W), [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer, 2, b, cb, n); });
+  if (const DEVMODEW* kept = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode) {
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(kept);
+    return std::vector<BYTE>(bytes, bytes + kept->dmSize + kept->dmDriverExtra);
+  }
+  std::vector<BYTE> devmode(static_cast<std::size_t>(size));
+  if (DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name.c_str()), reinterpret_cast<DEVMODEW*>(devmode.data()),
+                          nullptr, DM_OUT_BUFFER) != IDOK)
+    throw HostError("sheet: the driver gives no device mode: " + ErrorText(GetLastError()));
+  return devmode;
+}
+
+}  // namespace
+
+void ShowSheet(const SheetOptions& options) {
+  RequireMachine();
+  FindBuiltModulesByName();
+  if (!PrinterExists(options.printer)) throw HostError("no printer \"" + options.printer + "\"");
+  const SheetScript script = ReadScript(options.scriptFile);
+  std::error_code made;
+  std::filesystem::create_directories(options.outDir, made);
+  if (made) throw HostError("sheet: cannot make " + options.outDir + ": " + made.message());
+
+  const std::u16string name = Wide(options.printer);
+  ScopedPrinter printer;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), printer.receive(), nullptr))
+    throw HostError("cannot open printer \"" + options.printer + "\": " + ErrorText(GetLastError()));
+
+  SheetRun run(script, options.outDir);
+  std::vector<BYTE> before, after;
+  LONG answer = 0;
+  DWORD failure = 0;
+  if (options.device) {
+    ScriptHooks hooks(run);
+    answer = PrinterProperties(nullptr, printer.get());
+    failure = GetLastError();
+  } else {
+    const LONG size = DocumentPropertiesW(nullptr, printer.get(), const_cast<LPWSTR>(name.c_str()), nullptr, nullptr, 0);
+    if (size <= 0) throw HostError("sheet: the driver gives no device-mode size: " + ErrorText(GetLastError()));
+    before = StartingDevmode(printer.get(), name, size);
+    after.assign(static_cast<std::size_t>(size), 0);
+    ScriptHooks hooks(run);
+    answer = DocumentPropertiesW(nullptr, printer.get(), const_cast<LPWSTR>(name.c_str()),
+                                 reinterpret_cast<DEVMODEW*>(after.data()), nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+    failure = GetLastError();
+  }
+
+  const char* what = options.device ? "Printer properties" : "Printing preferences";
+  if (!run.Opened())
+    throw HostError(std::string("sheet: the ") + (options.device ? "printer-properties" : "printing-preferences") +
+                    " sheet did not open: " + ErrorText(failure));
+  std::printf("%s of \"%s\"\n", what, options.printer.c_str());
+  for (const std::string& picture : run.Pictures()) std::printf("  %s\n", picture.c_str());
+  if (!run.Error().empty()) throw HostError("sheet: " + run.Error());
+  if (options.device) {
+    std::printf(answer ? "OK: the printer's settings are stored\n" : "Cancel: nothing stored\n");
+    return;
+  }
+  if (answer == IDCANCEL) {
+    std::printf("Cancel: the application keeps its device mode, no change\n");
+    return;
+  }
+  if (answer != IDOK) throw HostError("sheet: DocumentPropertiesW failed: " + ErrorText(failure));
+  const std::vector<std::string> changes = DevmodeChanges(before, after);
+  std::printf("OK: %zu changed member%s of the output device mode\n", changes.size(), changes.size() == 1 ? "" : "s");
+  for (const std::string& line : changes) std::printf("  %s\n", line.c_str());
+}
+
+}  // namespace zunthost

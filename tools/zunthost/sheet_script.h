@@ -1,0 +1,46 @@
+// The script of `zunthost sheet`: what a person does in an open sheet, one action a line.
+//
+//   page ID | page next | page previous   show a page (its template id), as a tab is clicked
+//   click ID                             click control ID of the page or dialog in front
+//   type ID TEXT                         click into edit ID, select its text (Home, Shift+End)
+//                                        and type TEXT (the rest of the line) over it
+//   choose ID ENTRY | choose ID #N       pick the entry with that text, or entry N (from 0),
+//                                        of list or combo box ID
+//   key NAME                             press a key: tab, enter, escape, space, up, down, left,
+//                                        right, home, end, pageup, pagedown, delete, backspace,
+//                                        f1-f12, a letter or digit; with shift+, ctrl+ or alt+
+//   ok | cancel                          press OK or Cancel of the window in front
+//
+// Blank lines and lines starting with # are skipped. The parser reads a user's file, so it
+// refuses anything else with the line and the reason.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zunthost {
+
+enum class SheetStepKind { Page, Click, Type, Choose, Key, Ok, Cancel };
+
+struct SheetStep {
+  SheetStepKind kind = SheetStepKind::Ok;
+  int line = 0;
+  int control = 0;        // page (0 with `pageMove`), click, type, choose
+  int pageMove = 0;       // page next +1, page previous -1
+  int entry = -1;         // choose #N
+  std::string text;       // type: the text; choose: the entry's text (UTF-8)
+  std::vector<int> keys;  // key: the modifiers' virtual keys, then the key's
+};
+
+struct SheetScript {
+  std::vector<SheetStep> steps;
+  std::string error;  // "line N: ..." when the script was refused; steps are then empty
+};
+
+inline constexpr std::size_t kSheetScriptMaxLine = 4096;
+inline constexpr std::size_t kSheetScriptMaxSteps = 10000;
+
+SheetScript ParseSheetScript(std::string_view text);
+
+}  // namespace zunthost
