@@ -95,8 +95,8 @@ TEST_F(BitmapsTest, KeyPixelsShowTheDestination) {
       {6228, {2, 2}, {20, 30}, RGB(255, 255, 255)},  // 8 bits: the page on the key colour
       {6228, {45, 62}, {8, 10}, RGB(0, 0, 0)},       // its border
       {6229, {0, 31}, {10, 7}, RGB(255, 255, 255)},  // 4 bits: keyed by the bottom-left pixel
-      {6230, {1, 1}, {6, 20}, RGB(0, 0, 0)},         // RLE4: the bottom-left pixel read back
-      {6231, {2, 2}, {16, 8}, RGB(0, 0, 0)},         // 1 bit: a punched hole
+      {6230, {1, 1}, {18, 10}, RGB(96, 96, 96)},     // RLE4: the bottom-left pixel read back
+      {6231, {2, 2}, {18, 8}, RGB(0, 0, 0)},         // 1 bit: the sheet's outline
   };
   for (const Case& c : cases) {
     Canvas canvas;
@@ -109,7 +109,7 @@ TEST_F(BitmapsTest, KeyPixelsShowTheDestination) {
 TEST_F(BitmapsTest, DeepBitmapsLandOpaqueAndFlagZeroDrawsNothing) {
   {
     Canvas canvas;
-    ResDrawTransparentBitmap(ctx(), canvas.dc, RECT{0, 0, 64, 80}, 0, 0, 6232, 1);
+    ResDrawTransparentBitmap(ctx(), canvas.dc, RECT{0, 0, 64, 80}, 0, 0, 6233, 1);
     EXPECT_EQ(canvas.At(0, 0), RGB(0, 0, 255));      // the sample's top-left
     EXPECT_EQ(canvas.At(31, 23), RGB(248, 230, 7));  // its bottom-right
     EXPECT_EQ(canvas.At(40, 40), kGreen);            // the area is the picture's size

@@ -199,8 +199,8 @@ TEST_F(KindsTest, OfTwoOverlappingControlsTheLaterIsFoundAndAHiddenOneNever) {
 }
 
 TEST_F(KindsTest, AMovedHotSpotIsHitOnlyWhereItMoved) {
-  // The bypass (value 4, while the single-sheet unit 10036 is in) lies 24 pixels lower
-  // while the roll unit (10034) is installed; roll 2 exists only with the roll unit.
+  // The sheet feed (value 4, while the single-sheet unit 10036 is in) lies 14 pixels
+  // lower while the roll unit (10034) is installed; roll 2 exists only with the roll unit.
   const HotSpotRow* rows = ItmGetInTrayPictureAreas();
   ItmSetRawValue(ctx(), 10036, 1);
   struct Case {
@@ -209,9 +209,9 @@ TEST_F(KindsTest, AMovedHotSpotIsHitOnlyWhereItMoved) {
     std::uint16_t value;  // 0: no hot spot
   };
   const Case cases[] = {
-      {0, {130, 65}, 4}, {0, {130, 90}, 0}, {1, {130, 90}, 4}, {1, {130, 65}, 0},
-      {0, {30, 40}, 0},  {1, {30, 40}, 13261}, {1, {30, 12}, 13260},
-      {1, {-30, 12}, 0},  // a negative x is tested against the mirrored rectangle
+      {0, {40, 40}, 4}, {0, {40, 54}, 0}, {1, {40, 54}, 4}, {1, {40, 40}, 13261},
+      {0, {10, 40}, 0}, {1, {10, 40}, 13261}, {1, {10, 25}, 13260},
+      {1, {-10, 25}, 0},  // a negative x is tested against the mirrored rectangle
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rollUnit << " " << c.point.x << "," << c.point.y);
@@ -220,7 +220,7 @@ TEST_F(KindsTest, AMovedHotSpotIsHitOnlyWhereItMoved) {
     const HotSpotRow* row = CtlFindHotSpot(ctx(), &r, c.point, rows);
     EXPECT_EQ(row ? row->value : 0, c.value);
     if (row && row->value == 4) {
-      EXPECT_EQ(r.top, c.rollUnit ? 84 : 60);
+      EXPECT_EQ(r.top, c.rollUnit ? 50 : 36);
     }
   }
 }

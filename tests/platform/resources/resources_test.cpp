@@ -189,10 +189,11 @@ TEST_F(Resources, BitmapsOfEveryDepthLoadAtTheirSize) {
     LONG width, height;
     WORD dibBits;
   };
-  const Case cases[] = {{&package_, MAKEINTRESOURCEW(6001), 48, 48, 4},
-                        {&package_, MAKEINTRESOURCEW(6003), 64, 48, 4},  // RLE4
-                        {&package_, MAKEINTRESOURCEW(6005), 32, 32, 1},
-                        {&package_, MAKEINTRESOURCEW(6006), 64, 40, 8},
+  const Case cases[] = {{&test_, MAKEINTRESOURCEW(10), 48, 48, 4},
+                        {&test_, MAKEINTRESOURCEW(11), 64, 48, 4},  // RLE4
+                        {&test_, MAKEINTRESOURCEW(12), 32, 32, 1},
+                        {&test_, MAKEINTRESOURCEW(13), 64, 40, 8},
+                        {&package_, MAKEINTRESOURCEW(6001), 50, 69, 8},
                         {&package_, u"WaterMarkPage", 48, 64, 24}};
   for (const Case& c : cases) {
     HBITMAP bitmap = LoadBitmapW(*c.module, c.name);
@@ -217,8 +218,8 @@ TEST_F(Resources, BitmapsOfEveryDepthLoadAtTheirSize) {
 }
 
 TEST_F(Resources, PixelsOfLoadedBitmapsAreWhereTheFileDrawsThem) {
-  HBITMAP duplex = LoadBitmapW(package_, MAKEINTRESOURCEW(6003));
-  HBITMAP staple = LoadBitmapW(package_, MAKEINTRESOURCEW(6005));
+  HBITMAP duplex = LoadBitmapW(test_, MAKEINTRESOURCEW(11));
+  HBITMAP staple = LoadBitmapW(test_, MAKEINTRESOURCEW(12));
   ASSERT_NE(duplex, nullptr);
   ASSERT_NE(staple, nullptr);
   const raster::Surface& d = zunt::win::gdi::FindBitmap(duplex)->pixels.View();
@@ -277,7 +278,7 @@ TEST_F(Resources, IconsAndCursorsAreSharedAndPickTheSizeAsked) {
 }
 
 TEST_F(Resources, BitmapFilesLoadThroughTheMachinesFiles) {
-  const std::string source = zunt::test::PackageDir() + "/pictures/tray_paper.bmp";
+  const std::string source = zunt::test::PackageDir() + "/../tests/platform/resources/data/tray_paper.bmp";
   FILE* in = std::fopen(source.c_str(), "rb");
   ASSERT_NE(in, nullptr);
   std::vector<BYTE> bytes(1 << 16);
