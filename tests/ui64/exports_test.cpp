@@ -73,17 +73,16 @@ TEST_F(LoadedLibrary, LoadsAndUnloadsWithoutACall) {
   EXPECT_EQ(GetLastError(), 0u);
 }
 
-TEST_F(LoadedLibrary, UnbuiltWorkersAnswerTheirFailureValue) {
+TEST_F(LoadedLibrary, SheetCallbacksWithoutTheirHeaderRefuse) {
   HMODULE module = LoadLibraryW(u"zuntui.dll");
   ASSERT_NE(module, nullptr);
   // Through void*: an export is a plain address until it is given its type.
   auto entry = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); };
-  // The sheet callbacks' reasons (a PROPSHEETUI_INFO given) come with the sheets.
   PROPSHEETUI_INFO sheet{};
-  for (const char* name : {"DrvDevicePropertySheets", "DrvDocumentPropertySheets"}) {
-    SetLastError(0);
-    EXPECT_EQ(reinterpret_cast<LONG(WINAPI*)(PPROPSHEETUI_INFO, LPARAM)>(entry(name))(&sheet, 0), -1) << name;
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED)) << name;
+  for (WORD reason : {PROPSHEETUI_REASON_INIT, PROPSHEETUI_REASON_DESTROY}) {
+    sheet.Reason = reason;
+    for (const char* name : {"DrvDevicePropertySheets", "DrvDocumentPropertySheets"})
+      EXPECT_EQ(reinterpret_cast<LONG(WINAPI*)(PPROPSHEETUI_INFO, LPARAM)>(entry(name))(&sheet, 0), -1) << name;
   }
   EXPECT_TRUE(FreeLibrary(module));
 }

@@ -363,8 +363,12 @@ def emit(items, maps, symbols, values, messages, out_dir):
         for i in range(0, len(rows), 6):
             cpp.append('    ' + ', '.join(rows[i:i + 6]) + ',')
         cpp.append('};')
-    cpp += ['', '}  // namespace', '',
-            f'const StaticItemRow kStaticItemRows[{len(items)}] = {{']
+    cpp += ['', '}  // namespace', '']
+    # The sheets' preset map is no item's; the interface library swaps it in.
+    if 'sheetpreset' in map_symbol:
+        cpp += ['extern const ValueMapRow* const kSheetPresetMap;',
+                f'const ValueMapRow* const kSheetPresetMap = {map_symbol["sheetpreset"]};', '']
+    cpp += [f'const StaticItemRow kStaticItemRows[{len(items)}] = {{']
     for it in items:
         type_word = it.size | (it.vtype << 24) | (it.section << 30)
         flags = sum(GROUP_BITS[g] for g in it.groups)

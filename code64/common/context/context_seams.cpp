@@ -11,6 +11,11 @@
 #include <cstring>
 #include <iterator>
 
+void BidiApplyDefaultTrays(DriverContext*) {}
+int BidiIsTrayOverridden(DriverContext*) { return 0; }
+void BidiMarkTrayOverride(DriverContext*) {}
+int BidiQueryThroughHooks(DriverContext*, void*) { return 0; }
+int BidiRefreshForDocumentSheets(DriverContext*, void*) { return 0; }
 
 int BidiCanWritePrinterData(DriverContext* ctx) {
     if (!ctx) return 0;

@@ -18,6 +18,14 @@ int BidiDeleteDeviceCache(DriverContext* ctx);
 // Printer data "BidiFlag" (4 bytes) was read and has bit 0 set: the printer's device
 // information is held in printer data.
 int BidiHasDeviceInfo(HANDLE hPrinter, DriverContext* ctx);
+// The sheets' device steps: the device's default trays (none known, nothing applied),
+// whether the user overrode them (no), the mark that they were (nothing kept), the query
+// through the feature modules and the document sheets' refresh (no device to ask).
+void BidiApplyDefaultTrays(DriverContext* ctx);
+int BidiIsTrayOverridden(DriverContext* ctx);
+void BidiMarkTrayOverride(DriverContext* ctx);
+int BidiQueryThroughHooks(DriverContext* ctx, void* reserved);
+int BidiRefreshForDocumentSheets(DriverContext* ctx, void* reserved);
 // Printer data "BidiFlag" can be read and the same value written back: whether this
 // caller may store device values in printer data.
 int BidiCanWritePrinterData(DriverContext* ctx);

@@ -11,6 +11,7 @@
 #include "items/item_ids.h"
 #include "lifecycle/context_life.h"
 #include "paper/public_fields.h"
+#include "sheets/property_sheets.h"
 #include "sheets/sheet_opening.h"
 #include "storage/driver_keys.h"
 #include "storage/system_info.h"
@@ -132,11 +133,7 @@ LONG UiRunDocumentProperties(HWND window, HANDLE hPrinter, PWSTR deviceName, PDE
 }
 
 LONG UiDocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
-    if (info) {
-        // The sheet's reasons come with the sheets.
-        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
-        return -1;
-    }
+    if (info) return UiDocumentSheetReason(info, lParam);
     auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
     if (!header) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -58,6 +58,15 @@ static_assert(sizeof(FreeSizeEntry) == 204);
 // The dialog framework of a sheet's pages (the interface library's), from the first page
 // dialog of a sheet to the sheet's end. Window-system handles are held untyped here.
 struct SheetFrameState {
+    void* sheetCallback;         // PFNCOMPROPSHEET of the sheet; null outside a sheet
+    void* sheetHandle;           // hComPropSheet of the sheet
+    std::uint16_t sheetKind;     // 1 document sheet, 2 device sheet (the pages' kind bits)
+    std::int32_t applied;        // the sheet or sub-dialog was confirmed
+    std::int32_t committed;      // an apply already committed the settings
+    void* cancelCopy;            // DevmodeRecord taken at INIT, restored on cancel
+    std::int32_t noCancel;       // the options page runs without its Cancel button
+    std::uint32_t outputCapacity;  // bytes the document sheet's output device mode has
+    std::uint16_t lastCommand;   // low word of the last WM_COMMAND of a page
     std::uint16_t mainPage;      // the page whose dialog was created first
     std::int32_t applying;       // PSN_APPLY is being handled
     std::int32_t layingOut;      // from WM_INITDIALOG until the page's layout pass ran

@@ -213,3 +213,6 @@ extern const NamedItemTable kNamedItemTable;
 extern const ValueSymbolTable kValueNameTable;
 extern const ValueSymbolTable kValueResourceTable;
 extern const MessageTable kMessageTable;
+// The preset selectors' map in the sheets: stored -1 <-> option 118 (no preset), stored
+// n <-> option 119 + n; ended by the zero row.
+extern const ValueMapRow* const kSheetPresetMap;

@@ -1,0 +1,359 @@
+#include "sheets/page_dialog.h"
+
+#include "context/feature_modules.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+#include "items/page_finders.h"
+#include "kinds/control_helpers.h"
+#include "kinds/control_kinds.h"
+#include "language/resource_strings.h"
+#include "messages/message_box.h"
+#include "printer/printer_info.h"
+#include "sheets/property_sheets.h"
+#include "storage/printer_paths.h"
+#include "storage/system_info.h"
+
+#include "controls/wincontrols.h"
+#include "propsheet/prsht.h"
+
+namespace {
+
+constexpr std::uint32_t kPendingSaveNew = 1u << 31;
+constexpr std::uint32_t kPendingSaveNamed = 1u << 30;
+constexpr std::uint32_t kPendingOkSaves = 1u << 23;
+constexpr std::uint16_t kFlagDocumentPage = 0x1;
+constexpr std::uint16_t kFlagDevicePage = 0x2;
+constexpr std::uint16_t kFlagModeChangePage = 0x10;
+constexpr std::uint16_t kFileDialogFlags = 0x3F00 | 0x8000;
+constexpr std::uint32_t kFlagSavesPreset = 1u << 25;
+constexpr std::uint16_t kFeatureLocks = 2;
+
+DriverContext* ContextOf(HWND window) { return reinterpret_cast<DriverContext*>(GetWindowLongPtrW(window, DWLP_USER)); }
+
+SheetFrameState& Frame(DriverContext* ctx) { return ctx->work->frame; }
+
+void SetMsgResult(HWND window, LONG_PTR value) { SetWindowLongPtrW(window, DWLP_MSGRESULT, value); }
+
+// The sheet's OK button takes (or gains, left of it) the preset-save command.
+void RedirectOkButton(DriverContext* ctx, HWND page) {
+    const auto pending = static_cast<std::uint32_t>(CtxGetPendingUpdates(ctx));
+    if (!(pending & (kPendingSaveNew | kPendingSaveNamed))) return;
+    HWND sheet = GetParent(page);
+    HWND ok = sheet ? GetDlgItem(sheet, IDOK) : nullptr;
+    if (!ok) return;
+    HWND cancel = GetDlgItem(sheet, IDCANCEL);
+    RECT okRect{}, cancelRect{};
+    GetWindowRect(ok, &okRect);
+    if (cancel) GetWindowRect(cancel, &cancelRect);
+    MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&okRect), 2);
+    MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&cancelRect), 2);
+    const int width = okRect.right - okRect.left, height = okRect.bottom - okRect.top;
+    const int wider = width * 4 / 3;
+    okRect.left = okRect.right - wider;
+    MoveWindow(ok, okRect.left, okRect.top, wider, height, TRUE);
+    WCHAR caption[256];
+    std::uint32_t bits = pending;
+    if ((bits & kPendingSaveNew) && (bits & kPendingSaveNamed)) {
+        const int pitch = cancel ? cancelRect.left - okRect.left : wider;
+        ResLoadString(ctx, 372, caption, 256, 0);
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_STYLE)) & ~static_cast<DWORD>(BS_DEFPUSHBUTTON);
+        const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_EXSTYLE));
+        HWND added = CreateWindowExW(exStyle, u"BUTTON", caption, style, okRect.left - pitch,
+                                     cancel ? cancelRect.top : okRect.top, wider, height, sheet,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SAVEPRESET_NEW)),
+                                     GetModuleHandleW(nullptr), nullptr);
+        if (added) SendMessageW(added, WM_SETFONT, SendMessageW(ok, WM_GETFONT, 0, 0), TRUE);
+        bits &= ~kPendingSaveNew;
+    }
+    if (bits & kPendingSaveNew) {
+        ResLoadString(ctx, 372, caption, 256, 0);
+        SetWindowTextW(ok, caption);
+        SetWindowLongPtrW(ok, GWLP_ID, IDC_SAVEPRESET_NEW);
+        bits &= ~kPendingSaveNew;
+    } else if (bits & kPendingSaveNamed) {
+        ResLoadString(ctx, 373, caption, 256, 0);
+        SetWindowTextW(ok, caption);
+        SetWindowLongPtrW(ok, GWLP_ID, IDC_SAVEPRESET_NAMED);
+        bits &= ~kPendingSaveNamed;
+    }
+    CtxClearPendingUpdates(ctx, pending & (kPendingSaveNew | kPendingSaveNamed) & ~bits);
+    CtxAddPendingUpdates(ctx, (CtxGetPendingUpdates(ctx) & ~0xFFFFu) | kPendingOkSaves);
+    UiResetChildWindowProcs(ctx, sheet);
+}
+
+void HideChildren(HWND window) {
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        ShowWindow(child, SW_HIDE);
+}
+
+bool AnyItemChanged(DriverContext* ctx) {
+    for (std::int64_t i = 0; ctx->items && i < ctx->items->count; ++i)
+        if (ctx->items->rows[i].flags & kGroupChangeMarkMask) return true;
+    return false;
+}
+
+void ShowHelp(DriverContext* ctx, HWND window, const PageRecord* page) {
+    WinHelpW(window, CtxGetHelpFilePath(ctx), HELP_CONTEXT, page->helpId & 0xFFFFu);
+}
+
+// The page-level alert check of an apply: the page's option node has no alerts of its
+// own until the value commit exists, so a page is never refused here yet.
+int CheckPageAlerts(DriverContext* ctx, PageRecord* page) {
+    (void)ctx;
+    (void)page;
+    return 0;
+}
+
+BOOL Apply(DriverContext* ctx, PageRecord* page, HWND window) {
+    SheetFrameState& frame = Frame(ctx);
+    frame.applying = 1;
+    if (CtxGetPendingUpdates(ctx) & kPendingOkSaves) {
+        SetMsgResult(window, PSNRET_INVALID_NOCHANGEPAGE);
+        HWND sheet = GetParent(window);
+        const WORD command = sheet && GetDlgItem(sheet, IDC_SAVEPRESET_NAMED) ? IDC_SAVEPRESET_NAMED : IDC_SAVEPRESET_NEW;
+        PostMessageW(window, WM_COMMAND, command, 0);
+        frame.applying = 0;
+        return TRUE;
+    }
+    frame.applied = 1;
+    if (CheckPageAlerts(ctx, page) == 1 || frame.applied == 0) {
+        HWND current = reinterpret_cast<HWND>(SendMessageW(GetParent(window), PSM_GETCURRENTPAGEHWND, 0, 0));
+        UiRefreshPage(ctx, CtxFindPageByWindow(ctx->pages, current), 1);
+        SetMsgResult(window, PSNRET_INVALID_NOCHANGEPAGE);
+        frame.applying = 0;
+        return TRUE;
+    }
+    SetMsgResult(window, PSNRET_NOERROR);
+    frame.applied = 1;
+    const bool documentPage = page->flags & kFlagDocumentPage;
+    const bool devicePage = page->flags & kFlagDevicePage;
+    const bool modeChangePage = (page->flags & kFlagModeChangePage) && ItmGetRawValue(ctx, 712) != 1;
+    if (page->pageId == frame.mainPage && (documentPage || devicePage || modeChangePage)) {
+        const bool locks = UcfHasFeature(ctx, kFeatureLocks) != 0;
+        if (documentPage && locks) CtxNotifyModules(ctx, 326);
+        if (SysIsNt5OrLater()) {
+            SendMessageW(GetParent(window), PSM_UNCHANGED, reinterpret_cast<WPARAM>(window), 0);
+            ItmSetRawValue(ctx, ITM_wdmUIStart, 0);
+            PrnCommitDeviceSettings(ctx);
+            ItmSetRawValue(ctx, ITM_wdmUIStart, 1);
+        } else {
+            ItmSetRawValue(ctx, ITM_wdmUIStart, 0);
+        }
+        UiClearItemChangeMarks(ctx);
+        UiRefreshPage(ctx, page, 1);
+        if (documentPage) CtxFireModuleEvent(ctx, 28, nullptr);
+    }
+    frame.applying = 0;
+    return FALSE;
+}
+
+// The end of a modal sub-dialog. The per-page checks and the preset-save dialog arrive
+// with the sub-dialog launcher; here the dialog ends with its applied flag.
+BOOL EndSubDialog(DriverContext* ctx, PageRecord* page, HWND window, WORD id) {
+    Frame(ctx).applied = (id == IDCANCEL || id == IDNO) ? 0 : 1;
+    if (!page) return FALSE;
+    CtxFireModuleEvent(ctx, 25, nullptr);
+    page->hwnd = nullptr;
+    for (std::int16_t c = 0; c < page->controlCount; ++c) page->controls[c].hwnd = nullptr;
+    if (page->flags & kFileDialogFlags) return FALSE;
+    EndDialog(window, id);
+    return TRUE;
+}
+
+// Every control offered the message in table order; the first that handles it answers.
+INT_PTR OfferToControls(DriverContext* ctx, PageRecord* page, HWND window, UINT message, WPARAM wParam,
+                        LPARAM lParam) {
+    if (!ctx || !page) return FALSE;
+    const bool byId = message == WM_MEASUREITEM || message == WM_DRAWITEM;
+    for (std::int16_t c = 0; c < page->controlCount; ++c) {
+        ControlRecord* control = &page->controls[c];
+        if (!control->hwnd && message != WM_MEASUREITEM) continue;
+        if (byId && control->controlId != LOWORD(wParam)) continue;
+        if (CtlRouteMessage(ctx, page, control, message, wParam, lParam)) {
+            if (message == WM_CTLCOLORSCROLLBAR || message == WM_CTLCOLORLISTBOX)
+                return GetWindowLongPtrW(window, DWLP_MSGRESULT);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+INT_PTR Command(DriverContext* ctx, PageRecord* page, HWND window, WPARAM wParam, LPARAM lParam) {
+    WORD id = LOWORD(wParam);
+    ControlRecord* control = CtxFindControl(ctx, page, id);
+    if (control && (control->flags & kFlagSavesPreset)) id = IDC_SAVEPRESET_NEW;
+    switch (id) {
+        case IDHELP:
+            ShowHelp(ctx, window, page);
+            return FALSE;
+        case IDOK:
+        case IDCANCEL:
+        case IDYES:
+        case IDNO:
+        case IDCLOSE:
+            return EndSubDialog(ctx, page, window, id);
+        case IDC_SAVEPRESET_NEW:
+        case IDC_SAVEPRESET_NAMED:
+            // Saving a preset arrives with the preset commands; the OK press goes on.
+            CtxClearPendingUpdates(ctx, kPendingOkSaves);
+            PostMessageW(window, WM_COMMAND, UIM_PRESSOK, 0);
+            return FALSE;
+        case UIM_PRESSOK:
+            PostMessageW(GetParent(window), PSM_PRESSBUTTON, PSBTN_OK, 0);
+            return FALSE;
+        default:
+            break;
+    }
+    for (std::int16_t c = 0; c < page->controlCount; ++c) {
+        ControlRecord* offered = &page->controls[c];
+        if (!offered->hwnd) continue;
+        if (!CtlRouteCommand(ctx, page, offered, wParam, lParam)) continue;
+        if (AnyItemChanged(ctx))
+            SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
+        UiRefreshPage(ctx, page, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR Notify(DriverContext* ctx, PageRecord* page, HWND window, WPARAM wParam, LPARAM lParam) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header) return FALSE;
+    switch (header->code) {
+        case PSN_SETACTIVE:
+            ctx->currentPage = page->pageId;
+            UiRefreshPage(ctx, page, 1);
+            break;
+        case PSN_RESET:
+            Frame(ctx).applied = 0;
+            break;
+        case PSN_HELP:
+            ShowHelp(ctx, window, page);
+            break;
+        case PSN_APPLY:
+            if (Apply(ctx, page, window)) return TRUE;
+            break;
+        default:
+            break;
+    }
+    return OfferToControls(ctx, page, window, WM_NOTIFY, wParam, lParam);
+}
+
+INT_PTR InitDialog(DriverContext* ctx, HWND window) {
+    PageRecord* page = CtxFindPageByWindow(ctx->pages, window);
+    if (!page) return TRUE;
+    Frame(ctx).layingOut = 1;
+    EnableWindow(window, FALSE);
+    SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
+    WCHAR title[256];
+    if (GetWindowTextW(window, title, 256) == 0) SetWindowTextW(window, CtxGetPrinterName(ctx));
+    UiInitSheetState(ctx, nullptr);
+    UiResetChildWindowProcs(ctx, window);
+    for (std::int16_t c = 0; c < page->controlCount; ++c) {
+        ControlRecord* control = &page->controls[c];
+        control->hwnd = GetDlgItem(window, control->controlId);
+        control->savedWndProc = nullptr;
+        CtlInitControl(ctx, page, control);
+    }
+    PostMessageW(window, UIM_LAYOUT, 0, 0);
+    return TRUE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK UiPropertyPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return UiPageDialogProc(window, message, wParam, lParam);
+    const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
+    auto* ctx = psp ? reinterpret_cast<DriverContext*>(psp->lParam) : nullptr;
+    if (ctx && ctx->work) {
+        ctx->currentPage = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(psp->pszTemplate));
+        RedirectOkButton(ctx, window);
+    }
+    HideChildren(window);
+    return UiPageDialogProc(window, message, wParam, reinterpret_cast<LPARAM>(ctx));
+}
+
+INT_PTR CALLBACK UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MEASUREITEM) {
+        if (CtxDispatchModuleMessage(nullptr, nullptr, nullptr, message, wParam, lParam)) return TRUE;
+        if (const MeasureItemRow* row = CtlFindMeasureRow(static_cast<std::uint16_t>(wParam))) {
+            auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (row->width > 0) measure->itemWidth = static_cast<UINT>(row->width);
+            if (row->height > 0) measure->itemHeight = static_cast<UINT>(row->height);
+            return TRUE;
+        }
+    }
+    DriverContext* ctx = nullptr;
+    if (message == WM_INITDIALOG) {
+        ctx = reinterpret_cast<DriverContext*>(lParam);
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        if (ctx && ctx->work) {
+            if (PageRecord* page = CtxFindPage(ctx, ctx->currentPage)) {
+                page->hwnd = window;
+                if (Frame(ctx).mainPage == 0) Frame(ctx).mainPage = page->pageId;
+            }
+            UiInitSheetState(ctx, nullptr);
+        }
+    } else {
+        ctx = ContextOf(window);
+    }
+    if (!ctx || !ctx->work) return message == WM_INITDIALOG ? TRUE : FALSE;
+    PageRecord* page = CtxFindPageByWindow(ctx->pages, window);
+
+    if (message == WM_COMMAND) ctx->work->frame.lastCommand = LOWORD(wParam);
+    if (CtxDispatchModuleMessage(ctx, page, nullptr, message, wParam, lParam) == 1) {
+        UiRefreshPage(ctx, page, 0);
+        return message == WM_PAINT ? FALSE : TRUE;
+    }
+    switch (message) {
+        case WM_INITDIALOG:
+            return InitDialog(ctx, window);
+        case UIM_LAYOUT:
+            UiScalePageLayout(ctx, window);
+            return FALSE;
+        case UIM_SHOWALERT:
+            if (ControlRecord* control = page ? CtxFindControl(ctx, page, static_cast<std::uint16_t>(wParam)) : nullptr)
+                if (control->hwnd) SetFocus(control->hwnd);
+            return FALSE;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP: {
+            if (!page) return FALSE;
+            HWND captured = GetCapture();
+            ControlRecord* control = captured ? CtxFindControlByWindow(ctx->pages, page, captured) : nullptr;
+            if (!control) {
+                POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+                ClientToScreen(window, &point);
+                control = CtlFindControlAtPoint(page, point.x, point.y);
+            }
+            if (control) CtlRouteMessage(ctx, page, control, message, wParam, lParam);
+            return FALSE;
+        }
+        case WM_LBUTTONDBLCLK:
+        case WM_NCPAINT:
+        case WM_TIMER:
+        case WM_RBUTTONDBLCLK:
+            return FALSE;
+        case WM_PAINT:
+            if (page && page->hwnd) {
+                if (AnyItemChanged(ctx)) {
+                    UiRefreshPage(ctx, page, 0);
+                } else {
+                    PAINTSTRUCT paint;
+                    HDC dc = BeginPaint(window, &paint);
+                    if (!IsRectEmpty(&paint.rcPaint)) UiRefreshPage(ctx, page, 0);
+                    if (dc) EndPaint(window, &paint);
+                }
+            }
+            return FALSE;
+        case WM_ERASEBKGND:
+            UiRefreshPage(ctx, page, 0);
+            return FALSE;
+        case WM_NOTIFY:
+            return page ? Notify(ctx, page, window, wParam, lParam) : FALSE;
+        case WM_COMMAND:
+            return page ? Command(ctx, page, window, wParam, lParam) : FALSE;
+        default:
+            return OfferToControls(ctx, page, window, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,34 @@
+#include "sheets/sheet_seams.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+std::mutex gCallsMutex;
+
+std::map<std::string, long>& Calls() {
+    static std::map<std::string, long> calls;
+    return calls;
+}
+
+void Count(const char* name) {
+    std::lock_guard lock(gCallsMutex);
+    ++Calls()[name];
+}
+
+}  // namespace
+
+void InstApplyInstallOptions(const WCHAR*, DriverContext*) { Count("InstApplyInstallOptions"); }
+
+int InstRunPresetRefresh(DriverContext*, std::int32_t callType) {
+    Count(callType == 0 ? "InstRunPresetRefresh0" : callType == 1 ? "InstRunPresetRefresh1" : "InstRunPresetRefresh2");
+    return 1;
+}
+
+long SheetSeamCalls(const char* name) {
+    std::lock_guard lock(gCallsMutex);
+    const auto found = Calls().find(name);
+    return found == Calls().end() ? 0 : found->second;
+}

@@ -1,0 +1,15 @@
+// Steps of the sheets that belong to parts not built yet, under their final names. Each
+// does the least the sheets can live with and counts its calls (SheetSeamCalls), so a
+// test sees that a sheet asked; the issues that build them replace them here.
+#pragma once
+#include "zunt/context/driver_context.h"
+
+#include <cstdint>
+
+// The install options of the options INI: nothing applied yet.
+void InstApplyInstallOptions(const WCHAR* printerName, DriverContext* ctx);
+// The default-preset refresh (call type 0 document sheet, 1 device apply, 2 device
+// sheet opening): nothing refreshed; 1.
+int InstRunPresetRefresh(DriverContext* ctx, std::int32_t callType);
+
+long SheetSeamCalls(const char* name);
