@@ -5,10 +5,6 @@
 #include "base/machine.h"
 #include "modules/modules.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 namespace zunt::test {
 namespace {
 
@@ -16,18 +12,9 @@ class DeviceCapabilitiesTest : public SpoolerTest {
  protected:
   void SetUp() override {
     SpoolerTest::SetUp();
-    // The test library's built file as the driver's interface library.
-    std::ifstream module(ModuleDir() + "/zunttestui.so", std::ios::binary);
-    ASSERT_TRUE(module.good());
-    WriteMachineFile(win::DriverDirectory() + u"\\zunttestui.dll",
-                     std::string(std::istreambuf_iterator<char>(module), {}));
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = W(u"Capabilities Driver");
-    info.pDriverPath = W(u"zuntgr.dll");
-    info.pDataFile = W(u"zunt510.zpd");
-    info.pConfigFile = W(u"zunttestui.dll");
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
+    // The test library as the driver's interface library.
+    ASSERT_NO_FATAL_FAILURE(PlaceTestUiLibrary());
+    ASSERT_TRUE(AddTestUiDriver(u"Capabilities Driver"));
     ASSERT_TRUE(AddDriver());
     ASSERT_TRUE(AddPrinter(u"Plotter", u"Capabilities Driver"));
     ASSERT_TRUE(AddPrinter(u"Text Driver"));  // its ConfigFile is not a library

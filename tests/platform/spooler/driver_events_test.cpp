@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,26 +25,14 @@ class DriverEventsTest : public SpoolerTest {
  protected:
   void SetUp() override {
     SpoolerTest::SetUp();
-    std::ifstream module(ModuleDir() + "/zunttestui.so", std::ios::binary);
-    ASSERT_TRUE(module.good());
-    WriteMachineFile(win::DriverDirectory() + u"\\zunttestui.dll",
-                     std::string(std::istreambuf_iterator<char>(module), {}));
-    ASSERT_TRUE(AddEventsDriver());
+    ASSERT_NO_FATAL_FAILURE(PlaceTestUiLibrary());
+    ASSERT_TRUE(AddTestUiDriver(kEventsDriver));
     library_ = LoadLibraryW((win::DriverDirectory() + u"\\zunttestui.dll").c_str());
     ASSERT_NE(library_, nullptr);
   }
   void TearDown() override {
     if (library_) FreeLibrary(library_);
     SpoolerTest::TearDown();
-  }
-  BOOL AddEventsDriver() {
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = W(kEventsDriver);
-    info.pDriverPath = W(u"zuntgr.dll");
-    info.pDataFile = W(u"zunt510.zpd");
-    info.pConfigFile = W(u"zunttestui.dll");
-    return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
   }
   // The library's log since the last call.
   std::string Log() {
@@ -144,7 +130,7 @@ TEST_F(DriverEventsTest, AReplacedDriverUpgradesEachOfItsPrinters) {
   ASSERT_TRUE(AddDriver());
   ASSERT_TRUE(AddPrinter(u"Other"));
   // The replaced record's library was let go; the log is the reloaded library's.
-  ASSERT_TRUE(AddEventsDriver());
+  ASSERT_TRUE(AddTestUiDriver(kEventsDriver));
   seen_ = 0;
   const std::string log = Log();
   EXPECT_NE(log.find("upgrade 1 Plotter\n"), std::string::npos) << log;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace zunt::test {
@@ -43,6 +44,22 @@ BOOL SpoolerTest::AddDriver(const char16_t* name) {
   info.pHelpFile = W(u"zunthpus.hlp");
   info.pDependentFiles = W(u"zuntexc.dll\0zuntmodel.ini\0");
   info.pDefaultDataType = W(u"RAW");
+  return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
+}
+
+void SpoolerTest::PlaceTestUiLibrary() {
+  std::ifstream module(ModuleDir() + "/zunttestui.so", std::ios::binary);
+  ASSERT_TRUE(module.good());
+  WriteMachineFile(win::DriverDirectory() + u"\\zunttestui.dll", std::string(std::istreambuf_iterator<char>(module), {}));
+}
+
+BOOL SpoolerTest::AddTestUiDriver(const char16_t* name) {
+  DRIVER_INFO_3W info{};
+  info.cVersion = 3;
+  info.pName = W(name);
+  info.pDriverPath = W(u"zuntgr.dll");
+  info.pDataFile = W(u"zunt510.zpd");
+  info.pConfigFile = W(u"zunttestui.dll");
   return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
 }
 

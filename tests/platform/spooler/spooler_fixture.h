@@ -46,6 +46,10 @@ class SpoolerTest : public MachineTest {
   // AddPrinterDriverW level 3 with the fixture's files (zuntgr.dll, zunt510.zpd, zuntui.dll,
   // zunthpus.hlp and two dependent files).
   BOOL AddDriver(const char16_t* name = kDriver);
+  // The test interface library (zunttestui.dll, built beside the tests) placed in the
+  // driver directory, and a driver whose ConfigFile it is (zuntgr.dll, zunt510.zpd).
+  void PlaceTestUiLibrary();
+  BOOL AddTestUiDriver(const char16_t* name);
   // AddPrinterW level 2; dm (optional) becomes the printer's device mode.
   PrinterHandle AddPrinter(const char16_t* name, const char16_t* driver = kDriver, const DEVMODEW* dm = nullptr);
   PrinterHandle Open(const char16_t* name, ACCESS_MASK access = 0);
