@@ -22,23 +22,6 @@ class PdfPrintTest : public MachineTest {
   static std::string Sample() { return std::string("'") + ZUNT_SAMPLE_PDF + "'"; }
 };
 
-// The text after `label` in the output, up to `end`.
-std::string After(const std::string& out, const std::string& label, const std::string& end) {
-  const std::size_t at = out.find(label);
-  if (at == std::string::npos) return {};
-  const std::size_t start = at + label.size();
-  return out.substr(start, out.find(end, start) - start);
-}
-
-std::vector<std::string> FilesUnder(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    if (it->is_regular_file()) files.push_back(it->path().string());
-  return files;
-}
-
 // The measured shares of differing pixels at 300 dpi (0.098% vector, 0.085% raster), with
 // a little room: above them the printed page has changed.
 constexpr double kVectorBound = 0.15, kRasterBound = 0.15;
@@ -61,7 +44,7 @@ TEST_F(PdfPrintTest, TheSamplePrintsInBothModesCloseToTheReference) {
     EXPECT_NE(print.out.find("page 2: uses transparency (a fill with alpha): sent as one image"), std::string::npos)
         << print.out;
     EXPECT_NE(print.out.find("no faults"), std::string::npos) << print.out;
-    const std::string job = After(print.out, "Job file: ", " (");
+    const std::string job = JobFileOf(print.out);
     HostResult render = RunHost("render '" + job + "' --out '" + out + "'");
     ASSERT_EQ(render.code, 0) << render.out;
     const std::string stem = std::filesystem::path(job).stem().string();
@@ -85,12 +68,7 @@ TEST_F(PdfPrintTest, AFailedJobIsAbortedAndSaysWhy) {
   HostResult notPdf = Pdf("print '" + std::string(ZUNT_SOURCE_DIR) + "/README.md'");
   EXPECT_EQ(notPdf.code, 1);
   EXPECT_NE(notPdf.out.find("zuntpdf: cannot open"), std::string::npos) << notPdf.out;
-  std::filesystem::path library;
-  for (const std::string& file : FilesUnder(MachineRoot() + "/drives"))
-    if (std::filesystem::path(file).filename() == "zuntspl.dll") library = file;
-  ASSERT_FALSE(library.empty());
-  std::filesystem::remove(library);
-  std::filesystem::copy_file(ModuleDir() + "/zuntsplshort.so", library);
+  ASSERT_TRUE(UseShortWritingSpoolLibrary(MachineRoot(), ModuleDir()));
   HostResult r = Pdf("print " + Sample() + " --dpi 300");
   EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_NE(r.out.find("page 1 failed: write fault; the job was aborted"), std::string::npos) << r.out;
@@ -104,7 +82,7 @@ TEST_F(PdfPrintTest, RenderDrawsCharacterRecordsInAStandInFace) {
   ASSERT_EQ(RunHost("install").code, 0);
   HostResult print = RunHost("print");
   ASSERT_EQ(print.code, 0) << print.out;
-  const std::string job = After(print.out, "Job file: ", " (");
+  const std::string job = JobFileOf(print.out);
   HostResult render = RunHost("render '" + job + "' --out '" + MachineRoot() + "/pictures' --dpi 50");
   ASSERT_EQ(render.code, 0) << render.out;
   EXPECT_NE(render.out.find("pixels at 50 dpi)"), std::string::npos) << render.out;

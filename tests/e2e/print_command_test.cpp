@@ -16,13 +16,19 @@ namespace {
 
 class PrintCommandTest : public MachineTest {};
 
-// The host path after "Job file: " in the output, up to " (".
-std::string JobFileOf(const std::string& out) {
-  const std::string label = "Job file: ";
-  const std::size_t at = out.find(label);
-  if (at == std::string::npos) return {};
-  const std::size_t start = at + label.size();
-  return out.substr(start, out.find(" (", start) - start);
+// The job file a print command names, read back by the decoder (an error when unreadable).
+zuntdecode::Decoded DecodeJobOf(const std::string& out) {
+  std::ifstream in(JobFileOf(out), std::ios::binary);
+  if (!in) {
+    zuntdecode::Decoded missing;
+    missing.errors.push_back("no job file named in: " + out);
+    missing.dump = missing.summary = missing.errors.back();
+    return missing;
+  }
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string text = bytes.str();
+  return zuntdecode::Decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 TEST_F(PrintCommandTest, PrintsATestPageThatDecodes) {
@@ -30,14 +36,8 @@ TEST_F(PrintCommandTest, PrintsATestPageThatDecodes) {
   HostResult r = RunHost("print");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("Printed 1 page of \"ZUNT Sample\" as job "), std::string::npos) << r.out;
-  const std::string path = JobFileOf(r.out);
-  ASSERT_FALSE(path.empty()) << r.out;
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << path;
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string text = bytes.str();
-  const auto decoded = zuntdecode::Decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  ASSERT_FALSE(JobFileOf(r.out).empty()) << r.out;
+  const auto decoded = DecodeJobOf(r.out);
   EXPECT_TRUE(decoded.ok()) << decoded.dump;
   EXPECT_EQ(decoded.pages.size(), 1u);
   EXPECT_EQ(decoded.jobName, "Test page");
@@ -71,15 +71,6 @@ TEST_F(PrintCommandTest, PrintsATestPageThatDecodes) {
   EXPECT_NE(missing.out.find("cannot open printer \"No Such Printer\""), std::string::npos) << missing.out;
 }
 
-// The job file a print command named, decoded.
-zuntdecode::Decoded DecodeJobOf(const HostResult& r) {
-  std::ifstream in(JobFileOf(r.out), std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string text = bytes.str();
-  return zuntdecode::Decode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
-
 // The same page in bands: image records, and the page as a PNG file for a person to look at.
 // A3 reaches the pattern brushes at the page's right, among them a 32-bit pattern on the
 // 24-bit bands.
@@ -88,7 +79,7 @@ TEST_F(PrintCommandTest, PrintsTheTestPageInBandsWithAPicture) {
   const std::string pictures = MachineRoot() + "/pictures";
   HostResult r = RunHost("print --raster --paper 8 --dpi 300 --png '" + pictures + "'");
   ASSERT_EQ(r.code, 0) << r.out;
-  const auto decoded = DecodeJobOf(r);
+  const auto decoded = DecodeJobOf(r.out);
   EXPECT_TRUE(decoded.ok()) << decoded.summary;
   ASSERT_EQ(decoded.pages.size(), 1u);
   EXPECT_EQ(decoded.pages[0].dpiX, 300);
@@ -108,7 +99,7 @@ TEST_F(PrintCommandTest, AVectorJobTakesTheChosenPaperAndResolution) {
   ASSERT_EQ(RunHost("install").code, 0);
   HostResult r = RunHost("print --paper 9 --dpi 300");
   ASSERT_EQ(r.code, 0) << r.out;
-  const auto decoded = DecodeJobOf(r);
+  const auto decoded = DecodeJobOf(r.out);
   EXPECT_TRUE(decoded.ok()) << decoded.summary;
   EXPECT_EQ(decoded.headerResolution, 300u);
   ASSERT_EQ(decoded.pages.size(), 1u);
@@ -117,27 +108,12 @@ TEST_F(PrintCommandTest, AVectorJobTakesTheChosenPaperAndResolution) {
   EXPECT_LT(decoded.pages[0].width, 2480);
 }
 
-// Files under a host folder (none when it is missing).
-std::vector<std::string> FilesUnder(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-    if (it->is_regular_file()) files.push_back(it->path().string());
-  return files;
-}
-
 // A job that fails half-way never reaches the printer cut short: the spooler's job is
 // deleted with its spooled bytes, and the message names the failing write's own error.
 TEST_F(PrintCommandTest, AJobWhoseWritesFailIsDeletedAndSaysWhy) {
   ASSERT_EQ(RunHost("install").code, 0);
   // The driver's spool library swapped for one whose writes come up short.
-  std::filesystem::path library;
-  for (const std::string& file : FilesUnder(MachineRoot() + "/drives"))
-    if (std::filesystem::path(file).filename() == "zuntspl.dll") library = file;
-  ASSERT_FALSE(library.empty());
-  std::filesystem::remove(library);
-  std::filesystem::copy_file(ModuleDir() + "/zuntsplshort.so", library);
+  ASSERT_TRUE(UseShortWritingSpoolLibrary(MachineRoot(), ModuleDir()));
 
   HostResult r = RunHost("print --pages 3");
   EXPECT_EQ(r.code, 1) << r.out;
