@@ -9,6 +9,7 @@
 //   - those keys one write per key against the whole reload as it runs now.
 // Runs on a machine of its own under the temporary folder, removed at the end.
 #include "bench_machine.h"
+#include "bench_timing.h"
 #include "lifecycle/context_life.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/free_size_store.h"
@@ -21,7 +22,6 @@
 #include "windows.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -34,24 +34,9 @@ namespace {
 constexpr int kRounds = 7;
 constexpr std::size_t kIniBytes = 1 << 20;
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Milliseconds(const std::function<void()>& op) {
-    const auto start = std::chrono::steady_clock::now();
-    op();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 std::pair<double, double> Measure(const std::function<void()>& slow, const std::function<void()>& fast) {
-    std::vector<double> s, f;
-    for (int round = 0; round < kRounds; ++round) {
-        s.push_back(Milliseconds(slow));
-        f.push_back(Milliseconds(fast));
-    }
-    return {Median(s), Median(f)};
+    const std::vector<double> medians = zunt::bench::MeasureInTurn(kRounds, {slow, fast});
+    return {medians[0], medians[1]};
 }
 
 void Report(const char* figure, const char* slowName, const char* fastName, std::pair<double, double> pair) {
