@@ -33,7 +33,10 @@ std::string SpoolerTest::ReadMachineFile(const std::u16string& windowsPath) {
 
 void SpoolerTest::SetAdministrator(bool on) { ASSERT_TRUE(ZuntMachineSetSetting("administrator", on ? "1" : "0")); }
 
-BOOL SpoolerTest::AddDriver(const char16_t* name) {
+namespace {
+
+// Level 3 of a driver with the fixture's files.
+DRIVER_INFO_3W FixtureDriverInfo(const char16_t* name) {
   DRIVER_INFO_3W info{};
   info.cVersion = 3;
   info.pName = W(name);
@@ -44,6 +47,13 @@ BOOL SpoolerTest::AddDriver(const char16_t* name) {
   info.pHelpFile = W(u"zunthpus.hlp");
   info.pDependentFiles = W(u"zuntexc.dll\0zuntmodel.ini\0");
   info.pDefaultDataType = W(u"RAW");
+  return info;
+}
+
+}  // namespace
+
+BOOL SpoolerTest::AddDriver(const char16_t* name) {
+  DRIVER_INFO_3W info = FixtureDriverInfo(name);
   return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
 }
 
@@ -54,11 +64,7 @@ void SpoolerTest::PlaceTestUiLibrary() {
 }
 
 BOOL SpoolerTest::AddTestUiDriver(const char16_t* name) {
-  DRIVER_INFO_3W info{};
-  info.cVersion = 3;
-  info.pName = W(name);
-  info.pDriverPath = W(u"zuntgr.dll");
-  info.pDataFile = W(u"zunt510.zpd");
+  DRIVER_INFO_3W info = FixtureDriverInfo(name);
   info.pConfigFile = W(u"zunttestui.dll");
   return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info));
 }

@@ -47,7 +47,7 @@ class SpoolerTest : public MachineTest {
   // zunthpus.hlp and two dependent files).
   BOOL AddDriver(const char16_t* name = kDriver);
   // The test interface library (zunttestui.dll, built beside the tests) placed in the
-  // driver directory, and a driver whose ConfigFile it is (zuntgr.dll, zunt510.zpd).
+  // driver directory, and a driver of the fixture's files whose ConfigFile it is.
   void PlaceTestUiLibrary();
   BOOL AddTestUiDriver(const char16_t* name);
   // AddPrinterW level 2; dm (optional) becomes the printer's device mode.
