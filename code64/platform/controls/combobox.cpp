@@ -78,7 +78,15 @@ void Choose(ComboBox& c, HWND w, int index, bool fromList) {
 void Paint(ComboBox& c, HWND w) {
   PAINTSTRUCT ps;
   BeginPaint(w, &ps);
-  if (OwnerDrawn(w) && KindOf(w) == CBS_DROPDOWNLIST) {
+  RECT r{};
+  GetClientRect(w, &r);
+  const bool ownerField = OwnerDrawn(w) && KindOf(w) == CBS_DROPDOWNLIST;
+  if (ps.hdc) {
+    // The box draws its own field and frame; an owner draws the entry inside the frame.
+    FillRect(ps.hdc, &r, ControlBrush(w, ps.hdc, WM_CTLCOLOREDIT));
+    Frame(ps.hdc, r, GetSysColor(COLOR_BTNSHADOW));
+  }
+  if (ownerField) {
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_COMBOBOX;
     dis.CtlID = static_cast<UINT>(GetDlgCtrlID(w));
@@ -88,25 +96,16 @@ void Paint(ComboBox& c, HWND w) {
                     (IsWindowEnabled(w) ? 0 : ODS_DISABLED);
     dis.hwndItem = w;
     dis.hDC = ps.hdc;
-    GetClientRect(w, &dis.rcItem);
-    dis.rcItem.right -= GetSystemMetrics(SM_CXVSCROLL);
+    dis.rcItem = {r.left + 1, r.top + 1, r.right - GetSystemMetrics(SM_CXVSCROLL), r.bottom - 1};
     if (c.list.Valid(c.current)) dis.itemData = c.list.items[c.current].data;
     SendMessageW(GetParent(w), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
-  } else if (ps.hdc) {
-    RECT r;
-    GetClientRect(w, &r);
-    FillRect(ps.hdc, &r, ControlBrush(w, ps.hdc, WM_CTLCOLOREDIT));
-    Frame(ps.hdc, r, GetSysColor(COLOR_BTNSHADOW));
-    if (KindOf(w) == CBS_DROPDOWNLIST && c.list.Valid(c.current) && c.list.hasStrings) {
-      SelectControlFont(w, ps.hdc);
-      RECT field{r.left + 3, r.top, r.right - GetSystemMetrics(SM_CXVSCROLL), r.bottom};
-      Text(ps.hdc, c.list.items[c.current].text, field, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
-           GetSysColor(IsWindowEnabled(w) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    }
+  } else if (ps.hdc && KindOf(w) == CBS_DROPDOWNLIST && c.list.Valid(c.current) && c.list.hasStrings) {
+    SelectControlFont(w, ps.hdc);
+    RECT field{r.left + 3, r.top, r.right - GetSystemMetrics(SM_CXVSCROLL), r.bottom};
+    Text(ps.hdc, c.list.items[c.current].text, field, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+         GetSysColor(IsWindowEnabled(w) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
   }
   if (ps.hdc && KindOf(w) != CBS_SIMPLE) {
-    RECT r;
-    GetClientRect(w, &r);
     const RECT button{r.right - GetSystemMetrics(SM_CXVSCROLL), r.top + 1, r.right - 1, r.bottom - 1};
     FillSolid(ps.hdc, button, GetSysColor(COLOR_BTNFACE));
     Arrow(ps.hdc, button, 1, GetSysColor(COLOR_BTNTEXT));

@@ -154,5 +154,44 @@ TEST_F(ControlTest, OwnerDrawnListsAreMeasuredBeforeInitDialog) {
   DestroyWindow(dialog);
 }
 
+// An owner-drawn drop-down list: the box draws its frame and drop button, the owner only
+// the entry, in a rectangle inside the frame.
+RECT g_drawnField{};
+INT_PTR CALLBACK FieldOwnerProc(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_MEASUREITEM) return TRUE;
+  if (message != WM_DRAWITEM) return FALSE;
+  const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (dis->CtlID == 11 && (dis->itemState & ODS_COMBOBOXEDIT)) g_drawnField = dis->rcItem;
+  return TRUE;
+}
+
+TEST_F(ControlTest, AnOwnerDrawnComboFieldIsFramedByTheBox) {
+  const auto set = win::res::CompileResourceScript(kOwnerDrawnDialog, {});
+  const auto* t = set.Find(win::res::ResourceId{5, {}}, win::res::ResourceId{1, {}});
+  ASSERT_NE(t, nullptr);
+  HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t->data.data()), parent_,
+                                           FieldOwnerProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND combo = GetDlgItem(dialog, 11);
+  g_drawnField = {};
+  ShowWindow(dialog, SW_SHOW);
+  UpdateWindow(dialog);
+  UpdateWindow(combo);
+  RECT client{};
+  GetClientRect(combo, &client);
+  EXPECT_EQ(g_drawnField.left, 1);
+  EXPECT_EQ(g_drawnField.top, 1);
+  EXPECT_EQ(g_drawnField.bottom, client.bottom - 1);
+  EXPECT_EQ(g_drawnField.right, client.right - GetSystemMetrics(SM_CXVSCROLL));
+  HDC dc = GetDC(combo);
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+  EXPECT_EQ(GetPixel(dc, 0, client.bottom / 2), shadow);                 // left edge
+  EXPECT_EQ(GetPixel(dc, client.right / 3, 0), shadow);                  // top edge
+  EXPECT_EQ(GetPixel(dc, client.right / 3, client.bottom - 1), shadow);  // bottom edge
+  EXPECT_EQ(GetPixel(dc, client.right / 3, client.bottom / 2), GetSysColor(COLOR_WINDOW));  // the field
+  ReleaseDC(combo, dc);
+  DestroyWindow(dialog);
+}
+
 }  // namespace
 }  // namespace zunt::test
