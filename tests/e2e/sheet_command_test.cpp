@@ -1,12 +1,20 @@
 // `zunthost sheet`: the sample printer's sheets opened as an application opens them, a
 // person's script played in them, each page drawn as a PNG and the device mode's changes
 // reported.
+#include "render.h"  // ReadPng
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
+#include "dialogs/windlg.h"  // IDOK
+#include "winspool.h"
+#include "zunt/devmode/devmode_record.h"
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {
@@ -19,7 +27,106 @@ class SheetCommandTest : public MachineTest {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
+  std::string expected_;
 };
+
+// The pictures the command names, one "  page ID "TITLE": PATH" line each.
+std::vector<std::string> PicturePaths(const std::string& out) {
+  std::vector<std::string> paths;
+  for (std::size_t at = 0; (at = out.find("\n  page ", at)) != std::string::npos; ++at) {
+    const std::size_t path = out.find("\": ", at) + 3, end = out.find('\n', at + 1);
+    paths.push_back(out.substr(path, end - path));
+  }
+  return paths;
+}
+
+// The colours of a picture, up to `most`.
+std::size_t Colours(const zunt::raster::Surface& s, std::size_t most) {
+  std::set<std::uint32_t> seen;
+  for (int y = 0; y < s.height && seen.size() < most; ++y)
+    for (int x = 0; x < s.width; ++x) seen.insert(zunt::raster::ReadPixel(s, x, y));
+  return seen.size();
+}
+
+TEST_F(SheetCommandTest, EveryPageIsDrawnAndCancelChangesNothing) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r = RunHost("sheet --out '" + Dir() + "'");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("Printing preferences of \"ZUNT Sample\"\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("  page 1002 \"Paper\": " + Dir() + "/1002-paper.png\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nCancel: the application keeps its device mode, no change\n"), std::string::npos) << r.out;
+  // One picture a page, each of the whole sheet: the same size, drawn, and each page its own.
+  const std::vector<std::string> paths = PicturePaths(r.out);
+  ASSERT_GE(paths.size(), 2u) << r.out;
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir())) files += entry.path().extension() == ".png";
+  EXPECT_EQ(files, paths.size());
+  std::vector<zunt::raster::Bitmap> pictures;
+  for (const std::string& path : paths) {
+    std::string error;
+    pictures.push_back(zuntrender::ReadPng(path, &error));
+    ASSERT_TRUE(pictures.back().Valid()) << path << ": " << error;
+    EXPECT_EQ(pictures.back().View().width, pictures.front().View().width) << path;
+    EXPECT_EQ(pictures.back().View().height, pictures.front().View().height) << path;
+    EXPECT_GE(Colours(pictures.back().View(), 4), 4u) << path;  // caption, face, frames, text
+  }
+  EXPECT_GT(zuntrender::Compare(pictures[0].View(), pictures[1].View()).differing, 0u);
+
+  // The printer-properties sheet: its own pages.
+  const HostResult device = RunHost("sheet --device --out '" + Dir() + "/device'");
+  ASSERT_EQ(device.code, 0) << device.out;
+  EXPECT_EQ(device.out.rfind("Printer properties of \"ZUNT Sample\"\n", 0), 0u) << device.out;
+  EXPECT_FALSE(PicturePaths(device.out).empty()) << device.out;
+  EXPECT_NE(device.out.find("\nCancel: nothing stored\n"), std::string::npos) << device.out;
+}
+
+TEST_F(SheetCommandTest, TabbingThroughEveryPageThenOkUpgradesAnOlderMinorVersion) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  // The printer keeps a device mode of this model written by the version before this one's
+  // minor version (as an older driver left it).
+  {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"ZUNT Sample"), &printer, &administer));
+    const LONG size = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(u"ZUNT Sample"), nullptr, nullptr, 0);
+    ASSERT_GT(size, static_cast<LONG>(kDmPrivateVersionAt + 4));
+    std::vector<BYTE> devmode(static_cast<std::size_t>(size));
+    ASSERT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(u"ZUNT Sample"),
+                                  reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, DM_OUT_BUFFER),
+              IDOK);
+    std::uint32_t version = 0;
+    std::memcpy(&version, devmode.data() + kDmPrivateVersionAt, 4);
+    ASSERT_GT(version % 100, 0u);
+    const std::uint32_t older = version - 1;
+    std::memcpy(devmode.data() + kDmPrivateVersionAt, &older, 4);
+    PRINTER_INFO_8W kept{reinterpret_cast<DEVMODEW*>(devmode.data())};
+    ASSERT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&kept), 0));
+    ClosePrinter(printer);
+    expected_ = "  privateVersion: " + std::to_string(older) + " -> " + std::to_string(version) + "\n";
+  }
+  const HostResult pages = RunHost("sheet --out '" + Dir() + "'");
+  ASSERT_EQ(pages.code, 0) << pages.out;
+  std::string tabs;
+  for (std::size_t i = 1; i < PicturePaths(pages.out).size(); ++i) tabs += "page next\n";
+  ASSERT_FALSE(tabs.empty());
+
+  const HostResult ok = RunHost("sheet --out '" + Dir() + "' --script '" + Script(tabs + "ok\n") + "'");
+  ASSERT_EQ(ok.code, 0) << ok.out;
+  EXPECT_NE(ok.out.find("\nOK: "), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find(expected_), std::string::npos) << ok.out;
+
+  // One page too many: the script stops there, and the sheet is cancelled.
+  const HostResult past = RunHost("sheet --out '" + Dir() + "' --script '" + Script(tabs + "page next\nok\n") + "'");
+  EXPECT_EQ(past.code, 1) << past.out;
+  EXPECT_NE(past.out.find("zunthost: sheet: script line " + std::to_string(PicturePaths(pages.out).size()) +
+                          ": no page after this one\n"),
+            std::string::npos)
+      << past.out;
+  const HostResult missing = RunHost("sheet --out '" + Dir() + "' --script '" + Script("click 9999\n") + "'");
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.out.find("zunthost: sheet: script line 1: no control 9999 on page "), std::string::npos)
+      << missing.out;
+}
 
 TEST_F(SheetCommandTest, ABrokenScriptOrCommandLineOpensNothing) {
   ASSERT_EQ(RunHost("install").code, 0);
