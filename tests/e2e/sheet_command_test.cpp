@@ -106,11 +106,14 @@ TEST_F(SheetCommandTest, TabbingThroughEveryPageThenOkUpgradesAnOlderMinorVersio
   }
   const HostResult pages = RunHost("sheet --out '" + Dir() + "'");
   ASSERT_EQ(pages.code, 0) << pages.out;
-  std::string tabs;
+  std::string tabs, keys = "key tab\nkey tab\nkey tab\nkey shift+tab\n";
   for (std::size_t i = 1; i < PicturePaths(pages.out).size(); ++i) tabs += "page next\n";
   ASSERT_FALSE(tabs.empty());
 
-  const HostResult ok = RunHost("sheet --out '" + Dir() + "' --script '" + Script(tabs + "ok\n") + "'");
+  // Every page shown, the focus moved through each page's controls with the keyboard.
+  std::string everyPage = keys;
+  for (std::size_t i = 1; i < PicturePaths(pages.out).size(); ++i) everyPage += "page next\n" + keys;
+  const HostResult ok = RunHost("sheet --out '" + Dir() + "' --script '" + Script(everyPage + "ok\n") + "'");
   ASSERT_EQ(ok.code, 0) << ok.out;
   EXPECT_NE(ok.out.find("\nOK: "), std::string::npos) << ok.out;
   EXPECT_NE(ok.out.find(expected_), std::string::npos) << ok.out;
