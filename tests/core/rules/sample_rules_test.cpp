@@ -1,5 +1,6 @@
 // The sample model's rules as its description states them, run on a context's settings.
 #include "description/image.h"
+#include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "rules/action_lists.h"
@@ -117,6 +118,98 @@ TEST_F(SampleRulesTest, NamedRulesRunByTheirNumber) {
   EXPECT_EQ(ItmGetValue(c, ITM_dmCopies), 1u);
   EXPECT_EQ(static_cast<std::int32_t>(ItmGetValue(c, ITM_dmScale)), scaleDefault);
   EXPECT_EQ(RuleRunExclusive(12345, c), 0);
+}
+
+// The picture controls' own nodes: the pictures the rules leave are the ones drawn, and
+// they show the settings (the sheet by orientation and pages per sheet, the feeds and
+// units, the chosen output, colour and folding).
+TEST_F(SampleRulesTest, ThePicturesLeftByTheRulesShowTheSettings) {
+  ContextPtr ctx = OpenFull();
+  ASSERT_NE(ctx, nullptr);
+  DriverContext* c = ctx.get();
+  constexpr std::uint16_t kPreview = 2039, kOrient = 2014, kInput = 2067, kOutput = 17067, kFold = 2106,
+                          kColour = 17134;
+  constexpr std::uint16_t kNup2 = 6231, kNup4 = 6253, kRoll2 = 13261, kUpper = 13190, kMono = 22;
+  auto shown = [&](std::uint16_t ui) {
+    std::set<std::uint16_t> out;
+    const OptionNode* node = DescFindListNode(ui, c);
+    EXPECT_NE(node, nullptr) << ui;
+    if (!node) return out;
+    for (const auto* e = DescLink<ValueEntry>(node->values); e; e = DescLink<ValueEntry>(e->next))
+      if (!RuleIsExcluded(node, static_cast<std::uint16_t>(e->valueId), c)) out.insert(static_cast<std::uint16_t>(e->valueId));
+    return out;
+  };
+  using Set = std::set<std::uint16_t>;
+  struct Case {
+    std::uint16_t orientation, nup, nupType, rollUnit, sheetFeed, tray, output, colour, fold;
+    Set preview, orient, input, outputs, folding, colours;
+  };
+  const Case cases[] = {
+      {kPortrait, 0, kNup2, 1, 1, kTrayAuto, 0, 23, 0, {6001}, {6047}, {6050, 6054, 6056}, {6070}, {6060}, {6062}},
+      {kLandscape, 0, kNup4, 0, 1, kTrayManual, kUpper, kMono, 1, {6002}, {6048}, {6050, 6055, 6053}, {6070, 6071},
+       {6061}, {6063}},
+      {kPortrait, 1, kNup2, 1, 1, kTrayManual, 0, 23, 0, {6003}, {6047}, {6050, 6054, 6056, 6057}, {6070}, {6060},
+       {6062}},
+      {kLandscape, 1, kNup2, 1, 0, kRoll2, 13191, 23, 0, {6004}, {6048}, {6050, 6054, 6052}, {6070, 6072}, {6060},
+       {6062}},
+      {kPortrait, 1, kNup4, 0, 0, 13260, 0, 23, 0, {6005}, {6047}, {6050, 6051}, {6070}, {6060}, {6062}},
+      {kLandscape, 1, kNup4, 0, 1, kRoll2, 0, 23, 0, {6006}, {6048}, {6050, 6055}, {6070}, {6060}, {6062}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "orientation " << k.orientation << " nup " << k.nup << "/" << k.nupType
+                                    << " roll unit " << k.rollUnit << " tray " << k.tray);
+    ItmSetValue(c, ITM_dmOrientation, k.orientation);
+    ItmSetValue(c, ITM_zdmFuncSelectNup, k.nup);
+    ItmSetValue(c, ITM_zdmNUPType, k.nupType);
+    ItmSetValue(c, ITM_zdmSourceOptionTypeRoll, k.rollUnit);
+    ItmSetValue(c, ITM_zdmSourceOptionTypeSingle, k.sheetFeed);
+    ItmSetValue(c, ITM_dmDefaultSource, k.tray);
+    ItmSetValue(c, ITM_zdmOutputTrayID, k.output ? k.output : 13150);
+    ItmSetValue(c, ITM_dmColor, k.colour);
+    ItmSetValue(c, ITM_zdmFuncSelectFold, k.fold);
+    EXPECT_EQ(shown(kPreview), k.preview);
+    EXPECT_EQ(shown(kOrient), k.orient);
+    EXPECT_EQ(shown(kInput), k.input);
+    EXPECT_EQ(shown(kOutput), k.outputs);
+    EXPECT_EQ(shown(kFold), k.folding);
+    EXPECT_EQ(shown(kColour), k.colours);
+  }
+}
+
+// Folding shows only with the folder, the sheet feed is greyed for media that come on
+// rolls only, and the paper page asks before a landscape A0 or A1 sheet.
+TEST_F(SampleRulesTest, FoldingBypassAndThePaperPageAlert) {
+  ContextPtr ctx = OpenFull();
+  ASSERT_NE(ctx, nullptr);
+  DriverContext* c = ctx.get();
+  const OptionNode *fold = NodeOf(c, ITM_zdmFuncSelectFold), *foldPicture = DescFindListNode(2106, c),
+                   *tray = NodeOf(c, ITM_dmDefaultSource), *page = DescFindListNode(21002, c);
+  ASSERT_TRUE(fold && foldPicture && tray && page);
+  constexpr std::uint16_t kPlain = 13300, kCoated = 13303, kFilm = 13321, kPaperA2 = 39;
+  constexpr std::uint16_t kLandscapeRollMessage = 513;
+  struct Case {
+    std::uint16_t folder, media, paper, orientation;
+    std::int32_t foldHidden, bypassGreyed;
+    std::uint16_t pageAlert;
+  };
+  const Case cases[] = {
+      {0, kPlain, kPaperA0, kLandscape, 1, 0, kLandscapeRollMessage},
+      {1, kCoated, kPaperA1, kLandscape, 0, 1, kLandscapeRollMessage},
+      {1, kFilm, kPaperA1, kPortrait, 0, 1, 0},
+      {0, kPlain, kPaperA2, kLandscape, 1, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "folder " << k.folder << " media " << k.media << " paper " << k.paper);
+    ItmSetValue(c, ITM_zdmOutputOption3TypeFoldingFolder, k.folder);
+    ItmSetValue(c, ITM_zdmMediaType, k.media);
+    ItmSetValue(c, ITM_dmPaperSize, k.paper);
+    ItmSetValue(c, ITM_dmOrientation, k.orientation);
+    EXPECT_EQ(RuleIsExcluded(fold, 0, c), k.foldHidden);
+    EXPECT_EQ(RuleIsExcluded(foldPicture, 0, c), k.foldHidden);
+    EXPECT_EQ(RuleIsDisabled(tray, kTrayManual, c), k.bypassGreyed);
+    EXPECT_EQ(RuleIsDisabled(tray, kTrayAuto, c), 0);
+    EXPECT_EQ(RuleGetActiveAlert(page, c), k.pageAlert);
+  }
 }
 
 // A spot of a tray picture selects its tray: each names a feed or an output the sample
