@@ -254,6 +254,8 @@ def output_printer():
     cv = Canvas(83, 91, FACE)
     cv.box(30, 8, 74, 24, LGREY, DGREY)           # top stacker on the engine
     cv.fill(34, 12, 70, 16, WHITE)
+    cv.fill(36, 25, 37, 27, DGREY)                # its brackets on the engine
+    cv.fill(67, 25, 68, 27, DGREY)
     cv.box(6, 28, 80, 46, LGREY, DGREY)           # engine
     cv.fill(7, 29, 79, 32, GREY)
     cv.box(68, 36, 76, 42, NAVY, DGREY)
