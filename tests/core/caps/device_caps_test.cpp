@@ -195,9 +195,9 @@ TEST_F(CapsTest, BinsAndModuleEvent33) {
 
     // Without it, and with the second roll excluded for large paper.
     std::string text = Variant("*ZUD_InputTray IDS_PAPERSOURCE_AUTO: \"ALL\"\n", "");
-    const std::string tray = "  ZUD_InputTray NULL NULL NULL Alert2 NULL NULL NULL";
-    text.replace(text.find(tray), tray.size(), "  ZUD_InputTray NULL NULL TrayConditions Alert2 NULL NULL NULL");
-    text.replace(text.find("*Action 1="), 0, "*Item 6=TrayConditions: {\n  IDS_PAPERSOURCE_ROLL2 LargePaper NULL NULL\n}\n\n");
+    const std::string tray = "  ZUD_InputTray NULL NULL TrayConditions Alert2 NULL NULL NULL";
+    text.replace(text.find(tray), tray.size(), "  ZUD_InputTray NULL NULL RollTwoSmallOnly Alert2 NULL NULL NULL");
+    text.replace(text.find("*Action 1="), 0, "*Item 90=RollTwoSmallOnly: {\n  IDS_PAPERSOURCE_ROLL2 LargePaper NULL NULL\n}\n\n");
     text.replace(text.find("*DefaultZUD_InputTray: IDS_PAPERSOURCE_AUTO"), 43, "*DefaultZUD_InputTray: IDS_PAPERSOURCE_ROLL1");
     ASSERT_NE(OpenText(text), nullptr);
     Set({{ITM_dmPaperSize, DMPAPER_A4}});
@@ -227,7 +227,7 @@ TEST_F(CapsTest, ResolutionsInTheirOptionShapes) {
     ctx_.reset();
 
     // 300 dpi excluded for large paper, unless a module asks for every resolution.
-    std::string excluding = Variant("*Action 1=", "*Item 6=ResolutionConditions: {\n  IDS_RESO_300DPI LargePaper NULL NULL\n}\n\n*Action 1=");
+    std::string excluding = Variant("*Action 1=", "*Item 91=ResolutionConditions: {\n  IDS_RESO_300DPI LargePaper NULL NULL\n}\n\n*Action 1=");
     excluding.replace(excluding.find("  ZUD_Copies NULL"), 0, "  ZUD_Resolution NULL NULL ResolutionConditions NULL NULL NULL NULL\n");
     ASSERT_NE(OpenText(excluding), nullptr);
     Set({{ITM_dmPaperSize, 267}});  // A0

@@ -182,7 +182,7 @@ TEST_F(SettingsDevmodeTest, ADisabledStapleSwitchKeepsTheStapleType) {
         ReplaceOnce(text, "*% ---------------------------------------------------------------- Rules\n",
                     "*OpenUI *ZUD_Staple: Boolean\n*DefaultZUD_Staple: False\n*CloseUI\n\n"
                     "*% ---------------------------------------------------------------- Rules\n"
-                    "*Judge 40=StapleOffTurned: ZUD_Orientation == DMORIENT_LANDSCAPE\n");
+                    "*Judge 90=StapleOffTurned: ZUD_Orientation == DMORIENT_LANDSCAPE\n");
         ReplaceOnce(text, "*Exclusive: {\n", "*Exclusive: {\n  ZUD_Staple NULL StapleOffTurned NULL NULL NULL NULL NULL\n");
     });
     constexpr std::size_t kStapleType = 542;  // zdmStapleType, u16
