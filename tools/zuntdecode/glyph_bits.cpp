@@ -57,7 +57,7 @@ bool DecompressGlyph(const std::uint8_t* data, std::size_t size, std::size_t bit
 }
 
 std::optional<GlyphImage> GlyphOf(const Record& record) {
-  const auto& r = record.bytes;
+  const std::span<const std::uint8_t> r = record.bytes.empty() ? record.view : std::span<const std::uint8_t>(record.bytes);
   auto u32 = [&](std::size_t at) {
     return static_cast<std::uint32_t>(r[at] | r[at + 1] << 8 | r[at + 2] << 16 | static_cast<std::uint32_t>(r[at + 3]) << 24);
   };

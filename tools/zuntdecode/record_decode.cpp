@@ -499,78 +499,138 @@ std::string DescribeRecord(const std::uint8_t* record, std::uint32_t size) {
   return text;
 }
 
-Page DecodeRecords(const std::uint8_t* data, std::size_t size, const std::vector<std::uint64_t>& blockEnds,
-                   const Options& options, const std::string& where, std::vector<std::string>& errors) {
+namespace {
+
+// A page's record bytes as the bodies of its blocks lie in the input: a range inside one
+// body is read in place, one across bodies is copied out.
+class BlockBodies {
+ public:
+  explicit BlockBodies(const std::vector<BlockBody>& blocks) : blocks_(blocks) {
+    for (const BlockBody& b : blocks) {
+      starts_.push_back(total_);
+      total_ += b.size;
+    }
+  }
+  std::uint64_t Size() const { return total_; }
+  // [pos, pos + n) in place when one body holds it all, else null.
+  const std::uint8_t* InPlace(std::uint64_t pos, std::uint64_t n) {
+    Seek(pos);
+    const std::uint64_t within = pos - starts_[index_];
+    return within + n <= blocks_[index_].size ? blocks_[index_].data + within : nullptr;
+  }
+  void CopyOut(std::uint64_t pos, std::uint64_t n, std::uint8_t* out) {
+    while (n) {
+      Seek(pos);
+      const std::uint64_t within = pos - starts_[index_];
+      const std::uint64_t take = std::min<std::uint64_t>(n, blocks_[index_].size - within);
+      std::copy_n(blocks_[index_].data + within, take, out);
+      out += take, pos += take, n -= take;
+    }
+  }
+
+ private:
+  // Records are read in order: the block of `pos` is found from the last one on.
+  void Seek(std::uint64_t pos) {
+    if (index_ >= starts_.size() || pos < starts_[index_]) index_ = 0;
+    while (index_ + 1 < starts_.size() && pos >= starts_[index_] + blocks_[index_].size) ++index_;
+  }
+
+  const std::vector<BlockBody>& blocks_;
+  std::vector<std::uint64_t> starts_;
+  std::uint64_t total_ = 0;
+  std::size_t index_ = 0;
+};
+
+}  // namespace
+
+Page DecodeRecords(const std::vector<BlockBody>& blocks, const Options& options, const std::string& where,
+                   std::vector<std::string>& errors) {
   Page page;
+  BlockBodies bodies(blocks);
+  const std::uint64_t size = bodies.Size();
   page.recordBytes = size;
   std::uint64_t pos = 0;
   bool ended = false;
+  std::uint8_t header[16];
   while (pos < size) {
     const std::uint64_t remaining = size - pos;
-    const std::uint8_t opcode = data[pos];
-    const std::string at = Format("%s, record 0x%02X at %llu", where.c_str(), opcode, static_cast<unsigned long long>(pos));
+    const std::uint8_t* h = bodies.InPlace(pos, std::min<std::uint64_t>(remaining, sizeof header));
+    if (!h) {
+      bodies.CopyOut(pos, std::min<std::uint64_t>(remaining, sizeof header), header);
+      h = header;
+    }
+    const std::uint8_t opcode = h[0];
+    auto at = [&] {
+      return Format("%s, record 0x%02X at %llu", where.c_str(), opcode, static_cast<unsigned long long>(pos));
+    };
     if (remaining < 4) {
-      errors.push_back(at + Format(": %llu bytes left, less than a record", static_cast<unsigned long long>(remaining)));
+      errors.push_back(at() + Format(": %llu bytes left, less than a record", static_cast<unsigned long long>(remaining)));
       break;
     }
     const Sizing sizing = SizingOf(opcode);
     if (sizing.minimum == 0) {
-      errors.push_back(at + ": not an opcode; the rest of the page cannot be read");
+      errors.push_back(at() + ": not an opcode; the rest of the page cannot be read");
       break;
     }
     std::uint64_t recordSize = sizing.minimum;
     const std::uint64_t need = sizing.rule == Sizing::U16At14 ? 16 : sizing.rule == Sizing::Fixed ? 4 : 8;
     if (remaining < need) {
-      errors.push_back(at + ": cut off inside its header");
+      errors.push_back(at() + ": cut off inside its header");
       break;
     }
     switch (sizing.rule) {
       case Sizing::Fixed: break;
       case Sizing::U32At4:
-        recordSize = static_cast<std::uint64_t>(data[pos + 4]) | static_cast<std::uint64_t>(data[pos + 5]) << 8 |
-                     static_cast<std::uint64_t>(data[pos + 6]) << 16 | static_cast<std::uint64_t>(data[pos + 7]) << 24;
+        recordSize = static_cast<std::uint64_t>(h[4]) | static_cast<std::uint64_t>(h[5]) << 8 |
+                     static_cast<std::uint64_t>(h[6]) << 16 | static_cast<std::uint64_t>(h[7]) << 24;
         break;
-      case Sizing::Byte1: recordSize = data[pos + 1]; break;
-      case Sizing::BrushLength: recordSize = RoundUp4(6 + (data[pos + 4] | data[pos + 5] << 8)); break;
-      case Sizing::U16At14: recordSize = static_cast<std::uint64_t>(data[pos + 14] | data[pos + 15] << 8); break;
+      case Sizing::Byte1: recordSize = h[1]; break;
+      case Sizing::BrushLength: recordSize = RoundUp4(6 + (h[4] | h[5] << 8)); break;
+      case Sizing::U16At14: recordSize = static_cast<std::uint64_t>(h[14] | h[15] << 8); break;
     }
     if (recordSize % 4 != 0 || recordSize < sizing.minimum) {
-      errors.push_back(at + Format(": size %llu is not a multiple of 4 of at least %u; the rest of the page cannot be read",
-                                   static_cast<unsigned long long>(recordSize), sizing.minimum));
+      errors.push_back(at() + Format(": size %llu is not a multiple of 4 of at least %u; the rest of the page cannot be read",
+                                     static_cast<unsigned long long>(recordSize), sizing.minimum));
       break;
     }
     if (recordSize > remaining) {
-      errors.push_back(at + Format(": size %llu runs past the page's %llu record bytes",
-                                   static_cast<unsigned long long>(recordSize), static_cast<unsigned long long>(size)));
+      errors.push_back(at() + Format(": size %llu runs past the page's %llu record bytes",
+                                     static_cast<unsigned long long>(recordSize), static_cast<unsigned long long>(size)));
       break;
     }
-    if (opcode != 0x20)
-      for (std::uint64_t end : blockEnds)
-        if (end > pos && end < pos + recordSize) {
-          errors.push_back(at + ": split across two 0xF5 blocks");
-          break;
-        }
-    if (pos == 0 && opcode != 0x60) errors.push_back(at + ": the page does not start with begin-page");
-    if (pos != 0 && opcode == 0x60) errors.push_back(at + ": begin-page inside the page");
-    if (ended) errors.push_back(at + ": a record after end-page");
+    const std::uint8_t* r = bodies.InPlace(pos, recordSize);
+    if (!r) {
+      if (opcode != 0x20) errors.push_back(at() + ": split across two 0xF5 blocks");
+      auto whole = std::make_shared<std::vector<std::uint8_t>>(recordSize);
+      bodies.CopyOut(pos, recordSize, whole->data());
+      r = whole->data();
+      page.joined.push_back(std::move(whole));
+    }
+    if (pos == 0 && opcode != 0x60) errors.push_back(at() + ": the page does not start with begin-page");
+    if (pos != 0 && opcode == 0x60) errors.push_back(at() + ": begin-page inside the page");
+    if (ended) errors.push_back(at() + ": a record after end-page");
     if (opcode == 0x61) ended = true;
     if (opcode == 0x60 && pos == 0) {
-      const View b{data, static_cast<std::uint32_t>(recordSize)};
+      const View b{r, static_cast<std::uint32_t>(recordSize)};
       page.width = b.i32(4);
       page.length = b.i32(8);
       page.dpiX = b.i16(12);
       page.dpiY = b.i16(14);
     }
 
-    View v{data + pos, static_cast<std::uint32_t>(recordSize)};
+    View v{r, static_cast<std::uint32_t>(recordSize)};
     Checker c{v, {}};
     Record record;
     record.opcode = opcode;
     record.size = v.size;
     record.offset = pos;
+    record.view = {r, static_cast<std::size_t>(recordSize)};
     record.text = Describe(v, c);
-    for (const std::string& f : c.faults) errors.push_back(at + ": " + f);
-    if (options.keepRecordBytes) record.bytes.assign(data + pos, data + pos + recordSize);
+    if (!c.faults.empty()) {
+      const std::string prefix = at();
+      for (const std::string& f : c.faults) errors.push_back(prefix + ": " + f);
+    }
+    if (options.keepRecordBytes) record.bytes.assign(r, r + recordSize);
     page.records.push_back(std::move(record));
     pos += recordSize;
   }

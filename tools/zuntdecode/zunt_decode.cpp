@@ -149,8 +149,7 @@ class StreamReader {
         BlockLine(opcode, pos, length);
         AppendText(result_.dump, body, length, "      | ");
         state_ = State::MarkExpected;
-        pageBytes_.clear();
-        blockEnds_.clear();
+        bodies_.clear();
         recordBlocks_ = 0;
         recordBlockLengths_.clear();
         return;
@@ -166,8 +165,7 @@ class StreamReader {
           Fault(where + ": records outside a page");
           return;
         }
-        pageBytes_.insert(pageBytes_.end(), body, body + length);
-        blockEnds_.push_back(pageBytes_.size());
+        bodies_.push_back({body, length});
         ++recordBlocks_;
         recordBlockLengths_.push_back(length);
         return;
@@ -269,7 +267,7 @@ class StreamReader {
 
   void FinishPage() {
     const std::string where = "page " + Number(result_.pages.size() + 1);
-    Page page = DecodeRecords(pageBytes_.data(), pageBytes_.size(), blockEnds_, options_, where, result_.errors);
+    Page page = DecodeRecords(bodies_, options_, where, result_.errors);
     // The printer takes the page at the resolution the job header told it.
     const auto stated = static_cast<std::int32_t>(result_.headerResolution);
     if (stated && page.dpiX > 0 && (page.dpiX != stated || page.dpiY != stated))
@@ -283,8 +281,7 @@ class StreamReader {
       result_.dump += "    @" + Number(r.offset) + " " + Hex2(r.opcode) + " size " + Number(r.size) + ": " + r.text +
                       "\n";
     result_.pages.push_back(std::move(page));
-    pageBytes_.clear();
-    blockEnds_.clear();
+    bodies_.clear();
     recordBlocks_ = 0;
     recordBlockLengths_.clear();
   }
@@ -308,8 +305,7 @@ class StreamReader {
   Decoded result_;
   State state_ = State::Start;
   bool inPageDump_ = false;
-  std::vector<std::uint8_t> pageBytes_;
-  std::vector<std::uint64_t> blockEnds_;
+  std::vector<BlockBody> bodies_;  // the page's record blocks, in the input
   std::uint32_t recordBlocks_ = 0;
   std::vector<std::uint32_t> recordBlockLengths_;
 };

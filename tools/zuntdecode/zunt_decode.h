@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,11 @@ struct Block {
 struct Record {
   std::uint8_t opcode = 0;
   std::uint32_t size = 0;
-  std::uint64_t offset = 0;         // in the page's record sequence
-  std::vector<std::uint8_t> bytes;  // the whole record, when asked for
+  std::uint64_t offset = 0;  // in the page's record sequence
+  // The whole record where the decoded input holds it (a record across two blocks: the
+  // page's joined copy of it): valid while the input and the Decoded live.
+  std::span<const std::uint8_t> view;
+  std::vector<std::uint8_t> bytes;  // a copy of the whole record, when asked for
   std::string text;                 // its line of the dump
 };
 
@@ -34,6 +39,9 @@ struct Page {
   std::uint32_t recordBlocks = 0;  // 0xF5 blocks
   std::vector<std::uint32_t> recordBlockLengths;
   std::uint64_t recordBytes = 0;
+  // The records that cross from one block into the next, each joined whole; the views of
+  // the others lie in the input.
+  std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> joined;
 };
 
 struct Options {
@@ -59,11 +67,17 @@ struct Decoded {
 Decoded Decode(const std::uint8_t* data, std::size_t size, const Options& options = {});
 Decoded Decode(const std::vector<std::uint8_t>& bytes, const Options& options = {});
 
-// Decodes one page's record sequence (the joined bodies of its 0xF5 blocks); `blockEnds`
-// are the offsets at which one block ends and the next begins (records other than images
-// must not cross them). Faults go to `errors`, prefixed with `where`.
-Page DecodeRecords(const std::uint8_t* data, std::size_t size, const std::vector<std::uint64_t>& blockEnds,
-                   const Options& options, const std::string& where, std::vector<std::string>& errors);
+// The body of one 0xF5 block where the input holds it.
+struct BlockBody {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+
+// Decodes one page's record sequence: the bodies of its 0xF5 blocks, one after another
+// (records other than images must not cross from one into the next). Faults go to
+// `errors`, prefixed with `where`.
+Page DecodeRecords(const std::vector<BlockBody>& blocks, const Options& options, const std::string& where,
+                   std::vector<std::string>& errors);
 
 // The dump line of one record that the caller knows to be whole (tests of single writers).
 std::string DescribeRecord(const std::uint8_t* record, std::uint32_t size);

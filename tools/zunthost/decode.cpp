@@ -5,18 +5,13 @@
 #include "zunt_decode.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace zunthost {
 
 void DecodeJobFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw HostError("decode: cannot open " + path);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw HostError("decode: cannot read " + path);
+  const std::vector<std::uint8_t> bytes = ReadHostFile(path, "decode");
   zuntdecode::Decoded decoded = zuntdecode::Decode(bytes);
   std::fwrite(decoded.dump.data(), 1, decoded.dump.size(), stdout);
   if (!decoded.ok()) throw HostError("decode: " + std::to_string(decoded.errors.size()) + " faults in " + path);

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -42,6 +43,29 @@ void RequireMachine() {
   struct stat st {};
   if (stat((root + "/machine.conf").c_str(), &st) != 0)
     throw HostError("no machine at " + root + " (run `zunthost create` first)");
+}
+
+std::vector<std::uint8_t> ReadHostFile(const std::string& path, const std::string& command) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw HostError(command + ": cannot read " + path);
+  std::vector<std::uint8_t> bytes;
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  bool failed = false;
+  for (;;) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + kBlock);
+    const std::size_t n = std::fread(bytes.data() + at, 1, kBlock, f);
+    bytes.resize(at + n);
+    if (n < kBlock) {
+      failed = std::ferror(f) != 0;
+      break;
+    }
+  }
+  std::fclose(f);
+  if (failed) throw HostError(command + ": cannot read " + path);
+  return bytes;
 }
 
 std::string ModuleDirectory(const std::string& given) {

@@ -6,6 +6,7 @@
 
 #include "base/wintypes.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -64,6 +65,10 @@ class Manifest {
  private:
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> sections_;
 };
+
+// A host file's bytes, read in large blocks; a HostError naming `command` when it cannot
+// be read.
+std::vector<std::uint8_t> ReadHostFile(const std::string& path, const std::string& command);
 
 std::u16string Wide(const std::string& utf8);
 std::string Narrow(const WCHAR* text);

@@ -239,16 +239,6 @@ zunt::harness::Page TestPage(double dpi) {
   return page;
 }
 
-std::vector<std::uint8_t> ReadHostFile(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 // The bytes the spooler holds for the job so far (0 when it cannot say).
 DWORD SpooledBytes(HANDLE printer, DWORD jobId) {
   try {
@@ -429,7 +419,7 @@ void PrintTestPage(const std::string& name, const PrintOptions& options) {
   zunt::win::MappedPath mapped;
   if (zunt::win::MapWindowsPath(named, mapped) != ERROR_SUCCESS) throw HostError("cannot find the job file");
 
-  const std::vector<std::uint8_t> bytes = ReadHostFile(mapped.host);
+  const std::vector<std::uint8_t> bytes = ReadHostFile(mapped.host, "print");
   const zuntdecode::Decoded decoded = zuntdecode::Decode(bytes);
   std::printf("Printed %d page%s of \"%s\" as job %lu into %s\n", pages, pages == 1 ? "" : "s", name.c_str(),
               static_cast<unsigned long>(jobId), Narrow(named.c_str()).c_str());

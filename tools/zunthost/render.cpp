@@ -10,18 +10,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace zunthost {
 
 void RenderJobFile(const std::string& path, const std::string& outDir, int dpi) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw HostError("render: cannot read " + path);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-    throw HostError("render: cannot read " + path);
+  const std::vector<std::uint8_t> bytes = ReadHostFile(path, "render");
   zuntrender::Options options;
   options.dpi = dpi;
   const zuntrender::Rendered rendered = zuntrender::Render(bytes.data(), bytes.size(), options);

@@ -454,7 +454,7 @@ void PagePlayer::DrawCharacters(const Fields& f) {
 }
 
 void PagePlayer::Play(const zuntdecode::Record& r) {
-  const Fields f{r.bytes.data(), r.bytes.size()};
+  const Fields f{r.view.data(), r.view.size()};
   if (f.n < 4) return;
   switch (r.opcode) {
     case 0x10: {
@@ -569,9 +569,7 @@ void PagePlayer::Play(const zuntdecode::Record& r) {
 
 Rendered Render(const std::uint8_t* data, std::size_t size, const Options& options) {
   Rendered out;
-  zuntdecode::Options decodeOptions;
-  decodeOptions.keepRecordBytes = true;
-  zuntdecode::Decoded decoded = zuntdecode::Decode(data, size, decodeOptions);
+  zuntdecode::Decoded decoded = zuntdecode::Decode(data, size);
   out.errors = decoded.errors;
   int number = 0;
   for (const zuntdecode::Page& page : decoded.pages) {
