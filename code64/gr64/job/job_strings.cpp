@@ -1,17 +1,10 @@
 #include "job/job_strings.h"
 
-#include "language/resource_strings.h"
-
 #include <algorithm>
 #include <cstring>
 
 void JobStringsInit(JobStringTable* table) {
-  if (!table) return;
-  std::memset(table, 0, sizeof *table);
-  for (std::size_t i = 0; i < std::size(kJobStringKeys); ++i) {
-    table->rows[i].key = kJobStringKeys[i].key;
-    table->rows[i].stringId = kJobStringKeys[i].stringId;
-  }
+  if (table) *table = JobStringsEmpty();
 }
 
 void JobStringsReplace(JobStringTable* table, const void* input, std::size_t size) {
@@ -42,18 +35,4 @@ const JobStringRow* JobStringFind(const JobStringTable* table, std::uint16_t key
     if (row.key == key) return &row;
   }
   return nullptr;
-}
-
-std::uint16_t JobStringIdForKey(std::uint16_t key) {
-  for (const JobStringKey& row : kJobStringKeys)
-    if (key != 0 && row.key == key) return row.stringId;
-  return 0;
-}
-
-bool JobStringLoad(DriverContext* ctx, std::uint16_t key, WCHAR (&text)[kJobStringChars]) {
-  const std::uint16_t id = JobStringIdForKey(key);
-  if (id == 0) return false;
-  text[0] = 0;
-  ResLoadString(ctx, id, text, static_cast<std::int32_t>(kJobStringChars), 0);
-  return true;
 }

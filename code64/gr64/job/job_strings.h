@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct DriverContext;
-
 // The library's own rows with empty texts.
 void JobStringsInit(JobStringTable* table);
 
@@ -22,10 +20,3 @@ void JobStringsReplace(JobStringTable* table, const void* input, std::size_t siz
 // The first row with that key; null when none (a key of 0 finds nothing).
 const JobStringRow* JobStringFind(const JobStringTable* table, std::uint16_t key);
 
-// The string id of the library's row with that key, or 0 when there is none.
-std::uint16_t JobStringIdForKey(std::uint16_t key);
-
-// Loads the text of the library's row with that key from the context's primary language
-// resource library into `text` (kJobStringChars units, emptied first: a missing library
-// or string leaves it empty). False, with `text` untouched, when no row has the key.
-bool JobStringLoad(DriverContext* ctx, std::uint16_t key, WCHAR (&text)[kJobStringChars]);

@@ -5,12 +5,14 @@
 // nothing and still reports the option handled, so no value writer speaks for it.
 #include "pjl/header_writers.h"
 
+#include "core/ansi_text.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
 #include "printer/printer_info.h"
 #include "storage/printer_paths.h"
+#include "zunt/api/job_string_table.h"
 
 #include "engine/winddi.h"
 #include "winspool.h"
@@ -152,14 +154,14 @@ int PjlWriteDriverDirectory(DriverContext* ctx, const OptionNode* node, PjlOutpu
 int PjlWriteJobString(DriverContext* ctx, std::uint64_t value, const OptionNode* node, PjlOutput& out) {
   const ValueEntry* entry = PjlFindValueEntry(node, value);
   if (!entry || !DescText(entry->command)) return 1;
-  const std::uint16_t stringId = PjlJobStringId(static_cast<std::uint16_t>(entry->valueId));
+  const std::uint16_t stringId = JobStringIdForKey(static_cast<std::uint16_t>(entry->valueId));
   if (!stringId) {
     PjlPutCommand(node->commands, DescText(entry->command), out, PjlText::Description);
     return 1;
   }
-  // Loaded afresh from the context's own language library into a buffer of this call:
-  // the job string table that escape 122 fills is shared by every DC of the process.
-  std::array<WCHAR, kWideChars + 1> text{};
+  // Loaded afresh from the context's own language library into a buffer of this call,
+  // never from a table that escape 122 fills.
+  std::array<WCHAR, kJobStringChars> text{};
   ResLoadString(ctx, stringId, text.data(), static_cast<std::int32_t>(text.size()), 0);
   PutValue(node, Ansi(text.data()), out);
   return 1;
@@ -180,15 +182,4 @@ int PjlWriteSpecialItem(DriverContext* ctx, const ItemDescriptor* item, std::uin
     case 13: return PjlWriteJobString(ctx, value, node, out);
     default: return 0;
   }
-}
-
-// The keys and string ids of the job string table's rows (escape 122 replaces only their
-// texts, which the job-string writer does not read).
-std::uint16_t PjlJobStringId(std::uint16_t key) {
-  static constexpr struct {
-    std::uint16_t key, stringId;
-  } kRows[] = {{731, 15000}, {733, 15001}, {735, 15002}};
-  for (const auto& row : kRows)
-    if (row.key == key) return row.stringId;
-  return 0;
 }

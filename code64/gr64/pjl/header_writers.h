@@ -31,5 +31,3 @@ int PjlWriteJobString(DriverContext* ctx, std::uint64_t value, const OptionNode*
 // bytes): 1 when it was read, else 0 (also for no buffer or size 0).
 int PrnReadLogFileName(WCHAR* buffer, std::uint32_t size, DriverContext* ctx);
 
-// The string id of the job string table's row with this key, 0 when no row has it.
-std::uint16_t PjlJobStringId(std::uint16_t key);

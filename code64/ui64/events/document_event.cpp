@@ -5,6 +5,7 @@
 #include "entry/workers.h"
 #include "storage/driver_keys.h"
 #include "storage/printer_paths.h"
+#include "zunt/api/job_string_table.h"
 
 #include "gdi/wingdi.h"
 #include "modules/resources.h"
@@ -16,22 +17,7 @@
 
 namespace {
 
-constexpr int kSetJobStrings = 122;  // ESC_SET_JOB_STRINGS
-constexpr std::size_t kJobStringChars = 261;
 constexpr std::size_t kPathChars = 260;
-
-// One row of the job-string table: {key, string id, text}, 526 bytes, little-endian.
-struct JobStringRow {
-    std::uint16_t key;
-    std::uint16_t stringId;
-    WCHAR text[kJobStringChars];
-};
-static_assert(sizeof(JobStringRow) == 526 && offsetof(JobStringRow, text) == 4);
-
-using JobStringTable = std::array<JobStringRow, 4>;
-static_assert(sizeof(JobStringTable) == 2104);
-
-constexpr JobStringTable kJobStrings = {{{731, 15000, {}}, {733, 15001, {}}, {735, 15002, {}}, {0, 0, {}}}};
 
 // The help file's leaf with its extension made "dll", or empty: a name with a folder, a
 // drive or a stream in it names no string library of the driver directory.
@@ -73,14 +59,14 @@ void UiFreeModule(HMODULE module) {
 }
 
 void UiSendJobStrings(HANDLE hPrinter, HDC dc) {
-    JobStringTable table = kJobStrings;  // each send fills its own copy
+    JobStringTable table = JobStringsEmpty();  // each send fills its own copy
     HMODULE slot = nullptr;
-    for (JobStringRow& row : table) {
+    for (JobStringRow& row : table.rows) {
         if (row.key == 0) break;
         UiLoadJobString(hPrinter, &slot, row.stringId, row.text);
     }
     // A graphics library that does not know the escape changes nothing.
-    ExtEscape(dc, kSetJobStrings, static_cast<int>(sizeof table), reinterpret_cast<LPCSTR>(table.data()), 0, nullptr);
+    ExtEscape(dc, kEscSetJobStrings, static_cast<int>(sizeof table), reinterpret_cast<LPCSTR>(&table), 0, nullptr);
     UiFreeModule(slot);
 }
 

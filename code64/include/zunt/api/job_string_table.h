@@ -32,3 +32,20 @@ struct JobStringKey {
     std::uint16_t stringId;
 };
 inline constexpr JobStringKey kJobStringKeys[kJobStringRows - 1] = {{731, 15000}, {733, 15001}, {735, 15002}};
+
+// The table with its keyed rows and empty texts, as both libraries start it.
+constexpr JobStringTable JobStringsEmpty() {
+    JobStringTable table{};
+    for (std::size_t i = 0; i < kJobStringRows - 1; ++i) {
+        table.rows[i].key = kJobStringKeys[i].key;
+        table.rows[i].stringId = kJobStringKeys[i].stringId;
+    }
+    return table;
+}
+
+// The string id of the row with that key, 0 when no row has it (a key of 0 neither).
+constexpr std::uint16_t JobStringIdForKey(std::uint16_t key) {
+    for (const JobStringKey& row : kJobStringKeys)
+        if (key != 0 && row.key == key) return row.stringId;
+    return 0;
+}
