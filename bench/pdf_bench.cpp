@@ -1,8 +1,9 @@
 // The sample PDF printed as a user prints it, timed whole, beside Ghostscript turning the
 // same document into a colour raster page description at the same resolution, in one run:
-// `zuntpdf print` in vector and in raster mode (each a process: MuPDF reads the document,
-// the harness plays the pages through the graphics library, the spooler takes the job,
-// the decoder reads it back), `zunthost render` of both jobs, and `gs -sDEVICE=pxlcolor`.
+// `zuntpdf print --discard` in vector and in raster mode (each a process: MuPDF reads the
+// document, the harness plays the pages through the graphics library, the spooler takes
+// the job and prints it to the null device, as Ghostscript's output goes to /dev/null),
+// `zunthost render` of both jobs, and `gs -sDEVICE=pxlcolor`.
 // Figures are medians of a few rounds, as milliseconds a page and as ratios; the raster
 // page also beside memcpy of its 24-bit bytes. Usage: bench_pdf [ROUNDS].
 #include "bench_machine.h"
@@ -69,8 +70,8 @@ int main(int argc, char** argv) {
   const std::string vectorJob = After(Run(pdf + " print " + sample + dpi), "Job file: ", " (");
   const std::string rasterJob = After(Run(pdf + " print " + sample + dpi + " --raster"), "Job file: ", " (");
 
-  const double vector = Median(pdf + " print " + sample + dpi, rounds) / kPages;
-  const double raster = Median(pdf + " print " + sample + dpi + " --raster", rounds) / kPages;
+  const double vector = Median(pdf + " print " + sample + dpi + " --discard", rounds) / kPages;
+  const double raster = Median(pdf + " print " + sample + dpi + " --raster --discard", rounds) / kPages;
   const double gs = Median("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pxlcolor -r" + std::to_string(kDpi) +
                                " -sOutputFile=/dev/null " + sample,
                            rounds) /

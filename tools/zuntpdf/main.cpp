@@ -37,10 +37,11 @@ using zunthost::Wide;
 
 const char kUsage[] =
     "usage: zuntpdf <command>\n"
-    "  print FILE [PRINTER] [--raster] [--dpi N] [--paper CODE]\n"
+    "  print FILE [PRINTER] [--raster] [--dpi N] [--paper CODE] [--discard]\n"
     "                 print a PDF document through the printer's graphics library (default: the\n"
     "                 sample printer) into a job file of the machine, name it and decode it;\n"
-    "                 --raster draws the pages in bands; --dpi and --paper set the device mode's\n"
+    "                 --discard prints to the null device instead (nothing kept, nothing read\n"
+    "                 back); --raster draws the pages in bands; --dpi and --paper set the device mode's\n"
     "                 dmPrintQuality and dmPaperSize (default paper: the PDF's first page, when it\n"
     "                 is A4, A3 or Letter); a page that uses transparency goes as one image\n"
     "  reference FILE --out DIR [PRINTER] [--dpi N] [--paper CODE]\n"
@@ -51,6 +52,7 @@ const char kUsage[] =
 struct Options {
   std::string file, printer, outDir;
   bool raster = false;
+  bool discard = false;  // the job goes to the null device
   int dpi = 0, paper = 0;
 };
 
@@ -141,7 +143,7 @@ void Print(Options o) {
   const std::u16string folder = u"C:\\Jobs";
   if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     throw HostError("cannot make the job folder: " + ErrorText(GetLastError()));
-  std::u16string jobFile = folder + u"\\pending-pdf.zunt";
+  std::u16string jobFile = o.discard ? u"NUL" : folder + u"\\pending-pdf.zunt";
   std::u16string title = Wide(std::filesystem::path(o.file).filename().string());
   DOC_INFO_1W doc{title.data(), jobFile.data(), nullptr};
   SpoolerDocument document{printer, StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc))};
@@ -178,6 +180,13 @@ void Print(Options o) {
   driver.reset();
   const DWORD jobId = document.id;
   if (!document.End()) throw HostError("the spooler could not end the job: " + ErrorText(GetLastError()));
+  if (o.discard) {
+    std::printf("Printed %d page%s of %s (%s mode, %.0f dpi) as job %lu to the null device\n", source->PageCount(),
+                source->PageCount() == 1 ? "" : "s", o.file.c_str(), o.raster ? "raster" : "vector", placement.dpi,
+                static_cast<unsigned long>(jobId));
+    for (const std::string& note : notes) std::printf("%s\n", note.c_str());
+    return;
+  }
   const std::u16string named = folder + u"\\" + Wide(std::filesystem::path(o.file).stem().string()) + u"-" +
                                Wide(std::to_string(jobId)) + u".zunt";
   DeleteFileW(named.c_str());
@@ -243,6 +252,7 @@ int Run(const std::vector<std::string>& args) {
   for (std::size_t i = 2; i < args.size(); ++i) {
     const bool value = i + 1 < args.size();
     if (args[i] == "--raster" && command == "print") o.raster = true;
+    else if (args[i] == "--discard" && command == "print") o.discard = true;
     else if (args[i] == "--dpi" && value) o.dpi = std::atoi(args[++i].c_str());
     else if (args[i] == "--paper" && value) o.paper = std::atoi(args[++i].c_str());
     else if (args[i] == "--out" && value && command == "reference") o.outDir = args[++i];

@@ -25,6 +25,11 @@ SYSTEMTIME NowUtc() {
 
 bool IsFilePath(std::u16string_view s) { return s.size() >= 3 && s[1] == u':' && (s[2] == u'\\' || s[2] == u'/'); }
 
+// Windows' null device, as an output file names it: what is written to it goes nowhere.
+bool IsNullDevice(std::u16string_view s) {
+  return EqualsIgnoreCase(s, u"NUL") || EqualsIgnoreCase(s, u"NUL:") || EqualsIgnoreCase(s, u"\\\\.\\NUL");
+}
+
 }  // namespace
 
 DWORD GoneJobError(const PrinterHandle& handle) {
@@ -59,6 +64,7 @@ DWORD FinishDocument(PrinterHandle& handle) {
       return DWORD(ERROR_SUCCESS);
     });
   }
+  if (IsNullDevice(destination)) return Store::DeleteJob(jobId);  // printed, to nothing
   MappedPath mapped;
   DWORD err = MapWindowsPath(destination, mapped);
   if (err == ERROR_SUCCESS) {

@@ -62,6 +62,26 @@ TEST_F(JobsTest, SpooledDocumentIsDescribedByGetJobAndLandsInItsOutputFile) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+// A document printed to the null device, by each of its names: the job ends printed and
+// leaves no spooled bytes behind.
+TEST_F(JobsTest, ADocumentPrintedToTheNullDeviceGoesNowhere) {
+  auto printer = Open(u"Plotter");
+  for (const char16_t* name : {u"NUL", u"nul:", u"\\\\.\\NUL"}) {
+    std::u16string output = name;
+    DOC_INFO_1W doc{W(u"Discarded"), output.data(), nullptr};
+    const DWORD jobId = StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(jobId, 0u);
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(printer.get(), const_cast<char*>("@PJL JOB\r\n"), 10, &written));
+    EXPECT_EQ(written, 10u);
+    ASSERT_TRUE(EndDocPrinter(printer.get()));
+    DWORD needed = 0;
+    EXPECT_FALSE(GetJobW(printer.get(), jobId, 1, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(std::filesystem::exists(MachineRoot() + "/spooler/jobs/" + std::to_string(jobId) + ".spl"));
+  }
+}
+
 // A document aborted: the job and its spooled bytes are gone, nothing reaches its output
 // file, and the handle takes a new document.
 TEST_F(JobsTest, AbortPrinterDeletesTheJobAndItsSpooledBytes) {
