@@ -3,7 +3,6 @@
 #include "sheet_script.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>

@@ -61,8 +61,18 @@ std::int32_t TextLength(const WCHAR* text) {
 }
 
 // Only a pick value's name is decorated (a tray name, a free size with its size).
-void FormatPick(DriverContext* ctx, std::uint64_t value, WCHAR* buffer, std::int32_t length) {
-    ResLoadString(ctx, static_cast<std::uint16_t>(ItmValueTextId(static_cast<std::uint32_t>(value))), buffer, length, 1);
+// Whether a PickOne node lists the value. A value it does not list names no string: the
+// sheets' "no preset" (118) is also the id of a free size's name.
+bool NodeListsValue(const OptionNode* node, std::uint64_t value) {
+    for (const ValueEntry* e = DescLink<ValueEntry>(node->values); e; e = DescLink<ValueEntry>(e->next))
+        if ((e->valueId & 0xFFFF) == (value & 0xFFFF)) return true;
+    return false;
+}
+
+void FormatPick(DriverContext* ctx, std::uint64_t value, WCHAR* buffer, std::int32_t length, bool listed) {
+    if (listed)
+        ResLoadString(ctx, static_cast<std::uint16_t>(ItmValueTextId(static_cast<std::uint32_t>(value))), buffer, length,
+                      1);
     if (buffer[0]) return;
     char text[40];
     std::snprintf(text, sizeof text, "%d is not string-ID", static_cast<std::int32_t>(value));
@@ -136,8 +146,8 @@ void ItmFormatNodeValue(DriverContext* ctx, std::uint16_t uiNumber, WCHAR* buffe
         return;
     }
     switch (node->type & 0xFF) {
-        case kOptionPickOne:
-        case kOptionPickMany: FormatPick(ctx, value, buffer, length); break;
+        case kOptionPickOne: FormatPick(ctx, value, buffer, length, NodeListsValue(node, value)); break;
+        case kOptionPickMany: FormatPick(ctx, value, buffer, length, true); break;
         case kOptionBoolean: ResLoadString(ctx, value ? kStringOn : kStringOff, buffer, length, 0); break;
         case kOptionNumeric: FormatNumeric(ctx, node, item, value, buffer, length); break;
         case kOptionString: ItmGetString(ctx, item, buffer, static_cast<std::size_t>(length)); break;

@@ -1,6 +1,8 @@
 #include "sheets/page_dialog.h"
 
 #include "context/feature_modules.h"
+#include "core/sys_memory.h"
+#include "items/devmode_copies.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/page_finders.h"
@@ -8,13 +10,21 @@
 #include "kinds/control_kinds.h"
 #include "language/resource_strings.h"
 #include "messages/message_box.h"
+#include "paper/environment_flags.h"
 #include "printer/printer_info.h"
+#include "rules/action_lists.h"
+#include "settingsfiles/default_section.h"
+#include "settingsfiles/presets.h"
+#include "sheets/control_help.h"
 #include "sheets/property_sheets.h"
+#include "storage/lock_data.h"
 #include "storage/printer_paths.h"
 #include "storage/system_info.h"
 
 #include "controls/wincontrols.h"
 #include "propsheet/prsht.h"
+
+#include <iterator>
 
 namespace {
 
@@ -27,6 +37,21 @@ constexpr std::uint16_t kFlagModeChangePage = 0x10;
 constexpr std::uint16_t kFileDialogFlags = 0x3F00 | 0x8000;
 constexpr std::uint32_t kFlagSavesPreset = 1u << 25;
 constexpr std::uint16_t kFeatureLocks = 2;
+constexpr std::uint32_t kFlagNoPositionHelp = 1u << 29;
+constexpr std::uint16_t kPagePresets = 1001;
+constexpr std::uint16_t kPresetTiles = 2001;
+constexpr std::int64_t kPresetFirst = 119;
+constexpr std::uint32_t kEventSecretClick = 14;
+constexpr std::uint16_t kItemLockInfo = 10386;
+constexpr std::uint16_t kItemSmallPaperTrayLock = 10417;
+constexpr std::uint16_t kItemDefaultLockBit = 10418;
+constexpr std::uint16_t kItemTrayLockBit = 10419;
+
+// What module event 14 carries.
+struct PageControlEvent {
+    PageRecord* page;
+    ControlRecord* control;
+};
 
 DriverContext* ContextOf(HWND window) { return reinterpret_cast<DriverContext*>(GetWindowLongPtrW(window, DWLP_USER)); }
 
@@ -62,7 +87,11 @@ void RedirectOkButton(DriverContext* ctx, HWND page) {
                                      cancel ? cancelRect.top : okRect.top, wider, height, sheet,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SAVEPRESET_NEW)),
                                      GetModuleHandleW(nullptr), nullptr);
-        if (added) SendMessageW(added, WM_SETFONT, SendMessageW(ok, WM_GETFONT, 0, 0), TRUE);
+        if (added) {
+            SetWindowLongPtrW(added, GWLP_WNDPROC, GetWindowLongPtrW(ok, GWLP_WNDPROC));
+            SetWindowLongPtrW(added, GWLP_USERDATA, GetWindowLongPtrW(ok, GWLP_USERDATA));
+            SendMessageW(added, WM_SETFONT, SendMessageW(ok, WM_GETFONT, 0, 0), TRUE);
+        }
         bits &= ~kPendingSaveNew;
     }
     if (bits & kPendingSaveNew) {
@@ -77,7 +106,7 @@ void RedirectOkButton(DriverContext* ctx, HWND page) {
         bits &= ~kPendingSaveNamed;
     }
     CtxClearPendingUpdates(ctx, pending & (kPendingSaveNew | kPendingSaveNamed) & ~bits);
-    CtxAddPendingUpdates(ctx, (CtxGetPendingUpdates(ctx) & ~0xFFFFu) | kPendingOkSaves);
+    CtxAddPendingUpdates(ctx, kPendingOkSaves);
     UiResetChildWindowProcs(ctx, sheet);
 }
 
@@ -102,6 +131,38 @@ int CheckPageAlerts(DriverContext* ctx, PageRecord* page) {
     (void)ctx;
     (void)page;
     return 0;
+}
+
+// The device page's tray lock: with the tray lock on and the stored lock byte's bit 1
+// clear, the value substitution list decides item 10417; this model's list has no rows,
+// so nothing matches. With the tray lock off, 10417 is cleared.
+void CheckSmallPaperTrayLock(DriverContext* ctx) {
+    if (ItmGetRawValue(ctx, kItemTrayLockBit) == 0) {
+        ItmSetRawValue(ctx, kItemSmallPaperTrayLock, 0);
+        return;
+    }
+    std::uint8_t bits = 0;
+    (void)PrnGetLockBits(ctx->hPrinter, &bits, kItemDefaultLockBit);
+}
+
+// The lock values changed on the device page: the locked defaults stored (or not), then
+// the lock values themselves unless the printer is a connection.
+void StoreLocks(DriverContext* ctx) {
+    CtxFireModuleEvent(ctx, 60, nullptr);
+    CtxFireModuleEvent(ctx, 59, nullptr);
+    if (ItmGetRawValue(ctx, kItemDefaultLockBit)) {
+        if (!ctx->work->defaultDevmode)
+            ctx->work->defaultDevmode = static_cast<DevmodeRecord*>(SysAllocZeroed(DmGetRecordSize()));
+        if (ctx->work->defaultDevmode) {
+            DmCopyRecord(ctx->work->defaultDevmode, ctx->devmode);
+            PrnStoreLockDefaultData(ctx->hPrinter, ctx);
+            SfileWriteDefaultSection(ctx);
+        }
+        CtxFireModuleEvent(ctx, 61, nullptr);
+    } else {
+        CtxFireModuleEvent(ctx, 62, nullptr);
+    }
+    if (DmGetConnectionFlag(ctx) != 1) PrnStoreLockData(ctx->hPrinter, ctx);
 }
 
 BOOL Apply(DriverContext* ctx, PageRecord* page, HWND window) {
@@ -130,7 +191,9 @@ BOOL Apply(DriverContext* ctx, PageRecord* page, HWND window) {
     const bool modeChangePage = (page->flags & kFlagModeChangePage) && ItmGetRawValue(ctx, 712) != 1;
     if (page->pageId == frame.mainPage && (documentPage || devicePage || modeChangePage)) {
         const bool locks = UcfHasFeature(ctx, kFeatureLocks) != 0;
+        const bool lockWork = devicePage && locks && ItmGetRawValue(ctx, kItemLockInfo) == 0 && frame.lockChanged;
         if (documentPage && locks) CtxNotifyModules(ctx, 326);
+        if (lockWork) CheckSmallPaperTrayLock(ctx);
         if (SysIsNt5OrLater()) {
             SendMessageW(GetParent(window), PSM_UNCHANGED, reinterpret_cast<WPARAM>(window), 0);
             ItmSetRawValue(ctx, ITM_wdmUIStart, 0);
@@ -142,6 +205,10 @@ BOOL Apply(DriverContext* ctx, PageRecord* page, HWND window) {
         UiClearItemChangeMarks(ctx);
         UiRefreshPage(ctx, page, 1);
         if (documentPage) CtxFireModuleEvent(ctx, 28, nullptr);
+        if (devicePage && locks) {
+            if (lockWork) StoreLocks(ctx);
+            frame.lockChanged = 0;
+        }
     }
     frame.applying = 0;
     return FALSE;
@@ -158,6 +225,28 @@ BOOL EndSubDialog(DriverContext* ctx, PageRecord* page, HWND window, WORD id) {
     if (page->flags & kFileDialogFlags) return FALSE;
     EndDialog(window, id);
     return TRUE;
+}
+
+// After a command on the preset page: the selected preset is applied again, keeping the
+// source, media, output tray and colour the command left, and the preset list's actions run.
+void ReselectPreset(DriverContext* ctx, PageRecord* page) {
+    ControlRecord* list = CtxFindControl(ctx, page, kPresetTiles);
+    if (!list) return;
+    const auto preset = static_cast<std::int64_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - kPresetFirst;
+    if (preset < 0 || preset > 15) return;
+    constexpr std::uint16_t kKept[] = {ITM_dmDefaultSource, ITM_zdmMediaType, ITM_zdmOutputTrayID, ITM_dmColor};
+    std::uint64_t values[std::size(kKept)];
+    for (std::size_t i = 0; i < std::size(kKept); ++i) values[i] = ItmGetValue(ctx, kKept[i]);
+    UlistSelectPreset(ctx, static_cast<std::int32_t>(preset));
+    for (std::size_t i = 0; i < std::size(kKept); ++i) ItmSetValue(ctx, kKept[i], values[i]);
+    if (list->node) RuleRunNodeActions(static_cast<const OptionNode*>(list->node), ctx);
+}
+
+// Context help of the control under a point of the page (screen coordinates), unless it
+// is left out of position-based help.
+void ShowHelpAtPoint(HWND window, PageRecord* page, LPARAM lParam) {
+    ControlRecord* control = CtlFindControlAtPoint(page, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    if (control && !(control->flags & kFlagNoPositionHelp)) UiShowControlHelp(window, control->hwnd, WM_CONTEXTMENU);
 }
 
 // Every control offered the message in table order; the first that handles it answers.
@@ -208,6 +297,7 @@ INT_PTR Command(DriverContext* ctx, PageRecord* page, HWND window, WPARAM wParam
         ControlRecord* offered = &page->controls[c];
         if (!offered->hwnd) continue;
         if (!CtlRouteCommand(ctx, page, offered, wParam, lParam)) continue;
+        if (page->pageId == kPagePresets) ReselectPreset(ctx, page);
         if (AnyItemChanged(ctx))
             SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
         UiRefreshPage(ctx, page, 0);
@@ -244,7 +334,8 @@ INT_PTR InitDialog(DriverContext* ctx, HWND window) {
     if (!page) return TRUE;
     Frame(ctx).layingOut = 1;
     EnableWindow(window, FALSE);
-    SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
+    if (SysIsVistaOrLater())
+        SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
     WCHAR title[256];
     if (GetWindowTextW(window, title, 256) == 0) SetWindowTextW(window, CtxGetPrinterName(ctx));
     UiInitSheetState(ctx, nullptr);
@@ -329,10 +420,34 @@ INT_PTR CALLBACK UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             if (control) CtlRouteMessage(ctx, page, control, message, wParam, lParam);
             return FALSE;
         }
+        case WM_RBUTTONDBLCLK:
+            if (page && (wParam & MK_CONTROL) && (wParam & MK_SHIFT)) {
+                POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+                ClientToScreen(window, &point);
+                ControlRecord* control = CtlFindControlAtPoint(page, point.x, point.y);
+                if (control && (control->flags & kFlagNoPositionHelp)) {
+                    PageControlEvent event{page, control};
+                    CtxFireModuleEvent(ctx, kEventSecretClick, &event);
+                }
+            }
+            return FALSE;
+        case WM_CONTEXTMENU: {
+            HWND target = reinterpret_cast<HWND>(wParam);
+            if (target == window) {
+                if (page) ShowHelpAtPoint(window, page, lParam);
+            } else if (target && GetParent(target) == window) {
+                UiShowControlHelp(window, target, WM_CONTEXTMENU);
+            }
+            return TRUE;
+        }
+        case WM_HELP: {
+            const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
+            if (help) UiShowControlHelp(window, static_cast<HWND>(help->hItemHandle), WM_HELP);
+            return TRUE;
+        }
         case WM_LBUTTONDBLCLK:
         case WM_NCPAINT:
         case WM_TIMER:
-        case WM_RBUTTONDBLCLK:
             return FALSE;
         case WM_PAINT:
             if (page && page->hwnd) {

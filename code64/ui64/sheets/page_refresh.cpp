@@ -51,7 +51,7 @@ void BreakAwayFromPreset(DriverContext* ctx, PageRecord* page) {
     ItemDescriptor* preset = nullptr;
     const auto value = ItmGetValue(ctx, ITM_zdmPresetNo, &preset);
     if (!preset || Changed(preset)) return;
-    const std::int64_t index = static_cast<std::int64_t>(ItmToOptionValue(ctx, preset, value)) - kPresetFirst;
+    const std::int64_t index = static_cast<std::int64_t>(value) - kPresetFirst;
     if (index < 0 || index > 15 || ItmGetRawValue(ctx, 712) != 0) return;
     if (page->pageId == 1011 && !CtxFindPageByWindow(ctx->pages, GetParent(page->hwnd))) return;
     const ControlRecord* comment = CtxFindControl(ctx, nullptr, 2146);
@@ -78,11 +78,12 @@ bool RelatedItemChanged(DriverContext* ctx, PageRecord* page, ControlRecord* con
     if (const auto* block = static_cast<const std::uint16_t*>(CtlGetExtraData(control, 1)))
         for (int i = 3; i < 9; ++i)
             if (block[i] && ItemChanged(ctx, block[i])) return true;
-    if (ItemChanged(ctx, ITM_zdmFuncSelectWaterMark)) return true;
-    if (ItmGetRawValue(ctx, ITM_zdmFuncSelectWaterMark))
-        if (const auto* block = static_cast<const std::uint16_t*>(CtlGetExtraData(control, 8)))
+    if (const auto* block = static_cast<const std::uint16_t*>(CtlGetExtraData(control, 8))) {
+        if (ItemChanged(ctx, ITM_zdmFuncSelectWaterMark)) return true;
+        if (ItmGetRawValue(ctx, ITM_zdmFuncSelectWaterMark))
             for (std::size_t i = 1; i < kWatermarkItemsBlockWords; ++i)
                 if (block[i] && ItemChanged(ctx, block[i])) return true;
+    }
     if (ItmGetRawValue(ctx, 79)) {
         for (std::uint16_t id = 512; id <= 529; ++id)
             if (id != 521 && ItemChanged(ctx, id)) return true;

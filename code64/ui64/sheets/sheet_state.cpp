@@ -120,9 +120,11 @@ void ForEachControl(DriverContext* ctx, F&& f) {
     }
 }
 
+// The item a UI number (an option node id) names, 0 for none.
 std::uint16_t ItemOfUiNumber(DriverContext* ctx, std::int16_t uiNumber) {
-    if (uiNumber <= 0 || !ctx->namedItems || uiNumber >= ctx->namedItems->count) return 0;
-    return ctx->namedItems->rows[uiNumber].item;
+    if (uiNumber <= 0) return 0;
+    const ItemDescriptor* item = ItmFindDescriptorByNode(ctx, static_cast<std::uint16_t>(uiNumber));
+    return item ? static_cast<std::uint16_t>(item->id) : 0;
 }
 
 // The preview blocks are the same for every context: translated once per process.
@@ -267,8 +269,7 @@ void UiInitSheetState(DriverContext* ctx, PageRecord* page) {
 
     UiPrepareSheetTables(ctx);
     ForEachControl(ctx, [&](PageRecord&, ControlRecord& control) {
-        const std::uint16_t item = ItemOfUiNumber(ctx, control.nodeId);
-        control.item = item ? ItmFindDescriptor(ctx, item) : nullptr;
+        control.item = control.nodeId > 0 ? ItmFindDescriptorByNode(ctx, static_cast<std::uint16_t>(control.nodeId)) : nullptr;
         control.node = ctx->description && control.nodeId > 0
                            ? ItmGetRuleNode(ctx, static_cast<std::uint16_t>(control.nodeId))
                            : nullptr;

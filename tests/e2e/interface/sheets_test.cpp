@@ -1,7 +1,12 @@
 // The printing-preferences and printer-properties sheets of the sample printer, as the
-// spooler opens them for an application: DocumentPropertiesW with a prompt and
-// PrinterProperties, a person pressing OK or Cancel in the sheet.
+// spooler opens them for an application (DocumentPropertiesW with a prompt and
+// PrinterProperties, a person pressing the sheet's buttons), and as the property-sheet
+// service calls the two sheet callbacks reason by reason.
 #include "interface_fixture.h"
+
+#include "gdi/wingdi.h"
+#include "ini/ini.h"
+#include "user/winuser.h"
 
 #include <cstring>
 #include <string>
@@ -12,11 +17,19 @@ namespace {
 
 using Sheets = InterfaceTest;
 
+// Where the stored device mode keeps the display language (zdmLanguageID, items.tsv).
+constexpr std::size_t kLanguageOffset = 578;
+constexpr WCHAR kInstallOptions[] = u"C:\\_zunt\\zuntopt.ini";
+
+const std::vector<std::u16string> kDocumentPages = {u"Presets", u"Paper",  u"Layout",        u"Finishing",
+                                                    u"Quality", u"Other", u"Manage presets"};
+const std::vector<std::u16string> kDevicePages = {u"Trays", u"Options"};
+
 // What the person does in the sheet, and what the test sees of it.
 struct Person {
+    bool applyFirst = false;  // Apply now, then the button
     int button = PSBTN_OK;
     std::vector<std::u16string> titles;  // of the pages, in order
-    int pages = 0;
 };
 
 void CALLBACK InSheet(UINT kind, HWND window, LPVOID context) {
@@ -27,16 +40,15 @@ void CALLBACK InSheet(UINT kind, HWND window, LPVOID context) {
         return;
     }
     // Every page visited once, as a person tabbing through them.
-    for (int i = 0;; ++i) {
-        if (!SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(i), 0)) break;
+    for (int i = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(i), 0); ++i) {
         SendMessageW(window, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
         HWND page = reinterpret_cast<HWND>(SendMessageW(window, PSM_GETCURRENTPAGEHWND, 0, 0));
         WCHAR title[128]{};
         if (page) GetWindowTextW(page, title, 128);
         person->titles.emplace_back(title);
-        ++person->pages;
     }
     SendMessageW(window, PSM_SETCURSEL, 0, 0);
+    if (person->applyFirst) SendMessageW(window, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0);
     PostMessageW(window, PSM_PRESSBUTTON, static_cast<WPARAM>(person->button), 0);
 }
 
@@ -51,32 +63,96 @@ LONG Prompt(HANDLE printer, std::vector<BYTE>& out, const BYTE* in, DWORD mode) 
                                reinterpret_cast<PDEVMODEW>(const_cast<BYTE*>(in)), mode);
 }
 
-TEST_F(Sheets, PreferencesOpenWithTheDocumentPagesAndOkHandsTheDeviceModeOut) {
-    Person person;
-    std::vector<BYTE> out(kStoredSize, 0xAB);
-    {
-        ScriptedPerson scripted(&person);
-        EXPECT_EQ(Prompt(printer_, out, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
-    }
-    // Presets, Paper, Layout, Finishing, Quality, Other and Manage presets; the device
-    // pages are not among them.
-    EXPECT_EQ(person.pages, 7);
-    ASSERT_FALSE(person.titles.empty());
-    EXPECT_EQ(person.titles.front(), u"Presets");
-    const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
-    EXPECT_EQ(dm->dmSize, 220);
-    EXPECT_EQ(dm->dmDriverExtra, kStoredSize - 220);
+// The sheet opened for the person: the answer of DocumentPropertiesW and the output.
+LONG PromptWith(HANDLE printer, Person& person, std::vector<BYTE>& out) {
+    ScriptedPerson scripted(&person);
+    return Prompt(printer, out, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
 }
 
-TEST_F(Sheets, CancelLeavesTheOutputAsItWas) {
-    Person person;
-    person.button = PSBTN_CANCEL;
-    std::vector<BYTE> out(kStoredSize, 0xAB);
-    {
-        ScriptedPerson scripted(&person);
-        EXPECT_EQ(Prompt(printer_, out, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDCANCEL);
+void SetBidiFlag(HANDLE printer, DWORD flag) {
+    WCHAR name[] = u"BidiFlag";
+    ASSERT_EQ(SetPrinterDataW(printer, name, REG_DWORD, reinterpret_cast<BYTE*>(&flag), sizeof flag),
+              static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+TEST_F(Sheets, OpeningShowsATabPerPageOfTheSheetAndTakesTheInstallOptions) {
+    std::vector<BYTE> plain(kStoredSize);
+    ASSERT_EQ(Prompt(printer_, plain, nullptr, DM_OUT_BUFFER), IDOK);
+    const BYTE defaultLanguage = plain[kLanguageOffset];
+    const BYTE otherLanguage = defaultLanguage == 2 ? 3 : 2;
+    CreateDirectoryW(u"C:\\_zunt", nullptr);
+    // The language a sheet takes is stored with its OK: the rows follow one another, the
+    // last one puts the default back.
+    const struct {
+        const char* what;
+        const WCHAR* done;  // "ZuntInstDone", null for none
+        BYTE given;         // "DispLang"
+        BYTE language;      // zdmLanguageID in the output
+    } rows[] = {
+        {"no install options", nullptr, otherLanguage, defaultLanguage},
+        {"install options pending: applied, the language kept", u"0", otherLanguage, defaultLanguage},
+        {"install done: the display language is taken", u"1", otherLanguage, otherLanguage},
+        {"install done again", u"1", defaultLanguage, defaultLanguage},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        WritePrivateProfileStringW(kPrinter, nullptr, nullptr, kInstallOptions);
+        const std::u16string given(1, static_cast<char16_t>(u'0' + row.given));
+        if (row.done) {
+            ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"ZuntInstDone", row.done, kInstallOptions));
+            ASSERT_TRUE(WritePrivateProfileStringW(kPrinter, u"DispLang", given.c_str(), kInstallOptions));
+        }
+        Person person;
+        std::vector<BYTE> out(kStoredSize, 0xAB);
+        EXPECT_EQ(PromptWith(printer_, person, out), IDOK);
+        // A tab per document page in the table's order; no device page among them.
+        EXPECT_EQ(person.titles, kDocumentPages);
+        const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+        EXPECT_EQ(dm->dmSize, 220);
+        EXPECT_EQ(dm->dmDriverExtra, kStoredSize - 220);
+        EXPECT_EQ(out[kLanguageOffset], row.language);
     }
-    EXPECT_EQ(out, std::vector<BYTE>(kStoredSize, 0xAB));
+    WritePrivateProfileStringW(kPrinter, nullptr, nullptr, kInstallOptions);
+
+    Person device;
+    {
+        ScriptedPerson scripted(&device);
+        EXPECT_TRUE(PrinterProperties(nullptr, printer_));
+    }
+    EXPECT_EQ(device.titles, kDevicePages);
+}
+
+TEST_F(Sheets, OkAndCancelAnswerByWhatWasConfirmedAndTheDevicesTrays) {
+    const struct {
+        const char* what;
+        bool deviceTrays;  // the device reported its trays (printer data "BidiFlag" bit 0)
+        bool applyFirst;
+        int button;
+        LONG answer;
+        bool written;  // the output device mode was filled
+    } rows[] = {
+        {"OK", false, false, PSBTN_OK, IDOK, true},
+        {"Cancel", false, false, PSBTN_CANCEL, IDCANCEL, false},
+        {"Apply, then Cancel: the apply stands", false, true, PSBTN_CANCEL, IDOK, true},
+        {"Cancel with the device's trays not overridden: the state at opening is stored", true, false, PSBTN_CANCEL,
+         IDOK, true},
+        {"OK with the device's trays", true, false, PSBTN_OK, IDOK, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetBidiFlag(printer_, row.deviceTrays ? 1 : 0);
+        Person person;
+        person.applyFirst = row.applyFirst;
+        person.button = row.button;
+        std::vector<BYTE> out(kStoredSize, 0xAB);
+        EXPECT_EQ(PromptWith(printer_, person, out), row.answer);
+        if (row.written) {
+            EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmSize, 220);
+        } else {
+            EXPECT_EQ(out, std::vector<BYTE>(kStoredSize, 0xAB));
+        }
+    }
+    SetBidiFlag(printer_, 0);
 }
 
 TEST_F(Sheets, AnInputDeviceModeIsMergedAndHandedOnAfterOk) {
@@ -94,38 +170,117 @@ TEST_F(Sheets, AnInputDeviceModeIsMergedAndHandedOnAfterOk) {
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmCopies, 3);
 }
 
-TEST_F(Sheets, PrinterPropertiesOpenWithTheDevicePages) {
-    Person person;
-    {
+TEST_F(Sheets, PrinterPropertiesAnswersWhetherTheSheetWasConfirmed) {
+    for (int button : {PSBTN_OK, PSBTN_CANCEL}) {
+        Person person;
+        person.button = button;
         ScriptedPerson scripted(&person);
-        EXPECT_TRUE(PrinterProperties(nullptr, printer_));
+        EXPECT_EQ(PrinterProperties(nullptr, printer_), button == PSBTN_OK ? TRUE : FALSE);
+        EXPECT_EQ(person.titles, kDevicePages);
     }
-    // Trays and Options.
-    EXPECT_EQ(person.pages, 2);
-    person = Person{};
-    person.button = PSBTN_CANCEL;
-    {
-        ScriptedPerson scripted(&person);
-        EXPECT_FALSE(PrinterProperties(nullptr, printer_));
-    }
-    EXPECT_EQ(person.pages, 2);
 }
 
-TEST_F(Sheets, TheSheetCallbacksAnswerTheOtherReasons) {
+TEST_F(Sheets, ASheetLeavesNoWindowOrGdiObjectBehind) {
+    // A first sheet loads what lives with the library (its language libraries, their
+    // shared cursors); a second one must give back all it made.
+    Person warm;
+    std::vector<BYTE> out(kStoredSize);
+    ASSERT_EQ(PromptWith(printer_, warm, out), IDOK);
+    const UINT windows = ZuntUserWindowCount();
+    const UINT objects = ZuntGdiObjectCount(0);
+    for (int button : {PSBTN_OK, PSBTN_CANCEL}) {
+        Person person;
+        person.button = button;
+        PromptWith(printer_, person, out);
+        EXPECT_EQ(ZuntUserWindowCount(), windows);
+        EXPECT_EQ(ZuntGdiObjectCount(0), objects);
+    }
+}
+
+// The property-sheet service's side of the protocol: it takes the pages and the results.
+struct Service {
+    std::vector<HPROPSHEETPAGE> pages;
+    std::vector<LPARAM> results;
+};
+
+LONG_PTR CALLBACK ComPropSheet(HANDLE handle, UINT function, LPARAM lParam1, LPARAM lParam2) {
+    auto* service = static_cast<Service*>(handle);
+    switch (function) {
+        case CPSFUNC_ADD_HPROPSHEETPAGE:
+            service->pages.push_back(reinterpret_cast<HPROPSHEETPAGE>(lParam1));
+            return static_cast<LONG_PTR>(service->pages.size());
+        case CPSFUNC_SET_RESULT:
+            service->results.push_back(lParam2);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+TEST_F(Sheets, TheSheetCallbacksAnswerEachReason) {
     using SheetsFn = LONG(WINAPI*)(PPROPSHEETUI_INFO, LPARAM);
-    for (const char* name : {"DrvDocumentPropertySheets", "DrvDevicePropertySheets"}) {
-        auto sheets = Export<SheetsFn>(name);
+    const struct {
+        const char* what;
+        const char* entry;
+        DWORD deviceFlags;  // DEVICEPROPERTYHEADER.Flags
+        std::size_t pages;
+    } rows[] = {
+        {"document sheet", "DrvDocumentPropertySheets", 0, kDocumentPages.size()},
+        {"device sheet", "DrvDevicePropertySheets", 0, kDevicePages.size()},
+        {"device sheet without the right to change the printer", "DrvDevicePropertySheets", DPS_NOPERMISSION,
+         kDevicePages.size()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto sheets = Export<SheetsFn>(row.entry);
         ASSERT_NE(sheets, nullptr);
-        DOCUMENTPROPERTYHEADER document{sizeof document, 0, printer_, const_cast<LPWSTR>(kPrinter), nullptr, nullptr,
-                                        0, 0};
-        DEVICEPROPERTYHEADER device{sizeof device, 0, printer_, const_cast<LPWSTR>(kPrinter)};
-        const bool isDocument = std::strcmp(name, "DrvDocumentPropertySheets") == 0;
+        const bool document = std::strcmp(row.entry, "DrvDocumentPropertySheets") == 0;
+        std::vector<BYTE> out(kStoredSize);
+        DOCUMENTPROPERTYHEADER documentHeader{sizeof documentHeader, 0, printer_, const_cast<LPWSTR>(kPrinter), nullptr,
+                                              reinterpret_cast<PDEVMODEW>(out.data()), kStoredSize, DM_OUT_BUFFER};
+        DEVICEPROPERTYHEADER deviceHeader{sizeof deviceHeader, static_cast<WORD>(row.deviceFlags), printer_,
+                                          const_cast<LPWSTR>(kPrinter)};
+        Service service;
         PROPSHEETUI_INFO info{};
         info.cbSize = sizeof info;
-        info.lParamInit = isDocument ? reinterpret_cast<LPARAM>(&document) : reinterpret_cast<LPARAM>(&device);
-        // Without a context (no INIT ran) the later reasons refuse.
+        info.Version = PROPSHEETUI_INFO_VERSION;
+        info.hComPropSheet = &service;
+        info.pfnComPropSheet = ComPropSheet;
+        info.lParamInit = document ? reinterpret_cast<LPARAM>(&documentHeader) : reinterpret_cast<LPARAM>(&deviceHeader);
+
+        // Before INIT there is no context: the later reasons refuse.
+        info.Reason = PROPSHEETUI_REASON_GET_ICON;
+        EXPECT_EQ(sheets(&info, 0), -1);
+
+        info.Reason = PROPSHEETUI_REASON_INIT;
+        ASSERT_EQ(sheets(&info, info.lParamInit), 1);
+        EXPECT_NE(info.UserData, 0u);
+        EXPECT_EQ(service.pages.size(), row.pages);
+
+        PROPSHEETUI_INFO_HEADER header{};
+        header.cbSize = sizeof header;
         info.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
-        EXPECT_EQ(sheets(&info, 0), -1) << name;
+        EXPECT_EQ(sheets(&info, reinterpret_cast<LPARAM>(&header)), 1);
+        EXPECT_EQ(header.Flags, static_cast<WORD>(PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE));
+        EXPECT_EQ(header.IconID, 64082u);
+        EXPECT_EQ(std::u16string(header.pTitle), kPrinter);
+
+        info.Reason = PROPSHEETUI_REASON_GET_ICON;
+        EXPECT_EQ(sheets(&info, 0), -1);
+        info.Reason = 99;
+        EXPECT_EQ(sheets(&info, 0), 1);
+
+        SETRESULT_INFO result{sizeof result, 0, nullptr, 7};
+        info.Reason = PROPSHEETUI_REASON_SET_RESULT;
+        EXPECT_EQ(sheets(&info, reinterpret_cast<LPARAM>(&result)), 1);
+        EXPECT_EQ(info.Result, 7u);
+
+        // Closed without an apply: nothing confirmed, nothing told to the service.
+        info.Reason = PROPSHEETUI_REASON_DESTROY;
+        EXPECT_EQ(sheets(&info, 0), 1);
+        EXPECT_EQ(info.Result, 0u);
+        EXPECT_TRUE(service.results.empty());
+        for (HPROPSHEETPAGE page : service.pages) EXPECT_TRUE(DestroyPropertySheetPage(page));
     }
 }
 

@@ -67,6 +67,7 @@ struct SheetFrameState {
     std::int32_t noCancel;       // the options page runs without its Cancel button
     std::uint32_t outputCapacity;  // bytes the document sheet's output device mode has
     std::uint16_t lastCommand;   // low word of the last WM_COMMAND of a page
+    std::int32_t lockChanged;    // the settings-lock module changed lock settings; apply clears it
     std::uint16_t mainPage;      // the page whose dialog was created first
     std::int32_t applying;       // PSN_APPLY is being handled
     std::int32_t layingOut;      // from WM_INITDIALOG until the page's layout pass ran
