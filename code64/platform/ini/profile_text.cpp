@@ -3,6 +3,8 @@
 #include "base/text.h"
 #include "strings/codepage.h"
 
+#include <iterator>
+
 namespace zunt::win::profile {
 namespace {
 
@@ -44,7 +46,10 @@ ProfileText::Line ProfileText::MakeLine(std::string raw, std::string end) const 
   Line line;
   line.raw = std::move(raw);
   line.end = std::move(end);
-  std::u16string wide;
+  // The decoded line only lives while it is sorted out: one buffer per thread serves every
+  // line, so a parse of a large file costs no allocation for it.
+  thread_local std::u16string wide;
+  wide.clear();
   CodePageToWide(codePage_, line.raw, wide);
   std::u16string_view text = TrimBlanks(wide);
   if (text.empty()) {
@@ -164,8 +169,13 @@ bool ProfileText::SectionLines(std::u16string_view section, std::vector<std::u16
   if (header == std::u16string::npos) return false;
   for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
     const Line& line = lines_[i];
-    if (line.kind == Kind::Entry) out.push_back(line.name + u"=" + line.value);
-    else if (line.kind == Kind::Other) out.push_back(line.name);
+    if (line.kind == Kind::Entry) {
+      std::u16string entry;  // made in one allocation
+      entry.reserve(line.name.size() + 1 + line.value.size());
+      out.push_back(std::move(entry.append(line.name).append(1, u'=').append(line.value)));
+    } else if (line.kind == Kind::Other) {
+      out.push_back(line.name);
+    }
   }
   return true;
 }
@@ -227,12 +237,15 @@ bool ProfileText::DeleteSection(std::u16string_view section) {
 
 bool ProfileText::ReplaceSection(std::u16string_view section, const std::vector<std::u16string>& newLines) {
   std::vector<Line> replacement;
+  replacement.reserve(newLines.size());
   for (const auto& text : newLines) replacement.push_back(MakeLine(WideToAnsi(text), "\r\n"));
+  // The new lines are moved into place, never copied.
+  const auto from = std::make_move_iterator(replacement.begin()), to = std::make_move_iterator(replacement.end());
   size_t header = FindSection(NormaliseName(section));
   if (header == std::u16string::npos) {
     TerminateLastLine();
     lines_.push_back(MakeLine(SectionHeader(section), "\r\n"));
-    lines_.insert(lines_.end(), replacement.begin(), replacement.end());
+    lines_.insert(lines_.end(), from, to);
     return true;
   }
   // Blank lines that close the section (before the next one) stay where they are.
@@ -242,7 +255,7 @@ bool ProfileText::ReplaceSection(std::u16string_view section, const std::vector<
   if (same) return false;
   if (end == lines_.size()) TerminateLastLine();
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1), lines_.begin() + static_cast<std::ptrdiff_t>(end));
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1), replacement.begin(), replacement.end());
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1), from, to);
   return true;
 }
 
