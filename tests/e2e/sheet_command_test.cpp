@@ -4,10 +4,10 @@
 #include "render.h"  // ReadPng
 #include "run_host.h"
 #include "support/machine_fixture.h"
+#include "zunt/devmode/devmode_record.h"
 
 #include "dialogs/windlg.h"  // IDOK
 #include "winspool.h"
-#include "zunt/devmode/devmode_record.h"
 
 #include <cstring>
 #include <filesystem>
