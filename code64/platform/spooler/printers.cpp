@@ -10,6 +10,7 @@
 #include "spooler/winspool.h"
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -20,20 +21,29 @@ namespace {
 
 // Printer handles closed in this process and not handed out again, and the calls that
 // came with one of them since (a test switch: a driver must never use a handle it closed).
+// The last kClosedKept closes are kept, oldest first, so a long-lived process does not
+// grow by one entry a printer it ever opened.
+constexpr std::size_t kClosedKept = 4096;
 std::mutex gClosedMutex;
 std::set<HANDLE> gClosedHandles;
+std::deque<HANDLE> gClosedOrder;
 std::atomic<long> gClosedHandleCalls{0};
 // Every OpenPrinterW of the process, successful or not (a test count).
 std::atomic<long> gOpenPrinterCalls{0};
 
 void NoteClosed(HANDLE h) {
   std::lock_guard lock(gClosedMutex);
-  gClosedHandles.insert(h);
+  if (!gClosedHandles.insert(h).second) return;
+  gClosedOrder.push_back(h);
+  if (gClosedOrder.size() > kClosedKept) {
+    gClosedHandles.erase(gClosedOrder.front());
+    gClosedOrder.pop_front();
+  }
 }
 
 void NoteOpened(HANDLE h) {
   std::lock_guard lock(gClosedMutex);
-  gClosedHandles.erase(h);
+  if (gClosedHandles.erase(h)) std::erase(gClosedOrder, h);
 }
 
 }  // namespace
