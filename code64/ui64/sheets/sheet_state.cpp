@@ -30,6 +30,7 @@ namespace {
 constexpr std::uint32_t kChapterRowBytes = 38;
 constexpr std::uint16_t kPresetFirst = 119;
 constexpr std::uint16_t kPageLimitation = 4031;
+constexpr std::uint32_t kPendingOkSavesPreset = 1u << 23;
 
 // --- Table 1: refresh classes --------------------------------------------------------
 
@@ -282,7 +283,9 @@ void UiInitSheetState(DriverContext* ctx, PageRecord* page) {
             control.node = partner->node;
     });
 
-    CtxClearPendingUpdates(ctx, 0xFFFFFFFFu);
+    // Bit 23 stays: the OK-button work of the page being created set it just before this
+    // (the sheet's OK saves a preset first), and clearing it would lose that for the sheet.
+    CtxClearPendingUpdates(ctx, ~kPendingOkSavesPreset);
     UlistLoadAllFreeSizes(ctx);
 
     HMODULE library = ResGetResourceModule(ctx);
