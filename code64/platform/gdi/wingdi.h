@@ -235,22 +235,6 @@ WINAPI_EXPORT COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
 WINAPI_EXPORT int WINAPI SetBkMode(HDC dc, int mode);
 // The mix of pen and brush with the pixels under them for lines and figures (not for
 // FillRect, text or transfers): an R2_ code; the old one, or 0.
-#define R2_BLACK 1
-#define R2_NOTMERGEPEN 2
-#define R2_MASKNOTPEN 3
-#define R2_NOTCOPYPEN 4
-#define R2_MASKPENNOT 5
-#define R2_NOT 6
-#define R2_XORPEN 7
-#define R2_NOTMASKPEN 8
-#define R2_MASKPEN 9
-#define R2_NOTXORPEN 10
-#define R2_NOP 11
-#define R2_MERGENOTPEN 12
-#define R2_COPYPEN 13
-#define R2_MERGEPENNOT 14
-#define R2_MERGEPEN 15
-#define R2_WHITE 16
 WINAPI_EXPORT int WINAPI SetROP2(HDC dc, int mode);
 WINAPI_EXPORT int WINAPI GetROP2(HDC dc);
 // Where TextOutW and ExtTextOutW put their reference point on the text: left, right or

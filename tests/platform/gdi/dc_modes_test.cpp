@@ -11,18 +11,6 @@ namespace {
 
 using DcModes = MemoryDcTest;
 
-// The bounds of the pixels of one colour on the 64 x 32 fixture bitmap.
-RECT InkOf(HDC dc, COLORREF color) {
-  RECT box{64, 32, 0, 0};
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 64; ++x)
-      if (GetPixel(dc, x, y) == color) {
-        box.left = std::min<LONG>(box.left, x), box.right = std::max<LONG>(box.right, x + 1);
-        box.top = std::min<LONG>(box.top, y), box.bottom = std::max<LONG>(box.bottom, y + 1);
-      }
-  return box;
-}
-
 constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
 
 TEST_F(DcModes, CreateBitmapTakesRowsPaddedTo16Bits) {

@@ -48,4 +48,16 @@ class MemoryDcTest : public UserTest {
   UINT objects_ = 0;
 };
 
+// The bounds of the pixels of one colour on the 64 x 32 fixture bitmap.
+inline RECT InkOf(HDC dc, COLORREF color) {
+  RECT box{64, 32, 0, 0};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (GetPixel(dc, x, y) == color) {
+        box.left = std::min<LONG>(box.left, x), box.right = std::max<LONG>(box.right, x + 1);
+        box.top = std::min<LONG>(box.top, y), box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+  return box;
+}
+
 }  // namespace zunt::test

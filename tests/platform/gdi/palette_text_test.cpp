@@ -43,18 +43,6 @@ TEST_F(PalettesAndText, TheDisplayNeedsNoPaletteAndPalettesComeBackWhole) {
   EXPECT_EQ(RealizePalette(nullptr), GDI_ERROR);
 }
 
-// The bounds of the pixels of one colour.
-RECT InkOf(HDC dc, COLORREF color) {
-  RECT box{64, 32, 0, 0};
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 64; ++x)
-      if (GetPixel(dc, x, y) == color) {
-        box.left = std::min<LONG>(box.left, x), box.right = std::max<LONG>(box.right, x + 1);
-        box.top = std::min<LONG>(box.top, y), box.bottom = std::max<LONG>(box.bottom, y + 1);
-      }
-  return box;
-}
-
 TEST_F(PalettesAndText, EscapementTurnsTheBaselineButNotTheMeasures) {
   SetBkMode(dc_, TRANSPARENT);
   SetTextColor(dc_, RGB(0, 0, 0));
