@@ -174,19 +174,27 @@ LONG SetResultReason(PPROPSHEETUI_INFO info, LPARAM lParam) {
     return 1;
 }
 
+// The opening checks, then the sheet's context with its device mode prepared; null when
+// any step fails (nothing is left open).
+DriverContext* OpenSheetContext(HANDLE printer, SheetOpening* opening) {
+    if (!UiRunOpeningChecks(printer, opening)) return nullptr;
+    DriverContext* ctx = CtxOpenWithInfo(printer, printer, nullptr, CTX_KIND_GENERAL, opening->info.get());
+    if (!ctx) return nullptr;
+    if (!ctx->work || !UiPrepareContextDevmode(ctx)) {
+        CtxClose(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
 // --- The device sheet ---------------------------------------------------------------
 
 LONG DeviceInit(PPROPSHEETUI_INFO info) {
     auto* header = reinterpret_cast<PDEVICEPROPERTYHEADER>(info->lParamInit);
     HANDLE printer = header->hPrinter;
     SheetOpening opening;
-    if (!UiRunOpeningChecks(printer, &opening)) return -1;
-    DriverContext* ctx = CtxOpenWithInfo(printer, printer, nullptr, CTX_KIND_GENERAL, opening.info.get());
+    DriverContext* ctx = OpenSheetContext(printer, &opening);
     if (!ctx) return -1;
-    if (!ctx->work || !UiPrepareContextDevmode(ctx)) {
-        CtxClose(ctx);
-        return -1;
-    }
     if (opening.nameChanged) {
         InstHandlePrinterRename(ctx);
         if (InstMigrateUserSettings(printer, 1, opening.info.get()) != 1) {
@@ -249,13 +257,8 @@ LONG DocumentInit(PPROPSHEETUI_INFO info) {
     if (!header) return -1;
     HANDLE printer = header->hPrinter;
     SheetOpening opening;
-    if (!UiRunOpeningChecks(printer, &opening)) return -1;
-    DriverContext* ctx = CtxOpenWithInfo(printer, printer, nullptr, CTX_KIND_GENERAL, opening.info.get());
+    DriverContext* ctx = OpenSheetContext(printer, &opening);
     if (!ctx) return -1;
-    if (!ctx->work || !UiPrepareContextDevmode(ctx)) {
-        CtxClose(ctx);
-        return -1;
-    }
     if (opening.nameChanged) InstHandlePrinterRename(ctx);
     SrvApplyServerUserLists(ctx);
     if (opening.nameChanged && InstMigrateUserSettings(printer, 1, opening.info.get()) != 1) {
