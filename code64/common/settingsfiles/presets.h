@@ -23,7 +23,7 @@ inline constexpr int kUlistCacheFree = 3;
 
 // "Count" of the printer's section (0 when missing).
 std::int32_t UlistGetPresetCount(DriverContext* ctx);
-// Part 0 "PresetList<n>", 1 with "Name", 2 with "Comment" appended, into `buffer` of
+// `part` 0 gives "PresetList<n>", 1 with "Name", 2 with "Comment" appended, into `buffer` of
 // kUlistPresetKeyChars units (always terminated).
 void UlistFormatPresetKey(WCHAR* buffer, std::int32_t entry, int part);
 

@@ -33,7 +33,7 @@ struct ControlKindEntry {
 
 inline constexpr int kControlKindCount = 34;
 
-// Kinds other Parts single out.
+// Kinds the page refresh and the control help single out by number.
 inline constexpr std::int16_t kKindStaticText = 1;
 inline constexpr std::int16_t kKindPicture = 2;
 inline constexpr std::int16_t kKindValueIcon = 3;
