@@ -26,9 +26,10 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
       "key CTRL+Alt+F4\n"
       "key a\n"
       "ok\n"
-      "cancel\n");
+      "cancel\n"
+      "hover 2017 #4\n");
   ASSERT_EQ(s.error, "");
-  ASSERT_EQ(s.steps.size(), 13u);
+  ASSERT_EQ(s.steps.size(), 14u);
   EXPECT_EQ(s.steps[0].kind, SheetStepKind::Page);
   EXPECT_EQ(s.steps[0].control, 1002);
   EXPECT_EQ(s.steps[0].line, 3);
@@ -47,6 +48,9 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
   EXPECT_EQ(s.steps[11].kind, SheetStepKind::Ok);
   EXPECT_EQ(s.steps[12].kind, SheetStepKind::Cancel);
   EXPECT_EQ(s.steps[12].line, 15);
+  EXPECT_EQ(s.steps[13].kind, SheetStepKind::Hover);
+  EXPECT_EQ(s.steps[13].control, 2017);
+  EXPECT_EQ(s.steps[13].entry, 4);
 }
 
 TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
@@ -55,7 +59,7 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
     std::string_view script;  // a literal with "sv": a NUL inside stays
     const char* error;
   } cases[] = {
-      {"press 1"sv, "line 1: unknown action \"press\" (page, click, type, choose, key, ok, cancel)"},
+      {"press 1"sv, "line 1: unknown action \"press\" (page, click, type, choose, hover, key, ok, cancel)"},
       {"ok\nclick"sv, "line 2: click needs a control id"},
       {"click 0"sv, "line 1: bad control id \"0\""},
       {"click 65536"sv, "line 1: bad control id \"65536\""},

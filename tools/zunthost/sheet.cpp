@@ -148,8 +148,12 @@ class SheetRun {
                            reinterpret_cast<LPARAM>(text.c_str()));
       if (entry < 0) return Fail(step, "control " + std::to_string(step.control) + " has no entry \"" + step.text + "\"");
     }
-    if (!ZuntScriptChoose(list, static_cast<int>(entry)))
-      Fail(step, "control " + std::to_string(step.control) + " is no list with an entry " + std::to_string(entry));
+    const BOOL done = step.kind == SheetStepKind::Hover
+                          ? (combo ? ZuntScriptHover(list, static_cast<int>(entry)) : FALSE)
+                          : ZuntScriptChoose(list, static_cast<int>(entry));
+    if (!done)
+      Fail(step, "control " + std::to_string(step.control) + " is no " + (step.kind == SheetStepKind::Hover ? "combo box" : "list") +
+                     " with an entry " + std::to_string(entry));
   }
 
   void Run(HWND front, const SheetStep& step) {
@@ -166,7 +170,8 @@ class SheetRun {
           ZuntScriptType(Wide(step.text).c_str());
         }
         break;
-      case SheetStepKind::Choose: Choose(front, step); break;
+      case SheetStepKind::Choose:
+      case SheetStepKind::Hover: Choose(front, step); break;
       case SheetStepKind::Key: PressKeys(step.keys); break;
       case SheetStepKind::Ok:
       case SheetStepKind::Cancel: {

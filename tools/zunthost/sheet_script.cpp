@@ -104,11 +104,11 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     step.text = std::string(rest);
     return ValidUtf8(step.text) ? std::string() : "the text is not UTF-8";
   }
-  if (command == "choose") {
-    step.kind = SheetStepKind::Choose;
-    if (std::string e = control("choose"); !e.empty()) return e;
+  if (command == "choose" || command == "hover") {
+    step.kind = command == "choose" ? SheetStepKind::Choose : SheetStepKind::Hover;
+    if (std::string e = control(command.c_str()); !e.empty()) return e;
     if (!rest.empty()) rest.remove_prefix(1);
-    if (rest.empty()) return "choose needs an entry (its text, or #N)";
+    if (rest.empty()) return command + " needs an entry (its text, or #N)";
     if (rest.front() == '#') {
       if (!Number(rest.substr(1), 0, 0xFFFF, step.entry)) return "bad entry number \"" + std::string(rest) + "\"";
     } else {
@@ -140,7 +140,7 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     step.kind = command == "ok" ? SheetStepKind::Ok : SheetStepKind::Cancel;
     return noMore();
   }
-  return "unknown action \"" + command + "\" (page, click, type, choose, key, ok, cancel)";
+  return "unknown action \"" + command + "\" (page, click, type, choose, hover, key, ok, cancel)";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 //                                        and type TEXT (the rest of the line) over it
 //   choose ID ENTRY | choose ID #N       pick the entry with that text, or entry N (from 0),
 //                                        of list or combo box ID
+//   hover ID ENTRY | hover ID #N         drop the list of combo box ID and rest the mouse
+//                                        on that entry (its hint shows)
 //   key NAME                             press a key: tab, enter, escape, space, up, down, left,
 //                                        right, home, end, pageup, pagedown, delete, backspace,
 //                                        f1-f12, a letter or digit; with shift+, ctrl+ or alt+
@@ -21,15 +23,15 @@
 
 namespace zunthost {
 
-enum class SheetStepKind { Page, Click, Type, Choose, Key, Ok, Cancel };
+enum class SheetStepKind { Page, Click, Type, Choose, Hover, Key, Ok, Cancel };
 
 struct SheetStep {
   SheetStepKind kind = SheetStepKind::Ok;
   int line = 0;
-  int control = 0;        // page (0 with `pageMove`), click, type, choose
+  int control = 0;        // page (0 with `pageMove`), click, type, choose, hover
   int pageMove = 0;       // page next +1, page previous -1
-  int entry = -1;         // choose #N
-  std::string text;       // type: the text; choose: the entry's text (UTF-8)
+  int entry = -1;         // choose, hover #N
+  std::string text;       // type: the text; choose, hover: the entry's text (UTF-8)
   std::vector<int> keys;  // key: the modifiers' virtual keys, then the key's
 };
 

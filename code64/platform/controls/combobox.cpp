@@ -23,6 +23,7 @@ struct ComboBox {
   UINT fieldHeight = kItemHeight;
   HWND edit = nullptr;
   int visibleItems = 30;
+  int hot = -1;  // the entry of the dropped list under the mouse
 };
 
 DWORD KindOf(HWND w) { return StyleOf(w) & 3; }
@@ -43,6 +44,29 @@ RECT ListRect(const ComboBox& c, HWND w) {
   return {0, client.bottom, client.right, client.bottom + shown * static_cast<LONG>(c.itemHeight) + 2};
 }
 
+// One entry of the dropped list drawn by its owner, highlighted while the mouse is over it.
+// The list has no window of its own here, so the owner draws into the box's DC at the
+// entry's place below the field (clipped away on the screen; the owner still sees which
+// entry is hot, as it would).
+void DrawListEntry(ComboBox& c, HWND w, int index) {
+  if (!OwnerDrawn(w) || !c.list.Valid(index)) return;
+  const RECT list = ListRect(c, w);
+  HDC dc = GetDC(w);
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_COMBOBOX;
+  dis.CtlID = static_cast<UINT>(GetDlgCtrlID(w));
+  dis.itemID = static_cast<UINT>(index);
+  dis.itemAction = ODA_SELECT;
+  dis.itemState = (index == c.hot ? ODS_SELECTED : 0) | (IsWindowEnabled(w) ? 0 : ODS_DISABLED);
+  dis.hwndItem = w;
+  dis.hDC = dc;
+  const LONG top = list.top + 1 + index * static_cast<LONG>(c.itemHeight);
+  dis.rcItem = {list.left + 1, top, list.right - 1, top + static_cast<LONG>(c.itemHeight)};
+  dis.itemData = c.list.items[index].data;
+  SendMessageW(GetParent(w), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  if (dc) ReleaseDC(w, dc);
+}
+
 void SyncEdit(ComboBox& c) {
   if (!c.edit) return;
   SetWindowTextW(c.edit, c.list.Valid(c.current) ? c.list.items[c.current].text.c_str() : u"");
@@ -50,6 +74,7 @@ void SyncEdit(ComboBox& c) {
 
 void Drop(ComboBox& c, HWND w, bool down) {
   if (c.dropped == down || KindOf(w) == CBS_SIMPLE) return;
+  c.hot = down ? c.current : -1;
   if (down) {
     Notify(w, CBN_DROPDOWN);
     c.dropped = true;
@@ -258,6 +283,18 @@ LRESULT Handle(ComboBox& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
       }
       SetFocus(w);
       Drop(c, w, true);
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      if (!c.dropped) return 0;
+      const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      const RECT list = ListRect(c, w);
+      const int index = PtInRect(&list, p) ? (p.y - list.top - 1) / static_cast<int>(c.itemHeight) : -1;
+      if (!c.list.Valid(index) || index == c.hot) return 0;
+      const int before = c.hot;
+      c.hot = index;
+      DrawListEntry(c, w, before);
+      DrawListEntry(c, w, index);
       return 0;
     }
     case WM_KEYDOWN: {

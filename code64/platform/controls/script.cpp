@@ -77,6 +77,16 @@ BOOL WINAPI ZuntScriptChoose(HWND list, int index) {
   return FALSE;
 }
 
+BOOL WINAPI ZuntScriptHover(HWND combo, int index) {
+  if (ClassOf(combo) != WC_COMBOBOXW || index < 0 || index >= SendMessageW(combo, CB_GETCOUNT, 0, 0)) return FALSE;
+  RECT dropped;
+  SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  const int height = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+  if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) ZuntScriptClick(combo);
+  ZuntUserMouseMove(dropped.left + 4, dropped.top + 1 + index * height + height / 2);
+  return TRUE;
+}
+
 BOOL WINAPI ZuntScriptScroll(HWND bar, int code) {
   if (ClassOf(bar) != WC_SCROLLBARW) return FALSE;
   RECT r;

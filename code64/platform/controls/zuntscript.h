@@ -15,6 +15,9 @@ WINAPI_EXPORT void WINAPI ZuntScriptPressKey(int virtualKey);
 WINAPI_EXPORT void WINAPI ZuntScriptPaste(LPCWSTR text);
 // An entry of a list box, or of a drop-down combo box (dropped, then chosen), clicked.
 WINAPI_EXPORT BOOL WINAPI ZuntScriptChoose(HWND list, int index);
+// The list of a drop-down combo box dropped (when it is not) and the mouse moved over
+// entry `index`, where it rests.
+WINAPI_EXPORT BOOL WINAPI ZuntScriptHover(HWND combo, int index);
 // A scroll bar control clicked: SB_LINELEFT/UP and SB_LINERIGHT/DOWN on its arrows,
 // SB_PAGELEFT/RIGHT on its track beside the thumb.
 WINAPI_EXPORT BOOL WINAPI ZuntScriptScroll(HWND scrollBar, int code);

@@ -2,6 +2,8 @@
 
 #include "context/feature_modules.h"
 #include "items/item_access.h"
+#include "kinds/edit_controls.h"
+#include "kinds/list_controls.h"
 #include "kinds/static_texts.h"
 
 #include "controls/wincontrols.h"
@@ -24,18 +26,18 @@ constexpr ControlKindEntry kKinds[kControlKindCount] = {
     {24, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},  // with a two-part caption
     {22, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},           // check box
     {41, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},           // radio button
-    {42, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},           // list box
-    {43, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},           // combo box
+    {42, nullptr, CtlListInit, CtlSelectListByValue, CtlListCommand, nullptr, nullptr},  // list box
+    {43, nullptr, CtlComboInit, CtlSelectComboByValue, CtlComboCommand, nullptr, nullptr},  // combo box
     {44, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {45, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {46, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {47, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // owner-drawn picture list
-    {48, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // owner-drawn combo box
-    {49, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // check list
+    {47, nullptr, CtlPictureListInit, nullptr, CtlListCommand, CtlPictureListMessage, nullptr},  // picture list
+    {48, nullptr, CtlComboInit, CtlComboRefreshIfChanged, CtlComboCommand, CtlComboDrawItem, nullptr},
+    {49, nullptr, CtlPictureListInit, nullptr, CtlListCommand, CtlCheckListMessage, nullptr},  // check list
     {50, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // preset list
-    {61, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // text edit
-    {62, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // text edit
-    {63, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // numeric edit
+    {61, nullptr, CtlEditInit, CtlEditRefresh, CtlEditCommand, nullptr, nullptr},  // text edit
+    {62, nullptr, CtlEditInit, CtlEditRefresh, CtlEditCommand, nullptr, nullptr},  // text edit
+    {63, nullptr, CtlNumEditInit, CtlNumEditRefresh, CtlNumEditCommand, CtlNumEditKillFocus, nullptr},
     {23, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // spin scroll bar
     {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
