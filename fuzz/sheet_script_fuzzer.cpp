@@ -21,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case SheetStepKind::Click:
       case SheetStepKind::Type:
       case SheetStepKind::Choose:
+      case SheetStepKind::Hover:
         if (step.control < 1 || step.control > 0xFFFF) std::abort();
-        if (step.kind == SheetStepKind::Choose && (step.entry < 0) == step.text.empty()) std::abort();
+        if ((step.kind == SheetStepKind::Choose || step.kind == SheetStepKind::Hover) &&
+            (step.entry < 0) == step.text.empty())
+          std::abort();
         break;
       case SheetStepKind::Key:
         if (step.keys.empty()) std::abort();
