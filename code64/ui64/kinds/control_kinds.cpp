@@ -4,6 +4,7 @@
 #include "items/item_access.h"
 #include "kinds/edit_controls.h"
 #include "kinds/list_controls.h"
+#include "kinds/scroll_controls.h"
 #include "kinds/static_texts.h"
 
 #include "controls/wincontrols.h"
@@ -38,14 +39,14 @@ constexpr ControlKindEntry kKinds[kControlKindCount] = {
     {61, nullptr, CtlEditInit, CtlEditRefresh, CtlEditCommand, nullptr, nullptr},  // text edit
     {62, nullptr, CtlEditInit, CtlEditRefresh, CtlEditCommand, nullptr, nullptr},  // text edit
     {63, nullptr, CtlNumEditInit, CtlNumEditRefresh, CtlNumEditCommand, CtlNumEditKillFocus, nullptr},
-    {23, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // spin scroll bar
+    {23, nullptr, CtlSpinInit, CtlSpinRefresh, nullptr, CtlSpinMessage, nullptr},  // spin scroll bar
     {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {81, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // spin scroll bar
-    {82, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // slider
+    {81, nullptr, CtlSpinInit, CtlSpinRefresh, nullptr, CtlSpinMessage, nullptr},  // spin scroll bar
+    {82, nullptr, CtlSliderInit, CtlSliderRefresh, nullptr, CtlSliderMessage, nullptr},  // slider
     {83, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {84, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},   // painted slider
-    {85, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},   // track bar
+    {84, nullptr, CtlSliderInit, CtlPaintedSliderRefresh, nullptr, CtlSliderMessage, nullptr},
+    {85, nullptr, CtlTrackBarInit, CtlTrackBarRefresh, nullptr, CtlTrackBarMessage, nullptr},
     {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {104, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // tab control
