@@ -2,6 +2,7 @@
 
 #include "context/feature_modules.h"
 #include "items/item_access.h"
+#include "kinds/container_controls.h"
 #include "kinds/edit_controls.h"
 #include "kinds/list_controls.h"
 #include "kinds/scroll_controls.h"
@@ -49,8 +50,8 @@ constexpr ControlKindEntry kKinds[kControlKindCount] = {
     {85, nullptr, CtlTrackBarInit, CtlTrackBarRefresh, nullptr, CtlTrackBarMessage, nullptr},
     {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {104, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // tab control
-    {105, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // tree view
+    {104, nullptr, CtlTabInit, nullptr, nullptr, CtlTabMessage, nullptr},  // tab control
+    {105, nullptr, CtlTreeInit, nullptr, nullptr, CtlTreeMessage, nullptr},  // tree view
 };
 
 constexpr UINT kWmInitDialog = 0x0110;  // WM_INITDIALOG, offered for one control
