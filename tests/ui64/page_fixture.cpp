@@ -7,7 +7,6 @@
 
 #include "controls/wincontrols.h"
 #include "dialogs/windlg.h"
-
 #include "propsheet/prsht.h"
 
 namespace zunt::test {

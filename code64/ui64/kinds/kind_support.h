@@ -1,11 +1,10 @@
 // What the control kinds share: the option node of a control, its rule state, the values
 // its option offers, and the records of the module events the kinds raise.
 #pragma once
-#include "zunt/context/driver_context.h"
-
 #include "description/image.h"
 #include "rules/condition_slots.h"
 #include "rules/control_rules.h"
+#include "zunt/context/driver_context.h"
 
 #include "propsheet/prsht.h"
 #include "user/winuser.h"
