@@ -36,8 +36,10 @@ std::atomic<JcPushHandler> g_jcPush{nullptr};
 
 void JcSetPushHandler(JcPushHandler handler) { g_jcPush.store(handler); }
 
-int JcPushValues(DriverContext* ctx, std::uint32_t kindMask) {
+std::int32_t JcPushValues(DriverContext* ctx, std::uint32_t kindMask) {
     const JcPushHandler push = g_jcPush.load();
-    return push ? push(ctx, kindMask) : 0;
+    return push ? push(ctx, kindMask) : static_cast<std::int32_t>(ERROR_CALL_NOT_IMPLEMENTED);
 }
+
+std::int32_t JcFetchValues(DriverContext*, std::uint32_t) { return static_cast<std::int32_t>(ERROR_CALL_NOT_IMPLEMENTED); }
 

@@ -7,7 +7,6 @@
 #include "defaults/common_block.h"
 #include "defaults/derived_items.h"
 #include "description/option_nodes.h"
-#include "devmode/devmode_seams.h"
 #include "devmode/public_merge.h"
 #include "items/devmode_identity.h"
 #include "items/devmode_members.h"

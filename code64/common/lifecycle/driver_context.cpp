@@ -142,7 +142,7 @@ bool ApplyBatchInstall(DriverContext* ctx) {
     const WCHAR* ini = InstGetBatchIniPath(ctx);
     if (!InstReadDrvInstSet(ini, section)) return true;
     JcReadItemsFromPrinterData(ctx, kJcBatchInstallMask);
-    const bool delivered = JcPushValues(ctx, kJcBatchInstallMask) != 0;
+    const bool delivered = JcPushValues(ctx, kJcBatchInstallMask) == 0;
     if (PrnReadItemByMemberName(ctx->hPrinter, ctx, ItmFindDescriptor(ctx, ITM_zdmUserCode))) JcPushValues(ctx, 1);
     if (!delivered) return false;
     // A handle that may not write printer data cannot delete either; the step goes on.

@@ -759,7 +759,7 @@ int ApiReadJobControlValue(HANDLE hPrinter, std::uint32_t kind, std::uint32_t fo
 }
 
 void ApiLoadJobControlValues(DriverContext* ctx, std::uint32_t mask) { JcFetchValues(ctx, mask); }
-void ApiStoreJobControlValue(DriverContext* ctx, std::uint32_t maskBit) { JcPushValues(ctx, maskBit); }
+int ApiStoreJobControlValue(DriverContext* ctx, std::uint32_t maskBit) { return JcPushValues(ctx, maskBit) == 0 ? 1 : 0; }
 
 // --- Other steps on items ------------------------------------------------------------------------
 

@@ -144,7 +144,10 @@ void ApiApplyPreset(DriverContext* ctx, std::int32_t n);
 
 int ApiReadJobControlValue(HANDLE hPrinter, std::uint32_t kind, std::uint32_t format, std::uint16_t* out);
 void ApiLoadJobControlValues(DriverContext* ctx, std::uint32_t mask);
-void ApiStoreJobControlValue(DriverContext* ctx, std::uint32_t maskBit);
+// Hands the item of one job kind to the job-control library; 1 when it was delivered. A
+// set whose value never reaches the library fails: the graphics library takes job values
+// from there, not from the device mode.
+int ApiStoreJobControlValue(DriverContext* ctx, std::uint32_t maskBit);
 
 // --- Other steps on items ---------------------------------------------------------------------
 

@@ -63,8 +63,6 @@ std::int32_t UcfAddChapter(DriverContext*, void*, std::int32_t, const WCHAR*) { 
 std::int32_t UcfDeleteChapter(DriverContext*) { return -1; }
 std::int32_t UcfClearChapters(DriverContext*) { return -1; }
 
-std::int32_t JcFetchValues(DriverContext*, std::uint32_t) { return 0; }
-
 std::int32_t BidiSetQueryState(DriverContext*) { return 0; }
 
 void InstRefreshDefaultPresets(DriverContext*, std::uint32_t) {}

@@ -28,11 +28,6 @@ std::int32_t UcfAddChapter(DriverContext* ctx, void* record, std::int32_t mode, 
 std::int32_t UcfDeleteChapter(DriverContext* ctx);
 std::int32_t UcfClearChapters(DriverContext* ctx);
 
-// --- Job-control library ------------------------------------------------------------------------
-// Reads the masked job values from the library into their items: the client is not
-// built, so nothing moves (0).
-std::int32_t JcFetchValues(DriverContext* ctx, std::uint32_t mask);
-
 // --- Device query and its cache -------------------------------------------------------------------
 // The device query is not built: no query state is set (0).
 std::int32_t BidiSetQueryState(DriverContext* ctx);

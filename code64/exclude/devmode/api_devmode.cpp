@@ -179,6 +179,12 @@ int ApiRecomputePaperFits(DriverContext* ctx) {
     return JudgeDstPaperFits(ctx) && JudgeScaledPaperFits(ctx) ? 1 : 0;
 }
 
+int ApiRecomputePaperJudge(DriverContext* ctx) {
+    DmResolutionFromItem(ctx->devmode, ctx);
+    ItmRefreshPaperItems(ctx, 1);
+    return JudgeEvaluate(ctx, kJudgeCustomPaperConflict) != 0 ? 1 : 0;
+}
+
 int ApiNeedsLowResolution(DriverContext* ctx) {
     if (ItmGetRawValue(ctx, ITM_zdmMachineID) != 130) return 0;
     const std::uint64_t m = ItmGetRawValue(ctx, 293) && ItmGetRawValue(ctx, 10063) ? 160 : 32;
@@ -193,16 +199,6 @@ void ApiRunResolutionActions(DriverContext* ctx) {
     ItmSetRawValue(ctx, ITM_wdmCtrlWorkPrompt, 1);
     RunNode(ctx, ITM_zdmDstResolutionBoth);
     ItmSetRawValue(ctx, ITM_wdmCtrlWorkPrompt, 0);
-}
-
-void ApiSetCustomPaper(DriverContext* ctx, const void* record) {
-    std::uint32_t f[4] = {};
-    std::memcpy(f, record, sizeof f);
-    ItmSetRawValue(ctx, ITM_dmPaperSize, f[1]);
-    DEVMODEW* dm = Public(ctx);
-    dm->dmPaperWidth = static_cast<short>(f[2] & 0xFFFF);
-    dm->dmPaperLength = static_cast<short>(f[3] & 0xFFFF);
-    dm->dmFields = (dm->dmFields | kPaperSizeFields) & ~static_cast<DWORD>(DM_PAPERSIZE);
 }
 
 std::uint64_t ApiReadQualityCopyValue(DriverContext* ctx, const ItemDescriptor* item, const std::uint8_t* copy) {

@@ -17,9 +17,12 @@ void ApiResetShiftItems(DriverContext* ctx);
 void ApiClearMarginItems(DriverContext* ctx);
 int ApiNeedsLowResolution(DriverContext* ctx);
 int ApiRecomputePaperFits(DriverContext* ctx);
+// The judge item that holds while a custom or output size conflicts with the printer.
+inline constexpr std::uint16_t kJudgeCustomPaperConflict = 863;
+// The same recomputation as ApiRecomputePaperFits; 1 when that judge holds.
+int ApiRecomputePaperJudge(DriverContext* ctx);
 void ApiApplyMacroQuality(DriverContext* ctx);
 void ApiRunResolutionActions(DriverContext* ctx);
-void ApiSetCustomPaper(DriverContext* ctx, const void* record);
 std::uint64_t ApiReadQualityCopyValue(DriverContext* ctx, const ItemDescriptor* item, const std::uint8_t* copy);
 // The items that follow from others (resolution, source and output paper).
 void ApiRefreshDerivedItems(DriverContext* ctx);

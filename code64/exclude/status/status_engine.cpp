@@ -236,9 +236,14 @@ void AfterSet(DriverContext* ctx, const StatusRow& row, const void* record, std:
     DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(ctx->devmode);
     const bool custom = ItmGetRawValue(ctx, ITM_dmPaperSize) == 256;
     const short width = dm->dmPaperWidth, length = dm->dmPaperLength;
+    const DWORD fields = dm->dmFields;
     ApiRefreshDerivedItems(ctx);
     if (row.id == 7 && Field(record, 4) == 256) {
-        ApiSetCustomPaper(ctx, record);
+        // The paper handler wrote the fields in 0.1 mm, or zero with DM_PAPERSIZE for a
+        // size past them: they stay as it wrote them.
+        dm->dmPaperWidth = width;
+        dm->dmPaperLength = length;
+        dm->dmFields = fields;
     } else if (ItmGetRawValue(ctx, ITM_dmPaperSize) == 256) {
         dm->dmPaperWidth = custom ? width : dm->dmPaperWidth;
         dm->dmPaperLength = custom ? length : dm->dmPaperLength;
@@ -327,7 +332,8 @@ std::int32_t GetStatusCore(DriverContext* ctx, std::uint32_t id, void* record, s
         }
         selected = callerVersion;
     }
-    const std::int32_t result = row->get(ctx, id, record, callerVersion);
+    // The handler works at the version the record is filled in (the row's for 0).
+    const std::int32_t result = row->get(ctx, id, record, selected);
     if (record) std::memcpy(record, &selected, 4);
     if (result != -1) SetApiLastError(ctx, remembered);
     return result;

@@ -2,6 +2,7 @@
 
 #include "api/api_state.h"
 #include "caps/caps_handlers.h"
+#include "status/paper_status.h"
 #include "status/service_record.h"
 #include "status/single_value.h"
 
@@ -12,18 +13,17 @@
 namespace zunt::api {
 namespace {
 
-// Status rows: ids 1-79 (row n - 1), then 257-269 (row n - 257 of the second run). The
-// statuses of one value have their handlers; the handlers of the other status items are
-// not built yet, and their rows answer as rows without handlers.
+// Status rows: ids 1-79 (row n - 1), then 257-269 (row n - 257 of the second run). Rows
+// whose handlers are not built yet answer as rows without handlers.
 const StatusRow kStatusRows[] = {
-    {1, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, {}},
+    {1, 1, 1, 0, nullptr, Status1Set, StatusVerifyAlways, Status1Get, {}},
     {2, 1, 1, 13, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {13}},
     {3, 1, 1, 54, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {54}},
     {4, 1, 1, 53, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {53}},
     {5, 1, 1, 15, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {15}},
     {6, 1, 1, 7, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {7}},
-    {7, 1, 2, 8, nullptr, nullptr, nullptr, nullptr, {8, 10, 9}},
-    {8, 1, 3, 46, nullptr, nullptr, nullptr, nullptr, {46}},
+    {7, 1, 2, 8, nullptr, Status7Set, Status7Verify, Status7Get, {8, 10, 9}},
+    {8, 1, 3, 46, nullptr, Status8Set, Status8Verify, Status8Get, {46}},
     {9, 1, 1, 12, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {12}},
     {10, 1, 3, 209, nullptr, nullptr, nullptr, nullptr, {209, 202, 207, 208, 204, 206, 205, 953}},
     {11, 1, 2, 55, nullptr, nullptr, nullptr, nullptr, {55, 87, 89, 90}},

@@ -5,7 +5,6 @@
 #include "core/sys_memory.h"
 #include "defaults/derived_items.h"
 #include "devmode/devmode_merge.h"
-#include "devmode/devmode_seams.h"
 #include "docprops/document_properties.h"
 #include "entry/install_seams.h"
 #include "entry/workers.h"

@@ -292,10 +292,10 @@ TEST(DevmodeVersion, TheSizeDecidesThePublicVersion) {
 // The job-control client of these tests: records what it was handed.
 std::uint32_t g_pushedMask = 0;
 int g_pushes = 0;
-int RecordPush(DriverContext*, std::uint32_t mask) {
+std::int32_t RecordPush(DriverContext*, std::uint32_t mask) {
   if (mask != 1) g_pushedMask = mask;
   ++g_pushes;
-  return 1;
+  return 0;  // delivered
 }
 
 class BatchInstallTest : public DescribedStoreTest {

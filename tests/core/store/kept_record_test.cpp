@@ -332,7 +332,7 @@ TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
        [](DriverContext* c) { return ItmGetRawValue(c, ITM_zdmPrnMethod) == 2u; }, true},
       // A full open hands the waiting values to the job-control client and clears the marker.
       {"the batch-install marker written by another process",
-       [] { JcSetPushHandler([](DriverContext*, std::uint32_t) { return 1; }); },
+       [] { JcSetPushHandler([](DriverContext*, std::uint32_t) -> std::int32_t { return 0; }); },
        [&] {
          elsewhere([&] {
            return WritePrivateProfileStringW(kSamplePrinterName, u"DrvInstSet", u"1", batchIni.c_str()) != FALSE;

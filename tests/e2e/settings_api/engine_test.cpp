@@ -3,38 +3,13 @@
 #include "settings_api_fixture.h"
 
 #include <array>
-#include <fstream>
-#include <map>
-#include <sstream>
 
 namespace zunt::e2e {
 namespace {
 
 constexpr std::size_t kDmPresetNo = 370;  // zdmPresetNo in the stored device mode
 
-// Every file under a host folder with its bytes: what the settings INI and the printer's
-// records (and its printer data) hold.
-std::map<std::string, std::string> Files(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> files;
-    if (!std::filesystem::exists(folder)) return files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        files[entry.path().string()] = bytes.str();
-    }
-    return files;
-}
-
-class SettingsEngineTest : public SettingsApiTest {
- protected:
-    std::map<std::string, std::string> Stores() {
-        auto files = Files(machine_ / "spooler");
-        for (auto& [path, bytes] : Files(machine_ / "drives" / "c" / "_zunt")) files[path] = bytes;
-        return files;
-    }
-};
+class SettingsEngineTest : public SettingsApiTest {};
 
 TEST_F(SettingsEngineTest, SupportedStatusesAtTheNewestVersion) {
     ZuntDrvHandle h = Open(16);

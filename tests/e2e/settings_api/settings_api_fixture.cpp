@@ -138,3 +138,29 @@ std::int32_t SettingsApiTest::Set(ZuntDrvHandle h, std::uint32_t id, std::uint32
 }
 
 }  // namespace zunt::e2e
+
+namespace zunt::e2e {
+namespace {
+
+std::map<std::string, std::string> Files(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(folder)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        files[entry.path().string()] = bytes.str();
+    }
+    return files;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> SettingsApiTest::Stores() const {
+    auto files = Files(machine_ / "spooler");
+    for (auto& [path, bytes] : Files(machine_ / "drives" / "c" / "_zunt")) files[path] = bytes;
+    return files;
+}
+
+}  // namespace zunt::e2e

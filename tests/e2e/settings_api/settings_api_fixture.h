@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,10 @@ class SettingsApiTest : public OutsideAppTest {
     // The value of a single-value status (-1 when the get fails).
     std::int64_t Value(ZuntDrvHandle h, std::uint32_t id);
     std::int32_t Set(ZuntDrvHandle h, std::uint32_t id, std::uint32_t value, std::uint8_t* changed = nullptr);
+
+    // Every file of the spooler's records (printer data) and of the data folder (the
+    // settings INI) with its bytes.
+    std::map<std::string, std::string> Stores() const;
 
     Api api_{};
     long closedCallsAtStart_ = 0;

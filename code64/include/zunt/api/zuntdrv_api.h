@@ -36,6 +36,8 @@ inline constexpr std::int32_t kZuntDrvErrorMissingInput = 5;       // status rec
 inline constexpr std::int32_t kZuntDrvErrorVersionTooNew = 6;      // the caller's structure version is later than the driver's
 inline constexpr std::int32_t kZuntDrvErrorRefused = 7;            // the option rules or a handler refused the change
 inline constexpr std::int32_t kZuntDrvErrorHandler8 = 8;           // codes 8-15: reasons of single status items
+inline constexpr std::int32_t kZuntDrvErrorSettingsFile = 10;      // status 1: the path is not absolute or the file is missing
+inline constexpr std::int32_t kZuntDrvErrorCustomPaper = 15;       // statuses 7, 8: the custom size conflicts with the printer
 inline constexpr std::int32_t kZuntDrvErrorHandler15 = 15;
 inline constexpr std::int32_t kZuntDrvErrorGeneral = 100;          // general failure
 inline constexpr std::int32_t kZuntDrvErrorDevice = 200;           // device communication failed
@@ -43,6 +45,7 @@ inline constexpr std::int32_t kZuntDrvErrorDeviceMemory = 201;
 inline constexpr std::int32_t kZuntDrvErrorDeviceEnvironment = 202;
 inline constexpr std::int32_t kZuntDrvErrorMacroFixed = 1000;      // colour settings fixed by the user macro
 inline constexpr std::int32_t kZuntDrvErrorHandler1001 = 1001;     // a status item's own reason
+inline constexpr std::int32_t kZuntDrvErrorLoadFailed = 1001;     // status 1: the settings file could not be loaded
 inline constexpr std::int32_t kZuntDrvErrorTerminalClient = 1002;  // job actions fixed on a terminal-server client
 
 // --- Capabilities -----------------------------------------------------------------------
@@ -70,6 +73,56 @@ struct StatusValueRecord {
 static_assert(sizeof(StatusValueRecord) == 32);
 static_assert(offsetof(StatusValueRecord, value) == 4);
 static_assert(offsetof(StatusValueRecord, reserved) == 8);
+
+// Status 1: a settings file, loaded by a set; a get describes it without applying it.
+struct StatusSettingsFileRecord {
+    std::uint32_t version;
+    char path[260];          // absolute path of the settings file, ANSI, ended by 0
+    char presetName[37];     // filled by a get
+    char presetComment[513]; // filled by a get; line breaks as CR LF
+    std::uint8_t reserved[10];
+};
+static_assert(sizeof(StatusSettingsFileRecord) == 824);
+static_assert(offsetof(StatusSettingsFileRecord, path) == 4);
+static_assert(offsetof(StatusSettingsFileRecord, presetName) == 264);
+static_assert(offsetof(StatusSettingsFileRecord, presetComment) == 301);
+static_assert(offsetof(StatusSettingsFileRecord, reserved) == 814);
+
+// Lengths in status records are display units: 0.1 mm when the settings are metric,
+// else 1/100 inch.
+
+// Status 7: the paper (versions 1 and 2).
+inline constexpr std::uint32_t kZuntDrvPaperCustom = 256;
+struct StatusPaperRecord {
+    std::uint32_t version;
+    std::uint32_t paper;        // the stored dmPaperSize; 256 custom size
+    std::int32_t width;         // custom size: a set swaps the two when the length is the shorter
+    std::int32_t length;
+    std::uint32_t orientation;  // custom size orientation (version 2)
+    std::uint8_t reserved[12];
+};
+static_assert(sizeof(StatusPaperRecord) == 32);
+static_assert(offsetof(StatusPaperRecord, paper) == 4);
+static_assert(offsetof(StatusPaperRecord, width) == 8);
+static_assert(offsetof(StatusPaperRecord, length) == 12);
+static_assert(offsetof(StatusPaperRecord, orientation) == 16);
+
+// Status 8: the output paper (versions 1 to 3).
+inline constexpr std::uint32_t kZuntDrvOutputPaperCustom = 448;
+inline constexpr std::uint32_t kZuntDrvOutputPaperSameAsInput = 1024;
+struct StatusOutputPaperRecord {
+    std::uint32_t version;
+    std::uint32_t paper;        // 1024 the input paper, 448 output custom size
+    std::int32_t width;         // version 2 on
+    std::int32_t length;        // version 2 on
+    std::uint32_t orientation;  // output custom size orientation (version 3)
+    std::uint8_t reserved[12];
+};
+static_assert(sizeof(StatusOutputPaperRecord) == 32);
+static_assert(offsetof(StatusOutputPaperRecord, paper) == 4);
+static_assert(offsetof(StatusOutputPaperRecord, width) == 8);
+static_assert(offsetof(StatusOutputPaperRecord, length) == 12);
+static_assert(offsetof(StatusOutputPaperRecord, orientation) == 16);
 
 // --- Device modes -------------------------------------------------------------------------
 

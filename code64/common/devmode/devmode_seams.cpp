@@ -1,3 +1,0 @@
-#include "devmode/devmode_seams.h"
-
-void JcFetchValues(DriverContext*, std::uint32_t) {}
