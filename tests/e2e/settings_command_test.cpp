@@ -91,5 +91,31 @@ TEST_F(SettingsCommandTest, TheDeviceModeTakenInTheRunKeepsTheSet) {
   EXPECT_NE(refused.out.find("is not a device mode"), std::string::npos) << refused.out;
 }
 
+// A record filled by field names, as the README shows it, and read back in words.
+TEST_F(SettingsCommandTest, ACustomPaperByFieldNames) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  HostResult set = RunHostAsNewUser("settings set 7 paper=256 width=3000 length=2800");
+  ASSERT_EQ(set.code, 0) << set.out;
+  for (const char* expected : {"set status 7: 0", "last error 0 (none)", "now in this handle's settings:",
+                               "  paper 256\n", "  width 2800\n", "  length 3000\n"})
+    EXPECT_NE(set.out.find(expected), std::string::npos) << expected << "\n" << set.out;
+
+  HostResult get = RunHostAsNewUser("settings get 7");
+  ASSERT_EQ(get.code, 0) << get.out;
+  for (const char* expected : {"status 7: 32", "structure version 2", "  paper ", "  width ", "  length ", "  orientation "})
+    EXPECT_NE(get.out.find(expected), std::string::npos) << expected << "\n" << get.out;
+
+  // A refusal says why; a field the record lacks or a word that is no number stops the run.
+  HostResult narrow = RunHostAsNewUser("settings set 7 paper=256 width=100 length=3000");
+  ASSERT_EQ(narrow.code, 0) << narrow.out;
+  EXPECT_NE(narrow.out.find("set status 7: -1\n  last error 7 (the option rules or the status refused the change)"),
+            std::string::npos) << narrow.out;
+  HostResult missing = RunHostAsNewUser("settings get 1 path=relative.zpo");
+  EXPECT_NE(missing.out.find("last error 10 (the settings file's path is not absolute or the file is missing)"),
+            std::string::npos) << missing.out;
+  EXPECT_NE(RunHostAsNewUser("settings set 7 colour=3").code, 0);
+  EXPECT_NE(RunHostAsNewUser("settings set 7 width=wide").code, 0);
+}
+
 }  // namespace
 }  // namespace zunt::test

@@ -1,10 +1,12 @@
 #include "settings.h"
 
 #include "host_common.h"
+#include "status_layouts.h"
 #include "zunt/api/zuntdrv_api.h"
 
 #include "windows.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -78,7 +80,8 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
     }
     std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
     if (rest.empty())
-        throw HostError("settings: give versions, caps ID, get ID, set ID VALUE [--devmode FILE] or devmode FILE");
+        throw HostError("settings: give versions, caps ID, get ID [field=value ...], set ID VALUE | field=value ... "
+                        "[--devmode FILE] or devmode FILE");
 
     const ServiceLibrary lib("settings");
     auto checkVersion = lib.Get<PFN_ZUNTDrvCheckAPIVer>("ZUNTDrvCheckAPIVer");
@@ -142,40 +145,59 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
             }
         }
         if (got == -1) std::printf("  last error %d\n", lastError(h));
-    } else if (command == "get" && rest.size() == 2) {
+    } else if (command == "get" && rest.size() >= 2) {
+        // Fields named after the id fill the record before the get (status 1's path).
         const std::uint32_t id = ParseNumber(rest[1], "the status id");
-        StatusValueRecord value{};
+        std::vector<std::uint8_t> record = FillStatusRecord(id, {rest.begin() + 2, rest.end()});
         const std::int32_t size = getStatus(h, id, nullptr, 0);
-        std::vector<std::uint8_t> buffer(size > 0 ? static_cast<std::size_t>(size) : sizeof value, 0);
-        const std::int32_t r = size > 0 ? getStatus(h, id, buffer.data(), 0) : size;
+        if (size > 0 && record.size() < static_cast<std::size_t>(size)) record.resize(static_cast<std::size_t>(size), 0);
+        const std::int32_t r = size > 0 ? getStatus(h, id, record.data(), 0) : size;
         std::printf("status %u: %d\n", id, r);
         if (r >= 8) {
-            std::uint32_t version = 0, first = 0;
-            std::memcpy(&version, buffer.data(), 4);
-            std::memcpy(&first, buffer.data() + 4, 4);
-            std::printf("  structure version %u\n  value %u\n", version, first);
+            std::printf("%s", DescribeStatusRecord(id, record, static_cast<std::size_t>(r)).c_str());
         } else {
-            std::printf("  last error %d\n", lastError(h));
+            const std::int32_t code = lastError(h);
+            std::printf("  last error %d (%s)\n", code, ApiErrorMeaning(code));
         }
-    } else if (command == "set" && (rest.size() == 3 || (rest.size() == 5 && rest[3] == "--devmode"))) {
+    } else if (command == "set" && rest.size() >= 3) {
+        // set ID VALUE, or set ID field=value ... (the record's fields by name).
         const std::uint32_t id = ParseNumber(rest[1], "the status id");
-        StatusValueRecord value{1, ParseNumber(rest[2], "the value"), {}};
+        const auto devmodeAt = std::find(rest.begin() + 2, rest.end(), std::string("--devmode"));
+        if (devmodeAt != rest.end() && devmodeAt + 2 != rest.end())
+            throw HostError("settings: --devmode takes one file, after the values");
+        const std::vector<std::string> words(rest.begin() + 2, devmodeAt);
+        const bool byName = !words.empty() && words.front().find('=') != std::string::npos;
+        if (words.empty() || (!byName && words.size() != 1))
+            throw HostError("settings: give set ID VALUE or set ID field=value ...");
+        std::vector<std::uint8_t> record =
+            byName ? FillStatusRecord(id, words)
+                   : FillStatusRecord(id, {std::string(StatusLayoutOf(id).fields.front().name) + "=" + words.front()});
         std::vector<std::uint8_t> changed(64, 0);
-        const std::int32_t r = setStatus(h, id, &value, changed.data(), 0);
-        std::printf("set status %u to %u: %d\n  last error %d\n", id, value.value, r, lastError(h));
+        const std::int32_t r = setStatus(h, id, record.data(), changed.data(), 0);
+        const std::int32_t code = lastError(h);
+        if (byName) std::printf("set status %u: %d\n", id, r);
+        else std::printf("set status %u to %s: %d\n", id, words.front().c_str(), r);
+        std::printf("  last error %d (%s)\n", code, ApiErrorMeaning(code));
         changed.resize(static_cast<std::size_t>(getCaps(h, 0, nullptr)));
         PrintIds("  changed statuses        ", changed);
-        StatusValueRecord after{};
-        if (getStatus(h, id, &after, 0) >= 8) std::printf("  now %u in this handle's settings\n", after.value);
+        std::vector<std::uint8_t> after(StatusLayoutOf(id).size, 0);
+        const std::int32_t got = getStatus(h, id, nullptr, 0) > 0 ? getStatus(h, id, after.data(), 0) : -1;
+        if (!byName && got >= 8) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, after.data() + 4, 4);
+            std::printf("  now %u in this handle's settings\n", value);
+        } else if (got >= 8) {
+            std::printf("  now in this handle's settings:\n%s", DescribeStatusRecord(id, after, static_cast<std::size_t>(got)).c_str());
+        }
         // A set changes the handle's settings alone; they end with the handle. What an
         // application keeps is the device mode it takes from the handle.
         std::printf("  a set changes the settings of this handle, which closes at the end of this run: the\n"
                     "  printer's stored settings stay, and the next run reads them again. An application keeps\n"
                     "  what it set by taking the handle's device mode (ZUNTDrvGetDevmode, keeping the settings)\n"
                     "  and printing with it");
-        if (rest.size() == 5) {
-            const std::int32_t n = writeDevmode(rest[4]);
-            std::printf(": the device mode (%d bytes) is written to %s\n", n, rest[4].c_str());
+        if (devmodeAt != rest.end()) {
+            const std::int32_t n = writeDevmode(*(devmodeAt + 1));
+            std::printf(": the device mode (%d bytes) is written to %s\n", n, (devmodeAt + 1)->c_str());
         } else {
             std::printf("; --devmode FILE after the value writes it\n");
         }

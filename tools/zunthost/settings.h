@@ -7,7 +7,8 @@
 
 namespace zunthost {
 
-// args: [--printer NAME] [--version N] versions | caps ID | get ID | set ID VALUE | devmode FILE
+// args: [--printer NAME] [--version N] versions | caps ID | get ID [field=value ...] |
+//       set ID VALUE | set ID field=value ... [--devmode FILE] | devmode FILE
 void RunSettings(const std::vector<std::string>& args, const std::string& defaultPrinter);
 
 }  // namespace zunthost
