@@ -2,6 +2,7 @@
 
 #include "context/feature_modules.h"
 #include "items/item_access.h"
+#include "kinds/button_controls.h"
 #include "kinds/container_controls.h"
 #include "kinds/edit_controls.h"
 #include "kinds/list_controls.h"
@@ -24,10 +25,10 @@ constexpr ControlKindEntry kKinds[kControlKindCount] = {
     {4, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {5, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {6, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {21, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},  // owner-drawn push button
-    {24, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},  // with a two-part caption
-    {22, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},           // check box
-    {41, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},           // radio button
+    {21, nullptr, CtlButtonInit, CtlStaticRefresh, CtlButtonCommand, CtlButtonDrawItem, nullptr},  // push button
+    {24, nullptr, CtlButtonInitCaption, CtlStaticRefresh, CtlButtonCommand, CtlButtonDrawItem, nullptr},
+    {22, CtlCheckBoxActivate, nullptr, CtlCheckBoxRefresh, CtlCheckBoxCommand, nullptr, nullptr},  // check box
+    {41, CtlRadioActivate, nullptr, CtlRadioRefresh, CtlRadioCommand, nullptr, nullptr},  // radio button
     {42, nullptr, CtlListInit, CtlSelectListByValue, CtlListCommand, nullptr, nullptr},  // list box
     {43, nullptr, CtlComboInit, CtlSelectComboByValue, CtlComboCommand, nullptr, nullptr},  // combo box
     {44, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
