@@ -27,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (step.entry < 0) == step.text.empty())
           std::abort();
         break;
+      case SheetStepKind::Scroll:
+        if (step.control < 1 || step.code < 0 || step.code > 3) std::abort();
+        break;
+      case SheetStepKind::Drag:
+        if (step.control < 1 || step.code < -0x7FFF || step.code > 0x7FFF) std::abort();
+        break;
       case SheetStepKind::Key:
         if (step.keys.empty()) std::abort();
         for (int key : step.keys)

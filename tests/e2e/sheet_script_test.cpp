@@ -27,9 +27,11 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
       "key a\n"
       "ok\n"
       "cancel\n"
-      "hover 2017 #4\n");
+      "hover 2017 #4\n"
+      "scroll 2264 right\n"
+      "drag 3001 -20\n");
   ASSERT_EQ(s.error, "");
-  ASSERT_EQ(s.steps.size(), 14u);
+  ASSERT_EQ(s.steps.size(), 16u);
   EXPECT_EQ(s.steps[0].kind, SheetStepKind::Page);
   EXPECT_EQ(s.steps[0].control, 1002);
   EXPECT_EQ(s.steps[0].line, 3);
@@ -51,6 +53,11 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
   EXPECT_EQ(s.steps[13].kind, SheetStepKind::Hover);
   EXPECT_EQ(s.steps[13].control, 2017);
   EXPECT_EQ(s.steps[13].entry, 4);
+  EXPECT_EQ(s.steps[14].kind, SheetStepKind::Scroll);
+  EXPECT_EQ(s.steps[14].code, 1);  // SB_LINERIGHT
+  EXPECT_EQ(s.steps[15].kind, SheetStepKind::Drag);
+  EXPECT_EQ(s.steps[15].control, 3001);
+  EXPECT_EQ(s.steps[15].code, -20);
 }
 
 TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
@@ -59,7 +66,7 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
     std::string_view script;  // a literal with "sv": a NUL inside stays
     const char* error;
   } cases[] = {
-      {"press 1"sv, "line 1: unknown action \"press\" (page, click, type, choose, hover, key, ok, cancel)"},
+      {"press 1"sv, "line 1: unknown action \"press\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel)"},
       {"ok\nclick"sv, "line 2: click needs a control id"},
       {"click 0"sv, "line 1: bad control id \"0\""},
       {"click 65536"sv, "line 1: bad control id \"65536\""},
@@ -69,6 +76,9 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
       {"page first"sv, "line 1: bad page \"first\""},
       {"choose 2007"sv, "line 1: choose needs an entry (its text, or #N)"},
       {"choose 2007 #-1"sv, "line 1: bad entry number \"#-1\""},
+      {"scroll 2264 sideways"sv, "line 1: unknown scroll \"sideways\""},
+      {"drag 3001"sv, "line 1: drag needs a position"},
+      {"drag 3001 4o"sv, "line 1: bad position \"4o\""},
       {"key"sv, "line 1: key needs a key name"},
       {"key win+r"sv, "line 1: unknown modifier \"win\""},
       {"key f13"sv, "line 1: unknown key \"f13\""},

@@ -12,7 +12,9 @@
 #include "support/machine_fixture.h"
 
 #include "base/machine.h"
+#include "controls/commctrl.h"
 #include "controls/wincontrols.h"
+#include "controls/zuntscript.h"
 #include "gdi/wingdi.h"
 #include "modules/modules.h"
 
@@ -192,6 +194,59 @@ TEST_F(ScrollControlsTest, WithTheThemeLibraryEachPaintedSliderDropsItsThemeOnce
   EXPECT_NE(lines.front().find("\" \" \" \""), std::string::npos) << lines.front();
   EXPECT_EQ(GetModuleHandleW(u"UxTheme.DLL"), nullptr);  // freed each time
   (void)kBrightness;
+}
+
+}  // namespace
+}  // namespace zunt::test
+
+namespace zunt::test {
+namespace {
+
+// A page of the test's own with one track bar (no sample page has one); the page offers
+// its scroll notices to the control as the page procedure does.
+struct TrackPage {
+  DriverContext* ctx = nullptr;
+  PageRecord record{};
+  ControlRecord control{};
+};
+TrackPage* g_trackPage = nullptr;
+WNDPROC g_pageProc = nullptr;
+
+LRESULT CALLBACK TrackPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HSCROLL && g_trackPage)
+    return CtlRouteMessage(g_trackPage->ctx, &g_trackPage->record, &g_trackPage->control, message, wParam, lParam);
+  return CallWindowProcW(g_pageProc, window, message, wParam, lParam);
+}
+
+TEST_F(ScrollControlsTest, ATrackBarStoresWhereItsThumbIsDraggedOrKeyed) {
+  TrackPage tp;
+  tp.ctx = ctx();
+  HWND page = CreateWindowExW(0, u"Static", u"track", WS_POPUP | WS_VISIBLE | SS_NOTIFY, 0, 0, 300, 100, nullptr,
+                              nullptr, nullptr, nullptr);
+  g_pageProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TrackPageProc)));
+  tp.record.pageId = 4096;
+  tp.record.hwnd = page;
+  tp.record.controls = &tp.control;
+  tp.record.controlCount = 1;
+  tp.control.controlId = 3001;
+  tp.control.kind = 85;
+  tp.control.item = ItmFindDescriptor(ctx(), ITM_zdmSaturation);  // no option: the range is 0 to 200
+  tp.control.hwnd = CreateWindowExW(0, TRACKBAR_CLASSW, u"", WS_CHILD | WS_VISIBLE, 10, 10, 216, 30, page,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(3001)), nullptr, nullptr);
+  g_trackPage = &tp;
+  ItmSetValue(ctx(), ITM_zdmSaturation, 10);
+  EXPECT_EQ(CtlInitControl(ctx(), &tp.record, &tp.control), 1);
+  EXPECT_EQ(SendMessageW(tp.control.hwnd, TBM_GETRANGEMAX, 0, 0), 200);
+  EXPECT_EQ(SendMessageW(tp.control.hwnd, TBM_GETPOS, 0, 0), 10);
+  ASSERT_TRUE(ZuntScriptDrag(tp.control.hwnd, 40));
+  Pump();
+  EXPECT_EQ(ItmGetValue(ctx(), ITM_zdmSaturation), 40u);
+  SetFocus(tp.control.hwnd);
+  ZuntScriptPressKey(VK_RIGHT);
+  Pump();
+  EXPECT_EQ(ItmGetValue(ctx(), ITM_zdmSaturation), 41u);
+  g_trackPage = nullptr;
+  DestroyWindow(page);
 }
 
 }  // namespace

@@ -172,6 +172,14 @@ class SheetRun {
         break;
       case SheetStepKind::Choose:
       case SheetStepKind::Hover: Choose(front, step); break;
+      case SheetStepKind::Scroll:
+        if (HWND bar = Control(front, step); bar && !ZuntScriptScroll(bar, step.code))
+          Fail(step, "control " + std::to_string(step.control) + " is no scroll bar");
+        break;
+      case SheetStepKind::Drag:
+        if (HWND bar = Control(front, step); bar && !ZuntScriptDrag(bar, step.code))
+          Fail(step, "control " + std::to_string(step.control) + " is no track bar");
+        break;
       case SheetStepKind::Key: PressKeys(step.keys); break;
       case SheetStepKind::Ok:
       case SheetStepKind::Cancel: {

@@ -117,6 +117,31 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     }
     return {};
   }
+  if (command == "scroll") {
+    step.kind = SheetStepKind::Scroll;
+    if (std::string e = control("scroll"); !e.empty()) return e;
+    // The codes of a scroll bar's notices: the arrows' lines and the track's pages.
+    static constexpr std::pair<const char*, int> kCodes[] = {{"left", 0}, {"up", 0},     {"right", 1},    {"down", 1},
+                                                             {"pageleft", 2}, {"pageup", 2}, {"pageright", 3}, {"pagedown", 3}};
+    const std::string code = Lower(Word(rest));
+    if (code.empty()) return "scroll needs where: left, right, up, down, pageleft, pageright, pageup or pagedown";
+    step.code = -1;
+    for (const auto& [name, value] : kCodes)
+      if (code == name) step.code = value;
+    if (step.code < 0) return "unknown scroll \"" + code + "\"";
+    return noMore();
+  }
+  if (command == "drag") {
+    step.kind = SheetStepKind::Drag;
+    if (std::string e = control("drag"); !e.empty()) return e;
+    const std::string_view position = Word(rest);
+    if (position.empty()) return "drag needs a position";
+    bool negative = !position.empty() && position.front() == '-';
+    int value = 0;
+    if (!Number(negative ? position.substr(1) : position, 0, 0x7FFF, value)) return "bad position \"" + std::string(position) + "\"";
+    step.code = negative ? -value : value;
+    return noMore();
+  }
   if (command == "key") {
     step.kind = SheetStepKind::Key;
     const std::string_view chord = Word(rest);
@@ -140,7 +165,7 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     step.kind = command == "ok" ? SheetStepKind::Ok : SheetStepKind::Cancel;
     return noMore();
   }
-  return "unknown action \"" + command + "\" (page, click, type, choose, hover, key, ok, cancel)";
+  return "unknown action \"" + command + "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel)";
 }
 
 }  // namespace

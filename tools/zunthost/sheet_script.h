@@ -8,6 +8,10 @@
 //                                        of list or combo box ID
 //   hover ID ENTRY | hover ID #N         drop the list of combo box ID and rest the mouse
 //                                        on that entry (its hint shows)
+//   scroll ID CODE                       click scroll bar ID where a person makes CODE: left,
+//                                        right or up, down on its arrows, pageleft, pageright
+//                                        or pageup, pagedown on its track
+//   drag ID POSITION                     drag the thumb of track bar ID to POSITION
 //   key NAME                             press a key: tab, enter, escape, space, up, down, left,
 //                                        right, home, end, pageup, pagedown, delete, backspace,
 //                                        f1-f12, a letter or digit; with shift+, ctrl+ or alt+
@@ -23,7 +27,7 @@
 
 namespace zunthost {
 
-enum class SheetStepKind { Page, Click, Type, Choose, Hover, Key, Ok, Cancel };
+enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel };
 
 struct SheetStep {
   SheetStepKind kind = SheetStepKind::Ok;
@@ -31,6 +35,7 @@ struct SheetStep {
   int control = 0;        // page (0 with `pageMove`), click, type, choose, hover
   int pageMove = 0;       // page next +1, page previous -1
   int entry = -1;         // choose, hover #N
+  int code = 0;           // scroll: the scroll code (SB_LINELEFT ...); drag: the position
   std::string text;       // type: the text; choose, hover: the entry's text (UTF-8)
   std::vector<int> keys;  // key: the modifiers' virtual keys, then the key's
 };

@@ -1,4 +1,5 @@
 // The scripting calls: input queued as a person would make it.
+#include "controls/commctrl.h"
 #include "controls/control_common.h"
 #include "controls/zuntscript.h"
 
@@ -105,4 +106,29 @@ BOOL WINAPI ZuntScriptScroll(HWND bar, int code) {
     default: return FALSE;
   }
   return vertical ? ZuntScriptClickAt(bar, across / 2, at) : ZuntScriptClickAt(bar, at, across / 2);
+}
+
+BOOL WINAPI ZuntScriptDrag(HWND bar, int position) {
+  if (ClassOf(bar) != TRACKBAR_CLASSW) return FALSE;
+  // The track bar's layout: the track runs between margins of 8 pixels at both ends.
+  constexpr int kMargin = 8;
+  RECT r;
+  GetClientRect(bar, &r);
+  const bool vertical = (GetWindowLongW(bar, GWL_STYLE) & TBS_VERT) != 0;
+  const int length = std::max(1, static_cast<int>(vertical ? r.bottom : r.right) - 2 * kMargin);
+  const int low = static_cast<int>(SendMessageW(bar, TBM_GETRANGEMIN, 0, 0));
+  const int high = static_cast<int>(SendMessageW(bar, TBM_GETRANGEMAX, 0, 0));
+  const int span = std::max(1, high - low);
+  auto pixel = [&](int pos) { return kMargin + static_cast<int>(static_cast<long long>(std::clamp(pos, low, high) - low) * length / span); };
+  const int from = pixel(static_cast<int>(SendMessageW(bar, TBM_GETPOS, 0, 0))), to = pixel(position);
+  const int across = (vertical ? r.right : r.bottom) / 2;
+  POINT start = vertical ? POINT{across, from} : POINT{from, across};
+  POINT end = vertical ? POINT{across, to} : POINT{to, across};
+  if (!ClientToScreen(bar, &start) || !ClientToScreen(bar, &end)) return FALSE;
+  ZuntUserAdvanceClock(GetDoubleClickTime() + 1);
+  ZuntUserMouseMove(start.x, start.y);
+  ZuntUserMouseButton(VK_LBUTTON, TRUE);
+  ZuntUserMouseMove(end.x, end.y);
+  ZuntUserMouseButton(VK_LBUTTON, FALSE);
+  return TRUE;
 }

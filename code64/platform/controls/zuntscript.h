@@ -21,3 +21,5 @@ WINAPI_EXPORT BOOL WINAPI ZuntScriptHover(HWND combo, int index);
 // A scroll bar control clicked: SB_LINELEFT/UP and SB_LINERIGHT/DOWN on its arrows,
 // SB_PAGELEFT/RIGHT on its track beside the thumb.
 WINAPI_EXPORT BOOL WINAPI ZuntScriptScroll(HWND scrollBar, int code);
+// The thumb of a track bar pressed, dragged to where `position` lies and released.
+WINAPI_EXPORT BOOL WINAPI ZuntScriptDrag(HWND trackBar, int position);
