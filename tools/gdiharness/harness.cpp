@@ -95,20 +95,36 @@ class PagePicture {
   raster::Bitmap page_;
 };
 
-// An engine bitmap of a picture, deleted with its owner.
+// An engine bitmap of a picture, deleted with its owner: made over rows of its own (each
+// rounded up to 4 bytes, as a DIB's), as GDI makes the surface of an application's DIB
+// over the DIB's bits; the picture's rows are copied in, so nothing is filled first.
 struct PictureSurface {
   HSURF handle = nullptr;
   SURFOBJ* so = nullptr;
+  std::unique_ptr<uint8_t[]> bits;
   explicit PictureSurface(const Picture& p) {
     const FLONG direction = p.bottomUp ? 0 : BMF_TOPDOWN;
-    handle = reinterpret_cast<HSURF>(EngCreateBitmap({p.width, p.height}, 0, p.format, direction, nullptr));
+    const size_t rowBytes = p.width > 0 && p.height > 0
+                                ? (static_cast<size_t>(p.width) * raster::BitsPerPixel(engine::FormatOf(p.format)) + 7) / 8
+                                : 0;
+    const size_t stride = (rowBytes + 3) & ~size_t{3};
+    if (!rowBytes || p.bgr.size() < rowBytes * static_cast<size_t>(p.height) || stride > 0x7FFFFFFF) {
+      // A picture short of its rows: the engine's own bitmap, zero-filled.
+      handle = reinterpret_cast<HSURF>(EngCreateBitmap({p.width, p.height}, 0, p.format, direction, nullptr));
+      if (handle) so = EngLockSurface(handle);
+      return;
+    }
+    bits.reset(new (std::nothrow) uint8_t[stride * static_cast<size_t>(p.height)]);
+    if (!bits) return;
+    handle = reinterpret_cast<HSURF>(
+        EngCreateBitmap({p.width, p.height}, static_cast<LONG>(stride), p.format, direction, bits.get()));
     if (!handle) return;
     so = EngLockSurface(handle);
-    const size_t rowBytes = (static_cast<size_t>(p.width) * raster::BitsPerPixel(engine::FormatOf(p.format)) + 7) / 8;
-    if (p.bgr.size() < rowBytes * static_cast<size_t>(p.height)) return;
-    for (int32_t y = 0; y < p.height; ++y)
-      std::memcpy(static_cast<BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta,
-                  p.bgr.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+    for (int32_t y = 0; y < p.height; ++y) {
+      BYTE* row = static_cast<BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta;
+      std::memcpy(row, p.bgr.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+      std::memset(row + rowBytes, 0, stride - rowBytes);
+    }
   }
   PictureSurface(const PictureSurface&) = delete;
   PictureSurface& operator=(const PictureSurface&) = delete;

@@ -67,15 +67,21 @@ bool RunPage(fz_context* ctx, fz_page* page, fz_device* dev, fz_matrix ctm) {
   return ok;
 }
 
-// The page drawn on white by MuPDF's own device into a pixmap of `width` x `height`.
-fz_pixmap* DrawPage(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int height) {
+// The page drawn on white by MuPDF's own device into a pixmap of `width` x `height`; into
+// `samples` (rows of width * 3 bytes, already white) when given, else into one of its own.
+fz_pixmap* DrawPage(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int height,
+                    unsigned char* samples = nullptr) {
   fz_pixmap* pix = nullptr;
   fz_device* dev = nullptr;
   fz_var(pix);
   fz_var(dev);
   fz_try(ctx) {
-    pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_make_irect(0, 0, width, height), nullptr, 0);
-    fz_clear_pixmap_with_value(ctx, pix, 255);
+    if (samples) {
+      pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, height, nullptr, 0, width * 3, samples);
+    } else {
+      pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_make_irect(0, 0, width, height), nullptr, 0);
+      fz_clear_pixmap_with_value(ctx, pix, 255);
+    }
     dev = fz_new_draw_device(ctx, fz_identity, pix);
     fz_run_page(ctx, page, dev, ctm, nullptr);
     fz_close_device(ctx, dev);
@@ -1032,27 +1038,24 @@ std::optional<SourcePage> PdfSource::Page(int index, const Placement& placement,
       *error = "cannot read page " + std::to_string(index + 1) + ": " +
                (collector.failed ? std::string("out of memory") : std::string(fz_caught_message(ctx)));
   } else if (collector.transparent) {
-    // MuPDF draws the whole page; it goes as one picture.
-    fz_pixmap* pix = DrawPage(ctx, page, ctm, placement.width, placement.height);
+    // MuPDF draws the whole page straight into the picture that goes (white to begin with,
+    // the printable area's own size: a copy, no stretch); its red and blue then swap places.
+    Operation op;
+    op.kind = Operation::Kind::CopyBits;
+    op.rect = {0, 0, placement.width, placement.height};
+    op.picture.width = placement.width;
+    op.picture.height = placement.height;
+    op.picture.bgr.assign(static_cast<std::size_t>(placement.width) * placement.height * 3, 0xFF);
+    fz_pixmap* pix = DrawPage(ctx, page, ctm, placement.width, placement.height, op.picture.bgr.data());
     if (!pix) {
       if (error) *error = "cannot draw page " + std::to_string(index + 1) + ": " + fz_caught_message(ctx);
     } else {
+      fz_drop_pixmap(ctx, pix);
+      for (std::uint8_t *d = op.picture.bgr.data(), *end = d + op.picture.bgr.size(); d != end; d += 3)
+        std::swap(d[0], d[2]);
       SourcePage image;
       image.asImage = true;
       image.notes.push_back("uses transparency (" + collector.transparency + "): sent as one image");
-      // The printable area's own size: a copy, no stretch.
-      Operation op;
-      op.kind = Operation::Kind::CopyBits;
-      op.rect = {0, 0, pix->w, pix->h};
-      op.picture.width = pix->w;
-      op.picture.height = pix->h;
-      op.picture.bgr.resize(static_cast<std::size_t>(pix->w) * pix->h * 3);
-      for (int y = 0; y < pix->h; ++y) {
-        const unsigned char* s = pix->samples + static_cast<std::ptrdiff_t>(y) * pix->stride;
-        std::uint8_t* d = op.picture.bgr.data() + static_cast<std::size_t>(y) * pix->w * 3;
-        for (int x = 0; x < pix->w; ++x, s += pix->n, d += 3) d[0] = s[2], d[1] = s[1], d[2] = s[0];
-      }
-      fz_drop_pixmap(ctx, pix);
       image.page.operations.push_back(std::move(op));
       out = std::move(image);
     }
