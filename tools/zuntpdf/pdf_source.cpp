@@ -67,21 +67,15 @@ bool RunPage(fz_context* ctx, fz_page* page, fz_device* dev, fz_matrix ctm) {
   return ok;
 }
 
-// The page drawn on white by MuPDF's own device into a pixmap of `width` x `height`; into
-// `samples` (rows of width * 3 bytes, already white) when given, else into one of its own.
-fz_pixmap* DrawPage(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int height,
-                    unsigned char* samples = nullptr) {
+// The page drawn on white by MuPDF's own device into a pixmap of `width` x `height`.
+fz_pixmap* DrawPage(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int height) {
   fz_pixmap* pix = nullptr;
   fz_device* dev = nullptr;
   fz_var(pix);
   fz_var(dev);
   fz_try(ctx) {
-    if (samples) {
-      pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, height, nullptr, 0, width * 3, samples);
-    } else {
-      pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_make_irect(0, 0, width, height), nullptr, 0);
-      fz_clear_pixmap_with_value(ctx, pix, 255);
-    }
+    pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_make_irect(0, 0, width, height), nullptr, 0);
+    fz_clear_pixmap_with_value(ctx, pix, 255);
     dev = fz_new_draw_device(ctx, fz_identity, pix);
     fz_run_page(ctx, page, dev, ctm, nullptr);
     fz_close_device(ctx, dev);
@@ -92,6 +86,46 @@ fz_pixmap* DrawPage(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, in
     pix = nullptr;
   }
   return pix;
+}
+
+// Rows a band of DrawPageInBands holds.
+constexpr int kDrawBandRows = 256;
+
+// The same drawing into `samples` (rows of width * 3 bytes, already white), band by band
+// from one display list of the page: MuPDF's working pictures (a page group's, with its
+// alpha) are then a band's size, not the page's.
+bool DrawPageInBands(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int height, unsigned char* samples) {
+  fz_display_list* list = nullptr;
+  fz_pixmap* pix = nullptr;
+  fz_device* dev = nullptr;
+  bool ok = true;
+  fz_var(list);
+  fz_var(pix);
+  fz_var(dev);
+  fz_try(ctx) {
+    list = fz_new_display_list_from_page(ctx, page);
+    for (int top = 0; top < height; top += kDrawBandRows) {
+      const int bottom = std::min(height, top + kDrawBandRows);
+      pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), fz_make_irect(0, top, width, bottom), nullptr,
+                                             0, samples + static_cast<std::ptrdiff_t>(top) * width * 3);
+      dev = fz_new_draw_device(ctx, fz_identity, pix);
+      fz_run_display_list(ctx, list, dev, ctm, fz_make_rect(0, static_cast<float>(top), static_cast<float>(width),
+                                                            static_cast<float>(bottom)),
+                          nullptr);
+      fz_close_device(ctx, dev);
+      fz_drop_device(ctx, dev);
+      dev = nullptr;
+      fz_drop_pixmap(ctx, pix);
+      pix = nullptr;
+    }
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, dev);
+    fz_drop_pixmap(ctx, pix);
+    fz_drop_display_list(ctx, list);
+  }
+  fz_catch(ctx) ok = false;
+  return ok;
 }
 
 bool ToRgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params params, float rgb[3]) {
@@ -1046,11 +1080,9 @@ std::optional<SourcePage> PdfSource::Page(int index, const Placement& placement,
     op.picture.width = placement.width;
     op.picture.height = placement.height;
     op.picture.bgr.assign(static_cast<std::size_t>(placement.width) * placement.height * 3, 0xFF);
-    fz_pixmap* pix = DrawPage(ctx, page, ctm, placement.width, placement.height, op.picture.bgr.data());
-    if (!pix) {
+    if (!DrawPageInBands(ctx, page, ctm, placement.width, placement.height, op.picture.bgr.data())) {
       if (error) *error = "cannot draw page " + std::to_string(index + 1) + ": " + fz_caught_message(ctx);
     } else {
-      fz_drop_pixmap(ctx, pix);
       for (std::uint8_t *d = op.picture.bgr.data(), *end = d + op.picture.bgr.size(); d != end; d += 3)
         std::swap(d[0], d[2]);
       SourcePage image;
