@@ -95,9 +95,10 @@ class PagePicture {
   raster::Bitmap page_;
 };
 
-// An engine bitmap of a picture, deleted with its owner: made over rows of its own (each
-// rounded up to 4 bytes, as a DIB's), as GDI makes the surface of an application's DIB
-// over the DIB's bits; the picture's rows are copied in, so nothing is filled first.
+// An engine bitmap of a picture, deleted with its owner. GDI makes the surface of an
+// application's DIB over the DIB's bits, its rows a multiple of 4 bytes apart: so is this
+// one over the picture's own bytes when they are laid out so (top-down), and else over
+// rows of its own that the picture's rows are copied into (nothing filled first).
 struct PictureSurface {
   HSURF handle = nullptr;
   SURFOBJ* so = nullptr;
@@ -107,10 +108,19 @@ struct PictureSurface {
     const size_t rowBytes = p.width > 0 && p.height > 0
                                 ? (static_cast<size_t>(p.width) * raster::BitsPerPixel(engine::FormatOf(p.format)) + 7) / 8
                                 : 0;
+    const size_t step = p.stride > 0 ? static_cast<size_t>(p.stride) : rowBytes;
     const size_t stride = (rowBytes + 3) & ~size_t{3};
-    if (!rowBytes || p.bgr.size() < rowBytes * static_cast<size_t>(p.height) || stride > 0x7FFFFFFF) {
+    if (!rowBytes || step < rowBytes || p.bgr.size() < step * static_cast<size_t>(p.height - 1) + rowBytes ||
+        stride > 0x7FFFFFFF) {
       // A picture short of its rows: the engine's own bitmap, zero-filled.
       handle = reinterpret_cast<HSURF>(EngCreateBitmap({p.width, p.height}, 0, p.format, direction, nullptr));
+      if (handle) so = EngLockSurface(handle);
+      return;
+    }
+    if (!p.bottomUp && step % 4 == 0 && step <= 0x7FFFFFFF && p.bgr.size() >= step * static_cast<size_t>(p.height)) {
+      // A source surface: the driver reads it and never writes it.
+      handle = reinterpret_cast<HSURF>(EngCreateBitmap({p.width, p.height}, static_cast<LONG>(step), p.format,
+                                                       direction, const_cast<uint8_t*>(p.bgr.data())));
       if (handle) so = EngLockSurface(handle);
       return;
     }
@@ -122,7 +132,7 @@ struct PictureSurface {
     so = EngLockSurface(handle);
     for (int32_t y = 0; y < p.height; ++y) {
       BYTE* row = static_cast<BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta;
-      std::memcpy(row, p.bgr.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+      std::memcpy(row, p.bgr.data() + static_cast<size_t>(y) * step, rowBytes);
       std::memset(row + rowBytes, 0, stride - rowBytes);
     }
   }

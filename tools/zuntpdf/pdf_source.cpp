@@ -14,6 +14,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <sys/mman.h>
 #include <utility>
 
 namespace zuntpdf {
@@ -91,10 +92,11 @@ fz_pixmap* DrawPage(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, in
 // Rows a band of DrawPageInBands holds.
 constexpr int kDrawBandRows = 256;
 
-// The same drawing into `samples` (rows of width * 3 bytes, already white), band by band
+// The same drawing into `samples` (rows `stride` bytes apart, already white), band by band
 // from one display list of the page: MuPDF's working pictures (a page group's, with its
 // alpha) are then a band's size, not the page's.
-bool DrawPageInBands(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int height, unsigned char* samples) {
+bool DrawPageInBands(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, int height, int stride,
+                     unsigned char* samples) {
   fz_display_list* list = nullptr;
   fz_pixmap* pix = nullptr;
   fz_device* dev = nullptr;
@@ -106,8 +108,9 @@ bool DrawPageInBands(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, i
     list = fz_new_display_list_from_page(ctx, page);
     for (int top = 0; top < height; top += kDrawBandRows) {
       const int bottom = std::min(height, top + kDrawBandRows);
-      pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), fz_make_irect(0, top, width, bottom), nullptr,
-                                             0, samples + static_cast<std::ptrdiff_t>(top) * width * 3);
+      pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, bottom - top, nullptr, 0, stride,
+                                    samples + static_cast<std::ptrdiff_t>(top) * stride);
+      pix->y = top;  // the band's place on the page
       dev = fz_new_draw_device(ctx, fz_identity, pix);
       fz_run_display_list(ctx, list, dev, ctm, fz_make_rect(0, static_cast<float>(top), static_cast<float>(width),
                                                             static_cast<float>(bottom)),
@@ -126,6 +129,19 @@ bool DrawPageInBands(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, i
   }
   fz_catch(ctx) ok = false;
   return ok;
+}
+
+// `bytes` made `size` bytes, each `value`. A page-sized picture asks the system for large
+// pages first: every small page first touched costs a fault, and a large one holds 512 of
+// them. Only a hint: where it is refused, nothing else changes.
+void FillLarge(std::vector<std::uint8_t>& bytes, std::size_t size, std::uint8_t value) {
+  bytes.clear();
+  bytes.reserve(size);
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t begin = (at + kLargePage - 1) & ~(kLargePage - 1), end = (at + size) & ~(kLargePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  bytes.assign(size, value);
 }
 
 bool ToRgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params params, float rgb[3]) {
@@ -1073,18 +1089,26 @@ std::optional<SourcePage> PdfSource::Page(int index, const Placement& placement,
                (collector.failed ? std::string("out of memory") : std::string(fz_caught_message(ctx)));
   } else if (collector.transparent) {
     // MuPDF draws the whole page straight into the picture that goes (white to begin with,
-    // the printable area's own size: a copy, no stretch); its red and blue then swap places.
+    // the printable area's own size: a copy, no stretch; its rows 4-byte aligned, as a
+    // DIB's, so that the harness draws from them without a copy); then red and blue swap.
     Operation op;
     op.kind = Operation::Kind::CopyBits;
     op.rect = {0, 0, placement.width, placement.height};
     op.picture.width = placement.width;
     op.picture.height = placement.height;
-    op.picture.bgr.assign(static_cast<std::size_t>(placement.width) * placement.height * 3, 0xFF);
-    if (!DrawPageInBands(ctx, page, ctm, placement.width, placement.height, op.picture.bgr.data())) {
+    const std::size_t rowBytes = static_cast<std::size_t>(placement.width) * 3;
+    op.picture.stride = static_cast<std::int32_t>((rowBytes + 3) & ~std::size_t{3});
+    FillLarge(op.picture.bgr, static_cast<std::size_t>(op.picture.stride) * placement.height, 0xFF);
+    if (!DrawPageInBands(ctx, page, ctm, placement.width, placement.height, op.picture.stride,
+                         op.picture.bgr.data())) {
       if (error) *error = "cannot draw page " + std::to_string(index + 1) + ": " + fz_caught_message(ctx);
     } else {
-      for (std::uint8_t *d = op.picture.bgr.data(), *end = d + op.picture.bgr.size(); d != end; d += 3)
-        std::swap(d[0], d[2]);
+      // A row's padding is 0, as in a DIB an application fills.
+      for (int y = 0; y < placement.height; ++y) {
+        std::uint8_t* d = op.picture.bgr.data() + static_cast<std::size_t>(y) * op.picture.stride;
+        for (std::uint8_t* end = d + rowBytes; d != end; d += 3) std::swap(d[0], d[2]);
+        std::fill(d, d + (op.picture.stride - rowBytes), 0);
+      }
       SourcePage image;
       image.asImage = true;
       image.notes.push_back("uses transparency (" + collector.transparency + "): sent as one image");
