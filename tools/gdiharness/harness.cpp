@@ -98,11 +98,11 @@ class PagePicture {
 // An engine bitmap of a picture, deleted with its owner. GDI makes the surface of an
 // application's DIB over the DIB's bits, its rows a multiple of 4 bytes apart: so is this
 // one over the picture's own bytes when they are laid out so (top-down), and else over
-// rows of its own that the picture's rows are copied into (nothing filled first).
+// rows of its own that the picture's rows are copied into.
 struct PictureSurface {
   HSURF handle = nullptr;
   SURFOBJ* so = nullptr;
-  std::unique_ptr<uint8_t[]> bits;
+  std::vector<uint8_t> bits;
   explicit PictureSurface(const Picture& p) {
     const FLONG direction = p.bottomUp ? 0 : BMF_TOPDOWN;
     const size_t rowBytes = p.width > 0 && p.height > 0
@@ -124,16 +124,14 @@ struct PictureSurface {
       if (handle) so = EngLockSurface(handle);
       return;
     }
-    bits.reset(new (std::nothrow) uint8_t[stride * static_cast<size_t>(p.height)]);
-    if (!bits) return;
+    raster::AssignLarge(bits, stride * static_cast<size_t>(p.height), 0);
     handle = reinterpret_cast<HSURF>(
-        EngCreateBitmap({p.width, p.height}, static_cast<LONG>(stride), p.format, direction, bits.get()));
+        EngCreateBitmap({p.width, p.height}, static_cast<LONG>(stride), p.format, direction, bits.data()));
     if (!handle) return;
     so = EngLockSurface(handle);
     for (int32_t y = 0; y < p.height; ++y) {
       BYTE* row = static_cast<BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta;
       std::memcpy(row, p.bgr.data() + static_cast<size_t>(y) * step, rowBytes);
-      std::memset(row + rowBytes, 0, stride - rowBytes);
     }
   }
   PictureSurface(const PictureSurface&) = delete;

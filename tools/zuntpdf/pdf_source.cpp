@@ -14,7 +14,6 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <sys/mman.h>
 #include <utility>
 
 namespace zuntpdf {
@@ -129,19 +128,6 @@ bool DrawPageInBands(fz_context* ctx, fz_page* page, fz_matrix ctm, int width, i
   }
   fz_catch(ctx) ok = false;
   return ok;
-}
-
-// `bytes` made `size` bytes, each `value`. A page-sized picture asks the system for large
-// pages first: every small page first touched costs a fault, and a large one holds 512 of
-// them. Only a hint: where it is refused, nothing else changes.
-void FillLarge(std::vector<std::uint8_t>& bytes, std::size_t size, std::uint8_t value) {
-  bytes.clear();
-  bytes.reserve(size);
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  const auto at = reinterpret_cast<std::uintptr_t>(bytes.data());
-  const std::uintptr_t begin = (at + kLargePage - 1) & ~(kLargePage - 1), end = (at + size) & ~(kLargePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  bytes.assign(size, value);
 }
 
 bool ToRgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params params, float rgb[3]) {
@@ -1098,7 +1084,7 @@ std::optional<SourcePage> PdfSource::Page(int index, const Placement& placement,
     op.picture.height = placement.height;
     const std::size_t rowBytes = static_cast<std::size_t>(placement.width) * 3;
     op.picture.stride = static_cast<std::int32_t>((rowBytes + 3) & ~std::size_t{3});
-    FillLarge(op.picture.bgr, static_cast<std::size_t>(op.picture.stride) * placement.height, 0xFF);
+    raster::AssignLarge(op.picture.bgr, static_cast<std::size_t>(op.picture.stride) * placement.height, 0xFF);
     if (!DrawPageInBands(ctx, page, ctm, placement.width, placement.height, op.picture.stride,
                          op.picture.bgr.data())) {
       if (error) *error = "cannot draw page " + std::to_string(index + 1) + ": " + fz_caught_message(ctx);

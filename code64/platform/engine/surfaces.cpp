@@ -1,6 +1,7 @@
 // Engine bitmaps and device surfaces, their handles, locks and hooks; devices.
 #include "base/errors.h"
 #include "engine/engine_objects.h"
+#include "host/large_pages.h"
 
 #include <cstring>
 #include <map>
@@ -12,6 +13,8 @@ namespace {
 
 // Bits of a bitmap created without zero fill, so that a read of rows nobody wrote shows.
 constexpr uint8_t kPoisonByte = 0xCD;
+// A bitmap of at least this many bytes (a band's or a page's) asks for large pages.
+constexpr uint64_t kLargeBitmapBytes = uint64_t{4} << 20;
 // The largest engine bitmap, well above any band or page temporary.
 constexpr uint64_t kMaxBitmapBytes = uint64_t{1} << 31;
 
@@ -192,6 +195,7 @@ WINAPI_EXPORT HBITMAP WINAPI EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFor
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
+    if (bytes >= kLargeBitmapBytes) zunt::win::AdviseLargePages(s->storage.get(), bytes);
     std::memset(s->storage.get(), (fl & BMF_NOZEROINIT) ? kPoisonByte : 0, bytes);
     bits = s->storage.get();
     s->ownsBits = true;

@@ -1,6 +1,8 @@
 // Pixel access of the six formats.
 #include "raster/surface.h"
 
+#include "host/large_pages.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -191,11 +193,18 @@ uint32_t RgbToPixel(const Surface& s, Rgb c) {
   return Compress(c.r, ChannelOf(m.red)) | Compress(c.g, ChannelOf(m.green)) | Compress(c.b, ChannelOf(m.blue));
 }
 
+void AssignLarge(std::vector<uint8_t>& bytes, size_t size, uint8_t fill) {
+  bytes.clear();
+  bytes.reserve(size);
+  win::AdviseLargePages(bytes.data(), size);
+  bytes.assign(size, fill);
+}
+
 Bitmap::Bitmap(Format f, int32_t width, int32_t height, std::vector<Rgb> palette, uint8_t fill)
     : palette_(std::move(palette)) {
   if (width <= 0 || height <= 0) return;
   size_t stride = StrideFor(f, width);
-  pixels_.assign(stride * static_cast<size_t>(height), fill);
+  AssignLarge(pixels_, stride * static_cast<size_t>(height), fill);
   surface_.format = f;
   surface_.width = width;
   surface_.height = height;

@@ -71,6 +71,11 @@ uint32_t RgbToPixel(const Surface& s, Rgb c);
 uint32_t NearestIndex(std::span<const Rgb> palette, Rgb c);
 
 // An owning buffer with its surface view.
+// `bytes` made `size` bytes of `fill`. A buffer the size of a band or a page asks the
+// system for large pages before its first write: each small page first touched costs a
+// fault, which on some machines costs more than filling the page.
+void AssignLarge(std::vector<uint8_t>& bytes, size_t size, uint8_t fill);
+
 class Bitmap {
  public:
   Bitmap() = default;
