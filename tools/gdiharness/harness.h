@@ -28,12 +28,13 @@ struct Rgb {
 struct Picture {
   int32_t width = 0, height = 0;
   std::vector<uint8_t> bgr;
-  int32_t stride = 0;  // bytes from one row to the next (0: the rows packed). A top-down
-                       // picture whose rows lie a multiple of 4 bytes apart is drawn from
-                       // its own bytes, as GDI draws a DIB from its bits; others are copied.
   ULONG format = BMF_24BPP;
   std::vector<ULONG> palette;  // RGB() order: red in the low byte
   bool bottomUp = false;       // the engine bitmap's rows run bottom-up
+  int32_t stride = 0;          // bytes from one row to the next (0: the rows packed). A
+                               // top-down picture whose rows lie a multiple of 4 bytes
+                               // apart is drawn from its own bytes, as GDI draws a DIB from
+                               // its bits; others are copied.
 };
 
 struct PathPoint {

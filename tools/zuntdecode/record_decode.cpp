@@ -519,16 +519,26 @@ class BlockBodies {
     return within + n <= blocks_[index_].size ? blocks_[index_].data + within : nullptr;
   }
   void CopyOut(std::uint64_t pos, std::uint64_t n, std::uint8_t* out) {
+    EachPart(pos, n, [&](const std::uint8_t* part, std::uint64_t count) { out = std::copy_n(part, count, out); });
+  }
+  // The same bytes appended to `out`, which is not filled first.
+  void AppendTo(std::uint64_t pos, std::uint64_t n, std::vector<std::uint8_t>& out) {
+    out.reserve(out.size() + n);
+    EachPart(pos, n, [&](const std::uint8_t* part, std::uint64_t count) { out.insert(out.end(), part, part + count); });
+  }
+
+ private:
+  // Calls f(part, count) for each block's part of the n bytes from `pos`, in order.
+  template <class F>
+  void EachPart(std::uint64_t pos, std::uint64_t n, F f) {
     while (n) {
       Seek(pos);
       const std::uint64_t within = pos - starts_[index_];
       const std::uint64_t take = std::min<std::uint64_t>(n, blocks_[index_].size - within);
-      std::copy_n(blocks_[index_].data + within, take, out);
-      out += take, pos += take, n -= take;
+      f(blocks_[index_].data + within, take);
+      pos += take, n -= take;
     }
   }
-
- private:
   // Records are read in order: the block of `pos` is found from the last one on.
   void Seek(std::uint64_t pos) {
     if (index_ >= starts_.size() || pos < starts_[index_]) index_ = 0;
@@ -601,8 +611,8 @@ Page DecodeRecords(const std::vector<BlockBody>& blocks, const Options& options,
     const std::uint8_t* r = bodies.InPlace(pos, recordSize);
     if (!r) {
       if (opcode != 0x20) errors.push_back(at() + ": split across two 0xF5 blocks");
-      auto whole = std::make_shared<std::vector<std::uint8_t>>(recordSize);
-      bodies.CopyOut(pos, recordSize, whole->data());
+      auto whole = std::make_shared<std::vector<std::uint8_t>>();
+      bodies.AppendTo(pos, recordSize, *whole);
       r = whole->data();
       page.joined.push_back(std::move(whole));
     }

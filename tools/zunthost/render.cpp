@@ -9,16 +9,59 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zunthost {
 
+namespace {
+
+// A job file mapped for reading, so that the renderer reads its records where they lie (a
+// copy of a large job costs a fault on every page of it); its bytes read whole where it
+// cannot be mapped.
+class JobBytes {
+ public:
+  explicit JobBytes(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* at = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (at != MAP_FAILED) {
+        mapped_ = static_cast<const std::uint8_t*>(at);
+        size_ = static_cast<std::size_t>(st.st_size);
+      }
+    }
+    if (fd >= 0) close(fd);
+    if (!mapped_) {
+      read_ = ReadHostFile(path, "render");
+      size_ = read_.size();
+    }
+  }
+  ~JobBytes() {
+    if (mapped_) munmap(const_cast<std::uint8_t*>(mapped_), size_);
+  }
+  JobBytes(const JobBytes&) = delete;
+  JobBytes& operator=(const JobBytes&) = delete;
+  const std::uint8_t* Data() const { return mapped_ ? mapped_ : read_.data(); }
+  std::size_t Size() const { return size_; }
+
+ private:
+  const std::uint8_t* mapped_ = nullptr;
+  std::size_t size_ = 0;
+  std::vector<std::uint8_t> read_;
+};
+
+}  // namespace
+
 void RenderJobFile(const std::string& path, const std::string& outDir, int dpi) {
-  const std::vector<std::uint8_t> bytes = ReadHostFile(path, "render");
+  const JobBytes bytes(path);
   zuntrender::Options options;
   options.dpi = dpi;
-  const zuntrender::Rendered rendered = zuntrender::Render(bytes.data(), bytes.size(), options);
+  const zuntrender::Rendered rendered = zuntrender::Render(bytes.Data(), bytes.Size(), options);
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
   const std::string stem = std::filesystem::path(path).stem().string();
