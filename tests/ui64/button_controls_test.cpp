@@ -88,6 +88,9 @@ TEST_F(ButtonControlsTest, ButtonsAsTheirItemsAndNotesSay) {
   Pump();
   EXPECT_EQ(ItmGetValue(ctx(), ITM_zdmFuncSelectSort), 1u);
 
+  // Both radios are shown.
+  EXPECT_TRUE(IsWindowVisible(Window(kPortrait)));
+  EXPECT_TRUE(IsWindowVisible(Window(kLandscape)));
   // A radio button that already holds the value commits nothing; the other one commits.
   ItmSetValue(ctx(), ITM_dmOrientation, kPortrait);
   CtlRefreshControl(ctx(), page(), Control(kPortrait));

@@ -59,7 +59,7 @@ void PaintFlat(const Button& b, HWND w, HDC dc) {
   const bool enabled = IsWindowEnabled(w);
   const COLORREF ink = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
   HBRUSH background = ControlBrush(w, dc, WM_CTLCOLORBTN);
-  FillRect(dc, &r, background);
+  if (type != BS_GROUPBOX) FillRect(dc, &r, background);  // a group box's inside shows what lies in it
   SelectControlFont(w, dc);
   const std::u16string text = TextOf(w);
   if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
@@ -240,6 +240,11 @@ LRESULT Handle(Button& b, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(w, nullptr, TRUE);
       return result;
     }
+    case WM_ERASEBKGND:
+      // A group box only frames what lies inside it: its inside is never erased, so the
+      // controls within it stay as they are drawn.
+      if (type == BS_GROUPBOX) return TRUE;
+      return DefWindowProcW(w, message, wParam, lParam);
     case WM_PAINT: Paint(b, w); return 0;
     default: return DefWindowProcW(w, message, wParam, lParam);
   }

@@ -135,3 +135,22 @@ TEST_F(ControlTest, EditSelectionPasteNumbersAndPasswords) {
 
 }  // namespace
 }  // namespace zunt::test
+
+namespace zunt::test {
+namespace {
+
+TEST_F(ControlTest, AGroupBoxLeavesTheControlsInsideItDrawn) {
+  // The box is made first, so it lies above the check box and is drawn after it.
+  HWND group = Control(u"Button", BS_GROUPBOX, 10, 0, 0, 200, 100, u"Group");
+  HWND check = Control(u"Button", BS_AUTOCHECKBOX, 11, 10, 30, 120, 20, u"Inside");
+  UpdateWindow(check);
+  InvalidateRect(group, nullptr, TRUE);
+  UpdateWindow(group);
+  HDC dc = GetDC(check);
+  // The check box's white box is still there after the box repainted over it.
+  EXPECT_EQ(GetPixel(dc, 6, 10), GetSysColor(COLOR_WINDOW));
+  ReleaseDC(check, dc);
+}
+
+}  // namespace
+}  // namespace zunt::test
