@@ -4,7 +4,10 @@
 #include "support/machine_fixture.h"
 #include "zunt_decode.h"
 
+#include "winspool.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,6 +109,51 @@ TEST_F(PrintCommandTest, AVectorJobTakesTheChosenPaperAndResolution) {
   EXPECT_EQ(decoded.pages[0].dpiX, 300);
   EXPECT_GT(decoded.pages[0].width, 2300);  // A4 is 2,480 dots wide at 300 dpi
   EXPECT_LT(decoded.pages[0].width, 2480);
+}
+
+// A German printer's job: the header's page-number form in the words of the German library
+// ("Seite &p von &P" for stored 2, string 15001 of zuntrgm.dll), on the paper the device mode
+// names. The printer's help file names its language: the printer data "HelpFileName" that
+// its installation stores, written here as an installer writes it.
+TEST_F(PrintCommandTest, AGermanPrinterWritesItsPageFormInGermanOnThePaperChosen) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"ZUNT Sample"), &printer, &administer));
+    std::u16string help = u"zunthpgm.hlp";
+    EXPECT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"HelpFileName"), REG_SZ, reinterpret_cast<LPBYTE>(help.data()),
+                              static_cast<DWORD>((help.size() + 1) * sizeof(char16_t))),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(printer);
+  }
+  // The printer's device mode with the page-number form "page of pages" (the item's byte
+  // where the item table places it).
+  const std::string kept = MachineRoot() + "/page-of.devmode";
+  ASSERT_EQ(RunHost("settings devmode '" + kept + "'").code, 0);
+  const HostResult items = RunHost("items");
+  const std::size_t row = items.out.find("\tzdmHFPageForm\t");
+  ASSERT_NE(row, std::string::npos) << items.out;
+  unsigned section = 0, offset = 0, size = 0;
+  ASSERT_EQ(std::sscanf(items.out.c_str() + row, "\tzdmHFPageForm\t%u\t%u\t%u", &section, &offset, &size), 3);
+  ASSERT_EQ(size, 1u);
+  std::fstream devmode(kept, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(devmode);
+  devmode.seekp(offset);
+  devmode.put(2);
+  devmode.close();
+
+  HostResult r = RunHost("print --devmode '" + kept + "' --paper 8 --dpi 300");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto decoded = DecodeJobOf(r.out);
+  EXPECT_TRUE(decoded.ok()) << decoded.summary;
+  EXPECT_NE(decoded.dump.find("@PJL SET HFPAGEFORM = \"Seite &p von &P\""), std::string::npos) << decoded.dump;
+  ASSERT_EQ(decoded.pages.size(), 1u);
+  EXPECT_EQ(decoded.pages[0].dpiX, 300);
+  EXPECT_GT(decoded.pages[0].width, 3300);  // A3 is 3,508 x 4,961 dots at 300 dpi
+  EXPECT_LT(decoded.pages[0].width, 3508);
+  EXPECT_GT(decoded.pages[0].length, 4700);
+  EXPECT_LT(decoded.pages[0].length, 4961);
 }
 
 // A job that fails half-way never reaches the printer cut short: the spooler's job is
