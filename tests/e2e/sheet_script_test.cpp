@@ -29,9 +29,11 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
       "cancel\n"
       "hover 2017 #4\n"
       "scroll 2264 right\n"
-      "drag 3001 -20\n");
+      "drag 3001 -20\n"
+      "answer Yes\n"
+      "answer cancel\n");
   ASSERT_EQ(s.error, "");
-  ASSERT_EQ(s.steps.size(), 16u);
+  ASSERT_EQ(s.steps.size(), 18u);
   EXPECT_EQ(s.steps[0].kind, SheetStepKind::Page);
   EXPECT_EQ(s.steps[0].control, 1002);
   EXPECT_EQ(s.steps[0].line, 3);
@@ -58,6 +60,9 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
   EXPECT_EQ(s.steps[15].kind, SheetStepKind::Drag);
   EXPECT_EQ(s.steps[15].control, 3001);
   EXPECT_EQ(s.steps[15].code, -20);
+  EXPECT_EQ(s.steps[16].kind, SheetStepKind::Answer);
+  EXPECT_EQ(s.steps[16].answer, 6);
+  EXPECT_EQ(s.steps[17].answer, 2);
 }
 
 TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
@@ -66,7 +71,7 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
     std::string_view script;  // a literal with "sv": a NUL inside stays
     const char* error;
   } cases[] = {
-      {"press 1"sv, "line 1: unknown action \"press\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel)"},
+      {"press 1"sv, "line 1: unknown action \"press\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer)"},
       {"ok\nclick"sv, "line 2: click needs a control id"},
       {"click 0"sv, "line 1: bad control id \"0\""},
       {"click 65536"sv, "line 1: bad control id \"65536\""},
@@ -84,6 +89,9 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
       {"key f13"sv, "line 1: unknown key \"f13\""},
       {"key shift+"sv, "line 1: unknown key \"shift+\""},
       {"ok now"sv, "line 1: unexpected words after ok"},
+      {"answer"sv, "line 1: answer needs a button (ok, cancel, yes, no)"},
+      {"answer retry"sv, "line 1: unknown button \"retry\""},
+      {"answer ok twice"sv, "line 1: unexpected words after answer"},
       {"type 5 \xC3\x28"sv, "line 1: the text is not UTF-8"},
       {"type 5 \xED\xA0\x80"sv, "line 1: the text is not UTF-8"},  // a surrogate
       {"choose 5 \xC0\xAF"sv, "line 1: the entry is not UTF-8"},  // overlong

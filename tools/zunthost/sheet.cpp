@@ -66,6 +66,7 @@ class SheetRun {
   static void CALLBACK OnModal(UINT kind, HWND window, LPVOID context) {
     auto* run = static_cast<SheetRun*>(context);
     run->modals_.push_back(window);
+    if (kind != ZUNT_MODAL_PROPSHEET) run->uncaptured_.push_back({window, kind == ZUNT_MODAL_MESSAGEBOX});
     if (kind == ZUNT_MODAL_PROPSHEET && !run->sheet_) run->sheet_ = window;
   }
   static BOOL CALLBACK OnIdle(LPVOID context) { return static_cast<SheetRun*>(context)->Next() ? TRUE : FALSE; }
@@ -180,6 +181,7 @@ class SheetRun {
         if (HWND bar = Control(front, step); bar && !ZuntScriptDrag(bar, step.code))
           Fail(step, "control " + std::to_string(step.control) + " is no track bar");
         break;
+      case SheetStepKind::Answer: Answer(front, step); break;
       case SheetStepKind::Key: PressKeys(step.keys); break;
       case SheetStepKind::Ok:
       case SheetStepKind::Cancel: {
@@ -237,10 +239,46 @@ class SheetRun {
     selected_ = false;
   }
 
+  // A message box or dialog the script meets is drawn once, as it first stands in front.
+  bool CaptureNewWindow(HWND front) {
+    for (auto it = uncaptured_.begin(); it != uncaptured_.end(); ++it) {
+      if (it->window != front) continue;
+      const bool box = it->box;
+      uncaptured_.erase(it);
+      const std::string title = WindowText(front);
+      const std::string name = (box ? "box-" : "dialog-") + std::to_string(++windowsDrawn_) + "-" + FileNamePart(title) + ".png";
+      const std::string path = (std::filesystem::path(outDir_) / name).string();
+      if (ZuntCaptureWindow(front, Wide(path).c_str())) {
+        std::string what = box ? "message box" : "dialog";
+        if (box) {
+          WCHAR text[512] = {};
+          GetDlgItemTextW(front, 0xFFFF, text, 512);
+          what += " \"" + Narrow(text) + "\"";
+        } else {
+          what += " \"" + title + "\"";
+        }
+        pictures_.push_back(what + ": " + path);
+      } else if (error_.empty()) {
+        error_ = "cannot write " + path + ": " + ErrorText(GetLastError());
+      }
+      return true;
+    }
+    return false;
+  }
+
+  void Answer(HWND front, const SheetStep& step) {
+    static constexpr const char* kNames[] = {"", "OK", "Cancel", "", "", "", "Yes", "No"};
+    HWND button = front != sheet_ ? GetDlgItem(front, step.answer) : nullptr;
+    if (!button || !IsWindowEnabled(button))
+      return Fail(step, std::string("no message box with a ") + kNames[step.answer] + " button to answer " + Where(front));
+    ZuntScriptClick(button);
+  }
+
   // The next thing a person does; false when nothing is left (the modal loop then ends).
   bool Next() {
     HWND front = Front();
     if (!front || !sheet_) return false;
+    if (front != sheet_ && CaptureNewWindow(front)) return true;
     if (phase_ == Phase::Pictures) {
       if (front != sheet_) {
         // A dialog still open when the script ended: it is closed as a person would.
@@ -294,6 +332,12 @@ class SheetRun {
   std::vector<SheetStep> steps_;
   std::string outDir_;
   std::vector<HWND> modals_;
+  struct Uncaptured {
+    HWND window;
+    bool box;
+  };
+  std::vector<Uncaptured> uncaptured_;  // message boxes and dialogs not drawn yet
+  int windowsDrawn_ = 0;
   HWND sheet_ = nullptr;
   std::size_t next_ = 0;
   Phase phase_ = Phase::Script;

@@ -165,7 +165,16 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     step.kind = command == "ok" ? SheetStepKind::Ok : SheetStepKind::Cancel;
     return noMore();
   }
-  return "unknown action \"" + command + "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel)";
+  if (command == "answer") {
+    step.kind = SheetStepKind::Answer;
+    static constexpr std::pair<std::string_view, int> kAnswers[] = {{"ok", 1}, {"cancel", 2}, {"yes", 6}, {"no", 7}};
+    const std::string button = Lower(Word(rest));
+    for (const auto& [name, id] : kAnswers)
+      if (button == name) step.answer = id;
+    if (!step.answer) return button.empty() ? "answer needs a button (ok, cancel, yes, no)" : "unknown button \"" + button + "\"";
+    return noMore();
+  }
+  return "unknown action \"" + command + "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer)";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 //                                        right, home, end, pageup, pagedown, delete, backspace,
 //                                        f1-f12, a letter or digit; with shift+, ctrl+ or alt+
 //   ok | cancel                          press OK or Cancel of the window in front
+//   answer ok | cancel | yes | no        answer the message box in front with that button
 //
 // Blank lines and lines starting with # are skipped. The parser reads a user's file, so it
 // refuses anything else with the line and the reason.
@@ -27,7 +28,7 @@
 
 namespace zunthost {
 
-enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel };
+enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer };
 
 struct SheetStep {
   SheetStepKind kind = SheetStepKind::Ok;
@@ -36,6 +37,7 @@ struct SheetStep {
   int pageMove = 0;       // page next +1, page previous -1
   int entry = -1;         // choose, hover #N
   int code = 0;           // scroll: the scroll code (SB_LINELEFT ...); drag: the position
+  int answer = 0;         // answer: IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7
   std::string text;       // type: the text; choose, hover: the entry's text (UTF-8)
   std::vector<int> keys;  // key: the modifiers' virtual keys, then the key's
 };

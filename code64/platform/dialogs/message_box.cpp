@@ -5,6 +5,7 @@
 #include "controls/wincontrols.h"
 #include "dialogs/modal_loop.h"
 #include "dialogs/msgbox.h"
+#include "resources/winres.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,6 +54,12 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     const size_t index = std::min<size_t>((b->type & MB_DEFMASK) >> 8, b->buttons.size() - 1);
     HWND def = GetDlgItem(box, b->buttons[index].id);
     SendMessageW(box, DM_SETDEFID, static_cast<WPARAM>(b->buttons[index].id), 0);
+    // The icon of the type: the system's shared one, so nothing is freed with the box.
+    static constexpr WORD kIcons[] = {0, 32513, 32514, 32515, 32516};
+    const UINT icon = (b->type & MB_ICONMASK) >> 4;
+    if (icon >= 1 && icon <= 4)
+      SendMessageW(GetDlgItem(box, 20), STM_SETICON,
+                   reinterpret_cast<WPARAM>(LoadIconW(nullptr, MAKEINTRESOURCEW(kIcons[icon]))), 0);
     SetFocus(def);
     return FALSE;
   }

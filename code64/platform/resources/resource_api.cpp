@@ -11,6 +11,7 @@
 #include "resources/icons.h"
 #include "resources/resource_script.h"
 
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -220,6 +221,44 @@ std::shared_ptr<IconObject> LoadGroup(HMODULE module, LPCWSTR name, bool icon, i
   return object;
 }
 
+// The marks of the message-box icons, 5 x 7 cells, drawn three pixels a cell.
+constexpr const char* kMarkQuestion[7] = {".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."};
+constexpr const char* kMarkExclamation[7] = {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."};
+constexpr const char* kMarkInformation[7] = {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."};
+
+// The shapes of the four message-box icons: a red disc with a white cross (hand), a blue
+// disc with a white question mark or "i", a yellow triangle with a black "!". Other
+// system icons and the cursors stay empty (every pixel shows the background).
+void DrawSystemIcon(WORD id, const raster::Surface& color, const raster::Surface& mask) {
+  const raster::Rgb red{200, 30, 30}, blue{30, 80, 200}, yellow{250, 200, 20}, white{255, 255, 255}, black{0, 0, 0};
+  const char* const* mark = id == 32514 ? kMarkQuestion : id == 32515 ? kMarkExclamation : kMarkInformation;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const int dx = 2 * x - 31, dy = 2 * y - 31;  // twice the distance from the centre
+      bool inside = false;
+      raster::Rgb ink{};
+      if (id == 32515) {
+        // Apex at (15.5, 2), base from 1 to 30 at y 29.
+        inside = y >= 2 && y <= 29 && std::abs(dx) <= (y - 2) * 29 / 27 + 1;
+        ink = yellow;
+      } else {
+        inside = dx * dx + dy * dy <= 30 * 30;
+        ink = id == 32513 ? red : blue;
+      }
+      if (!inside) continue;
+      if (id == 32513) {
+        if (std::abs(x - y) <= 1 && x > 8 && x < 23) ink = white;
+        if (std::abs(x + y - 31) <= 1 && x > 8 && x < 23) ink = white;
+      } else {
+        const int cx = (x - 8) / 3, cy = (y - (id == 32515 ? 8 : 6)) / 3;
+        if (x >= 8 && y >= (id == 32515 ? 8 : 6) && cx < 5 && cy < 7 && mark[cy][cx] == '#')
+          ink = id == 32515 ? black : white;
+      }
+      raster::WritePixel(color, x, y, raster::RgbToPixel(color, ink));
+      raster::WritePixel(mask, x, y, 0);
+    }
+}
+
 // The system's icons and cursors: plain shapes of the standard size.
 std::shared_ptr<IconObject> SystemImage(WORD id, bool icon) {
   const bool known = icon ? (id >= 32512 && id <= 32518)
@@ -229,6 +268,7 @@ std::shared_ptr<IconObject> SystemImage(WORD id, bool icon) {
   object->icon = icon;
   object->color = raster::Bitmap(raster::Format::Bpp32, 32, 32);
   object->mask = raster::Bitmap(raster::Format::Bpp1, 32, 32, {{0, 0, 0}, {255, 255, 255}}, 0xFF);
+  if (icon && id >= 32513 && id <= 32516) DrawSystemIcon(id, object->color.View(), object->mask.View());
   object->shared = true;
   return object;
 }

@@ -17,6 +17,12 @@
 #include "settingsfiles/presets.h"
 #include "sheets/control_help.h"
 #include "sheets/property_sheets.h"
+#include "sheets/sub_dialogs.h"
+#include "sheets/page_commands.h"
+#include "rules/control_rules.h"
+#include "sheets/value_commit.h"
+#include "sheets/hover_help.h"
+#include "rules/condition_slots.h"
 #include "storage/lock_data.h"
 #include "storage/printer_paths.h"
 #include "storage/system_info.h"
@@ -34,7 +40,6 @@ constexpr std::uint32_t kPendingOkSaves = 1u << 23;
 constexpr std::uint16_t kFlagDocumentPage = 0x1;
 constexpr std::uint16_t kFlagDevicePage = 0x2;
 constexpr std::uint16_t kFlagModeChangePage = 0x10;
-constexpr std::uint16_t kFileDialogFlags = 0x3F00 | 0x8000;
 constexpr std::uint32_t kFlagSavesPreset = 1u << 25;
 constexpr std::uint16_t kFeatureLocks = 2;
 constexpr std::uint32_t kFlagNoPositionHelp = 1u << 29;
@@ -125,13 +130,19 @@ void ShowHelp(DriverContext* ctx, HWND window, const PageRecord* page) {
     WinHelpW(window, CtxGetHelpFilePath(ctx), HELP_CONTEXT, page->helpId & 0xFFFFu);
 }
 
-// The page-level alert check of an apply: the page's option node has no alerts of its
-// own until the value commit exists, so a page is never refused here yet.
-int CheckPageAlerts(DriverContext* ctx, PageRecord* page) {
-    (void)ctx;
-    (void)page;
-    return 0;
+}  // namespace
+
+// The page-level alert check of an apply and of a preset save: the page's option node's
+// alerts through the value commit, with a blank control that stores nothing.
+int UiCheckPageAlerts(DriverContext* ctx, PageRecord* page) {
+    if (!ctx || !page || page->nodeId <= 0 || !ctx->description) return 0;
+    ControlRecord blank{};
+    blank.node = ItmGetRuleNode(ctx, static_cast<std::uint16_t>(page->nodeId));
+    if (!blank.node) return 0;
+    return UiCommitControlValue(ctx, page, &blank, 0, 0);
 }
+
+namespace {
 
 // The device page's tray lock: with the tray lock on and the stored lock byte's bit 1
 // clear, the value substitution list decides item 10417; this model's list has no rows,
@@ -177,7 +188,7 @@ BOOL Apply(DriverContext* ctx, PageRecord* page, HWND window) {
         return TRUE;
     }
     frame.applied = 1;
-    if (CheckPageAlerts(ctx, page) == 1 || frame.applied == 0) {
+    if (UiCheckPageAlerts(ctx, page) == 1 || frame.applied == 0) {
         HWND current = reinterpret_cast<HWND>(SendMessageW(GetParent(window), PSM_GETCURRENTPAGEHWND, 0, 0));
         UiRefreshPage(ctx, CtxFindPageByWindow(ctx->pages, current), 1);
         SetMsgResult(window, PSNRET_INVALID_NOCHANGEPAGE);
@@ -212,19 +223,6 @@ BOOL Apply(DriverContext* ctx, PageRecord* page, HWND window) {
     }
     frame.applying = 0;
     return FALSE;
-}
-
-// The end of a modal sub-dialog. The per-page checks and the preset-save dialog arrive
-// with the sub-dialog launcher; here the dialog ends with its applied flag.
-BOOL EndSubDialog(DriverContext* ctx, PageRecord* page, HWND window, WORD id) {
-    Frame(ctx).applied = (id == IDCANCEL || id == IDNO) ? 0 : 1;
-    if (!page) return FALSE;
-    CtxFireModuleEvent(ctx, 25, nullptr);
-    page->hwnd = nullptr;
-    for (std::int16_t c = 0; c < page->controlCount; ++c) page->controls[c].hwnd = nullptr;
-    if (page->flags & kFileDialogFlags) return FALSE;
-    EndDialog(window, id);
-    return TRUE;
 }
 
 // After a command on the preset page: the selected preset is applied again, keeping the
@@ -268,7 +266,9 @@ INT_PTR OfferToControls(DriverContext* ctx, PageRecord* page, HWND window, UINT 
 }
 
 INT_PTR Command(DriverContext* ctx, PageRecord* page, HWND window, WPARAM wParam, LPARAM lParam) {
-    WORD id = LOWORD(wParam);
+    UiUpdateHoverHelp(ctx, nullptr, nullptr, 0, 0);
+    const WORD received = LOWORD(wParam);
+    WORD id = received;
     ControlRecord* control = CtxFindControl(ctx, page, id);
     if (control && (control->flags & kFlagSavesPreset)) id = IDC_SAVEPRESET_NEW;
     switch (id) {
@@ -280,13 +280,10 @@ INT_PTR Command(DriverContext* ctx, PageRecord* page, HWND window, WPARAM wParam
         case IDYES:
         case IDNO:
         case IDCLOSE:
-            return EndSubDialog(ctx, page, window, id);
+            return UiEndDialogCommand(ctx, page, window, id);
         case IDC_SAVEPRESET_NEW:
         case IDC_SAVEPRESET_NAMED:
-            // Saving a preset arrives with the preset commands; the OK press goes on.
-            CtxClearPendingUpdates(ctx, kPendingOkSaves);
-            PostMessageW(window, WM_COMMAND, UIM_PRESSOK, 0);
-            return FALSE;
+            return UiSavePresetCommand(ctx, page, window, id, received);
         case UIM_PRESSOK:
             PostMessageW(GetParent(window), PSM_PRESSBUTTON, PSBTN_OK, 0);
             return FALSE;
@@ -309,6 +306,7 @@ INT_PTR Command(DriverContext* ctx, PageRecord* page, HWND window, WPARAM wParam
 INT_PTR Notify(DriverContext* ctx, PageRecord* page, HWND window, WPARAM wParam, LPARAM lParam) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if (!header) return FALSE;
+    UiUpdateHoverHelp(ctx, nullptr, nullptr, 0, 0);
     switch (header->code) {
         case PSN_SETACTIVE:
             ctx->currentPage = page->pageId;
@@ -392,6 +390,8 @@ INT_PTR CALLBACK UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
     PageRecord* page = CtxFindPageByWindow(ctx->pages, window);
 
     if (message == WM_COMMAND) ctx->work->frame.lastCommand = LOWORD(wParam);
+    UiClearActionDialogGuard(ctx, message, wParam, message == WM_NOTIFY ? reinterpret_cast<const NMHDR*>(lParam) : nullptr,
+                             0);
     if (CtxDispatchModuleMessage(ctx, page, nullptr, message, wParam, lParam) == 1) {
         UiRefreshPage(ctx, page, 0);
         return message == WM_PAINT ? FALSE : TRUE;
@@ -403,8 +403,12 @@ INT_PTR CALLBACK UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             UiScalePageLayout(ctx, window);
             return FALSE;
         case UIM_SHOWALERT:
-            if (ControlRecord* control = page ? CtxFindControl(ctx, page, static_cast<std::uint16_t>(wParam)) : nullptr)
-                if (control->hwnd) SetFocus(control->hwnd);
+            if (ControlRecord* control = page ? CtxFindControl(ctx, page, static_cast<std::uint16_t>(wParam)) : nullptr) {
+                if (lParam) {
+                    UiShowAlertBox(ctx, reinterpret_cast<const AlertEntry*>(lParam), window);
+                    if (control->hwnd) SetFocus(control->hwnd);
+                }
+            }
             return FALSE;
         case WM_MOUSEMOVE:
         case WM_LBUTTONUP:
@@ -432,6 +436,7 @@ INT_PTR CALLBACK UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             }
             return FALSE;
         case WM_CONTEXTMENU: {
+            UiUpdateHoverHelp(ctx, nullptr, nullptr, 0, 0);
             HWND target = reinterpret_cast<HWND>(wParam);
             if (target == window) {
                 if (page) ShowHelpAtPoint(window, page, lParam);
@@ -441,6 +446,7 @@ INT_PTR CALLBACK UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             return TRUE;
         }
         case WM_HELP: {
+            UiUpdateHoverHelp(ctx, nullptr, nullptr, 0, 0);
             const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
             if (help) UiShowControlHelp(window, static_cast<HWND>(help->hItemHandle), WM_HELP);
             return TRUE;
@@ -462,6 +468,7 @@ INT_PTR CALLBACK UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             }
             return FALSE;
         case WM_ERASEBKGND:
+            UiUpdateHoverHelp(ctx, nullptr, nullptr, 0, 0);
             UiRefreshPage(ctx, page, 0);
             return FALSE;
         case WM_NOTIFY:

@@ -32,5 +32,7 @@ void UiScalePageLayout(DriverContext* ctx, HWND window);
 void UiPrepareSheetTables(DriverContext* ctx);
 // Brings every control of the page in line with the settings and rules.
 void UiRefreshPage(DriverContext* ctx, PageRecord* page, int full);
+// The page-level alerts of the page's option node (apply, preset save): 1 when refused.
+int UiCheckPageAlerts(DriverContext* ctx, PageRecord* page);
 // The change marks of every item cleared.
 void UiClearItemChangeMarks(DriverContext* ctx);

@@ -84,13 +84,14 @@ TEST_F(SampleRulesTest, ActionsAndAnswersOfTheResolutionRules) {
   EXPECT_EQ(alert->messageId, kResolutionDownMessage);
   EXPECT_EQ(RuleRunNodeActions(quality, c), 0);
   EXPECT_EQ(ItmGetValue(c, ITM_dmPrintQuality), k300Dpi);
-  // Cancel at 300 dpi restores the option's default; an answer the alert does not
-  // list runs nothing.
+  // Cancel runs no actions (the value the user had stays), nor does an answer the
+  // alert does not list.
   EXPECT_EQ(RuleRunAlertAnswer(quality, alert, 7, c), 0);
   EXPECT_EQ(ItmGetValue(c, ITM_dmPrintQuality), k300Dpi);
   EXPECT_EQ(RuleRunAlertAnswer(quality, alert, 2, c), 0);
-  EXPECT_EQ(ItmGetValue(c, ITM_dmPrintQuality), k600Dpi);
+  EXPECT_EQ(ItmGetValue(c, ITM_dmPrintQuality), k300Dpi);
   // OK runs the same fix as the option's own actions.
+  ItmSetValue(c, ITM_dmPrintQuality, k600Dpi);
   EXPECT_EQ(RuleRunAlertAnswer(quality, alert, 1, c), 0);
   EXPECT_EQ(ItmGetValue(c, ITM_dmPrintQuality), k300Dpi);
   EXPECT_EQ(RuleRunNodeActions(nullptr, c), 0);

@@ -80,6 +80,14 @@ struct SheetFrameState {
     void* faceBrush;             // HBRUSH of the button face
     void* whiteBrush;            // HBRUSH, white
     void* chapterTable;          // (chapter maximum + 1) rows of 38 bytes
+    std::int32_t guardOpen;      // a rule's sub-dialog is open for guardNode
+    const void* guardNode;       // OptionNode whose sub-dialog is open
+    void* hoverPopup;            // HWND of the hover-help popup, hidden until its timer fires
+    std::uint16_t hoverControl;  // control id the popup belongs to
+    std::int32_t hoverKey;       // entry or anchor coordinate the popup shows
+    std::uintptr_t hoverTimer;   // id of the pending hover timer, 0 when none
+    void* hoverWindow;           // HWND the timer is set on (the control's page)
+    void* hoverControlWindow;    // HWND of the control the popup belongs to
 };
 
 // The scratch and cache record of a context. It is never stored or sent anywhere, so

@@ -1,0 +1,277 @@
+#include "sheets/page_commands.h"
+
+#include "context/feature_modules.h"
+#include "items/devmode_members.h"
+#include "items/item_access.h"
+#include "messages/message_box.h"
+#include "modules/preset_names.h"
+#include "resources/bitmap_files.h"
+#include "rules/action_lists.h"
+#include "settingsfiles/preset_append.h"
+#include "settingsfiles/presets.h"
+#include "sheets/page_dialog.h"
+#include "sheets/sub_dialogs.h"
+#include "sheets/value_commit.h"
+#include "userlists/free_sizes.h"
+#include "settingsfiles/free_size_store.h"
+
+#include "controls/wincontrols.h"
+#include "files/files.h"
+#include "resources/winres.h"
+#include "strings/strings.h"
+
+#include <array>
+#include <cwctype>
+#include <string_view>
+
+namespace {
+
+constexpr std::uint16_t kPageMaintenance = 1007, kPageOptions = 1011, kPageFreeSize = 1017, kPageStamp = 1023,
+                        kPageSavePreset = 1032, kPageOverlay = 1037, kPageFreeSizeInput = 1041;
+constexpr std::uint16_t kMaintenanceList = 2139, kPresetNameField = 2145, kStampFile = 2341, kOverlayFile = 2586;
+constexpr std::uint16_t kMsgNameReadOnly = 10024, kMsgNameEmpty = 10031, kMsgNameUsed = 10032,
+                        kMsgFileUnusable = 10043, kMsgPresetsFull = 10049;
+constexpr std::uint32_t kPendingFreeSizes = 1u << 26;
+constexpr std::uint32_t kPendingNewPreset = 1u << 28;
+constexpr std::uint32_t kPendingOkSaves = 1u << 23;
+constexpr std::uint64_t kPresetFirst = 119, kPresetNone = 118;
+constexpr std::uint32_t kEventDialogEnding = 25;
+constexpr DWORD kTextChars = 1025;
+
+// What module event 25 carries.
+struct DialogEndEvent {
+    PageRecord* page;
+    ControlRecord* control;
+    std::uint32_t command;
+};
+
+void RunControlActions(DriverContext* ctx, PageRecord* page, std::uint16_t controlId) {
+    if (const ControlRecord* control = CtxFindControl(ctx, page, controlId))
+        UiRunNodeActions(ctx, page, static_cast<const OptionNode*>(control->node), control->builtInFunction);
+}
+
+void ControlText(HWND window, std::uint16_t id, WCHAR* buffer) {
+    buffer[0] = 0;
+    GetDlgItemTextW(window, id, buffer, static_cast<int>(kTextChars));
+}
+
+// The file the stamp page names must be a bitmap with an information header of 40 bytes.
+bool StampFileUsable(HWND window) {
+    std::array<WCHAR, kTextChars> path{};
+    ControlText(window, kStampFile, path.data());
+    HANDLE file = nullptr;
+    if (!ResOpenBitmapFile(path.data(), &file)) return false;
+    CloseHandle(file);
+    return true;
+}
+
+bool OverlayFileUsable(const PageRecord* page, HWND window) {
+    std::array<WCHAR, kTextChars> path{};
+    ControlText(window, kOverlayFile, path.data());
+    return UiCanOpenFile(path.data()) && UiHasDialogExtension(page, path.data());
+}
+
+// A duplicate name on the maintenance page keeps it open on that entry, its name selected.
+bool StopOnDuplicateName(DriverContext* ctx, PageRecord* page, HWND window) {
+    const std::int32_t duplicate = UcfPostDuplicatePresetName(ctx, window, -1);
+    if (duplicate < 0) return false;
+    ControlRecord* list = CtxFindControl(ctx, page, kMaintenanceList);
+    if (list && list->hwnd) SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(duplicate), 0);
+    if (HWND name = GetDlgItem(window, kPresetNameField)) {
+        SetFocus(name);
+        SendMessageW(name, EM_SETSEL, 0, -1);
+    }
+    UlistSelectPreset(ctx, duplicate);
+    if (list) {
+        ItmSetControlValue(ctx, list, static_cast<std::uint64_t>(duplicate) + kPresetFirst);
+        UiCommitControlValue(ctx, page, list, 0, 0);
+    }
+    UiRefreshPage(ctx, page, 1);
+    ctx->work->frame.applied = 0;
+    return true;
+}
+
+// The checks of 22222 on the typed name; false when the save is refused.
+bool AcceptTypedName(DriverContext* ctx, HWND window) {
+    std::array<WCHAR, kTextChars> name{};
+    ItmGetControlString(ctx, kPresetNameField, name.data(), name.size());
+    if (!name[0]) {
+        MsgWarning(ctx, window, kMsgNameEmpty);
+        return false;
+    }
+    const auto current = static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - static_cast<std::int32_t>(kPresetFirst);
+    const std::int32_t found = UcfFindPresetByName(ctx, name.data(), current);
+    if (found < 0) return true;
+    if (found == 0 || !UlistIsPresetIndexWritable(ctx, found)) {
+        MsgWarning(ctx, window, kMsgNameReadOnly);
+        return false;
+    }
+    if (found != current) {
+        if (MsgShow(ctx, window, kMsgNameUsed, MB_ICONWARNING, MB_YESNO) != IDYES) return false;
+        ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(found) + kPresetFirst);
+    }
+    return true;
+}
+
+// A new last entry of the preset list named by the name and comment items; false when
+// the list is full or no file name can be had.
+bool AppendNewPreset(DriverContext* ctx, HWND window) {
+    if (UlistGetPresetCount(ctx) >= kUlistPresetSlots) {
+        MsgWarning(ctx, window, kMsgPresetsFull);
+        return false;
+    }
+    std::array<WCHAR, kUlistPresetFileNameChars> file{};
+    if (!UlistMakePresetFileName(ctx, file.data())) return false;
+    std::array<WCHAR, kTextChars> name{}, comment{};
+    ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetName), name.data(), name.size());
+    ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetComment), comment.data(), comment.size());
+    UcfAppendPreset(ctx, file.data(), name.data(), comment.data());
+    ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(UlistGetPresetCount(ctx)) + kPresetNone);
+    return true;
+}
+
+}  // namespace
+
+int UiCanOpenFile(const WCHAR* path) {
+    if (!path || !path[0]) return 0;
+    char ansi[kTextChars] = {};
+    BOOL lossy = FALSE;
+    if (!WideCharToMultiByte(CP_ACP, 0, path, -1, ansi, static_cast<int>(sizeof ansi), nullptr, &lossy) || lossy)
+        return 0;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    CloseHandle(file);
+    return 1;
+}
+
+bool UiHasDialogExtension(const PageRecord* page, const WCHAR* name) {
+    if (!page || !name) return false;
+    const std::u16string_view extension = (page->flags & 0x400)                                        ? u".bmp"
+                                          : (page->flags & (0x800 | 0x1000)) || page->pageId == kPageOverlay ? u".zpo"
+                                                                                                       : u".zst";
+    const std::u16string_view text(name);
+    if (text.size() < 4) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const char16_t c = text[text.size() - 4 + i], e = extension[i];
+        if (c != e && c != static_cast<char16_t>(std::towupper(e))) return false;
+    }
+    return true;
+}
+
+BOOL UiEndDialogCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD id) {
+    SheetFrameState& frame = ctx->work->frame;
+    ControlRecord* control = CtxFindControl(ctx, page, id);
+    if (page && page->pageId == kPageOptions && DmGetDeviceInfoFlag(ctx) == 1) control = CtxFindControl(ctx, page, IDOK);
+    if (id == IDOK) {
+        // A focused field commits as it loses the focus; its alert, if any, comes first.
+        if (HWND ok = GetDlgItem(window, IDOK)) SetFocus(ok);
+        MSG waiting;
+        if (PeekMessageW(&waiting, window, UIM_SHOWALERT, UIM_SHOWALERT, PM_NOREMOVE)) return FALSE;
+    }
+    if (control && UiCommitControlValue(ctx, page, control, 0, 0)) {
+        UiRefreshPage(ctx, page, 0);
+        return FALSE;
+    }
+    frame.applied = (id == IDCANCEL || id == IDNO) ? 0 : 1;
+    if (page) {
+        switch (page->pageId) {
+            case kPageFreeSizeInput:
+                if (id == IDOK) RunControlActions(ctx, page, IDOK);
+                break;
+            case kPageFreeSize:
+                if (id == IDOK) {
+                    RunControlActions(ctx, page, IDOK);
+                    UlistSaveAllFreeSizes(ctx);
+                    UiRunBuiltInFunction(ctx, 1);
+                } else {
+                    CtxClearPendingUpdates(ctx, kPendingFreeSizes);
+                    UlistLoadAllFreeSizes(ctx);
+                }
+                break;
+            case kPageOptions:
+                if (id == IDOK || DmGetDeviceInfoFlag(ctx) == 1) frame.applied = 1;
+                break;
+            case kPageMaintenance:
+                if (id == IDCLOSE) {
+                    HWND close = GetDlgItem(window, 8);
+                    if (close) SetFocus(close);
+                    if (!close || GetFocus() != close) return TRUE;
+                }
+                if (StopOnDuplicateName(ctx, page, window)) return FALSE;
+                break;
+            case kPageStamp:
+                if (id == IDOK && !StampFileUsable(window)) {
+                    MsgWarning(ctx, window, kMsgFileUnusable);
+                    frame.applied = 0;
+                    return FALSE;
+                }
+                break;
+            case kPageOverlay:
+                if (id == IDOK && !OverlayFileUsable(page, window)) {
+                    MsgWarning(ctx, window, kMsgFileUnusable);
+                    frame.applied = 0;
+                    return FALSE;
+                }
+                break;
+            default: {
+                DialogEndEvent event{page, control, id};
+                CtxFireModuleEvent(ctx, kEventDialogEnding, &event);
+                break;
+            }
+        }
+        page->hwnd = nullptr;
+        for (std::int16_t c = 0; c < page->controlCount; ++c) page->controls[c].hwnd = nullptr;
+    }
+    if (UiIsFileDialogPage(page)) return FALSE;
+    EndDialog(window, id);
+    return TRUE;
+}
+
+BOOL UiSavePresetCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD id, WORD received) {
+    SheetFrameState& frame = ctx->work->frame;
+    if (id == IDC_SAVEPRESET_NEW) CtxAddPendingUpdates(ctx, kPendingNewPreset);
+    const std::int32_t applied = frame.applied;
+    frame.applied = 1;
+    const bool refused = UiCheckPageAlerts(ctx, page) == 1 || frame.applied == 0;
+    frame.applied = applied;
+    if (refused) {
+        CtxClearPendingUpdates(ctx, kPendingNewPreset);
+        UiRefreshPage(ctx, page, 0);
+        return FALSE;
+    }
+    if (id == IDC_SAVEPRESET_NAMED) {
+        if (!AcceptTypedName(ctx, window)) {
+            CtxDispatchModuleMessage(ctx, page, nullptr, UIM_ALERTREFUSED, 0, 0);
+            return FALSE;
+        }
+    } else {
+        if (UiOpenSubDialog(ctx, kPageKindModal, kPageSavePreset, window) == IDCANCEL) return FALSE;
+        // The save dialog's own handling of bit 28 (a new preset) belongs to the preset
+        // module; until it is built the request is taken here.
+        if (CtxGetPendingUpdates(ctx) & kPendingNewPreset) {
+            ItmSetValue(ctx, ITM_zdmPresetNo, kPresetNone);
+            CtxClearPendingUpdates(ctx, kPendingNewPreset);
+        }
+    }
+    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    bool saved = true;
+    if (ItmGetValue(ctx, ITM_zdmPresetNo) >= kPresetFirst) {
+        UlistEnsurePresetFileName(ctx, static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo) - kPresetFirst));
+    } else {
+        saved = AppendNewPreset(ctx, window);
+    }
+    if (saved) {
+        const auto n = static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - static_cast<std::int32_t>(kPresetFirst);
+        if (n > 0 && n < kUlistPresetSlots) UlistSavePreset(ctx, n);
+        ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(n) + kPresetFirst);
+        if (received == IDC_SAVEPRESET_NEW || received == IDC_SAVEPRESET_NAMED) {
+            CtxClearPendingUpdates(ctx, kPendingOkSaves);
+            PostMessageW(window, WM_COMMAND, UIM_PRESSOK, 0);
+        }
+    } else {
+        CtxDispatchModuleMessage(ctx, page, nullptr, UIM_ALERTREFUSED, 0, 0);
+    }
+    SetCursor(previous);
+    UiRefreshPage(ctx, page, 0);
+    return FALSE;
+}

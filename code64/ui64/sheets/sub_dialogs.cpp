@@ -1,0 +1,80 @@
+#include "sheets/sub_dialogs.h"
+
+#include "context/context_extensions.h"
+#include "context/feature_modules.h"
+#include "items/item_access.h"
+#include "items/page_finders.h"
+#include "language/resource_strings.h"
+#include "model/model_operations.h"
+#include "sheets/page_dialog.h"
+
+#include "dialogs/windlg.h"
+#include "propsheet/prsht.h"
+
+namespace {
+
+constexpr std::uint32_t kEventSubDialogCancelled = 34;
+constexpr std::uint32_t kEventSubDialogApplied = 35;
+
+}  // namespace
+
+bool UiIsFileDialogPage(const PageRecord* page) { return page && (page->flags & kPageFileDialogFlags) != 0; }
+
+void UiClearActionDialogGuard(DriverContext* ctx, UINT message, WPARAM wParam, const NMHDR* header, int force) {
+    if (!ctx || !ctx->work) return;
+    bool clear = force != 0;
+    if (message == WM_NOTIFY && header) clear |= header->code == PSN_APPLY || header->code == PSN_RESET;
+    if (message == WM_COMMAND) {
+        const WORD id = LOWORD(wParam);
+        clear |= id == IDOK || id == IDCANCEL || id == IDYES || id == IDNO || id == IDCLOSE;
+    }
+    if (!clear) return;
+    ctx->work->frame.guardOpen = 0;
+    ctx->work->frame.guardNode = nullptr;
+}
+
+int UiOpenSubDialog(DriverContext* ctx, std::uint16_t kindMask, std::uint16_t pageId, HWND parent) {
+    if (!ctx || !ctx->work) return 0;
+    HMODULE library = ResGetResourceModule(ctx);
+    if (!library) return -1;
+    const std::uint16_t callerPage = ctx->currentPage;
+    ctx->currentPage = pageId;
+    CtxPushSnapshot(ctx);
+    PageRecord* page = CtxFindPage(ctx, pageId);
+    if (!page) {
+        CtxPopSnapshot(ctx, 1);
+        ctx->currentPage = callerPage;
+        return 0;
+    }
+    SheetFrameState& frame = ctx->work->frame;
+    INT_PTR result = 0;
+    if (UiIsFileDialogPage(page) || (kindMask & 0xF0) || (page->flags & kPageNestedSheet)) {
+        // The settings-file dialogs and the nested sheets are not built yet: nothing is
+        // shown and the dialog counts as cancelled.
+        frame.applied = 0;
+    } else {
+        ctx->currentPage = pageId;
+        page->open = 1;
+        result = DialogBoxParamW(library, MAKEINTRESOURCEW(pageId), parent, UiPageDialogProc,
+                                 reinterpret_cast<LPARAM>(ctx));
+        page->open = 0;
+        if (frame.mainPage == pageId) frame.mainPage = 0;
+    }
+    PageRecord* shown = CtxFindPage(ctx, ctx->currentPage);
+    ctx->currentPage = callerPage;
+    if (!frame.applied) {
+        CtxPopSnapshot(ctx, 1);
+        CtxFireModuleEvent(ctx, kEventSubDialogCancelled, shown);
+    } else {
+        CtxPopSnapshot(ctx, 0);
+        CtxFireModuleEvent(ctx, kEventSubDialogApplied, shown);
+        if (parent) {
+            if (PageRecord* parentPage = CtxFindPageByWindow(ctx->pages, parent)) {
+                if (ItmIsSheetChangingDialog(pageId))
+                    SendMessageW(GetParent(parent), PSM_CHANGED, reinterpret_cast<WPARAM>(parent), 0);
+                UiRefreshPage(ctx, parentPage, 1);
+            }
+        }
+    }
+    return static_cast<int>(result);
+}
