@@ -17,13 +17,17 @@ std::string DataPath(const std::string& name) { return std::string(ZUNT_DESCRIPT
 
 // The pages of the property-sheet template that the sample's rules name.
 struct TemplatePages {
-    PageRecord rows[2] = {};
-    PageTable table{2, rows};
+    PageRecord rows[4] = {};
+    PageTable table{4, rows};
     TemplatePages() {
         rows[0].pageId = 1;
         rows[0].name = "ZUD_IDD_BASIC";
         rows[1].pageId = 2;
         rows[1].name = "ZUD_IDD_FINISH";
+        rows[2].pageId = 3;
+        rows[2].name = "ZUD_IDD_DIALOG_FREESIZE";
+        rows[3].pageId = 4;
+        rows[3].name = "ZUD_IDD_PRINTQUALITY";
     }
 };
 
