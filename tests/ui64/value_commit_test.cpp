@@ -2,7 +2,6 @@
 // answered by a person, the value kept or put back, the answer's actions, the module
 // events, the deferred alert of a numeric field, the preset selection a rule changes and
 // the rule sub-dialog that opens once.
-#include "context/feature_modules.h"
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -13,137 +12,28 @@
 #include "sheets/page_dialog.h"
 #include "sheets/property_sheets.h"
 #include "sheets/value_commit.h"
-#include "ui_fixture.h"
+#include "person_fixture.h"
 
 #include "dialogs/msgbox.h"
-#include "dialogs/windlg.h"
 #include "user/winuser.h"
 
-#include <deque>
-#include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <vector>
 
 namespace zunt::test {
 namespace {
-
 constexpr std::uint16_t kPaperA0 = 13036, kPaperA2 = 39, kPaperCustom = 66;
 constexpr std::uint16_t kTrayAuto = 150, kTrayManual = 4;
 constexpr std::uint16_t k600Dpi = 600, k300Dpi = 300;
 constexpr std::uint16_t kMediaPlain = 13300, kMediaCoated = 13303;
 
-// The person in front of the screen: answers each box with the next answer, and in a
-// sub-dialog does what the test asks, then presses its button.
-struct Person {
-  std::deque<int> answers;
-  std::vector<std::u16string> boxes;  // texts of the boxes shown
-  int dialogs = 0;
-  std::function<void(HWND)> inDialog;
-  int dialogButton = IDCANCEL;
-};
-Person* gPerson = nullptr;
-
-void CALLBACK Answer(UINT kind, HWND window, LPVOID) {
-  if (kind == ZUNT_MODAL_MESSAGEBOX) {
-    WCHAR text[1024] = {};
-    GetDlgItemTextW(window, 0xFFFF, text, 1024);
-    gPerson->boxes.emplace_back(text);
-    const int answer = gPerson->answers.empty() ? IDOK : gPerson->answers.front();
-    if (!gPerson->answers.empty()) gPerson->answers.pop_front();
-    PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(answer), 0);
-  } else if (kind == ZUNT_MODAL_DIALOG) {
-    ++gPerson->dialogs;
-    if (gPerson->inDialog) gPerson->inDialog(window);
-    PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(gPerson->dialogButton), 0);
-  }
-}
-
-// What the feature modules hear: events, page messages and notifications.
-std::map<std::uint32_t, int> gEvents;
-std::vector<std::uintptr_t> gRefusedWith;
-std::vector<std::uint16_t> gNotified;
-std::function<void(DriverContext*)> gOnActions;
-
-std::int32_t HeardEvent(DriverContext* ctx, std::uint32_t event, void*, void*) {
-  ++gEvents[event];
-  if (event == 47 && gOnActions) gOnActions(ctx);
-  return 0;
-}
-std::int32_t HeardMessage(DriverContext*, PageRecord*, ControlRecord*, std::uint32_t message, std::uintptr_t wParam,
-                          std::intptr_t, void*) {
-  if (message == UIM_ALERTREFUSED) gRefusedWith.push_back(wParam);
-  return 0;
-}
-std::int32_t HeardNotify(DriverContext*, std::uint16_t code, void*) {
-  gNotified.push_back(code);
-  return 0;
-}
-
-class ValueCommitTest : public UiTest {
+class ValueCommitTest : public PersonPageTest {
  protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    gPerson = &person_;
-    gEvents.clear();
-    gRefusedWith.clear();
-    gNotified.clear();
-    gOnActions = nullptr;
-    UcfModuleEntry& module = ctx()->work->modules->entries[0];
-    saved_ = module;
-    module.event = HeardEvent;
-    module.message = HeardMessage;
-    module.notify = HeardNotify;
-    ZuntUserSetModalHook(Answer, nullptr);
-    ctx()->currentPage = 1002;
-    page_ = CtxFindPage(ctx(), 1002);
-    ASSERT_NE(page_, nullptr);
-    // The page inside a frame standing for its sheet (pages are child dialogs).
-    sheet_ = CreateWindowExW(0, u"Static", u"sheet", WS_POPUP | WS_VISIBLE, 0, 0, 520, 480, nullptr, nullptr, nullptr,
-                             nullptr);
-    ASSERT_NE(sheet_, nullptr);
-    window_ = CreateDialogParamW(ResGetResourceModule(ctx()), MAKEINTRESOURCEW(1002), sheet_, UiPageDialogProc,
-                                 reinterpret_cast<LPARAM>(ctx()));
-    ASSERT_NE(window_, nullptr);
-    Pump();
-  }
-  void TearDown() override {
-    if (sheet_) DestroyWindow(sheet_);
-    ZuntUserSetModalHook(nullptr, nullptr);
-    ctx()->work->modules->entries[0] = saved_;
-    UiReleaseSheetFrame(ctx());
-    gPerson = nullptr;
-    gOnActions = nullptr;
-    UiTest::TearDown();
-  }
-  void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  // A control of the page, or a blank one bound to the option of `item`.
-  ControlRecord* Control(std::uint16_t id) { return CtxFindControl(ctx(), page_, id); }
-  std::uintptr_t RuleGetActiveAlertFor(std::uint16_t item) {
+  std::uintptr_t FirstAlertMessage(std::uint16_t item) {
     const ConditionRecord* record = RuleNodeConditions(NodeOf(ctx(), item));
     const auto* alert = record ? DescLink<AlertEntry>(record->alerts) : nullptr;
     return alert ? alert->messageId : 0;
   }
-  ControlRecord* OptionOf(std::uint16_t item) {
-    blank_ = ControlRecord{};
-    blank_.node = NodeOf(ctx(), item);
-    blank_.item = ItmFindDescriptor(ctx(), item);
-    blank_.nodeId = blank_.item ? static_cast<std::int16_t>(blank_.item->node) : 0;
-    return &blank_;
-  }
-  std::u16string String(std::uint16_t id) { return Load(id, false, 1025); }
-
-  Person person_;
-  UcfModuleEntry saved_{};
-  PageRecord* page_ = nullptr;
-  HWND sheet_ = nullptr, window_ = nullptr;
-  ControlRecord blank_{};
 };
 
 TEST_F(ValueCommitTest, AlertsKeepOrRefuseByButtonsIconAndAnswer) {
@@ -192,8 +82,8 @@ TEST_F(ValueCommitTest, AlertsKeepOrRefuseByButtonsIconAndAnswer) {
     ItmSetValue(ctx(), row.item, row.before);
     person_.answers = {row.answer};
     person_.boxes.clear();
-    gEvents.clear();
-    gRefusedWith.clear();
+    ears_.events.clear();
+    ears_.refusedWith.clear();
     EXPECT_EQ(UiCommitControlValueAs(ctx(), page_, OptionOf(row.item), row.value), row.result);
     EXPECT_EQ(ItmGetValue(ctx(), row.item), row.after);
     if (row.message) {
@@ -203,10 +93,10 @@ TEST_F(ValueCommitTest, AlertsKeepOrRefuseByButtonsIconAndAnswer) {
       EXPECT_TRUE(person_.boxes.empty());
     }
     // A refusal raises event 42 and tells the modules which message refused it.
-    EXPECT_EQ(gEvents[42], row.result);
+    EXPECT_EQ(ears_.events[42], row.result);
     if (row.result) {
-      ASSERT_EQ(gRefusedWith.size(), 1u);
-      EXPECT_EQ(gRefusedWith[0], OptionOf(row.item)->node ? RuleGetActiveAlertFor(row.item) : 0u);
+      ASSERT_EQ(ears_.refusedWith.size(), 1u);
+      EXPECT_EQ(ears_.refusedWith[0], FirstAlertMessage(row.item));
     }
   }
   ctx()->messages = sample;
@@ -231,7 +121,7 @@ TEST_F(ValueCommitTest, ANumericFieldsWarningPutsTheOldValueBackThenShowsTheBox)
 TEST_F(ValueCommitTest, ARuleThatDropsThePresetClearsItsNameAndComment) {
   ItmSetValue(ctx(), ITM_zdmPresetNo, 121);
   ItmSetString(ctx(), ItmFindDescriptor(ctx(), ITM_wdmPresetName), u"Site plans");
-  gOnActions = [](DriverContext* c) { ItmSetValue(c, ITM_zdmPresetNo, 118); };
+  ears_.onActions = [](DriverContext* c) { ItmSetValue(c, ITM_zdmPresetNo, 118); };
   ItmSetValue(ctx(), ITM_dmPaperSize, kPaperA0);
   ControlRecord* paper = Control(2017);
   ASSERT_NE(paper, nullptr);
@@ -241,7 +131,7 @@ TEST_F(ValueCommitTest, ARuleThatDropsThePresetClearsItsNameAndComment) {
   ItmGetString(ctx(), ItmFindDescriptor(ctx(), ITM_wdmPresetName), name, 64);
   EXPECT_EQ(std::u16string(name), u"");
   // Every commit without an alert passes the control's built-in function (0) to the modules.
-  EXPECT_EQ(gNotified, std::vector<std::uint16_t>{0});
+  EXPECT_EQ(ears_.notified, std::vector<std::uint16_t>{0});
 }
 
 TEST_F(ValueCommitTest, ARuleSubDialogOpensOnceAndItsCancelUndoesItsChanges) {
@@ -258,8 +148,8 @@ TEST_F(ValueCommitTest, ARuleSubDialogOpensOnceAndItsCancelUndoesItsChanges) {
   const std::int32_t depth = ctx()->work->snapshotDepth;
   EXPECT_EQ(UiCommitControlValueAs(ctx(), page_, paper, kPaperCustom), 0);
   EXPECT_EQ(person_.dialogs, 1);
-  EXPECT_EQ(gEvents[34], 1);
-  EXPECT_EQ(gEvents[35], 0);
+  EXPECT_EQ(ears_.events[34], 1);
+  EXPECT_EQ(ears_.events[35], 0);
   EXPECT_EQ(ItmGetValue(ctx(), ITM_dmCopies), 2u);
   EXPECT_EQ(ctx()->currentPage, 1002);
   EXPECT_EQ(ctx()->work->snapshotDepth, depth);
@@ -268,7 +158,7 @@ TEST_F(ValueCommitTest, ARuleSubDialogOpensOnceAndItsCancelUndoesItsChanges) {
   person_.dialogButton = IDOK;
   EXPECT_EQ(UiCommitControlValueAs(ctx(), page_, paper, kPaperCustom), 0);
   EXPECT_EQ(person_.dialogs, 2);
-  EXPECT_EQ(gEvents[35], 1);
+  EXPECT_EQ(ears_.events[35], 1);
   EXPECT_EQ(ItmGetValue(ctx(), ITM_dmCopies), 7u);
 }
 

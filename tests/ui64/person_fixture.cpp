@@ -1,0 +1,102 @@
+#include "person_fixture.h"
+
+#include "description/option_nodes.h"
+#include "items/item_access.h"
+#include "language/resource_strings.h"
+#include "sheets/page_dialog.h"
+#include "sheets/property_sheets.h"
+
+#include "dialogs/msgbox.h"
+#include "dialogs/windlg.h"
+
+namespace zunt::test {
+namespace {
+
+Person* gPerson = nullptr;
+ModuleEars* gEars = nullptr;
+
+void CALLBACK Answer(UINT kind, HWND window, LPVOID) {
+  if (kind == ZUNT_MODAL_MESSAGEBOX) {
+    WCHAR text[1024] = {};
+    GetDlgItemTextW(window, 0xFFFF, text, 1024);
+    gPerson->boxes.emplace_back(text);
+    const int answer = gPerson->answers.empty() ? IDOK : gPerson->answers.front();
+    if (!gPerson->answers.empty()) gPerson->answers.pop_front();
+    PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+    if (gPerson->afterBox) gPerson->afterBox(GetWindow(window, GW_OWNER));
+  } else if (kind == ZUNT_MODAL_DIALOG) {
+    ++gPerson->dialogs;
+    if (gPerson->inDialog) gPerson->inDialog(window);
+    if (gPerson->dialogButton) PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(gPerson->dialogButton), 0);
+  }
+}
+
+std::int32_t HeardEvent(DriverContext* ctx, std::uint32_t event, void*, void*) {
+  ++gEars->events[event];
+  if (event == 47 && gEars->onActions) gEars->onActions(ctx);
+  return 0;
+}
+std::int32_t HeardMessage(DriverContext*, PageRecord*, ControlRecord*, std::uint32_t message, std::uintptr_t wParam,
+                          std::intptr_t, void*) {
+  if (message == UIM_ALERTREFUSED) gEars->refusedWith.push_back(wParam);
+  return 0;
+}
+std::int32_t HeardNotify(DriverContext*, std::uint16_t code, void*) {
+  gEars->notified.push_back(code);
+  return 0;
+}
+
+}  // namespace
+
+void PersonPageTest::SetUpPage(std::uint16_t pageId) {
+  UiTest::SetUp();
+  gPerson = &person_;
+  gEars = &ears_;
+  UcfModuleEntry& module = ctx()->work->modules->entries[0];
+  saved_ = module;
+  module.event = HeardEvent;
+  module.message = HeardMessage;
+  module.notify = HeardNotify;
+  ZuntUserSetModalHook(Answer, nullptr);
+  ctx()->currentPage = pageId;
+  page_ = CtxFindPage(ctx(), pageId);
+  ASSERT_NE(page_, nullptr);
+  // The page inside a frame standing for its sheet (pages are child dialogs).
+  sheet_ = CreateWindowExW(0, u"Static", u"sheet", WS_POPUP | WS_VISIBLE, 0, 0, 520, 480, nullptr, nullptr, nullptr,
+                           nullptr);
+  ASSERT_NE(sheet_, nullptr);
+  window_ = CreateDialogParamW(ResGetResourceModule(ctx()), MAKEINTRESOURCEW(pageId), sheet_, UiPageDialogProc,
+                               reinterpret_cast<LPARAM>(ctx()));
+  ASSERT_NE(window_, nullptr);
+  Pump();
+}
+
+void PersonPageTest::TearDown() {
+  if (sheet_) DestroyWindow(sheet_);
+  ZuntUserSetModalHook(nullptr, nullptr);
+  ctx()->work->modules->entries[0] = saved_;
+  UiReleaseSheetFrame(ctx());
+  gPerson = nullptr;
+  gEars = nullptr;
+  UiTest::TearDown();
+}
+
+void PersonPageTest::Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+ControlRecord* PersonPageTest::Control(std::uint16_t id) { return CtxFindControl(ctx(), page_, id); }
+
+ControlRecord* PersonPageTest::OptionOf(std::uint16_t item) {
+  blank_ = ControlRecord{};
+  blank_.node = DescFindOptionNode(item, ctx());
+  blank_.item = ItmFindDescriptor(ctx(), item);
+  blank_.nodeId = blank_.item ? static_cast<std::int16_t>(blank_.item->node) : 0;
+  return &blank_;
+}
+
+}  // namespace zunt::test
