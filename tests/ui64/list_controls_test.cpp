@@ -7,7 +7,7 @@
 #include "kinds/control_kinds.h"
 #include "kinds/list_controls.h"
 #include "page_fixture.h"
-#include "sheets/sheet_seams.h"
+#include "context/feature_modules.h"
 
 #include "controls/wincontrols.h"
 #include "controls/zuntscript.h"
@@ -24,6 +24,7 @@ constexpr std::uint16_t kPaperSize = 2017, kInputTray = 2007, kHeaderFooter = 26
 constexpr std::uint16_t kA2 = 39, kManual = 4, kRoll1 = 13260, kRoll2 = 13261, kCoated = 13303;
 
 class ListControlsTest : public PageTest {
+ public:
  protected:
   LRESULT Selected(std::uint16_t id) { return SendMessageW(Window(id), CB_GETCURSEL, 0, 0); }
   LRESULT SelectedData(std::uint16_t id) {
@@ -35,13 +36,21 @@ class ListControlsTest : public PageTest {
       if (SendMessageW(Window(id), CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value) return i;
     return -1;
   }
+  // The value commits, heard as the option actions each runs (module event 47).
+  static long actionRuns_;
+  static std::int32_t CountActions(DriverContext*, std::uint32_t event, void*, void*) {
+    if (event == 47) ++actionRuns_;
+    return 0;
+  }
+  void HearCommits() { ctx()->work->modules->entries[0].event = CountActions; }
+  long runsAtStart_ = 0;
   // A person's choice of the entry holding `value`, told to the page.
-  long commits_ = 0, stores_ = 0;
   void Choose(std::uint16_t id, LPARAM value) {
     SendMessageW(Window(id), CB_SETCURSEL, static_cast<WPARAM>(EntryOf(id, value)), 0);
     Notify(id, CBN_SELCHANGE);
   }
 };
+long ListControlsTest::actionRuns_ = 0;
 
 TEST_F(ListControlsTest, TheCombosOfThePaperPageShowTheirValues) {
   ASSERT_NE(OpenPage(1002), nullptr);
@@ -63,9 +72,9 @@ TEST_F(ListControlsTest, ListsAsTheirItemsAndChoicesDecide) {
     std::function<void()> act;
     std::function<void()> check;
   };
-  // What the value commit was asked since the case began.
-  auto commits = [&] { return SheetSeamCalls("UiCommitControlValue") - commits_; };
-  auto stores = [&] { return SheetSeamCalls("UiCommitControlValueAs") - stores_; };
+  HearCommits();
+  // The value commits since the case began.
+  auto commits = [&] { return actionRuns_ - runsAtStart_; };
   const Case cases[] = {
       {"a value list starting with 0 gives an empty list and no selection",
        [&] {
@@ -111,7 +120,6 @@ TEST_F(ListControlsTest, ListsAsTheirItemsAndChoicesDecide) {
        [&] { Choose(kInputTray, static_cast<LPARAM>(ItmGetValue(ctx(), ITM_dmDefaultSource))); },
        [&] {
          EXPECT_EQ(commits(), 1);
-         EXPECT_EQ(stores(), 0);
        }},
       {"a disabled value is refused with the control's message",
        [&] {
@@ -129,14 +137,14 @@ TEST_F(ListControlsTest, ListsAsTheirItemsAndChoicesDecide) {
          EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
          EXPECT_EQ(ItmGetValue(ctx(), ITM_dmDefaultSource), kRoll1);
          EXPECT_EQ(SelectedData(kInputTray), kRoll1);
-         EXPECT_EQ(stores() + commits(), 0);
+         EXPECT_EQ(commits(), 0);
          ItmSetValue(ctx(), ITM_zdmMediaType, ItmGetShadowValue(ctx(), ITM_zdmMediaType));
        }},
       {"a new value is committed",
        [&] { Choose(kInputTray, kRoll2); },
        [&] {
          EXPECT_EQ(ItmGetValue(ctx(), ITM_dmDefaultSource), kRoll2);
-         EXPECT_EQ(stores(), 1);
+         EXPECT_EQ(commits(), 1);
        }},
       {"a choice while another page is current is ignored",
        [&] {
@@ -166,8 +174,7 @@ TEST_F(ListControlsTest, ListsAsTheirItemsAndChoicesDecide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    commits_ = SheetSeamCalls("UiCommitControlValue");
-    stores_ = SheetSeamCalls("UiCommitControlValueAs");
+    runsAtStart_ = actionRuns_;
     c.act();
     c.check();
   }
@@ -187,12 +194,13 @@ TEST_F(ListControlsTest, TheCheckListTogglesWithoutAlertsAndAlwaysMarksTheSheet)
     SCOPED_TRACE(row.what);
     ItmSetValue(ctx(), ITM_zdmHFFuncSelectDate, 0);
     sheetChanged_ = 0;
-    const long commits = SheetSeamCalls("UiCommitControlValueAs") + SheetSeamCalls("UiCommitControlValue");
+    HearCommits();
+    const long commits = actionRuns_;
     SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(row.select), 0);
     EXPECT_EQ(CtlDispatchMessage(ctx(), page(), list, WM_LBUTTONUP, 0, 0), 0);
     EXPECT_EQ(ItmGetValue(ctx(), ITM_zdmHFFuncSelectDate), row.date);
     EXPECT_EQ(sheetChanged_, 1);
-    EXPECT_EQ(SheetSeamCalls("UiCommitControlValueAs") + SheetSeamCalls("UiCommitControlValue"), commits);
+    EXPECT_EQ(actionRuns_, commits);
   }
 }
 
@@ -204,9 +212,10 @@ TEST_F(ListControlsTest, TheDroppedPaperListShowsEachEntrysHint) {
     ASSERT_TRUE(ZuntScriptHover(paper, entry));
     Pump();
     EXPECT_TRUE(SendMessageW(paper, CB_GETDROPPEDSTATE, 0, 0));
-    const HoverRequest hover = SheetSeamLastHover();
-    EXPECT_EQ(hover.controlId, kPaperSize);
-    EXPECT_EQ(hover.entry, entry);
+    // The entry's hint waits for its timer.
+    EXPECT_EQ(ctx()->work->frame.hoverControl, kPaperSize);
+    EXPECT_EQ(ctx()->work->frame.hoverKey, entry);
+    EXPECT_NE(ctx()->work->frame.hoverPopup, nullptr);
   }
   ZuntScriptPressKey(VK_ESCAPE);
   Pump();

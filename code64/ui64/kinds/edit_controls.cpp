@@ -11,7 +11,8 @@
 #include "kinds/kind_support.h"
 #include "language/number_text.h"
 #include "language/resource_strings.h"
-#include "sheets/sheet_seams.h"
+#include "sheets/hover_help.h"
+#include "sheets/value_commit.h"
 #include "userlists/control_ranges.h"
 
 #include "controls/wincontrols.h"

@@ -8,7 +8,8 @@
 #include "kinds/kind_support.h"
 #include "language/resource_strings.h"
 #include "resources/resource_seams.h"
-#include "sheets/sheet_seams.h"
+#include "sheets/hover_help.h"
+#include "sheets/value_commit.h"
 #include "zunt/items/control_blocks.h"
 
 #include "controls/wincontrols.h"

@@ -11,7 +11,8 @@
 #include "resources/bitmaps.h"
 #include "resources/resource_seams.h"
 #include "sheets/page_dialog.h"
-#include "sheets/sheet_seams.h"
+#include "sheets/hover_help.h"
+#include "sheets/value_commit.h"
 #include "userlists/control_ranges.h"
 #include "zunt/items/control_blocks.h"
 

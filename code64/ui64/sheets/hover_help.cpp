@@ -1,13 +1,38 @@
 #include "sheets/hover_help.h"
 
+#include "context/context_extensions.h"
+#include "kinds/control_helpers.h"
+#include "kinds/control_kinds.h"
+#include "language/resource_strings.h"
+#include "modules/preset_names.h"
+#include "zunt/model/model_tables.h"
+
+#include "controls/wincontrols.h"
+#include "gdi/wingdi.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr UINT_PTR kHoverTimer = 1;
+constexpr UINT kHoverDelayMs = 1000;
+constexpr std::int16_t kKindCombo = 43, kKindPictureCombo = 48, kKindTrayPicture = 2;
+constexpr std::uint16_t kInTrayPicture = 2067, kOutTrayPicture = 3203;
+constexpr int kMarginX = 16, kMarginY = 12;
+constexpr std::size_t kTextChars = 1025;
 
-// The pending timer killed and the popup destroyed; what it covered is painted again.
+bool IsCombo(const ControlRecord* c) { return c->kind == kKindCombo || c->kind == kKindPictureCombo; }
+bool IsTrayPicture(const ControlRecord* c) {
+    return c->kind == kKindTrayPicture && (c->controlId == kInTrayPicture || c->controlId == kOutTrayPicture);
+}
+
+// The pending timer killed and the popup destroyed; what a shown one covered is painted
+// again.
 void DropPopup(SheetFrameState& frame) {
     if (frame.hoverTimer && frame.hoverWindow) KillTimer(static_cast<HWND>(frame.hoverWindow), frame.hoverTimer);
-    const bool wasShown = frame.hoverPopup && !frame.hoverTimer;
+    const bool wasShown = frame.hoverPopup && IsWindowVisible(static_cast<HWND>(frame.hoverPopup));
     if (frame.hoverPopup) DestroyWindow(static_cast<HWND>(frame.hoverPopup));
     if (wasShown && frame.hoverWindow) PostMessageW(static_cast<HWND>(frame.hoverWindow), WM_PAINT, 0, 0);
     frame.hoverTimer = 0;
@@ -15,6 +40,49 @@ void DropPopup(SheetFrameState& frame) {
     frame.hoverControl = 0;
     frame.hoverKey = 0;
     frame.hoverControlWindow = nullptr;
+}
+
+// Lines split at `separator`, with their extents in the window's font.
+SIZE MeasureLines(HDC dc, const std::u16string& text, char16_t separator, bool sumHeights) {
+    SIZE total{0, 0};
+    int lines = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        std::u16string line = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) line.pop_back();
+        while (!line.empty() && (line.front() == u'\r' || line.front() == u'\n')) line.erase(line.begin());
+        SIZE extent{0, 0};
+        GetTextExtentPoint32W(dc, line.empty() ? u" " : line.c_str(), line.empty() ? 1 : static_cast<int>(line.size()),
+                              &extent);
+        total.cx = std::max(total.cx, line.empty() ? 0 : extent.cx);
+        total.cy = sumHeights ? total.cy + extent.cy : extent.cy;
+        ++lines;
+        if (end == std::u16string::npos) break;
+        start = end + 1;
+    }
+    if (!sumHeights) total.cy *= lines;
+    return total;
+}
+
+// The screen less the task bar, by the side the task bar stands on.
+RECT WorkArea() {
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT screen = work;
+    HWND tray = FindWindowW(u"Shell_TrayWnd", nullptr);
+    RECT bar{};
+    if (!tray || !GetWindowRect(tray, &bar)) return work;
+    const LONG midX = (screen.left + screen.right) / 2, midY = (screen.top + screen.bottom) / 2;
+    if (bar.left > midX) work.right = bar.left;
+    else if (bar.right < midX) work.left = bar.right;
+    else if (bar.bottom < midY) work.top = bar.bottom;
+    else if (bar.top > midY) work.bottom = bar.top;
+    return work;
+}
+
+LONG Place(LONG at, LONG size, LONG low, LONG high, LONG margin) {
+    if (at + size + margin > high) at = high - size - margin;
+    return std::max(at, low + margin);
 }
 
 }  // namespace
@@ -25,12 +93,108 @@ void UiUpdateHoverHelp(DriverContext* ctx, ControlRecord* control, HWND window, 
 
 void UiShowHoverHelp(DriverContext* ctx, ControlRecord* control, HWND window, std::int32_t x, std::int32_t y,
                      std::int32_t entry) {
-    (void)window, (void)x, (void)y, (void)entry;
     if (!ctx || !ctx->work) return;
     SheetFrameState& frame = ctx->work->frame;
+    std::int32_t key = x;
+    if (control && IsCombo(control) && entry >= 0) key = entry;
+    else if (control && IsTrayPicture(control)) key = y;
+    if (control && frame.hoverPopup && frame.hoverControl == control->controlId && frame.hoverKey == key) return;
     // A removal waits while a popup is still waiting for its timer.
     if (!control && frame.hoverTimer) return;
     DropPopup(frame);
+    if (!control || !window) return;
+    if (IsCombo(control) && entry < 0 && control->hwnd)
+        entry = static_cast<std::int32_t>(SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0));
+    const bool presetList = control->kind == kKindPresetList;
+    if (!control->hintId && !(IsCombo(control) && entry >= 0) && !presetList) return;
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HANDLE oldFont = SelectObject(dc, reinterpret_cast<HANDLE>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    std::vector<WCHAR> buffer(kTextChars + 1, 0);
+    std::u16string text;
+    SIZE size{0, 0};
+    POINT anchor{x, y};
+    if (control->hintId) {
+        ResLoadString(ctx, control->hintId, buffer.data(), static_cast<std::int32_t>(kTextChars), 0);
+        text = buffer.data();
+        size = MeasureLines(dc, text, u'\n', false);
+    } else if (IsCombo(control)) {
+        const LRESULT data = control->hwnd ? SendMessageW(control->hwnd, CB_GETITEMDATA, static_cast<WPARAM>(entry), 0) : -1;
+        const std::uint16_t hint = data != -1 ? ItmGetValueHintId(control, static_cast<std::uint16_t>(data)) : 0;
+        if (hint) ResLoadString(ctx, hint, buffer.data(), static_cast<std::int32_t>(kTextChars), 0);
+        else if (control->hwnd && SendMessageW(control->hwnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(entry), 0) <
+                                      static_cast<LRESULT>(kTextChars))
+            SendMessageW(control->hwnd, CB_GETLBTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(buffer.data()));
+        text = buffer.data();
+        size = MeasureLines(dc, text, u'\n', false);
+    } else if (control->hwnd) {
+        // The preset tile under the anchor: its comment, "\n" pairs as line breaks.
+        CtxPushSnapshot(ctx);
+        const MeasureItemRow* row = CtlFindMeasureRow(control->controlId);
+        RECT box{};
+        GetWindowRect(control->hwnd, &box);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&box), 2);
+        if (row && row->width > 0 && row->height > 0) {
+            const LRESULT index = SendMessageW(control->hwnd, LB_GETTOPINDEX, 0, 0) + (x - box.left) / row->width;
+            if (index < SendMessageW(control->hwnd, LB_GETCOUNT, 0, 0) && y - box.top < row->height) {
+                anchor.x = box.left + static_cast<LONG>((index - SendMessageW(control->hwnd, LB_GETTOPINDEX, 0, 0)) *
+                                                        row->width) + row->width / 2;
+                anchor.y = box.top + row->height / 2;
+                UcfReadPresetListKey(ctx, control->hwnd, static_cast<std::int32_t>(index), 2, buffer.data());
+                for (WCHAR c : std::u16string(buffer.data())) {
+                    if (!text.empty() && text.back() == u'\\' && c == u'n') {
+                        text.back() = u'\r';
+                        text.push_back(u'\n');
+                    } else {
+                        text.push_back(c);
+                    }
+                }
+            }
+        }
+        CtxPopSnapshot(ctx, 1);
+        if (!text.empty()) size = MeasureLines(dc, text, u'\r', true);
+    }
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
+    if (text.empty()) return;
+
+    POINT at = anchor;
+    ClientToScreen(window, &at);
+    const RECT work = WorkArea();
+    at.x = Place(at.x, size.cx, work.left, work.right, kMarginX);
+    at.y = Place(at.y, size.cy, work.top, work.bottom, kMarginY);
+    HWND popup = CreateWindowExW(0, u"STATIC", text.c_str(), WS_POPUP | WS_BORDER, at.x, at.y, size.cx + 8, size.cy + 6,
+                                 window, nullptr, ResGetResourceModule(ctx), nullptr);
+    if (!popup) return;
+    SendMessageW(popup, WM_SETFONT, SendMessageW(window, WM_GETFONT, 0, 0), FALSE);
+    frame.hoverPopup = popup;
+    frame.hoverControl = control->controlId;
+    frame.hoverKey = key;
+    frame.hoverControlWindow = control->hwnd;
+    frame.hoverWindow = window;
+    frame.hoverTimer = SetTimer(window, kHoverTimer, kHoverDelayMs, nullptr);
 }
 
-void UiPaintHoverPopup(DriverContext*) {}
+void UiPaintHoverPopup(DriverContext* ctx) {
+    if (!ctx || !ctx->work || !ctx->work->frame.hoverPopup) return;
+    HWND popup = static_cast<HWND>(ctx->work->frame.hoverPopup);
+    std::vector<WCHAR> text(kTextChars + 1, 0);
+    GetWindowTextW(popup, text.data(), static_cast<int>(kTextChars));
+    HDC dc = GetDC(popup);
+    if (!dc) return;
+    HANDLE oldFont = SelectObject(dc, reinterpret_cast<HANDLE>(SendMessageW(popup, WM_GETFONT, 0, 0)));
+    RECT client{};
+    GetClientRect(popup, &client);
+    HBRUSH fill = CreateSolidBrush(RGB(255, 255, 216));
+    FillRect(dc, &client, fill);
+    DeleteObject(fill);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    InflateRect(&client, -2, -2);
+    DrawTextW(dc, text.data(), -1, &client, DT_NOPREFIX | DT_NOCLIP | DT_EXPANDTABS);
+    SelectObject(dc, oldFont);
+    ReleaseDC(popup, dc);
+    ValidateRect(popup, nullptr);
+}

@@ -240,6 +240,33 @@ void ReselectPreset(DriverContext* ctx, PageRecord* page) {
     if (list->node) RuleRunNodeActions(static_cast<const OptionNode*>(list->node), ctx);
 }
 
+// The hover timer fired: the popup is shown when the cursor still rests on its control
+// (for a combo box, on its dropped list) and the focus is on the control's page.
+void ShowHoverPopup(DriverContext* ctx) {
+    SheetFrameState& frame = ctx->work->frame;
+    if (!frame.hoverTimer) return;
+    KillTimer(static_cast<HWND>(frame.hoverWindow), frame.hoverTimer);
+    frame.hoverTimer = 0;
+    HWND control = static_cast<HWND>(frame.hoverControlWindow);
+    HWND popup = static_cast<HWND>(frame.hoverPopup);
+    if (!control || !popup) return;
+    RECT area{};
+    const auto* record = reinterpret_cast<const ControlRecord*>(GetWindowLongPtrW(control, GWLP_USERDATA));
+    const bool combo = record && (record->kind == 43 || record->kind == 45 || record->kind == 48);
+    if (combo && SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0))
+        SendMessageW(control, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&area));
+    else
+        GetWindowRect(control, &area);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    if (!PtInRect(&area, cursor)) return;
+    HWND parent = GetParent(control);
+    HWND focusParent = GetParent(GetFocus());
+    if (focusParent != parent && focusParent != GetParent(parent)) return;
+    ShowWindow(popup, SW_SHOWNOACTIVATE);
+    UiPaintHoverPopup(ctx);
+}
+
 // Context help of the control under a point of the page (screen coordinates), unless it
 // is left out of position-based help.
 void ShowHelpAtPoint(HWND window, PageRecord* page, LPARAM lParam) {
@@ -421,7 +448,10 @@ INT_PTR CALLBACK UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
                 ClientToScreen(window, &point);
                 control = CtlFindControlAtPoint(page, point.x, point.y);
             }
-            if (control) CtlRouteMessage(ctx, page, control, message, wParam, lParam);
+            if (control && CtlRouteMessage(ctx, page, control, message, wParam, lParam)) return FALSE;
+            if (control && control->controlId == ctx->work->frame.hoverControl && ctx->work->frame.hoverPopup)
+                return FALSE;
+            if (message == WM_MOUSEMOVE) UiUpdateHoverHelp(ctx, nullptr, nullptr, 0, 0);
             return FALSE;
         }
         case WM_RBUTTONDBLCLK:
@@ -451,9 +481,11 @@ INT_PTR CALLBACK UiPageDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             if (help) UiShowControlHelp(window, static_cast<HWND>(help->hItemHandle), WM_HELP);
             return TRUE;
         }
+        case WM_TIMER:
+            ShowHoverPopup(ctx);
+            return FALSE;
         case WM_LBUTTONDBLCLK:
         case WM_NCPAINT:
-        case WM_TIMER:
             return FALSE;
         case WM_PAINT:
             if (page && page->hwnd) {
