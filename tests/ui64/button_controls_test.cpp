@@ -7,7 +7,7 @@
 #include "kinds/button_controls.h"
 #include "kinds/control_kinds.h"
 #include "page_fixture.h"
-#include "sheets/sheet_seams.h"
+#include "context/feature_modules.h"
 
 #include "controls/wincontrols.h"
 #include "controls/zuntscript.h"
@@ -24,7 +24,17 @@ constexpr std::uint16_t kCollate = 2035, kPortrait = 20, kLandscape = 21, kSave 
 
 class ButtonControlsTest : public PageTest {
  protected:
-  long Commits() { return SheetSeamCalls("UiCommitControlValueAs") + SheetSeamCalls("UiCommitControlValue"); }
+  // The value commits and the actions of the buttons, heard as the option actions they
+  // run (module event 47).
+  static long actionRuns_;
+  static std::int32_t CountActions(DriverContext*, std::uint32_t event, void*, void*) {
+    if (event == 47) ++actionRuns_;
+    return 0;
+  }
+  long Commits() {
+    ctx()->work->modules->entries[0].event = CountActions;
+    return actionRuns_;
+  }
   // The button drawn by its kind into a bitmap of its size filled with `ground` first.
   std::vector<COLORREF> Draw(ControlRecord* button) {
     RECT client{};
@@ -61,6 +71,7 @@ class ButtonControlsTest : public PageTest {
   }
   int width_ = 0;
 };
+long ButtonControlsTest::actionRuns_ = 0;
 
 TEST_F(ButtonControlsTest, ButtonsAsTheirItemsAndNotesSay) {
   ASSERT_NE(OpenPage(1002), nullptr);
@@ -110,9 +121,9 @@ TEST_F(ButtonControlsTest, ButtonsAsTheirItemsAndNotesSay) {
   // A button without an option answers every notice and does nothing.
   ControlRecord* save = Control(kSave);
   ASSERT_EQ(save->node, nullptr);
-  before = SheetSeamCalls("UiRaiseNodeAlert") + SheetSeamCalls("UiRunNodeActions");
+  before = Commits();
   EXPECT_EQ(CtlDispatchCommand(ctx(), page(), save, MAKEWPARAM(kSave, BN_CLICKED), 0), 1);
-  EXPECT_EQ(SheetSeamCalls("UiRaiseNodeAlert") + SheetSeamCalls("UiRunNodeActions"), before);
+  EXPECT_EQ(Commits(), before);
 
   // Note 0 paints "..." in the middle of the face; the save button's note (0xFFFF) no text,
   // and a value picture of its option sits in the middle.

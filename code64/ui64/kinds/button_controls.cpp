@@ -7,7 +7,7 @@
 #include "kinds/kind_support.h"
 #include "language/resource_strings.h"
 #include "resources/resource_seams.h"
-#include "sheets/sheet_seams.h"
+#include "sheets/value_commit.h"
 #include "zunt/items/control_blocks.h"
 
 #include "controls/wincontrols.h"
@@ -161,8 +161,8 @@ std::int32_t CtlButtonInitCaption(DriverContext* ctx, PageRecord*, ControlRecord
 
 std::int32_t CtlButtonCommand(DriverContext* ctx, PageRecord* page, ControlRecord* control, WPARAM, LPARAM) {
     if (!ctx || !control || !control->node) return 1;
-    if (UiRaiseNodeAlert(ctx, page, control->node) == 0)
-        UiRunNodeActions(ctx, page, control->node, control->builtInFunction);
+    const auto* node = static_cast<const OptionNode*>(control->node);
+    if (UiRaiseNodeAlert(ctx, page, node) == 0) UiRunNodeActions(ctx, page, node, control->builtInFunction);
     return 1;
 }
 
