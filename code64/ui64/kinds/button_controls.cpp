@@ -1,12 +1,14 @@
 #include "kinds/button_controls.h"
 
 #include "context/context_extensions.h"
+#include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "kinds/control_helpers.h"
 #include "kinds/control_kinds.h"
 #include "kinds/kind_support.h"
 #include "language/resource_strings.h"
 #include "resources/resource_seams.h"
+#include "sheets/control_subclass.h"
 #include "sheets/value_commit.h"
 #include "zunt/items/control_blocks.h"
 
@@ -206,4 +208,27 @@ std::int32_t CtlButtonDrawItem(DriverContext* ctx, PageRecord* page, ControlReco
         ResDrawPicturePiece(ctx, nullptr, page, item.hDC, &r, x, 2, value, 1, 0);
     });
     return 1;
+}
+
+std::int32_t CtlStepGroup(DriverContext* ctx, PageRecord* page, ControlRecord* button) {
+    const auto* block = static_cast<const StepGroupBlock*>(CtlGetExtraData(button, 5));
+    for (std::int16_t i = 0; block && block->rows && i < block->count; ++i) {
+        const StepGroupRow& row = block->rows[i];
+        ControlRecord* target = CtxFindControl(ctx, page, row.controlId);
+        const auto* node = target ? static_cast<const OptionNode*>(target->node) : nullptr;
+        if (!target || !target->item || !node || !node->values || (node->type & kOptionTypeMask) != kOptionNumeric)
+            continue;
+        const auto* range = DescLink<NumericValues>(node->values);
+        std::int64_t value =
+            static_cast<std::int32_t>(ItmGetControlValue(ctx, target)) + static_cast<std::int64_t>(row.delta);
+        if (value > range->maximum) value = range->maximum;
+        if (value < range->minimum) value = range->minimum;
+        ItmSetControlValue(ctx, target, static_cast<std::uint64_t>(value));
+    }
+    return 1;
+}
+
+LRESULT CALLBACK CtlButtonSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!GetWindowLongPtrW(window, GWLP_USERDATA)) return 0;
+    return UiControlSubclassProc(window, message, wParam, lParam);
 }

@@ -36,3 +36,10 @@ std::int32_t CtlButtonCommand(DriverContext* ctx, PageRecord* page, ControlRecor
 // value pictures).
 std::int32_t CtlButtonDrawItem(DriverContext* ctx, PageRecord* page, ControlRecord* control, UINT message,
                                WPARAM wParam, LPARAM lParam);
+// Each row of the button's step group adds its delta to its control's value, held within
+// the option's range and stored without alerts or actions; rows whose control is not on
+// the page or has no item, option or numeric range are skipped. 1.
+std::int32_t CtlStepGroup(DriverContext* ctx, PageRecord* page, ControlRecord* button);
+// The buttons' window procedure: the common subclass procedure once the window carries
+// its control record, else 0.
+LRESULT CALLBACK CtlButtonSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

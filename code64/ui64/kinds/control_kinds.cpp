@@ -8,6 +8,7 @@
 #include "kinds/list_controls.h"
 #include "kinds/scroll_controls.h"
 #include "kinds/static_texts.h"
+#include "sheets/control_subclass.h"
 
 #include "controls/wincontrols.h"
 
@@ -16,43 +17,42 @@
 namespace {
 
 // Kinds whose operations are written later keep their rows with empty slots: a control
-// of such a kind is left as its template made it. The subclass procedure of every row
-// arrives with the control subclassing; until then no control is subclassed.
+// of such a kind is left as its template made it. Every control is subclassed.
 constexpr ControlKindEntry kKinds[kControlKindCount] = {
-    {1, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {2, CtlActivateNextValue, nullptr, CtlPictureRefresh, nullptr, nullptr, nullptr},
-    {3, CtlActivateNextValue, nullptr, CtlValueIconRefresh, nullptr, nullptr, nullptr},
-    {4, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {5, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {6, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {21, nullptr, CtlButtonInit, CtlStaticRefresh, CtlButtonCommand, CtlButtonDrawItem, nullptr},  // push button
-    {24, nullptr, CtlButtonInitCaption, CtlStaticRefresh, CtlButtonCommand, CtlButtonDrawItem, nullptr},
-    {22, CtlCheckBoxActivate, nullptr, CtlCheckBoxRefresh, CtlCheckBoxCommand, nullptr, nullptr},  // check box
-    {41, CtlRadioActivate, nullptr, CtlRadioRefresh, CtlRadioCommand, nullptr, nullptr},  // radio button
-    {42, nullptr, CtlListInit, CtlSelectListByValue, CtlListCommand, nullptr, nullptr},  // list box
-    {43, nullptr, CtlComboInit, CtlSelectComboByValue, CtlComboCommand, nullptr, nullptr},  // combo box
-    {44, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {45, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {46, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {47, nullptr, CtlPictureListInit, nullptr, CtlListCommand, CtlPictureListMessage, nullptr},  // picture list
-    {48, nullptr, CtlComboInit, CtlComboRefreshIfChanged, CtlComboCommand, CtlComboDrawItem, nullptr},
-    {49, nullptr, CtlPictureListInit, nullptr, CtlListCommand, CtlCheckListMessage, nullptr},  // check list
-    {50, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // preset list
-    {61, nullptr, CtlEditInit, CtlEditRefresh, CtlEditCommand, nullptr, nullptr},  // text edit
-    {62, nullptr, CtlEditInit, CtlEditRefresh, CtlEditCommand, nullptr, nullptr},  // text edit
-    {63, nullptr, CtlNumEditInit, CtlNumEditRefresh, CtlNumEditCommand, CtlNumEditKillFocus, nullptr},
-    {23, nullptr, CtlSpinInit, CtlSpinRefresh, nullptr, CtlSpinMessage, nullptr},  // spin scroll bar
-    {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {81, nullptr, CtlSpinInit, CtlSpinRefresh, nullptr, CtlSpinMessage, nullptr},  // spin scroll bar
-    {82, nullptr, CtlSliderInit, CtlSliderRefresh, nullptr, CtlSliderMessage, nullptr},  // slider
-    {83, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {84, nullptr, CtlSliderInit, CtlPaintedSliderRefresh, nullptr, CtlSliderMessage, nullptr},
-    {85, nullptr, CtlTrackBarInit, CtlTrackBarRefresh, nullptr, CtlTrackBarMessage, nullptr},
-    {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {104, nullptr, CtlTabInit, nullptr, nullptr, CtlTabMessage, nullptr},  // tab control
-    {105, nullptr, CtlTreeInit, nullptr, nullptr, CtlTreeMessage, nullptr},  // tree view
+    {1, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {2, CtlActivateNextValue, nullptr, CtlPictureRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {3, CtlActivateNextValue, nullptr, CtlValueIconRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {4, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {5, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {6, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {21, nullptr, CtlButtonInit, CtlStaticRefresh, CtlButtonCommand, CtlButtonDrawItem, CtlButtonSubclassProc},  // push button
+    {24, nullptr, CtlButtonInitCaption, CtlStaticRefresh, CtlButtonCommand, CtlButtonDrawItem, CtlButtonSubclassProc},
+    {22, CtlCheckBoxActivate, nullptr, CtlCheckBoxRefresh, CtlCheckBoxCommand, nullptr, UiControlSubclassProc},  // check box
+    {41, CtlRadioActivate, nullptr, CtlRadioRefresh, CtlRadioCommand, nullptr, UiControlSubclassProc},  // radio button
+    {42, nullptr, CtlListInit, CtlSelectListByValue, CtlListCommand, nullptr, UiControlSubclassProc},  // list box
+    {43, nullptr, CtlComboInit, CtlSelectComboByValue, CtlComboCommand, nullptr, UiControlSubclassProc},  // combo box
+    {44, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {45, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {46, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {47, nullptr, CtlPictureListInit, nullptr, CtlListCommand, CtlPictureListMessage, UiControlSubclassProc},  // picture list
+    {48, nullptr, CtlComboInit, CtlComboRefreshIfChanged, CtlComboCommand, CtlComboDrawItem, UiControlSubclassProc},
+    {49, nullptr, CtlPictureListInit, nullptr, CtlListCommand, CtlCheckListMessage, UiControlSubclassProc},  // check list
+    {50, nullptr, nullptr, nullptr, nullptr, nullptr, UiControlSubclassProc},  // preset list
+    {61, nullptr, CtlEditInit, CtlEditRefresh, CtlEditCommand, nullptr, UiControlSubclassProc},  // text edit
+    {62, nullptr, CtlEditInit, CtlEditRefresh, CtlEditCommand, nullptr, UiControlSubclassProc},  // text edit
+    {63, nullptr, CtlNumEditInit, CtlNumEditRefresh, CtlNumEditCommand, CtlNumEditKillFocus, UiControlSubclassProc},
+    {23, nullptr, CtlSpinInit, CtlSpinRefresh, nullptr, CtlSpinMessage, UiControlSubclassProc},  // spin scroll bar
+    {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {81, nullptr, CtlSpinInit, CtlSpinRefresh, nullptr, CtlSpinMessage, UiControlSubclassProc},  // spin scroll bar
+    {82, nullptr, CtlSliderInit, CtlSliderRefresh, nullptr, CtlSliderMessage, UiControlSubclassProc},  // slider
+    {83, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {84, nullptr, CtlSliderInit, CtlPaintedSliderRefresh, nullptr, CtlSliderMessage, UiControlSubclassProc},
+    {85, nullptr, CtlTrackBarInit, CtlTrackBarRefresh, nullptr, CtlTrackBarMessage, UiControlSubclassProc},
+    {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, UiControlSubclassProc},
+    {104, nullptr, CtlTabInit, nullptr, nullptr, CtlTabMessage, UiControlSubclassProc},  // tab control
+    {105, nullptr, CtlTreeInit, nullptr, nullptr, CtlTreeMessage, UiControlSubclassProc},  // tree view
 };
 
 constexpr UINT kWmInitDialog = 0x0110;  // WM_INITDIALOG, offered for one control
