@@ -24,6 +24,20 @@ const std::map<std::uint32_t, StatusLayout>& Layouts() {
            {"width", offsetof(StatusPaperRecord, width), 0, true, 1},
            {"length", offsetof(StatusPaperRecord, length), 0, true, 1},
            {"orientation", offsetof(StatusPaperRecord, orientation), 0, false, 2}}}},
+        {10,
+         {sizeof(StatusPrintMethodRecord),
+          {{"method", offsetof(StatusPrintMethodRecord, method), 0, false, 1},
+           {"flags", offsetof(StatusPrintMethodRecord, flags), 0, false, 1},
+           {"user-id", offsetof(StatusPrintMethodRecord, userId), 9, false, 1},
+           {"job-password", offsetof(StatusPrintMethodRecord, jobPassword4), 5, false, 1},
+           {"stored-password", offsetof(StatusPrintMethodRecord, storedPassword4), 5, false, 1},
+           {"owner", offsetof(StatusPrintMethodRecord, ownerName), 17, false, 1},
+           {"document", offsetof(StatusPrintMethodRecord, documentName), 17, false, 1},
+           {"merge-file", offsetof(StatusPrintMethodRecord, mergeFileName), 65, false, 1},
+           {"overlay", offsetof(StatusPrintMethodRecord, overlayPath), 260, false, 1},
+           {"long-job-password", offsetof(StatusPrintMethodRecord, jobPassword8), 9, false, 2},
+           {"long-stored-password", offsetof(StatusPrintMethodRecord, storedPassword8), 9, false, 2},
+           {"shared-data", offsetof(StatusPrintMethodRecord, sharedPrinterData), 0, false, 3}}}},
         {8,
          {sizeof(StatusOutputPaperRecord),
           {{"paper", offsetof(StatusOutputPaperRecord, paper), 0, false, 1},
@@ -54,6 +68,7 @@ const char* ApiErrorMeaning(std::int32_t code) {
         case kZuntDrvErrorVersionTooNew: return "the structure version is later than the driver's";
         case kZuntDrvErrorRefused: return "the option rules or the status refused the change";
         case kZuntDrvErrorSettingsFile: return "the settings file's path is not absolute or the file is missing";
+        case kZuntDrvErrorPrintMethodText: return "a name or password holds a character it may not hold";
         case kZuntDrvErrorCustomPaper: return "the custom size conflicts with the printer";
         case kZuntDrvErrorGeneral: return "general failure";
         case kZuntDrvErrorDevice: return "the device could not be reached";

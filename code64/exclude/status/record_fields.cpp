@@ -55,4 +55,25 @@ void StatusReadText(DriverContext* ctx, std::uint16_t item, void* field, std::si
     std::memcpy(out, text.data(), keep);
 }
 
+bool StatusFieldText(const void* record, std::size_t offset, std::size_t size, std::string& out) {
+    const auto* bytes = static_cast<const char*>(record) + offset;
+    const char* end = std::find(bytes, bytes + size, '\0');
+    if (end == bytes + size) return false;
+    out.assign(bytes, end);
+    return true;
+}
+
+std::string StatusItemText(DriverContext* ctx, std::uint16_t item) {
+    ItemDescriptor* descriptor = ItmFindDescriptor(ctx, item);
+    const std::uint8_t* member = descriptor ? ItmGetMemberAddress(ctx, descriptor) : nullptr;
+    if (!member) return {};
+    const auto* text = reinterpret_cast<const char*>(member);
+    return std::string(text, strnlen(text, ItmTypeSize(descriptor->type)));
+}
+
+bool StatusIsHeaderSafe(const std::string& text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return c == '"' || static_cast<unsigned char>(c) < 0x20; });
+}
+
 }  // namespace zunt::api

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace zunt::api {
 
@@ -45,5 +46,13 @@ bool StatusWriteText(DriverContext* ctx, std::uint16_t item, const void* field, 
 // Copies the item's text into the field: at most the field minus one byte, never ending
 // inside a double-byte character, always terminated.
 void StatusReadText(DriverContext* ctx, std::uint16_t item, void* field, std::size_t fieldSize);
+
+// The text of a record field, or nothing when the field holds no terminator.
+bool StatusFieldText(const void* record, std::size_t offset, std::size_t size, std::string& out);
+// The text an item holds (at most its capacity).
+std::string StatusItemText(DriverContext* ctx, std::uint16_t item);
+// Whether a text may go into a job header as a name: no double quote and no control byte
+// (CR, LF and every byte below 0x20).
+bool StatusIsHeaderSafe(const std::string& text);
 
 }  // namespace zunt::api

@@ -3,6 +3,7 @@
 #include "api/api_state.h"
 #include "caps/caps_handlers.h"
 #include "status/paper_status.h"
+#include "status/print_method_status.h"
 #include "status/service_record.h"
 #include "status/single_value.h"
 
@@ -25,7 +26,7 @@ const StatusRow kStatusRows[] = {
     {7, 1, 2, 8, nullptr, Status7Set, Status7Verify, Status7Get, {8, 10, 9}},
     {8, 1, 3, 46, nullptr, Status8Set, Status8Verify, Status8Get, {46}},
     {9, 1, 1, 12, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {12}},
-    {10, 1, 3, 209, nullptr, nullptr, nullptr, nullptr, {209, 202, 207, 208, 204, 206, 205, 953}},
+    {10, 1, 3, 209, nullptr, Status10Set, Status10Verify, Status10Get, {209, 202, 207, 208, 204, 206, 205, 953}},
     {11, 1, 2, 55, nullptr, nullptr, nullptr, nullptr, {55, 87, 89, 90}},
     {12, 1, 1, 65, nullptr, nullptr, nullptr, nullptr, {65, 124, 125}},
     {13, 1, 1, 64, nullptr, nullptr, nullptr, nullptr, {64, 122, 123}},

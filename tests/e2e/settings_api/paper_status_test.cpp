@@ -28,19 +28,6 @@ class PaperStatusTest : public SettingsApiTest {
         EXPECT_EQ(api_.GetStatus(h, 7, &r, version), 32);
         return r;
     }
-    // A set that must be refused with `code`: nothing it could touch moves.
-    void ExpectRefused(ZuntDrvHandle h, std::uint32_t id, void* record, std::int32_t code) {
-        const auto dm = Devmode(h);
-        const auto stores = Stores();
-        std::array<std::uint8_t, 64> changed;
-        changed.fill(0xFF);
-        EXPECT_EQ(api_.SetStatus(h, id, record, changed.data(), 0), -1);
-        EXPECT_EQ(api_.GetLastError(h), code);
-        EXPECT_EQ(changed, (std::array<std::uint8_t, 64>{}));
-        const auto after = Devmode(h);
-        EXPECT_TRUE(after == dm) << Differences(dm, after);
-        EXPECT_TRUE(Stores() == stores);
-    }
 };
 
 TEST_F(PaperStatusTest, CustomSizesInTheDeviceModeAndBack) {
@@ -131,7 +118,7 @@ TEST_F(PaperStatusTest, RefusedPaperSetsChangeNothing) {
         SCOPED_TRACE(c.what);
         ZuntDrvHandle h = Open(c.api);
         StatusPaperRecord record = c.record;
-        ExpectRefused(h, 7, &record, kZuntDrvErrorRefused);
+        ExpectRefusedSet(h, 7, &record, kZuntDrvErrorRefused);
         api_.Disable(h);
     }
 }
@@ -165,7 +152,7 @@ TEST_F(PaperStatusTest, GetsAtEachVersion) {
 TEST_F(PaperStatusTest, OutputCustomSizeNeedsItsVersion) {
     ZuntDrvHandle h = Open();
     StatusOutputPaperRecord v1{1, kZuntDrvOutputPaperCustom, 2100, 2970, 0, {}};
-    ExpectRefused(h, 8, &v1, kZuntDrvErrorRefused);
+    ExpectRefusedSet(h, 8, &v1, kZuntDrvErrorRefused);
     api_.Disable(h);
 }
 
@@ -187,7 +174,7 @@ TEST_F(PaperStatusTest, SettingsFileRefusals) {
         SCOPED_TRACE(c.what);
         StatusSettingsFileRecord r{};
         std::memcpy(r.path, c.path.data(), std::min(c.path.size(), sizeof r.path));
-        ExpectRefused(h, 1, &r, c.code);
+        ExpectRefusedSet(h, 1, &r, c.code);
         std::memset(r.presetName, 'x', sizeof r.presetName);
         EXPECT_EQ(api_.GetStatus(h, 1, &r, 0), -1);
         EXPECT_EQ(api_.GetLastError(h), c.code);
@@ -198,7 +185,7 @@ TEST_F(PaperStatusTest, SettingsFileRefusals) {
     WritePrivateProfileStringW(kPrinterW, u"PrnMethod", u"3", SettingsIni().c_str());
     StatusSettingsFileRecord r{};
     std::strcpy(r.path, "settings.zpo");
-    ExpectRefused(h, 1, &r, kZuntDrvErrorRefused);
+    ExpectRefusedSet(h, 1, &r, kZuntDrvErrorRefused);
     api_.Disable(h);
 }
 

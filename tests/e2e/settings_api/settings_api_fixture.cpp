@@ -163,4 +163,16 @@ std::map<std::string, std::string> SettingsApiTest::Stores() const {
     return files;
 }
 
+void SettingsApiTest::ExpectRefusedSet(ZuntDrvHandle h, std::uint32_t id, void* record, std::int32_t code) {
+    const auto dm = Devmode(h);
+    const auto stores = Stores();
+    std::vector<std::uint8_t> changed(64, 0xFF);
+    EXPECT_EQ(api_.SetStatus(h, id, record, changed.data(), 0), -1);
+    EXPECT_EQ(api_.GetLastError(h), code);
+    EXPECT_EQ(changed, std::vector<std::uint8_t>(64, 0));
+    const auto after = Devmode(h);
+    EXPECT_TRUE(after == dm) << Differences(dm, after);
+    EXPECT_TRUE(Stores() == stores);
+}
+
 }  // namespace zunt::e2e

@@ -82,6 +82,9 @@ class SettingsApiTest : public OutsideAppTest {
     // Every file of the spooler's records (printer data) and of the data folder (the
     // settings INI) with its bytes.
     std::map<std::string, std::string> Stores() const;
+    // A set that must be refused with `code`: the changed bitmap comes back zero and the
+    // device mode, the settings INI and printer data are byte-identical.
+    void ExpectRefusedSet(ZuntDrvHandle h, std::uint32_t id, void* record, std::int32_t code);
 
     Api api_{};
     long closedCallsAtStart_ = 0;

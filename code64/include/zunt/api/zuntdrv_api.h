@@ -37,6 +37,7 @@ inline constexpr std::int32_t kZuntDrvErrorVersionTooNew = 6;      // the caller
 inline constexpr std::int32_t kZuntDrvErrorRefused = 7;            // the option rules or a handler refused the change
 inline constexpr std::int32_t kZuntDrvErrorHandler8 = 8;           // codes 8-15: reasons of single status items
 inline constexpr std::int32_t kZuntDrvErrorSettingsFile = 10;      // status 1: the path is not absolute or the file is missing
+inline constexpr std::int32_t kZuntDrvErrorPrintMethodText = 11;   // status 10: a name or password with a character it may not hold
 inline constexpr std::int32_t kZuntDrvErrorCustomPaper = 15;       // statuses 7, 8: the custom size conflicts with the printer
 inline constexpr std::int32_t kZuntDrvErrorHandler15 = 15;
 inline constexpr std::int32_t kZuntDrvErrorGeneral = 100;          // general failure
@@ -123,6 +124,62 @@ static_assert(offsetof(StatusOutputPaperRecord, paper) == 4);
 static_assert(offsetof(StatusOutputPaperRecord, width) == 8);
 static_assert(offsetof(StatusOutputPaperRecord, length) == 12);
 static_assert(offsetof(StatusOutputPaperRecord, orientation) == 16);
+
+// Status 10: the print method and the texts it needs (version 1 392 bytes, 2 408, 3 484).
+// A set takes the texts whose flag bits are given; a get sets the flags it can fill.
+inline constexpr std::uint32_t kZuntDrvPrintFlagUserId = 0x1;
+inline constexpr std::uint32_t kZuntDrvPrintFlagJobPassword4 = 0x2;
+inline constexpr std::uint32_t kZuntDrvPrintFlagStoredPassword4 = 0x4;
+inline constexpr std::uint32_t kZuntDrvPrintFlagOwner = 0x8;
+inline constexpr std::uint32_t kZuntDrvPrintFlagDocument = 0x10;            // method 3
+inline constexpr std::uint32_t kZuntDrvPrintFlagMergeFile = 0x20;
+inline constexpr std::uint32_t kZuntDrvPrintFlagOverlay = 0x40;
+inline constexpr std::uint32_t kZuntDrvPrintFlagJobPassword8 = 0x80;         // version 2 on
+inline constexpr std::uint32_t kZuntDrvPrintFlagStoredPassword8 = 0x100;     // method 3, version 2 on
+inline constexpr std::uint32_t kZuntDrvPrintFlagDocument8 = 0x200;           // method 8
+inline constexpr std::uint32_t kZuntDrvPrintFlagDocument9 = 0x400;           // method 9
+inline constexpr std::uint32_t kZuntDrvPrintFlagStoredPassword9 = 0x800;     // method 9
+inline constexpr std::uint32_t kZuntDrvPrintFlagDocument10 = 0x1000;         // method 10
+inline constexpr std::uint32_t kZuntDrvPrintFlagStoredPassword10 = 0x2000;   // method 10
+inline constexpr std::uint32_t kZuntDrvPrintFlagSharedData = 0x4000;         // methods 9, 10, version 3
+struct StatusPrintMethodRecord {
+    std::uint32_t version;
+    std::uint32_t method;          // the stored zdmPrnMethod
+    std::uint32_t flags;
+    char userId[9];                // letters and digits
+    char jobPassword4[5];          // method 1: exactly 4 digits
+    char storedPassword4[5];       // method 3: empty or 4 digits
+    char ownerName[17];
+    char documentName[17];
+    char mergeFileName[65];        // a plain file name
+    char overlayPath[260];         // a path of a .zpo file
+    char jobPassword8[9];          // version 2 on: 4 to 8 digits
+    char storedPassword8[9];       // version 2 on: empty or 4 to 8 digits
+    char documentName2[17];        // version 3: copies filled by a get
+    char documentName3[17];
+    char storedPassword2[9];
+    char documentName4[17];
+    char storedPassword3[9];
+    std::uint8_t reserved[3];
+    std::uint32_t sharedPrinterData;  // version 3
+};
+static_assert(sizeof(StatusPrintMethodRecord) == 484);
+static_assert(offsetof(StatusPrintMethodRecord, flags) == 8);
+static_assert(offsetof(StatusPrintMethodRecord, userId) == 12);
+static_assert(offsetof(StatusPrintMethodRecord, jobPassword4) == 21);
+static_assert(offsetof(StatusPrintMethodRecord, storedPassword4) == 26);
+static_assert(offsetof(StatusPrintMethodRecord, ownerName) == 31);
+static_assert(offsetof(StatusPrintMethodRecord, documentName) == 48);
+static_assert(offsetof(StatusPrintMethodRecord, mergeFileName) == 65);
+static_assert(offsetof(StatusPrintMethodRecord, overlayPath) == 130);
+static_assert(offsetof(StatusPrintMethodRecord, jobPassword8) == 390);
+static_assert(offsetof(StatusPrintMethodRecord, storedPassword8) == 399);
+static_assert(offsetof(StatusPrintMethodRecord, documentName2) == 408);
+static_assert(offsetof(StatusPrintMethodRecord, documentName3) == 425);
+static_assert(offsetof(StatusPrintMethodRecord, storedPassword2) == 442);
+static_assert(offsetof(StatusPrintMethodRecord, documentName4) == 451);
+static_assert(offsetof(StatusPrintMethodRecord, storedPassword3) == 468);
+static_assert(offsetof(StatusPrintMethodRecord, sharedPrinterData) == 480);
 
 // --- Device modes -------------------------------------------------------------------------
 
