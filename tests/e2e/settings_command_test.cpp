@@ -114,7 +114,25 @@ TEST_F(SettingsCommandTest, ACustomPaperByFieldNames) {
   EXPECT_NE(missing.out.find("last error 10 (the settings file's path is not absolute or the file is missing)"),
             std::string::npos) << missing.out;
   EXPECT_NE(RunHostAsNewUser("settings set 7 colour=3").code, 0);
+  EXPECT_NE(RunHostAsNewUser("settings set 10 method=5 flags=0x20 merge-file=" + std::string(65, 'a')).code, 0);
   EXPECT_NE(RunHostAsNewUser("settings set 7 width=wide").code, 0);
+}
+
+// A print method with its text: the method is kept in the settings INI, so the next run
+// reads it back; the merge file stays with the run's handle.
+TEST_F(SettingsCommandTest, APrintMethodByFieldNames) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  HostResult set = RunHostAsNewUser("settings set 10 method=5 flags=0x20 merge-file=invoice");
+  ASSERT_EQ(set.code, 0) << set.out;
+  for (const char* expected : {"set status 10: 0", "  method 5\n", "  merge-file \"invoice\"\n"})
+    EXPECT_NE(set.out.find(expected), std::string::npos) << expected << "\n" << set.out;
+  HostResult get = RunHostAsNewUser("settings get 10");
+  ASSERT_EQ(get.code, 0) << get.out;
+  for (const char* expected : {"status 10: 484", "structure version 3", "  method 5\n", "  flags 32761\n"})
+    EXPECT_NE(get.out.find(expected), std::string::npos) << expected << "\n" << get.out;
+  HostResult quoted = RunHostAsNewUser("settings set 10 method=8 flags=0x1 user-id=ann-1");
+  EXPECT_NE(quoted.out.find("last error 11 (a name or password holds a character it may not hold)"), std::string::npos)
+      << quoted.out;
 }
 
 }  // namespace
