@@ -17,5 +17,8 @@ void Frame(HDC dc, RECT r, COLORREF color);
 // A small filled triangle pointing down (combo boxes) or in a scroll direction.
 void Arrow(HDC dc, RECT box, int direction, COLORREF color);  // 0 up, 1 down, 2 left, 3 right
 void Text(HDC dc, const std::u16string& text, RECT r, UINT format, COLORREF color);
+// A window's own scroll bar (SB_HORZ or SB_VERT) drawn in `box` of a window DC, from the
+// scroll information the window was given; with nothing to scroll, greyed and thumbless.
+void PaintWindowBar(HWND window, HDC dc, const RECT& box, int bar);
 
 }  // namespace zunt::win::ctl

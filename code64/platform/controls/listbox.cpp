@@ -318,6 +318,14 @@ LRESULT Handle(ListBox& l, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(w, nullptr, FALSE);
       return 0;
     case WM_PAINT: Paint(l, w); return 0;
+    case WM_NCPAINT:
+      // The bar shows which rows are in view as its frame is drawn.
+      if ((StyleOf(w) & WS_VSCROLL) && !(StyleOf(w) & LBS_MULTICOLUMN)) {
+        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, l.list.Count() - 1),
+                        static_cast<UINT>(PerColumn(l, w)), l.top, 0};
+        SetScrollInfo(w, SB_VERT, &info, FALSE);
+      }
+      return DefWindowProcW(w, message, wParam, lParam);
     default: return DefWindowProcW(w, message, wParam, lParam);
   }
 }

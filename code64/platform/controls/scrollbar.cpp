@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace zunt::win::ctl {
 namespace {
@@ -21,6 +22,7 @@ struct ScrollData {
   int pos = 0;
   int trackPos = 0;
   UINT disabledArrows = 0;
+  bool set = false;  // a window's bar: given a range, page or position
 };
 
 struct ScrollBar {
@@ -51,12 +53,7 @@ struct Layout {
   int arrow, length, thumbStart, thumbSize;
 };
 
-Layout LayoutOf(const ScrollData& d, HWND w) {
-  RECT client;
-  GetClientRect(w, &client);
-  const bool vertical = Vertical(w);
-  const int along = vertical ? client.bottom : client.right;
-  const int across = vertical ? client.right : client.bottom;
+Layout LayoutIn(const ScrollData& d, int along, int across) {
   Layout l{};
   l.arrow = std::min(across, along / 2);
   l.length = std::max(0, along - 2 * l.arrow);
@@ -71,6 +68,34 @@ Layout LayoutOf(const ScrollData& d, HWND w) {
   return l;
 }
 
+Layout LayoutOf(const ScrollData& d, HWND w) {
+  RECT client;
+  GetClientRect(w, &client);
+  const bool vertical = Vertical(w);
+  return LayoutIn(d, vertical ? client.bottom : client.right, vertical ? client.right : client.bottom);
+}
+
+// A bar in `r`: the track, two arrow buttons and, when shown, the thumb.
+void PaintBar(HDC dc, RECT r, bool vertical, const ScrollData& d, HBRUSH track, bool enabled, bool thumb) {
+  FillRect(dc, &r, track);
+  const int along = vertical ? r.bottom - r.top : r.right - r.left;
+  const int across = vertical ? r.right - r.left : r.bottom - r.top;
+  const Layout l = LayoutIn(d, along, across);
+  auto part = [&](int from, int to) {
+    return vertical ? RECT{r.left, r.top + from, r.right, r.top + to} : RECT{r.left + from, r.top, r.left + to, r.bottom};
+  };
+  const RECT first = part(0, l.arrow), last = part(l.arrow + l.length, 2 * l.arrow + l.length);
+  std::vector<RECT> boxes{first, last};
+  if (thumb) boxes.push_back(part(l.thumbStart, l.thumbStart + l.thumbSize));
+  for (const RECT& box : boxes) {
+    FillSolid(dc, box, GetSysColor(COLOR_BTNFACE));
+    Frame(dc, box, GetSysColor(COLOR_BTNSHADOW));
+  }
+  const COLORREF ink = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  Arrow(dc, first, vertical ? 0 : 2, ink);
+  Arrow(dc, last, vertical ? 1 : 3, ink);
+}
+
 void Send(HWND w, int code, int pos = 0) {
   HWND parent = GetParent(w);
   if (!parent) return;
@@ -79,6 +104,7 @@ void Send(HWND w, int code, int pos = 0) {
 }
 
 int SetInfo(ScrollData& d, const SCROLLINFO& info) {
+  d.set = true;
   if (info.fMask & SIF_RANGE) {
     d.min = info.nMin;
     d.max = std::max(info.nMin, info.nMax);
@@ -213,21 +239,8 @@ LRESULT Handle(ScrollBar& s, HWND w, UINT message, WPARAM wParam, LPARAM lParam)
       if (ps.hdc) {
         RECT r;
         GetClientRect(w, &r);
-        FillRect(ps.hdc, &r, ControlBrush(w, ps.hdc, WM_CTLCOLORSCROLLBAR));
-        const Layout l = LayoutOf(s.data, w);
-        const bool vertical = Vertical(w);
-        auto along = [&](int from, int to) {
-          return vertical ? RECT{r.left, from, r.right, to} : RECT{from, r.top, to, r.bottom};
-        };
-        const RECT first = along(0, l.arrow), last = along(l.arrow + l.length, 2 * l.arrow + l.length);
-        const RECT thumb = along(l.thumbStart, l.thumbStart + l.thumbSize);
-        for (const RECT& box : {first, last, thumb}) {
-          FillSolid(ps.hdc, box, GetSysColor(COLOR_BTNFACE));
-          Frame(ps.hdc, box, GetSysColor(COLOR_BTNSHADOW));
-        }
-        const COLORREF ink = GetSysColor(IsWindowEnabled(w) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-        Arrow(ps.hdc, first, vertical ? 0 : 2, ink);
-        Arrow(ps.hdc, last, vertical ? 1 : 3, ink);
+        PaintBar(ps.hdc, r, Vertical(w), s.data, ControlBrush(w, ps.hdc, WM_CTLCOLORSCROLLBAR), IsWindowEnabled(w),
+                 true);
       }
       EndPaint(w, &ps);
       return 0;
@@ -258,6 +271,15 @@ auto WithBar(HWND w, int bar, F f) -> decltype(f(std::declval<ScrollData&>())) {
   // The bars of windows that are gone go before a new one is kept.
   if (!b.bars.count({w, bar})) std::erase_if(b.bars, [](const auto& e) { return !IsWindow(e.first.first); });
   return f(b.bars[{w, bar}]);
+}
+
+void PaintWindowBar(HWND window, HDC dc, const RECT& box, int bar) {
+  const ScrollData d = WithBar(window, bar, [](ScrollData& kept) { return kept; });
+  // A bar with nothing to scroll shows its arrows greyed and no thumb.
+  const int range = d.max - d.min + 1;
+  const bool scrolls = d.set && range > 1 && (d.page == 0 || static_cast<int>(d.page) < range) &&
+                       (d.disabledArrows & ESB_DISABLE_BOTH) != ESB_DISABLE_BOTH && IsWindowEnabled(window);
+  PaintBar(dc, box, bar == SB_VERT, d, GetSysColorBrush(COLOR_SCROLLBAR), scrolls, scrolls);
 }
 
 }  // namespace zunt::win::ctl

@@ -2,6 +2,7 @@
 // order, translation of keys, dispatch, painting and timers on the virtual clock.
 #include "base/errors.h"
 #include "base/text.h"
+#include "controls/control_paint.h"
 #include "gdi/wingdi.h"
 #include "system/system.h"
 #include "user/window_state.h"
@@ -543,7 +544,7 @@ LRESULT DefaultHitTest(HWND window, POINT screen) {
 }
 
 // The frame of a window in a plain flat look: border, dialog frame, caption with its text,
-// client edge.
+// its own scroll bars, client edge.
 void PaintFrame(HWND window) {
     DWORD style = 0, exStyle = 0;
     std::u16string caption;
@@ -579,8 +580,18 @@ void PaintFrame(HWND window) {
         bar.left += 6;
         DrawTextW(dc, caption.c_str(), -1, &bar, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
+    // The window's own scroll bars lie between the client area and the edges.
+    RECT inner = client;
+    if (style & WS_VSCROLL) {
+        inner.right += GetSystemMetrics(SM_CXVSCROLL);
+        ctl::PaintWindowBar(window, dc, RECT{client.right, client.top, inner.right, client.bottom}, SB_VERT);
+    }
+    if (style & WS_HSCROLL) {
+        inner.bottom += GetSystemMetrics(SM_CYHSCROLL);
+        ctl::PaintWindowBar(window, dc, RECT{client.left, client.bottom, client.right, inner.bottom}, SB_HORZ);
+    }
     if (exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) {
-        RECT edge = client;
+        RECT edge = inner;
         InflateRect(&edge, 1, 1);
         FrameRect(dc, &edge, GetSysColorBrush(COLOR_BTNSHADOW));
     }

@@ -193,5 +193,58 @@ TEST_F(ControlTest, AnOwnerDrawnComboFieldIsFramedByTheBox) {
   DestroyWindow(dialog);
 }
 
+// What the vertical bar of a window shows, read from its window DC: at the middle of the
+// up arrow, just below it (the thumb's face or the track), at the middle of the bar, and
+// just above the down arrow.
+struct BarPixels {
+  COLORREF arrow, top, middle, bottom;
+};
+
+BarPixels ReadBar(HWND window) {
+  SendMessageW(window, WM_NCPAINT, 1, 0);  // as the screen draws the window's frame
+  RECT outer{}, client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const int x0 = origin.x - outer.left + client.right, y0 = origin.y - outer.top;
+  const int width = GetSystemMetrics(SM_CXVSCROLL), height = client.bottom;
+  HDC dc = GetWindowDC(window);
+  const int cx = x0 + width / 2;
+  // The arrow's glyph lies at the middle of its square button.
+  const BarPixels pixels{GetPixel(dc, cx, y0 + width / 2), GetPixel(dc, cx + 2, y0 + width + 3),
+                         GetPixel(dc, cx + 2, y0 + height / 2), GetPixel(dc, cx + 2, y0 + height - width - 3)};
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+TEST_F(ControlTest, AWindowsOwnScrollBarIsDrawnBesideItsClientArea) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), track = GetSysColor(COLOR_SCROLLBAR);
+  const COLORREF ink = GetSysColor(COLOR_BTNTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
+  ASSERT_NE(face, track);
+  HWND list = Control(WC_LISTBOXW, WS_VSCROLL | WS_BORDER, 40, 10, 10, 120, 100);
+  HWND edit = Control(WC_EDITW, ES_MULTILINE | WS_VSCROLL | WS_BORDER, 41, 140, 10, 120, 100);
+  for (int i = 0; i < 40; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Entry"));
+  const struct {
+    const char* what;
+    HWND window;
+    int top;  // the list's first row in view
+    BarPixels wanted;
+  } rows[] = {
+      {"a long list at its start: the thumb at the top", list, 0, {ink, face, track, track}},
+      {"scrolled to its end: the thumb at the bottom", list, 39, {ink, track, track, face}},
+      {"an edit with nothing to scroll: greyed arrows, no thumb", edit, -1, {grey, track, track, track}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.top >= 0) SendMessageW(row.window, LB_SETTOPINDEX, static_cast<WPARAM>(row.top), 0);
+    const BarPixels seen = ReadBar(row.window);
+    EXPECT_EQ(seen.arrow, row.wanted.arrow);
+    EXPECT_EQ(seen.top, row.wanted.top);
+    EXPECT_EQ(seen.middle, row.wanted.middle);
+    EXPECT_EQ(seen.bottom, row.wanted.bottom);
+  }
+}
+
 }  // namespace
 }  // namespace zunt::test
