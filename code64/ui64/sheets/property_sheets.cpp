@@ -157,10 +157,14 @@ void CloseSheetContext(DriverContext* ctx) {
     CtxClose(ctx);
 }
 
-LONG GetInfoHeader(LPARAM lParam, const WCHAR* printerName) {
+// The sheet's title is the printer's name. PrinterProperties hands the device sheet a
+// header without one: the context's printer name stands in, so the caption never reads
+// " Properties" alone.
+LONG GetInfoHeader(DriverContext* ctx, LPARAM lParam, const WCHAR* printerName) {
     auto* header = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam);
     if (!header) return -1;
     header->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+    if (!printerName || !printerName[0]) printerName = CtxGetPrinterName(ctx);
     header->pTitle = const_cast<LPWSTR>(printerName);
     header->hInst = UiGetModuleHandle();
     header->IconID = kSheetIcon;
@@ -367,7 +371,7 @@ LONG UiDevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
     PublishPrinter(ctx);
     switch (info->Reason) {
         case PROPSHEETUI_REASON_GET_INFO_HEADER:
-            return GetInfoHeader(lParam, header->pszPrinterName);
+            return GetInfoHeader(ctx, lParam, header->pszPrinterName);
         case PROPSHEETUI_REASON_SET_RESULT:
             return SetResultReason(info, lParam);
         case PROPSHEETUI_REASON_GET_ICON:
@@ -390,7 +394,7 @@ LONG UiDocumentSheetReason(PPROPSHEETUI_INFO info, LPARAM lParam) {
     const DeviceInfoAnswer device = AskDeviceInfo(ctx);
     switch (info->Reason) {
         case PROPSHEETUI_REASON_GET_INFO_HEADER:
-            return GetInfoHeader(lParam, header->pszPrinterName);
+            return GetInfoHeader(ctx, lParam, header->pszPrinterName);
         case PROPSHEETUI_REASON_SET_RESULT:
             return SetResultReason(info, lParam);
         case PROPSHEETUI_REASON_GET_ICON:

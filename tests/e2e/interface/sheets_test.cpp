@@ -7,6 +7,8 @@
 #include "gdi/wingdi.h"
 #include "ini/ini.h"
 #include "user/winuser.h"
+#include "winspool.h"
+#include "zunt/devmode/devmode_record.h"
 
 #include <cstring>
 #include <string>
@@ -19,6 +21,10 @@ using Sheets = InterfaceTest;
 
 // Where the stored device mode keeps the display language (zdmLanguageID, items.tsv).
 constexpr std::size_t kLanguageOffset = 578;
+// A private setting the stored device mode carries (zdmTonerSave, where items.tsv places it).
+constexpr std::size_t kTonerSaveAt = 595;
+constexpr std::size_t kUserCodeAt = 606;  // zdmUserCode: 9 bytes of the stored device mode
+constexpr std::size_t kUserCodeBytes = 9;
 constexpr WCHAR kInstallOptions[] = u"C:\\_zunt\\zuntopt.ini";
 
 const std::vector<std::u16string> kDocumentPages = {u"Presets", u"Paper",  u"Layout",        u"Finishing",
@@ -30,6 +36,7 @@ struct Person {
     bool applyFirst = false;  // Apply now, then the button
     int button = PSBTN_OK;
     std::vector<std::u16string> titles;  // of the pages, in order
+    std::u16string caption;              // of the sheet
 };
 
 void CALLBACK InSheet(UINT kind, HWND window, LPVOID context) {
@@ -39,6 +46,9 @@ void CALLBACK InSheet(UINT kind, HWND window, LPVOID context) {
         PostMessageW(window, WM_COMMAND, IDOK, 0);
         return;
     }
+    WCHAR caption[128]{};
+    GetWindowTextW(window, caption, 128);
+    person->caption = caption;
     // Every page visited once, as a person tabbing through them.
     for (int i = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(i), 0); ++i) {
         SendMessageW(window, PSM_SETCURSEL, static_cast<WPARAM>(i), 0);
@@ -107,6 +117,7 @@ TEST_F(Sheets, OpeningShowsATabPerPageOfTheSheetAndTakesTheInstallOptions) {
         EXPECT_EQ(PromptWith(printer_, person, out), IDOK);
         // A tab per document page in the table's order; no device page among them.
         EXPECT_EQ(person.titles, kDocumentPages);
+        EXPECT_EQ(person.caption, std::u16string(kPrinter) + u" Properties");
         const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
         EXPECT_EQ(dm->dmSize, 220);
         EXPECT_EQ(dm->dmDriverExtra, kStoredSize - 220);
@@ -120,6 +131,58 @@ TEST_F(Sheets, OpeningShowsATabPerPageOfTheSheetAndTakesTheInstallOptions) {
         EXPECT_TRUE(PrinterProperties(nullptr, printer_));
     }
     EXPECT_EQ(device.titles, kDevicePages);
+    // The spooler's entry names no printer in its header: the sheet still shows the name.
+    EXPECT_EQ(device.caption, std::u16string(kPrinter) + u" Properties");
+}
+
+TEST_F(Sheets, AStoredDeviceModeOfAnotherSizeOrModelIsRebuiltAndAnOlderMinorVersionUpgraded) {
+    std::vector<BYTE> defaults(kStoredSize);
+    ASSERT_EQ(Prompt(printer_, defaults, nullptr, DM_OUT_BUFFER), IDOK);
+    std::uint32_t version = 0;
+    std::memcpy(&version, defaults.data() + kDmPrivateVersionAt, 4);
+    ASSERT_GT(version % 100, 0u);
+    const BYTE defaultTonerSave = defaults[kTonerSaveAt];
+    const BYTE keptTonerSave = defaultTonerSave ? 0 : 1;
+    const struct {
+        const char* what;
+        std::size_t at;  // a header word the printer's device mode carries otherwise
+        std::uint32_t value;
+        BYTE tonerSave;  // what the sheet shows and hands on
+    } rows[] = {
+        {"this model and version: kept", kDmPrivateVersionAt, version, keptTonerSave},
+        {"an older minor version: upgraded in place, its settings kept", kDmPrivateVersionAt, version - 1,
+         keptTonerSave},
+        {"another model: the driver's own settings", kDmModelWordAt, kDmModelWord ^ 0x20u, defaultTonerSave},
+        {"another private size: the driver's own settings", kDmPrivateSizeAt, kStoredSize - 220 - 4,
+         defaultTonerSave},
+    };
+    std::vector<HANDLE> handles;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The printer keeps a device mode as another driver, or an older one, left it.
+        std::vector<BYTE> kept = defaults;
+        kept[kTonerSaveAt] = keptTonerSave;
+        std::memcpy(kept.data() + row.at, &row.value, 4);
+        PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(kept.data())};
+        ASSERT_TRUE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&info), 0));
+        // Each time as an application opens the printer anew (the context of a handle
+        // closed a moment ago is still parked for that handle).
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &access));
+        handles.push_back(printer);
+        Person person;
+        std::vector<BYTE> out(kStoredSize);
+        EXPECT_EQ(PromptWith(printer, person, out), IDOK);
+        EXPECT_EQ(person.titles, kDocumentPages);
+        std::uint32_t outVersion = 0;
+        std::memcpy(&outVersion, out.data() + kDmPrivateVersionAt, 4);
+        EXPECT_EQ(outVersion, version);
+        EXPECT_EQ(out[kTonerSaveAt], row.tonerSave);
+    }
+    for (HANDLE printer : handles) ClosePrinter(printer);
+    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(defaults.data())};
+    ASSERT_TRUE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&info), 0));
 }
 
 TEST_F(Sheets, OkAndCancelAnswerByWhatWasConfirmedAndTheDevicesTrays) {
@@ -155,19 +218,27 @@ TEST_F(Sheets, OkAndCancelAnswerByWhatWasConfirmedAndTheDevicesTrays) {
     SetBidiFlag(printer_, 0);
 }
 
-TEST_F(Sheets, AnInputDeviceModeIsMergedAndHandedOnAfterOk) {
+TEST_F(Sheets, AnInputDeviceModeIsMergedAndHandedOnAfterOkWithoutItsJobValues) {
     std::vector<BYTE> in(kStoredSize);
     ASSERT_EQ(Prompt(printer_, in, nullptr, DM_COPY), IDOK);
     auto* inDm = reinterpret_cast<DEVMODEW*>(in.data());
     inDm->dmCopies = 3;
     inDm->dmFields |= DM_COPIES;
-    Person person;
-    std::vector<BYTE> out(kStoredSize);
-    {
-        ScriptedPerson scripted(&person);
-        EXPECT_EQ(Prompt(printer_, out, in.data(), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
+    // A user code the application's device mode carries stays with the job-control side.
+    std::memcpy(in.data() + kUserCodeAt, "4711", 5);
+    for (bool applyFirst : {false, true}) {
+        SCOPED_TRACE(applyFirst ? "Apply, then OK" : "OK");
+        Person person;
+        person.applyFirst = applyFirst;
+        std::vector<BYTE> out(kStoredSize, 0xAB);
+        {
+            ScriptedPerson scripted(&person);
+            EXPECT_EQ(Prompt(printer_, out, in.data(), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
+        }
+        EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmCopies, 3);
+        EXPECT_EQ(std::vector<BYTE>(out.begin() + kUserCodeAt, out.begin() + kUserCodeAt + kUserCodeBytes),
+                  std::vector<BYTE>(kUserCodeBytes, 0));
     }
-    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmCopies, 3);
 }
 
 TEST_F(Sheets, PrinterPropertiesAnswersWhetherTheSheetWasConfirmed) {
