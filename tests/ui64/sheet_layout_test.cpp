@@ -1,11 +1,15 @@
 // The layout pass of a new page: children fitted into the client area less 3 pixels, only
-// ever shrunk, on windows of the stand-in's window system.
+// ever shrunk, on windows of the stand-in's window system; a page without a title.
+#include "printer/printer_info.h"
 #include "sheets/page_dialog.h"
+#include "sheets/property_sheets.h"
 #include "ui_fixture.h"
 
+#include "propsheet/prsht.h"
 #include "user/winuser.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace zunt::test {
@@ -57,6 +61,28 @@ TEST_F(SheetLayoutTest, APageLargerThanItsAreaShrinksByOneFactorAndOneThatFitsSt
     EXPECT_TRUE(IsWindowEnabled(page));
     EXPECT_EQ(ctx()->work->frame.layingOut, 0);
     DestroyWindow(page);
+  }
+}
+
+TEST_F(SheetLayoutTest, APageWithoutATitleTakesThePrinterName) {
+  const struct {
+    const char16_t* given;
+    std::u16string shown;
+  } rows[] = {{u"", CtxGetPrinterName(ctx())}, {u"Paper", u"Paper"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.shown.begin(), row.shown.end()));
+    HWND page = CreateWindowExW(0, u"Static", row.given, WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(page, nullptr);
+    PROPSHEETPAGEW psp{};
+    psp.dwSize = PROPSHEETPAGEW_V3_SIZE;
+    psp.pszTemplate = MAKEINTRESOURCEW(1002);
+    psp.lParam = reinterpret_cast<LPARAM>(ctx());
+    EXPECT_TRUE(UiPropertyPageProc(page, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&psp)));
+    WCHAR title[128]{};
+    GetWindowTextW(page, title, 128);
+    EXPECT_EQ(std::u16string(title), row.shown);
+    DestroyWindow(page);
+    UiReleaseSheetFrame(ctx());
   }
 }
 

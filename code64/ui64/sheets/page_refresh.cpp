@@ -37,6 +37,12 @@ void MarkAll(DriverContext* ctx) {
         ctx->items->rows[i].flags = (ctx->items->rows[i].flags & ~kGroupChangeMarkMask) | 1u;
 }
 
+bool AnyMarked(DriverContext* ctx) {
+    for (std::int64_t i = 0; i < ctx->items->count; ++i)
+        if (ctx->items->rows[i].flags & kGroupChangeMarkMask) return true;
+    return false;
+}
+
 bool AnyChangedExcept(DriverContext* ctx, std::uint16_t except) {
     for (std::int64_t i = 0; i < ctx->items->count; ++i) {
         const ItemDescriptor& item = ctx->items->rows[i];
@@ -230,6 +236,9 @@ void UiRefreshPage(DriverContext* ctx, PageRecord* page, int full) {
         }
     }
     if (full) MarkAll(ctx);
+    // The rules read only items: with none changed no control's state can have moved, so a
+    // partial pass asks them nothing and works only on controls that need painting.
+    const bool anyChanged = full || AnyMarked(ctx);
     for (std::int16_t c = 0; c < page->controlCount; ++c) {
         ControlRecord* control = &page->controls[c];
         if (!control->hwnd && page->hwnd) control->hwnd = GetDlgItem(page->hwnd, control->controlId);
@@ -242,7 +251,8 @@ void UiRefreshPage(DriverContext* ctx, PageRecord* page, int full) {
         if (requests) {
             CtlInitControl(ctx, page, control);
             CtxClearPendingUpdates(ctx, requests);
-        } else if (ItmControlStateChanged(ctx, page, control) || ItmControlExclusionChanged(ctx, control)) {
+        } else if (anyChanged &&
+                   (ItmControlStateChanged(ctx, page, control) || ItmControlExclusionChanged(ctx, control))) {
             if (control->kind >= 42 && control->kind <= 49 && !(control->flags & kFlagKeepList) &&
                 !(control->runtimeMarks & kMarkSkipReinit))
                 CtlInitControl(ctx, page, control);
