@@ -1,5 +1,6 @@
-// Static texts that follow their option's values through format strings, and pictures
-// that step through the values when clicked, on the sort option of the sample printer.
+// Static texts that follow their option's values through format strings, pictures that
+// step through the values when clicked, and value icons, on the sort and paper options of
+// the sample printer.
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "kinds/static_texts.h"
@@ -7,6 +8,7 @@
 #include "rules/control_rules.h"
 #include "ui_fixture.h"
 
+#include "gdi/wingdi.h"
 #include "user/winuser.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,47 @@ TEST_F(StaticTextsTest, APictureStepsThroughThePermittedValues) {
   // Without an option nothing is stepped.
   control_.node = nullptr;
   EXPECT_EQ(CtlActivateNextValue(ctx(), nullptr, &control_, 0, 0, 0), 0);
+}
+
+TEST_F(StaticTextsTest, AValueIconShowsTheCurrentValueOrTheFirstPermittedOne) {
+  // The test library draws each sort value in a colour of its own, and A0 (the paper
+  // option's first value) in the colour of the first sort value.
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255);
+  HWND window = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 20, 20, 40, 40, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(window, nullptr);
+  const struct {
+    const char* what;
+    std::uint16_t item;
+    std::int16_t linkId;
+    std::uint64_t value;
+    COLORREF shown;
+  } rows[] = {
+      {"a PickOne option without a link: the current value", ITM_zdmSortType, 0, 13101, green},
+      {"the same, another value", ITM_zdmSortType, 0, 13102, blue},
+      {"a PickOne option with a link: the first permitted value", ITM_zdmSortType, 2050, 13102, red},
+      {"a PickPage option: the first permitted value, whatever its value", ITM_dmPaperSize, 0, 41, red},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ControlRecord icon{};
+    icon.controlId = 2051;
+    icon.kind = 3;
+    icon.linkId = row.linkId;
+    icon.node = ItmGetRuleNode(ctx(), row.item);
+    icon.item = ItmFindDescriptor(ctx(), row.item);
+    icon.hwnd = window;
+    ASSERT_TRUE(icon.node && icon.item);
+    ItmSetValue(ctx(), row.item, row.value);
+    HDC dc = GetDC(window);
+    const RECT all{0, 0, 40, 40};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    CtlValueIconRefresh(ctx(), nullptr, &icon);
+    EXPECT_EQ(GetPixel(dc, 8, 8), row.shown);
+    EXPECT_EQ(GetPixel(dc, 24, 24), RGB(255, 255, 255));  // drawn at the top-left corner only
+    ReleaseDC(window, dc);
+  }
+  DestroyWindow(window);
 }
 
 }  // namespace
