@@ -3,14 +3,15 @@
 // PrinterProperties, a person pressing the sheet's buttons), and as the property-sheet
 // service calls the two sheet callbacks reason by reason.
 #include "interface_fixture.h"
+#include "zunt/devmode/devmode_record.h"
 
 #include "gdi/wingdi.h"
 #include "ini/ini.h"
 #include "user/winuser.h"
 #include "winspool.h"
-#include "zunt/devmode/devmode_record.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,12 @@ struct Person {
     int button = PSBTN_OK;
     std::vector<std::u16string> titles;  // of the pages, in order
     std::u16string caption;              // of the sheet
+    std::map<int, std::u16string> texts;  // of the shown texts that follow the settings
 };
+
+// The texts that follow the settings: the preset page's copies and colour lines, the
+// finishing page's note on folding.
+constexpr int kFollowingTexts[] = {2029, 2033, 2107};
 
 void CALLBACK InSheet(UINT kind, HWND window, LPVOID context) {
     auto* person = static_cast<Person*>(context);
@@ -56,6 +62,14 @@ void CALLBACK InSheet(UINT kind, HWND window, LPVOID context) {
         WCHAR title[128]{};
         if (page) GetWindowTextW(page, title, 128);
         person->titles.emplace_back(title);
+        // The page lays itself out and shows its controls once its queue is handled.
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        for (int id : kFollowingTexts) {
+            HWND text = page ? GetDlgItem(page, id) : nullptr;
+            WCHAR shown[256]{};
+            if (text && IsWindowVisible(text) && GetWindowTextW(text, shown, 256)) person->texts[id] = shown;
+        }
     }
     SendMessageW(window, PSM_SETCURSEL, 0, 0);
     if (person->applyFirst) SendMessageW(window, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0);
@@ -236,6 +250,12 @@ TEST_F(Sheets, AnInputDeviceModeIsMergedAndHandedOnAfterOkWithoutItsJobValues) {
             EXPECT_EQ(Prompt(printer_, out, in.data(), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
         }
         EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmCopies, 3);
+        // The pages show the merged settings; folding is missing for want of the folder.
+        const std::map<int, std::u16string> texts = {
+            {2029, u"Colour: colour"},
+            {2033, u"Copies: 3"},
+            {2107, u"Folding needs the optional folder. Install it on the Options page of the printer properties."}};
+        EXPECT_EQ(person.texts, texts);
         EXPECT_EQ(std::vector<BYTE>(out.begin() + kUserCodeAt, out.begin() + kUserCodeAt + kUserCodeBytes),
                   std::vector<BYTE>(kUserCodeBytes, 0));
     }
