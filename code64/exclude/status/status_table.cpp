@@ -2,6 +2,7 @@
 
 #include "api/api_state.h"
 #include "caps/caps_handlers.h"
+#include "status/finishing_status.h"
 #include "status/paper_status.h"
 #include "status/print_method_status.h"
 #include "status/service_record.h"
@@ -27,17 +28,17 @@ const StatusRow kStatusRows[] = {
     {8, 1, 3, 46, nullptr, Status8Set, Status8Verify, Status8Get, {46}},
     {9, 1, 1, 12, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {12}},
     {10, 1, 3, 209, nullptr, Status10Set, Status10Verify, Status10Get, {209, 202, 207, 208, 204, 206, 205, 953}},
-    {11, 1, 2, 55, nullptr, nullptr, nullptr, nullptr, {55, 87, 89, 90}},
-    {12, 1, 1, 65, nullptr, nullptr, nullptr, nullptr, {65, 124, 125}},
-    {13, 1, 1, 64, nullptr, nullptr, nullptr, nullptr, {64, 122, 123}},
-    {14, 1, 2, 56, nullptr, nullptr, nullptr, nullptr, {56, 91, 92}},
-    {15, 1, 1, 58, nullptr, nullptr, nullptr, nullptr, {58, 94}},
+    {11, 1, 2, 55, nullptr, FinishingSet, FinishingVerify, FinishingGet, {55, 87, 89, 90}},
+    {12, 1, 1, 65, nullptr, FinishingSet, FinishingVerify, FinishingGet, {65, 124, 125}},
+    {13, 1, 1, 64, nullptr, FinishingSet, FinishingVerify, FinishingGet, {64, 122, 123}},
+    {14, 1, 2, 56, nullptr, FinishingSet, FinishingVerify, FinishingGet, {56, 91, 92}},
+    {15, 1, 1, 58, nullptr, FinishingSet, FinishingVerify, FinishingGet, {58, 94}},
     {16, 1, 3, 117, nullptr, nullptr, nullptr, nullptr, {}},
-    {17, 1, 1, 60, nullptr, nullptr, nullptr, nullptr, {60, 118}},
-    {18, 1, 1, 67, nullptr, nullptr, nullptr, nullptr, {67, 95}},
-    {19, 1, 2, 61, nullptr, nullptr, nullptr, nullptr, {61, 119, 388, 411}},
-    {20, 1, 1, 63, nullptr, nullptr, nullptr, nullptr, {63, 121}},
-    {21, 1, 1, 62, nullptr, nullptr, nullptr, nullptr, {62, 120}},
+    {17, 1, 1, 60, nullptr, FinishingSet, FinishingVerify, FinishingGet, {60, 118}},
+    {18, 1, 1, 67, nullptr, FinishingSet, FinishingVerify, FinishingGet, {67, 95}},
+    {19, 1, 2, 61, nullptr, FinishingSet, FinishingVerify, FinishingGet, {61, 119, 388, 411}},
+    {20, 1, 1, 63, nullptr, FinishingSet, FinishingVerify, FinishingGet, {63, 121}},
+    {21, 1, 1, 62, nullptr, FinishingSet, FinishingVerify, FinishingGet, {62, 120}},
     {22, 1, 1, 183, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {183}},
     {23, 1, 1, 184, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {184}},
     {24, 1, 1, 187, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {187}},

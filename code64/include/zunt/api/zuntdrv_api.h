@@ -181,6 +181,131 @@ static_assert(offsetof(StatusPrintMethodRecord, documentName4) == 451);
 static_assert(offsetof(StatusPrintMethodRecord, storedPassword3) == 468);
 static_assert(offsetof(StatusPrintMethodRecord, sharedPrinterData) == 480);
 
+// The 32-byte records of statuses 11 to 21: u32 fields from offset 4 and the function's
+// on/off switch at offset 28 (a switch of 0 turns the function off and nothing else).
+// Status 11: scaling (version 2 adds the centring).
+struct StatusScaleRecord {
+    std::uint32_t version;
+    std::uint32_t type;
+    std::uint32_t horizontal;
+    std::uint32_t vertical;
+    std::uint32_t centring;
+    std::uint8_t reserved[8];
+    std::uint32_t switchOn;
+};
+static_assert(sizeof(StatusScaleRecord) == 32);
+static_assert(offsetof(StatusScaleRecord, switchOn) == 28);
+static_assert(offsetof(StatusScaleRecord, type) == 4);
+static_assert(offsetof(StatusScaleRecord, horizontal) == 8);
+static_assert(offsetof(StatusScaleRecord, vertical) == 12);
+static_assert(offsetof(StatusScaleRecord, centring) == 16);
+
+// Status 12: the front cover.
+struct StatusCoverRecord {
+    std::uint32_t version;
+    std::uint32_t type;
+    std::uint32_t inputTray;
+    std::uint8_t reserved[16];
+    std::uint32_t switchOn;
+};
+static_assert(sizeof(StatusCoverRecord) == 32);
+static_assert(offsetof(StatusCoverRecord, switchOn) == 28);
+static_assert(offsetof(StatusCoverRecord, type) == 4);
+static_assert(offsetof(StatusCoverRecord, inputTray) == 8);
+
+// Status 13: the mark sheet.
+struct StatusMarkSheetRecord {
+    std::uint32_t version;
+    std::uint32_t paperType;
+    std::uint32_t inputTray;
+    std::uint8_t reserved[16];
+    std::uint32_t switchOn;
+};
+static_assert(sizeof(StatusMarkSheetRecord) == 32);
+static_assert(offsetof(StatusMarkSheetRecord, switchOn) == 28);
+static_assert(offsetof(StatusMarkSheetRecord, paperType) == 4);
+static_assert(offsetof(StatusMarkSheetRecord, inputTray) == 8);
+
+// Status 14: N-up (version 2 adds the frame line).
+struct StatusNupRecord {
+    std::uint32_t version;
+    std::uint32_t type;
+    std::uint32_t frameLine;
+    std::uint8_t reserved[16];
+    std::uint32_t switchOn;
+};
+static_assert(sizeof(StatusNupRecord) == 32);
+static_assert(offsetof(StatusNupRecord, switchOn) == 28);
+static_assert(offsetof(StatusNupRecord, type) == 4);
+static_assert(offsetof(StatusNupRecord, frameLine) == 8);
+
+// Status 15: duplex; binding margins in 0.1 mm.
+struct StatusDuplexRecord {
+    std::uint32_t version;
+    std::uint32_t type;
+    std::uint32_t marginOdd;
+    std::uint32_t marginEven;
+    std::uint8_t reserved[12];
+    std::uint32_t switchOn;
+};
+static_assert(sizeof(StatusDuplexRecord) == 32);
+static_assert(offsetof(StatusDuplexRecord, switchOn) == 28);
+static_assert(offsetof(StatusDuplexRecord, type) == 4);
+static_assert(offsetof(StatusDuplexRecord, marginOdd) == 8);
+static_assert(offsetof(StatusDuplexRecord, marginEven) == 12);
+
+// Status 17: the watermark chosen: 256 that of status 16, else the stamp number + 1.
+struct StatusWatermarkSelectRecord {
+    std::uint32_t version;
+    std::uint32_t watermark;
+    std::uint8_t reserved[20];
+    std::uint32_t switchOn;
+};
+static_assert(sizeof(StatusWatermarkSelectRecord) == 32);
+static_assert(offsetof(StatusWatermarkSelectRecord, switchOn) == 28);
+static_assert(offsetof(StatusWatermarkSelectRecord, watermark) == 4);
+
+// Status 18: the margin shift in 0.1 mm (the set switches it on; no switch field is read).
+struct StatusMarginShiftRecord {
+    std::uint32_t version;
+    std::uint32_t direction;
+    std::uint32_t horizontal;
+    std::uint32_t vertical;
+    std::uint8_t reserved[12];
+    std::uint32_t switchOn;
+};
+static_assert(sizeof(StatusMarginShiftRecord) == 32);
+static_assert(offsetof(StatusMarginShiftRecord, switchOn) == 28);
+static_assert(offsetof(StatusMarginShiftRecord, direction) == 4);
+static_assert(offsetof(StatusMarginShiftRecord, horizontal) == 8);
+static_assert(offsetof(StatusMarginShiftRecord, vertical) == 12);
+
+// Status 19: sorting (version 2 adds the separation sheet and its cycle).
+struct StatusSortRecord {
+    std::uint32_t version;
+    std::uint32_t type;
+    std::uint32_t separationSheet;
+    std::uint32_t separationCycle;
+    std::uint8_t reserved[12];
+    std::uint32_t switchOn;
+};
+static_assert(sizeof(StatusSortRecord) == 32);
+static_assert(offsetof(StatusSortRecord, switchOn) == 28);
+static_assert(offsetof(StatusSortRecord, type) == 4);
+static_assert(offsetof(StatusSortRecord, separationSheet) == 8);
+static_assert(offsetof(StatusSortRecord, separationCycle) == 12);
+
+// Status 20 and 21: the staple or punch type.
+struct StatusFinisherRecord {
+    std::uint32_t version;
+    std::uint32_t type;
+    std::uint8_t reserved[20];
+    std::uint32_t switchOn;
+};
+static_assert(sizeof(StatusFinisherRecord) == 32);
+static_assert(offsetof(StatusFinisherRecord, switchOn) == 28);
+static_assert(offsetof(StatusFinisherRecord, type) == 4);
+
 // --- Device modes -------------------------------------------------------------------------
 
 // ZUNTDrvGetDevmode flags: the first of 1, 2, 4 acts.
