@@ -205,7 +205,8 @@ DWORD CopyString(std::u16string_view text, LPWSTR buffer, DWORD size, const char
 
 // Copies strings as "a\0b\0\0". When they do not fit, the last one that starts is cut and
 // the buffer still ends with two zeros; the result is then nSize - 2.
-DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR buffer, DWORD size,
+template <typename Text>
+DWORD CopyList(const std::vector<Text>& items, LPWSTR buffer, DWORD size,
                const char* function = __builtin_FUNCTION()) {
   if (size < 2) {
     buffer[0] = 0;
@@ -313,7 +314,7 @@ DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedStrin
   const ProfileText& text = *loaded->text;
   const bool found = loaded->found;
   SetCallError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
-  std::vector<std::u16string> lines;
+  std::vector<std::u16string_view> lines;
   text.SectionLines(WideView(lpAppName), lines);
   return CopyList(lines, lpReturnedString, nSize);
 }
@@ -363,10 +364,10 @@ BOOL WINAPI ZuntWritePrivateProfileStrings(const ZUNT_PROFILE_WRITE* writes, DWO
 BOOL WINAPI WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName) {
   if (!lpAppName && !lpString) return FALSE;  // a flush, as above
   std::u16string_view section = WideView(lpAppName);
-  std::vector<std::u16string> lines;
+  std::vector<std::u16string_view> lines;
   bool valid = lpAppName && IsWritableSection(section);
   for (LPCWSTR p = lpString; valid && p && *p; p += lines.back().size() + 1) {
-    lines.emplace_back(WideView(p));
+    lines.push_back(WideView(p));
     valid = IsWritableSectionLine(lines.back());
   }
   if (!valid) {

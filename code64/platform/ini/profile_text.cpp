@@ -3,7 +3,6 @@
 #include "base/text.h"
 #include "strings/codepage.h"
 
-#include <iterator>
 
 namespace zunt::win::profile {
 namespace {
@@ -42,16 +41,30 @@ std::string SectionHeader(std::u16string_view section) {
   return header;
 }
 
-ProfileText::Line ProfileText::MakeLine(std::string raw, std::string end) const {
+namespace {
+
+constexpr std::string_view EndBytes(int end) {
+  constexpr std::string_view kEnds[] = {"", "\n", "\r\n", "\r"};
+  return kEnds[end];
+}
+
+}  // namespace
+
+ProfileText::Line ProfileText::MakeLine(Span raw, End end) {
   Line line;
-  line.raw = std::move(raw);
-  line.end = std::move(end);
+  line.raw = raw;
+  line.end = end;
   // The decoded line only lives while it is sorted out: one buffer per thread serves every
-  // line, so a parse of a large file costs no allocation for it.
+  // line; only the name and value are kept.
   thread_local std::u16string wide;
   wide.clear();
-  CodePageToWide(codePage_, line.raw, wide);
-  std::u16string_view text = TrimBlanks(wide);
+  CodePageToWide(codePage_, std::string_view(bytes_).substr(raw.at, raw.size), wide);
+  const std::u16string_view text = TrimBlanks(wide);
+  const auto keep = [this](std::u16string_view part) {
+    Span span{wide_.size(), part.size()};
+    wide_.append(part);
+    return span;
+  };
   if (text.empty()) {
     line.kind = Kind::Blank;
   } else if (text.front() == u';') {
@@ -62,52 +75,90 @@ ProfileText::Line ProfileText::MakeLine(std::string raw, std::string end) const 
     size_t close = text.find(u']');
     if (close != std::u16string_view::npos) {
       line.kind = Kind::Section;
-      line.name = std::u16string(TrimBlanks(text.substr(1, close - 1)));
+      line.name = keep(TrimBlanks(text.substr(1, close - 1)));
     }
   } else if (size_t eq = text.find(u'='); eq != std::u16string_view::npos) {
     line.kind = Kind::Entry;
-    line.name = std::u16string(TrimBlanks(text.substr(0, eq)));
-    line.value = std::u16string(TrimBlanks(text.substr(eq + 1)));
+    // "name=value" stands whole in the pool, as a section's lines are asked for.
+    line.name = keep(TrimBlanks(text.substr(0, eq)));
+    wide_.push_back(u'=');
+    line.value = keep(TrimBlanks(text.substr(eq + 1)));
   }
-  if (line.kind == Kind::Other) line.name = std::u16string(text);
+  if (line.kind == Kind::Other) line.name = keep(text);
   return line;
 }
 
-ProfileText::ProfileText(std::string_view bytes) : codePage_(AnsiCodePage()) {
+ProfileText::Line ProfileText::AddLine(std::string_view raw, End end) {
+  const Span span{bytes_.size(), raw.size()};
+  bytes_.append(raw);
+  return MakeLine(span, end);
+}
+
+void ProfileText::Drop(const Line& line) { unused_ += line.raw.size; }
+
+void ProfileText::CompactIfWasteful() {
+  // Edits leave the bytes of the lines they replaced behind; once those are most of the
+  // pools, the pools are made anew from the lines that stand.
+  if (unused_ < 65536 || unused_ < bytes_.size() / 2) return;
+  std::string bytes;
+  std::u16string wide;
+  bytes.reserve(bytes_.size() - unused_);
+  wide.reserve(wide_.size() / 2);
+  for (Line& line : lines_) {
+    const size_t rawAt = bytes.size(), nameAt = wide.size();
+    bytes.append(Raw(line));
+    wide.append(Name(line));
+    if (line.kind == Kind::Entry) wide.push_back(u'=');
+    const size_t valueAt = wide.size();
+    wide.append(Value(line));
+    line.raw.at = rawAt;
+    line.name.at = nameAt;
+    line.value.at = valueAt;
+  }
+  bytes_ = std::move(bytes);
+  wide_ = std::move(wide);
+  unused_ = 0;
+}
+
+ProfileText::ProfileText(std::string_view bytes) : codePage_(AnsiCodePage()), bytes_(bytes) {
   // Line ends are LF bytes in both code pages (no trail byte of 932 is below 0x40).
   // The lines are counted first: a large file is not moved line by line as it grows.
   size_t count = 1;
   for (char c : bytes) count += c == '\n';
   lines_.reserve(count);
+  wide_.reserve(bytes.size());
   size_t pos = 0;
   while (pos < bytes.size()) {
     size_t lf = bytes.find('\n', pos);
     const bool last = lf == std::string_view::npos;
-    std::string_view raw = last ? bytes.substr(pos) : bytes.substr(pos, lf - pos);
+    size_t size = last ? bytes.size() - pos : lf - pos;
     // The line keeps its own end: LF, CR LF, or (last line) CR or nothing.
-    std::string_view end = last ? "" : "\n";
-    if (!raw.empty() && raw.back() == '\r') {
-      raw.remove_suffix(1);
-      end = last ? "\r" : "\r\n";
+    End end = last ? End::None : End::Lf;
+    if (size > 0 && bytes[pos + size - 1] == '\r') {
+      --size;
+      end = last ? End::Cr : End::CrLf;
     }
-    lines_.push_back(MakeLine(std::string(raw), std::string(end)));
+    lines_.push_back(MakeLine(Span{pos, size}, end));
     if (last) break;
     pos = lf + 1;
   }
 }
 
 std::string ProfileText::Bytes() const {
+  size_t size = 0;
+  for (const Line& line : lines_) size += line.raw.size + EndBytes(static_cast<int>(line.end)).size();
   std::string out;
+  out.reserve(size);
   for (const Line& line : lines_) {
-    out += line.raw;
-    out += line.end;
+    out += Raw(line);
+    out += EndBytes(static_cast<int>(line.end));
   }
   return out;
 }
 
 size_t ProfileText::FindSection(std::u16string_view name) const {
   for (size_t i = 0; i < lines_.size(); ++i)
-    if (lines_[i].kind == Kind::Section && EqualsIgnoreCase(lines_[i].name, name)) return i;
+    if (lines_[i].kind == Kind::Section && EqualsIgnoreCase(Name(lines_[i]), name)) return i;
   return std::u16string::npos;
 }
 
@@ -124,10 +175,8 @@ size_t ProfileText::SectionContentEnd(size_t header) const {
 }
 
 void ProfileText::TerminateLastLine() {
-  if (!lines_.empty() && lines_.back().end != "\r\n" && lines_.back().end != "\n") {
-    if (lines_.back().end == "\r") lines_.back().end.clear();
-    lines_.back().end += "\r\n";
-  }
+  if (!lines_.empty() && lines_.back().end != End::CrLf && lines_.back().end != End::Lf)
+    lines_.back().end = End::CrLf;  // a lone CR becomes CR LF, nothing gains one
 }
 
 bool ProfileText::FindValue(std::u16string_view section, std::u16string_view key, std::u16string& value) const {
@@ -135,8 +184,8 @@ bool ProfileText::FindValue(std::u16string_view section, std::u16string_view key
   size_t header = FindSection(sectionName);
   if (header == std::u16string::npos) return false;
   for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
-    if (lines_[i].kind == Kind::Entry && EqualsIgnoreCase(lines_[i].name, keyName)) {
-      value = std::u16string(StripQuotes(lines_[i].value));
+    if (lines_[i].kind == Kind::Entry && EqualsIgnoreCase(Name(lines_[i]), keyName)) {
+      value = std::u16string(StripQuotes(Value(lines_[i])));
       return true;
     }
   }
@@ -148,8 +197,8 @@ std::vector<std::u16string> ProfileText::SectionNames() const {
   for (const Line& line : lines_) {
     if (line.kind != Kind::Section) continue;
     bool seen = false;
-    for (const auto& n : names) seen = seen || EqualsIgnoreCase(n, line.name);
-    if (!seen) names.push_back(line.name);
+    for (const auto& n : names) seen = seen || EqualsIgnoreCase(n, Name(line));
+    if (!seen) names.emplace_back(Name(line));
   }
   return names;
 }
@@ -159,22 +208,20 @@ bool ProfileText::KeyNames(std::u16string_view section, std::vector<std::u16stri
   size_t header = FindSection(NormaliseName(section));
   if (header == std::u16string::npos) return false;
   for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i)
-    if (lines_[i].kind == Kind::Entry) names.push_back(lines_[i].name);
+    if (lines_[i].kind == Kind::Entry) names.emplace_back(Name(lines_[i]));
   return true;
 }
 
-bool ProfileText::SectionLines(std::u16string_view section, std::vector<std::u16string>& out) const {
+bool ProfileText::SectionLines(std::u16string_view section, std::vector<std::u16string_view>& out) const {
   out.clear();
   size_t header = FindSection(NormaliseName(section));
   if (header == std::u16string::npos) return false;
   for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
     const Line& line = lines_[i];
     if (line.kind == Kind::Entry) {
-      std::u16string entry;  // made in one allocation
-      entry.reserve(line.name.size() + 1 + line.value.size());
-      out.push_back(std::move(entry.append(line.name).append(1, u'=').append(line.value)));
+      out.push_back(std::u16string_view(wide_).substr(line.name.at, line.name.size + 1 + line.value.size));
     } else if (line.kind == Kind::Other) {
-      out.push_back(line.name);
+      out.push_back(Name(line));
     }
   }
   return true;
@@ -188,22 +235,24 @@ bool ProfileText::SetValue(std::u16string_view section, std::u16string_view key,
   if (header != std::u16string::npos) {
     for (size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
       Line& line = lines_[i];
-      if (line.kind != Kind::Entry || !EqualsIgnoreCase(line.name, keyName)) continue;
+      if (line.kind != Kind::Entry || !EqualsIgnoreCase(Name(line), keyName)) continue;
       // The key keeps the spelling it has in the file; '=' is never a trail byte.
-      std::string_view rawKey = TrimBlankBytes(std::string_view(line.raw).substr(0, line.raw.find('=')));
-      std::string raw = std::string(rawKey) + "=" + ansiValue;
-      if (raw == line.raw) return false;
-      line = MakeLine(std::move(raw), line.end);
+      const std::string_view old = Raw(line);
+      std::string raw = std::string(TrimBlankBytes(old.substr(0, old.find('=')))) + "=" + ansiValue;
+      if (raw == old) return false;
+      Drop(line);
+      line = AddLine(raw, line.end);
+      CompactIfWasteful();
       return true;
     }
     size_t at = SectionContentEnd(header);
     if (at == lines_.size()) TerminateLastLine();
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), MakeLine(ansiKey + "=" + ansiValue, "\r\n"));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), AddLine(ansiKey + "=" + ansiValue, End::CrLf));
     return true;
   }
   TerminateLastLine();
-  lines_.push_back(MakeLine(SectionHeader(section), "\r\n"));
-  lines_.push_back(MakeLine(ansiKey + "=" + ansiValue, "\r\n"));
+  lines_.push_back(AddLine(SectionHeader(section), End::CrLf));
+  lines_.push_back(AddLine(ansiKey + "=" + ansiValue, End::CrLf));
   return true;
 }
 
@@ -213,7 +262,8 @@ bool ProfileText::DeleteKey(std::u16string_view section, std::u16string_view key
   if (header == std::u16string::npos) return false;
   bool changed = false;
   for (size_t i = header + 1, end = SectionEnd(header); i < end;) {
-    if (lines_[i].kind == Kind::Entry && EqualsIgnoreCase(lines_[i].name, keyName)) {
+    if (lines_[i].kind == Kind::Entry && EqualsIgnoreCase(Name(lines_[i]), keyName)) {
+      Drop(lines_[i]);
       lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
       --end;
       changed = true;
@@ -221,6 +271,7 @@ bool ProfileText::DeleteKey(std::u16string_view section, std::u16string_view key
       ++i;
     }
   }
+  if (changed) CompactIfWasteful();
   return changed;
 }
 
@@ -228,34 +279,47 @@ bool ProfileText::DeleteSection(std::u16string_view section) {
   std::u16string name = NormaliseName(section);
   bool changed = false;
   for (size_t header; (header = FindSection(name)) != std::u16string::npos;) {
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+    const auto from = lines_.begin() + static_cast<std::ptrdiff_t>(header);
+    const auto to = lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header));
+    for (auto it = from; it != to; ++it) Drop(*it);
+    lines_.erase(from, to);
     changed = true;
   }
+  if (changed) CompactIfWasteful();
   return changed;
 }
 
-bool ProfileText::ReplaceSection(std::u16string_view section, const std::vector<std::u16string>& newLines) {
-  std::vector<Line> replacement;
-  replacement.reserve(newLines.size());
-  for (const auto& text : newLines) replacement.push_back(MakeLine(WideToAnsi(text), "\r\n"));
-  // The new lines are moved into place, never copied.
-  const auto from = std::make_move_iterator(replacement.begin()), to = std::make_move_iterator(replacement.end());
+bool ProfileText::ReplaceSection(std::u16string_view section, const std::vector<std::u16string_view>& newLines) {
+  // One buffer per thread takes each new line's bytes in turn.
+  thread_local std::string ansi;
   size_t header = FindSection(NormaliseName(section));
+  // Blank lines that close the section (before the next one) stay where they are.
+  size_t end = header == std::u16string::npos ? 0 : SectionContentEnd(header);
+  if (header != std::u16string::npos && end - header - 1 == newLines.size()) {
+    bool same = true;
+    for (size_t i = 0; same && i < newLines.size(); ++i) {
+      WideToCodePage(codePage_, newLines[i], ansi);
+      same = Raw(lines_[header + 1 + i]) == ansi;
+    }
+    if (same) return false;
+  }
+  std::vector<Line> replacement;
+  replacement.reserve(newLines.size() + 1);
+  if (header == std::u16string::npos) replacement.push_back(AddLine(SectionHeader(section), End::CrLf));
+  for (const auto& text : newLines) {
+    WideToCodePage(codePage_, text, ansi);
+    replacement.push_back(AddLine(ansi, End::CrLf));
+  }
   if (header == std::u16string::npos) {
     TerminateLastLine();
-    lines_.push_back(MakeLine(SectionHeader(section), "\r\n"));
-    lines_.insert(lines_.end(), from, to);
+    lines_.insert(lines_.end(), replacement.begin(), replacement.end());
     return true;
   }
-  // Blank lines that close the section (before the next one) stay where they are.
-  size_t end = SectionContentEnd(header);
-  bool same = end - header - 1 == replacement.size();
-  for (size_t i = 0; same && i < replacement.size(); ++i) same = lines_[header + 1 + i].raw == replacement[i].raw;
-  if (same) return false;
   if (end == lines_.size()) TerminateLastLine();
+  for (size_t i = header + 1; i < end; ++i) Drop(lines_[i]);
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1), lines_.begin() + static_cast<std::ptrdiff_t>(end));
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1), from, to);
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1), replacement.begin(), replacement.end());
+  CompactIfWasteful();
   return true;
 }
 

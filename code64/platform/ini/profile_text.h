@@ -7,6 +7,7 @@
 // again by the same name.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,26 +27,49 @@ class ProfileText {
   // Keys of a section in file order; false when there is no such section.
   bool KeyNames(std::u16string_view section, std::vector<std::u16string>& names) const;
   // The lines of a section as GetPrivateProfileSectionW gives them: "key=value" with blanks
-  // around both trimmed, other lines trimmed; blank lines and comments left out.
-  bool SectionLines(std::u16string_view section, std::vector<std::u16string>& lines) const;
+  // around both trimmed, other lines trimmed; blank lines and comments left out. The lines
+  // stand in the text: they live while it does, unedited.
+  bool SectionLines(std::u16string_view section, std::vector<std::u16string_view>& lines) const;
 
   // Edits; each returns true when the text changed.
   bool SetValue(std::u16string_view section, std::u16string_view key, std::u16string_view value);
   bool DeleteKey(std::u16string_view section, std::u16string_view key);
   bool DeleteSection(std::u16string_view section);
-  bool ReplaceSection(std::u16string_view section, const std::vector<std::u16string>& lines);
+  bool ReplaceSection(std::u16string_view section, const std::vector<std::u16string_view>& lines);
 
  private:
-  enum class Kind { Blank, Comment, Section, Entry, Other };
+  enum class Kind : unsigned char { Blank, Comment, Section, Entry, Other };
+  enum class End : unsigned char { None, Lf, CrLf, Cr };
+  // A run of one of the two pools below.
+  struct Span {
+    size_t at = 0;
+    size_t size = 0;
+  };
+  // A line as places in the pools: the text of a large file is held in three blocks
+  // (bytes, decoded names and values, lines), not in blocks of its own for every line.
   struct Line {
-    std::string raw;        // bytes without the line end
-    std::string end;        // "\r\n", "\n", or "" on a last line without one
+    Span raw;        // bytes without the line end, in bytes_
+    End end = End::None;
     Kind kind = Kind::Other;
-    std::u16string name;    // section name or key, trimmed
-    std::u16string value;   // entry value, trimmed, quotes kept
+    Span name;       // section name or key, trimmed, in wide_
+    Span value;      // entry value, trimmed, quotes kept, in wide_ (after the name and '=')
   };
 
-  Line MakeLine(std::string raw, std::string end) const;
+  std::string_view Raw(const Line& line) const { return std::string_view(bytes_).substr(line.raw.at, line.raw.size); }
+  std::u16string_view Name(const Line& line) const {
+    return std::u16string_view(wide_).substr(line.name.at, line.name.size);
+  }
+  std::u16string_view Value(const Line& line) const {
+    return std::u16string_view(wide_).substr(line.value.at, line.value.size);
+  }
+  // A line whose bytes are `raw` of bytes_, its name and value decoded into wide_.
+  Line MakeLine(Span raw, End end);
+  // A new line of the given bytes (copied into bytes_ first: they may not point into it).
+  Line AddLine(std::string_view raw, End end);
+  // Marks a line's place in the pools as no longer used; past a limit the pools are made
+  // anew from the lines, so a text edited many times does not grow without end.
+  void Drop(const Line& line);
+  void CompactIfWasteful();
   size_t FindSection(std::u16string_view normalisedName) const;
   size_t SectionEnd(size_t header) const;
   // Index after the last non-blank line of the section starting at `header`.
@@ -53,6 +77,9 @@ class ProfileText {
   void TerminateLastLine();
 
   unsigned codePage_;  // the machine's ANSI code page when the text was read, kept for its edits
+  std::string bytes_;     // the file's bytes as read, then the bytes of lines edits made
+  std::u16string wide_;   // every line's name and value
+  size_t unused_ = 0;     // bytes of bytes_ that no line uses any more
   std::vector<Line> lines_;
 };
 

@@ -125,6 +125,35 @@ TEST_F(ProfileWrite, AWriteAfterAChangeElsewhereKeepsTheChange) {
   EXPECT_EQ(Text(), "[S]\r\nh=z\r\ng=w\r\n");
 }
 
+// A file written again and again through the text kept from the last write (a full name)
+// holds exactly what the last writes left, however much the earlier values weighed, and
+// its lines, comments and line ends survive.
+TEST_F(ProfileWrite, ManyWritesThroughTheKeptTextLeaveTheLastValues) {
+  constexpr const char16_t* full = u"C:\\Windows\\test.ini";
+  SetText("; c\n[A]\r\n k = 0 \r\n\r\n[B]\nx=1\r\n[C]\r\ny=2");
+  std::string last, lastSection;
+  for (int i = 0; i < 300; ++i) {
+    const std::string value = std::to_string(i) + std::string(997, static_cast<char>('a' + i % 26));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"a", u"K", std::u16string(value.begin(), value.end()).c_str(), full));
+    last = value;
+    if (i % 50 == 0) {
+      // A section written whole, then a key deleted, between the value writes.
+      const std::string line = "z=" + std::to_string(i);
+      std::u16string lines(line.begin(), line.end());
+      lines += u'\0';
+      lines += u"w=1";
+      lines += u'\0';
+      ASSERT_TRUE(WritePrivateProfileSectionW(u"B", lines.c_str(), full));
+      ASSERT_TRUE(WritePrivateProfileStringW(u"B", u"w", nullptr, full));
+      lastSection = line;
+    }
+  }
+  EXPECT_EQ(Text(), "; c\n[A]\r\nk=" + last + "\r\n\r\n[B]\n" + lastSection + "\r\n[C]\r\ny=2");
+  WCHAR buffer[2048];
+  EXPECT_EQ(GetPrivateProfileSectionW(u"A", buffer, 2048, full), 3u + last.size());
+  EXPECT_EQ(std::u16string(buffer), u"k=" + std::u16string(last.begin(), last.end()));
+}
+
 // Several writes made as one give the file the single calls give it one after another,
 // in one rewrite; one write the single call refuses refuses them all.
 TEST_F(ProfileWrite, SeveralWritesAsOneEqualTheSingleCalls) {
