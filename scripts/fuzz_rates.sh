@@ -29,11 +29,14 @@ rate() {
   local dir=$work/$5
   rm -rf "$dir" && mkdir -p "$dir/corpus" "$dir/out"
   cp -r "fuzz/corpus/$4"/. "$dir/corpus"/
+  local start end n
+  start=$(date +%s.%N)
   LD_LIBRARY_PATH=$2 ZUNT_MODULE_PATH=$3 "$1" -max_total_time="$seconds" -seed=1 -timeout=30 \
     -print_final_stats=1 -artifact_prefix="$dir/out/" "$dir/corpus" >"$dir/log" 2>&1 || true
-  local n
-  n=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/log" | tail -1)
-  echo "${n:-0}"
+  end=$(date +%s.%N)
+  # Inputs run (the corpus's own too) over the whole run's time, start-up included.
+  n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
+  awk -v n="${n:-0}" -v a="$start" -v b="$end" 'BEGIN { printf "%.1f\n", n / (b - a) }'
 }
 
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }

@@ -75,12 +75,24 @@ class FontTablesKept {
     std::array<Member, 6> members_{};
 };
 
-std::u16string Lower(std::u16string_view text) {
-    std::u16string out(text);
-    for (char16_t& c : out)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return out;
-}
+char16_t LowerChar(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// Keys compared as their A-Z lowered forms, without making them.
+struct LowerHash {
+    std::size_t operator()(std::u16string_view key) const {
+        std::size_t hash = 14695981039346656037ull;
+        for (const char16_t c : key) hash = (hash ^ LowerChar(c)) * 1099511628211ull;
+        return hash;
+    }
+};
+struct LowerEqual {
+    bool operator()(std::u16string_view a, std::u16string_view b) const {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (LowerChar(a[i]) != LowerChar(b[i])) return false;
+        return true;
+    }
+};
 
 std::u16string_view KeyOfLine(std::u16string_view line) {
     const std::size_t equals = line.find(u'=');
@@ -131,21 +143,27 @@ bool SfileMergeIntoSection(const WCHAR* file, const WCHAR* section, const std::v
         }
         return ok;
     }
-    std::vector<std::u16string> merged;
-    std::unordered_map<std::u16string, std::size_t> keyAt;  // lower-case key -> its line
+    // The lines stay where they are (the buffer, the caller's lines); keys are told apart
+    // ignoring the case of A-Z.
+    std::vector<std::u16string_view> merged;
+    std::unordered_map<std::u16string_view, std::size_t, LowerHash, LowerEqual> keyAt;  // key -> its line
+    keyAt.reserve(read / 16 + lines.size());
     for (std::size_t at = 0; at < read && buffer[at];) {
         const std::u16string_view line(buffer.data() + at);
-        keyAt.emplace(Lower(KeyOfLine(line)), merged.size());
-        merged.emplace_back(line);
+        keyAt.emplace(KeyOfLine(line), merged.size());
+        merged.push_back(line);
         at += line.size() + 1;
     }
     for (const std::u16string& line : lines) {
-        const auto [where, added] = keyAt.emplace(Lower(KeyOfLine(line)), merged.size());
+        const auto [where, added] = keyAt.emplace(KeyOfLine(line), merged.size());
         if (added) merged.push_back(line);
         else merged[where->second] = line;
     }
+    std::size_t length = 1;
+    for (const std::u16string_view line : merged) length += line.size() + 1;
     std::u16string text;
-    for (const std::u16string& line : merged) {
+    text.reserve(length);
+    for (const std::u16string_view line : merged) {
         text += line;
         text.push_back(u'\0');
     }

@@ -75,9 +75,10 @@ std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
   const unsigned codePage = AnsiCodePage();
   const bool keep = IsFullName(name);
   std::u16string key;
+  std::shared_ptr<const KeptProfile> recent;
   if (keep) {
     key = Upcase(name);
-    if (auto kept = FindKeptProfile(key, codePage)) return kept;
+    if (auto kept = FindKeptProfile(key, codePage, &recent)) return kept;
   }
   ProfileFile file;
   if (ResolveProfileName(name, file) != ERROR_SUCCESS) return MissingProfile();
@@ -93,9 +94,13 @@ std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
     err = ReadHostFile(file.host, bytes, state);
   }
   if (err == ERROR_SUCCESS) {
-    KeptProfile read{std::make_shared<const ProfileText>(bytes), true};
+    // A text kept from a read of these very bytes, made while the file was still new,
+    // is their parse: only the parse is spared, the file was read as ever.
+    auto read = recent && recent->found && recent->text->IsParseOf(bytes)
+                    ? recent
+                    : std::make_shared<const KeptProfile>(KeptProfile{std::make_shared<const ProfileText>(bytes), true});
     if (keep) KeepProfile(key, codePage, file.host, state, mark, read);
-    return std::make_shared<const KeptProfile>(std::move(read));
+    return read;
   }
   if (keep && err == ERROR_FILE_NOT_FOUND) {
     // The nearest folder on the way that exists stands for the missing file; the name is
@@ -113,7 +118,8 @@ std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
         again.host == file.host) {
       KeptProfile missing = *MissingProfile();
       missing.folderMissing = folder.size() < file.host.rfind('/');
-      KeepProfile(key, codePage, std::move(folder), folderState, mark, std::move(missing));
+      KeepProfile(key, codePage, std::move(folder), folderState, mark,
+                  std::make_shared<const KeptProfile>(std::move(missing)));
     }
   }
   return MissingProfile();

@@ -18,6 +18,7 @@ struct Entry {
   HostPathInfo state;
   WatchMark mark;
   std::shared_ptr<const KeptProfile> profile;
+  bool settled = false;  // else a recent text: its bytes decide, not the file's state
 };
 
 struct Cache {
@@ -78,7 +79,8 @@ void KeepWrittenProfile(const std::u16string& key, unsigned codePage, std::strin
   w.entries[key] = Written{codePage, std::move(bytes), std::move(text)};
 }
 
-std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, unsigned codePage) {
+std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, unsigned codePage,
+                                                   std::shared_ptr<const KeptProfile>* recent) {
   Cache& c = State();
   std::string checkPath;
   HostPathInfo kept;
@@ -94,6 +96,10 @@ std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, un
     }
     auto it = c.entries.find(key);
     if (it == c.entries.end() || it->second.codePage != codePage) return nullptr;
+    if (!it->second.settled) {
+      if (recent) *recent = it->second.profile;
+      return nullptr;
+    }
     checkPath = it->second.checkPath;
     kept = it->second.state;
     mark = it->second.mark;
@@ -114,17 +120,17 @@ std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, un
 }
 
 void KeepProfile(const std::u16string& key, unsigned codePage, std::string checkPath, const HostPathInfo& state,
-                 const WatchMark& mark, KeptProfile profile) {
-  if (!HostStateSettled(state)) return;
+                 const WatchMark& mark, std::shared_ptr<const KeptProfile> profile) {
+  const bool settled = HostStateSettled(state);
+  if (!settled && !profile->found) return;
   Cache& c = State();
   std::lock_guard<std::mutex> guard(c.lock);
   if (MachineRoot() != c.root) {
     c.entries.clear();
     c.root = MachineRoot();
   }
-  if (c.entries.size() >= kMaxEntries) c.entries.clear();
-  c.entries[key] =
-      Entry{codePage, std::move(checkPath), state, mark, std::make_shared<const KeptProfile>(std::move(profile))};
+  if (c.entries.size() >= kMaxEntries && !c.entries.count(key)) c.entries.clear();
+  c.entries[key] = Entry{codePage, std::move(checkPath), state, mark, std::move(profile), settled};
 }
 
 }  // namespace zunt::win::profile

@@ -9,7 +9,8 @@
 // the nearest folder on its way that did (a file made in it, in any case, changes that
 // folder's times); a new mark is then taken for the next check. A text is kept only when
 // that state had settled (HostStateSettled), so a change in the same clock tick as the
-// read is never missed, by whichever process or program makes it. Entries also hold the
+// read is never missed, by whichever process or program makes it; a text read before that
+// is kept only to spare the parse of the same bytes read again. Entries also hold the
 // machine root and the ANSI code page the text was decoded with.
 #pragma once
 
@@ -31,15 +32,18 @@ struct KeptProfile {
 };
 
 // The text kept for `key` (the file's full Windows name in upper case) when it still
-// stands; nullptr otherwise.
-std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, unsigned codePage);
+// stands; nullptr otherwise. A text read while the file's state had not settled is never
+// taken this way: it comes back in `recent`, for the caller to take once the file's bytes,
+// read anew, prove to be the ones it was parsed from (ProfileText::IsParseOf).
+std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, unsigned codePage,
+                                                   std::shared_ptr<const KeptProfile>* recent = nullptr);
 
 // Keeps what was just read for `key`: `checkPath` is the host path whose state `state`
 // was taken before the read (the file, or the nearest existing folder of a missing one),
-// `mark` the watch's mark of the file's path taken before that. Nothing is kept when that
-// state had not settled.
+// `mark` the watch's mark of the file's path taken before that. A state that had not
+// settled keeps a text only as a recent one (above), and no missing file at all.
 void KeepProfile(const std::u16string& key, unsigned codePage, std::string checkPath, const HostPathInfo& state,
-                 const WatchMark& mark, KeptProfile profile);
+                 const WatchMark& mark, std::shared_ptr<const KeptProfile> profile);
 
 // The text this process last wrote to a file, kept parsed beside the bytes written, so
 // that the next write to the same file skips the parse when the file still holds exactly

@@ -3,6 +3,8 @@
 #include "base/text.h"
 #include "strings/codepage.h"
 
+#include <algorithm>
+
 
 namespace zunt::win::profile {
 namespace {
@@ -89,12 +91,16 @@ ProfileText::Line ProfileText::MakeLine(Span raw, End end) {
 }
 
 ProfileText::Line ProfileText::AddLine(std::string_view raw, End end) {
+  edited_ = true;
   const Span span{bytes_.size(), raw.size()};
   bytes_.append(raw);
   return MakeLine(span, end);
 }
 
-void ProfileText::Drop(const Line& line) { unused_ += line.raw.size; }
+void ProfileText::Drop(const Line& line) {
+  edited_ = true;
+  unused_ += line.raw.size;
+}
 
 void ProfileText::CompactIfWasteful() {
   // Edits leave the bytes of the lines they replaced behind; once those are most of the
@@ -175,8 +181,10 @@ size_t ProfileText::SectionContentEnd(size_t header) const {
 }
 
 void ProfileText::TerminateLastLine() {
-  if (!lines_.empty() && lines_.back().end != End::CrLf && lines_.back().end != End::Lf)
+  if (!lines_.empty() && lines_.back().end != End::CrLf && lines_.back().end != End::Lf) {
     lines_.back().end = End::CrLf;  // a lone CR becomes CR LF, nothing gains one
+    edited_ = true;
+  }
 }
 
 bool ProfileText::FindValue(std::u16string_view section, std::u16string_view key, std::u16string& value) const {
@@ -303,22 +311,43 @@ bool ProfileText::ReplaceSection(std::u16string_view section, const std::vector<
     }
     if (same) return false;
   }
-  std::vector<Line> replacement;
-  replacement.reserve(newLines.size() + 1);
-  if (header == std::u16string::npos) replacement.push_back(AddLine(SectionHeader(section), End::CrLf));
-  for (const auto& text : newLines) {
-    WideToCodePage(codePage_, text, ansi);
-    replacement.push_back(AddLine(ansi, End::CrLf));
-  }
   if (header == std::u16string::npos) {
     TerminateLastLine();
-    lines_.insert(lines_.end(), replacement.begin(), replacement.end());
+    lines_.push_back(AddLine(SectionHeader(section), End::CrLf));
+    lines_.reserve(lines_.size() + newLines.size());
+    for (const auto& text : newLines) {
+      WideToCodePage(codePage_, text, ansi);
+      lines_.push_back(AddLine(ansi, End::CrLf));
+    }
     return true;
   }
   if (end == lines_.size()) TerminateLastLine();
-  for (size_t i = header + 1; i < end; ++i) Drop(lines_[i]);
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1), lines_.begin() + static_cast<std::ptrdiff_t>(end));
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1), replacement.begin(), replacement.end());
+  // Every line of the section is written anew with CR LF; a line whose bytes stay keeps
+  // its place in the pools (all else of it follows from its bytes).
+  const size_t old = end - header - 1, kept = std::min(old, newLines.size());
+  for (size_t i = 0; i < kept; ++i) {
+    Line& line = lines_[header + 1 + i];
+    WideToCodePage(codePage_, newLines[i], ansi);
+    if (Raw(line) != ansi) {
+      Drop(line);
+      line = AddLine(ansi, End::CrLf);
+    }
+    if (line.end != End::CrLf) edited_ = true;
+    line.end = End::CrLf;
+  }
+  const auto tail = lines_.begin() + static_cast<std::ptrdiff_t>(header + 1 + kept);
+  if (old > kept) {
+    for (auto it = tail; it != lines_.begin() + static_cast<std::ptrdiff_t>(end); ++it) Drop(*it);
+    lines_.erase(tail, lines_.begin() + static_cast<std::ptrdiff_t>(end));
+  } else if (newLines.size() > kept) {
+    std::vector<Line> added;
+    added.reserve(newLines.size() - kept);
+    for (size_t i = kept; i < newLines.size(); ++i) {
+      WideToCodePage(codePage_, newLines[i], ansi);
+      added.push_back(AddLine(ansi, End::CrLf));
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(header + 1 + kept), added.begin(), added.end());
+  }
   CompactIfWasteful();
   return true;
 }

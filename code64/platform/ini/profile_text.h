@@ -19,6 +19,9 @@ class ProfileText {
   // Parses 8-bit text in the machine's ANSI code page.
   explicit ProfileText(std::string_view bytes);
   std::string Bytes() const;
+  // True when the text is, unedited, the parse of exactly these bytes (read with the same
+  // code page): what a new parse of them would give.
+  bool IsParseOf(std::string_view bytes) const { return !edited_ && bytes_ == bytes; }
 
   // The value of a key: blanks trimmed, one pair of surrounding quotes removed.
   bool FindValue(std::u16string_view section, std::u16string_view key, std::u16string& value) const;
@@ -80,6 +83,7 @@ class ProfileText {
   std::string bytes_;     // the file's bytes as read, then the bytes of lines edits made
   std::u16string wide_;   // every line's name and value
   size_t unused_ = 0;     // bytes of bytes_ that no line uses any more
+  bool edited_ = false;   // an edit changed the lines since the parse
   std::vector<Line> lines_;
 };
 

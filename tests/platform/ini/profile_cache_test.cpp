@@ -60,15 +60,20 @@ TEST_F(ProfileCache, ChangesByAnotherProcessShowAtTheNextRead) {
        u"two"},
       {"deleted", [] { return DeleteFileW(u"C:\\Windows\\test.ini") == TRUE; }, u"<none>"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetText("[S]\r\nk=one\r\n");
-    Settle();
-    ASSERT_EQ(Read(kFile), u"one");
-    ASSERT_EQ(Read(kFile), u"one");  // now from what this process kept
-    ASSERT_EQ(InChild(c.write), 0);
-    EXPECT_EQ(Read(kFile), c.expected);
-    EXPECT_EQ(Read(u"C:\\WINDOWS\\TEST.INI"), c.expected);
+  // Each writer once after the file settled, and once at once (the text read is then kept
+  // only as a recent one, whose bytes decide).
+  for (const bool settle : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(settle ? "settled" : "new");
+      SetText("[S]\r\nk=one\r\n");
+      if (settle) Settle();
+      ASSERT_EQ(Read(kFile), u"one");
+      ASSERT_EQ(Read(kFile), u"one");  // now from what this process kept
+      ASSERT_EQ(InChild(c.write), 0);
+      EXPECT_EQ(Read(kFile), c.expected);
+      EXPECT_EQ(Read(u"C:\\WINDOWS\\TEST.INI"), c.expected);
+    }
   }
 }
 
