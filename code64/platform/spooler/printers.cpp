@@ -9,11 +9,11 @@
 #include "spooler/winddiui.h"
 #include "spooler/winspool.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
-#include <deque>
 #include <mutex>
 #include <optional>
-#include <set>
 
 namespace zunt::win::spool {
 
@@ -21,29 +21,35 @@ namespace {
 
 // Printer handles closed in this process and not handed out again, and the calls that
 // came with one of them since (a test switch: a driver must never use a handle it closed).
-// The last kClosedKept closes are kept, oldest first, so a long-lived process does not
-// grow by one entry a printer it ever opened.
+// The last kClosedKept closes are kept in a ring, so a long-lived process does not grow by
+// one entry a printer it ever opened, and a close allocates nothing; a handle handed out
+// again leaves an empty slot.
 constexpr std::size_t kClosedKept = 4096;
 std::mutex gClosedMutex;
-std::set<HANDLE> gClosedHandles;
-std::deque<HANDLE> gClosedOrder;
+std::array<HANDLE, kClosedKept> gClosedHandles{};
+std::size_t gClosedNext = 0;  // the slot the next close takes: the oldest one
 std::atomic<long> gClosedHandleCalls{0};
 // Every OpenPrinterW of the process, successful or not (a test count).
 std::atomic<long> gOpenPrinterCalls{0};
 
+// Call with gClosedMutex held; h is not null.
+HANDLE* FindClosed(HANDLE h) {
+  const auto it = std::find(gClosedHandles.begin(), gClosedHandles.end(), h);
+  return it == gClosedHandles.end() ? nullptr : &*it;
+}
+
 void NoteClosed(HANDLE h) {
+  if (!h) return;
   std::lock_guard lock(gClosedMutex);
-  if (!gClosedHandles.insert(h).second) return;
-  gClosedOrder.push_back(h);
-  if (gClosedOrder.size() > kClosedKept) {
-    gClosedHandles.erase(gClosedOrder.front());
-    gClosedOrder.pop_front();
-  }
+  if (FindClosed(h)) return;
+  gClosedHandles[gClosedNext] = h;
+  gClosedNext = (gClosedNext + 1) % kClosedKept;
 }
 
 void NoteOpened(HANDLE h) {
+  if (!h) return;
   std::lock_guard lock(gClosedMutex);
-  if (gClosedHandles.erase(h)) std::erase(gClosedOrder, h);
+  if (HANDLE* slot = FindClosed(h)) *slot = nullptr;
 }
 
 }  // namespace
@@ -53,7 +59,7 @@ std::shared_ptr<PrinterHandle> PrinterOf(HANDLE h) {
   if (!handle) {
     SetCallError(ERROR_INVALID_HANDLE);
     std::lock_guard lock(gClosedMutex);
-    if (h && gClosedHandles.count(h)) ++gClosedHandleCalls;
+    if (h && FindClosed(h)) ++gClosedHandleCalls;
   }
   return handle;
 }
