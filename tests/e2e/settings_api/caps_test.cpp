@@ -53,7 +53,26 @@ TEST_P(MachineTypeTest, TheMachineTypeFollowsTheDescription) {
 
 INSTANTIATE_TEST_SUITE_P(ColourAndMonochrome, MachineTypeTest, ::testing::Bool());
 
+// The colour ranges (258-265: the maximum, then the minimum, of four colour items) are
+// their options' as the sample ships them, -50 to 50 in 16 bits.
+TEST_F(SettingsCapsTest, ColourRangesFollowTheirOptions) {
+    ZuntDrvHandle h = Open();
+    for (std::uint32_t id = 258; id <= 265; ++id) EXPECT_EQ(api_.GetCaps(h, id, nullptr), id % 2 == 0 ? 50 : 65486) << id;
+    api_.Disable(h);
+}
+
 TEST_F(SettingsCapsTest, ColourRangesWithoutTheirOptions) {
+    UseDescription([](std::string& text) {
+        for (const char* name : {"ZUD_Brightness", "ZUD_Contrast", "ZUD_Saturation", "ZUD_ColorBalanceR",
+                                 "ZUD_ColorBalanceG", "ZUD_ColorBalanceB"}) {
+            const std::size_t at = text.find(std::string("*OpenUI *") + name + ":");
+            ASSERT_NE(at, std::string::npos) << name;
+            const std::string close = "*CloseUI\n";
+            const std::size_t end = text.find(close, at);
+            ASSERT_NE(end, std::string::npos) << name;
+            text.erase(at, end + close.size() - at);
+        }
+    });
     ZuntDrvHandle h = Open();
     // Brightness and contrast have no option: their ranges answer 65535, not -1.
     for (std::uint32_t id : {258u, 259u, 260u, 261u}) EXPECT_EQ(api_.GetCaps(h, id, nullptr), 65535) << id;
