@@ -50,6 +50,10 @@ protected:
         ctx_ = OpenWithRecord();
         ASSERT_NE(ctx_, nullptr);
         options_ = std::make_unique<FakeOptions>(ctx_.get());
+        // The sample's colour-balance options govern these items; the validator rows are
+        // about a description without those options.
+        for (std::uint16_t item : {ITM_zdmSaturation, ITM_zdmColorBalanceR, ITM_zdmColorBalanceG, ITM_zdmColorBalanceB})
+            options_->Ungovern(item);
     }
     void TearDown() override {
         options_.reset();

@@ -97,4 +97,8 @@ void FakeOptions::Govern(std::uint16_t item) {
         if (descriptor->node == 0) descriptor->node = item;
 }
 
+void FakeOptions::Ungovern(std::uint16_t item) {
+    if (ItemDescriptor* descriptor = ItmFindDescriptor(ctx_, item)) descriptor->node = 0;
+}
+
 }  // namespace zunt::test

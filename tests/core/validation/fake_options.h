@@ -32,6 +32,8 @@ public:
     void Disable(std::uint16_t item, std::uint16_t value);
     // The item's descriptor in the context's table names an option node.
     void Govern(std::uint16_t item);
+    // The item's descriptor names no option node, as in a description without its option.
+    void Ungovern(std::uint16_t item);
 
 private:
     OptionNode& Put(std::uint16_t item, std::uint16_t type, std::uint64_t values);
