@@ -1,13 +1,13 @@
 // Check boxes, radio buttons and owner-drawn push buttons on the sample's pages: the third
 // state, a radio that already holds its value, the face's text by the control note, the
 // value picture of a face without text, and a button without an option.
+#include "context/feature_modules.h"
 #include "description/image.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "kinds/button_controls.h"
 #include "kinds/control_kinds.h"
 #include "page_fixture.h"
-#include "context/feature_modules.h"
 
 #include "controls/wincontrols.h"
 #include "controls/zuntscript.h"

@@ -1,13 +1,13 @@
 // The list controls on the sample's pages, opened as the sheets open them: entries from
 // the option's values, the selection following the item, refused and repeated choices,
 // the check list's toggle and the hints of a dropped list.
+#include "context/feature_modules.h"
 #include "description/image.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "kinds/control_kinds.h"
 #include "kinds/list_controls.h"
 #include "page_fixture.h"
-#include "context/feature_modules.h"
 
 #include "controls/wincontrols.h"
 #include "controls/zuntscript.h"

@@ -9,11 +9,11 @@
 #include "sheets/page_dialog.h"
 #include "sheets/sub_dialogs.h"
 #include "storage/folder_security.h"
-#include "userlists/free_sizes.h"
 #include "storage/ini_access.h"
 #include "storage/printer_paths.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
+#include "userlists/free_sizes.h"
 
 #include "controls/wincontrols.h"
 #include "propsheet/prsht.h"

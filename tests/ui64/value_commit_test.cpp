@@ -7,12 +7,12 @@
 #include "items/item_ids.h"
 #include "items/page_finders.h"
 #include "language/resource_strings.h"
+#include "person_fixture.h"
 #include "rules/condition_slots.h"
 #include "settingsfiles/presets.h"
 #include "sheets/page_dialog.h"
 #include "sheets/property_sheets.h"
 #include "sheets/value_commit.h"
-#include "person_fixture.h"
 
 #include "dialogs/msgbox.h"
 #include "user/winuser.h"

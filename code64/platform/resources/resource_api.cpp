@@ -11,8 +11,8 @@
 #include "resources/icons.h"
 #include "resources/resource_script.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>

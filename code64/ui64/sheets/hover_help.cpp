@@ -4,11 +4,11 @@
 #include "kinds/control_helpers.h"
 #include "kinds/control_kinds.h"
 #include "language/resource_strings.h"
-#include "modules/preset_names.h"
 #include "zunt/model/model_tables.h"
 
 #include "controls/wincontrols.h"
 #include "gdi/wingdi.h"
+#include "modules/preset_names.h"
 
 #include <algorithm>
 #include <string>

@@ -109,7 +109,7 @@ TEST_F(SettingsEngineTest, AVerifyUndoneByTheRulesRestoresTheStores) {
         ReplaceOnce(text, "*Transact 4: { Judge2 Action2 }",
                     "*Transact 4: { Judge2 Action2 }\n*Action 20=CopiesBack: { ZUD_Copies 1 }\n"
                     "*Transact 20=UndoMany: { ManyCopies CopiesBack }");
-        ReplaceOnce(text, "ZUD_Copies NULL NULL NULL NULL NULL NULL ManyCopies",
+        ReplaceOnce(text, "ZUD_Copies NULL NULL NULL ManyCopiesAlert NULL NULL ManyCopies",
                     "ZUD_Copies NULL NULL NULL NULL UndoMany NULL NULL");
     });
     ZuntDrvHandle h = Open();
