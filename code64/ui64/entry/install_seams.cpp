@@ -1,8 +1,10 @@
 #include "entry/install_seams.h"
 
 #include "defaults/record_defaults.h"
+#include "install/printer_information.h"
 #include "items/devmode_members.h"
 #include "lifecycle/context_life.h"
+#include "storage/folder_security.h"
 #include "storage/item_store.h"
 
 #include <atomic>
@@ -57,6 +59,12 @@ bool InstInitializePrinter(HANDLE hPrinter, DEVMODEW* pdmOut, std::int32_t callT
     ContextPtr ctx(CtxOpenWithFlags(hPrinter, hPrinter, nullptr, flags, CTX_KIND_GENERAL),
                    ContextCloser{CTX_RELEASE_FREE});
     if (!ctx) return false;
+    // The machine data folder, and the model's default free sizes and stamps in a new
+    // settings INI there.
+    if (storesOptions) {
+        PathCreateMachineDataDirOfHandle(hPrinter);
+        InstCopyPrinterInformation(hPrinter, 0, ctx.get());
+    }
     DmInitDefaults(ctx.get());
     if (storesOptions) PrnSaveSection2AndFonts(hPrinter, ctx.get());
     if (pdmOut) std::memcpy(pdmOut, CtxGetDevmode(ctx.get()), DmGetDevmodeSize());
