@@ -39,6 +39,12 @@ TEST_F(PrintCommandTest, PrintsATestPageThatDecodes) {
   HostResult r = RunHost("print");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("Printed 1 page of \"ZUNT Sample\" as job "), std::string::npos) << r.out;
+  // The interface library's STARTDOC event handed the graphics library its job strings,
+  // from the string library the install named.
+  EXPECT_NE(r.out.find("Job strings (escape 122 at the document's start, 2104 bytes): 731 \"Page &p\" "
+                       "733 \"Page &p of &P\" 735 \"&p / &P\"\n"),
+            std::string::npos)
+      << r.out;
   ASSERT_FALSE(JobFileOf(r.out).empty()) << r.out;
   const auto decoded = DecodeJobOf(r.out);
   EXPECT_TRUE(decoded.ok()) << decoded.dump;

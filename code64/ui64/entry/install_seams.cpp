@@ -4,7 +4,9 @@
 #include "install/printer_information.h"
 #include "items/devmode_members.h"
 #include "lifecycle/context_life.h"
+#include "storage/driver_keys.h"
 #include "storage/folder_security.h"
+#include "storage/font_lists.h"
 #include "storage/item_store.h"
 
 #include <atomic>
@@ -59,11 +61,16 @@ bool InstInitializePrinter(HANDLE hPrinter, DEVMODEW* pdmOut, std::int32_t callT
     ContextPtr ctx(CtxOpenWithFlags(hPrinter, hPrinter, nullptr, flags, CTX_KIND_GENERAL),
                    ContextCloser{CTX_RELEASE_FREE});
     if (!ctx) return false;
-    // The machine data folder, and the model's default free sizes and stamps in a new
-    // settings INI there.
+    // The machine data folder, the model's default free sizes and stamps in a new settings
+    // INI there, and the names the printer keeps of itself.
     if (storesOptions) {
         PathCreateMachineDataDirOfHandle(hPrinter);
+        // The help file's name names the job strings' library the document events load.
+        PrnStoreHelpFileName(ctx.get());
         InstCopyPrinterInformation(hPrinter, 0, ctx.get());
+        PrnStorePrinterName(hPrinter);
+        PrnStoreDriverName(hPrinter);
+        PrnEnsureDefaultFontTable(hPrinter, ctx.get());
     }
     DmInitDefaults(ctx.get());
     if (storesOptions) PrnSaveSection2AndFonts(hPrinter, ctx.get());
