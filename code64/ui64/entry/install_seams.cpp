@@ -60,7 +60,9 @@ bool InstInitializePrinter(HANDLE hPrinter, DEVMODEW* pdmOut, std::int32_t callT
     if (callType == 5) flags |= CTX_OPEN_LOAD_STORED_ITEMS;
     ContextPtr ctx(CtxOpenWithFlags(hPrinter, hPrinter, nullptr, flags, CTX_KIND_GENERAL),
                    ContextCloser{CTX_RELEASE_FREE});
-    if (!ctx) return false;
+    // A printer whose driver builds no context (no model of its name) has nothing to store;
+    // the initialise event still lets the spooler keep it until the sequence is built.
+    if (!ctx) return !pdmOut;
     // The machine data folder, the model's default free sizes and stamps in a new settings
     // INI there, and the names the printer keeps of itself.
     if (storesOptions) {
