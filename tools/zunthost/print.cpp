@@ -13,9 +13,9 @@
 #include "items/item_ids.h"
 #include "lifecycle/context_life.h"
 #include "spooler_records.h"
-#include "zunt/api/job_string_table.h"
 #include "test_page_brushes.h"
 #include "test_page_images.h"
+#include "zunt/api/job_string_table.h"
 #include "zunt_decode.h"
 
 #include "base/machine.h"
