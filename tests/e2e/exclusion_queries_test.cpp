@@ -66,11 +66,18 @@ TEST_F(ExclusionQueriesApiTest, OptionsValuesAndWatermarksOnAFreshPrinter) {
     int length = -1;
     EXPECT_EQ(value_(handle_, "USERCODE", 0, nullptr, &length), 0);  // no user code
     EXPECT_EQ(length, 0);
-    for (int selector : {0, 1}) {
-        length = -1;
-        EXPECT_EQ(watermarks_(handle_, selector, 0, nullptr, &length), 0);  // no stamps
-        EXPECT_EQ(length, 0);
-    }
+    // The installation copied the model's default stamps: three text ones, no image one.
+    length = -1;
+    ASSERT_EQ(watermarks_(handle_, kExcTextWatermarks, 0, nullptr, &length), 1);
+    ASSERT_GT(length, 0);
+    std::vector<char> text(static_cast<std::size_t>(length));
+    ASSERT_EQ(watermarks_(handle_, kExcTextWatermarks, length, text.data(), &length), 0);
+    const std::string stamps(text.begin(), text.end());
+    for (const char* name : {"\"DRAFT\"", "\"CONFIDENTIAL\"", "\"NOT FOR CONSTRUCTION\""})
+        EXPECT_NE(stamps.find(name), std::string::npos) << name << "\n" << stamps;
+    length = -1;
+    EXPECT_EQ(watermarks_(handle_, kExcImageWatermarks, 0, nullptr, &length), 0);
+    EXPECT_EQ(length, 0);
     EXPECT_EQ(option_(nullptr, "OUTBIN", 0, nullptr, &length), -1);
     EXPECT_EQ(watermarks_(reinterpret_cast<ExcHandle*>(&length), 0, 0, nullptr, &length), -1);  // not a handle
 }
@@ -134,6 +141,11 @@ namespace {
 // stamp, each ended by a NUL.
 class WatermarkListApiTest : public ExclusionQueriesApiTest {
  protected:
+    void SetUp() override {
+        ExclusionQueriesApiTest::SetUp();
+        // The user's stamps replace the model's defaults the installation stored.
+        DeleteFileW(u"C:\\_zunt\\zuntuser.ini");
+    }
     static void Write(const char16_t* section, const char16_t* key, const char16_t* value) {
         CreateDirectoryW(u"C:\\_zunt", nullptr);
         ASSERT_TRUE(WritePrivateProfileStringW(section, key, value, u"C:\\_zunt\\zuntuser.ini"));

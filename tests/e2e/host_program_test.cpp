@@ -39,7 +39,9 @@ TEST_F(HostProgramTest, InstallsTheSamplePrinterAndShowsIt) {
   ASSERT_EQ(show.code, 0) << show.out;
   for (const char* expected : {"Printer \"ZUNT Sample\"", "Driver \"TAVIK Vornel TX 510 ZUNT\"", "FILE:",
                                "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zuntgr.dll",
-                               "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunthpus.hlp", "0xc0 LOCAL|ENABLE_DEVQ"})
+                               "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunthpus.hlp", "0xc0 LOCAL|ENABLE_DEVQ",
+                               // the driver's default device mode, stored when the printer was added
+                               "Device mode            220 + 1016 bytes", "- Paper  "})
     EXPECT_NE(show.out.find(expected), std::string::npos) << expected << "\n" << show.out;
 
   // What a print dialog asks, through DeviceCapabilitiesW and the printer's interface library.
@@ -47,9 +49,13 @@ TEST_F(HostProgramTest, InstallsTheSamplePrinterAndShowsIt) {
   ASSERT_EQ(caps.code, 0) << caps.out;
   for (const char* expected : {"Capabilities of \"ZUNT Sample\"", "      9  A4", "210.0 x 297.0 mm", "Bins (4)",
                                "    287  Roll 1", "Resolutions (dpi): 600 x 600, 300 x 300", "Copies: up to 999",
-                               "Collate: yes", "Duplex: not supported", "Colour: ",
-                               "Pages per sheet: 1, 2, 4, 9, 16", "Media ready: "})
+                               "Collate: yes", "Duplex: no", "Colour: yes",
+                               "Pages per sheet: 1, 2, 4, 9, 16", "Media ready: ",
+                               // the model's default free sizes, which the install put in the settings INI
+                               "    384  Banner 36 x 120 in(914.4 x 3048.0mm)     914.4 x 3048.0 mm",
+                               "    393  Sheet 18 x 30 in(457.2 x 762.0mm)        457.2 x 762.0 mm"})
     EXPECT_NE(caps.out.find(expected), std::string::npos) << expected << "\n" << caps.out;
+  EXPECT_EQ(caps.out.find(" 0.0 x 0.0 mm"), std::string::npos) << caps.out;
   EXPECT_EQ(RunHost("capabilities 'No Such Printer'").code, 1);
 
   // The installed printer is the spooler's, for this process as for the host.

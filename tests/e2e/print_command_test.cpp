@@ -39,6 +39,12 @@ TEST_F(PrintCommandTest, PrintsATestPageThatDecodes) {
   HostResult r = RunHost("print");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("Printed 1 page of \"ZUNT Sample\" as job "), std::string::npos) << r.out;
+  // The interface library's STARTDOC event handed the graphics library its job strings,
+  // from the string library the install named.
+  EXPECT_NE(r.out.find("Job strings (escape 122 at the document's start, 2104 bytes): 731 \"Page &p\" "
+                       "733 \"Page &p of &P\" 735 \"&p / &P\"\n"),
+            std::string::npos)
+      << r.out;
   ASSERT_FALSE(JobFileOf(r.out).empty()) << r.out;
   const auto decoded = DecodeJobOf(r.out);
   EXPECT_TRUE(decoded.ok()) << decoded.dump;
@@ -113,20 +119,30 @@ TEST_F(PrintCommandTest, AVectorJobTakesTheChosenPaperAndResolution) {
 
 // A German printer's job: the header's page-number form in the words of the German library
 // ("Seite &p von &P" for stored 2, string 15001 of zuntrgm.dll), on the paper the device mode
-// names. The printer's help file names its language: the printer data "HelpFileName" that
-// its installation stores, written here as an installer writes it.
+// names. The printer comes from a German package: its driver's help file is the German one,
+// whose name the installation stores as the printer data "HelpFileName" and which names
+// the printer's language.
 TEST_F(PrintCommandTest, AGermanPrinterWritesItsPageFormInGermanOnThePaperChosen) {
-  ASSERT_EQ(RunHost("install").code, 0);
+  namespace fs = std::filesystem;
+  const fs::path package = fs::path(MachineRoot()) / "german-package";
+  fs::create_directories(package);
+  for (const fs::directory_entry& entry : fs::directory_iterator(ZUNT_TEST_PACKAGE_DIR))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), package / entry.path().filename());
   {
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW administer{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"ZUNT Sample"), &printer, &administer));
-    std::u16string help = u"zunthpgm.hlp";
-    EXPECT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"HelpFileName"), REG_SZ, reinterpret_cast<LPBYTE>(help.data()),
-                              static_cast<DWORD>((help.size() + 1) * sizeof(char16_t))),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    ClosePrinter(printer);
+    std::ifstream in(package / "manifest.ini", std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    std::string manifest = whole.str();
+    for (auto [from, to] : {std::pair<std::string, std::string>{"HelpFile=zunthpus.hlp", "HelpFile=zunthpgm.hlp"},
+                            {"zunthpus.hlp=zunthpus.hlp", "zunthpgm.hlp=zunthpus.hlp"}}) {
+      const std::size_t at = manifest.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      manifest.replace(at, from.size(), to);
+    }
+    std::ofstream out(package / "manifest.ini", std::ios::binary | std::ios::trunc);
+    out << manifest;
   }
+  ASSERT_EQ(RunHost("install --package '" + package.string() + "'").code, 0);
   // The printer's device mode with the page-number form "page of pages" (the item's byte
   // where the item table places it).
   const std::string kept = MachineRoot() + "/page-of.devmode";

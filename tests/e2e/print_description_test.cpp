@@ -2,9 +2,9 @@
 // description prints, and a paper the description gives neither a printable area nor a
 // size is named, in the description's listing and in the print command's error.
 #include "description_generator.h"
+#include "package_copy.h"
 #include "run_host.h"
 #include "support/machine_fixture.h"
-#include "support/sample_printer.h"
 
 #include <regex>
 #include <string>
@@ -12,13 +12,13 @@
 namespace zunt::test {
 namespace {
 
-const std::u16string kDescription = std::u16string(kDriverDirectory) + u"zunt510.zpd";
-
 class PrintDescriptionTest : public MachineTest {
  protected:
+  // The printer installed from a package that carries `description`, as its maker ships it.
   void Install(const std::string& description) {
-    ASSERT_EQ(RunHost("install").code, 0);
-    ASSERT_TRUE(WriteMachineFile(kDescription, description));
+    const auto package = CopyPackageWithDescription(MachineRoot() + "/package", description);
+    const HostResult r = RunHost("install --package '" + package.string() + "'");
+    ASSERT_EQ(r.code, 0) << r.out;
   }
 };
 

@@ -153,6 +153,9 @@ class WatermarkListTest : public ExclusionQueriesTest {
     void SetUp() override {
         ExclusionQueriesTest::SetUp();
         std::u16string folder = CtxGetSettingsIniPath(Ctx());
+        // The list starts from the test's own stamps: the model's stamps the installation
+        // stored go.
+        DeleteFileW(folder.c_str());
         folder.resize(folder.rfind(u'\\'));
         CreateDirectoryW(folder.c_str(), nullptr);
     }

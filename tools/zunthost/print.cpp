@@ -15,6 +15,7 @@
 #include "spooler_records.h"
 #include "test_page_brushes.h"
 #include "test_page_images.h"
+#include "zunt/api/job_string_table.h"
 #include "zunt_decode.h"
 
 #include "base/machine.h"
@@ -304,6 +305,25 @@ std::string WhyNoDc(zunt::harness::Driver& driver, HANDLE printer, DEVMODEW* dev
   return text;
 }
 
+// The job strings the printer's interface library handed the graphics library when the
+// document started (escape 122 from its STARTDOC event): each row's key and text.
+std::string JobStringsLine(const std::vector<zunt::harness::EscapeCall>& escapes) {
+  for (const zunt::harness::EscapeCall& call : escapes) {
+    if (call.code != kEscSetJobStrings) continue;
+    std::string line = "Job strings (escape 122 at the document's start, " + std::to_string(call.input.size()) +
+                       " bytes):";
+    for (std::size_t at = 0; at + sizeof(JobStringRow) <= call.input.size(); at += sizeof(JobStringRow)) {
+      JobStringRow row{};
+      std::memcpy(&row, call.input.data() + at, sizeof row);
+      if (row.key == 0) break;
+      row.text[kJobStringChars - 1] = 0;
+      line += " " + std::to_string(row.key) + " \"" + Narrow(row.text) + "\"";
+    }
+    return line;
+  }
+  return "Job strings: none (no escape 122 at the document's start)";
+}
+
 }  // namespace
 
 // The DC's device mode: the printer's, with raster printing (item 174) on when asked,
@@ -404,6 +424,7 @@ void PrintTestPage(const std::string& name, const PrintOptions& options) {
   }
   if (terminal) std::fputc('\n', stderr);
   dc->EndDoc(false);
+  const std::string jobStrings = JobStringsLine(dc->Escapes());
   dc.reset();
   driver.reset();
 
@@ -425,6 +446,7 @@ void PrintTestPage(const std::string& name, const PrintOptions& options) {
               static_cast<unsigned long>(jobId), Narrow(named.c_str()).c_str());
   std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.size());
   std::printf("%s\n", decoded.summary.c_str());
+  std::printf("%s\n", jobStrings.c_str());
   if (!options.pngDir.empty())
     for (int page = 1; page <= pages; ++page)
       std::printf("Page picture: %s\n",

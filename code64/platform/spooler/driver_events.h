@@ -3,9 +3,9 @@
 // of a job the driver refuses before the port. AddPrinterW, DeletePrinter and
 // AddPrinterDriverW raise their events too (spooler/winspool.h declares them):
 // - AddPrinterW raises PRINTER_EVENT_INITIALIZE; when the library answers FALSE the printer
-//   goes again and the call fails with the library's error. ZUNT-DEPARTURE: it does not yet
-//   ask the library for its default device mode (CDM_DRIVER_DEFAULT); a printer added
-//   without one has none.
+//   goes again and the call fails with the library's error. Without a device mode in the
+//   record, the library's default (DrvConvertDevMode, CDM_DRIVER_DEFAULT) becomes the
+//   printer's.
 // - DeletePrinter raises PRINTER_EVENT_DELETE while the printer is still there (its answer
 //   is not used).
 // - AddPrinterDriverW that replaces a record lets go of the old interface library and calls

@@ -28,6 +28,15 @@ DWORD PrinterForData(HANDLE h, PrinterRecord& record, std::shared_ptr<PrinterHan
   return ERROR_SUCCESS;
 }
 
+// PrinterForData's checks without the copy: the caller changes the record under the lock.
+DWORD PrinterIdForData(HANDLE h, std::shared_ptr<PrinterHandle>& handle) {
+  handle = PrinterOf(h);
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (handle->IsServer()) return ERROR_NOT_SUPPORTED;
+  if (!Store::PrinterSnapshot(handle->printerId)) return ERROR_PRINTER_DELETED;
+  return ERROR_SUCCESS;
+}
+
 // GetPrinterDataExW with the key's length known (the plain call's key is a constant).
 DWORD GetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
               LPDWORD pcbNeeded, const char* function = __builtin_FUNCTION()) {
@@ -64,13 +73,15 @@ DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
                                DWORD cbData) {
   if (!pKeyName || !*pKeyName || !pValueName || (!pData && cbData) || Type > REG_QWORD)
     return Result(ERROR_INVALID_PARAMETER);
-  PrinterRecord record;
   std::shared_ptr<PrinterHandle> handle;
-  if (DWORD err = PrinterForData(hPrinter, record, handle); err != ERROR_SUCCESS) return Result(err);
+  if (DWORD err = PrinterIdForData(hPrinter, handle); err != ERROR_SUCCESS) return Result(err);
   if (!handle->CanAdminister()) return Result(ERROR_ACCESS_DENIED);
   std::vector<uint8_t> bytes(pData, pData + cbData);
-  DWORD err = Store::UpdatePrinter(record.id, [&](PrinterRecord& r) {
+  DWORD err = Store::UpdatePrinter(handle->printerId, [&](PrinterRecord& r) {
     if (DataValue* existing = r.FindData(WideView(pKeyName), WideView(pValueName))) {
+      // A value set to what it holds leaves the record as it is (an install sets each
+      // option's value again).
+      if (existing->type == Type && existing->bytes == bytes) return Store::kRecordUnchanged;
       existing->type = Type;
       existing->bytes = bytes;
     } else {
@@ -87,11 +98,10 @@ DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPB
 
 DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName) {
   if (!pKeyName || !*pKeyName || !pValueName) return Result(ERROR_INVALID_PARAMETER);
-  PrinterRecord record;
   std::shared_ptr<PrinterHandle> handle;
-  if (DWORD err = PrinterForData(hPrinter, record, handle); err != ERROR_SUCCESS) return Result(err);
+  if (DWORD err = PrinterIdForData(hPrinter, handle); err != ERROR_SUCCESS) return Result(err);
   if (!handle->CanAdminister()) return Result(ERROR_ACCESS_DENIED);
-  DWORD err = Store::UpdatePrinter(record.id, [&](PrinterRecord& r) -> DWORD {
+  DWORD err = Store::UpdatePrinter(handle->printerId, [&](PrinterRecord& r) -> DWORD {
     DataValue* existing = r.FindData(WideView(pKeyName), WideView(pValueName));
     if (!existing) return ERROR_FILE_NOT_FOUND;
     r.data.erase(r.data.begin() + (existing - r.data.data()));

@@ -373,6 +373,15 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     SetCallError(refused);
     return nullptr;
   }
+  if (!in->pDevMode) {
+    std::vector<uint8_t> defaults = DriverDefaultDevmode(record.printerName.c_str());
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(defaults.data());
+    if (defaults.size() >= sizeof(DEVMODEW) && ValidDevMode(dm) && DevModeBytes(dm).size() <= defaults.size())
+      Store::UpdatePrinter(record.id, [&](PrinterRecord& r) -> DWORD {
+        r.devMode = DevModeBytes(dm);
+        return ERROR_SUCCESS;
+      });
+  }
   SetLastError(ERROR_SUCCESS);
   return NewHandle(record.id, PRINTER_ALL_ACCESS);
 }

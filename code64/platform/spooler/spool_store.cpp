@@ -216,14 +216,26 @@ class SpoolerLock {
     if (!locks.empty()) lock_.Acquire(locks + "/spooler.lock", true);
   }
   ~SpoolerLock() {
-    if (lock_.Held()) BumpGeneration(Generation::Spooler);
+    if (lock_.Held() && !marked_) BumpGeneration(Generation::Spooler);
   }
   SpoolerLock(const SpoolerLock&) = delete;
   SpoolerLock& operator=(const SpoolerLock&) = delete;
   bool Held() const { return lock_.Held(); }
+  // Marks the change at once, the lock still held, and gives the counter it moved to (no
+  // other process can move it before the lock goes): the writer may keep what it wrote as
+  // the records of that counter. The lock's end then moves it no further.
+  std::optional<GenerationStamp> MarkChanged() {
+    if (!lock_.Held() || marked_) return std::nullopt;
+    BumpGeneration(Generation::Spooler);
+    marked_ = true;
+    return ReadGeneration(Generation::Spooler);
+  }
+  // Nothing was changed: the lock's end leaves the counter, and what every process read stands.
+  void MarkUnchanged() { marked_ = true; }
 
  private:
   HostFileLock lock_;
+  bool marked_ = false;
 };
 
 // Next id for any record; call with the lock held. 0 when the counter cannot be kept:
@@ -438,6 +450,37 @@ std::shared_ptr<const PrinterRecord> CachedPrinter(uint64_t id) {
   });
 }
 
+// A copy of the printer's record as this process keeps it, when the kept records are those
+// of the machine's counter `now` (read under the spooler lock, so no change can follow);
+// nullopt when they are not, or the printer is not among them.
+std::optional<PrinterRecord> KeptPrinterCopy(uint64_t id, const std::optional<GenerationStamp>& now) {
+  ReadCache& c = Cache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  if (!now || c.stamp != now || !c.printersRead) return std::nullopt;
+  for (const auto& p : c.printers)
+    if (p->id == id) return *p;
+  return std::nullopt;
+}
+
+// After this process's own change of one printer record under the spooler lock (the
+// counter moved from `before` to `after`, and nothing else changed): the kept records take
+// the record as written instead of reading every record again at the next call. The text
+// reads back into the same record, so another process that reads the file sees the same.
+void KeepWrittenPrinter(PrinterRecord written, const std::optional<GenerationStamp>& before,
+                        const std::optional<GenerationStamp>& after) {
+  ReadCache& c = Cache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  if (!before || !after || c.stamp != before || !c.printersRead) return;
+  for (auto& p : c.printers)
+    if (p->id == written.id) {
+      auto kept = std::make_shared<PrinterRecord>(std::move(written));
+      kept->dataIndex.Build(kept->data);
+      p = std::move(kept);
+      c.stamp = after;
+      return;
+    }
+}
+
 bool DriverExists(std::u16string_view name) {
   for (const auto& d : LoadDrivers())
     if (EqualsIgnoreCase(d.name, name) && EqualsIgnoreCase(d.environment, ZUNT_SPOOLER_ENVIRONMENT)) return true;
@@ -627,11 +670,19 @@ DWORD Store::AddPrinter(PrinterRecord& record) {
 DWORD Store::UpdatePrinter(uint64_t id, const std::function<DWORD(PrinterRecord&)>& change) {
   SpoolerLock lock;
   if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
-  auto record = LoadPrinter(id);
+  // A printer's values are often set one after another: the record kept from the last
+  // change spares reading and parsing the whole file again for each.
+  const std::optional<GenerationStamp> before = ReadGeneration(Generation::Spooler);
+  auto record = KeptPrinterCopy(id, before);
+  if (!record) record = LoadPrinter(id);
   if (!record) return ERROR_PRINTER_DELETED;
   std::u16string oldName = record->printerName;
   std::u16string oldDriver = record->driverName;
-  if (DWORD err = change(*record); err != ERROR_SUCCESS) return err;
+  if (DWORD err = change(*record); err != ERROR_SUCCESS) {
+    if (err != kRecordUnchanged) return err;
+    lock.MarkUnchanged();
+    return ERROR_SUCCESS;
+  }
   record->id = id;
   if (record->printerName != oldName) {
     for (const auto& p : LoadPrinters())
@@ -639,7 +690,9 @@ DWORD Store::UpdatePrinter(uint64_t id, const std::function<DWORD(PrinterRecord&
   }
   if (!EqualsIgnoreCase(record->driverName, oldDriver) && !DriverExists(record->driverName))
     return ERROR_UNKNOWN_PRINTER_DRIVER;
-  return WriteFileAtomically(PrinterPath(id), PrinterText(*record)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+  if (!WriteFileAtomically(PrinterPath(id), PrinterText(*record))) return ERROR_WRITE_FAULT;
+  KeepWrittenPrinter(std::move(*record), before, lock.MarkChanged());
+  return ERROR_SUCCESS;
 }
 
 DWORD Store::DeletePrinter(uint64_t id) {

@@ -141,8 +141,10 @@ class Store {
   // ERROR_UNKNOWN_PRINTER_DRIVER when no driver of that name is installed.
   static DWORD AddPrinter(PrinterRecord& record);
   // Loads, changes and writes back one printer under the lock. change returns a Windows
-  // code; nothing is written unless it returns ERROR_SUCCESS. A changed name or driver is
-  // checked as AddPrinter checks it. ERROR_PRINTER_DELETED when the printer is gone.
+  // code; nothing is written unless it returns ERROR_SUCCESS, and UpdatePrinter answers
+  // ERROR_SUCCESS with nothing written when it returns kRecordUnchanged. A changed name or
+  // driver is checked as AddPrinter checks it. ERROR_PRINTER_DELETED when the printer is gone.
+  static constexpr DWORD kRecordUnchanged = 0xFFFFFFFF;
   static DWORD UpdatePrinter(uint64_t id, const std::function<DWORD(PrinterRecord&)>& change);
   static DWORD DeletePrinter(uint64_t id);
 

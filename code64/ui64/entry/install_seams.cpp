@@ -1,8 +1,13 @@
 #include "entry/install_seams.h"
 
 #include "defaults/record_defaults.h"
+#include "install/printer_information.h"
 #include "items/devmode_members.h"
 #include "lifecycle/context_life.h"
+#include "storage/driver_keys.h"
+#include "storage/folder_security.h"
+#include "storage/font_lists.h"
+#include "storage/item_store.h"
 
 #include <atomic>
 #include <cstring>
@@ -40,13 +45,38 @@ long InstMigrateUserSettingsCalls() { return gMigrateCalls.load(); }
 
 int InstCheckUserMigration(HANDLE hPrinter) { return InstMigrateUserSettings(hPrinter, 1, nullptr); }
 
-bool InstInitializePrinter(HANDLE hPrinter, DEVMODEW* pdmOut, std::int32_t) {
+bool InstInitializePrinter(HANDLE hPrinter, DEVMODEW* pdmOut, std::int32_t callType) {
     Count("InstInitializePrinter");
-    if (!pdmOut) return true;
-    ContextPtr ctx(CtxOpen(hPrinter, hPrinter, nullptr, CTX_KIND_GENERAL), ContextCloser{CTX_RELEASE_GENERAL});
-    if (!ctx) return false;
+    // The spooler's initialisation and the driver default store the options the model
+    // installs (the section-2 items) and the font tables as printer data: a context built
+    // later from the printer's stored device mode reads them there, not from the
+    // description.
+    const bool storesOptions = callType == 0 || callType == 1 || callType == 5;
+    if (!pdmOut && !storesOptions) return true;
+    // The sequence's context: built from the stored device mode (mode 1; type 5 with the
+    // stored items) or, for the spooler's initialisation, from fresh defaults (mode 3);
+    // freed at once, never parked.
+    std::uint16_t flags = CTX_OPEN_NO_SETTINGS_LOCK | CTX_OPEN_NO_ADMIN_CHECK | (callType == 1 ? 3 : 1);
+    if (callType == 5) flags |= CTX_OPEN_LOAD_STORED_ITEMS;
+    ContextPtr ctx(CtxOpenWithFlags(hPrinter, hPrinter, nullptr, flags, CTX_KIND_GENERAL),
+                   ContextCloser{CTX_RELEASE_FREE});
+    // A printer whose driver builds no context (no model of its name) has nothing to store;
+    // the initialise event still lets the spooler keep it until the sequence is built.
+    if (!ctx) return !pdmOut;
+    // The machine data folder, the model's default free sizes and stamps in a new settings
+    // INI there, and the names the printer keeps of itself.
+    if (storesOptions) {
+        PathCreateMachineDataDirOfHandle(hPrinter);
+        // The help file's name names the job strings' library the document events load.
+        PrnStoreHelpFileName(ctx.get());
+        InstCopyPrinterInformation(hPrinter, 0, ctx.get());
+        PrnStorePrinterName(hPrinter);
+        PrnStoreDriverName(hPrinter);
+        PrnEnsureDefaultFontTable(hPrinter, ctx.get());
+    }
     DmInitDefaults(ctx.get());
-    std::memcpy(pdmOut, CtxGetDevmode(ctx.get()), DmGetDevmodeSize());
+    if (storesOptions) PrnSaveSection2AndFonts(hPrinter, ctx.get());
+    if (pdmOut) std::memcpy(pdmOut, CtxGetDevmode(ctx.get()), DmGetDevmodeSize());
     return true;
 }
 

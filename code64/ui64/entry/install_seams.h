@@ -16,7 +16,10 @@ long InstMigrateUserSettingsCalls();
 int InstCheckUserMigration(HANDLE hPrinter);
 
 // The printer initialisation sequence: for now the driver's defaults (the description's
-// option defaults through a fresh context) into `pdmOut` when given; true.
+// option defaults through a fresh context) into `pdmOut` when given, and for call types
+// 0, 1 and 5 the model's printer information copied into the settings INI, and the help
+// file's, printer's and driver's names, the section-2 items and the font tables saved as
+// printer data; true, false when no context opens for a device mode out.
 bool InstInitializePrinter(HANDLE hPrinter, DEVMODEW* pdmOut, std::int32_t callType);
 // Succeed without work: the install stamp, the user's list files and settings upgrade.
 bool InstStampInstallTime(HANDLE hPrinter, std::int32_t installType, std::int32_t selector);

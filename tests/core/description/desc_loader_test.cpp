@@ -80,6 +80,9 @@ protected:
         DescFreeCache();
         ASSERT_TRUE(zunt::test::InstallSamplePrinter(SampleText(), &printer_));
         ASSERT_EQ(DescGetDataFilePath(printer_), DataPath());
+        // The install compiled the description when the spooler asked the driver's default
+        // device mode; each case starts from a description not compiled yet.
+        DeleteFileW(BcsPath().c_str());
     }
     void TearDown() override {
         DescFreeCache();

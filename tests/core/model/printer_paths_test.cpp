@@ -219,16 +219,20 @@ TEST(ResourceLibraryPaths, NamesAreLeavesAndEditsStayInside) {
 }
 
 TEST_F(PrinterPathsTest, HelpFileAndResourceLibraryOfTheContext) {
+  // The install stored "HelpFileName"; a printer without it (installed by an older driver)
+  // has no help file.
+  std::u16string valueName = u"HelpFileName", help = u"zunthpus.hlp";
+  ASSERT_EQ(PrnGetHelpFileName(Printer()), help);
+  ASSERT_EQ(DeletePrinterDataW(Printer(), valueName.data()), static_cast<DWORD>(ERROR_SUCCESS));
   ContextPtr ctx = Open();
   ASSERT_NE(ctx, nullptr);
   // The description's resource library name is not available yet: no library path,
-  // and a printer without "HelpFileName" has no help file either.
+  // and no help file either.
   EXPECT_EQ(Str(CtxGetResourceDllPath(ctx.get())), u"");
   EXPECT_EQ(Str(CtxGetNeutralResourceDllPath(ctx.get())), u"");
   EXPECT_FALSE(CtxIsJapaneseResource(ctx.get()));
   EXPECT_EQ(Str(CtxGetHelpFilePath(ctx.get())), u"");
 
-  std::u16string valueName = u"HelpFileName", help = u"zunthpus.hlp";
   ASSERT_EQ(SetPrinterDataW(Printer(), valueName.data(), REG_SZ, reinterpret_cast<BYTE*>(help.data()),
                             static_cast<DWORD>((help.size() + 1) * sizeof(WCHAR))),
             static_cast<DWORD>(ERROR_SUCCESS));

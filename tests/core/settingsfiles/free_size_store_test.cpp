@@ -104,6 +104,9 @@ class FreeSizeStoreTest : public TwoContextsTest {
     TwoContextsTest::SetUp();
     if (HasFatalFailure()) return;
     CreateSettingsIniFolder();
+    // Sizes the tests never stored read empty: the model's default sizes, which the
+    // installation copied into the settings INI, go with the file.
+    DeleteFileW(Ini());
   }
   void TearDown() override {
     CoreSetLibraryKind(LibraryKind::Interface);

@@ -38,6 +38,8 @@ class ListRacesTest : public TwoContextsTest {
     TwoContextsTest::SetUp();
     if (HasFatalFailure()) return;
     CreateSettingsIniFolder();
+    // The lists start empty: the model's stamps the installation stored go.
+    DeleteFileW(Ini());
     // The process keeps one handle of the settings mutex: made again on this machine,
     // where the children find it.
     SysFreeLocks();

@@ -58,6 +58,9 @@ class StampsTest : public TwoContextsTest {
     TwoContextsTest::SetUp();
     if (HasFatalFailure()) return;
     CreateSettingsIniFolder();
+    // The tests' lists start empty: the model's default stamps, which the installation
+    // copied into the settings INI, go with the file.
+    DeleteFileW(Ini());
   }
   static std::u16string Section(std::int32_t n) {
     const std::string digits = std::to_string(n);

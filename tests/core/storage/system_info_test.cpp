@@ -103,9 +103,12 @@ TEST_F(SystemInfoTest, AdministratorFromTheTokenUnlessTheContextSkipsTheCheck) {
 TEST_F(SystemInfoTest, PrinterFacts) {
   SysMemoryPtr<PRINTER_INFO_2W> info(static_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(Printer(), 2)));
   ASSERT_NE(info, nullptr);
-  EXPECT_TRUE(PrnIsRenamed(Printer(), info.get()));  // no stored name yet
-  std::u16string stored = u"zunt SAMPLE";
+  // The install stored the printer's name; without a stored name the printer counts as renamed.
   WCHAR name[] = u"ZUNTPrinterName";
+  EXPECT_FALSE(PrnIsRenamed(Printer(), info.get()));
+  ASSERT_EQ(DeletePrinterDataW(Printer(), name), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(PrnIsRenamed(Printer(), info.get()));
+  std::u16string stored = u"zunt SAMPLE";
   ASSERT_EQ(SetPrinterDataW(Printer(), name, REG_SZ, reinterpret_cast<BYTE*>(stored.data()),
                             static_cast<DWORD>((stored.size() + 1) * 2)),
             ERROR_SUCCESS);

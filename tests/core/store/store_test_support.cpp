@@ -16,6 +16,28 @@ void StoreTest::SetUp() {
   std::u16string name = kSamplePrinterName;
   PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
   ASSERT_TRUE(OpenPrinterW(name.data(), &readOnly_, &use));
+  ForgetWhatTheInstallStored();
+}
+
+void StoreTest::ForgetWhatTheInstallStored() {
+  // The device mode the spooler asked the driver for.
+  PRINTER_INFO_8W none{};
+  ASSERT_TRUE(SetPrinterW(Printer(), 8, reinterpret_cast<LPBYTE>(&none), 0));
+  // The driver's printer data, each value as listed (the list shrinks as values go).
+  std::vector<WCHAR> valueName(512);
+  std::vector<std::uint8_t> data(65536);
+  for (;;) {
+    DWORD nameBytes = 0, type = 0, dataBytes = 0;
+    if (EnumPrinterDataW(Printer(), 0, valueName.data(), static_cast<DWORD>(valueName.size() * sizeof(WCHAR)),
+                         &nameBytes, &type, data.data(), static_cast<DWORD>(data.size()), &dataBytes) != ERROR_SUCCESS)
+      break;
+    ASSERT_EQ(DeletePrinterDataW(Printer(), valueName.data()), static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  // The settings INI the initialisation wrote into the machine data folder.
+  ContextPtr ctx = OpenWithRecord();
+  ASSERT_TRUE(ctx);
+  const std::u16string ini = CtxGetSettingsIniPath(ctx.get());
+  DeleteFileW(ini.c_str());
 }
 
 void StoreTest::TearDown() {

@@ -10,9 +10,13 @@
 
 namespace zunt::test {
 
+// The store tests start from a printer whose driver has stored nothing yet: no device
+// mode, no printer data and no settings INI (the installation's initialisation stores all
+// three; SetUp removes them again as a program could).
 class StoreTest : public SamplePrinterTest {
  protected:
   void SetUp() override;
+  void ForgetWhatTheInstallStored();
   void TearDown() override;
   // A bare context with an empty record, a shadow of its own and the given kind.
   ContextPtr OpenStore(std::uint32_t kind = CTX_KIND_GENERAL, std::uint16_t mode = 0);

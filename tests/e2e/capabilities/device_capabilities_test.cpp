@@ -2,8 +2,6 @@
 // the spooler stand-in loads the printer's interface library and hands each query on.
 // Cases that change the printer's data restore it, and each case starts past the life
 // of a parked context unless it is about that life.
-#include "zunt/api/zuntdrv_api.h"
-
 #include "base/machine.h"  // ZuntMachineCreate: the stand-in's own administration call
 #include "spooler/winspool.h"
 #include "windows.h"
@@ -56,45 +54,23 @@ class DeviceCapabilities : public ::testing::Test {
                    rc != 0) {
             setupFailure_ = "zunthost install answered " + std::to_string(rc) + ":\n" + ReadText(machine_ / "install.log");
         } else {
-            setupFailure_ = StoreDefaultDevmode();
+            setupFailure_ = CheckDefaultDevmode();
         }
     }
-    // The printer's default device mode, the driver's defaults as its settings interface
-    // gives them, stored as the printer's own (what a print dialog's printer carries).
-    static std::string StoreDefaultDevmode() {
-        HMODULE api = LoadLibraryW(u"zuntexc.dll");
-        if (!api) return "zuntexc.dll did not load: error " + std::to_string(GetLastError());
-        auto entry = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(api, name)); };
-        auto checkVersion = reinterpret_cast<PFN_ZUNTDrvCheckAPIVer>(entry("ZUNTDrvCheckAPIVer"));
-        auto init = reinterpret_cast<PFN_ZUNTDrvInit>(entry("ZUNTDrvInit"));
-        auto enable = reinterpret_cast<PFN_ZUNTDrvEnable>(entry("ZUNTDrvEnable"));
-        auto getDevmode = reinterpret_cast<PFN_ZUNTDrvGetDevmode>(entry("ZUNTDrvGetDevmode"));
-        auto disable = reinterpret_cast<PFN_ZUNTDrvDisable>(entry("ZUNTDrvDisable"));
-        std::vector<BYTE> dm(kZuntDrvDevmodeSize);
-        std::string failure;
-        if (!checkVersion || !init || !enable || !getDevmode || !disable) {
-            failure = "zuntexc.dll lacks an export";
-        } else {
-            const std::int32_t version = checkVersion("ZUNT Sample");
-            ZuntDrvInitRecord record{0, version};
-            init(1, &record);
-            if (ZuntDrvHandle h = enable("ZUNT Sample")) {
-                if (const std::int32_t got = getDevmode(h, kZuntDrvDevmodeReset, dm.data()); got <= 0)
-                    failure = "ZUNTDrvGetDevmode answered " + std::to_string(got);
-                disable(h);
-            } else {
-                failure = "ZUNTDrvEnable failed (API version " + std::to_string(version) + ")";
-            }
-        }
-        FreeLibrary(api);
-        if (!failure.empty()) return failure;
+    // The printer carries the driver's default device mode from its install (the spooler
+    // asked the interface library for it), as a print dialog's printer does.
+    static std::string CheckDefaultDevmode() {
         HANDLE printer = nullptr;
-        PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &admin))
+        if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, nullptr))
             return "OpenPrinterW failed: error " + std::to_string(GetLastError());
-        PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(dm.data())};
-        if (!SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0))
-            failure = "SetPrinterW failed: error " + std::to_string(GetLastError());
+        DWORD needed = 0;
+        GetPrinterW(printer, 8, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        std::string failure;
+        if (needed < sizeof(PRINTER_INFO_8W) || !GetPrinterW(printer, 8, info.data(), needed, &needed))
+            failure = "GetPrinterW failed: error " + std::to_string(GetLastError());
+        else if (!reinterpret_cast<const PRINTER_INFO_8W*>(info.data())->pDevMode)
+            failure = "the installed printer has no default device mode";
         ClosePrinter(printer);
         return failure;
     }
@@ -110,7 +86,14 @@ class DeviceCapabilities : public ::testing::Test {
         ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, &admin));
     }
     void TearDown() override {
-        for (const auto& name : added_) DeletePrinterDataW(printer_, const_cast<LPWSTR>(name.c_str()));
+        // The printer data as the install left it, in the reverse order of the changes.
+        for (auto it = changed_.rbegin(); it != changed_.rend(); ++it) {
+            auto* name = const_cast<LPWSTR>(it->name.c_str());
+            if (it->existed)
+                SetPrinterDataW(printer_, name, it->type, it->bytes.data(), static_cast<DWORD>(it->bytes.size()));
+            else
+                DeletePrinterDataW(printer_, name);
+        }
         if (!storedDevmode_.empty()) SetStoredDevmode(storedDevmode_);
         ClosePrinter(printer_);
         ZuntSetTickCountOverride(-1);
@@ -133,10 +116,24 @@ class DeviceCapabilities : public ::testing::Test {
     }
 
     void SetData(const char16_t* name, DWORD type, const void* data, DWORD size) {
+        Remember(name);
         ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(name), type,
                                   static_cast<LPBYTE>(const_cast<void*>(data)), size),
                   static_cast<DWORD>(ERROR_SUCCESS));
-        added_.emplace_back(name);
+    }
+    void DeleteData(const char16_t* name) {
+        Remember(name);
+        DeletePrinterDataW(printer_, const_cast<LPWSTR>(name));
+    }
+    // A printer-data value as it stands before a case changes it.
+    void Remember(const char16_t* name) {
+        PriorValue prior{name, false, 0, {}};
+        DWORD needed = 0;
+        GetPrinterDataW(printer_, const_cast<LPWSTR>(name), &prior.type, nullptr, 0, &needed);
+        prior.bytes.resize(needed);
+        prior.existed = GetPrinterDataW(printer_, const_cast<LPWSTR>(name), &prior.type, prior.bytes.data(), needed,
+                                        &needed) == ERROR_SUCCESS;
+        changed_.push_back(std::move(prior));
     }
     void SetDword(const char16_t* name, DWORD value) { SetData(name, REG_DWORD, &value, sizeof value); }
     void SetWord(const char16_t* name, WORD value) { SetData(name, REG_BINARY, &value, sizeof value); }
@@ -168,7 +165,13 @@ class DeviceCapabilities : public ::testing::Test {
     static inline std::string setupFailure_ = "not run";
     static inline std::int64_t now_ = 100000;
     HANDLE printer_ = nullptr;
-    std::vector<std::u16string> added_;
+    struct PriorValue {
+        std::u16string name;
+        bool existed;
+        DWORD type;
+        std::vector<BYTE> bytes;
+    };
+    std::vector<PriorValue> changed_;
     std::vector<BYTE> storedDevmode_;
 };
 
@@ -238,7 +241,7 @@ TEST_F(DeviceCapabilities, ListsWhatAPrintDialogShows) {
 }
 
 TEST_F(DeviceCapabilities, DuplexFollowsTheUnitAndTheLock) {
-    DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"Duplex"));
+    DeleteData(u"Duplex");  // no unit recorded
     EXPECT_EQ(Ask(DC_DUPLEX), kUnsupported);
     SetDword(u"Duplex", 0);
     EXPECT_EQ(Ask(DC_DUPLEX), 0u);

@@ -69,12 +69,17 @@ TEST_F(SettingsDevmodeTest, TheDefaultLockSkipsTheLocalePaper) {
     EXPECT_EQ(localePaper, 9);
     api_.Disable(h);
 
-    // The administrator locks the defaults: the reset rebuilds the default data only.
+    // The administrator locks the defaults: the reset rebuilds the default data only. The
+    // printer keeps its lock bits as one group value since its install (bit 0: the default).
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinterW), &printer, &all));
-    const BYTE lock[4] = {1, 0, 0, 0};
-    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"LockDefault"), REG_BINARY, const_cast<BYTE*>(lock), 1),
+    BYTE lock = 0;
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"zdmLock000InfoBit"), &type, &lock, 1, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    lock |= 1;
+    ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"zdmLock000InfoBit"), REG_BINARY, &lock, 1),
               static_cast<DWORD>(ERROR_SUCCESS));
     ClosePrinter(printer);
     h = Open();

@@ -1,5 +1,7 @@
 #include "settings_api_fixture.h"
 
+#include "package_copy.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,11 +9,6 @@
 #include <sstream>
 
 namespace zunt::e2e {
-namespace {
-
-constexpr char16_t kDescription[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd";
-
-}  // namespace
 
 void SettingsApiTest::SetUp() {
     OutsideAppTest::SetUp();
@@ -67,12 +64,17 @@ void SettingsApiTest::UseDescription(const std::function<void(std::string&)>& ed
     std::string text = whole.str();
     ASSERT_FALSE(text.empty());
     edit(text);
-    HANDLE file = CreateFileW(kDescription, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    EXPECT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
-    EXPECT_EQ(written, text.size());
-    CloseHandle(file);
+    // The sister model is installed as its own package is: the sample printer goes, and
+    // the printer comes again from a package with the edited description (its driver's
+    // default device mode and stored options are the sister model's).
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinterW), &printer, &all));
+    EXPECT_TRUE(DeletePrinter(printer));
+    ClosePrinter(printer);
+    const std::filesystem::path package =
+        zunt::test::CopyPackageWithDescription(std::filesystem::path(getenv("ZUNT_MACHINE")) / "package", text);
+    ASSERT_EQ(RunHost("install --package '" + package.string() + "'"), 0);
 }
 
 void SettingsApiTest::ReplaceOnce(std::string& text, std::string_view from, std::string_view to) {

@@ -66,15 +66,24 @@ class DriverEventsTest : public SpoolerTest {
   std::size_t seen_ = 0;
 };
 
-TEST_F(DriverEventsTest, AddPrinterInitialisesTheNewPrinter) {
+TEST_F(DriverEventsTest, AddPrinterInitialisesThenStoresTheDriversDefault) {
+  auto printer = AddPrinter(u"Plotter", kEventsDriver);
+  ASSERT_TRUE(printer);
+  EXPECT_EQ(Log(), "event 3 Plotter open\nconvert 4 Plotter size\nconvert 4 Plotter out\n");
+  const std::vector<BYTE> stored = StoredDevmode(printer.get());
+  ASSERT_EQ(stored.size(), sizeof(DEVMODEW) + 8);
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(stored.data())->dmPaperSize, DMPAPER_A2);
+  EXPECT_EQ(stored.back(), 0x5A);
+
+  // A device mode the installer gives stays the printer's: no default is asked for.
   DEVMODEW given{};
   given.dmSize = sizeof given;
   given.dmPaperSize = DMPAPER_A4;
-  auto printer = AddPrinter(u"Plotter", kEventsDriver, &given);
-  ASSERT_TRUE(printer);
-  EXPECT_EQ(Log(), "event 3 Plotter open\n");
-  ASSERT_EQ(StoredDevmode(printer.get()).size(), sizeof(DEVMODEW));
-  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(StoredDevmode(printer.get()).data())->dmPaperSize, DMPAPER_A4);
+  auto second = AddPrinter(u"Second", kEventsDriver, &given);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(Log(), "event 3 Second open\n");
+  ASSERT_EQ(StoredDevmode(second.get()).size(), sizeof(DEVMODEW));
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(StoredDevmode(second.get()).data())->dmPaperSize, DMPAPER_A4);
 }
 
 TEST_F(DriverEventsTest, APrinterTheDriverRefusesDoesNotStay) {

@@ -1,0 +1,28 @@
+// A copy of the sample driver package with another description in it: what a sister
+// model's package, or a package with a maker's edited description, brings to
+// `zunthost install --package`.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+namespace zunt::test {
+
+// Copies the package's files (not its folders: the install takes none) into `into` and
+// writes `description` as its zunt510.zpd. Returns `into`; throws on a file it cannot write.
+inline std::filesystem::path CopyPackageWithDescription(const std::filesystem::path& into,
+                                                        std::string_view description) {
+    namespace fs = std::filesystem;
+    fs::create_directories(into);
+    for (const fs::directory_entry& entry : fs::directory_iterator(ZUNT_TEST_PACKAGE_DIR))
+        if (entry.is_regular_file())
+            fs::copy_file(entry.path(), into / entry.path().filename(), fs::copy_options::overwrite_existing);
+    std::ofstream out(into / "zunt510.zpd", std::ios::binary | std::ios::trunc);
+    out.write(description.data(), static_cast<std::streamsize>(description.size()));
+    if (!out.flush()) throw fs::filesystem_error("cannot write the description", into / "zunt510.zpd",
+                                                 std::make_error_code(std::errc::io_error));
+    return into;
+}
+
+}  // namespace zunt::test
