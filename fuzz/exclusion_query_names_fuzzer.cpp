@@ -5,12 +5,14 @@
 // Every query is asked with no buffer, with a null buffer of a large size, with a small and
 // a negative size, with a large buffer and with a buffer of exactly the needed length: each
 // must give the same needed length, write nothing when it answers 1, and write a whole
-// answer (a word list ended by two NULs, a word ended by one) when it answers 0.
+// answer (a word list ended by two NULs, a word ended by one, watermark blocks of PJL SET
+// lines) when it answers 0.
 #include "exclusion_fuzz.h"
 
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -24,6 +26,24 @@ constexpr unsigned char kUntouched = 0xA5;
 bool Untouched(const std::vector<char>& buffer) {
     for (char c : buffer)
         if (static_cast<unsigned char>(c) != kUntouched) return false;
+    return true;
+}
+
+// A watermark's block: "@PJL SET NAME = VALUE \r\n" lines to its end. The value of a text
+// item is quoted and may hold blanks (a stamp's text), so it is not read as one word.
+bool WholeSetLines(std::string_view block) {
+    constexpr std::string_view kStart = "@PJL SET ", kEnd = " \r\n";
+    while (!block.empty()) {
+        const std::size_t end = block.find('\n');
+        if (end == std::string_view::npos) return false;
+        const std::string_view line = block.substr(0, end + 1);
+        if (!line.starts_with(kStart) || !line.ends_with(kEnd) || line.find('\r') != line.size() - 2) return false;
+        const std::size_t equals = line.find(" = ", kStart.size());
+        if (equals == std::string_view::npos || equals == kStart.size()) return false;
+        if (line.substr(kStart.size(), equals - kStart.size()).find_first_of(" \t\"") != std::string_view::npos)
+            return false;
+        block.remove_prefix(end + 1);
+    }
     return true;
 }
 
@@ -43,12 +63,7 @@ bool WholeAnswer(Shape shape, const char* text, int length) {
             for (std::size_t at = 0; at < n - 1;) {
                 const std::size_t part = std::strlen(text + at);
                 if (part == 0) return false;
-                if (shape == Shape::Blocks) {
-                    const char* line = text + at;
-                    PjlSetLine parsed;
-                    for (std::int32_t used; (used = ParsePjlSetLine(line, parsed)) > 0;) line += used;
-                    if (*line != '\0') return false;
-                }
+                if (shape == Shape::Blocks && !WholeSetLines(std::string_view(text + at, part))) return false;
                 at += part + 1;
             }
             return true;
