@@ -61,18 +61,6 @@ std::uint32_t SignedToTenthMm(std::uint64_t raw) {
                  : ToTenthMm(static_cast<std::uint32_t>(s));
 }
 
-// A capability list answered into a vector; false when it cannot be had (code 100 on
-// allocation failure is left to the caller's refusal).
-bool CapsList(DriverContext* ctx, std::uint32_t id, std::vector<std::uint32_t>& out) {
-    const auto n = ApiGetCapsOfContext(ctx, id, nullptr);
-    if (n <= 0) return false;
-    out.assign(static_cast<std::size_t>(n) + 1, 0);
-    const auto got = ApiGetCapsOfContext(ctx, id, out.data());
-    if (got <= 0) return false;
-    out.resize(static_cast<std::size_t>(std::min<std::intptr_t>(got, n)));
-    return true;
-}
-
 std::int32_t SetScale(DriverContext* ctx, const void* r, std::uint32_t version) {
     const std::uint32_t type = F(r, 4), h = F(r, 8), v = F(r, 12), centring = F(r, 16);
     if (!Check(ctx, 87, type)) return -1;
@@ -148,7 +136,7 @@ std::int32_t SetDuplex(DriverContext* ctx, const void* r) {
     const std::uint32_t type = F(r, 4);
     if (ItmIsDuplexLocked(ctx)) {
         std::vector<std::uint32_t> types;
-        if (!CapsList(ctx, 104, types) || std::find(types.begin(), types.end(), type) == types.end()) return -1;
+        if (!StatusCapsList(ctx, 104, types) || std::find(types.begin(), types.end(), type) == types.end()) return -1;
     }
     if (!F(r, kSwitchAt)) {
         Write(ctx, 58, 0);
@@ -177,7 +165,7 @@ std::int32_t SetWatermark(DriverContext* ctx, const void* r) {
         if (!ApiHasStamp256(ctx)) return -1;
     } else {
         std::vector<std::uint32_t> ids;
-        if (!CapsList(ctx, 32, ids) || std::find(ids.begin(), ids.end(), wm) == ids.end()) return -1;
+        if (!StatusCapsList(ctx, 32, ids) || std::find(ids.begin(), ids.end(), wm) == ids.end()) return -1;
     }
     Write(ctx, 118, wm == kWatermarkOfStatus16 ? wm : wm - 1);
     Write(ctx, 60, 1);
@@ -236,6 +224,16 @@ std::int32_t ApiNupKindOfType(std::uint32_t type) {
         case 161: case 162: case 163: return ApiGetVersion() >= 15 ? 10 : -1;
         default: return type >= 32769 && type <= 32772 ? 9 : 0;
     }
+}
+
+bool StatusCapsList(DriverContext* ctx, std::uint32_t id, std::vector<std::uint32_t>& out) {
+    const auto n = ApiGetCapsOfContext(ctx, id, nullptr);
+    if (n <= 0) return false;
+    out.assign(static_cast<std::size_t>(n) + 1, 0);
+    const auto got = ApiGetCapsOfContext(ctx, id, out.data());
+    if (got <= 0) return false;
+    out.resize(static_cast<std::size_t>(std::min<std::intptr_t>(got, n)));
+    return true;
 }
 
 int StatusTryFunctionOn(DriverContext* ctx, std::uint32_t id, std::uint16_t function, std::uint16_t item,

@@ -4,6 +4,7 @@
 #include "zunt/context/driver_context.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace zunt::api {
 
@@ -16,6 +17,10 @@ std::int32_t FinishingGet(DriverContext* ctx, std::uint32_t id, void* record, st
 // `item` at `value` (1) as the rules leave it. The device mode is put back in every case.
 int StatusTryFunctionOn(DriverContext* ctx, std::uint32_t id, std::uint16_t function, std::uint16_t item,
                         std::uint32_t value);
+
+// A capability list of this handle (the count asked first, then the elements); false
+// when it cannot be had.
+bool StatusCapsList(DriverContext* ctx, std::uint32_t id, std::vector<std::uint32_t>& out);
 
 // The N-up kind an N-up type fixes (item 91); 0 leaves the kind; -1 refused at this
 // interface version.

@@ -7,6 +7,7 @@
 #include "status/print_method_status.h"
 #include "status/service_record.h"
 #include "status/single_value.h"
+#include "status/watermark_status.h"
 
 #include <atomic>
 #include <cstring>
@@ -33,7 +34,7 @@ const StatusRow kStatusRows[] = {
     {13, 1, 1, 64, nullptr, FinishingSet, FinishingVerify, FinishingGet, {64, 122, 123}},
     {14, 1, 2, 56, nullptr, FinishingSet, FinishingVerify, FinishingGet, {56, 91, 92}},
     {15, 1, 1, 58, nullptr, FinishingSet, FinishingVerify, FinishingGet, {58, 94}},
-    {16, 1, 3, 117, nullptr, nullptr, nullptr, nullptr, {}},
+    {16, 1, 3, 117, nullptr, Status16Set, StatusVerifyAlways, Status16Get, {}},
     {17, 1, 1, 60, nullptr, FinishingSet, FinishingVerify, FinishingGet, {60, 118}},
     {18, 1, 1, 67, nullptr, FinishingSet, FinishingVerify, FinishingGet, {67, 95}},
     {19, 1, 2, 61, nullptr, FinishingSet, FinishingVerify, FinishingGet, {61, 119, 388, 411}},

@@ -36,8 +36,14 @@ inline constexpr std::int32_t kZuntDrvErrorMissingInput = 5;       // status rec
 inline constexpr std::int32_t kZuntDrvErrorVersionTooNew = 6;      // the caller's structure version is later than the driver's
 inline constexpr std::int32_t kZuntDrvErrorRefused = 7;            // the option rules or a handler refused the change
 inline constexpr std::int32_t kZuntDrvErrorHandler8 = 8;           // codes 8-15: reasons of single status items
+inline constexpr std::int32_t kZuntDrvErrorFontMissing = 8;       // statuses 16, 47, 55: the font is not installed
+inline constexpr std::int32_t kZuntDrvErrorNoWorkingStamp = 9;    // status 16: no working watermark saved yet
+inline constexpr std::int32_t kZuntDrvErrorFileRefused = 10;      // status 16: the image or overlay file is not usable
 inline constexpr std::int32_t kZuntDrvErrorSettingsFile = 10;      // status 1: the path is not absolute or the file is missing
 inline constexpr std::int32_t kZuntDrvErrorPrintMethodText = 11;   // status 10: a name or password with a character it may not hold
+inline constexpr std::int32_t kZuntDrvErrorSelectorSet = 12;      // status 50: the selector cannot be set at this version
+inline constexpr std::int32_t kZuntDrvErrorSelectorRead = 13;     // status 50: the selector cannot be read at this version
+inline constexpr std::int32_t kZuntDrvErrorNotAdministrator = 14;  // statuses 50, 60: the caller is no administrator
 inline constexpr std::int32_t kZuntDrvErrorCustomPaper = 15;       // statuses 7, 8: the custom size conflicts with the printer
 inline constexpr std::int32_t kZuntDrvErrorHandler15 = 15;
 inline constexpr std::int32_t kZuntDrvErrorGeneral = 100;          // general failure
@@ -253,6 +259,56 @@ static_assert(offsetof(StatusDuplexRecord, switchOn) == 28);
 static_assert(offsetof(StatusDuplexRecord, type) == 4);
 static_assert(offsetof(StatusDuplexRecord, marginOdd) == 8);
 static_assert(offsetof(StatusDuplexRecord, marginEven) == 12);
+
+// Status 16: the watermark definition, kept as the working stamp 256 of the settings INI
+// (texts ANSI, ended by 0). Version 1 is 372 bytes, 2 (the tile fields) 412, 3 (two-plane
+// and order) 420. Kinds: 0 none, 1 text, 2 image, 3 overlay, 128 printer stamp.
+inline constexpr std::uint32_t kZuntDrvWatermarkText = 1;
+inline constexpr std::uint32_t kZuntDrvWatermarkImage = 2;
+inline constexpr std::uint32_t kZuntDrvWatermarkOverlay = 3;
+inline constexpr std::uint32_t kZuntDrvWatermarkPrinterStamp = 128;
+struct StatusWatermarkRecord {
+    std::uint32_t version;
+    std::uint32_t kind;
+    std::uint32_t position;
+    std::uint32_t opaque;
+    std::uint32_t pages;
+    std::uint32_t fontStyle;
+    std::uint32_t effect;
+    std::uint32_t colour;
+    std::uint32_t density;      // 0-100
+    std::uint32_t size;         // points (text) or percent (image)
+    std::uint32_t angle;        // 0-359
+    char text[33];
+    char fontName[32];
+    char path[260];             // image or overlay file; kind 128: a text of at most 32 bytes
+    std::uint8_t reserved0[3];
+    std::uint32_t linePitch;    // version 2 on
+    std::uint32_t textPattern;
+    std::uint32_t tilePattern;
+    std::uint32_t tileColour;
+    std::uint32_t tileDensity;
+    std::uint32_t tileMask;
+    std::uint32_t tileFlags;    // bit 0: rotated tiles
+    std::uint32_t secretPattern;
+    std::uint8_t reserved1[8];
+    std::uint32_t twoPlane;     // version 3
+    std::uint32_t order;
+};
+static_assert(sizeof(StatusWatermarkRecord) == 420);
+static_assert(offsetof(StatusWatermarkRecord, kind) == 4);
+static_assert(offsetof(StatusWatermarkRecord, angle) == 40);
+static_assert(offsetof(StatusWatermarkRecord, text) == 44);
+static_assert(offsetof(StatusWatermarkRecord, fontName) == 77);
+static_assert(offsetof(StatusWatermarkRecord, path) == 109);
+static_assert(offsetof(StatusWatermarkRecord, reserved0) == 369);
+static_assert(offsetof(StatusWatermarkRecord, linePitch) == 372);
+static_assert(offsetof(StatusWatermarkRecord, tileFlags) == 396);
+static_assert(offsetof(StatusWatermarkRecord, secretPattern) == 400);
+static_assert(offsetof(StatusWatermarkRecord, reserved1) == 404);
+static_assert(offsetof(StatusWatermarkRecord, twoPlane) == 412);
+static_assert(offsetof(StatusWatermarkRecord, order) == 416);
+inline constexpr std::uint32_t kZuntDrvWatermarkSizeV1 = 372, kZuntDrvWatermarkSizeV2 = 412;
 
 // Status 17: the watermark chosen: 256 that of status 16, else the stamp number + 1.
 struct StatusWatermarkSelectRecord {
