@@ -5,7 +5,7 @@
 
 - Every paper the description offers has a printable area at every resolution it offers
   (the driver turns an area for the other orientation, so one orientation is enough).
-- No paper, tray or media value is named on a string id that the decoration table
+- No paper, tray, media or resolution value is named on a string id that the decoration table
   decorates for another purpose: a free-size paper may sit on the free-size run, a
   user medium on the custom-media run, nothing else on any run.
 - Every value of those options that a capability list may report has a name in the US
@@ -17,9 +17,9 @@ import os
 import re
 import sys
 
-# The options whose values are papers, trays and media, and so carry names.
+# The options whose values are papers, trays, media and resolutions, and so carry names.
 NAMED_OPTIONS = ("ZUD_PaperSize", "ZUD_OutPaperSize", "ZUD_InputTray", "ZUD_OutputTray", "ZUD_MediaType",
-                 "ZUD_Tray1PaperSize")
+                 "ZUD_Tray1PaperSize", "ZUD_Resolution")
 LIBRARIES = ("zuntrus.strings", "zuntrgm.strings")
 FREE_SIZE_PAPERS = range(384, 394)
 CUSTOM_MEDIA = range(1025, 1041)

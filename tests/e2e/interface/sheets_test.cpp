@@ -5,6 +5,7 @@
 #include "interface_fixture.h"
 #include "zunt/devmode/devmode_record.h"
 
+#include "controls/wincontrols.h"
 #include "gdi/wingdi.h"
 #include "ini/ini.h"
 #include "user/winuser.h"
@@ -39,11 +40,30 @@ struct Person {
     std::vector<std::u16string> titles;  // of the pages, in order
     std::u16string caption;              // of the sheet
     std::map<int, std::u16string> texts;  // of the shown texts that follow the settings
+    std::map<int, std::u16string> lists;  // the chosen entry of each shown combo box, by control id
 };
 
 // The texts that follow the settings: the preset page's copies and colour lines, the
 // finishing page's note on folding.
 constexpr int kFollowingTexts[] = {2029, 2033, 2107};
+
+// The text of the chosen entry of each shown combo box under `parent` ("(none)" without a
+// chosen entry).
+void ReadCombos(HWND parent, std::map<int, std::u16string>& lists) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        WCHAR cls[32]{};
+        GetClassNameW(child, cls, 32);
+        if (std::u16string(cls) != WC_COMBOBOXW) {
+            ReadCombos(child, lists);
+            continue;
+        }
+        if (!IsWindowVisible(child)) continue;
+        const LRESULT chosen = SendMessageW(child, CB_GETCURSEL, 0, 0);
+        WCHAR text[256]{};
+        if (chosen >= 0) SendMessageW(child, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text));
+        lists[GetDlgCtrlID(child)] = chosen >= 0 ? std::u16string(text) : u"(none)";
+    }
+}
 
 void CALLBACK InSheet(UINT kind, HWND window, LPVOID context) {
     auto* person = static_cast<Person*>(context);
@@ -70,6 +90,7 @@ void CALLBACK InSheet(UINT kind, HWND window, LPVOID context) {
             WCHAR shown[256]{};
             if (text && IsWindowVisible(text) && GetWindowTextW(text, shown, 256)) person->texts[id] = shown;
         }
+        if (page) ReadCombos(page, person->lists);
     }
     SendMessageW(window, PSM_SETCURSEL, 0, 0);
     if (person->applyFirst) SendMessageW(window, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0);
@@ -197,6 +218,18 @@ TEST_F(Sheets, AStoredDeviceModeOfAnotherSizeOrModelIsRebuiltAndAnOlderMinorVers
     for (HANDLE printer : handles) ClosePrinter(printer);
     PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(defaults.data())};
     ASSERT_TRUE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&info), 0));
+}
+
+TEST_F(Sheets, EveryComboBoxOfTheDocumentPagesNamesTheValueItHolds) {
+    Person person;
+    std::vector<BYTE> out(kStoredSize);
+    ASSERT_EQ(PromptWith(printer_, person, out), IDOK);
+    ASSERT_FALSE(person.lists.empty());
+    for (const auto& [id, text] : person.lists) EXPECT_FALSE(text.empty()) << "combo box " << id;
+    // The printer's defaults, each by its name: paper, feed, media and resolution.
+    const std::map<int, std::u16string> defaults = {
+        {2017, u"A1"}, {2007, u"Auto select"}, {2064, u"Plain paper"}, {2120, u"600 dpi"}};
+    for (const auto& [id, text] : defaults) EXPECT_EQ(person.lists[id], text) << "combo box " << id;
 }
 
 TEST_F(Sheets, OkAndCancelAnswerByWhatWasConfirmedAndTheDevicesTrays) {
