@@ -2,6 +2,7 @@
 
 #include "api/api_state.h"
 #include "caps/caps_handlers.h"
+#include "status/colour_status.h"
 #include "status/finishing_status.h"
 #include "status/paper_status.h"
 #include "status/print_method_status.h"
@@ -53,18 +54,18 @@ const StatusRow kStatusRows[] = {
     {32, 1, 1, 213, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {213}},
     {33, 1, 1, 217, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {217}},
     {34, 1, 1, 38, nullptr, Status34Set, StatusVerifyAlways, Status34Get, {38, 152}},
-    {35, 1, 1, 144, nullptr, nullptr, nullptr, nullptr, {144, 145, 146, 147}},
+    {35, 1, 1, 144, nullptr, ColourSet, ColourVerify, ColourGet, {144, 145, 146, 147}},
     {36, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, {}},
     {37, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, {}},
     {38, 1, 1, 128, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {128}},
-    {39, 1, 1, 134, nullptr, nullptr, nullptr, nullptr, {134}},
-    {40, 1, 1, 138, nullptr, nullptr, nullptr, nullptr, {138}},
-    {41, 1, 1, 139, nullptr, nullptr, nullptr, nullptr, {139}},
-    {42, 1, 1, 140, nullptr, nullptr, nullptr, nullptr, {140}},
-    {43, 1, 1, 141, nullptr, nullptr, nullptr, nullptr, {141, 142, 143}},
+    {39, 1, 1, 134, nullptr, ColourSet, ColourVerify, ColourGet, {134}},
+    {40, 1, 1, 138, nullptr, ColourSet, ColourVerify, ColourGet, {138}},
+    {41, 1, 1, 139, nullptr, ColourSet, ColourVerify, ColourGet, {139}},
+    {42, 1, 1, 140, nullptr, ColourSet, ColourVerify, ColourGet, {140}},
+    {43, 1, 1, 141, nullptr, ColourSet, ColourVerify, ColourGet, {141, 142, 143}},
     {44, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, {}},
     {45, 1, 1, 383, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {383}},
-    {46, 1, 1, 163, nullptr, nullptr, nullptr, nullptr, {163}},
+    {46, 1, 1, 163, nullptr, ColourSet, ColourVerify, ColourGet, {163}},
     {47, 1, 2, 100, nullptr, nullptr, nullptr, nullptr, {100, 101, 102, 108, 110, 112, 103, 114}},
     {48, 1, 1, 193, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {193}},
     {49, 1, 1, 174, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {174}},
@@ -103,14 +104,14 @@ const StatusRow kStatusRows[] = {
     {259, 1, 1, 177, nullptr, nullptr, nullptr, nullptr, {}},
     {260, 1, 1, 178, nullptr, nullptr, nullptr, nullptr, {}},
     {261, 1, 1, 179, nullptr, nullptr, nullptr, nullptr, {}},
-    {262, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, {176, 177, 178, 179}},
+    {262, 1, 1, 0, nullptr, ColourSet, ColourVerify, ColourGet, {176, 177, 178, 179}},
     {263, 1, 1, 154, nullptr, nullptr, nullptr, nullptr, {154}},
-    {264, 1, 1, 68, nullptr, nullptr, nullptr, nullptr, {68, 200}},
+    {264, 1, 1, 68, nullptr, ColourSet, ColourVerify, ColourGet, {68, 200}},
     {265, 1, 1, 130, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {130}},
     {266, 1, 1, 131, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {131}},
-    {267, 1, 1, 132, nullptr, nullptr, nullptr, nullptr, {132}},
+    {267, 1, 1, 132, nullptr, ColourSet, ColourVerify, ColourGet, {132}},
     {268, 1, 1, 196, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {196}},
-    {269, 1, 1, 133, nullptr, nullptr, nullptr, nullptr, {133}},
+    {269, 1, 1, 133, nullptr, ColourSet, ColourVerify, ColourGet, {133}},
 };
 constexpr std::size_t kLowStatusRows = 79;
 static_assert(sizeof kStatusRows / sizeof kStatusRows[0] == kLowStatusRows + 13);

@@ -362,6 +362,72 @@ static_assert(sizeof(StatusFinisherRecord) == 32);
 static_assert(offsetof(StatusFinisherRecord, switchOn) == 28);
 static_assert(offsetof(StatusFinisherRecord, type) == 4);
 
+// Status 35: the colour planes used (items of cyan, magenta, yellow, black); not all 0.
+struct StatusPlaneRecord {
+    std::uint32_t version;
+    std::uint32_t cyan, magenta, yellow, black;
+    std::uint8_t reserved[12];
+};
+static_assert(sizeof(StatusPlaneRecord) == 32);
+static_assert(offsetof(StatusPlaneRecord, cyan) == 4);
+static_assert(offsetof(StatusPlaneRecord, black) == 16);
+
+// Statuses 39-42, 46, 267, 269: one colour adjustment. A set applies `value` to the page,
+// or to one object class while the adjustment is per object; a get reports the page's
+// value and the three object classes'.
+struct StatusAdjustRecord {
+    std::uint32_t version;
+    std::uint8_t reserved0[4];
+    std::int16_t value;
+    std::int16_t text, line, image;  // get only
+    std::uint8_t reserved1[16];
+};
+static_assert(sizeof(StatusAdjustRecord) == 32);
+static_assert(offsetof(StatusAdjustRecord, value) == 8);
+static_assert(offsetof(StatusAdjustRecord, text) == 10);
+static_assert(offsetof(StatusAdjustRecord, line) == 12);
+static_assert(offsetof(StatusAdjustRecord, image) == 14);
+
+// Status 43: the colour balance (red, green, blue); a get adds each object class's.
+struct StatusColorBalanceRecord {
+    std::uint32_t version;
+    std::uint8_t reserved[4];
+    std::int16_t red, green, blue;
+    std::int16_t textRed, textGreen, textBlue;
+    std::int16_t lineRed, lineGreen, lineBlue;
+    std::int16_t imageRed, imageGreen, imageBlue;
+};
+static_assert(sizeof(StatusColorBalanceRecord) == 32);
+static_assert(offsetof(StatusColorBalanceRecord, red) == 8);
+static_assert(offsetof(StatusColorBalanceRecord, textRed) == 14);
+static_assert(offsetof(StatusColorBalanceRecord, lineRed) == 20);
+static_assert(offsetof(StatusColorBalanceRecord, imageRed) == 26);
+
+// Status 262: the print macros; with the switch on, the user print macro (160 = the
+// user's own quality settings, kept as quality entry 128).
+struct StatusMacroRecord {
+    std::uint32_t version;
+    std::uint32_t printMacro;
+    std::uint32_t balanceMacro;
+    std::uint32_t userPrintMacro;
+    std::uint8_t reserved[12];
+    std::uint32_t switchOn;
+};
+static_assert(sizeof(StatusMacroRecord) == 32);
+static_assert(offsetof(StatusMacroRecord, userPrintMacro) == 12);
+static_assert(offsetof(StatusMacroRecord, switchOn) == 28);
+
+// Status 264 (toner save) and statuses 51 and 68: a value with its on/off switch.
+struct StatusSwitchRecord {
+    std::uint32_t version;
+    std::uint32_t value;
+    std::uint8_t reserved[20];
+    std::uint32_t switchOn;
+};
+static_assert(sizeof(StatusSwitchRecord) == 32);
+static_assert(offsetof(StatusSwitchRecord, value) == 4);
+static_assert(offsetof(StatusSwitchRecord, switchOn) == 28);
+
 // --- Device modes -------------------------------------------------------------------------
 
 // ZUNTDrvGetDevmode flags: the first of 1, 2, 4 acts.
