@@ -428,6 +428,55 @@ static_assert(sizeof(StatusSwitchRecord) == 32);
 static_assert(offsetof(StatusSwitchRecord, value) == 4);
 static_assert(offsetof(StatusSwitchRecord, switchOn) == 28);
 
+// Status 28: the paper rotation (version 1); the rotation mode (2 on); the N-up and booklet
+// layouts (3).
+struct StatusRotationRecord {
+    std::uint32_t version;
+    std::uint32_t rotation;
+    std::uint32_t mode;
+    std::uint32_t nupLayout;
+    std::uint32_t bookLayout;
+    std::uint8_t reserved[12];
+};
+static_assert(sizeof(StatusRotationRecord) == 32);
+static_assert(offsetof(StatusRotationRecord, mode) == 8);
+static_assert(offsetof(StatusRotationRecord, bookLayout) == 16);
+
+// Statuses 58 (manual-tray orientation switch, orientation), 70 (crop marks, first page's
+// marks) and 71 (creep margins inside, outside, 0.1 mm): two values.
+struct StatusPairRecord {
+    std::uint32_t version;
+    std::uint32_t first;
+    std::uint32_t second;
+    std::uint8_t reserved[20];
+};
+static_assert(sizeof(StatusPairRecord) == 32);
+static_assert(offsetof(StatusPairRecord, second) == 8);
+
+// Statuses 64 (back cover: modes 1-3) and 65 (reverse cover: modes 1-2); mode 0 is off.
+struct StatusBackCoverRecord {
+    std::uint32_t version;
+    std::uint32_t mode;
+    std::uint32_t inputTray;
+    std::uint32_t printOutside;
+    std::uint8_t reserved[16];
+};
+static_assert(sizeof(StatusBackCoverRecord) == 32);
+static_assert(offsetof(StatusBackCoverRecord, printOutside) == 12);
+
+// Status 79: folding (type 255 = off); flags bit 0 punch, bit 1 corner.
+inline constexpr std::uint32_t kZuntDrvFoldingOff = 255;
+struct StatusFoldingRecord {
+    std::uint32_t version;
+    std::uint32_t type;
+    std::uint32_t subType;
+    std::uint32_t flags;
+    std::uint8_t reserved[16];
+};
+static_assert(sizeof(StatusFoldingRecord) == 32);
+static_assert(offsetof(StatusFoldingRecord, subType) == 8);
+static_assert(offsetof(StatusFoldingRecord, flags) == 12);
+
 // --- Device modes -------------------------------------------------------------------------
 
 // ZUNTDrvGetDevmode flags: the first of 1, 2, 4 acts.
