@@ -69,7 +69,7 @@ void Offer(const Api& api, ExcHandle* handle, const char* line, std::vector<char
     }
 }
 
-constexpr const char* kUpdates[] = {"@PJL SET TRAY = MANUAL \r\n", "@PJL SET MEDIATYPE = TRANSLUCENT \r\n",
+constexpr const char* kUpdates[] = {"@PJL SET TRAY = MANUAL \r\n", "@PJL SET MEDIATYPE = COATED \r\n",
                                     "@PJL SET COPIES = 3 \r\n"};
 
 void BM_OpenFree(benchmark::State& state) {
@@ -101,7 +101,7 @@ BENCHMARK(BM_CheckPerJob)->Unit(benchmark::kMillisecond);
 void BM_UpdateOnOpenHandle(benchmark::State& state) {
     const Api& api = Library();
     std::string base = Base();
-    const std::string plain = "MEDIATYPE = PLAIN", coated = "MEDIATYPE = TRANSLUCENT";
+    const std::string plain = "MEDIATYPE = PLAIN", coated = "MEDIATYPE = COATED";
     if (const auto at = base.find(plain); at != std::string::npos) base.replace(at, plain.size(), coated);
     ExcHandle* h = api.open(kPrinter);
     int length = 0;

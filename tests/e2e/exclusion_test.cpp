@@ -183,6 +183,15 @@ TEST_F(ExclusionApiTest, Updates) {
     EXPECT_EQ(Change(), "");
 }
 
+// Every MEDIATYPE word the driver's own job header sends is one the service takes.
+TEST_F(ExclusionApiTest, EveryMediumOfThePrinterIsAWordTheServiceTakes) {
+    for (const char* word : {"PLAINORRECYCLED", "AUTO", "PLAIN", "RECYCLED", "FILM", "TRANSLUCENT", "COATED",
+                             "HEAVYCOATED", "GLOSSYPHOTO", "SEMIGLOSSPHOTO", "VELLUM"}) {
+        EXPECT_EQ(SetBase((kFourLines + Line("MEDIATYPE", word)).c_str()), 0) << word << ": " << Change();
+        EXPECT_EQ(Base(), kFourLines + Line("MEDIATYPE", word)) << word;
+    }
+}
+
 // A command the application sent is either in the normalised base with the value the
 // printer holds, or reported: moved by the rules (its new value) or left out (an empty
 // value: the printer has no word for what the command asked or now holds).

@@ -54,9 +54,14 @@ constexpr PjlValueRow kListE[] = {
     Value("NONE", 0),     Value("A3", 8),      Value("A4", 9),      Value("JISB4", 12),     Value("LETTER", 1),
     Value("LEGAL", 5),    Value("FOOLSCAP", 14), Value("LEDGER", 3), Value("A3WIDE", 512),  Value("CUSTOM", 256)};
 constexpr PjlValueRow kListF[] = {Value("PORTRAIT", 0), Value("LANDSCAPE", 1)};
+// The family's six media words, then the wide-format media the printer's own job header
+// names (its description sends these words): without them the service would refuse a
+// MEDIATYPE line of the driver's own jobs and list fewer media than the printer takes.
 constexpr PjlValueRow kListG[] = {
-    Value("PLAINORRECYCLED", 300), Value("AUTO", 301),  Value("PLAIN", 1),
-    Value("RECYCLED", 260),        Value("FILM", 294),  Value("TRANSLUCENT", 263)};
+    Value("PLAINORRECYCLED", 300), Value("AUTO", 301),          Value("PLAIN", 1),
+    Value("RECYCLED", 260),        Value("FILM", 294),          Value("TRANSLUCENT", 263),
+    Value("COATED", 257),          Value("HEAVYCOATED", 271),   Value("GLOSSYPHOTO", 264),
+    Value("SEMIGLOSSPHOTO", 265),  Value("VELLUM", 275)};
 
 // The application page sizes; list J repeats all but the last between its own rows.
 #define ZUNT_PJL_APPLICATION_SIZES                                                                          \
@@ -107,7 +112,7 @@ constexpr PjlValueList kA = List(kListA), kB = List(kListB), kC = List(kListC), 
                        kK = List(kListK), kL = List(kListL), kM = List(kListM), kN = List(kListN), kN2 = List(kListN2),
                        kO = List(kListO);
 constexpr PjlValueList kR = {0, nullptr, kScaleTypeOne};
-static_assert(kD.count == 24 && kE.count == 10 && kH.count == 24 && kJ.count == 35 && kL.count == 16);
+static_assert(kD.count == 24 && kE.count == 10 && kG.count == 11 && kH.count == 24 && kJ.count == 35 && kL.count == 16);
 
 constexpr const PjlValueList* kValueLists[kPjlValueListCount] = {&kA, &kB, &kC, &kD, &kE,  &kF, &kG, &kH, &kI,
                                                                   &kJ, &kK, &kL, &kM, &kN, &kN2, &kO, &kR};

@@ -50,7 +50,7 @@ TEST(PjlCommandTable, RowsTieEachVariableToItsItem) {
 TEST(PjlCommandTable, ValueCountsByListAddress) {
     const PjlCommandRow* rows = ItmGetPjlCommandTable().rows;
     const struct { int row; std::int32_t count; } lists[] = {
-        {0, 3}, {1, 4}, {2, 6}, {5, 24}, {7, 10}, {8, 2}, {13, 6}, {18, 24}, {19, 2}, {20, 35}, {22, 3},
+        {0, 3}, {1, 4}, {2, 6}, {5, 24}, {7, 10}, {8, 2}, {13, 11}, {18, 24}, {19, 2}, {20, 35}, {22, 3},
         {27, 16}, {28, 2}, {30, 2}, {31, 2}, {34, 1},
     };
     for (const auto& l : lists) {

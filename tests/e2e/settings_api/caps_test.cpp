@@ -32,6 +32,21 @@ TEST_F(SettingsCapsTest, FlagsAndListsOfAPrinterWithoutFinisher) {
     api_.Disable(h);
 }
 
+// The media an application is offered are the printer's: the family's six words and the
+// wide-format media the description offers, each code with its own name, in 64-byte
+// slots (5) and in 260-byte ones (127).
+TEST_F(SettingsCapsTest, TheMediaAreThePrintersEachWithItsName) {
+    ZuntDrvHandle h = Open();
+    EXPECT_EQ(List(h, 4), (std::vector<std::uint32_t>{300, 301, 1, 260, 294, 263, 257, 271, 264, 265, 275}));
+    const std::vector<std::string> names = {"Plain or recycled paper", "Auto select", "Plain paper",
+                                            "Recycled paper", "Film", "Tracing paper", "Coated paper",
+                                            "Heavy coated paper", "Photo paper, glossy", "Photo paper, semi-gloss",
+                                            "Vellum"};
+    EXPECT_EQ(Names(h, 5, 64), names);
+    EXPECT_EQ(Names(h, 127, 260), names);
+    api_.Disable(h);
+}
+
 // Whether the printer prints colour is the description's: its machine-type option's
 // default reaches the record, which the machine-type capability reads (as the colour
 // capability and DC_COLORDEVICE do, each behind its own further conditions). The sample
