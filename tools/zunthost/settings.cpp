@@ -145,6 +145,22 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
             }
         }
         if (got == -1) std::printf("  last error %d\n", lastError(h));
+        // The custom-paper limits: a width and a length in 0.1 mm, as 16-bit values (13, 14)
+        // or 32-bit ones (124, 125).
+        if (id == 13 || id == 14 || id == 124 || id == 125) {
+            std::int32_t size[2] = {};
+            if (id == 13 || id == 14) {
+                std::int16_t narrow[2] = {};
+                getCaps(h, id, narrow);
+                size[0] = narrow[0];
+                size[1] = narrow[1];
+            } else {
+                getCaps(h, id, size);
+            }
+            std::printf("  %s custom paper %d.%d x %d.%d mm (width x length)\n",
+                        id == 13 || id == 124 ? "largest" : "smallest", size[0] / 10, size[0] % 10, size[1] / 10,
+                        size[1] % 10);
+        }
     } else if (command == "get" && rest.size() >= 2) {
         // Fields named after the id fill the record before the get (status 1's path).
         const std::uint32_t id = ParseNumber(rest[1], "the status id");
