@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace zunt::test {
 namespace {
@@ -28,6 +29,15 @@ TEST_F(SettingsCommandTest, VersionsTraysAndCopies) {
   HostResult names = RunHostAsNewUser("settings caps 3");
   ASSERT_EQ(names.code, 0) << names.out;
   EXPECT_NE(names.out.find("  \""), std::string::npos) << names.out;
+
+  // The custom-paper limits in millimetres: the 16-bit pair holds the length at 3,276.7 mm,
+  // the 32-bit one the printer's 15 m.
+  for (const auto& [id, expected] : {std::pair{"13", "largest custom paper 914.4 x 3276.7 mm"},
+                                     std::pair{"124", "largest custom paper 914.4 x 15000.0 mm"},
+                                     std::pair{"14", "smallest custom paper 210.0 x 257.0 mm"}}) {
+    HostResult limit = RunHostAsNewUser(std::string("settings caps ") + id);
+    EXPECT_NE(limit.out.find(expected), std::string::npos) << limit.out;
+  }
 
   // A set changes the run's handle, and says so: the next run reads the stored copies.
   HostResult set = RunHostAsNewUser("settings set 9 3");
