@@ -6,6 +6,7 @@
 #include "sheets/page_dialog.h"
 #include "sheets/property_sheets.h"
 
+#include "controls/wincontrols.h"
 #include "dialogs/msgbox.h"
 #include "dialogs/windlg.h"
 
@@ -62,7 +63,7 @@ void PersonPageTest::SetUpPage(std::uint16_t pageId) {
   page_ = CtxFindPage(ctx(), pageId);
   ASSERT_NE(page_, nullptr);
   // The page inside a frame standing for its sheet (pages are child dialogs).
-  sheet_ = CreateWindowExW(0, u"Static", u"sheet", WS_POPUP | WS_VISIBLE, 0, 0, 520, 480, nullptr, nullptr, nullptr,
+  sheet_ = CreateWindowExW(0, u"Static", u"sheet", WS_POPUP | WS_VISIBLE | SS_NOTIFY, 0, 0, 520, 480, nullptr, nullptr, nullptr,
                            nullptr);
   ASSERT_NE(sheet_, nullptr);
   window_ = CreateDialogParamW(ResGetResourceModule(ctx()), MAKEINTRESOURCEW(pageId), sheet_, UiPageDialogProc,

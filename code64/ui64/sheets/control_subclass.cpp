@@ -9,7 +9,9 @@
 #include "kinds/button_controls.h"
 #include "kinds/control_helpers.h"
 #include "kinds/control_kinds.h"
+#include "kinds/kind_support.h"
 #include "rules/condition_slots.h"
+#include "sheets/control_pictures.h"
 #include "sheets/hover_help.h"
 #include "sheets/page_dialog.h"
 #include "userlists/free_size_ranges.h"
@@ -139,7 +141,9 @@ void RunRepeat(DriverContext* ctx, PageRecord* page, ControlRecord* control, HWN
     MSG msg;
     for (;;) {
         if (!IsWindow(window)) return;
-        if (!GetMessageW(&msg, nullptr, 0, 0)) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == -1) break;  // the queue failed: nothing more will come
+        if (!got) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
@@ -202,6 +206,7 @@ bool Handle(DriverContext* ctx, PageRecord* page, ControlRecord* control, HWND w
             if (wParam == VK_SPACE && IsRepeatButton(control)) {
                 PostMessageW(window, UIM_BUTTONREPEAT, 0, 0);
                 HotCursorBack(ctx);
+                return UiActivateOnRelease(ctx, page, control, window, message, wParam, lParam);
             }
             return false;
         case WM_KILLFOCUS:
@@ -212,11 +217,34 @@ bool Handle(DriverContext* ctx, PageRecord* page, ControlRecord* control, HWND w
         case WM_LBUTTONDBLCLK:
             PressedCursor(ctx);
             if (IsRepeatButton(control)) PostMessageW(window, UIM_BUTTONREPEAT, message, 0);
+            if (control->kind == kKindPaintedSlider) {
+                *result = UiSliderPress(ctx, page, control, window, message, wParam, lParam);
+                return true;
+            }
+            return false;
+        case WM_MOUSEMOVE:
+            if (wParam & MK_LBUTTON) PressedCursor(ctx);
             return false;
         case WM_LBUTTONUP:
             PostMessageW(window, UIM_BUTTONREPEAT, 0, 0);
             HotCursorBack(ctx);
-            return false;
+            if (control->kind == kKindCheckList) {
+                CtlDispatchMessage(ctx, page, control, message, wParam, lParam);
+                return false;
+            }
+            if (control->kind == kKindPaintedSlider && (kinds::IsHidden(control) || kinds::IsGreyed(control)))
+                return true;
+            return UiActivateOnRelease(ctx, page, control, window, message, wParam, lParam);
+        case WM_NCHITTEST:
+            return UiPictureHitTest(ctx, page, control, window, lParam, result);
+        case WM_ERASEBKGND:
+            if (!UiEraseControl(control, window, wParam)) return false;
+            *result = TRUE;
+            return true;
+        case WM_PAINT:
+            if (control->kind != kKindPicture && control->kind != kKindPaintedSlider) return false;
+            UiPaintControl(ctx, page, control, window);
+            return true;
         case WM_RBUTTONDOWN:
             if (wParam & MK_LBUTTON) PostMessageW(window, WM_LBUTTONUP, 0, lParam);
             return false;
