@@ -21,6 +21,8 @@ void CALLBACK Answer(UINT kind, HWND window, LPVOID) {
     WCHAR text[1024] = {};
     GetDlgItemTextW(window, 0xFFFF, text, 1024);
     gPerson->boxes.emplace_back(text);
+    GetWindowTextW(window, text, 1024);
+    gPerson->captions.emplace_back(text);
     const int answer = gPerson->answers.empty() ? IDOK : gPerson->answers.front();
     if (!gPerson->answers.empty()) gPerson->answers.pop_front();
     PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(answer), 0);

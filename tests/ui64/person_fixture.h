@@ -21,6 +21,7 @@ namespace zunt::test {
 struct Person {
   std::deque<int> answers;
   std::vector<std::u16string> boxes;  // texts of the boxes shown
+  std::vector<std::u16string> captions;
   std::vector<UINT> boxTypes;
   int dialogs = 0;
   std::function<void(HWND)> inDialog;

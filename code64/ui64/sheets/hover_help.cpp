@@ -1,9 +1,14 @@
 #include "sheets/hover_help.h"
 
 #include "context/context_extensions.h"
+#include "context/feature_modules.h"
+#include "items/item_access.h"
 #include "kinds/control_helpers.h"
 #include "kinds/control_kinds.h"
 #include "language/resource_strings.h"
+#include "messages/message_box.h"
+#include "resources/resource_seams.h"
+#include "rules/control_rules.h"
 #include "zunt/model/model_tables.h"
 
 #include "controls/wincontrols.h"
@@ -22,6 +27,19 @@ constexpr std::int16_t kKindCombo = 43, kKindPictureCombo = 48, kKindTrayPicture
 constexpr std::uint16_t kInTrayPicture = 2067, kOutTrayPicture = 3203;
 constexpr int kMarginX = 16, kMarginY = 12;
 constexpr std::size_t kTextChars = 1025;
+constexpr std::uint32_t kNotePicture = 7006;
+constexpr std::uint16_t kFeatureLocks = 2;
+constexpr std::uint32_t kMarkLocked = 1u << 0;
+
+// Process-wide, as the window system's classes are: the STATIC procedure the icons pass
+// messages on to, and the icon that last got the focus (for its focus rectangle).
+WNDPROC gStaticProc = nullptr;
+HWND gFocusedIcon = nullptr;
+
+LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return gStaticProc ? CallWindowProcW(gStaticProc, window, message, wParam, lParam)
+                       : DefWindowProcW(window, message, wParam, lParam);
+}
 
 bool IsCombo(const ControlRecord* c) { return c->kind == kKindCombo || c->kind == kKindPictureCombo; }
 bool IsTrayPicture(const ControlRecord* c) {
@@ -197,4 +215,91 @@ void UiPaintHoverPopup(DriverContext* ctx) {
     SelectObject(dc, oldFont);
     ReleaseDC(popup, dc);
     ValidateRect(popup, nullptr);
+}
+
+void UiSubclassLockIcon(HWND icon) {
+    const auto previous =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(icon, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UiLockIconProc)));
+    if (previous && previous != UiLockIconProc) gStaticProc = previous;
+}
+
+LRESULT CALLBACK UiLockIconProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* control = reinterpret_cast<ControlRecord*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    HWND page = GetParent(window);
+    auto* ctx = page ? reinterpret_cast<DriverContext*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
+    if (!control || !ctx || !ctx->work) {
+        if (message == WM_DESTROY && gFocusedIcon == window) gFocusedIcon = nullptr;
+        return PassOn(window, message, wParam, lParam);
+    }
+    SheetFrameState& frame = ctx->work->frame;
+    const auto hot = static_cast<HCURSOR>(frame.hotCursor), pressed = static_cast<HCURSOR>(frame.pressedCursor);
+    switch (message) {
+        case WM_NCPAINT:
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS: {
+            if (message == WM_SETFOCUS) gFocusedIcon = window;
+            RECT box{};
+            GetWindowRect(window, &box);
+            MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&box), 2);
+            InvalidateRect(page, &box, TRUE);
+            return PassOn(window, message, wParam, lParam);
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT paint{};
+            HDC dc = BeginPaint(window, &paint);
+            if (!dc) return 0;
+            frame.paintDc = dc;
+            ResDrawComposedPicture(ctx, nullptr, CtxFindPage(ctx, ctx->currentPage), window, nullptr, kNotePicture, 0, 0);
+            frame.paintDc = nullptr;
+            if (gFocusedIcon == window && GetFocus() == window) {
+                RECT client{};
+                GetClientRect(window, &client);
+                DrawFocusRect(dc, &client);
+                gFocusedIcon = nullptr;
+            }
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_NCHITTEST: {
+            RECT box{};
+            GetWindowRect(window, &box);
+            if (!PtInRect(&box, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+                return PassOn(window, message, wParam, lParam);
+            const HCURSOR shown = GetCursor();
+            if (hot && shown != hot) {
+                if (shown != pressed) frame.savedCursor = shown;
+                SetCursor(hot);
+                SetCapture(window);
+            }
+            return HTCLIENT;
+        }
+        case WM_MOUSEMOVE: {
+            RECT client{};
+            GetClientRect(window, &client);
+            if (PtInRect(&client, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
+            if (GetCapture() == window) ReleaseCapture();
+            return PassOn(window, message, wParam, lParam);
+        }
+        case WM_LBUTTONDOWN:
+            if (hot && pressed && GetCursor() == hot) SetCursor(pressed);
+            return 0;
+        case WM_KEYUP:
+        case WM_LBUTTONUP: {
+            if (message == WM_KEYUP && wParam != VK_SPACE) break;
+            if (hot && pressed && GetCursor() == pressed) SetCursor(hot);
+            const bool locked = UcfHasFeature(ctx, kFeatureLocks) &&
+                                ((control->runtimeMarks & kMarkLocked) || ItmIsControlLocked(ctx, control));
+            const std::uint16_t note = locked ? control->lockNoteId : control->messageId;
+            if (GetCapture() == window) ReleaseCapture();
+            if (note) MsgShow(ctx, page, note, MB_ICONINFORMATION, MB_OK);
+            return 0;
+        }
+        case WM_DESTROY:
+            if (gFocusedIcon == window) gFocusedIcon = nullptr;
+            break;
+        default:
+            break;
+    }
+    return PassOn(window, message, wParam, lParam);
 }

@@ -16,3 +16,10 @@ void UiShowHoverHelp(DriverContext* ctx, ControlRecord* control, HWND window, st
                      std::int32_t entry);
 // Paints the popup.
 void UiPaintHoverPopup(DriverContext* ctx);
+
+// The window procedure of the note and lock icons the page refresh puts beside greyed or
+// locked controls (GWLP_USERDATA: the control record): drawn as the note picture, a hot
+// spot of its own, and a click shows the control's note (or its lock note).
+LRESULT CALLBACK UiLockIconProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Gives a new icon that procedure, keeping the STATIC class procedure it passes on to.
+void UiSubclassLockIcon(HWND icon);

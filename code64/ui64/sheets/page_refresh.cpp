@@ -7,6 +7,7 @@
 #include "language/resource_strings.h"
 #include "rules/control_rules.h"
 #include "settingsfiles/presets.h"
+#include "sheets/hover_help.h"
 #include "sheets/page_dialog.h"
 #include "zunt/items/control_blocks.h"
 
@@ -146,6 +147,7 @@ void CreateIcon(DriverContext* ctx, PageRecord* page, ControlRecord* control, bo
                                 top, kIconSize, kIconSize, page->hwnd, nullptr, ResGetResourceModule(ctx), nullptr);
     if (!icon) return;
     SetWindowPos(icon, control->hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    UiSubclassLockIcon(icon);
     SetWindowLongPtrW(icon, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
 }
 
