@@ -167,5 +167,26 @@ TEST_F(SheetCommandTest, ANewUsersFirstJobReachesTheDeviceMode) {
     EXPECT_NE(r.out.find(change), std::string::npos) << change << r.out;
 }
 
+// The A1 drawing of samples/landscape-a1.script: the orientation picture turns the sheet
+// without a box; at OK the page warns that A1 in landscape comes from a roll, Cancel keeps
+// the sheet open and the second OK, taken, closes it with landscape in the device mode.
+// The page, both boxes and the picture's hint are drawn.
+TEST_F(SheetCommandTest, AnA1DrawingTurnedByItsPictureIsWarnedAboutOnceEachOk) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r =
+      RunHost("sheet --out '" + Dir() + "' --script '" + std::string(ZUNT_SOURCE_DIR) + "/samples/landscape-a1.script'");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::size_t orientation = r.out.find("  dmOrientation (item ");
+  ASSERT_NE(orientation, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.find(':', orientation), 9), ": 1 -> 2\n") << r.out;
+  std::size_t boxes = 0;
+  for (std::size_t at = 0; (at = r.out.find("\n  message box \"A0 and A1 sheets in landscape", at)) != std::string::npos; ++at)
+    ++boxes;
+  EXPECT_EQ(boxes, 2u) << r.out;
+  EXPECT_NE(r.out.find("\n  hint \"Click the picture to change the orientation.\": "), std::string::npos) << r.out;
+  for (const std::string& picture : {std::string("1002-paper.png"), std::string("hint-1-2014.png")})
+    EXPECT_TRUE(std::filesystem::exists(Dir() + "/" + picture)) << picture << "\n" << r.out;
+}
+
 }  // namespace
 }  // namespace zunt::test

@@ -31,9 +31,10 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
       "scroll 2264 right\n"
       "drag 3001 -20\n"
       "answer Yes\n"
-      "answer cancel\n");
+      "answer cancel\n"
+      "hover 2014\n");
   ASSERT_EQ(s.error, "");
-  ASSERT_EQ(s.steps.size(), 18u);
+  ASSERT_EQ(s.steps.size(), 19u);
   EXPECT_EQ(s.steps[0].kind, SheetStepKind::Page);
   EXPECT_EQ(s.steps[0].control, 1002);
   EXPECT_EQ(s.steps[0].line, 3);
@@ -63,6 +64,9 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
   EXPECT_EQ(s.steps[16].kind, SheetStepKind::Answer);
   EXPECT_EQ(s.steps[16].answer, 6);
   EXPECT_EQ(s.steps[17].answer, 2);
+  EXPECT_EQ(s.steps[18].kind, SheetStepKind::Hover);  // the mouse rests on the control
+  EXPECT_EQ(s.steps[18].entry, -1);
+  EXPECT_EQ(s.steps[18].text, "");
 }
 
 TEST(SheetScript, RefusesABrokenLineWithItsNumber) {

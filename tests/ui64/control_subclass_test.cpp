@@ -6,7 +6,9 @@
 #include "person_fixture.h"
 #include "sheets/control_subclass.h"
 
+#include "base/machine.h"
 #include "controls/wincontrols.h"
+#include "controls/zuntscript.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -70,6 +72,71 @@ TEST_F(ControlSubclassTest, ArrowKeysStepWithinTheRange) {
     EXPECT_EQ(ears_.events[55], row.before != row.after ? 1 : 0);
   }
   copies->flags = flags;
+}
+
+// The watermark text field (page 1022): its item keeps a terminator, so the field takes
+// one byte less than the item's size, measured in the ANSI code page; a double-byte
+// character of code page 932 is refused one byte earlier; a paste into a full field is
+// dropped.
+class TextFieldKeysTest : public PersonPageTest {
+ protected:
+  void SetUp() override { SetUpPage(1022); }
+  void TearDown() override {
+    ZuntMachineSetSetting("acp", "1252");
+    PersonPageTest::TearDown();
+  }
+};
+
+TEST_F(TextFieldKeysTest, AFullFieldRefusesByTheBytesOfTheCodePage) {
+  constexpr std::uint16_t kWatermarkText = 2312;
+  ControlRecord* field = Control(kWatermarkText);
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(field->item, nullptr);
+  const int capacity = static_cast<int>(field->item->type & 0xFFFF);
+  ASSERT_GT(capacity, 3);
+  const struct {
+    const char* codePage;
+    int filled;  // single-byte characters in the field before the key
+    WCHAR typed;
+    bool taken;
+  } rows[] = {
+      {"1252", capacity - 2, u'a', true},        // the last byte before the terminator
+      {"1252", capacity - 1, u'a', false},       // full
+      {"932", capacity - 2, u'a', true},
+      {"932", capacity - 2, u'\u65E5', false},  // two bytes do not fit in one
+      {"932", capacity - 3, u'\u65E5', true},
+      {"1252", capacity - 1, 8, true},           // backspace always passes
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.codePage << " " << row.filled << " " << int(row.typed));
+    ASSERT_TRUE(ZuntMachineSetSetting("acp", row.codePage));
+    const std::u16string before(static_cast<std::size_t>(row.filled), u'x');
+    SetWindowTextW(field->hwnd, before.c_str());
+    SendMessageW(field->hwnd, EM_SETSEL, static_cast<WPARAM>(row.filled), row.filled);
+    SendMessageW(field->hwnd, WM_CHAR, row.typed, 0);
+    WCHAR text[128] = {};
+    GetWindowTextW(field->hwnd, text, 128);
+    EXPECT_EQ(std::u16string(text) != before, row.taken);
+  }
+
+  ZuntMachineSetSetting("acp", "1252");
+  const struct {
+    int filled;
+    bool pasted;
+  } pastes[] = {{capacity - 1, false}, {capacity - 3, true}};
+  for (const auto& p : pastes) {
+    SCOPED_TRACE(testing::Message() << "paste into " << p.filled);
+    const std::u16string before(static_cast<std::size_t>(p.filled), u'x');
+    SetWindowTextW(field->hwnd, before.c_str());
+    SetFocus(field->hwnd);
+    SendMessageW(field->hwnd, EM_SETSEL, static_cast<WPARAM>(p.filled), p.filled);
+    ZuntUserSetClipboardText(u"y");
+    SendMessageW(field->hwnd, WM_PASTE, 0, 0);
+    WCHAR text[128] = {};
+    GetWindowTextW(field->hwnd, text, 128);
+    EXPECT_EQ(std::u16string(text) != before, p.pasted);
+  }
+  ZuntUserSetClipboardText(nullptr);
 }
 
 }  // namespace

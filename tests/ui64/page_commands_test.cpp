@@ -141,7 +141,11 @@ class PresetPageTest : public PageCommandsTest {
 TEST_F(PresetPageTest, ClosingWithTwoEqualNamesStaysOnTheLaterOneWithItsNameSelected) {
   Presets({u"Standard", u"Plans", u"Plans"});
   SetDlgItemTextW(window_, 2145, u"Plans");
+  // The list's item is one bit: the duplicate's entry 2 is not written into it (as 0).
+  constexpr std::uint16_t kMaintenanceListItem = 1545;
+  ItmSetRawValue(ctx(), kMaintenanceListItem, 1);
   SendMessageW(window_, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(ItmGetRawValue(ctx(), kMaintenanceListItem), 1u);
   EXPECT_NE(page_->hwnd, nullptr);
   EXPECT_EQ(GetFocus(), GetDlgItem(window_, 2145));
   DWORD start = 1, end = 0;

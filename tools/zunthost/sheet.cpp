@@ -171,8 +171,11 @@ class SheetRun {
           ZuntScriptType(Wide(step.text).c_str());
         }
         break;
-      case SheetStepKind::Choose:
-      case SheetStepKind::Hover: Choose(front, step); break;
+      case SheetStepKind::Choose: Choose(front, step); break;
+      case SheetStepKind::Hover:
+        if (step.entry < 0 && step.text.empty()) Rest(front, step);
+        else Choose(front, step);
+        break;
       case SheetStepKind::Scroll:
         if (HWND bar = Control(front, step); bar && !ZuntScriptScroll(bar, step.code))
           Fail(step, "control " + std::to_string(step.control) + " is no scroll bar");
@@ -266,6 +269,53 @@ class SheetRun {
     return false;
   }
 
+  // The mouse comes to rest on a control; a second later its hint shows and is drawn.
+  void Rest(HWND front, const SheetStep& step) {
+    HWND control = Control(front, step);
+    if (!control) return;
+    RECT box{};
+    GetWindowRect(control, &box);
+    ZuntUserMouseMove((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    resting_ = step;
+    restPhase_ = RestPhase::Moved;
+  }
+
+  // The hint window shown for the resting mouse: a visible top-level text window owned by
+  // the window in front or one of its pages.
+  static HWND ShownHint(HWND front) {
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      WCHAR cls[16] = {};
+      GetClassNameW(w, cls, 16);
+      const std::string name = Narrow(cls);
+      if (!IsWindowVisible(w) || (name != "Static" && name != "STATIC")) continue;
+      for (HWND owner = GetWindow(w, GW_OWNER); owner; owner = GetParent(owner))
+        if (owner == front) return w;
+    }
+    return nullptr;
+  }
+
+  void NextRestPhase(HWND front) {
+    if (restPhase_ == RestPhase::Moved) {
+      ZuntUserAdvanceClock(kHintDelayMs);
+      restPhase_ = RestPhase::Waited;
+      return;
+    }
+    restPhase_ = RestPhase::None;
+    HWND hint = ShownHint(front);
+    if (!hint) return Fail(resting_, "no hint shows over control " + std::to_string(resting_.control));
+    const std::string path = (std::filesystem::path(outDir_) /
+                              ("hint-" + std::to_string(++windowsDrawn_) + "-" + std::to_string(resting_.control) + ".png"))
+                                 .string();
+    if (ZuntCaptureWindow(hint, Wide(path).c_str())) {
+      std::string text = WindowText(hint);
+      for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+      pictures_.push_back("hint \"" + text + "\": " + path);
+    } else if (error_.empty()) {
+      error_ = "cannot write " + path + ": " + ErrorText(GetLastError());
+    }
+  }
+
   void Answer(HWND front, const SheetStep& step) {
     static constexpr const char* kNames[] = {"", "OK", "Cancel", "", "", "", "Yes", "No"};
     HWND button = front != sheet_ ? GetDlgItem(front, step.answer) : nullptr;
@@ -279,6 +329,10 @@ class SheetRun {
     HWND front = Front();
     if (!front || !sheet_) return false;
     if (front != sheet_ && CaptureNewWindow(front)) return true;
+    if (restPhase_ != RestPhase::None) {
+      NextRestPhase(front);
+      return true;
+    }
     if (phase_ == Phase::Pictures) {
       if (front != sheet_) {
         // A dialog still open when the script ended: it is closed as a person would.
@@ -329,8 +383,13 @@ class SheetRun {
     return true;
   }
 
+  enum class RestPhase { None, Moved, Waited };
+  static constexpr DWORD kHintDelayMs = 1000;  // a hint shows after the mouse rested this long
+
   std::vector<SheetStep> steps_;
   std::string outDir_;
+  RestPhase restPhase_ = RestPhase::None;
+  SheetStep resting_;
   std::vector<HWND> modals_;
   struct Uncaptured {
     HWND window;

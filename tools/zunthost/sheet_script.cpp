@@ -108,6 +108,8 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     step.kind = command == "choose" ? SheetStepKind::Choose : SheetStepKind::Hover;
     if (std::string e = control(command.c_str()); !e.empty()) return e;
     if (!rest.empty()) rest.remove_prefix(1);
+    // Without an entry the mouse rests on the control itself.
+    if (rest.empty() && command == "hover") return {};
     if (rest.empty()) return command + " needs an entry (its text, or #N)";
     if (rest.front() == '#') {
       if (!Number(rest.substr(1), 0, 0xFFFF, step.entry)) return "bad entry number \"" + std::string(rest) + "\"";

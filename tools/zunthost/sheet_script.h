@@ -8,6 +8,8 @@
 //                                        of list or combo box ID
 //   hover ID ENTRY | hover ID #N         drop the list of combo box ID and rest the mouse
 //                                        on that entry (its hint shows)
+//   hover ID                             rest the mouse on control ID for a second: its
+//                                        hint shows and is drawn
 //   scroll ID CODE                       click scroll bar ID where a person makes CODE: left,
 //                                        right or up, down on its arrows, pageleft, pageright
 //                                        or pageup, pagedown on its track
@@ -35,7 +37,7 @@ struct SheetStep {
   int line = 0;
   int control = 0;        // page (0 with `pageMove`), click, type, choose, hover
   int pageMove = 0;       // page next +1, page previous -1
-  int entry = -1;         // choose, hover #N
+  int entry = -1;         // choose, hover #N (hover: -1 with no text rests on the control)
   int code = 0;           // scroll: the scroll code (SB_LINELEFT ...); drag: the position
   int answer = 0;         // answer: IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7
   std::string text;       // type: the text; choose, hover: the entry's text (UTF-8)

@@ -82,8 +82,13 @@ bool StopOnDuplicateName(DriverContext* ctx, PageRecord* page, HWND window) {
         SendMessageW(name, EM_SETSEL, 0, -1);
     }
     UlistSelectPreset(ctx, duplicate);
-    if (list) {
-        ItmSetControlValue(ctx, list, static_cast<std::uint64_t>(duplicate) + kPresetFirst);
+    // The list's item is one bit of the work section: it takes the entry only where the
+    // bit can hold it (entries 0 and 1); a later entry stays chosen by the list and the
+    // preset module alone, so no other entry is stored in its place.
+    const std::uint64_t option = static_cast<std::uint64_t>(duplicate) + kPresetFirst;
+    if (list && list->item &&
+        (!ItmTypeIsBit(list->item->type) || ItmToStoredValue(ctx, list->item, option) <= 1)) {
+        ItmSetControlValue(ctx, list, option);
         UiCommitControlValue(ctx, page, list, 0, 0);
     }
     UiRefreshPage(ctx, page, 1);
