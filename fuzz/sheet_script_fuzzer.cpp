@@ -23,9 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case SheetStepKind::Choose:
       case SheetStepKind::Hover:
         if (step.control < 1 || step.control > 0xFFFF) std::abort();
-        if ((step.kind == SheetStepKind::Choose || step.kind == SheetStepKind::Hover) &&
-            (step.entry < 0) == step.text.empty())
+        // An entry is a number or a text, never both; only a hover may name none (the
+        // mouse rests on the control itself).
+        if ((step.kind == SheetStepKind::Choose || step.kind == SheetStepKind::Hover) && step.entry >= 0 &&
+            !step.text.empty())
           std::abort();
+        if (step.kind == SheetStepKind::Choose && step.entry < 0 && step.text.empty()) std::abort();
         break;
       case SheetStepKind::Scroll:
         if (step.control < 1 || step.code < 0 || step.code > 3) std::abort();
