@@ -2,8 +2,13 @@
 // after the mouse has rested for a second, and not when it moved on; its size follows its
 // lines; and it keeps clear of the screen's edges and the task bar on any side.
 #include "person_fixture.h"
+#include "printer/printer_info.h"
 #include "sheets/hover_help.h"
+#include "storage/folder_security.h"
+#include "storage/ini_access.h"
+#include "storage/printer_paths.h"
 
+#include "controls/wincontrols.h"
 #include "gdi/wingdi.h"
 
 #include <algorithm>
@@ -15,6 +20,7 @@ namespace zunt::test {
 namespace {
 
 constexpr std::uint16_t kZoom = 2419, kCopies = 2030, kZoomHint = 16419;
+constexpr std::uint16_t kPresetTiles = 2001;  // tiles of 108 x 107 pixels
 
 class HoverHelpTest : public PersonPageTest {
  protected:
@@ -126,6 +132,39 @@ TEST_F(HoverHelpTest, TheHintStaysInsideTheScreenLessTheTaskBar) {
     tray_ = nullptr;
   }
   UnregisterClassW(u"Shell_TrayWnd", nullptr);
+}
+
+// A tile of the preset list hints at its preset's comment (the "Comment" key of the
+// preset's entry in the settings INI), its "\\n" pairs as line breaks, at the tile's middle.
+TEST_F(HoverHelpTest, APresetTilesHintIsItsComment) {
+  ASSERT_TRUE(PathCreateMachineDataDir(ctx()));
+  IniWriteString(CtxGetPrinterName(ctx()), u"PlansComment", u"Site plans\\nA1, landscape", CtxGetSettingsIniPath(ctx()));
+  // A list of two tiles keyed as the preset list keys them, standing for the list.
+  HWND list = CreateWindowExW(0, WC_LISTBOXW, u"", WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS | LBS_MULTICOLUMN, 10, 10, 216,
+                              107, window_, nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Standard"));
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Plans"));
+  ControlRecord tiles{};
+  tiles.controlId = kPresetTiles;
+  tiles.kind = 50;
+  tiles.hwnd = list;
+  // The second tile, near its top: the hint is its comment, placed at the tile's middle.
+  UiShowHoverHelp(ctx(), &tiles, window_, 10 + 108 + 5, 10 + 20, -1);
+  ASSERT_NE(Popup(), nullptr);
+  WCHAR text[64] = {};
+  GetWindowTextW(Popup(), text, 64);
+  EXPECT_EQ(std::u16string(text), u"Site plans\r\nA1, landscape");
+  POINT middle{10 + 108 + 54, 10 + 53};
+  ClientToScreen(window_, &middle);
+  RECT box{};
+  GetWindowRect(Popup(), &box);
+  EXPECT_EQ(box.left, middle.x);
+  EXPECT_EQ(box.top, middle.y);
+  // The first tile has no comment: no hint.
+  UiShowHoverHelp(ctx(), &tiles, window_, 10 + 5, 10 + 20, -1);
+  EXPECT_EQ(Popup(), nullptr);
+  DestroyWindow(list);
 }
 
 }  // namespace
