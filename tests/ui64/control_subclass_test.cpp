@@ -1,6 +1,7 @@
 // The subclass procedure of the sample's Paper page: what a numeric field lets through by
 // the display language, the arrow-key steps within the option's range, and a text field
 // that is full.
+#include "description/image.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "person_fixture.h"
@@ -137,6 +138,38 @@ TEST_F(TextFieldKeysTest, AFullFieldRefusesByTheBytesOfTheCodePage) {
     EXPECT_EQ(std::u16string(text) != before, p.pasted);
   }
   ZuntUserSetClipboardText(nullptr);
+}
+
+// The user code field (page 1005) as an ASCII field: the sample's user code is numeric, so
+// its string type is set to ASCII for the test, and put back.
+class AsciiFieldTest : public PersonPageTest {
+ protected:
+  void SetUp() override { SetUpPage(1005); }
+};
+
+TEST_F(AsciiFieldTest, TakesLettersDigitsAndBackspaceOnly) {
+  constexpr std::uint16_t kUserCode = 2116, kAscii = 2;
+  ControlRecord* field = Control(kUserCode);
+  ASSERT_NE(field, nullptr);
+  const auto* node = static_cast<const OptionNode*>(field->node);
+  ASSERT_NE(node, nullptr);
+  auto* strings = const_cast<StringValues*>(DescLink<StringValues>(node->values));
+  const std::uint16_t type = strings->stringType;
+  strings->stringType = kAscii;
+  const struct {
+    WCHAR character;
+    bool taken;
+  } rows[] = {{u'-', false}, {u'a', true}, {u'Z', true}, {u'5', true}, {u' ', false}, {8, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(int(row.character));
+    SetWindowTextW(field->hwnd, u"12");
+    SendMessageW(field->hwnd, EM_SETSEL, 2, 2);
+    SendMessageW(field->hwnd, WM_CHAR, row.character, 0);
+    WCHAR text[16] = {};
+    GetWindowTextW(field->hwnd, text, 16);
+    EXPECT_EQ(std::u16string(text) != u"12", row.taken);
+  }
+  strings->stringType = type;
 }
 
 }  // namespace
