@@ -65,12 +65,7 @@ std::int32_t WriteList(const std::vector<U32>& values, void* buffer) {
     return static_cast<std::int32_t>(values.size());
 }
 
-// The numeric value record of an item's active option, or null.
-const NumericValues* NumericOf(DriverContext* ctx, std::uint16_t item) {
-    const OptionNode* node = DescFindActiveOptionNode(item, ctx);
-    if (!node || (node->type & kOptionTypeMask) != kOptionNumeric) return nullptr;
-    return DescLink<NumericValues>(node->values);
-}
+const NumericValues* NumericOf(DriverContext* ctx, std::uint16_t item) { return CapsNumericOf(ctx, item); }
 
 // Maximum (max = true) or minimum of a numeric item; -1 without a range.
 std::int32_t RangeOf(DriverContext* ctx, std::uint16_t item, bool max, bool inTenthMm) {
@@ -217,6 +212,12 @@ std::int32_t PresetNames(DriverContext* ctx, void* buffer) {
 }
 
 }  // namespace
+
+const NumericValues* CapsNumericOf(DriverContext* ctx, std::uint16_t item) {
+    const OptionNode* node = DescFindActiveOptionNode(item, ctx);
+    if (!node || (node->type & kOptionTypeMask) != kOptionNumeric) return nullptr;
+    return DescLink<NumericValues>(node->values);
+}
 
 int CapsItemOffered(DriverContext* ctx, std::uint16_t item) { return DescFindActiveOptionNode(item, ctx) ? 1 : 0; }
 

@@ -1,5 +1,6 @@
 // The capability handlers of the settings API: one handler answers every capability id.
 #pragma once
+#include "description/image.h"
 #include "zunt/context/driver_context.h"
 
 #include <cstdint>
@@ -14,6 +15,8 @@ std::int32_t CapsHandleById(DriverContext* ctx, std::uint32_t id, void* buffer);
 std::intptr_t CapsGetForCaller(DriverContext* ctx, std::uint32_t id, void* buffer);
 // Capability 34: item 97 has a numeric range.
 bool CapsHasShiftMarginY(DriverContext* ctx);
+// The numeric value record (range) of an item's active option, or null.
+const NumericValues* CapsNumericOf(DriverContext* ctx, std::uint16_t item);
 // The item has an active option node.
 int CapsItemOffered(DriverContext* ctx, std::uint16_t item);
 // Offered outside values of a PickOne item (excluded ones left out); -1 when it cannot be

@@ -3,6 +3,7 @@
 #include "api/api_state.h"
 #include "caps/caps_handlers.h"
 #include "status/colour_status.h"
+#include "status/document_status.h"
 #include "status/finishing_status.h"
 #include "status/layout_status.h"
 #include "status/paper_status.h"
@@ -67,7 +68,7 @@ const StatusRow kStatusRows[] = {
     {44, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, {}},
     {45, 1, 1, 383, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {383}},
     {46, 1, 1, 163, nullptr, ColourSet, ColourVerify, ColourGet, {163}},
-    {47, 1, 2, 100, nullptr, nullptr, nullptr, nullptr, {100, 101, 102, 108, 110, 112, 103, 114}},
+    {47, 1, 2, 100, nullptr, DocumentSet, DocumentVerify, DocumentGet, {100, 101, 102, 108, 110, 112, 103, 114}},
     {48, 1, 1, 193, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {193}},
     {49, 1, 1, 174, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {174}},
     {50, 1, 1, 0, nullptr, nullptr, nullptr, Status50Get, {}},
@@ -75,7 +76,7 @@ const StatusRow kStatusRows[] = {
     {52, 1, 1, 530, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {530}},
     {53, 1, 1, 531, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {531}},
     {54, 1, 1, 10354, nullptr, nullptr, nullptr, nullptr, {10354, 10355}},
-    {55, 1, 1, 79, nullptr, nullptr, nullptr, nullptr, {79}},
+    {55, 1, 1, 79, nullptr, DocumentSet, DocumentVerify, DocumentGet, {79}},
     {56, 1, 2, 37, nullptr, nullptr, nullptr, nullptr, {37}},
     {57, 1, 1, 601, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {601}},
     {58, 1, 1, 386, nullptr, LayoutSet, LayoutVerify, LayoutGet, {386, 403}},
@@ -87,7 +88,7 @@ const StatusRow kStatusRows[] = {
     {64, 1, 1, 66, nullptr, LayoutSet, LayoutVerify, LayoutGet, {66, 126, 127}},
     {65, 1, 1, 70, nullptr, LayoutSet, LayoutVerify, LayoutGet, {70, 410, 408}},
     {66, 1, 1, 0, nullptr, LayoutSet, LayoutVerify, LayoutGet, {404, 405, 406, 407, 409}},
-    {67, 1, 2, 69, nullptr, nullptr, nullptr, nullptr, {69, 997, 998, 999, 1005, 1006, 1007, 1008}},
+    {67, 1, 2, 69, nullptr, DocumentSet, DocumentVerify, DocumentGet, {69, 997, 998, 999, 1005, 1006, 1007, 1008}},
     {68, 1, 1, 537, nullptr, LayoutSet, LayoutVerify, LayoutGet, {537, 690}},
     {69, 1, 1, 80, nullptr, LayoutSet, LayoutVerify, LayoutGet, {80}},
     {70, 1, 1, 81, nullptr, LayoutSet, LayoutVerify, LayoutGet, {81, 82}},

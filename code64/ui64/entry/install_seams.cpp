@@ -105,10 +105,6 @@ int InstProcessInstallIni(DriverContext*, std::uint32_t) {
     Count("InstProcessInstallIni");
     return 1;
 }
-int UlistQueryPluginHook(DriverContext*) {
-    Count("UlistQueryPluginHook");
-    return 1;
-}
 bool InstHasPendingBatchKeys(const WCHAR*) {
     Count("InstHasPendingBatchKeys");
     return false;

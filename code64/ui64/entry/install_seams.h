@@ -30,7 +30,6 @@ int InstReplayBatchInstZst(HANDLE hPrinter, const PRINTER_INFO_2W* info);
 void InstHandlePrinterRename(DriverContext* ctx);
 int InstVerifyModelRegistration(DriverContext* ctx);
 int InstProcessInstallIni(DriverContext* ctx, std::uint32_t flags);
-int UlistQueryPluginHook(DriverContext* ctx);
 // The batch install: no keys pending, no batch section (so initialisation runs now).
 bool InstHasPendingBatchKeys(const WCHAR* section);
 bool InstModelIniHasBatchKeys(const WCHAR* section, HANDLE hPrinter);

@@ -19,6 +19,7 @@
 #include "settingsfiles/default_section.h"
 #include "settingsfiles/job_control_seams.h"
 #include "settingsfiles/user_list_reload.h"
+#include "settingsfiles/userlist_events.h"
 #include "storage/driver_keys.h"
 #include "storage/folder_security.h"
 #include "storage/item_store.h"

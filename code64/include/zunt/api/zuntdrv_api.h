@@ -477,6 +477,75 @@ static_assert(sizeof(StatusFoldingRecord) == 32);
 static_assert(offsetof(StatusFoldingRecord, subType) == 8);
 static_assert(offsetof(StatusFoldingRecord, flags) == 12);
 
+// Status 47: header and footer (version 1: 104 bytes from interface version 8; 2: 108 from
+// 10). Flags: bit 0 the date, bit 1 the page number, bit 2 the text.
+struct StatusHeaderFooterRecord {
+    std::uint32_t version;
+    std::uint32_t flags;
+    char fontName[32];
+    std::uint32_t fontSize;
+    std::uint32_t datePosition, dateForm;
+    std::uint32_t pagePosition, pageForm;
+    std::uint32_t textPosition, textForm;  // form 2: the text below
+    char text[36];                         // at most 32 characters
+    std::uint32_t order;                   // version 2
+};
+static_assert(sizeof(StatusHeaderFooterRecord) == 108);
+static_assert(offsetof(StatusHeaderFooterRecord, fontName) == 8);
+static_assert(offsetof(StatusHeaderFooterRecord, fontSize) == 40);
+static_assert(offsetof(StatusHeaderFooterRecord, datePosition) == 44);
+static_assert(offsetof(StatusHeaderFooterRecord, textForm) == 64);
+static_assert(offsetof(StatusHeaderFooterRecord, text) == 68);
+static_assert(offsetof(StatusHeaderFooterRecord, order) == 104);
+
+// Status 55: copy protection. Modes: 0 off, 1 copy guard only, 2 pattern with text, 3 copy
+// guard with text. Position 64 repeats the text over the page; outline 0, 3 or 255 (white
+// background).
+struct StatusCopyProtectRecord {
+    std::uint32_t version;
+    std::uint32_t mode;
+    std::uint32_t colour;
+    std::uint32_t density;
+    std::uint32_t tileMask;
+    std::uint32_t switchPattern;
+    char text[65];                 // at most 64 characters
+    char fontName[32];
+    std::uint8_t reserved0[3];
+    std::uint32_t fontSize;
+    std::uint32_t fontStyle;
+    std::uint32_t angle;
+    std::uint32_t position;
+    std::uint32_t linePitch;
+    std::uint32_t reverse;
+    std::uint32_t outline;
+    std::uint8_t reserved1[20];
+};
+static_assert(sizeof(StatusCopyProtectRecord) == 172);
+static_assert(offsetof(StatusCopyProtectRecord, text) == 24);
+static_assert(offsetof(StatusCopyProtectRecord, fontName) == 89);
+static_assert(offsetof(StatusCopyProtectRecord, fontSize) == 124);
+static_assert(offsetof(StatusCopyProtectRecord, position) == 136);
+static_assert(offsetof(StatusCopyProtectRecord, outline) == 148);
+
+// Status 67: chapters (version 1: 36 bytes from interface version 13; 2: 40 from 15).
+// Operations of a set: 0 switch only, 1 add, 2 delete chapter `number`, 3 delete all.
+struct StatusChapterRecord {
+    std::uint32_t version;
+    std::uint32_t switchOn;
+    std::uint32_t operation;
+    std::uint32_t count;       // get
+    std::uint32_t number;      // from 1; a get's 0 describes none
+    std::uint32_t firstPage;   // 1-30000
+    std::uint32_t kind;        // 0, 1, or 3 (a page range, interface version 15)
+    std::uint32_t tray;
+    std::uint32_t printing;    // 0, 1, 2 (2 needs duplex)
+    std::uint32_t lastPage;    // version 2, kind 3
+};
+static_assert(sizeof(StatusChapterRecord) == 40);
+static_assert(offsetof(StatusChapterRecord, number) == 16);
+static_assert(offsetof(StatusChapterRecord, printing) == 32);
+static_assert(offsetof(StatusChapterRecord, lastPage) == 36);
+
 // --- Device modes -------------------------------------------------------------------------
 
 // ZUNTDrvGetDevmode flags: the first of 1, 2, 4 acts.
