@@ -10,6 +10,7 @@
 #include "status/print_method_status.h"
 #include "status/service_record.h"
 #include "status/single_value.h"
+#include "status/user_status.h"
 #include "status/watermark_status.h"
 
 #include <atomic>
@@ -47,7 +48,7 @@ const StatusRow kStatusRows[] = {
     {23, 1, 1, 184, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {184}},
     {24, 1, 1, 187, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {187}},
     {25, 1, 1, 201, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {201}},
-    {26, 1, 1, 202, nullptr, nullptr, nullptr, nullptr, {202}},
+    {26, 1, 1, 202, nullptr, UserSet, UserVerify, UserGet, {202}},
     {27, 1, 1, 173, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {173}},
     {28, 1, 3, 194, nullptr, LayoutSet, LayoutVerify, LayoutGet, {194, 602, 679, 680}},
     {29, 1, 1, 215, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {215}},
@@ -71,20 +72,20 @@ const StatusRow kStatusRows[] = {
     {47, 1, 2, 100, nullptr, DocumentSet, DocumentVerify, DocumentGet, {100, 101, 102, 108, 110, 112, 103, 114}},
     {48, 1, 1, 193, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {193}},
     {49, 1, 1, 174, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {174}},
-    {50, 1, 1, 0, nullptr, nullptr, nullptr, Status50Get, {}},
+    {50, 1, 1, 0, nullptr, UserSet, UserVerify, UserGet, {}},
     {51, 1, 1, 78, nullptr, LayoutSet, LayoutVerify, LayoutGet, {78, 511}},
     {52, 1, 1, 530, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {530}},
     {53, 1, 1, 531, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {531}},
-    {54, 1, 1, 10354, nullptr, nullptr, nullptr, nullptr, {10354, 10355}},
+    {54, 1, 1, 10354, nullptr, nullptr, nullptr, UserGet, {10354, 10355}},
     {55, 1, 1, 79, nullptr, DocumentSet, DocumentVerify, DocumentGet, {79}},
-    {56, 1, 2, 37, nullptr, nullptr, nullptr, nullptr, {37}},
+    {56, 1, 2, 37, nullptr, UserSet, UserVerify, UserGet, {37}},
     {57, 1, 1, 601, nullptr, SingleValueSet, SingleValueVerify, SingleValueGet, {601}},
     {58, 1, 1, 386, nullptr, LayoutSet, LayoutVerify, LayoutGet, {386, 403}},
-    {59, 1, 1, 10354, nullptr, nullptr, nullptr, nullptr, {10354, 10355, 1112, 1113}},
-    {60, 1, 1, 10354, nullptr, nullptr, nullptr, nullptr, {10354, 10355, 1114}},
-    {61, 1, 1, 227, nullptr, nullptr, nullptr, nullptr, {227}},
+    {59, 1, 1, 10354, nullptr, UserSet, UserVerify, UserGet, {10354, 10355, 1112, 1113}},
+    {60, 1, 1, 10354, nullptr, UserSet, UserVerify, UserGet, {10354, 10355, 1114}},
+    {61, 1, 1, 227, nullptr, UserSet, UserVerify, UserGet, {227}},
     {62, 1, 1, 197, nullptr, LayoutSet, LayoutVerify, LayoutGet, {197, 195}},
-    {63, 1, 1, 0, nullptr, nullptr, nullptr, nullptr, {}},
+    {63, 1, 1, 0, nullptr, nullptr, nullptr, UserGet, {}},
     {64, 1, 1, 66, nullptr, LayoutSet, LayoutVerify, LayoutGet, {66, 126, 127}},
     {65, 1, 1, 70, nullptr, LayoutSet, LayoutVerify, LayoutGet, {70, 410, 408}},
     {66, 1, 1, 0, nullptr, LayoutSet, LayoutVerify, LayoutGet, {404, 405, 406, 407, 409}},
