@@ -9,6 +9,30 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+// The records' sizes at their driver's version, for the statuses whose get can answer -1
+// before it tells a size (a capability gate): a set still takes the whole record.
+std::size_t LayoutSize(std::uint32_t id) {
+    switch (id) {
+        case 1: return sizeof(StatusSettingsFileRecord);
+        case 10: return sizeof(StatusPrintMethodRecord);
+        case 16: return sizeof(StatusWatermarkRecord);
+        case 26: return 392;
+        case 47: return sizeof(StatusHeaderFooterRecord);
+        case 50: return 300;
+        case 55: return sizeof(StatusCopyProtectRecord);
+        case 56: return 824;
+        case 59: return 524;
+        case 60: return 44;
+        case 63: return 56;
+        case 67: return sizeof(StatusChapterRecord);
+        default: return sizeof(StatusValueRecord);
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zunt::fuzz::SettingsApiHandle();
     return 0;
@@ -24,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t how = data[6];
     // The record's size as the status gives it (a get with no record answers it).
     const std::int32_t recordSize = ZUNTDrvGetStatus(h, id, nullptr, 0);
-    const std::size_t length = recordSize > 0 ? static_cast<std::size_t>(recordSize) : sizeof(StatusValueRecord);
+    const std::size_t length = recordSize > 0 ? static_cast<std::size_t>(recordSize) : LayoutSize(id);
     std::vector<std::uint8_t> record(length, 0);
     std::memcpy(record.data(), data + 7, std::min(length, size - 7));
     std::vector<std::uint8_t> changed(64, 0);
