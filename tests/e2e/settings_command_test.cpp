@@ -102,6 +102,22 @@ TEST_F(SettingsCommandTest, TheDeviceModeTakenInTheRunKeepsTheSet) {
 }
 
 // A record filled by field names, as the README shows it, and read back in words.
+TEST_F(SettingsCommandTest, AWatermarkByFieldNames) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  HostResult set = RunHostAsNewUser(
+      "settings set 16 kind=1 text=CONFIDENTIAL font=Arial size=72 angle=45 position=64 pages=1 density=50");
+  ASSERT_EQ(set.code, 0) << set.out;
+  EXPECT_NE(set.out.find("set status 16: 0"), std::string::npos) << set.out;
+  // Another run reads the working watermark back from the settings INI, field by field.
+  HostResult get = RunHostAsNewUser("settings get 16");
+  ASSERT_EQ(get.code, 0) << get.out;
+  for (const char* expected : {"status 16: 420", "  kind 1\n", "  text \"CONFIDENTIAL\"", "  font \"Arial\"",
+                               "  angle 45\n", "  size 72\n"})
+    EXPECT_NE(get.out.find(expected), std::string::npos) << expected << "\n" << get.out;
+  HostResult missing = RunHostAsNewUser("settings set 16 kind=1 text=X font=NoSuchFace size=72");
+  EXPECT_NE(missing.out.find("last error 8 (the font is not installed)"), std::string::npos) << missing.out;
+}
+
 TEST_F(SettingsCommandTest, ACustomPaperByFieldNames) {
   ASSERT_EQ(RunHost("install").code, 0);
   HostResult set = RunHostAsNewUser("settings set 7 paper=256 width=3000 length=2800");

@@ -24,6 +24,35 @@ const std::map<std::uint32_t, StatusLayout>& Layouts() {
            {"width", offsetof(StatusPaperRecord, width), 0, true, 1},
            {"length", offsetof(StatusPaperRecord, length), 0, true, 1},
            {"orientation", offsetof(StatusPaperRecord, orientation), 0, false, 2}}}},
+        {16,
+         {sizeof(StatusWatermarkRecord),
+          {{"kind", offsetof(StatusWatermarkRecord, kind), 0, false, 1},
+           {"position", offsetof(StatusWatermarkRecord, position), 0, false, 1},
+           {"opaque", offsetof(StatusWatermarkRecord, opaque), 0, false, 1},
+           {"pages", offsetof(StatusWatermarkRecord, pages), 0, false, 1},
+           {"font-style", offsetof(StatusWatermarkRecord, fontStyle), 0, false, 1},
+           {"effect", offsetof(StatusWatermarkRecord, effect), 0, false, 1},
+           {"colour", offsetof(StatusWatermarkRecord, colour), 0, false, 1},
+           {"density", offsetof(StatusWatermarkRecord, density), 0, false, 1},
+           {"size", offsetof(StatusWatermarkRecord, size), 0, false, 1},
+           {"angle", offsetof(StatusWatermarkRecord, angle), 0, false, 1},
+           {"text", offsetof(StatusWatermarkRecord, text), 33, false, 1},
+           {"font", offsetof(StatusWatermarkRecord, fontName), 32, false, 1},
+           {"path", offsetof(StatusWatermarkRecord, path), 260, false, 1},
+           {"line-pitch", offsetof(StatusWatermarkRecord, linePitch), 0, false, 2},
+           {"text-pattern", offsetof(StatusWatermarkRecord, textPattern), 0, false, 2},
+           {"tile-pattern", offsetof(StatusWatermarkRecord, tilePattern), 0, false, 2},
+           {"tile-colour", offsetof(StatusWatermarkRecord, tileColour), 0, false, 2},
+           {"tile-density", offsetof(StatusWatermarkRecord, tileDensity), 0, false, 2},
+           {"tile-mask", offsetof(StatusWatermarkRecord, tileMask), 0, false, 2},
+           {"tile-flags", offsetof(StatusWatermarkRecord, tileFlags), 0, false, 2},
+           {"secret-pattern", offsetof(StatusWatermarkRecord, secretPattern), 0, false, 2},
+           {"two-plane", offsetof(StatusWatermarkRecord, twoPlane), 0, false, 3},
+           {"order", offsetof(StatusWatermarkRecord, order), 0, false, 3}}}},
+        {17,
+         {sizeof(StatusWatermarkSelectRecord),
+          {{"watermark", offsetof(StatusWatermarkSelectRecord, watermark), 0, false, 1},
+           {"switch", offsetof(StatusWatermarkSelectRecord, switchOn), 0, false, 1}}}},
         {10,
          {sizeof(StatusPrintMethodRecord),
           {{"method", offsetof(StatusPrintMethodRecord, method), 0, false, 1},
@@ -67,8 +96,13 @@ const char* ApiErrorMeaning(std::int32_t code) {
         case kZuntDrvErrorMissingInput: return "the record or input device mode is missing or refused";
         case kZuntDrvErrorVersionTooNew: return "the structure version is later than the driver's";
         case kZuntDrvErrorRefused: return "the option rules or the status refused the change";
+        case kZuntDrvErrorFontMissing: return "the font is not installed";
+        case kZuntDrvErrorNoWorkingStamp: return "no working watermark is saved yet";
         case kZuntDrvErrorSettingsFile: return "the settings file's path is not absolute or the file is missing";
         case kZuntDrvErrorPrintMethodText: return "a name or password holds a character it may not hold";
+        case kZuntDrvErrorSelectorSet: return "the selector cannot be set at this interface version";
+        case kZuntDrvErrorSelectorRead: return "the selector cannot be read at this interface version";
+        case kZuntDrvErrorNotAdministrator: return "the caller is no administrator";
         case kZuntDrvErrorCustomPaper: return "the custom size conflicts with the printer";
         case kZuntDrvErrorGeneral: return "general failure";
         case kZuntDrvErrorDevice: return "the device could not be reached";
