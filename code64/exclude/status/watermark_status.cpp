@@ -8,8 +8,8 @@
 #include "settingsfiles/stamps.h"
 #include "status/finishing_status.h"
 #include "status/record_fields.h"
-#include "status/status_engine.h"
 #include "status/single_value.h"
+#include "status/status_engine.h"
 #include "zunt/api/zuntdrv_api.h"
 #include "zunt/model/model_tables.h"
 
