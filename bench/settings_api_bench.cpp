@@ -2,7 +2,8 @@
 // the sample printer of a machine of its own under the temporary folder: opening and
 // closing a handle with the caches warm, asking every capability (count, then list),
 // the all-capabilities gather, and a single-value set that builds the changed-status
-// bitmap.
+// bitmap; and, beside that copies set, a print-method set, a watermark definition with its
+// stamp save and a chapter read.
 #include "bench_machine.h"
 #include "support/sample_printer.h"
 #include "zunt/api/zuntdrv_api.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,6 +39,7 @@ struct Api {
     PFN_ZUNTDrvDisable disable;
     PFN_ZUNTDrvGetCaps caps;
     PFN_ZUNTDrvSetStatus set;
+    PFN_ZUNTDrvGetStatus get;
 };
 
 const Api& Library() {
@@ -53,7 +56,8 @@ const Api& Library() {
               Entry<PFN_ZUNTDrvEnable>(module, "ZUNTDrvEnable"),
               Entry<PFN_ZUNTDrvDisable>(module, "ZUNTDrvDisable"),
               Entry<PFN_ZUNTDrvGetCaps>(module, "ZUNTDrvGetCaps"),
-              Entry<PFN_ZUNTDrvSetStatus>(module, "ZUNTDrvSetStatus")};
+              Entry<PFN_ZUNTDrvSetStatus>(module, "ZUNTDrvSetStatus"),
+              Entry<PFN_ZUNTDrvGetStatus>(module, "ZUNTDrvGetStatus")};
         a.check(kPrinter);
         const ZuntDrvInitRecord record{0, kZuntDrvApiVersionMax};
         a.init(1, &record);
@@ -123,5 +127,70 @@ void BM_SetCopiesWithChangedBitmap(benchmark::State& state) {
     api.disable(h);
 }
 BENCHMARK(BM_SetCopiesWithChangedBitmap)->Unit(benchmark::kMillisecond);
+
+// A merge job and a normal print in turn: the method's store is written each time.
+void BM_SetPrintMethod(benchmark::State& state) {
+    const Api& api = Library();
+    const ZuntDrvHandle h = api.enable(kPrinter);
+    std::uint8_t changed[64] = {};
+    bool merge = true;
+    for (auto _ : state) {
+        StatusPrintMethodRecord record{};
+        record.version = 1;
+        record.method = merge ? 5 : 0;
+        record.flags = merge ? kZuntDrvPrintFlagMergeFile : 0;
+        std::memcpy(record.mergeFileName, "invoice", 8);
+        if (api.set(h, 10, &record, changed, 0) != 0) {
+            state.SkipWithError("the set failed");
+            break;
+        }
+        merge = !merge;
+    }
+    api.disable(h);
+}
+BENCHMARK(BM_SetPrintMethod)->Unit(benchmark::kMillisecond);
+
+// A text watermark defined again and again: checked, written and saved as stamp 256.
+void BM_SetWatermarkDefinition(benchmark::State& state) {
+    const Api& api = Library();
+    const ZuntDrvHandle h = api.enable(kPrinter);
+    std::uint32_t angle = 0;
+    for (auto _ : state) {
+        StatusWatermarkRecord record{};
+        record.version = 3;
+        record.kind = kZuntDrvWatermarkText;
+        record.position = 64;
+        record.pages = 1;
+        record.density = 50;
+        record.size = 72;
+        record.angle = angle;
+        std::memcpy(record.text, "CONFIDENTIAL", 13);
+        std::memcpy(record.fontName, "Arial", 6);
+        if (api.set(h, 16, &record, nullptr, 0) != 0) {
+            state.SkipWithError("the set failed");
+            break;
+        }
+        angle = angle == 0 ? 45 : 0;
+    }
+    api.disable(h);
+}
+BENCHMARK(BM_SetWatermarkDefinition)->Unit(benchmark::kMillisecond);
+
+// The chapter switch and count read (the plug-in question, the revalidation and the work
+// items saved each time).
+void BM_GetChapters(benchmark::State& state) {
+    const Api& api = Library();
+    const ZuntDrvHandle h = api.enable(kPrinter);
+    for (auto _ : state) {
+        StatusChapterRecord record{};
+        if (api.get(h, 67, &record, 0) != static_cast<std::int32_t>(sizeof record)) {
+            state.SkipWithError("the get failed");
+            break;
+        }
+        benchmark::DoNotOptimize(record);
+    }
+    api.disable(h);
+}
+BENCHMARK(BM_GetChapters)->Unit(benchmark::kMillisecond);
 
 }  // namespace
