@@ -217,11 +217,11 @@ TEST_F(CapsTest, BinsAndModuleEvent33) {
 TEST_F(CapsTest, ResolutionsInTheirOptionShapes) {
     // A list of dpi values: pairs, or codes in mode 1 and in the service library.
     ASSERT_NE(OpenText(SampleDescriptionText()), nullptr);
-    EXPECT_EQ(Resolutions(0), (std::vector<std::int32_t>{600, 600, 300, 300}));
-    EXPECT_EQ(Resolutions(1), (std::vector<std::int32_t>{3, 1}));
-    std::int32_t codes[4] = {};
+    EXPECT_EQ(Resolutions(0), (std::vector<std::int32_t>{600, 600, 300, 300, 1200, 1200}));
+    EXPECT_EQ(Resolutions(1), (std::vector<std::int32_t>{3, 1, 4}));
+    std::int32_t codes[6] = {};
     CoreSetLibraryKind(LibraryKind::Service);
-    EXPECT_EQ(CapGetResolutions(Ctx(), codes), 2);
+    EXPECT_EQ(CapGetResolutions(Ctx(), codes), 3);
     EXPECT_EQ(codes[0], 3);
     CoreSetLibraryKind(LibraryKind::Interface);
     ctx_.reset();
@@ -231,15 +231,15 @@ TEST_F(CapsTest, ResolutionsInTheirOptionShapes) {
     excluding.replace(excluding.find("  ZUD_Copies NULL"), 0, "  ZUD_Resolution NULL NULL ResolutionConditions NULL NULL NULL NULL\n");
     ASSERT_NE(OpenText(excluding), nullptr);
     Set({{ITM_dmPaperSize, 267}});  // A0
-    EXPECT_EQ(Resolutions(0), (std::vector<std::int32_t>{600, 600}));
+    EXPECT_EQ(Resolutions(0), (std::vector<std::int32_t>{600, 600, 1200, 1200}));
     AnswerEvent(kEventListAllResolutions);
-    EXPECT_EQ(Resolutions(0), (std::vector<std::int32_t>{600, 600, 300, 300}));
+    EXPECT_EQ(Resolutions(0), (std::vector<std::int32_t>{600, 600, 300, 300, 1200, 1200}));
     RestoreModules();
     ctx_.reset();
 
     // A number: the current resolution alone.
     const std::string list = "*ZUD_Resolution IDS_RESO_600DPI: \"\"\n*ZUD_Resolution IDS_RESO_300DPI: \"\"\n"
-                             "*DefaultZUD_Resolution: IDS_RESO_600DPI\n";
+                             "*ZUD_Resolution IDS_RESO_1200DPI: \"\"\n*DefaultZUD_Resolution: IDS_RESO_600DPI\n";
     const std::string from = "*OpenUI *ZUD_Resolution: PickOne\n" + list;
     ASSERT_NE(OpenText(Variant(from, "*OpenUI *ZUD_Resolution: Numeric\n*NumericValue: \"3 600 300 1200 1 1\"\n")),
               nullptr);

@@ -371,7 +371,7 @@ TEST_F(DescLoaderTest, TheSamplesPaperGeometryFollowsTheDestinationResolution) {
         std::uint64_t dpi;
         int found;
         std::int32_t width, length;
-    } cases[] = {{600, 1, 4961, 7016}, {300, 1, 2480, 3508}, {1200, 0, 0, 0}};  // A4: 300 and 600 dpi
+    } cases[] = {{600, 1, 4961, 7016}, {300, 1, 2480, 3508}, {1200, 1, 9921, 14031}, {400, 0, 0, 0}};  // A4: 300, 600 and 1200 dpi
     for (const Case& c : cases) {
         ItmSetRawValue(ctx.get(), ITM_zdmDstResolutionW, c.dpi);
         DescPaperArea area{};

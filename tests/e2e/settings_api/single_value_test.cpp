@@ -2,6 +2,7 @@
 #include "settings_api_fixture.h"
 
 #include <array>
+#include <utility>
 
 namespace zunt::e2e {
 namespace {
@@ -158,6 +159,10 @@ TEST_F(SingleValueTest, ProofPrintRewritesOnlyItsBitOfTheStoredActionWord) {
 
 TEST_F(SingleValueTest, ResolutionAsAListOfCodes) {
     ZuntDrvHandle h = Open();
+    // On an A4 sheet every offered resolution holds (on larger ones the rules take 1200 dpi
+    // down to what the page store holds).
+    StatusPaperRecord a4{1, 9, 0, 0, 0, {}};
+    ASSERT_EQ(api_.SetStatus(h, 7, &a4, nullptr, 0), 0) << api_.GetLastError(h);
     const auto codes = List(h, 54);
     ASSERT_GE(codes.size(), 2u);
     for (std::uint32_t code : codes) {
@@ -165,6 +170,15 @@ TEST_F(SingleValueTest, ResolutionAsAListOfCodes) {
         std::array<std::uint8_t, 64> changed{};
         ASSERT_EQ(Set(h, 34, code, changed.data()), 0);
         EXPECT_EQ(Value(h, 34), code);
+    }
+    // On larger sheets 1200 dpi (code 4) goes down to what the page store holds: an A1
+    // sheet to 600 dpi (code 3), an A0 sheet to 300 dpi (code 1).
+    for (const auto& [paper, held] : {std::pair{268u, 3u}, std::pair{267u, 1u}}) {
+        SCOPED_TRACE(paper);
+        StatusPaperRecord sheet{1, paper, 0, 0, 0, {}};
+        ASSERT_EQ(api_.SetStatus(h, 7, &sheet, nullptr, 0), 0) << api_.GetLastError(h);
+        Set(h, 34, 4);
+        EXPECT_EQ(Value(h, 34), held);
     }
     // A code outside the resolution table: code 100.
     EXPECT_EQ(Set(h, 34, 0xFFFF), -1);
@@ -178,7 +192,8 @@ TEST_F(SingleValueTest, ResolutionAsANumber) {
     UseDescription([](std::string& text) {
         ReplaceOnce(text,
                     "*OpenUI *ZUD_Resolution: PickOne\n*ZUD_Resolution IDS_RESO_600DPI: \"\"\n"
-                    "*ZUD_Resolution IDS_RESO_300DPI: \"\"\n*DefaultZUD_Resolution: IDS_RESO_600DPI\n",
+                    "*ZUD_Resolution IDS_RESO_300DPI: \"\"\n*ZUD_Resolution IDS_RESO_1200DPI: \"\"\n"
+                    "*DefaultZUD_Resolution: IDS_RESO_600DPI\n",
                     "*OpenUI *ZUD_Resolution: Numeric\n*NumericValue: \"600 300 600 300 1 1\"\n");
     });
     ZuntDrvHandle h = Open();
@@ -194,7 +209,8 @@ TEST_F(SingleValueTest, ResolutionAsANumberOfZero) {
     UseDescription([](std::string& text) {
         ReplaceOnce(text,
                     "*OpenUI *ZUD_Resolution: PickOne\n*ZUD_Resolution IDS_RESO_600DPI: \"\"\n"
-                    "*ZUD_Resolution IDS_RESO_300DPI: \"\"\n*DefaultZUD_Resolution: IDS_RESO_600DPI\n",
+                    "*ZUD_Resolution IDS_RESO_300DPI: \"\"\n*ZUD_Resolution IDS_RESO_1200DPI: \"\"\n"
+                    "*DefaultZUD_Resolution: IDS_RESO_600DPI\n",
                     "*OpenUI *ZUD_Resolution: Numeric\n*NumericValue: \"1 0 0 0 1 1 1 1\"\n");
     });
     ZuntDrvHandle h = Open();
