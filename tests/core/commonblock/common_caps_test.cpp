@@ -41,7 +41,7 @@ class CommonCapsTest : public RulesTest {
 
 TEST_F(CommonCapsTest, OptionCodesAreTheOutsideCodesOfAPickOneOption) {
   EXPECT_EQ(Codes(ITM_dmColor), (std::vector<std::uint16_t>{2, 1}));
-  EXPECT_EQ(Codes(ITM_dmPrintQuality), (std::vector<std::uint16_t>{600, 300}));
+  EXPECT_EQ(Codes(ITM_dmPrintQuality), (std::vector<std::uint16_t>{600, 300, 1200}));
   // The default source is a PickSlot; the output trays are the printer's default and the
   // bins UPPER and LOWER.
   EXPECT_EQ(CapListOptionCodes(ctx_.get(), nullptr, ITM_dmDefaultSource), -1);
@@ -66,7 +66,7 @@ TEST_F(CommonCapsTest, TheRecordIsBuiltAndTheRequestCleared) {
     // The bins 40 and 41 are also the codes the finisher table gives a finisher's tray and
     // its blank-form tray.
     EXPECT_EQ(caps[8], 0x60);
-    EXPECT_EQ(caps[10], 0x02);  // 600 x 600 (300 dpi has no bit)
+    EXPECT_EQ(caps[10], 0x06);  // 600 x 600 and 1200 x 1200 (300 dpi has no bit)
     struct Fixed {
       int at;
       std::uint8_t value;
