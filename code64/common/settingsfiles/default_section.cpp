@@ -208,12 +208,10 @@ bool ReadRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const
     return true;
 }
 
-bool WriteRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* section,
-                std::uint16_t first, std::uint16_t last) {
-    std::array<WCHAR, kIniSectionCapacity> name{};
-    PathPutText(name.data(), static_cast<std::uint32_t>(name.size()), section);
-    IniEscapeSectionName(name.data());
-    std::string block;
+// The "key=value" lines of the items first..last as the section would hold them, appended
+// to `block`; false when an item could not be written.
+bool AppendRangeLines(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* escapedSection,
+                      std::uint16_t first, std::uint16_t last, std::string& block) {
     std::vector<char> line(kFastIniBlockCapacity);
     bool ok = true;
     FontTablesKept fonts(ctx, true);
@@ -226,14 +224,40 @@ bool WriteRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, cons
         const bool lockSummary = id == ITM_zdmLockInfoLockInfo;
         const std::uint64_t kept = lockSummary ? ItmGetRawValue(ctx, ITM_zdmLockInfoLockInfo) : 0;
         if (lockSummary) ItmSetRawValue(ctx, ITM_zdmLockInfoLockInfo, ItmHasAnyLock(ctx) ? 1 : 0);
-        StorageRedirect redirect(item, name.data(), key);
+        StorageRedirect redirect(item, escapedSection, key);
         std::uint32_t length = 0;
         if (!WriteItemToIni(nullptr, ctx, item, file, line.data(), &length)) ok = false;
         block.append(line.data(), length);
         if (lockSummary) ItmSetRawValue(ctx, ITM_zdmLockInfoLockInfo, kept);
     }
-    if (!SfileMergeIntoSection(file, name.data(), WideLines(block))) ok = false;
     return ok;
+}
+
+struct ItemRange {
+    std::uint16_t first;
+    std::uint16_t last;
+};
+
+// The items of the ranges into the section, in one rewrite of the file: each range's
+// lines are merged in turn, as separate transfers of the ranges would leave them. One
+// result per range: false when one of its items could not be written or the merge failed.
+template <std::size_t N>
+std::array<bool, N> WriteRanges(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* section,
+                                const std::array<ItemRange, N>& ranges) {
+    std::array<WCHAR, kIniSectionCapacity> name{};
+    PathPutText(name.data(), static_cast<std::uint32_t>(name.size()), section);
+    IniEscapeSectionName(name.data());
+    std::string block;
+    std::array<bool, N> ok{};
+    for (std::size_t i = 0; i < N; ++i)
+        ok[i] = AppendRangeLines(file, flags, ctx, name.data(), ranges[i].first, ranges[i].last, block);
+    if (!SfileMergeIntoSection(file, name.data(), WideLines(block))) ok.fill(false);
+    return ok;
+}
+
+bool WriteRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* section,
+                std::uint16_t first, std::uint16_t last) {
+    return WriteRanges<1>(file, flags, ctx, section, {{{first, last}}})[0];
 }
 
 // The data folder's zuntdef.txt into `out` (260 characters); false when it cannot be named.
@@ -244,6 +268,13 @@ bool DefaultsTextPath(DriverContext* ctx, WCHAR* out) {
 }
 
 BOOL TransferInternalItems(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* section) {
+    // Written, both ranges reach the section in one rewrite of the file.
+    if ((flags & SFILE_WRITE) && ctx && ctx->devmode && PathIsAbsolute(file) && FitsSectionName(section)) {
+        const auto ok = WriteRanges<2>(file, flags, ctx, section,
+                                       {{{kSfileInternalFirst, kSfileInternalLast},
+                                         {kSfileTrayNamesFirst, kSfileTrayNamesLast}}});
+        return ok[0] && ok[1] ? TRUE : FALSE;
+    }
     const BOOL a = SfileTransferItemRange(file, flags, ctx, section, kSfileInternalFirst, kSfileInternalLast);
     const BOOL b = SfileTransferItemRange(file, flags, ctx, section, kSfileTrayNamesFirst, kSfileTrayNamesLast);
     return a && b ? TRUE : FALSE;

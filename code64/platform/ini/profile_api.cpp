@@ -96,9 +96,15 @@ std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
   if (err == ERROR_SUCCESS) {
     // A text kept from a read of these very bytes, made while the file was still new,
     // is their parse: only the parse is spared, the file was read as ever.
-    auto read = recent && recent->found && recent->text->IsParseOf(bytes)
-                    ? recent
-                    : std::make_shared<const KeptProfile>(KeptProfile{std::make_shared<const ProfileText>(bytes), true});
+    // The same for the text this process wrote as these bytes: no parse either.
+    std::shared_ptr<const KeptProfile> read;
+    if (recent && recent->found && recent->text->IsParseOf(bytes)) {
+      read = recent;
+    } else if (auto written = keep ? FindWrittenProfile(key, codePage, bytes) : nullptr) {
+      read = std::make_shared<const KeptProfile>(KeptProfile{std::move(written), true});
+    } else {
+      read = std::make_shared<const KeptProfile>(KeptProfile{std::make_shared<const ProfileText>(bytes), true});
+    }
     if (keep) KeepProfile(key, codePage, file.host, state, mark, read);
     return read;
   }
@@ -154,8 +160,8 @@ BOOL EditProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit
   const bool keep = IsFullName(name);
   const std::u16string key = keep ? Upcase(name) : std::u16string();
   const unsigned codePage = AnsiCodePage();
-  std::unique_ptr<ProfileText> text = keep ? TakeWrittenProfile(key, codePage, bytes) : nullptr;
-  if (!text) text = std::make_unique<ProfileText>(bytes);
+  std::shared_ptr<ProfileText> text = keep ? TakeWrittenProfile(key, codePage, bytes) : nullptr;
+  if (!text) text = std::make_shared<ProfileText>(bytes);
   if (!edit(*text)) {
     if (keep) KeepWrittenProfile(key, codePage, std::move(bytes), std::move(text));
     return TRUE;

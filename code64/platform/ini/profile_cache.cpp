@@ -38,7 +38,7 @@ constexpr size_t kMaxWritten = 16;
 struct Written {
   unsigned codePage = 0;
   std::string bytes;
-  std::unique_ptr<ProfileText> text;
+  std::shared_ptr<ProfileText> text;
 };
 
 struct WrittenTexts {
@@ -54,21 +54,38 @@ WrittenTexts& WrittenState() {
 
 }  // namespace
 
-std::unique_ptr<ProfileText> TakeWrittenProfile(const std::u16string& key, unsigned codePage,
+std::shared_ptr<ProfileText> TakeWrittenProfile(const std::u16string& key, unsigned codePage,
                                                 std::string_view bytesNow) {
+  // A read's kept entry may share the text: it goes first, the file is about to change.
+  ForgetKeptProfile(key);
+  WrittenTexts& w = WrittenState();
+  std::shared_ptr<ProfileText> text;
+  {
+    std::lock_guard<std::mutex> guard(w.lock);
+    if (w.root != MachineRoot()) return nullptr;
+    auto it = w.entries.find(key);
+    if (it == w.entries.end()) return nullptr;
+    if (it->second.codePage == codePage && it->second.bytes == bytesNow) text = std::move(it->second.text);
+    w.entries.erase(it);
+  }
+  // Out of both caches, only a read that still holds the text can share it; no one can
+  // take it anew, so a count of one means it is this write's alone.
+  if (text && text.use_count() > 1) text = std::make_shared<ProfileText>(*text);
+  return text;
+}
+
+std::shared_ptr<const ProfileText> FindWrittenProfile(const std::u16string& key, unsigned codePage,
+                                                      std::string_view bytesNow) {
   WrittenTexts& w = WrittenState();
   std::lock_guard<std::mutex> guard(w.lock);
   if (w.root != MachineRoot()) return nullptr;
   auto it = w.entries.find(key);
-  if (it == w.entries.end()) return nullptr;
-  std::unique_ptr<ProfileText> text;
-  if (it->second.codePage == codePage && it->second.bytes == bytesNow) text = std::move(it->second.text);
-  w.entries.erase(it);
-  return text;
+  if (it == w.entries.end() || it->second.codePage != codePage || it->second.bytes != bytesNow) return nullptr;
+  return it->second.text;
 }
 
 void KeepWrittenProfile(const std::u16string& key, unsigned codePage, std::string bytes,
-                        std::unique_ptr<ProfileText> text) {
+                        std::shared_ptr<ProfileText> text) {
   WrittenTexts& w = WrittenState();
   std::lock_guard<std::mutex> guard(w.lock);
   if (w.root != MachineRoot()) {
@@ -77,6 +94,16 @@ void KeepWrittenProfile(const std::u16string& key, unsigned codePage, std::strin
   }
   if (w.entries.size() >= kMaxWritten) w.entries.clear();
   w.entries[key] = Written{codePage, std::move(bytes), std::move(text)};
+}
+
+void ForgetKeptProfile(const std::u16string& key) {
+  Cache& c = State();
+  std::shared_ptr<const KeptProfile> doomed;  // released outside the lock
+  std::lock_guard<std::mutex> guard(c.lock);
+  auto it = c.entries.find(key);
+  if (it == c.entries.end()) return;
+  doomed = std::move(it->second.profile);
+  c.entries.erase(it);
 }
 
 std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, unsigned codePage,

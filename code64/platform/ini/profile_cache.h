@@ -47,12 +47,19 @@ void KeepProfile(const std::u16string& key, unsigned codePage, std::string check
 
 // The text this process last wrote to a file, kept parsed beside the bytes written, so
 // that the next write to the same file skips the parse when the file still holds exactly
-// those bytes (whoever may have touched it since: the bytes decide, not its times). A
-// write takes the text out while it edits it and gives it back once its new bytes are in
-// the file; two threads writing one file at once find it only once.
-std::unique_ptr<ProfileText> TakeWrittenProfile(const std::u16string& key, unsigned codePage,
+// those bytes (whoever may have touched it since: the bytes decide, not its times), and so
+// that a read finding those bytes takes it instead of parsing them again. A write takes the
+// text out while it edits it and gives it back once its new bytes are in the file; two
+// threads writing one file at once find it only once. A text a read still holds is never
+// edited: the write then edits a copy.
+std::shared_ptr<ProfileText> TakeWrittenProfile(const std::u16string& key, unsigned codePage,
                                                 std::string_view bytesNow);
 void KeepWrittenProfile(const std::u16string& key, unsigned codePage, std::string bytes,
-                        std::unique_ptr<ProfileText> text);
+                        std::shared_ptr<ProfileText> text);
+// The written text of `key` when `bytesNow` are the bytes it was written as; it stays kept.
+std::shared_ptr<const ProfileText> FindWrittenProfile(const std::u16string& key, unsigned codePage,
+                                                      std::string_view bytesNow);
+// Drops what a read kept for `key` (a write is about to change the file).
+void ForgetKeptProfile(const std::u16string& key);
 
 }  // namespace zunt::win::profile

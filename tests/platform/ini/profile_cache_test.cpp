@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -135,6 +136,48 @@ TEST_F(ProfileCache, AWriteIntoAFolderFoundMissingGoesThroughOnceTheFolderIsMade
   ASSERT_TRUE(CreateDirectoryW(u"C:\\Near", nullptr));
   EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"near", kNear));
   EXPECT_EQ(Read(kNear), u"near");
+}
+
+// What this process wrote serves its next reads without a parse of the same bytes; the
+// bytes in the file still decide, whoever changed them since.
+TEST_F(ProfileCache, WhatThisProcessWroteServesItsReadsWhileTheFileHoldsIt) {
+  constexpr const char16_t* kFull = u"C:\\Windows\\test.ini";
+  SetText("[S]\r\nk=one\r\n; kept as it is\r\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"two", kFull));
+  EXPECT_EQ(Read(kFull), u"two");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"j", u"new", kFull));
+  EXPECT_EQ(Read(kFull), u"two");
+  EXPECT_EQ(Read(kFull, u"j"), u"new");
+  EXPECT_EQ(Text(), "[S]\r\nk=two\r\n; kept as it is\r\nj=new\r\n");
+  // Same size, other bytes, at once: the written text no longer stands for the file.
+  const std::string host = HostPath();
+  ASSERT_EQ(InChild([host] {
+              return static_cast<bool>(std::ofstream(host, std::ios::binary)
+                                       << "[S]\r\nk=six\r\n; kept as it is\r\nj=old\r\n");
+            }),
+            0);
+  EXPECT_EQ(Read(kFull), u"six");
+  EXPECT_EQ(Read(kFull, u"j"), u"old");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"ten", kFull));
+  EXPECT_EQ(Text(), "[S]\r\nk=ten\r\n; kept as it is\r\nj=old\r\n");
+}
+
+// A text a read holds is never edited by a write of the same process: readers see one
+// whole value or the other while another thread writes.
+TEST_F(ProfileCache, WritesOfOneThreadLeaveTheTextsOthersReadWhole) {
+  constexpr const char16_t* kFull = u"C:\\Windows\\test.ini";
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"aaaa", kFull));
+  std::thread writer([&] {
+    for (int i = 0; i < 200; ++i)
+      WritePrivateProfileStringW(u"S", u"k", i % 2 ? u"aaaa" : u"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", kFull);
+  });
+  int odd = 0;
+  for (int i = 0; i < 400; ++i) {
+    const std::u16string value = Read(kFull);
+    if (value != u"aaaa" && value != u"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb") ++odd;
+  }
+  writer.join();
+  EXPECT_EQ(odd, 0);
 }
 
 }  // namespace
