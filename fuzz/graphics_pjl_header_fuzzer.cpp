@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -101,62 +102,109 @@ private:
     const std::uint8_t* end_;
 };
 
+// The input's records applied to `record` through `ctx`, whose own record becomes the
+// application's copy first (laid over the whole of `pristine`, the context's record as it
+// was built); the record's bytes afterwards. Printer data and the title are set as the
+// records say.
+std::vector<std::uint8_t> ApplyRecords(DriverContext* ctx, const std::vector<std::uint8_t>& pristine,
+                                       std::vector<std::uint8_t> record, const std::uint8_t* data, std::size_t size,
+                                       std::u16string& title, bool* touched) {
+    auto* own = reinterpret_cast<std::uint8_t*>(ctx->devmode);
+    std::memcpy(own, pristine.data(), pristine.size());
+    std::memcpy(own, record.data(), record.size());
+    Reader in(data, size);
+    while (in.More()) {
+        switch (in.Get<std::uint8_t>() % 4) {
+            case 0: {
+                const auto id = in.Get<std::uint16_t>();
+                const auto value = in.Get<std::uint64_t>();
+                if (ItmFindDescriptor(ctx, id)) ItmSetRawValue(ctx, id, value);
+                break;
+            }
+            case 1: {
+                const auto id = in.Get<std::uint16_t>();
+                const std::vector<std::uint8_t> text = in.Bytes(in.Get<std::uint8_t>());
+                const ItemDescriptor* item = ItmFindDescriptor(ctx, id);
+                std::uint8_t* at = item ? ItmGetMemberAddress(ctx, item) : nullptr;
+                if (!at || text.empty()) break;
+                const std::size_t room = ItmTypeSize(item->type);
+                const std::size_t inRecord =
+                    at >= own && at < own + record.size() ? static_cast<std::size_t>(own + record.size() - at) : 0;
+                std::memcpy(at, text.data(), std::min<std::size_t>({text.size(), room, inRecord}));
+                break;
+            }
+            case 2: {
+                const std::size_t which = in.Get<std::uint8_t>() % kFontValueCount;
+                std::vector<std::uint8_t> bytes = in.Bytes(in.Get<std::uint8_t>());
+                touched[which] = true;
+                SetPrinterDataW(fuzz::FuzzSamplePrinter(), const_cast<LPWSTR>(kFontValues[which]), REG_BINARY,
+                                bytes.data(), static_cast<DWORD>(bytes.size()));
+                break;
+            }
+            default: {
+                const std::vector<std::uint8_t> units = in.Bytes(2u * in.Get<std::uint8_t>());
+                title.assign(units.size() / 2, u'\0');
+                if (!title.empty()) std::memcpy(title.data(), units.data(), title.size() * 2);
+                break;
+            }
+        }
+    }
+    std::memcpy(record.data(), own, record.size());
+    return record;
+}
+
+// The context the items are set through, opened once for the run: what an input's records
+// do to the record depends on the record's bytes alone (the row flags and the
+// pending-update word the writes leave behind are read by none of them), and each input
+// lays the context's whole record anew (as built, then the application's copy over it),
+// so every input starts from the state a context opened for it would give. The first
+// inputs are also run on a context opened for them, and must give the same record, title
+// and printer data.
+struct KeptContext {
+    fuzz::FuzzContext ctx;
+    std::vector<std::uint8_t> pristine;
+    KeptContext() : pristine(sizeof(DevmodeRecord)) { std::memcpy(pristine.data(), ctx.get()->devmode, pristine.size()); }
+};
+constexpr int kCheckedInputs = 16;
+
+KeptContext& Kept() {
+    static auto* const kept = new KeptContext;  // kept for the run, as the driver is
+    return *kept;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::GraphicsDriver();
     fuzz::DefaultRecord();
     InstalledFontValues();
+    Kept();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> record = fuzz::DefaultRecord();
+    KeptContext* const kept = &Kept();
+    static int checked = 0;
     std::u16string title = u"Fuzz job";
     bool touched[kFontValueCount] = {};
-    {
-        // The items are set through a context whose record is the application's copy.
-        const fuzz::FuzzContext ctx;
-        auto* own = reinterpret_cast<std::uint8_t*>(ctx.get()->devmode);
-        std::memcpy(own, record.data(), record.size());
-        Reader in(data, size);
-        while (in.More()) {
-            switch (in.Get<std::uint8_t>() % 4) {
-                case 0: {
-                    const auto id = in.Get<std::uint16_t>();
-                    const auto value = in.Get<std::uint64_t>();
-                    if (ItmFindDescriptor(ctx.get(), id)) ItmSetRawValue(ctx.get(), id, value);
-                    break;
-                }
-                case 1: {
-                    const auto id = in.Get<std::uint16_t>();
-                    const std::vector<std::uint8_t> text = in.Bytes(in.Get<std::uint8_t>());
-                    const ItemDescriptor* item = ItmFindDescriptor(ctx.get(), id);
-                    std::uint8_t* at = item ? ItmGetMemberAddress(ctx.get(), item) : nullptr;
-                    if (!at || text.empty()) break;
-                    const std::size_t room = ItmTypeSize(item->type);
-                    const std::size_t inRecord =
-                        at >= own && at < own + record.size() ? static_cast<std::size_t>(own + record.size() - at) : 0;
-                    std::memcpy(at, text.data(), std::min<std::size_t>({text.size(), room, inRecord}));
-                    break;
-                }
-                case 2: {
-                    const std::size_t which = in.Get<std::uint8_t>() % kFontValueCount;
-                    std::vector<std::uint8_t> bytes = in.Bytes(in.Get<std::uint8_t>());
-                    touched[which] = true;
-                    SetPrinterDataW(fuzz::FuzzSamplePrinter(), const_cast<LPWSTR>(kFontValues[which]), REG_BINARY,
-                                    bytes.data(), static_cast<DWORD>(bytes.size()));
-                    break;
-                }
-                default: {
-                    const std::vector<std::uint8_t> units = in.Bytes(2u * in.Get<std::uint8_t>());
-                    title.assign(units.size() / 2, u'\0');
-                    if (!title.empty()) std::memcpy(title.data(), units.data(), title.size() * 2);
-                    break;
-                }
-            }
+    // The check's own context is opened first, as the input's own was: before its records
+    // set any printer data.
+    std::optional<fuzz::FuzzContext> fresh;
+    if (checked < kCheckedInputs) fresh.emplace();
+    std::vector<std::uint8_t> record =
+        ApplyRecords(kept->ctx.get(), kept->pristine, fuzz::DefaultRecord(), data, size, title, touched);
+    if (fresh) {
+        ++checked;
+        std::vector<std::uint8_t> built(sizeof(DevmodeRecord));
+        std::memcpy(built.data(), fresh->get()->devmode, built.size());
+        std::u16string again = u"Fuzz job";
+        bool touchedAgain[kFontValueCount] = {};
+        if (ApplyRecords(fresh->get(), built, fuzz::DefaultRecord(), data, size, again, touchedAgain) != record ||
+            again != title || !std::equal(touched, touched + kFontValueCount, touchedAgain)) {
+            std::fputs("the kept context gave another record than a context opened for the input\n", stderr);
+            std::abort();
         }
-        std::memcpy(record.data(), own, record.size());
+        fresh.reset();
     }
     // GDI hands on only a record whose sizes fit the memory it holds: a dmSize or
     // dmDriverExtra the input set is met with zeros after the record.
