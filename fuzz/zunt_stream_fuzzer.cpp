@@ -17,10 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (r.size % 4 != 0 || r.bytes.size() != r.size || r.offset + r.size > page.recordBytes) std::abort();
   if (d.summary.empty()) std::abort();
   // The renderer draws every page it can size, at the page's own resolution or scaled
-  // down, in pictures of a bounded size.
+  // down, in pictures of a bounded size. The bound is small (a quarter megapixel, an A0
+  // page at 10 dpi): a picture is laid white whole before anything is drawn, and at
+  // several megapixels that fill was nearly all of an input's time, while the drawing
+  // code is the same at any size.
   zuntrender::Options render;
-  render.dpi = size % 2 ? 0 : 30;
-  render.maxPixels = std::uint64_t{1} << 22;
+  render.dpi = size % 2 ? 0 : 10;
+  render.maxPixels = std::uint64_t{1} << 18;
   const zuntrender::Rendered r = zuntrender::Render(data, size, render);
   if (r.pages.size() != d.pages.size()) std::abort();
   for (const zuntrender::RenderedPage& page : r.pages)
