@@ -9,6 +9,7 @@
 #include "resources/icons.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace zunt::win::gdi {
@@ -189,6 +190,10 @@ BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   return TRUE;
 }
 
+namespace {
+std::atomic<UINT> windowBlits{0};
+}  // namespace
+
 BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth,
                        int sheight, DWORD rop) {
   Painter p(dest);
@@ -246,8 +251,11 @@ BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC source
   blit.pattern.solid = PixelOf(*p.surface, color);
   blit.rop4 = Rop4Of(rop);
   raster::BitBlt(*p.surface, blit, p.ClipRects());
+  if (p.dc->window && !p.dc->memory) windowBlits.fetch_add(1, std::memory_order_relaxed);
   return TRUE;
 }
+
+UINT WINAPI ZuntGdiWindowBlitCount(void) { return windowBlits.load(std::memory_order_relaxed); }
 
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
   const uint8_t rop3 = static_cast<uint8_t>((rop >> 16) & 0xFF);

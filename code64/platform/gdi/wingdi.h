@@ -404,3 +404,7 @@ WINAPI_EXPORT BOOL WINAPI ZuntCaptureWindow(HWND window, LPCWSTR hostPath);
 // Stand-in administration (not Windows): objects alive of one OBJ_ kind, or of every kind
 // with 0, so a test can end with nothing leaked.
 WINAPI_EXPORT UINT WINAPI ZuntGdiObjectCount(DWORD kind);
+
+// Stand-in administration (not Windows): bit-block transfers from a source DC onto DCs of
+// windows since the process started, so a test can tell how often a window was drawn.
+WINAPI_EXPORT UINT WINAPI ZuntGdiWindowBlitCount(void);

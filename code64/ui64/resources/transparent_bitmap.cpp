@@ -2,7 +2,11 @@
 
 #include "resources/bitmaps.h"
 #include "resources/dib_checks.h"
-#include "resources/resource_seams.h"
+#include "resources/color_adjust.h"
+#include "resources/picture_compositor.h"
+
+#include "items/item_access.h"
+#include "items/item_ids.h"
 
 #include <cstring>
 #include <vector>
@@ -48,15 +52,14 @@ COLORREF FourBitKey(const ResDibLayout& dib, const RGBQUAD* table, const BYTE* b
 void ResDrawTransparentBitmap(DriverContext* ctx, HDC dc, RECT area, int x, int y, std::uint32_t id,
                               std::uint32_t flags) {
     if (!dc || !ctx) return;
-    // Off-screen previews belong to the picture compositor; until it draws off screen
-    // every draw goes straight to the DC.
-    (void)UiPreviewDrawsOffScreen(ctx);
+    // While a preview is composed the drawing goes into it.
+    dc = ResPreviewTarget(ctx, dc, &area);
     MemoryCanvas picture(dc, ResLoadBitmap(ctx, id));
     if (!picture.Ok() || flags == 0) return;
     BITMAP info{};
     // The picture's size decides the area.
     if (!GetObjectW(picture.bitmap(), sizeof info, &info)) return;
-    UiPreviewMarkDrawn(ctx, info.bmWidth, info.bmHeight);
+    ResPreviewMarkBase(ctx, info.bmWidth, info.bmHeight);
     area.right = info.bmWidth;
     area.bottom = info.bmHeight;
     const int width = area.right - area.left, height = area.bottom - area.top;
@@ -87,7 +90,11 @@ void ResDrawTransparentBitmap(DriverContext* ctx, HDC dc, RECT area, int x, int 
         if (flags == kResDrawAdjustColors) {
             std::vector<BYTE> adjusted(packed, packed + dib.infoBytes);
             auto* colors = reinterpret_cast<RGBQUAD*>(adjusted.data() + sizeof(BITMAPINFOHEADER));
-            for (std::uint32_t i = 0; i < dib.colors; ++i) colors[i] = UiPreviewAdjustColor(ctx, colors[i]);
+            const bool grey = ItmGetValue(ctx, ITM_zdmMachineTypeColor) == 0;
+            for (std::uint32_t i = 0; i < dib.colors; ++i) {
+                const COLORREF c = ResAdjustColor(ctx, ColorOf(colors[i]), grey);
+                colors[i] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+            }
             // Over the picture itself, which its memory DC holds at (0, 0).
             SetDIBitsToDevice(picture.dc(), 0, 0, static_cast<DWORD>(info.bmWidth), static_cast<DWORD>(info.bmHeight),
                               0, 0, 0, static_cast<UINT>(dib.height), bits,

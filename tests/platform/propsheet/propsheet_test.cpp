@@ -1,6 +1,7 @@
 // Property sheets and the common property-sheet service: pages made when first shown,
 // PSN_APPLY to made pages only, a page that keeps the sheet open, the PROPSHEETUI protocol.
 #include "support/machine_fixture.h"
+#include "base/machine.h"
 #include "user_fixture.h"
 
 #include "base/errors.h"
@@ -249,6 +250,13 @@ TEST_F(Sheets, CommonPropertySheetRunsTheProtocolInOrder) {
   ASSERT_NE(getVersion, nullptr);
   EXPECT_EQ(getVersion(&version), S_OK);
   EXPECT_EQ(version.major, 5u);
+  EXPECT_EQ(version.minor, 82u);
+  // A machine with the newer common controls.
+  ASSERT_TRUE(ZuntMachineSetSetting("comctl32_version", "6.10"));
+  EXPECT_EQ(getVersion(&version), S_OK);
+  EXPECT_EQ(version.major, 6u);
+  EXPECT_EQ(version.minor, 10u);
+  ZuntMachineSetSetting("comctl32_version", nullptr);
   FreeLibrary(comctl);
 }
 

@@ -90,6 +90,24 @@ struct SheetFrameState {
     void* hoverControlWindow;    // HWND of the control the popup belongs to
 };
 
+// The picture compositor's state: a preview composed off screen between its reset and its
+// flush, the colour behind pictures and the preview's colour adjustment.
+struct PreviewCompositorState {
+    std::int32_t cacheOn;          // composing off screen
+    void* cacheDc;                 // HDC of the preview, made by the first piece
+    void* cacheOldBitmap;          // HBITMAP the cache DC held before the preview's
+    std::int32_t baseDrawn;        // a base picture fixed the preview's size
+    std::int32_t baseWidth;
+    std::int32_t baseHeight;
+    void* previewBitmap;           // HBITMAP a caller prepared; picture reference 0 takes it
+    std::uint32_t backColor;       // COLORREF behind pictures, when backColorSet
+    std::int32_t backColorSet;     // 0: COLOR_BTNFACE
+    std::int32_t adjust[6];        // brightness, contrast, saturation, red, green, blue: item
+                                   // values, 0 neutral
+    std::int32_t adjustOverridden; // a feature module set the brightness
+    std::int32_t drawTransparentOnce;  // the next composed picture goes through the keyed draw
+};
+
 // The scratch and cache record of a context. It is never stored or sent anywhere, so
 // only its fields, not their placement, matter. All zero when created.
 // A temporary paper substitution of a job (output fit, source fit): whether it is in
@@ -189,6 +207,7 @@ struct ContextWorkArea {
     PaperSubstitution outputFit;
     PaperSubstitution sourceFit;
     SheetFrameState frame;
+    PreviewCompositorState preview;
 };
 
 struct DriverContext {
