@@ -1,6 +1,7 @@
 // The control-kind table and its dispatch, and the helpers the kinds share, on windows of
 // the stand-in's window system and a page record of the test's own.
 #include "context/feature_modules.h"
+#include "glue/message_hook.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "kinds/control_helpers.h"
@@ -26,7 +27,7 @@ struct HookLog {
 };
 HookLog* g_hook = nullptr;
 
-std::int32_t Hook(DriverContext*, PageRecord*, ControlRecord*, std::uint32_t message) {
+std::int32_t Hook(DriverContext*, PageRecord*, ControlRecord*, std::uint32_t message, std::uintptr_t, std::intptr_t) {
   if (!g_hook) return 0;
   g_hook->seen.push_back(message);
   return std::find(g_hook->answer.begin(), g_hook->answer.end(), message) != g_hook->answer.end() ? 1 : 0;
@@ -37,7 +38,7 @@ class KindsTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     g_hook = &hook_;
-    UiSetPageMessageHandler(Hook);
+    CtxSetBuiltInMessageHook(Hook);
     page_ = CreateWindowExW(0, u"Static", u"page", WS_OVERLAPPED, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(page_, nullptr);
     record_.pageId = 4090;
@@ -66,7 +67,7 @@ class KindsTest : public UiTest {
     }
   }
   void TearDown() override {
-    UiSetPageMessageHandler(nullptr);
+    UiInstallBuiltInMessageHook(true);
     g_hook = nullptr;
     if (page_) DestroyWindow(page_);
     UiTest::TearDown();

@@ -1,5 +1,6 @@
 #include "ui_fixture.h"
 
+#include "glue/message_hook.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
@@ -19,6 +20,7 @@ void UiTest::SetUp() {
   ZuntUserClearMessageBoxRecords();
   MsgClearRecordedWarnings();
   MsgSetWarningHandler(MsgWarningWithTextBox);
+  UiInstallBuiltInMessageHook(true);
   gdiObjectsAtStart_ = ZuntGdiObjectCount(0);
   ctx_ = OpenFull();
   ASSERT_NE(ctx_, nullptr);
@@ -29,6 +31,7 @@ void UiTest::SetUp() {
 
 void UiTest::TearDown() {
   ctx_.reset();
+  UiInstallBuiltInMessageHook(false);
   MsgSetWarningHandler(nullptr);
   EXPECT_EQ(ZuntUserWindowCount(), 0u) << "a test left windows alive";
   EXPECT_EQ(ZuntGdiObjectCount(0), gdiObjectsAtStart_) << "a test left GDI objects alive";

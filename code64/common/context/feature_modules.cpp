@@ -128,24 +128,16 @@ std::int32_t CtxFireModuleEvent(DriverContext* ctx, std::uint32_t event, void* d
 }
 
 namespace {
-// The pages' handler; set and read from any thread, so atomic.
-std::atomic<UiPageMessageHandler> g_pageMessageHandler{nullptr};
+// The pages' hook; set and read from any thread, so atomic.
+std::atomic<CtxBuiltInMessageHook> g_builtInHook{nullptr};
 }  // namespace
 
-void UiSetPageMessageHandler(UiPageMessageHandler handler) {
-    g_pageMessageHandler.store(handler, std::memory_order_release);
-}
-
-std::int32_t UiBuiltInMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message) {
-    // The page texts set at WM_INITDIALOG belong to the property pages; without them
-    // loaded no message is handled here.
-    const UiPageMessageHandler handler = g_pageMessageHandler.load(std::memory_order_acquire);
-    return handler ? handler(ctx, page, control, message) : 0;
-}
+void CtxSetBuiltInMessageHook(CtxBuiltInMessageHook hook) { g_builtInHook.store(hook, std::memory_order_release); }
 
 std::int32_t CtxDispatchModuleMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control,
                                       std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-    std::int32_t answer = UiBuiltInMessageHook(ctx, page, control, message);
+    const CtxBuiltInMessageHook builtIn = g_builtInHook.load(std::memory_order_acquire);
+    std::int32_t answer = builtIn ? builtIn(ctx, page, control, message, wParam, lParam) : 0;
     if (answer) return answer;
     UcfModuleHolder* holder = HolderOf(ctx);
     if (!holder) return answer;

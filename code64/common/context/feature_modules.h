@@ -51,14 +51,12 @@ struct PrnPassRecord {
     std::uint32_t mode;
 };
 
-// The property pages' own message handling, run before any feature module's: the
-// handler the pages installed, else 0 (not handled).
-std::int32_t UiBuiltInMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message);
-// The property pages install their handling of page messages (the texts they set at
-// WM_INITDIALOG) when they load and remove it (null) when they unload.
-using UiPageMessageHandler = std::int32_t (*)(DriverContext* ctx, PageRecord* page, ControlRecord* control,
-                                              std::uint32_t message);
-void UiSetPageMessageHandler(UiPageMessageHandler handler);
+// The property pages look at every page message before any feature module does: the
+// interface library installs its built-in hook at attach (null removes it). A non-zero
+// answer keeps the message from the modules.
+using CtxBuiltInMessageHook = std::int32_t (*)(DriverContext* ctx, PageRecord* page, ControlRecord* control,
+                                               std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+void CtxSetBuiltInMessageHook(CtxBuiltInMessageHook hook);
 
 // Builds the context's holder (event 1 to every module) / frees it (event 2 first).
 void CtxInitModules(DriverContext* ctx);

@@ -1,6 +1,7 @@
 // Process attach and detach of zuntui.
 #include "core/library_kind.h"
 #include "entry/workers.h"
+#include "glue/message_hook.h"
 #include "language/resource_strings.h"
 #include "lifecycle/process_setup.h"
 #include "messages/message_box.h"
@@ -22,12 +23,15 @@ BOOL UiDllMain(HINSTANCE module, DWORD reason, LPVOID) {
         zunt::CoreSetLibraryKind(zunt::LibraryKind::Interface);
         // This library's copy of the core shows its warnings.
         MsgSetWarningHandler(MsgWarningWithTextBox);
+        // The pages see every message before the feature modules do.
+        UiInstallBuiltInMessageHook(true);
         CoreProcessAttach();
         break;
     case DLL_PROCESS_DETACH:
         // Cached contexts (with their language libraries), cached descriptions, the
         // cache locks and the settings mutex handle go with the library.
         CoreProcessDetach();
+        UiInstallBuiltInMessageHook(false);
         MsgSetWarningHandler(nullptr);
         g_module.store(nullptr, std::memory_order_release);
         break;

@@ -6,6 +6,7 @@
 #include "kinds/container_controls.h"
 #include "kinds/edit_controls.h"
 #include "kinds/list_controls.h"
+#include "kinds/preset_list.h"
 #include "kinds/scroll_controls.h"
 #include "kinds/static_texts.h"
 #include "sheets/control_subclass.h"
@@ -37,7 +38,7 @@ constexpr ControlKindEntry kKinds[kControlKindCount] = {
     {47, nullptr, CtlPictureListInit, nullptr, CtlListCommand, CtlPictureListMessage, UiControlSubclassProc},  // picture list
     {48, nullptr, CtlComboInit, CtlComboRefreshIfChanged, CtlComboCommand, CtlComboDrawItem, UiControlSubclassProc},
     {49, nullptr, CtlPictureListInit, nullptr, CtlListCommand, CtlCheckListMessage, UiControlSubclassProc},  // check list
-    {50, nullptr, nullptr, nullptr, nullptr, nullptr, UiControlSubclassProc},  // preset list
+    {50, nullptr, CtlPresetListInit, nullptr, CtlPresetListCommand, CtlPresetListDraw, UiControlSubclassProc},  // preset list
     {61, nullptr, CtlEditInit, CtlEditRefresh, CtlEditCommand, nullptr, UiControlSubclassProc},  // text edit
     {62, nullptr, CtlEditInit, CtlEditRefresh, CtlEditCommand, nullptr, UiControlSubclassProc},  // text edit
     {63, nullptr, CtlNumEditInit, CtlNumEditRefresh, CtlNumEditCommand, CtlNumEditKillFocus, UiControlSubclassProc},

@@ -2,6 +2,7 @@
 
 #include "context/feature_modules.h"
 #include "items/devmode_members.h"
+#include "glue/message_hook.h"
 #include "items/item_access.h"
 #include "messages/message_box.h"
 #include "resources/bitmap_files.h"
@@ -188,13 +189,18 @@ BOOL UiEndDialogCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD 
                     RunControlActions(ctx, page, IDOK);
                     UlistSaveAllFreeSizes(ctx);
                     UiRunBuiltInFunction(ctx, 1);
+                    UiReinitPaperSizeControls(ctx);
                 } else {
                     CtxClearPendingUpdates(ctx, kPendingFreeSizes);
                     UlistLoadAllFreeSizes(ctx);
                 }
                 break;
             case kPageOptions:
-                if (id == IDOK || DmGetDeviceInfoFlag(ctx) == 1) frame.applied = 1;
+                if (id == IDOK || DmGetDeviceInfoFlag(ctx) == 1) {
+                    frame.applied = 1;
+                    UiReinitInputTrayControls(ctx);
+                    UiReinitOutputTrayControls(ctx);
+                }
                 break;
             case kPageMaintenance:
                 if (id == IDCLOSE) {

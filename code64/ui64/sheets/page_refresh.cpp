@@ -1,6 +1,7 @@
 // The page refresh: every control of one page brought in line with the settings and the
 // option rules after anything changed.
 #include "context/feature_modules.h"
+#include "glue/message_hook.h"
 #include "items/item_access.h"
 #include "items/page_finders.h"
 #include "kinds/control_kinds.h"
@@ -70,12 +71,7 @@ void BreakAwayFromPreset(DriverContext* ctx, PageRecord* page) {
         for (std::uint16_t id : kPresetNeutralItems) neutral |= item.id == id;
         if (neutral) continue;
         ItmStoreOptionValue(ctx, preset, kPresetNone);
-        for (std::int64_t p = 0; p < ctx->pages->count; ++p) {
-            PageRecord& other = ctx->pages->rows[p];
-            for (std::int16_t c = 0; c < other.controlCount; ++c)
-                if (other.controls[c].item == preset && other.controls[c].hwnd)
-                    CtlInitControl(ctx, &other, &other.controls[c]);
-        }
+        UiReinitPresetControls(ctx);
         UlistSelectPreset(ctx, -1);
         return;
     }

@@ -161,7 +161,7 @@ std::int32_t HeardEvent(DriverContext*, std::uint32_t, void*, void*) {
   g_heard.push_back(I);
   return g_answers[I];
 }
-std::int32_t PageHandler(DriverContext*, PageRecord*, ControlRecord*, std::uint32_t) {
+std::int32_t PageHandler(DriverContext*, PageRecord*, ControlRecord*, std::uint32_t, std::uintptr_t, std::intptr_t) {
   g_heard.push_back(-1);
   return g_pageAnswer;
 }
@@ -178,7 +178,7 @@ TEST_F(ExtensionsTest, BroadcastsRunInModuleOrderUntilOneAnswers) {
   ASSERT_TRUE(ctx && ctx->work->modules);
   UcfModuleHolder& holder = *ctx->work->modules;
   ASSERT_EQ(holder.count, kUcfModuleCount);
-  UiSetPageMessageHandler(PageHandler);
+  CtxSetBuiltInMessageHook(PageHandler);
 
   struct Case {
     const char* what;
@@ -239,7 +239,7 @@ TEST_F(ExtensionsTest, BroadcastsRunInModuleOrderUntilOneAnswers) {
   EXPECT_EQ(CtxFireModuleEvent(ctx.get(), 500, nullptr), 0);
   EXPECT_EQ(g_heard, std::vector<int>{-1});
   ctx->work->modules = saved;
-  UiSetPageMessageHandler(nullptr);
+  CtxSetBuiltInMessageHook(nullptr);
   // The context is freed with event 2, which must not reach the recorders any more.
   for (std::int32_t i = 0; i < holder.count; ++i) holder.entries[i].event = nullptr;
 }

@@ -1,0 +1,252 @@
+// The preset tiles of page 1001, the built-in message hook and the re-initialisation of
+// list controls after the presets or the settings changed.
+#include "description/option_nodes.h"
+#include "glue/message_hook.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "kinds/control_kinds.h"
+#include "kinds/preset_list.h"
+#include "language/resource_strings.h"
+#include "person_fixture.h"
+#include "settingsfiles/preset_append.h"
+#include "settingsfiles/presets.h"
+#include "storage/folder_security.h"
+#include "storage/ini_access.h"
+#include "storage/printer_paths.h"
+
+#include "controls/wincontrols.h"
+#include "gdi/wingdi.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zunt::test {
+namespace {
+
+constexpr std::uint16_t kPresetList = 2001;
+constexpr std::uint16_t kPaperA1 = 38, kPaperA0 = 13036;
+constexpr std::uint64_t kFirstPreset = 119, kNoPreset = 118;
+
+class PresetListTest : public PersonPageTest {
+ protected:
+  void SetUp() override {
+    SetUpPage(1001);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(PathCreateMachineDataDir(ctx()));
+  }
+  // The preset list made anew, one preset per paper given, each stored from the settings.
+  void Presets(std::initializer_list<std::uint16_t> papers) {
+    IniWriteString(CtxGetPrinterName(ctx()), u"Count", u"0", CtxGetSettingsIniPath(ctx()));
+    int i = 0;
+    for (std::uint16_t paper : papers) {
+      WCHAR file[kUlistPresetFileNameChars] = {};
+      ASSERT_TRUE(UlistMakePresetFileName(ctx(), file));
+      const std::int32_t n = UlistGetPresetCount(ctx());
+      const std::u16string name = u"Preset " + std::u16string(1, static_cast<char16_t>(u'A' + i++));
+      UcfAppendPreset(ctx(), file, name.c_str(), u"");
+      ItmSetString(ctx(), ItmFindDescriptor(ctx(), ITM_wdmPresetName), name.c_str());
+      ItmSetString(ctx(), ItmFindDescriptor(ctx(), ITM_wdmPresetComment), u"");
+      ItmSetValue(ctx(), ITM_dmPaperSize, paper);
+      UlistSavePreset(ctx(), n);
+    }
+  }
+  HWND List() { return Control(kPresetList)->hwnd; }
+  LRESULT Count() { return SendMessageW(List(), LB_GETCOUNT, 0, 0); }
+  // One tile drawn on a memory DC as the list asks its owner.
+  void DrawTile(UINT entry, UINT action, UINT state) {
+    HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC dc = CreateCompatibleDC(display);
+    HBITMAP bitmap = CreateCompatibleBitmap(display, 108, 107);
+    HANDLE old = SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = kPresetList;
+    item.itemID = entry;
+    item.itemAction = action;
+    item.itemState = state;
+    item.hwndItem = List();
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 108, 107};
+    item.itemData = static_cast<ULONG_PTR>(SendMessageW(List(), LB_GETITEMDATA, entry, 0));
+    EXPECT_EQ(CtlPresetListDraw(ctx(), page_, Control(kPresetList), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item)), 1);
+    tile_.assign(3, 0);
+    tile_[0] = GetPixel(dc, 54, 30);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DeleteDC(display);
+  }
+  std::vector<COLORREF> tile_;
+};
+
+TEST_F(PresetListTest, EachStoredPresetIsATileAndDrawingThemChangesNothing) {
+  Presets({kPaperA1, kPaperA0, kPaperA1});
+  UiReinitPresetControls(ctx());
+  ASSERT_EQ(Count(), 3);
+  for (LRESULT i = 0; i < 3; ++i)
+    EXPECT_EQ(SendMessageW(List(), LB_GETITEMDATA, static_cast<WPARAM>(i), 0), static_cast<LRESULT>(kFirstPreset + i));
+  std::vector<std::uint8_t> before(reinterpret_cast<std::uint8_t*>(ctx()->devmode),
+                                   reinterpret_cast<std::uint8_t*>(ctx()->devmode) + sizeof(DevmodeRecord));
+  const std::int32_t depth = ctx()->work->snapshotDepth;
+  for (UINT i = 0; i < 3; ++i) {
+    DrawTile(i, ODA_DRAWENTIRE, i == 1 ? ODS_SELECTED : 0);
+    DrawTile(i, ODA_SELECT, ODS_SELECTED);
+  }
+  EXPECT_EQ(std::memcmp(before.data(), ctx()->devmode, before.size()), 0);
+  EXPECT_EQ(ctx()->work->snapshotDepth, depth);
+}
+
+TEST_F(PresetListTest, TheSelectedTileShowsTheCurrentTrayUnlessDrawnForTheSelection) {
+  ItmSetValue(ctx(), ITM_dmDefaultSource, 150);
+  Presets({kPaperA1, kPaperA0});
+  UiReinitPresetControls(ctx());
+  ASSERT_EQ(Count(), 2);
+  ItmSetValue(ctx(), ITM_dmDefaultSource, 4);
+  std::vector<std::uint64_t> trays, papers;
+  ears_.onActions = [&](DriverContext* c) {
+    trays.push_back(ItmGetValue(c, ITM_dmDefaultSource));
+    papers.push_back(ItmGetValue(c, ITM_dmPaperSize));
+  };
+  DrawTile(1, ODA_DRAWENTIRE, ODS_SELECTED);  // whole: the current tray
+  DrawTile(1, ODA_SELECT, ODS_SELECTED);      // for the selection: the preset's
+  DrawTile(1, ODA_DRAWENTIRE, 0);             // not selected: the preset's
+  ASSERT_EQ(trays.size(), 3u);
+  EXPECT_EQ(trays, (std::vector<std::uint64_t>{4, 150, 150}));
+  EXPECT_EQ(papers, (std::vector<std::uint64_t>{kPaperA0, kPaperA0, kPaperA0}));
+  EXPECT_EQ(ItmGetValue(ctx(), ITM_dmDefaultSource), 4u);
+}
+
+TEST_F(PresetListTest, AChosenTileAppliesItsPreset) {
+  Presets({kPaperA1, kPaperA0});
+  UiReinitPresetControls(ctx());
+  ItmSetValue(ctx(), ITM_dmPaperSize, kPaperA1);
+  SendMessageW(List(), LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(CtlPresetListCommand(ctx(), page_, Control(kPresetList), MAKEWPARAM(kPresetList, LBN_SELCHANGE),
+                                 reinterpret_cast<LPARAM>(List())),
+            1);
+  EXPECT_EQ(ItmGetValue(ctx(), ITM_zdmPresetNo), kFirstPreset + 1);
+  EXPECT_EQ(ItmGetValue(ctx(), ITM_dmPaperSize), kPaperA0);
+  EXPECT_EQ(ctx()->work->snapshotDepth, 0);
+  EXPECT_EQ(CtlPresetListCommand(ctx(), page_, Control(kPresetList), MAKEWPARAM(kPresetList, LBN_DBLCLK), 0), 0);
+}
+
+TEST_F(PresetListTest, TheIconListsFallBackWhenTheirPresetIsGone) {
+  struct Case {
+    const char* what;
+    std::uint64_t selected;
+    std::uint64_t after;
+  };
+  const Case cases[] = {{"a preset past the ones left", kFirstPreset + 2, kFirstPreset},
+                        {"no preset stays", kNoPreset, kNoPreset},
+                        {"a preset still there", kFirstPreset + 1, kFirstPreset + 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Presets({kPaperA1, kPaperA0, kPaperA1});
+    UiReinitPresetControls(ctx());
+    ItmSetValue(ctx(), ITM_zdmPresetNo, c.selected);
+    Presets({kPaperA1, kPaperA0});  // one deleted
+    UiReinitPresetControls(ctx());
+    EXPECT_EQ(ItmGetValue(ctx(), ITM_zdmPresetNo), c.after);
+    EXPECT_EQ(Count(), 2);
+  }
+  // Lists of pages not open are passed over, and the stamp list is left alone while no
+  // stamp is chosen.
+  UiReinitInputTrayControls(ctx());
+  UiReinitNupDuplexControls(ctx());
+  UiReinitStampList(ctx());
+  const UiReinitEntry none[] = {{1003, 2085}, {9999, 1}, {1001, kPresetList}, {0, 0}};
+  UiReinitControls(ctx(), none);
+  EXPECT_EQ(Count(), 2);
+}
+
+// The hook on pages made for it: captions from the test library.
+class MessageHookTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ResFreeResourceModules(ctx());
+    ctx()->resourceLibrary = LoadLibraryExW(u"zunttestpic.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(ctx()->resourceLibrary, nullptr);
+    parent_ = CreateWindowExW(0, u"Static", u"page", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(parent_);
+    UiTest::TearDown();
+  }
+  // A page with controls of these ids, each a window captioned "template".
+  PageRecord* Page(std::uint16_t id, std::initializer_list<std::uint16_t> controls) {
+    controls_.assign(controls.size(), ControlRecord{});
+    std::size_t i = 0;
+    for (std::uint16_t c : controls) {
+      controls_[i].controlId = c;
+      controls_[i].hwnd = CreateWindowExW(0, u"Static", u"template", WS_CHILD, 0, 0, 50, 10, parent_, nullptr,
+                                          nullptr, nullptr);
+      ++i;
+    }
+    page_ = PageRecord{};
+    page_.pageId = id;
+    page_.controls = controls_.data();
+    page_.controlCount = static_cast<std::int16_t>(controls_.size());
+    page_.hwnd = parent_;
+    return &page_;
+  }
+  std::u16string Caption(std::uint16_t id) {
+    for (const ControlRecord& c : controls_)
+      if (c.controlId == id) {
+        WCHAR text[64] = {};
+        GetWindowTextW(c.hwnd, text, 64);
+        return text;
+      }
+    return u"(none)";
+  }
+  HWND parent_ = nullptr;
+  std::vector<ControlRecord> controls_;
+  PageRecord page_{};
+};
+
+TEST_F(MessageHookTest, CaptionsAtInitDialogOnly) {
+  const OptionNode* scale = DescFindOptionNode(ITM_dmScale, ctx());
+  ASSERT_NE(scale, nullptr);
+  struct Case {
+    const char* what;
+    std::uint16_t page;
+    std::uint32_t message;
+    bool withControl;
+    std::uint64_t feed;
+    bool overlayExcluded;
+    std::uint16_t control;
+    std::u16string caption;
+  };
+  const Case cases[] = {
+      {"another message", 1011, WM_PAINT, false, 0, false, 2173, u"template"},
+      {"a control's message", 1011, WM_INITDIALOG, true, 0, false, 2173, u"template"},
+      {"short-edge feed: first radio", 1011, WM_INITDIALOG, false, 0, false, 2173, u"Short edge first"},
+      {"short-edge feed: second radio", 1011, WM_INITDIALOG, false, 0, false, 2175, u"Long edge first"},
+      {"long-edge feed swaps them", 1011, WM_INITDIALOG, false, 1, false, 2173, u"Long edge first"},
+      {"long-edge feed: second radio", 1011, WM_INITDIALOG, false, 1, false, 2175, u"Short edge first"},
+      {"overlay shown: the stamp box's caption", 1003, WM_INITDIALOG, false, 0, false, 2088, u"Stamp or overlay"},
+      {"overlay excluded: the template's", 1003, WM_INITDIALOG, false, 0, true, 2088, u"template"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ItmSetRawValue(ctx(), ITM_zdmMachineTypeFeed, c.feed);
+    // The scale is excluded on A0 at 600 dpi with the manual tray; the overlay button
+    // stands on its node.
+    ItmSetValue(ctx(), ITM_dmPaperSize, c.overlayExcluded ? kPaperA0 : 66);
+    ItmSetValue(ctx(), ITM_dmDefaultSource, c.overlayExcluded ? 4 : 150);
+    ItmSetValue(ctx(), ITM_dmPrintQuality, 600);
+    ItmSetValue(ctx(), ITM_dmScale, c.overlayExcluded ? 100 : 1000);
+    PageRecord* page = c.page == 1011 ? Page(1011, {2173, 2175}) : Page(1003, {2407, 2088});
+    if (c.page == 1003) controls_[0].node = scale;
+    EXPECT_EQ(UiBuiltInMessageHook(ctx(), page, c.withControl ? &controls_[0] : nullptr, c.message, 0, 0), 0);
+    EXPECT_EQ(Caption(c.control), c.caption);
+    for (ControlRecord& control : controls_) DestroyWindow(control.hwnd);
+  }
+  // Without a context or page nothing happens (the start-document message has neither).
+  EXPECT_EQ(UiBuiltInMessageHook(nullptr, nullptr, nullptr, 101, 0, 0), 0);
+}
+
+}  // namespace
+}  // namespace zunt::test
