@@ -6,15 +6,60 @@
 #include "items/page_finders.h"
 #include "language/resource_strings.h"
 #include "model/model_operations.h"
+#include "printer/printer_info.h"
+#include "rules/control_rules.h"
 #include "sheets/page_dialog.h"
+#include "storage/system_info.h"
 
 #include "dialogs/windlg.h"
 #include "propsheet/prsht.h"
+
+#include <vector>
 
 namespace {
 
 constexpr std::uint32_t kEventSubDialogCancelled = 34;
 constexpr std::uint32_t kEventSubDialogApplied = 35;
+
+constexpr std::uint16_t kNestedSheetCaption = 5001;
+
+// The pages that share a bit with the mask in a property sheet of their own, opened on
+// `page`; what PropertySheetW answers.
+INT_PTR RunNestedSheet(DriverContext* ctx, HMODULE library, const PageRecord* page, std::uint16_t kindMask,
+                       HWND parent) {
+    const std::uint16_t mask = (page->flags & kPageNestedSheet) ? kPageNestedSheet : kindMask;
+    std::vector<PROPSHEETPAGEW> pages;
+    UINT start = 0;
+    for (std::int64_t i = 0; i < ctx->pages->count; ++i) {
+        PageRecord& row = ctx->pages->rows[i];
+        if (!(row.flags & mask)) continue;
+        if ((row.flags & kPageNestedSheet) && row.nodeId != 0 && ItmIsHidden(ctx, static_cast<std::uint16_t>(row.nodeId)))
+            continue;
+        row.hwnd = nullptr;
+        if (&row == page) start = static_cast<UINT>(pages.size());
+        PROPSHEETPAGEW psp{};
+        psp.dwSize = sizeof(PROPSHEETPAGEW);
+        psp.dwFlags = PSP_HASHELP;
+        psp.hInstance = library;
+        psp.pszTemplate = MAKEINTRESOURCEW(row.pageId);
+        psp.pfnDlgProc = UiPropertyPageProc;
+        psp.lParam = reinterpret_cast<LPARAM>(ctx);
+        pages.push_back(psp);
+    }
+    std::vector<WCHAR> caption(261, 0);
+    if (mask == kPageNestedSheet) ResLoadString(ctx, kNestedSheetCaption, caption.data(), 261, 0);
+    else lstrcpynW(caption.data(), CtxGetPrinterName(ctx), 261);
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof header;
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW | PSH_HASHELP | (SysIsVistaOrLater() ? PSH_NOCONTEXTHELP : 0);
+    header.hwndParent = parent;
+    header.hInstance = library;
+    header.pszCaption = caption.data();
+    header.nPages = static_cast<UINT>(pages.size());
+    header.nStartPage = start;
+    header.ppsp = pages.data();
+    return PropertySheetW(&header);
+}
 
 }  // namespace
 
@@ -48,10 +93,12 @@ int UiOpenSubDialog(DriverContext* ctx, std::uint16_t kindMask, std::uint16_t pa
     }
     SheetFrameState& frame = ctx->work->frame;
     INT_PTR result = 0;
-    if (UiIsFileDialogPage(page) || (kindMask & 0xF0) || (page->flags & kPageNestedSheet)) {
-        // The settings-file dialogs and the nested sheets are not built yet: nothing is
-        // shown and the dialog counts as cancelled.
+    if (UiIsFileDialogPage(page)) {
+        // The settings-file dialogs are not built yet: nothing is shown and the dialog
+        // counts as cancelled.
         frame.applied = 0;
+    } else if ((kindMask & 0xF0) || (page->flags & kPageNestedSheet)) {
+        result = RunNestedSheet(ctx, library, page, kindMask, parent);
     } else {
         ctx->currentPage = pageId;
         page->open = 1;
