@@ -27,7 +27,7 @@ void CALLBACK Answer(UINT kind, HWND window, LPVOID) {
     if (!gPerson->answers.empty()) gPerson->answers.pop_front();
     PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(answer), 0);
     if (gPerson->afterBox) gPerson->afterBox(GetWindow(window, GW_OWNER));
-  } else if (kind == ZUNT_MODAL_DIALOG) {
+  } else if (kind == ZUNT_MODAL_DIALOG || kind == ZUNT_MODAL_PROPSHEET) {
     ++gPerson->dialogs;
     if (gPerson->inDialog) gPerson->inDialog(window);
     if (gPerson->dialogButton) PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(gPerson->dialogButton), 0);

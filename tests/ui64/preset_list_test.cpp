@@ -1,6 +1,7 @@
 // The preset tiles of page 1001, the built-in message hook and the re-initialisation of
 // list controls after the presets or the settings changed.
 #include "description/option_nodes.h"
+#include "rules/control_rules.h"
 #include "glue/message_hook.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -8,6 +9,7 @@
 #include "kinds/preset_list.h"
 #include "language/resource_strings.h"
 #include "person_fixture.h"
+#include "printer/printer_info.h"
 #include "settingsfiles/preset_append.h"
 #include "settingsfiles/presets.h"
 #include "storage/folder_security.h"
@@ -26,7 +28,8 @@ namespace zunt::test {
 namespace {
 
 constexpr std::uint16_t kPresetList = 2001;
-constexpr std::uint16_t kPaperA1 = 38, kPaperA0 = 13036;
+constexpr std::uint16_t kPaperA1 = 38, kPaperA0 = 13036;  // the hook test's exclusion
+constexpr std::uint16_t kPitchA = 70, kPitchB = 140;  // line pitches: a plain preset member
 constexpr std::uint64_t kFirstPreset = 119, kNoPreset = 118;
 
 class PresetListTest : public PersonPageTest {
@@ -36,11 +39,12 @@ class PresetListTest : public PersonPageTest {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(PathCreateMachineDataDir(ctx()));
   }
-  // The preset list made anew, one preset per paper given, each stored from the settings.
-  void Presets(std::initializer_list<std::uint16_t> papers) {
+  // The preset list made anew, one preset per copy-protection line pitch given (a plain
+  // preset member), each stored from the settings.
+  void Presets(std::initializer_list<std::uint16_t> pitches) {
     IniWriteString(CtxGetPrinterName(ctx()), u"Count", u"0", CtxGetSettingsIniPath(ctx()));
     int i = 0;
-    for (std::uint16_t paper : papers) {
+    for (std::uint16_t pitch : pitches) {
       WCHAR file[kUlistPresetFileNameChars] = {};
       ASSERT_TRUE(UlistMakePresetFileName(ctx(), file));
       const std::int32_t n = UlistGetPresetCount(ctx());
@@ -48,7 +52,7 @@ class PresetListTest : public PersonPageTest {
       UcfAppendPreset(ctx(), file, name.c_str(), u"");
       ItmSetString(ctx(), ItmFindDescriptor(ctx(), ITM_wdmPresetName), name.c_str());
       ItmSetString(ctx(), ItmFindDescriptor(ctx(), ITM_wdmPresetComment), u"");
-      ItmSetValue(ctx(), ITM_dmPaperSize, paper);
+      ItmSetRawValue(ctx(), ITM_zdmCopyProtectLinePitch, pitch);
       UlistSavePreset(ctx(), n);
     }
   }
@@ -82,7 +86,7 @@ class PresetListTest : public PersonPageTest {
 };
 
 TEST_F(PresetListTest, EachStoredPresetIsATileAndDrawingThemChangesNothing) {
-  Presets({kPaperA1, kPaperA0, kPaperA1});
+  Presets({kPitchA, kPitchB, kPitchA});
   UiReinitPresetControls(ctx());
   ASSERT_EQ(Count(), 3);
   for (LRESULT i = 0; i < 3; ++i)
@@ -100,35 +104,36 @@ TEST_F(PresetListTest, EachStoredPresetIsATileAndDrawingThemChangesNothing) {
 
 TEST_F(PresetListTest, TheSelectedTileShowsTheCurrentTrayUnlessDrawnForTheSelection) {
   ItmSetValue(ctx(), ITM_dmDefaultSource, 150);
-  Presets({kPaperA1, kPaperA0});
+  Presets({kPitchA, kPitchB});
   UiReinitPresetControls(ctx());
   ASSERT_EQ(Count(), 2);
   ItmSetValue(ctx(), ITM_dmDefaultSource, 4);
-  std::vector<std::uint64_t> trays, papers;
+  std::vector<std::uint64_t> trays, pitches;
   ears_.onActions = [&](DriverContext* c) {
     trays.push_back(ItmGetValue(c, ITM_dmDefaultSource));
-    papers.push_back(ItmGetValue(c, ITM_dmPaperSize));
+    pitches.push_back(ItmGetRawValue(c, ITM_zdmCopyProtectLinePitch));
   };
   DrawTile(1, ODA_DRAWENTIRE, ODS_SELECTED);  // whole: the current tray
   DrawTile(1, ODA_SELECT, ODS_SELECTED);      // for the selection: the preset's
   DrawTile(1, ODA_DRAWENTIRE, 0);             // not selected: the preset's
   ASSERT_EQ(trays.size(), 3u);
   EXPECT_EQ(trays, (std::vector<std::uint64_t>{4, 150, 150}));
-  EXPECT_EQ(papers, (std::vector<std::uint64_t>{kPaperA0, kPaperA0, kPaperA0}));
+  EXPECT_EQ(pitches, (std::vector<std::uint64_t>{kPitchB, kPitchB, kPitchB}));
   EXPECT_EQ(ItmGetValue(ctx(), ITM_dmDefaultSource), 4u);
 }
 
 TEST_F(PresetListTest, AChosenTileAppliesItsPreset) {
-  Presets({kPaperA1, kPaperA0});
+  Presets({kPitchA, kPitchB});
   UiReinitPresetControls(ctx());
-  ItmSetValue(ctx(), ITM_dmPaperSize, kPaperA1);
+  ItmSetRawValue(ctx(), ITM_zdmCopyProtectLinePitch, kPitchA);
   SendMessageW(List(), LB_SETCURSEL, 1, 0);
+  const std::int32_t depth = ctx()->work->snapshotDepth;
   EXPECT_EQ(CtlPresetListCommand(ctx(), page_, Control(kPresetList), MAKEWPARAM(kPresetList, LBN_SELCHANGE),
                                  reinterpret_cast<LPARAM>(List())),
             1);
   EXPECT_EQ(ItmGetValue(ctx(), ITM_zdmPresetNo), kFirstPreset + 1);
-  EXPECT_EQ(ItmGetValue(ctx(), ITM_dmPaperSize), kPaperA0);
-  EXPECT_EQ(ctx()->work->snapshotDepth, 0);
+  EXPECT_EQ(ItmGetRawValue(ctx(), ITM_zdmCopyProtectLinePitch), kPitchB);
+  EXPECT_EQ(ctx()->work->snapshotDepth, depth);
   EXPECT_EQ(CtlPresetListCommand(ctx(), page_, Control(kPresetList), MAKEWPARAM(kPresetList, LBN_DBLCLK), 0), 0);
 }
 
@@ -143,10 +148,10 @@ TEST_F(PresetListTest, TheIconListsFallBackWhenTheirPresetIsGone) {
                         {"a preset still there", kFirstPreset + 1, kFirstPreset + 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Presets({kPaperA1, kPaperA0, kPaperA1});
+    Presets({kPitchA, kPitchB, kPitchA});
     UiReinitPresetControls(ctx());
     ItmSetValue(ctx(), ITM_zdmPresetNo, c.selected);
-    Presets({kPaperA1, kPaperA0});  // one deleted
+    Presets({kPitchA, kPitchB});  // one deleted
     UiReinitPresetControls(ctx());
     EXPECT_EQ(ItmGetValue(ctx(), ITM_zdmPresetNo), c.after);
     EXPECT_EQ(Count(), 2);
