@@ -3,6 +3,7 @@
 #include "context/feature_modules.h"
 #include "items/devmode_members.h"
 #include "glue/message_hook.h"
+#include "sheets/file_dialogs.h"
 #include "items/item_access.h"
 #include "messages/message_box.h"
 #include "resources/bitmap_files.h"
@@ -137,32 +138,6 @@ bool AppendNewPreset(DriverContext* ctx, HWND window) {
 }
 
 }  // namespace
-
-int UiCanOpenFile(const WCHAR* path) {
-    if (!path || !path[0]) return 0;
-    char ansi[kTextChars] = {};
-    BOOL lossy = FALSE;
-    if (!WideCharToMultiByte(CP_ACP, 0, path, -1, ansi, static_cast<int>(sizeof ansi), nullptr, &lossy) || lossy)
-        return 0;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    CloseHandle(file);
-    return 1;
-}
-
-bool UiHasDialogExtension(const PageRecord* page, const WCHAR* name) {
-    if (!page || !name) return false;
-    const std::u16string_view extension = (page->flags & 0x400)                                        ? u".bmp"
-                                          : (page->flags & (0x800 | 0x1000)) || page->pageId == kPageOverlay ? u".zpo"
-                                                                                                       : u".zst";
-    const std::u16string_view text(name);
-    if (text.size() < 4) return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const char16_t c = text[text.size() - 4 + i], e = extension[i];
-        if (c != e && c != static_cast<char16_t>(std::towupper(e))) return false;
-    }
-    return true;
-}
 
 BOOL UiEndDialogCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD id) {
     SheetFrameState& frame = ctx->work->frame;

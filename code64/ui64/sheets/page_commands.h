@@ -16,9 +16,3 @@ BOOL UiEndDialogCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD 
 // name); `received` is the command id as it came (a control with flag bit 25 turns its
 // own into 11111, and then the sheet is not closed). FALSE.
 BOOL UiSavePresetCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD id, WORD received);
-// Whether the file opens for reading under its ANSI name (a name the ANSI code page
-// cannot carry does not).
-int UiCanOpenFile(const WCHAR* path);
-// Whether the last four characters of `name` are the page's extension (".zpo" for the
-// overlay pages, ".bmp" for the image page, else ".zst"), in either case.
-bool UiHasDialogExtension(const PageRecord* page, const WCHAR* name);
