@@ -58,7 +58,7 @@ void UiDrawPicturePreview(DriverContext* ctx, PageRecord* page, ControlRecord* c
     const OptionNode* node = kinds::NodeOf(control);
     if (!ctx || !ctx->work || !node || !node->values) return;
     PreviewCompositorState& state = ctx->work->preview;
-    const bool single = node->type == 1;
+    const bool single = (node->type & 0xFF) == 1;  // the single-choice family
     const bool oneValue = single && control->linkId == 0;
     const std::uint16_t shown = oneValue && control->item ? static_cast<std::uint16_t>(ItmGetOptionValue(ctx, control->item)) : 0;
 

@@ -10,6 +10,7 @@
 #include "kinds/kind_support.h"
 #include "kinds/scroll_controls.h"
 #include "sheets/hover_help.h"
+#include "previews/picture_preview.h"
 #include "sheets/sheet_seams.h"
 #include "zunt/model/model_tables.h"
 

@@ -7,7 +7,7 @@
 #include "kinds/control_kinds.h"
 #include "language/resource_strings.h"
 #include "messages/message_box.h"
-#include "resources/resource_seams.h"
+#include "resources/picture_compositor.h"
 #include "rules/control_rules.h"
 #include "zunt/model/model_tables.h"
 

@@ -2,10 +2,7 @@
 
 #include "description/image.h"
 #include "items/item_access.h"
-#include "kinds/kind_support.h"
-#include "resources/resource_seams.h"
 #include "rules/action_lists.h"
-#include "zunt/model/model_tables.h"
 
 #include <map>
 #include <mutex>
@@ -32,21 +29,6 @@ void InstApplyInstallOptions(const WCHAR*, DriverContext*) { Count("InstApplyIns
 int InstRunPresetRefresh(DriverContext*, std::int32_t callType) {
     Count(callType == 0 ? "InstRunPresetRefresh0" : callType == 1 ? "InstRunPresetRefresh1" : "InstRunPresetRefresh2");
     return 1;
-}
-
-void UiDrawPicturePreview(DriverContext* ctx, PageRecord* page, ControlRecord* control, HDC, const RECT* area) {
-    Count("UiDrawPicturePreview");
-    const OptionNode* node = kinds::NodeOf(control);
-    if (!node || !node->values || !control->hwnd) return;
-    const bool single = (node->type & 0xFF) == 1 && control->linkId == 0 && control->item;
-    const auto shown = single ? static_cast<std::uint16_t>(ItmGetOptionValue(ctx, control->item)) : 0;
-    kinds::ForEachOfferedValue(ctx, node, [&](std::uint16_t value) {
-        if (single && value != shown) return;
-        std::uint32_t flags = 0;
-        for (const BitmapPlacementRow* row = ItmGetBitmapPlacementTable(); row && row->picture; ++row)
-            if (row->picture == value) flags = row->flags;
-        ResDrawComposedPicture(ctx, nullptr, page, control->hwnd, area, value, flags, 0);
-    });
 }
 
 long SheetSeamCalls(const char* name) {

@@ -16,10 +16,4 @@ void InstApplyInstallOptions(const WCHAR* printerName, DriverContext* ctx);
 // sheet opening): nothing refreshed; 1.
 int InstRunPresetRefresh(DriverContext* ctx, std::int32_t callType);
 
-// The settings picture of a picture control, into its window (or the sheet's paint DC):
-// until the preview painter arrives, the picture of each value the rules leave (of the
-// item's value alone for a single choice without a link), placed as the placement table
-// says, without colour adjustment or the modules' overlays.
-void UiDrawPicturePreview(DriverContext* ctx, PageRecord* page, ControlRecord* control, HDC dc, const RECT* area);
-
 long SheetSeamCalls(const char* name);
