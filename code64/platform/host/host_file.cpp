@@ -227,13 +227,37 @@ DWORD CreateEmptyHostFile(const std::string& path) {
 
 DWORD AppendToHostFile(const std::string& path, const void* data, DWORD size, DWORD& written) {
   written = 0;
+  DWORD err = ERROR_SUCCESS;
+  UniqueFd fd = OpenHostFileForAppend(path, err);
+  if (!fd.Valid()) return err;
+  return AppendToOpenHostFile(fd.Get(), data, size, written);
+}
+
+UniqueFd OpenHostFileForAppend(const std::string& path, DWORD& err) {
   UniqueFd fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-  if (!fd.Valid()) return ErrorFromErrno(errno, MissingIs::File, ERROR_WRITE_FAULT);
+  err = fd.Valid() ? ERROR_SUCCESS : ErrorFromErrno(errno, MissingIs::File, ERROR_WRITE_FAULT);
+  return fd;
+}
+
+UniqueFd CreateHostFileForAppend(const std::string& path, DWORD& err) {
+  auto create = [&] { return UniqueFd(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)); };
+  UniqueFd fd = create();
+  if (!fd.Valid() && errno == ENOENT && MakeHostFolders(path.substr(0, path.rfind('/')))) fd = create();
+  err = fd.Valid() ? ERROR_SUCCESS : ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT);
+  return fd;
+}
+
+UniqueFd OpenHostFileForReading(const std::string& path) { return UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC)); }
+
+DWORD AppendToOpenHostFile(int fd, const void* data, DWORD size, DWORD& written) {
   size_t done = 0;
-  const bool ok = WriteAll(fd.Get(), static_cast<const char*>(data), size, done);
+  const bool ok = WriteAll(fd, static_cast<const char*>(data), size, done);
   written = static_cast<DWORD>(done);
-  if (!ok) return ErrorFromErrno(errno, MissingIs::File, ERROR_WRITE_FAULT);
-  return ERROR_SUCCESS;
+  return ok ? ERROR_SUCCESS : ErrorFromErrno(errno, MissingIs::File, ERROR_WRITE_FAULT);
+}
+
+DWORD SyncHostFile(int fd) {
+  return !DurableWrites() || fsync(fd) == 0 ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
 bool ReadHostBytesAt(int fd, void* data, size_t size, int64_t offset) {

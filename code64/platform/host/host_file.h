@@ -64,6 +64,18 @@ DWORD CreateEmptyHostFile(const std::string& path);
 // Appends bytes to an existing file; `written` says how many went in, also on failure.
 DWORD AppendToHostFile(const std::string& path, const void* data, DWORD size, DWORD& written);
 
+// Opens an existing file for appending, kept open by a writer that appends often (close-on-exec).
+// Invalid with `err` set to a Windows code on failure.
+UniqueFd OpenHostFileForAppend(const std::string& path, DWORD& err);
+// The same for a file made (or emptied) by the open, its folders made when missing.
+UniqueFd CreateHostFileForAppend(const std::string& path, DWORD& err);
+// Opens an existing file for reading only (close-on-exec); invalid when it cannot be.
+UniqueFd OpenHostFileForReading(const std::string& path);
+// Appends bytes to a file open for appending; `written` says how many went in, also on failure.
+DWORD AppendToOpenHostFile(int fd, const void* data, DWORD size, DWORD& written);
+// Syncs an open file's bytes to the disk (when DurableWrites); ERROR_SUCCESS or ERROR_WRITE_FAULT.
+DWORD SyncHostFile(int fd);
+
 // Reads or writes exactly `size` bytes at `offset` of an open file; false when fewer moved.
 bool ReadHostBytesAt(int fd, void* data, size_t size, int64_t offset);
 bool WriteHostBytesAt(int fd, const void* data, size_t size, int64_t offset);

@@ -161,8 +161,17 @@ BOOL RaisePrinterEvent(LPCWSTR printerName, INT event) {
   ClosePrinter(printer);
   auto raise = Entry<DrvPrinterEventFn>(module.get(), "DrvPrinterEvent");
   if (!raise) return TRUE;
+  // What the driver sets meanwhile is written once, with the event's end.
+  Store::DataBatch batch;
   SetLastError(ERROR_SUCCESS);
-  return raise(const_cast<LPWSTR>(printerName), event, 0, 0);
+  const BOOL raised = raise(const_cast<LPWSTR>(printerName), event, 0, 0);
+  const DWORD lastError = GetLastError();
+  if (const DWORD kept = batch.End(); kept != ERROR_SUCCESS) {
+    SetLastError(kept);
+    return FALSE;
+  }
+  SetLastError(lastError);
+  return raised;
 }
 
 std::vector<uint8_t> DriverDefaultDevmode(LPCWSTR printerName) {
@@ -227,7 +236,15 @@ BOOL UpgradePrinterDriver(LPCWSTR printerName, LPCWSTR oldDriverDirectory) {
   auto upgrade = Entry<DrvUpgradePrinterFn>(module.get(), "DrvUpgradePrinter");
   if (!upgrade) return TRUE;
   DRIVER_UPGRADE_INFO_1 info{const_cast<LPWSTR>(printerName), const_cast<LPWSTR>(oldDriverDirectory)};
-  return upgrade(1, reinterpret_cast<LPBYTE>(&info));
+  Store::DataBatch batch;
+  const BOOL upgraded = upgrade(1, reinterpret_cast<LPBYTE>(&info));
+  const DWORD lastError = GetLastError();
+  if (const DWORD kept = batch.End(); kept != ERROR_SUCCESS) {
+    SetLastError(kept);
+    return FALSE;
+  }
+  SetLastError(lastError);
+  return upgraded;
 }
 
 }  // namespace zunt::win::spool

@@ -4,6 +4,7 @@
 
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/generations.h"
 #include "host/host_file.h"
 #include "host/host_paths.h"
 #include "spooler/driver_events.h"
@@ -37,33 +38,43 @@ DWORD GoneJobError(const PrinterHandle& handle) {
 }
 
 DWORD FinishDocument(PrinterHandle& handle) {
-  uint64_t jobId = handle.jobId;
+  const uint64_t jobId = handle.jobId;
+  const DWORD pages = handle.pages;
+  // The spool file stays open, and marked, until the job's final record is written.
+  UniqueFd spoolFile = std::move(handle.spoolFile);
   handle.jobId = 0;
   handle.pageOpen = false;
+  handle.pages = 0;
+  handle.jobSeen.reset();
+  struct Forget {
+    uint64_t id;
+    ~Forget() { Store::ForgetSpooling(id); }
+  } forget{jobId};
   auto job = Store::JobById(jobId);
   if (!job) return GoneJobError(handle);  // deleted meanwhile: nothing was printed
+  // The one durable write of a job that stays in the queue: its bytes first, so that the
+  // record never names pages the file lacks.
+  auto keep = [&](DWORD status, const std::u16string* why) {
+    if (spoolFile.Valid() && SyncHostFile(spoolFile.Get()) != ERROR_SUCCESS) return DWORD(ERROR_WRITE_FAULT);
+    return Store::UpdateJob(jobId, [&](JobRecord& j) {
+      j.status = (j.status & ~JOB_STATUS_SPOOLING) | status;
+      if (why) j.statusText = *why;
+      j.totalPages = pages;
+      return DWORD(ERROR_SUCCESS);
+    });
+  };
   const auto printer = Store::PrinterById(job->printerId);
   // A printer that holds mismatched documents asks its driver before the job goes to the
   // port; a job the driver refuses stays in the queue, held with the driver's text.
   if (printer && (printer->attributes & PRINTER_ATTRIBUTE_ENABLE_DEVQ)) {
     std::u16string why;
     if (!QueryJobPrintable(printer->printerName.c_str(), job->devMode.empty() ? printer->devMode : job->devMode,
-                           why)) {
-      return Store::UpdateJob(jobId, [&](JobRecord& j) {
-        j.status = (j.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_BLOCKED_DEVQ;
-        j.statusText = why;
-        return DWORD(ERROR_SUCCESS);
-      });
-    }
+                           why))
+      return keep(JOB_STATUS_BLOCKED_DEVQ, &why);
   }
   std::u16string destination = job->outputFile;
   if (destination.empty() && printer && IsFilePath(printer->portName)) destination = printer->portName;
-  if (destination.empty()) {
-    return Store::UpdateJob(jobId, [](JobRecord& j) {
-      j.status = (j.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE;
-      return DWORD(ERROR_SUCCESS);
-    });
-  }
+  if (destination.empty()) return keep(JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE, nullptr);
   if (IsNullDevice(destination)) return Store::DeleteJob(jobId);  // printed, to nothing
   MappedPath mapped;
   DWORD err = MapWindowsPath(destination, mapped);
@@ -74,13 +85,20 @@ DWORD FinishDocument(PrinterHandle& handle) {
   }
   if (err != ERROR_SUCCESS) {
     // Keep the spooled bytes: the job stays in the queue marked as failed.
-    Store::UpdateJob(jobId, [](JobRecord& j) {
-      j.status = (j.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
-      return DWORD(ERROR_SUCCESS);
-    });
+    keep(JOB_STATUS_ERROR, nullptr);
     return err;
   }
   return Store::DeleteJob(jobId);
+}
+
+// Whether the handle's job is still there: asked of the store only when some process
+// changed the spooler's records since the job was last seen (a memory load otherwise).
+static bool JobStillThere(PrinterHandle& handle) {
+  const std::optional<GenerationStamp> now = ReadGeneration(Generation::Spooler);
+  if (now && handle.jobSeen == now) return true;
+  if (!Store::JobExists(handle.jobId)) return false;
+  handle.jobSeen = now;
+  return true;
 }
 
 }  // namespace zunt::win::spool
@@ -136,8 +154,13 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   job.status = JOB_STATUS_SPOOLING;
   job.priority = printer.defaultPriority ? printer.defaultPriority : DEF_PRIORITY;
   job.submitted = NowUtc();
-  if (DWORD err = Store::AddJob(job); err != ERROR_SUCCESS) return NoJob(err);
+  UniqueFd spoolFile;
+  if (DWORD err = Store::AddJob(job, spoolFile); err != ERROR_SUCCESS) return NoJob(err);
   handle->jobId = job.id;
+  handle->spoolFile = std::move(spoolFile);
+  handle->pages = 0;
+  handle->jobSeen.reset();
+  Store::NoteSpoolingPages(job.id, 0);
   return static_cast<DWORD>(job.id);
 }
 
@@ -153,11 +176,10 @@ BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
   if (!handle) return FALSE;
   if (!handle->pageOpen) return TRUE;
   handle->pageOpen = false;
-  DWORD err = Store::UpdateJob(handle->jobId, [](JobRecord& j) {
-    ++j.totalPages;
-    return DWORD(ERROR_SUCCESS);
-  });
-  return err == ERROR_SUCCESS ? TRUE : Fail(err);
+  if (!JobStillThere(*handle)) return Fail(GoneJobError(*handle));
+  // Counted in memory; the record takes the count once, at the document's end.
+  Store::NoteSpoolingPages(handle->jobId, ++handle->pages);
+  return TRUE;
 }
 
 BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
@@ -166,9 +188,9 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
   auto handle = DocumentOf(hPrinter);
   if (!handle) return FALSE;
   if (cbBuf && !pBuf) return Fail(ERROR_INVALID_PARAMETER);
-  if (!Store::JobById(handle->jobId)) return Fail(GoneJobError(*handle));
-  DWORD err = AppendToHostFile(JobSpoolPath(handle->jobId), pBuf, cbBuf, *pcWritten);
-  // A spool file that cannot be opened is a job that is gone; a write that fails says why.
+  if (!JobStillThere(*handle) || !handle->spoolFile.Valid()) return Fail(GoneJobError(*handle));
+  DWORD err = AppendToOpenHostFile(handle->spoolFile.Get(), pBuf, cbBuf, *pcWritten);
+  // A write that fails says why.
   if (err != ERROR_SUCCESS && err != ERROR_DISK_FULL && err != ERROR_WRITE_FAULT) err = GoneJobError(*handle);
   return err == ERROR_SUCCESS ? TRUE : Fail(err);
 }
@@ -188,7 +210,11 @@ BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
   const uint64_t jobId = handle->jobId;
   handle->jobId = 0;
   handle->pageOpen = false;
+  handle->pages = 0;
+  handle->jobSeen.reset();
   const DWORD err = Store::DeleteJob(jobId);
+  handle->spoolFile.Reset();
+  Store::ForgetSpooling(jobId);
   // A job already gone (deleted with its printer, or on its own) is aborted already.
   return err == ERROR_SUCCESS || err == ERROR_INVALID_PARAMETER ? TRUE : Fail(err);
 }

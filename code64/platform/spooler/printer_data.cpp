@@ -76,20 +76,9 @@ DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValue
   std::shared_ptr<PrinterHandle> handle;
   if (DWORD err = PrinterIdForData(hPrinter, handle); err != ERROR_SUCCESS) return Result(err);
   if (!handle->CanAdminister()) return Result(ERROR_ACCESS_DENIED);
-  std::vector<uint8_t> bytes(pData, pData + cbData);
-  DWORD err = Store::UpdatePrinter(handle->printerId, [&](PrinterRecord& r) {
-    if (DataValue* existing = r.FindData(WideView(pKeyName), WideView(pValueName))) {
-      // A value set to what it holds leaves the record as it is (an install sets each
-      // option's value again).
-      if (existing->type == Type && existing->bytes == bytes) return Store::kRecordUnchanged;
-      existing->type = Type;
-      existing->bytes = bytes;
-    } else {
-      r.data.push_back({std::u16string(WideView(pKeyName)), std::u16string(WideView(pValueName)), Type, bytes});
-    }
-    return DWORD(ERROR_SUCCESS);
-  });
-  return Result(err);
+  DataValue value{std::u16string(WideView(pKeyName)), std::u16string(WideView(pValueName)), Type,
+                  std::vector<uint8_t>(pData, pData + cbData)};
+  return Result(Store::SetData(handle->printerId, std::move(value)));
 }
 
 DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData) {
@@ -101,13 +90,7 @@ DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pVa
   std::shared_ptr<PrinterHandle> handle;
   if (DWORD err = PrinterIdForData(hPrinter, handle); err != ERROR_SUCCESS) return Result(err);
   if (!handle->CanAdminister()) return Result(ERROR_ACCESS_DENIED);
-  DWORD err = Store::UpdatePrinter(handle->printerId, [&](PrinterRecord& r) -> DWORD {
-    DataValue* existing = r.FindData(WideView(pKeyName), WideView(pValueName));
-    if (!existing) return ERROR_FILE_NOT_FOUND;
-    r.data.erase(r.data.begin() + (existing - r.data.data()));
-    return ERROR_SUCCESS;
-  });
-  return Result(err);
+  return Result(Store::DeleteData(handle->printerId, WideView(pKeyName), WideView(pValueName)));
 }
 
 DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {

@@ -365,7 +365,9 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     SetCallError(err);
     return nullptr;
   }
-  // The driver initialises its new printer; a printer it refuses does not stay.
+  // The driver initialises its new printer; a printer it refuses does not stay. What it
+  // sets, and the default device mode, reach the record in one write.
+  Store::DataBatch batch;
   if (!RaisePrinterEvent(record.printerName.c_str(), PRINTER_EVENT_INITIALIZE)) {
     DWORD refused = GetLastError();
     if (refused == ERROR_SUCCESS) refused = ERROR_CAN_NOT_COMPLETE;
@@ -381,6 +383,11 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
         r.devMode = DevModeBytes(dm);
         return ERROR_SUCCESS;
       });
+  }
+  if (DWORD kept = batch.End(); kept != ERROR_SUCCESS) {
+    Store::DeletePrinter(record.id);
+    SetCallError(kept);
+    return nullptr;
   }
   SetLastError(ERROR_SUCCESS);
   return NewHandle(record.id, PRINTER_ALL_ACCESS);

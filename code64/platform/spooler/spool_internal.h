@@ -3,11 +3,14 @@
 
 #include "base/errors.h"
 #include "base/kernel_object.h"
+#include "host/generations.h"
+#include "host/unique_fd.h"
 #include "spooler/spool_store.h"
 #include "spooler/winspool.h"
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +29,12 @@ class PrinterHandle : public KernelObject {
   std::u16string datatype;       // pDefault->pDatatype
   uint64_t jobId = 0;            // the document open on this handle (StartDocPrinterW)
   bool pageOpen = false;
+  // While the document is open: its spool file, open for appending and marked as spooled
+  // by this process; the pages ended so far; the spooler's change counter when the job
+  // was last seen to exist (no other change since: it still does).
+  UniqueFd spoolFile;
+  DWORD pages = 0;
+  std::optional<GenerationStamp> jobSeen;
 
   bool IsServer() const { return printerId == 0; }
   bool CanAdminister() const {

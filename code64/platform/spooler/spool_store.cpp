@@ -383,6 +383,73 @@ std::vector<DriverRecord> LoadDrivers() {
   return out;
 }
 
+// ---- Printer data kept by a batch -------------------------------------------------------
+
+struct DataOp {
+  DataValue value;
+  bool remove = false;
+};
+
+// The values set or deleted within a batch, by printer, not yet written; each printer's
+// in the order of the calls. Taken under the cache's lock when both are needed.
+struct PendingData {
+  std::mutex lock;
+  std::thread::id owner;  // the thread whose calls the batch keeps
+  int depth = 0;
+  std::unordered_map<uint64_t, std::vector<DataOp>> ops;
+};
+
+PendingData& Pending() {
+  static auto* pending = new PendingData;  // never destroyed: calls may come during exit
+  return *pending;
+}
+
+bool InBatch() {
+  PendingData& d = Pending();
+  std::lock_guard<std::mutex> guard(d.lock);
+  return d.depth > 0 && d.owner == std::this_thread::get_id();
+}
+
+void ApplyOp(PrinterRecord& r, const DataOp& op) {
+  DataValue* existing = r.FindData(op.value.key, op.value.name);
+  if (op.remove) {
+    if (existing) r.data.erase(r.data.begin() + (existing - r.data.data()));
+  } else if (existing) {
+    existing->type = op.value.type;
+    existing->bytes = op.value.bytes;
+  } else {
+    r.data.push_back(op.value);
+  }
+}
+
+// The record as this process is to see it: with the kept values of a batch on it.
+void ApplyPending(PrinterRecord& r) {
+  PendingData& d = Pending();
+  std::lock_guard<std::mutex> guard(d.lock);
+  if (auto it = d.ops.find(r.id); it != d.ops.end())
+    for (const DataOp& op : it->second) ApplyOp(r, op);
+}
+
+std::vector<DataOp> TakePending(uint64_t id) {
+  PendingData& d = Pending();
+  std::lock_guard<std::mutex> guard(d.lock);
+  auto it = d.ops.find(id);
+  if (it == d.ops.end()) return {};
+  std::vector<DataOp> ops = std::move(it->second);
+  d.ops.erase(it);
+  return ops;
+}
+
+// Gives back values taken for a write that did not happen, before any kept since.
+void ReturnPending(uint64_t id, std::vector<DataOp> ops) {
+  if (ops.empty()) return;
+  PendingData& d = Pending();
+  std::lock_guard<std::mutex> guard(d.lock);
+  std::vector<DataOp>& kept = d.ops[id];
+  ops.insert(ops.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+  kept = std::move(ops);
+}
+
 // ---- What this process read ------------------------------------------------------------
 
 // The printer, driver and job records as this process last read them, good while the
@@ -425,6 +492,7 @@ auto WithCache(Records what, Use&& use) {
   }
   if (what == Records::Printers && !c.printersRead) {
     for (auto& p : LoadPrinters()) {
+      ApplyPending(p);
       auto kept = std::make_shared<PrinterRecord>(std::move(p));
       kept->dataIndex.Build(kept->data);
       c.printers.push_back(std::move(kept));
@@ -545,6 +613,44 @@ JobRecord ParseJob(uint64_t id, const std::string& text) {
     }
   }
   return j;
+}
+
+// The spooling mark: a lock on one byte far past any spool file's end, held by the
+// process that spools the job for as long as its document is open.
+constexpr int64_t kSpoolingMark = int64_t(1) << 62;
+
+bool SpoolingMarkHeld(uint64_t id) {
+  UniqueFd fd = OpenHostFileForReading(JobSpoolPath(id));
+  if (!fd.Valid()) return false;
+  return RangeLockedElsewhere(fd.Get(), kSpoolingMark, 1).value_or(true);
+}
+
+// The pages of the jobs this process spools.
+struct SpoolingPages {
+  std::mutex lock;
+  std::unordered_map<uint64_t, DWORD> pages;
+};
+
+SpoolingPages& Spooling() {
+  static auto* spooling = new SpoolingPages;  // never destroyed: calls may come during exit
+  return *spooling;
+}
+
+// The job as a reader is to see it: with the pages this process counted while it spools
+// it, or incomplete when it was left spooling by a process that is gone.
+void AsListed(JobRecord& job) {
+  {
+    SpoolingPages& s = Spooling();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (auto it = s.pages.find(job.id); it != s.pages.end()) {
+      job.totalPages = it->second;
+      return;
+    }
+  }
+  if ((job.status & JOB_STATUS_SPOOLING) && !SpoolingMarkHeld(job.id)) {
+    job.status = (job.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
+    job.statusText = u"Incomplete: the program spooling it ended before its document did";
+  }
 }
 
 std::vector<JobRecord> LoadJobs() {
@@ -675,29 +781,135 @@ DWORD Store::UpdatePrinter(uint64_t id, const std::function<DWORD(PrinterRecord&
   const std::optional<GenerationStamp> before = ReadGeneration(Generation::Spooler);
   auto record = KeptPrinterCopy(id, before);
   if (!record) record = LoadPrinter(id);
-  if (!record) return ERROR_PRINTER_DELETED;
+  if (!record) {
+    TakePending(id);
+    return ERROR_PRINTER_DELETED;
+  }
+  // What a batch kept of this printer goes with this write (the kept copy may show it
+  // already: applying a value again changes nothing).
+  std::vector<DataOp> kept = TakePending(id);
+  for (const DataOp& op : kept) ApplyOp(*record, op);
   std::u16string oldName = record->printerName;
   std::u16string oldDriver = record->driverName;
   if (DWORD err = change(*record); err != ERROR_SUCCESS) {
-    if (err != kRecordUnchanged) return err;
-    lock.MarkUnchanged();
-    return ERROR_SUCCESS;
+    if (err != kRecordUnchanged) {
+      ReturnPending(id, std::move(kept));
+      return err;
+    }
+    if (kept.empty()) {
+      lock.MarkUnchanged();
+      return ERROR_SUCCESS;
+    }
   }
   record->id = id;
+  auto refuse = [&](DWORD err) {
+    ReturnPending(id, std::move(kept));
+    return err;
+  };
   if (record->printerName != oldName) {
     for (const auto& p : LoadPrinters())
-      if (p.id != id && EqualsIgnoreCase(p.printerName, record->printerName)) return ERROR_PRINTER_ALREADY_EXISTS;
+      if (p.id != id && EqualsIgnoreCase(p.printerName, record->printerName)) return refuse(ERROR_PRINTER_ALREADY_EXISTS);
   }
   if (!EqualsIgnoreCase(record->driverName, oldDriver) && !DriverExists(record->driverName))
-    return ERROR_UNKNOWN_PRINTER_DRIVER;
-  if (!WriteFileAtomically(PrinterPath(id), PrinterText(*record))) return ERROR_WRITE_FAULT;
+    return refuse(ERROR_UNKNOWN_PRINTER_DRIVER);
+  if (!WriteFileAtomically(PrinterPath(id), PrinterText(*record))) return refuse(ERROR_WRITE_FAULT);
   KeepWrittenPrinter(std::move(*record), before, lock.MarkChanged());
   return ERROR_SUCCESS;
+}
+
+namespace {
+
+// A change of one value kept by the calling thread's batch: checked against the record as
+// this process sees it, then shown at once in the records this process keeps.
+DWORD KeepDataChange(uint64_t id, DataOp op) {
+  return WithCache(Records::Printers, [&](ReadCache& c) -> DWORD {
+    for (auto& p : c.printers) {
+      if (p->id != id) continue;
+      const DataValue* existing = p->FindData(op.value.key, op.value.name);
+      if (op.remove && !existing) return ERROR_FILE_NOT_FOUND;
+      if (!op.remove && existing && existing->type == op.value.type && existing->bytes == op.value.bytes)
+        return ERROR_SUCCESS;
+      auto shown = std::make_shared<PrinterRecord>(*p);
+      ApplyOp(*shown, op);
+      shown->dataIndex.Build(shown->data);
+      {
+        PendingData& d = Pending();
+        std::lock_guard<std::mutex> guard(d.lock);
+        d.ops[id].push_back(std::move(op));
+      }
+      p = std::move(shown);
+      return ERROR_SUCCESS;
+    }
+    return ERROR_PRINTER_DELETED;
+  });
+}
+
+}  // namespace
+
+DWORD Store::SetData(uint64_t id, DataValue value) {
+  if (InBatch()) return KeepDataChange(id, {std::move(value), false});
+  DWORD err = UpdatePrinter(id, [&](PrinterRecord& r) {
+    if (DataValue* existing = r.FindData(value.key, value.name)) {
+      // A value set to what it holds leaves the record as it is (an install sets each
+      // option's value again).
+      if (existing->type == value.type && existing->bytes == value.bytes) return kRecordUnchanged;
+      existing->type = value.type;
+      existing->bytes = value.bytes;
+    } else {
+      r.data.push_back(value);
+    }
+    return DWORD(ERROR_SUCCESS);
+  });
+  return err;
+}
+
+DWORD Store::DeleteData(uint64_t id, std::u16string_view key, std::u16string_view name) {
+  if (InBatch()) return KeepDataChange(id, {DataValue{std::u16string(key), std::u16string(name), 0, {}}, true});
+  return UpdatePrinter(id, [&](PrinterRecord& r) -> DWORD {
+    DataValue* existing = r.FindData(key, name);
+    if (!existing) return ERROR_FILE_NOT_FOUND;
+    r.data.erase(r.data.begin() + (existing - r.data.data()));
+    return ERROR_SUCCESS;
+  });
+}
+
+Store::DataBatch::DataBatch() {
+  PendingData& d = Pending();
+  std::lock_guard<std::mutex> guard(d.lock);
+  if (d.depth == 0) {
+    d.owner = std::this_thread::get_id();
+    outer_ = true;
+  } else if (d.owner != std::this_thread::get_id()) {
+    return;  // another thread's batch: this thread's calls write as they come
+  }
+  ++d.depth;
+  open_ = true;
+}
+
+Store::DataBatch::~DataBatch() { End(); }
+
+DWORD Store::DataBatch::End() {
+  if (!open_) return ERROR_SUCCESS;
+  open_ = false;
+  std::vector<uint64_t> ids;
+  {
+    PendingData& d = Pending();
+    std::lock_guard<std::mutex> guard(d.lock);
+    if (--d.depth > 0 || !outer_) return ERROR_SUCCESS;
+    for (const auto& [id, ops] : d.ops) ids.push_back(id);
+  }
+  DWORD first = ERROR_SUCCESS;
+  for (uint64_t id : ids) {
+    const DWORD err = UpdatePrinter(id, [](PrinterRecord&) { return kRecordUnchanged; });
+    if (err != ERROR_SUCCESS && err != ERROR_PRINTER_DELETED && first == ERROR_SUCCESS) first = err;
+  }
+  return first;
 }
 
 DWORD Store::DeletePrinter(uint64_t id) {
   SpoolerLock lock;
   if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
+  TakePending(id);
   if (!RemoveHostFile(PrinterPath(id))) return ERROR_PRINTER_DELETED;
   // ZUNT-DEPARTURE: the printer's jobs go with it at once, spooling ones too (Windows
   // lets them finish); their documents' later calls fail with ERROR_PRINTER_DELETED.
@@ -752,26 +964,54 @@ DWORD Store::DeleteDriver(std::u16string_view name, std::u16string_view environm
   return ERROR_UNKNOWN_PRINTER_DRIVER;
 }
 
-DWORD Store::AddJob(JobRecord& record) {
+DWORD Store::AddJob(JobRecord& record, UniqueFd& spoolFile) {
   SpoolerLock lock;
   if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
   if (!LoadPrinter(record.printerId)) return ERROR_PRINTER_DELETED;
   record.id = NextId();
   if (record.id == 0) return ERROR_WRITE_FAULT;
   if (record.id > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
-  // The spool file exists from the start, so WritePrinter only appends.
+  // The spool file exists, marked, before the record names it, so WritePrinter only appends
+  // and no reader sees the job spooling without its mark.
   const std::string spool = JobSpoolPath(record.id);
-  DWORD created = CreateEmptyHostFile(spool);
-  if (created == ERROR_PATH_NOT_FOUND && MakeHostFolders(ParentOf(spool))) created = CreateEmptyHostFile(spool);
-  if (created != ERROR_SUCCESS) return ERROR_WRITE_FAULT;
-  return WriteFileAtomically(JobPath(record.id), JobText(record)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+  DWORD created = ERROR_SUCCESS;
+  UniqueFd fd = CreateHostFileForAppend(spool, created);
+  if (!fd.Valid() || TryHoldRange(fd.Get(), kSpoolingMark, 1, true) != FileLockResult::Taken) {
+    RemoveHostFile(spool);
+    return ERROR_WRITE_FAULT;
+  }
+  if (!WriteFileAtomically(JobPath(record.id), JobText(record))) {
+    RemoveHostFile(spool);
+    return ERROR_WRITE_FAULT;
+  }
+  spoolFile = std::move(fd);
+  return ERROR_SUCCESS;
 }
 
 std::optional<JobRecord> Store::JobById(uint64_t id) {
   if (MachineRoot().empty()) return std::nullopt;
   auto text = ReadFile(JobPath(id));
   if (!text) return std::nullopt;
-  return ParseJob(id, *text);
+  JobRecord job = ParseJob(id, *text);
+  AsListed(job);
+  return job;
+}
+
+bool Store::JobExists(uint64_t id) {
+  HostPathInfo info;
+  return !MachineRoot().empty() && StatHostPath(JobPath(id), info);
+}
+
+void Store::NoteSpoolingPages(uint64_t id, DWORD pages) {
+  SpoolingPages& s = Spooling();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.pages[id] = pages;
+}
+
+void Store::ForgetSpooling(uint64_t id) {
+  SpoolingPages& s = Spooling();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.pages.erase(id);
 }
 
 DWORD Store::UpdateJob(uint64_t id, const std::function<DWORD(JobRecord&)>& change) {
@@ -792,12 +1032,14 @@ DWORD Store::DeleteJob(uint64_t id) {
 }
 
 std::vector<JobRecord> Store::JobsOfPrinter(uint64_t printerId) {
-  return WithCache(Records::Jobs, [printerId](ReadCache& c) {
+  std::vector<JobRecord> jobs = WithCache(Records::Jobs, [printerId](ReadCache& c) {
     std::vector<JobRecord> out;
     for (const auto& j : c.jobs)
       if (j.printerId == printerId) out.push_back(j);
     return out;
   });
+  for (JobRecord& job : jobs) AsListed(job);
+  return jobs;
 }
 
 }  // namespace zunt::win::spool

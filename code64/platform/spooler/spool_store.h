@@ -13,6 +13,7 @@
 #pragma once
 
 #include "base/wintypes.h"
+#include "host/unique_fd.h"
 
 #include <cstdint>
 #include <functional>
@@ -148,6 +149,29 @@ class Store {
   static DWORD UpdatePrinter(uint64_t id, const std::function<DWORD(PrinterRecord&)>& change);
   static DWORD DeletePrinter(uint64_t id);
 
+  // Printer data, one value: set (kRecordUnchanged folded into ERROR_SUCCESS), or deleted
+  // (ERROR_FILE_NOT_FOUND when there is none). Outside a batch of the calling thread each
+  // call is one atomic change of the record. Within one, the change is kept in memory,
+  // shown at once by this process's reads, and written with the batch's other changes of
+  // that printer in one durable write: at the printer's next UpdatePrinter or at the
+  // batch's end, applied to the record as it then stands. No lock is held meanwhile.
+  static DWORD SetData(uint64_t id, DataValue value);
+  static DWORD DeleteData(uint64_t id, std::u16string_view key, std::u16string_view name);
+  // A batch of the calling thread (nested batches join the outer one). End writes what
+  // the batch kept and gives the first failure; the destructor ends a batch not ended.
+  class DataBatch {
+   public:
+    DataBatch();
+    ~DataBatch();
+    DataBatch(const DataBatch&) = delete;
+    DataBatch& operator=(const DataBatch&) = delete;
+    DWORD End();
+
+   private:
+    bool open_ = false;
+    bool outer_ = false;
+  };
+
   // Drivers (of one environment each).
   static std::vector<DriverRecord> Drivers();
   // The kept record, shared: records never change once kept (a change is a new record).
@@ -157,9 +181,22 @@ class Store {
   // ERROR_UNKNOWN_PRINTER_DRIVER when missing, ERROR_PRINTER_DRIVER_IN_USE when a printer uses it.
   static DWORD DeleteDriver(std::u16string_view name, std::u16string_view environment);
 
-  // Jobs.
-  static DWORD AddJob(JobRecord& record);
+  // Jobs. A job is written durably twice: when its document starts (spooling, no pages)
+  // and when it ends; in between its pages are counted in the spooling process's memory
+  // and its bytes appended to the spool file, which that process keeps open and marked
+  // (a byte-range lock far past its end). A spooling job whose mark nobody holds lost its
+  // process before its end: it is listed as incomplete (JOB_STATUS_ERROR, with a text),
+  // and its record never names pages past those of its first write.
+  //
+  // Adds the record under a new id with its spool file made, marked and handed back in
+  // `spoolFile` (open for appending), before the record is written.
+  static DWORD AddJob(JobRecord& record, UniqueFd& spoolFile);
   static std::optional<JobRecord> JobById(uint64_t id);
+  // Whether the job's record is there (no read of it).
+  static bool JobExists(uint64_t id);
+  // The pages of a job this process spools, shown by its reads before the job's end.
+  static void NoteSpoolingPages(uint64_t id, DWORD pages);
+  static void ForgetSpooling(uint64_t id);
   static DWORD UpdateJob(uint64_t id, const std::function<DWORD(JobRecord&)>& change);
   static DWORD DeleteJob(uint64_t id);
   static std::vector<JobRecord> JobsOfPrinter(uint64_t printerId);

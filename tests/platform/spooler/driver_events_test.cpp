@@ -5,6 +5,7 @@
 #include "spooler_fixture.h"
 
 #include "base/machine.h"
+#include "host/generations.h"
 #include "modules/modules.h"
 #include "spooler/driver_events.h"
 #include "spooler/winddiui.h"
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zunt::test {
 namespace {
@@ -84,6 +87,41 @@ TEST_F(DriverEventsTest, AddPrinterInitialisesThenStoresTheDriversDefault) {
   EXPECT_EQ(Log(), "event 3 Second open\n");
   ASSERT_EQ(StoredDevmode(second.get()).size(), sizeof(DEVMODEW));
   EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(StoredDevmode(second.get()).data())->dmPaperSize, DMPAPER_A4);
+}
+
+// An installing driver sets its printer's values one by one: each reads back at once, and
+// the printer's record takes them all (and the default device mode) in one write, which
+// another process then reads whole.
+TEST_F(DriverEventsTest, ValuesTheDriverSetsAtInstallReachTheRecordInOneWrite) {
+  const auto before = win::ReadGeneration(win::Generation::Spooler);
+  auto printer = AddPrinter(u"Stocked Plotter", kEventsDriver);
+  const auto after = win::ReadGeneration(win::Generation::Spooler);
+  ASSERT_TRUE(printer);
+  EXPECT_EQ(Log(), "event 3 Stocked Plotter open\nread back 100\nconvert 4 Stocked Plotter size\n"
+                   "convert 4 Stocked Plotter out\n");
+  ASSERT_TRUE(before && after);
+  // The printer's id and its first record, then the one write of the values: not one a value.
+  EXPECT_LE(after->value - before->value, 3u);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto h = Open(u"Stocked Plotter");
+    int found = 0;
+    for (DWORD i = 0; i < 100; ++i) {
+      const std::u16string name = u"Option" + std::u16string(i < 10 ? u"" : std::u16string(1, u'0' + i / 10)) +
+                                  std::u16string(1, u'0' + i % 10);
+      DWORD type = 0, got = 0, needed = 0;
+      if (GetPrinterDataExW(h.get(), u"Options", name.c_str(), &type, reinterpret_cast<LPBYTE>(&got), sizeof got,
+                            &needed) == ERROR_SUCCESS &&
+          got == i)
+        ++found;
+    }
+    _exit(found == 99 && !StoredDevmode(h.get()).empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(DriverEventsTest, APrinterTheDriverRefusesDoesNotStay) {

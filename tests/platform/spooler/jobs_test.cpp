@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,6 +180,70 @@ TEST_F(JobsTest, JobsOfAnotherProcessShowAtTheNextCall) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(jobCount(), 0u);
   for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
+}
+
+// A process killed in the middle of a 200-page job: the job stays in the queue listed as
+// incomplete, its record naming no page its spool file lacks; the printer prints on.
+TEST_F(JobsTest, AJobWhoseProcessDiesMidwayIsListedIncomplete) {
+  constexpr DWORD kPageBytes = 4096;
+  int toParent[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(toParent[0]);
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(W(u"Plotter"), &h, nullptr)) _exit(1);
+    std::u16string output = win::ProfileDirectory(u"User") + u"\\Documents\\never.prn";
+    DOC_INFO_1W doc{W(u"Long plot"), output.data(), nullptr};
+    DWORD jobId = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    if (jobId == 0) _exit(2);
+    std::string page(kPageBytes, 'p');
+    for (int n = 1; n <= 200; ++n) {
+      DWORD written = 0;
+      if (!StartPagePrinter(h) || !WritePrinter(h, page.data(), kPageBytes, &written) || !EndPagePrinter(h)) _exit(3);
+      // Halfway through, the parent learns the job's id and kills this process.
+      if (n == 100 && write(toParent[1], &jobId, sizeof jobId) != sizeof jobId) _exit(4);
+      if (n == 100) pause();
+    }
+    _exit(5);
+  }
+  close(toParent[1]);
+  DWORD jobId = 0;
+  ASSERT_EQ(read(toParent[0], &jobId, sizeof jobId), static_cast<ssize_t>(sizeof jobId));
+  close(toParent[0]);
+  auto printer = Open(u"Plotter");
+  // While its process lives the job is spooling.
+  std::vector<BYTE> live = FetchTwoCall([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(printer.get(), jobId, 2, b, cb, n); });
+  EXPECT_TRUE(reinterpret_cast<const JOB_INFO_2W*>(live.data())->Status & JOB_STATUS_SPOOLING);
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  std::vector<BYTE> info = FetchTwoCall([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(printer.get(), jobId, 2, b, cb, n); });
+  const auto* job = reinterpret_cast<const JOB_INFO_2W*>(info.data());
+  EXPECT_EQ(job->Status & (JOB_STATUS_SPOOLING | JOB_STATUS_ERROR), static_cast<DWORD>(JOB_STATUS_ERROR));
+  ASSERT_NE(job->pStatus, nullptr);
+  EXPECT_NE(std::u16string(job->pStatus).find(u"Incomplete"), std::u16string::npos);
+  EXPECT_EQ(job->Size, 100 * kPageBytes);
+  EXPECT_LE(job->TotalPages * kPageBytes, job->Size);
+  EXPECT_EQ(ReadMachineFile(win::ProfileDirectory(u"User") + u"\\Documents\\never.prn"), "");
+
+  // The queue goes on: the next document prints, under a new id.
+  std::u16string output = win::ProfileDirectory(u"User") + u"\\Documents\\after.prn";
+  DOC_INFO_1W doc{W(u"After"), output.data(), nullptr};
+  const DWORD next = StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(next, 0u);
+  EXPECT_NE(next, jobId);
+  DWORD written = 0;
+  ASSERT_TRUE(StartPagePrinter(printer.get()));
+  ASSERT_TRUE(WritePrinter(printer.get(), const_cast<char*>("@PJL EOJ\r\n"), 10, &written));
+  ASSERT_TRUE(EndPagePrinter(printer.get()));
+  std::vector<BYTE> open = FetchTwoCall([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(printer.get(), next, 1, b, cb, n); });
+  EXPECT_EQ(reinterpret_cast<const JOB_INFO_1W*>(open.data())->TotalPages, 1u);  // counted while it spools
+  ASSERT_TRUE(EndDocPrinter(printer.get()));
+  EXPECT_EQ(ReadMachineFile(output), "@PJL EOJ\r\n");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // - The other entries the spooler and GDI call write one line each into the library's log
 //   (ZuntTestUiLog reads it), with whether the printer named opens at that moment:
 //   DrvPrinterEvent refuses PRINTER_EVENT_INITIALIZE of a printer whose name starts with
-//   "Refused" (ERROR_ACCESS_DENIED); DrvConvertDevMode's CDM_DRIVER_DEFAULT gives an A2
+//   "Refused" (ERROR_ACCESS_DENIED), and initialises one whose name starts with "Stocked"
+//   as an installing driver does: values "Option0".."Option99" set under "Options", each
+//   read back at once (a line "read back N" gives how many came back), "Option7" deleted; DrvConvertDevMode's CDM_DRIVER_DEFAULT gives an A2
 //   device mode with 8 private bytes; DevQueryPrintEx refuses an A3 job with a text;
 //   DrvDocumentEvent answers DOCUMENTEVENT_SUCCESS.
 #include "spooler/driver_events.h"
@@ -69,6 +71,26 @@ EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR name, INT event, DWORD, LPARAM) {
   if (event == PRINTER_EVENT_INITIALIZE && printer.rfind("Refused", 0) == 0) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
+  }
+  if (event == PRINTER_EVENT_INITIALIZE && printer.rfind("Stocked", 0) == 0) {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(name, &h, &admin)) return FALSE;
+    int readBack = 0;
+    for (DWORD i = 0; i < 100; ++i) {
+      std::u16string valueName = u"Option";
+      for (char digit : std::to_string(i)) valueName += static_cast<char16_t>(digit);
+      if (SetPrinterDataExW(h, u"Options", valueName.c_str(), REG_DWORD, reinterpret_cast<LPBYTE>(&i), sizeof i))
+        break;
+      DWORD type = 0, got = 0, needed = 0;
+      if (!GetPrinterDataExW(h, u"Options", valueName.c_str(), &type, reinterpret_cast<LPBYTE>(&got), sizeof got,
+                             &needed) &&
+          got == i)
+        ++readBack;
+    }
+    DeletePrinterDataExW(h, u"Options", u"Option7");
+    ClosePrinter(h);
+    Log("read back " + std::to_string(readBack));
   }
   return TRUE;
 }
