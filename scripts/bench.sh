@@ -11,3 +11,4 @@ cmake --build --preset bench -j "$(nproc)"
 build/bench/bench/bench_open
 build/bench/bench/bench_user_list_reload
 build/bench/bench/bench_pdf
+build/bench/bench/bench_user_paths
