@@ -5,6 +5,8 @@
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/host_file.h"
+#include "modules/elf_resources.h"
 #include "modules/module_registry.h"
 #include "modules/module_search.h"
 #include "modules/modules.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <link.h>
 #include <memory>
@@ -23,8 +26,18 @@
 namespace zunt::win {
 namespace {
 
+// A resource module's file read for its resources alone (a data-file load): kept by the
+// process while its file stays as it was, so that loading it again reads nothing.
+struct DataImage {
+  std::string bytes;
+  ElfResources resources;  // into `bytes`
+  HostPathInfo state;
+  uint64_t serial = 0;  // the string tables found for it are kept with it
+};
+
 struct Module {
   void* library = nullptr;
+  std::shared_ptr<const DataImage> image;  // a data-file load: no library, nothing run
   const link_map* map = nullptr;  // to tell the module's own symbols from its dependencies'
   ModuleFile file;
   std::u16string leaf;
@@ -44,6 +57,7 @@ uint64_t NextSerial() {
 struct Loader {
   std::recursive_mutex lock;
   std::vector<std::unique_ptr<Module>> loaded;  // in load order
+  std::vector<std::shared_ptr<const DataImage>> images;  // the last data-file images read, newest last
   Module program;                               // the main program
   bool exitDetachDone = false;
 };
@@ -97,7 +111,11 @@ void Unlink(Loader& l, Module* m) {
   if (it == l.loaded.end()) return;
   std::unique_ptr<Module> doomed = std::move(*it);
   l.loaded.erase(it);
-  ForgetModuleStrings(doomed->serial);
+  // A data-file image's string tables go with the image: once no longer kept, nor used by
+  // another load.
+  const bool imageGone = doomed->image && doomed->image.use_count() == 1 &&
+                         std::find(l.images.begin(), l.images.end(), doomed->image) == l.images.end();
+  if (!doomed->image || imageGone) ForgetModuleStrings(doomed->serial);
   if (doomed->library) dlclose(doomed->library);
 }
 
@@ -130,7 +148,7 @@ HMODULE Load(std::u16string_view given, const char* function = __builtin_FUNCTIO
   // A bare name matches a module already loaded under that file name, wherever from.
   if (!name.hasFolder)
     for (auto& m : l.loaded)
-      if (EqualsIgnoreCase(m->leaf, name.leaf)) {
+      if (!m->image && EqualsIgnoreCase(m->leaf, name.leaf)) {
         ++m->references;
         return HandleOf(m.get());
       }
@@ -140,7 +158,7 @@ HMODULE Load(std::u16string_view given, const char* function = __builtin_FUNCTIO
     return nullptr;
   }
   for (auto& m : l.loaded)
-    if (m->file.device == file.device && m->file.inode == file.inode) {
+    if (!m->image && m->file.device == file.device && m->file.inode == file.inode) {
       ++m->references;
       return HandleOf(m.get());
     }
@@ -183,7 +201,126 @@ HMODULE Load(std::u16string_view given, const char* function = __builtin_FUNCTIO
   return HandleOf(m);
 }
 
+// The kept image of the file when the file is as it was read (the same file, size and
+// times, changed long enough ago that a later change would show); else the file read anew.
+std::shared_ptr<const DataImage> ImageOf(Loader& l, const ModuleFile& file, DWORD& error) {
+  constexpr size_t kKeptImages = 8;
+  auto kept = std::find_if(l.images.begin(), l.images.end(), [&](const auto& image) {
+    return SameHostState(image->state, file.state);
+  });
+  if (kept != l.images.end() && HostStateSettled((*kept)->state)) {
+    auto image = *kept;
+    l.images.erase(kept);
+    l.images.push_back(image);
+    return image;
+  }
+  auto image = std::make_shared<DataImage>();
+  HostPathInfo read;
+  if (ReadHostFile(file.host, image->bytes, read) != ERROR_SUCCESS) {
+    error = ERROR_MOD_NOT_FOUND;
+    return nullptr;
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(image->bytes.data());
+  if (!FindElfResources({bytes, image->bytes.size()}, image->resources)) {
+    error = ERROR_BAD_EXE_FORMAT;
+    return nullptr;
+  }
+  image->state = read;
+  image->serial = NextSerial();
+  // An image of the file no longer as it was is let go (its string tables with it).
+  auto stale = [&](const std::shared_ptr<const DataImage>& old) {
+    return old->state.device == read.device && old->state.inode == read.inode;
+  };
+  for (auto it = l.images.begin(); it != l.images.end();) {
+    if (stale(*it) || l.images.size() >= kKeptImages) {
+      if (it->use_count() == 1) ForgetModuleStrings((*it)->serial);  // else when its last load ends
+      it = l.images.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  l.images.push_back(image);
+  return image;
+}
+
+// ZUNT-DEPARTURE: a data-file load reads the file's resources (its exported resource
+// arrays, found through its ELF symbol table) and keeps the bytes; nothing is mapped as
+// code, relocated or run. A module already loaded as code serves the load instead, as
+// Windows does. The image is kept for the next load while the file stays as it was.
+HMODULE LoadDataFile(std::u16string_view given, const char* function) {
+  ModuleName name;
+  if (DWORD error = ParseModuleName(given, name); error != ERROR_SUCCESS) {
+    SetCallError(error, function);
+    return nullptr;
+  }
+  if (IsAbsentModule(name.leaf)) {
+    SetCallError(ERROR_MOD_NOT_FOUND, function);
+    return nullptr;
+  }
+  Loader& l = TheLoader();
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  ModuleFile file;
+  if (DWORD error = LocateModule(name, file); error != ERROR_SUCCESS) {
+    SetCallError(error, function);
+    return nullptr;
+  }
+  for (auto& m : l.loaded)
+    if (m->file.device == file.device && m->file.inode == file.inode &&
+        (!m->image || SameHostState(m->image->state, file.state))) {
+      ++m->references;
+      return HandleOf(m.get());
+    }
+  DWORD error = ERROR_SUCCESS;
+  auto image = ImageOf(l, file, error);
+  if (!image) {
+    SetCallError(error, function);
+    return nullptr;
+  }
+  auto record = std::make_unique<Module>();
+  Module* m = record.get();
+  m->serial = image->serial;
+  m->image = std::move(image);
+  m->file = std::move(file);
+  size_t cut = m->file.windows.find_last_of(u'\\');
+  m->leaf = cut == std::u16string::npos ? m->file.windows : m->file.windows.substr(cut + 1);
+  m->references = 1;
+  m->resourceScript = m->image->resources.script.empty()
+                          ? nullptr
+                          : reinterpret_cast<const char*>(m->image->resources.script.data());
+  m->resourceScriptLooked = true;
+  l.loaded.push_back(std::move(record));
+  return HandleOf(m);
+}
+
 }  // namespace
+
+bool ModuleResources(HMODULE module, const char*& script, std::span<const BYTE>& files) {
+  Loader& l = TheLoader();
+  std::lock_guard<std::recursive_mutex> guard(l.lock);
+  Module* m = Find(l, module);
+  if (!m) return false;
+  if (m->image) {
+    script = m->resourceScript;
+    files = m->image->resources.files;
+    return true;
+  }
+  script = static_cast<const char*>(OwnSymbol(*m, "ZuntResourceScript"));
+  files = {};
+  if (void* archive = OwnSymbol(*m, "ZuntResourceFiles")) {
+    // The archive's size is its symbol's.
+    Dl_info info{};
+    ElfW(Sym)* symbol = nullptr;
+    if (dladdr1(archive, &info, reinterpret_cast<void**>(&symbol), RTLD_DL_SYMENT) && symbol) {
+      files = {static_cast<const BYTE*>(archive), static_cast<size_t>(symbol->st_size)};
+    } else {
+      // Without its symbol's size, the archive's own (it is the build's).
+      uint32_t total = 0;
+      std::memcpy(&total, static_cast<const BYTE*>(archive) + 4, 4);
+      files = {static_cast<const BYTE*>(archive), std::max<size_t>(total, 12)};
+    }
+  }
+  return true;
+}
 
 const char* ModuleResourceScript(HMODULE module, uint64_t& serial) {
   Loader& l = TheLoader();
@@ -242,8 +379,8 @@ HMODULE WINAPI LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
     SetCallError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  // ZUNT-DEPARTURE: LOAD_LIBRARY_AS_DATAFILE and the image-resource flags load the module
-  // as a normal load would (DllMain runs); its resources read the same either way.
+  if (flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE))
+    return LoadDataFile(WideView(fileName), "LoadLibraryExW");
   return Load(WideView(fileName));
 }
 
@@ -261,7 +398,7 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
     SetCallError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
-  void* symbol = OwnSymbol(*m, procName);
+  void* symbol = m->image ? nullptr : OwnSymbol(*m, procName);  // a data file runs nothing
   if (!symbol) {
     SetCallError(ERROR_PROC_NOT_FOUND);
     return nullptr;
@@ -278,7 +415,7 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
     return FALSE;
   }
   if (m == &l.program) return TRUE;  // the program stays
-  if (--m->references > 0 || l.exitDetachDone) return TRUE;
+  if (--m->references > 0 || (l.exitDetachDone && !m->image)) return TRUE;
   if (m->dllMain) m->dllMain(module, DLL_PROCESS_DETACH, nullptr);
   Unlink(l, m);
   return TRUE;
@@ -299,6 +436,7 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName) {
   }
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   for (auto& m : l.loaded) {
+    if (m->image) continue;  // a data-file load is no loaded module
     bool match = name.hasFolder ? EqualsIgnoreCase(m->file.windows, wantedPath) : EqualsIgnoreCase(m->leaf, name.leaf);
     if (match) return HandleOf(m.get());
   }

@@ -5,6 +5,7 @@
 #include "base/wintypes.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace zunt::win {
@@ -17,6 +18,11 @@ bool ModuleHostPath(HMODULE module, std::string& hostPath);
 // up once per load; nullptr for an unknown handle or a module without one. `serial` is
 // set to a number of this load of the module, never given to another load.
 const char* ModuleResourceScript(HMODULE module, uint64_t& serial);
+
+// The resources of a loaded module: its script (null when it has none) and its picture
+// archive (empty when it has none), valid while the module stays loaded. False for an
+// unknown handle.
+bool ModuleResources(HMODULE module, const char*& script, std::span<const BYTE>& files);
 
 // Called by the loader when a load of a module ends (its last FreeLibrary): the string
 // table that load found is released once no other load uses it.

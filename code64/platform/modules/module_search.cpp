@@ -32,6 +32,7 @@ bool StatRegular(const std::string& host, ModuleFile& out) {
   out.host = host;
   out.device = info.device;
   out.inode = info.inode;
+  out.state = info;
   return true;
 }
 

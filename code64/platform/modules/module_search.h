@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/wintypes.h"
+#include "host/host_paths.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,7 @@ struct ModuleFile {
   std::u16string windows;  // Windows path reported by GetModuleFileNameW
   uint64_t device = 0;
   uint64_t inode = 0;
+  HostPathInfo state;  // as found: a data-file image of it is reused while it stands
 };
 
 // Finds the file: the mapped path for a name with a folder; else the machine's System32,

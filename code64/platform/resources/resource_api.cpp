@@ -5,6 +5,7 @@
 #include "files/files.h"
 #include "gdi/dib.h"
 #include "gdi/gdi_objects.h"
+#include "modules/module_registry.h"
 #include "modules/modules.h"
 #include "raster/blit.h"
 #include "raster/stretch.h"
@@ -37,21 +38,18 @@ SetCache& Cache() {
 
 const ResourceSet* SetOf(HMODULE module) {
   if (!module) module = GetModuleHandleW(nullptr);
-  const auto* script = reinterpret_cast<const char*>(GetProcAddress(module, "ZuntResourceScript"));
-  if (!script) return nullptr;
-  const auto* archive = reinterpret_cast<const BYTE*>(GetProcAddress(module, "ZuntResourceFiles"));
+  const char* script = nullptr;
+  std::span<const BYTE> files;
+  if (!ModuleResources(module, script, files) || !script) return nullptr;
+  const BYTE* archive = files.empty() ? nullptr : files.data();
   SetCache& cache = Cache();
   std::lock_guard guard(cache.lock);
   auto key = std::make_tuple(script, archive, std::string(script));
   auto it = cache.sets.find(key);
   if (it == cache.sets.end()) {
-    std::map<std::string, std::span<const BYTE>> files;
-    if (archive) {
-      DWORD total = 0;
-      std::memcpy(&total, archive + 4, 4);
-      ParseFileArchive(std::span<const BYTE>(archive, std::max<DWORD>(total, 12)), files);
-    }
-    auto set = std::make_unique<ResourceSet>(CompileResourceScript(script, files));
+    std::map<std::string, std::span<const BYTE>> pictures;
+    if (archive) ParseFileArchive(files, pictures);
+    auto set = std::make_unique<ResourceSet>(CompileResourceScript(script, pictures));
     for (const auto& [k, r] : set->resources) cache.handedOut.insert(r.get());
     it = cache.sets.emplace(std::move(key), std::move(set)).first;
   }

@@ -2,6 +2,7 @@
 // cursors through FindResourceW and the loaders; damaged parts refused, the rest kept.
 #include "support/machine_fixture.h"
 
+#include "base/machine.h"
 #include "gdi/gdi_objects.h"
 #include "modules/resources.h"
 #include "resources/resource_script.h"
@@ -9,6 +10,8 @@
 #include "windows.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -304,6 +307,71 @@ TEST_F(Resources, BitmapFilesLoadThroughTheMachinesFiles) {
   DeleteObject(dib);
   DeleteObject(scaled);
   EXPECT_EQ(LoadImageW(nullptr, u"C:\\missing.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+}
+
+// A data-file load reads a resource module's strings and pictures out of its file, running
+// nothing of it: they read as a load of the module as code reads them. A file replaced
+// between two loads gives the new file's resources; a load made before keeps its own
+// until it is freed.
+TEST_F(Resources, DataFileLoadsReadTheFileAsItStandsAtTheLoad) {
+  auto install = [](const char* module, const std::u16string& windowsPath) {
+    zunt::win::MappedPath mapped;
+    ASSERT_EQ(zunt::win::MapWindowsPath(windowsPath, mapped), static_cast<DWORD>(ERROR_SUCCESS));
+    std::filesystem::copy_file(zunt::test::ModuleDir() + "/" + module, mapped.host,
+                               std::filesystem::copy_options::overwrite_existing);
+  };
+  auto text = [](HMODULE m, UINT id) {
+    WCHAR buffer[64];
+    return std::u16string(buffer, LoadStringW(m, id, buffer, 64));
+  };
+  auto bitmap = [](HMODULE m, WORD id) {
+    HRSRC found = FindResourceW(m, MAKEINTRESOURCEW(id), RT_BITMAP);
+    if (!found) return std::vector<BYTE>();
+    const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(m, found)));
+    return std::vector<BYTE>(data, data + SizeofResource(m, found));
+  };
+  const std::u16string path = zunt::win::DriverDirectory() + u"\\zuntlang.dll";
+  ASSERT_NO_FATAL_FAILURE(install("zunttestres.so", path));
+  HMODULE data = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(data, nullptr) << GetLastError();
+  EXPECT_NE(data, test_);
+  EXPECT_EQ(text(data, 1), u"First string");
+  EXPECT_EQ(text(data, 1), text(test_, 1));
+  for (WORD id : {10, 11, 14}) {
+    EXPECT_FALSE(bitmap(data, id).empty()) << id;
+    EXPECT_EQ(bitmap(data, id), bitmap(test_, id)) << id;
+  }
+  EXPECT_EQ(Template(data, MAKEINTRESOURCEW(100)).controls.size(), Template(test_, MAKEINTRESOURCEW(100)).controls.size());
+  EXPECT_EQ(GetProcAddress(data, "ZuntResourceScript"), nullptr);  // nothing of a data file is code
+
+  // Replaced in place while that load stands: the standing load keeps what it read, a new
+  // load reads the new file.
+  ASSERT_NO_FATAL_FAILURE(install("zuntrus.so", path));
+  HMODULE replaced = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_NE(replaced, data);
+  EXPECT_EQ(text(replaced, 13036), text(package_, 13036));
+  EXPECT_EQ(text(replaced, 1), text(package_, 1));
+  EXPECT_EQ(text(data, 1), u"First string");
+  EXPECT_TRUE(FreeLibrary(data));
+  EXPECT_TRUE(FreeLibrary(replaced));
+
+  // Replaced by another file under the name, between two loads.
+  zunt::win::MappedPath mapped;
+  ASSERT_EQ(zunt::win::MapWindowsPath(path, mapped), static_cast<DWORD>(ERROR_SUCCESS));
+  std::filesystem::copy_file(zunt::test::ModuleDir() + "/zunttestres.so", mapped.host + ".new");
+  std::filesystem::rename(mapped.host + ".new", mapped.host);
+  HMODULE again = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(text(again, 1), u"First string");
+  EXPECT_EQ(bitmap(again, 10), bitmap(test_, 10));
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_FALSE(FreeLibrary(again));
+
+  // A file that is no module is refused.
+  std::ofstream(mapped.host, std::ios::trunc) << "not a module";
+  EXPECT_EQ(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
 }
 
 }  // namespace
