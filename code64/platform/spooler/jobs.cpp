@@ -177,7 +177,8 @@ BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
   if (!handle->pageOpen) return TRUE;
   handle->pageOpen = false;
   if (!JobStillThere(*handle)) return Fail(GoneJobError(*handle));
-  // Counted in memory; the record takes the count once, at the document's end.
+  // ZUNT-DEPARTURE: counted in memory; the record takes the count once, at the document's
+  // end, so other processes see a spooling job's pages then (Windows shows them as they come).
   Store::NoteSpoolingPages(handle->jobId, ++handle->pages);
   return TRUE;
 }
