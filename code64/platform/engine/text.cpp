@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "engine/engine_objects.h"
+#include "raster/drawing_libraries.h"
 #include "raster/font.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <cstring>
 
 namespace zunt::engine {
+
+namespace lib = zunt::raster::lib;
 
 namespace {
 
@@ -41,8 +44,8 @@ FWORD Clamp16(long v) { return static_cast<FWORD>(std::max(-32768L, std::min(327
 
 void BuildMetrics(FontObject& o, const Font::Overrides& ov) {
   FT_Face face = o.font->Face();
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+  auto* os2 = static_cast<TT_OS2*>(lib::FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  auto* post = static_cast<TT_Postscript*>(lib::FT_Get_Sfnt_Table(face, FT_SFNT_POST));
   std::u16string family = ov.family, face16 = ov.face;
   auto widen = [](const char* s) {
     std::u16string w;

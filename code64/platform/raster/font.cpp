@@ -1,6 +1,7 @@
 // FreeType behind the glyph interface. One library instance per font keeps fonts free of
 // shared state between threads.
 #include "raster/font.h"
+#include "raster/drawing_libraries.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -70,11 +71,11 @@ std::string SystemFontPath(std::string_view fileName) {
 
 std::unique_ptr<Font> Font::Open(const std::string& hostPath) {
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return nullptr;
+  if (lib::FT_Init_FreeType(&library) != 0) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(library, hostPath.c_str(), 0, &face) != 0 || !FT_IS_SCALABLE(face)) {
-    if (face) FT_Done_Face(face);
-    FT_Done_FreeType(library);
+  if (lib::FT_New_Face(library, hostPath.c_str(), 0, &face) != 0 || !FT_IS_SCALABLE(face)) {
+    if (face) lib::FT_Done_Face(face);
+    lib::FT_Done_FreeType(library);
     return nullptr;
   }
   std::unique_ptr<Font> font(new Font());
@@ -86,8 +87,8 @@ std::unique_ptr<Font> Font::Open(const std::string& hostPath) {
 Font::~Font() {
   if (!face_) return;
   FT_Library library = face_->glyph->library;
-  FT_Done_Face(face_);
-  FT_Done_FreeType(library);
+  lib::FT_Done_Face(face_);
+  lib::FT_Done_FreeType(library);
 }
 
 bool Font::SetTransform(double xx, double xy, double yx, double yy) {
@@ -100,13 +101,13 @@ bool Font::SetTransform(double xx, double xy, double yx, double yy) {
     // matrix keeps only the mirroring. FreeType's y points up, the device's down.
     double sx = std::fabs(xx) * em, sy = std::fabs(yy) * em;
     if (sx * 64 > 0x7FFFFFFF || sy * 64 > 0x7FFFFFFF || sx * 64 < 1 || sy * 64 < 1) return false;
-    if (FT_Set_Char_Size(face_, std::lround(sx * 64), std::lround(sy * 64), 72, 72) != 0) return false;
+    if (lib::FT_Set_Char_Size(face_, std::lround(sx * 64), std::lround(sy * 64), 72, 72) != 0) return false;
     m.xx = xx < 0 ? -0x10000 : 0x10000;
     m.yy = yy > 0 ? -0x10000 : 0x10000;
   } else {
     // Rotation or shear: the face at 64 pixels per em and the rest in the matrix.
     constexpr double kBase = 64.0;
-    if (FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(kBase * 64), 72, 72) != 0) return false;
+    if (lib::FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(kBase * 64), 72, 72) != 0) return false;
     double scale = em / kBase;
     auto fixed = [&](double v) { return static_cast<FT_Fixed>(std::lround(v * scale * 65536.0)); };
     m.xx = fixed(xx);
@@ -114,7 +115,7 @@ bool Font::SetTransform(double xx, double xy, double yx, double yy) {
     m.yx = fixed(-yx);
     m.yy = fixed(-yy);
   }
-  FT_Set_Transform(face_, &m, nullptr);
+  lib::FT_Set_Transform(face_, &m, nullptr);
   return true;
 }
 
@@ -123,13 +124,13 @@ bool Font::SetEmPixels(double pixels) {
   return SetTransform(pixels / em, 0, 0, -pixels / em);
 }
 
-uint32_t Font::GlyphIndex(char32_t c) const { return FT_Get_Char_Index(face_, c); }
+uint32_t Font::GlyphIndex(char32_t c) const { return lib::FT_Get_Char_Index(face_, c); }
 
 uint16_t Font::UnitsPerEm() const { return face_->units_per_EM; }
 
 bool Font::RenderGlyph(uint32_t glyph, GlyphBitmap& out) {
-  if (FT_Load_Glyph(face_, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return false;
-  if (FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) != 0) return false;
+  if (lib::FT_Load_Glyph(face_, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return false;
+  if (lib::FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) != 0) return false;
   const FT_GlyphSlot slot = face_->glyph;
   const FT_Bitmap& bm = slot->bitmap;
   out.left = slot->bitmap_left;
@@ -150,7 +151,7 @@ bool Font::RenderGlyph(uint32_t glyph, GlyphBitmap& out) {
 }
 
 bool Font::GlyphOutline(uint32_t glyph, Path& out) {
-  if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return false;
+  if (lib::FT_Load_Glyph(face_, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return false;
   if (face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
   FT_Outline_Funcs funcs{};
   funcs.move_to = MoveTo;
@@ -158,7 +159,7 @@ bool Font::GlyphOutline(uint32_t glyph, Path& out) {
   funcs.conic_to = ConicTo;
   funcs.cubic_to = CubicTo;
   OutlineSink sink{&out};
-  if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &sink) != 0) return false;
+  if (lib::FT_Outline_Decompose(&face_->glyph->outline, &funcs, &sink) != 0) return false;
   if (sink.open) out.Close();
   return true;
 }

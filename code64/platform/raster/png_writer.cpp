@@ -1,6 +1,7 @@
 // libpng behind WritePng. Errors come back through setjmp, so nothing with a destructor
 // lives between setjmp and the libpng calls.
 #include "raster/png_writer.h"
+#include "raster/drawing_libraries.h"
 
 #include <cstdio>
 #include <png.h>
@@ -11,24 +12,24 @@ namespace zunt::raster {
 namespace {
 
 bool WriteRows(FILE* file, const Surface& s, std::vector<png_bytep>& rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = lib::png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
-  png_infop info = png_create_info_struct(png);
+  png_infop info = lib::png_create_info_struct(png);
   if (!info) {
-    png_destroy_write_struct(&png, nullptr);
+    lib::png_destroy_write_struct(&png, nullptr);
     return false;
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  if (setjmp(*lib::png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
+    lib::png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), 8, PNG_COLOR_TYPE_RGB,
+  lib::png_init_io(png, file);
+  lib::png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  lib::png_write_info(png, info);
+  lib::png_write_image(png, rows.data());
+  lib::png_write_end(png, nullptr);
+  lib::png_destroy_write_struct(&png, &info);
   return true;
 }
 
