@@ -34,6 +34,10 @@ class HostProgramTest : public MachineTest {};
 TEST_F(HostProgramTest, InstallsTheSamplePrinterAndShowsIt) {
   Result install = RunHost("install");
   ASSERT_EQ(install.code, 0) << install.out;
+  // The install compiled the description once and kept its image beside it: no user's
+  // first open compiles.
+  std::error_code ec;
+  EXPECT_GT(std::filesystem::file_size(DriverDirHost() + "/zunt510.BCS", ec), 0u) << ec.message();
 
   Result show = RunHost("show 'ZUNT Sample'");
   ASSERT_EQ(show.code, 0) << show.out;

@@ -2,6 +2,7 @@
 
 #include "core/handle_owners.h"
 #include "host_common.h"
+#include "lifecycle/desc_loader.h"
 
 #include "base/errors.h"
 #include "base/machine.h"
@@ -128,6 +129,22 @@ std::string DefaultPrinterName(const std::string& packageDir) {
   return manifest.Get("Printer", "Name", "ZUNT Sample");
 }
 
+namespace {
+
+// The printer's description compiled once at its install and kept as its .BCS file, as the
+// driver's own compile keeps it, so that no user's first open of the printer compiles it.
+// A description that does not compile is left to the first open, which says why.
+void CompileDescription(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  if (!needed || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return;
+  const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+  if (driver->pDataFile) zunt::desc::DescBuildImage(nullptr, driver->pDataFile, true);
+}
+
+}  // namespace
+
 std::string InstallPrinter(const InstallOptions& options) {
   RequireMachine();
   fs::path package = PackageDirectory(options.packageDir);
@@ -197,6 +214,7 @@ std::string InstallPrinter(const InstallOptions& options) {
     else DeletePrinterDriverW(nullptr, nullptr, name.data());
     throw HostError("cannot add the printer \"" + printerName + "\": " + ErrorText(err));
   }
+  CompileDescription(added.get());
   files.Commit();
   if (!options.quiet) std::printf("Installed \"%s\" (driver \"%s\")\n", printerName.c_str(), driverName.c_str());
   return printerName;
