@@ -13,6 +13,7 @@
 #include "description/description_cache.h"
 #include "description_generator.h"
 #include "items/item_access.h"
+#include "items/item_table.h"
 #include "lifecycle/context_cache.h"
 #include "lifecycle/context_life.h"
 #include "lifecycle/desc_loader.h"
@@ -319,6 +320,51 @@ int main(int argc, char** argv) {
     // Reported the other way round: the typed read's cost in raw reads.
     std::printf("%-58s %9.3f ns %-18s %9.3f ns %-18s %7.2fx  (aim: <= 2x)\n", "ItmReadMember of a 4-byte item vs a raw read",
                 reads.slow / kReads, "typed read", reads.fast / kReads, "raw read", reads.slow / reads.fast);
+
+    // The other kinds read inline, each against a raw read of the same bytes: a 16-bit item,
+    // a bit item (the byte read, shifted and masked), and a mapped item read as its option
+    // value (the typed read, then the value's row in the item's map).
+    auto findItem = [&](auto&& wanted) -> ItemDescriptor* {
+        for (std::uint16_t id = 1; id < 2000; ++id) {
+            ItemDescriptor* d = ItmFindDescriptor(ctx, id);
+            if (d && ItmGetMemberAddress(ctx, d) && wanted(d)) return d;
+        }
+        std::abort();
+    };
+    auto kindRow = [&](const char* what, const ItemDescriptor* d, bool mapped, const char* aim) {
+        const std::uint8_t* const m = ItmGetMemberAddress(ctx, d);
+        const std::uint32_t size = ItmTypeIsBit(d->type) ? 1 : ItmTypeSize(d->type);
+        const Pair pair = Measure(
+            [ctx, d, mapped] {
+                DriverContext* const c = ctx;
+                const ItemDescriptor* const item = d;
+                for (int i = 0; i < kReads; ++i) {
+                    benchmark::DoNotOptimize(mapped ? ItmGetOptionValue(c, item) : ItmReadMember(c, item));
+                    benchmark::ClobberMemory();
+                }
+            },
+            [m, size] {
+                for (int i = 0; i < kReads; ++i) {
+                    std::uint32_t v = 0;
+                    std::memcpy(&v, m, size);
+                    benchmark::DoNotOptimize(static_cast<std::uint64_t>(v));
+                    benchmark::ClobberMemory();
+                }
+            },
+            200, 200);
+        std::printf("%-58s %9.3f ns %-18s %9.3f ns %-18s %7.2fx  (aim: %s)\n", what, pair.slow / kReads, "typed read",
+                    pair.fast / kReads, "raw read", pair.slow / pair.fast, aim);
+    };
+    kindRow("ItmReadMember of a 16-bit item vs a raw read",
+            findItem([](const ItemDescriptor* d) {
+                return !ItmTypeIsBit(d->type) && ItmTypeSize(d->type) == 2 && ItmTypeValueType(d->type) == kValueSigned16;
+            }),
+            false, "<= 2x");
+    kindRow("ItmReadMember of a bit item vs a raw read",
+            findItem([](const ItemDescriptor* d) { return ItmTypeIsBit(d->type); }), false, "<= 2x");
+    kindRow("ItmGetOptionValue of a mapped item vs a raw read",
+            findItem([](const ItemDescriptor* d) { return ItmGetValueMap(d) != nullptr && !ItmTypeIsBit(d->type); }), true,
+            "<= 4x");
 
     // The two other accessors an open runs most, each against what it stands for, for the
     // record (no aim): the lookup of an id against indexing the rows, and the typed write

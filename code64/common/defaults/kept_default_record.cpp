@@ -555,13 +555,14 @@ bool NoteLists(DriverContext* ctx, std::vector<KeptList>& lists) {
         if (!reference) continue;
         const auto count = static_cast<std::int16_t>(ItmGetRawValue(ctx, pair.count));
         const auto* list = static_cast<const std::uint8_t*>(CtxResolveList(ctx, reference));
-        if (!item || !item->readAt || !list || count <= 0) return false;
+        const std::uint64_t at = item ? ItmInline32At(item->readAt) : 0;
+        if (!at || !list || count <= 0) return false;
         std::uint32_t stored = 0;
-        std::memcpy(&stored, BytesOf(ctx->devmode) + item->readAt, sizeof stored);
+        std::memcpy(&stored, BytesOf(ctx->devmode) + at, sizeof stored);
         if (stored != reference) return false;
         for (const KeptList& other : lists)
-            if (other.at == item->readAt) return false;
-        lists.push_back({static_cast<std::uint32_t>(item->readAt),
+            if (other.at == at) return false;
+        lists.push_back({static_cast<std::uint32_t>(at),
                          Bytes(list, list + static_cast<std::size_t>(count) * pair.entrySize)});
     }
     return ctx->work->lists->LiveCount() == lists.size();

@@ -31,16 +31,28 @@ std::uint64_t ItmGetOptionValue(DriverContext* ctx, const ItemDescriptor* item);
 std::uint64_t ItmGetOptionValueByNode(DriverContext* ctx, std::uint16_t node, ItemDescriptor** found = nullptr);
 std::uint64_t ItmGetControlValue(DriverContext* ctx, const ControlRecord* control);
 
-// The typed read of the current record. Members of the 32-bit value types are read
-// inline (callers read items all the time): the descriptor's `readAt`, worked out when
-// its row was made, is the member's byte whenever the record's section starts are this
-// build's own, which the read checks each time (a record from outside may carry others).
-// Every other kind and every other record take the checked path.
+// The typed read of the current record. Members of the 8-, 16- and 32-bit value types and
+// bit members are read inline (callers read items all the time): the descriptor's
+// `readAt`, worked out when its row was made, gives the member's byte and kind whenever
+// the record's section starts are this build's own, which the read checks each time (a
+// record from outside may carry others). Strings and every other record take the checked
+// path.
 inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item);
-// The `readAt` word of a descriptor with that type word and offset: the member's byte in
-// a record with this build's section starts when the member is a 32-bit value that lies
-// whole inside the record, else 0.
+// The `readAt` word of a descriptor with that type word and offset, for a member that
+// lies whole inside a record with this build's section starts: the byte the read starts
+// at (bits 0-15, never 0), the member's kind (bits 16-19, ItmInlineKind) and, for a bit,
+// its place in that byte (bits 20-22); 0 for every other item.
+enum ItmInlineKind : std::uint32_t {
+    kItmInline32 = 0,
+    kItmInlineSigned16 = 1,
+    kItmInlineUnsigned16 = 2,
+    kItmInlineBit = 3,
+    kItmInlineSigned8 = 4,
+    kItmInlineUnsigned8 = 5,
+};
 inline constexpr std::uint64_t ItmInlineReadAt(std::uint64_t type, std::int64_t offset);
+// The member's byte when the item is a 32-bit value read inline, else 0.
+inline constexpr std::uint64_t ItmInline32At(std::uint64_t readAt) { return readAt >> 16 == 0 ? readAt : 0; }
 std::uint64_t ItmReadShadowMember(DriverContext* ctx, const ItemDescriptor* item);
 std::uint64_t ItmReadReferenceMember(DriverContext* ctx, const ItemDescriptor* item);
 std::uint64_t ItmReadMemberOf(DriverContext* ctx, const ItemDescriptor* item, ItmRecord which);
@@ -113,20 +125,40 @@ inline constexpr std::uint64_t ItmInlineReadAt(std::uint64_t type, std::int64_t 
     constexpr std::uint64_t kStarts[3] = {kDmSection1Start, kDmSection2Start, kDmSection3Start};
     const std::uint32_t section = ItmTypeSection(type);
     const std::uint32_t valueType = ItmTypeValueType(type);
-    if (section == 0 || (valueType != kValue32 && valueType != kValueUnsigned32) || offset < 0) return 0;
-    const std::uint64_t at = kStarts[section - 1] + static_cast<std::uint64_t>(offset);
+    if (section == 0 || offset < 0) return 0;
+    const std::uint64_t member = kStarts[section - 1] + static_cast<std::uint64_t>(offset);
+    std::uint64_t at = member, size = 0, kind = 0, shift = 0;
+    if (ItmTypeIsBit(type)) {
+        const std::uint32_t n = valueType - kValueFirstBit;
+        at = member + n / 8;
+        shift = n % 8;
+        kind = kItmInlineBit;
+        // The checked path takes the member whole (its size word, at least a byte).
+        size = ItmTypeSize(type) > n / 8 + 1 ? ItmTypeSize(type) - n / 8 : 1;
+    } else {
+        switch (valueType) {
+            case kValue32:
+            case kValueUnsigned32: size = 4, kind = kItmInline32; break;
+            case kValueSigned16: size = 2, kind = kItmInlineSigned16; break;
+            case kValueUnsigned16: size = 2, kind = kItmInlineUnsigned16; break;
+            case kValueSigned8: size = 1, kind = kItmInlineSigned8; break;
+            case kValueUnsigned8: size = 1, kind = kItmInlineUnsigned8; break;
+            default: return 0;
+        }
+    }
     // A member at byte 0 could not be told from "none": the record starts with the
-    // device name, so no 32-bit value is ever there.
-    return at != 0 && at + sizeof(std::uint32_t) <= kDmRecordSize ? at : 0;
+    // device name, so no value is ever there.
+    if (at == 0 || at + size > kDmRecordSize) return 0;
+    return at | kind << 16 | shift << 20;
 }
 
 // The record of the context when the descriptor's `readAt` holds in it (see ItmReadMember),
 // else null.
 inline std::uint8_t* ItmInlineRecord(const DriverContext* ctx, const ItemDescriptor* item) {
     if (ctx && item) [[likely]] {
-        const std::uint64_t at = item->readAt;
+        const std::uint64_t at = item->readAt & 0xFFFF;
         auto* record = reinterpret_cast<std::uint8_t*>(ctx->devmode);
-        // One compare refuses 0 and any word that would leave the record.
+        // One compare refuses 0 and any byte that would leave the record.
         if (at - 1 < kDmRecordSize - sizeof(std::uint32_t) && record) [[likely]] {
             std::uint64_t starts;
             std::memcpy(&starts, record + kDmSectionStartAt[0], sizeof starts);
@@ -138,17 +170,40 @@ inline std::uint8_t* ItmInlineRecord(const DriverContext* ctx, const ItemDescrip
 
 inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item) {
     if (const std::uint8_t* record = ItmInlineRecord(ctx, item)) [[likely]] {
-        std::uint32_t value;
-        std::memcpy(&value, record + item->readAt, sizeof value);
-        return value;
+        const std::uint64_t word = item->readAt;
+        const std::uint8_t* member = record + (word & 0xFFFF);
+        switch ((word >> 16) & 0xF) {
+            case kItmInline32: {
+                std::uint32_t value;
+                std::memcpy(&value, member, sizeof value);
+                return value;
+            }
+            case kItmInlineSigned16: {
+                std::int16_t value;
+                std::memcpy(&value, member, sizeof value);
+                return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+            }
+            case kItmInlineUnsigned16: {
+                std::uint16_t value;
+                std::memcpy(&value, member, sizeof value);
+                return value;
+            }
+            case kItmInlineBit: return (member[0] >> ((word >> 20) & 7)) & 1u;
+            case kItmInlineSigned8:
+                return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(member[0])));
+            case kItmInlineUnsigned8: return member[0];
+            default: break;
+        }
     }
     return ItmReadMemberOf(ctx, item, ItmRecord::Current);
 }
 
 inline std::uint32_t ItmWriteMember(DriverContext* ctx, ItemDescriptor* item, std::uint64_t stored) {
     // The uniform-scale rule and refresh requests are the checked path's.
+    // Only 32-bit members are written inline.
     if (std::uint8_t* record = ItmInlineRecord(ctx, item);
-        record && ctx->work && item->id != ITM_zdmScaleH && (item->uiFlags & kItmRefreshRequestBits) == 0) [[likely]] {
+        record && ItmInline32At(item->readAt) && ctx->work && item->id != ITM_zdmScaleH &&
+        (item->uiFlags & kItmRefreshRequestBits) == 0) [[likely]] {
         const auto value = static_cast<std::uint32_t>(stored);
         std::memcpy(record + item->readAt, &value, sizeof value);
         item->flags = (item->flags & ~kGroupChangeMarkMask) | 1u;

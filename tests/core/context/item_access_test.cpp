@@ -174,18 +174,18 @@ TEST_F(ItemAccessTest, InlineReadAndWriteFollowTheRecordsOwnSectionStarts) {
   };
   for (const Layout& layout : layouts) {
     std::memcpy(ctx()->devmode->priv.sectionStart, layout.starts, sizeof layout.starts);
-    std::size_t inline32 = 0;
+    std::size_t inlineKinds[6] = {};
     for (std::int64_t i = 0; i < ctx()->items->count; ++i) {
       const ItemDescriptor* item = &ctx()->items->rows[i];
       ASSERT_EQ(item->readAt, ItmInlineReadAt(item->type, item->offset)) << item->id;
-      if (item->readAt) ++inline32;
+      if (item->readAt) ++inlineKinds[(item->readAt >> 16) & 0xF];
       ASSERT_EQ(ItmReadMember(ctx(), item), ItmReadMemberOf(ctx(), item, ItmRecord::Current))
           << layout.name << ", item " << item->id;
     }
     for (std::int64_t i = 0; i < ctx()->items->count; ++i) {
       ItemDescriptor* item = &ctx()->items->rows[i];
       std::uint8_t* member = ItmGetMemberAddress(ctx(), item);
-      if (!item->readAt || !member) continue;
+      if (!ItmInline32At(item->readAt) || !member) continue;
       const std::uint32_t value = 0x5A000000u + static_cast<std::uint32_t>(i);
       ItmWriteMember(ctx(), item, value);
       std::uint32_t stored;
@@ -193,11 +193,13 @@ TEST_F(ItemAccessTest, InlineReadAndWriteFollowTheRecordsOwnSectionStarts) {
       ASSERT_EQ(stored, value) << layout.name << ", item " << item->id;
       EXPECT_EQ(item->flags & kGroupChangeMarkMask, 1u);
     }
-    EXPECT_GT(inline32, 0u);  // the inline path ran
+    // The inline path ran for each kind the sample's items have.
+    for (std::uint32_t kind : {kItmInline32, kItmInlineSigned16, kItmInlineUnsigned16, kItmInlineBit, kItmInlineUnsigned8})
+      EXPECT_GT(inlineKinds[kind], 0u) << kind;
   }
 }
 
-TEST(ItemInlineReadAt, OnlyWhole32BitValueMembers) {
+TEST(ItemInlineReadAt, WholeValueAndBitMembers) {
   const std::uint64_t section1 = std::uint64_t{1} << 30, section2 = std::uint64_t{2} << 30;
   const auto type = [](std::uint64_t section, std::uint64_t valueType, std::uint64_t size) {
     return section | valueType << 24 | size;
@@ -213,10 +215,15 @@ TEST(ItemInlineReadAt, OnlyWhole32BitValueMembers) {
       {type(std::uint64_t{3} << 30, kValue32, 4), 3576, kDmRecordSize - 4},  // the last bytes
       {type(std::uint64_t{3} << 30, kValue32, 4), 3577, 0},
       {type(0, kValue32, 4), 8, 0},                      // no member
-      {type(section1, kValueUnsigned16, 2), 8, 0},       // the checked path reads other widths
-      {type(section1, kValueSigned8, 1), 8, 0},
-      {type(section1, kValueFirstBit + 3, 4), 8, 0},
-      {type(section1, kValueNarrowString, 4), 8, 0},
+      {type(section1, kValueUnsigned16, 2), 8, 8 | 2u << 16},
+      {type(section1, kValueSigned16, 2), 8, 8 | 1u << 16},
+      {type(std::uint64_t{3} << 30, kValueSigned16, 2), 3578, (kDmRecordSize - 2) | 1u << 16},
+      {type(std::uint64_t{3} << 30, kValueSigned16, 2), 3579, 0},
+      {type(section1, kValueSigned8, 1), 8, 8 | 4u << 16},
+      {type(section1, kValueUnsigned8, 1), 8, 8 | 5u << 16},
+      {type(section1, kValueFirstBit + 3, 4), 8, 8 | 3u << 16 | 3u << 20},   // bit 3 of byte 8
+      {type(section1, kValueFirstBit + 11, 4), 8, 9 | 3u << 16 | 3u << 20},  // bit 3 of byte 9
+      {type(section1, kValueNarrowString, 4), 8, 0},  // strings take the checked path
       {type(section2, kValue32, 4), -4, 0},
       {type(section1, kValue32, 4), 0, 0},                // "none" and byte 0 look alike
   };
