@@ -189,7 +189,7 @@ bool DurableWrites() {
 }
 
 DWORD ReplaceHostFile(const std::string& path, std::string_view content,
-                      const std::function<bool(const std::string& temporary)>& prepare) {
+                      const std::function<bool(const std::string& temporary)>& prepare, Durability durability) {
   auto slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   std::string tmp;
@@ -213,7 +213,8 @@ DWORD ReplaceHostFile(const std::string& path, std::string_view content,
   if (!WriteAll(fd.Get(), content.data(), content.size(), done))
     return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));
   // The data reaches the disk before the rename makes it the file.
-  if (DurableWrites() && fsync(fd.Get()) != 0) return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));
+  if (durability == Durability::Durable && DurableWrites() && fsync(fd.Get()) != 0)
+    return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));
   if (!fd.Reset()) return fail(ERROR_WRITE_FAULT);
   if (prepare && !prepare(tmp)) return fail(ERROR_ACCESS_DENIED);
   if (rename(tmp.c_str(), path.c_str()) != 0) return fail(ErrorFromErrno(errno, MissingIs::Path, ERROR_WRITE_FAULT));

@@ -36,8 +36,13 @@ bool DurableWrites();
 // missing folder, ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ERROR_WRITE_FAULT). `prepare`, when
 // given, runs on the written temporary file just before the rename (the new file's own
 // metadata); false fails the replacement with ERROR_ACCESS_DENIED.
+// A replacement asked to be Volatile is not synced even then: still atomic against other
+// processes and against its writer's death, not against a crash of the host (a record
+// whose loss such a crash may take, as a job not yet ended).
+enum class Durability { Durable, Volatile };
 DWORD ReplaceHostFile(const std::string& path, std::string_view content,
-                      const std::function<bool(const std::string& temporary)>& prepare = nullptr);
+                      const std::function<bool(const std::string& temporary)>& prepare = nullptr,
+                      Durability durability = Durability::Durable);
 
 // Host folder of the machine's temporary files ("tmp" beside "drives"): no Windows path
 // reaches it, so a writer killed half-way leaves nothing that a search or a listing of

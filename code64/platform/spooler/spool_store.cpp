@@ -185,9 +185,10 @@ std::optional<std::string> ReadFile(const std::string& path) {
 
 // The record is replaced whole by rename; its temporary file lives in the machine's
 // temporary folder, so a writer killed half-way leaves nothing among the records.
-bool WriteFileAtomically(const std::string& path, const std::string& text) {
-  DWORD err = ReplaceHostFile(path, text);
-  if (err == ERROR_PATH_NOT_FOUND && MakeHostFolders(ParentOf(path))) err = ReplaceHostFile(path, text);
+bool WriteFileAtomically(const std::string& path, const std::string& text,
+                         Durability durability = Durability::Durable) {
+  DWORD err = ReplaceHostFile(path, text, nullptr, durability);
+  if (err == ERROR_PATH_NOT_FOUND && MakeHostFolders(ParentOf(path))) err = ReplaceHostFile(path, text, nullptr, durability);
   return err == ERROR_SUCCESS;
 }
 
@@ -240,13 +241,21 @@ class SpoolerLock {
 
 // Next id for any record; call with the lock held. 0 when the counter cannot be kept:
 // handing the id out anyway would give it again to the next record, over this one.
-uint64_t NextId() {
+// A job's id is kept without a sync (its record is not synced before its end either): after
+// a crash of the host the counter may stand below a job that was kept, so an id a job's
+// files still hold is passed over.
+std::string JobPath(uint64_t id);
+uint64_t NextId(Durability durability = Durability::Durable) {
   std::string area = MachineArea("spooler");
   std::string path = area + "/next-id";
   uint64_t last = 0;
   if (auto text = ReadFile(path)) last = ToNum(*text);
   uint64_t next = last + 1;
-  if (!WriteFileAtomically(path, std::to_string(next) + "\n")) return 0;
+  if (durability == Durability::Volatile) {
+    HostPathInfo info;
+    while (StatHostPath(JobPath(next), info) || StatHostPath(JobSpoolPath(next), info)) ++next;
+  }
+  if (!WriteFileAtomically(path, std::to_string(next) + "\n", durability)) return 0;
   return next;
 }
 
@@ -968,7 +977,7 @@ DWORD Store::AddJob(JobRecord& record, UniqueFd& spoolFile) {
   SpoolerLock lock;
   if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
   if (!LoadPrinter(record.printerId)) return ERROR_PRINTER_DELETED;
-  record.id = NextId();
+  record.id = NextId(Durability::Volatile);
   if (record.id == 0) return ERROR_WRITE_FAULT;
   if (record.id > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
   // The spool file exists, marked, before the record names it, so WritePrinter only appends
@@ -980,7 +989,8 @@ DWORD Store::AddJob(JobRecord& record, UniqueFd& spoolFile) {
     RemoveHostFile(spool);
     return ERROR_WRITE_FAULT;
   }
-  if (!WriteFileAtomically(JobPath(record.id), JobText(record))) {
+  // Not synced: a job the host's crash takes was never printed; its end is the durable write.
+  if (!WriteFileAtomically(JobPath(record.id), JobText(record), Durability::Volatile)) {
     RemoveHostFile(spool);
     return ERROR_WRITE_FAULT;
   }
