@@ -334,6 +334,7 @@ int main(int argc, char** argv) {
     auto kindRow = [&](const char* what, const ItemDescriptor* d, bool mapped, const char* aim) {
         const std::uint8_t* const m = ItmGetMemberAddress(ctx, d);
         const std::uint32_t size = ItmTypeIsBit(d->type) ? 1 : ItmTypeSize(d->type);
+        if (size != 1 && size != 2) std::abort();
         const Pair pair = Measure(
             [ctx, d, mapped] {
                 DriverContext* const c = ctx;
@@ -344,11 +345,19 @@ int main(int argc, char** argv) {
                 }
             },
             [m, size] {
-                for (int i = 0; i < kReads; ++i) {
-                    std::uint32_t v = 0;
-                    std::memcpy(&v, m, size);
-                    benchmark::DoNotOptimize(static_cast<std::uint64_t>(v));
-                    benchmark::ClobberMemory();
+                // The raw read of the member's width (a bit's: its byte).
+                if (size == 2) {
+                    for (int i = 0; i < kReads; ++i) {
+                        std::uint16_t v;
+                        std::memcpy(&v, m, sizeof v);
+                        benchmark::DoNotOptimize(static_cast<std::uint64_t>(v));
+                        benchmark::ClobberMemory();
+                    }
+                } else {
+                    for (int i = 0; i < kReads; ++i) {
+                        benchmark::DoNotOptimize(static_cast<std::uint64_t>(m[0]));
+                        benchmark::ClobberMemory();
+                    }
                 }
             },
             200, 200);
@@ -363,7 +372,10 @@ int main(int argc, char** argv) {
     kindRow("ItmReadMember of a bit item vs a raw read",
             findItem([](const ItemDescriptor* d) { return ItmTypeIsBit(d->type); }), false, "<= 2x");
     kindRow("ItmGetOptionValue of a mapped item vs a raw read",
-            findItem([](const ItemDescriptor* d) { return ItmGetValueMap(d) != nullptr && !ItmTypeIsBit(d->type); }), true,
+            findItem([](const ItemDescriptor* d) {
+                return ItmGetValueMap(d) != nullptr && !ItmTypeIsBit(d->type) && ItmTypeSize(d->type) == 2;
+            }),
+            true,
             "<= 4x");
 
     // The two other accessors an open runs most, each against what it stands for, for the

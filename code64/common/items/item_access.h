@@ -172,12 +172,12 @@ inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* ite
     if (const std::uint8_t* record = ItmInlineRecord(ctx, item)) [[likely]] {
         const std::uint64_t word = item->readAt;
         const std::uint8_t* member = record + (word & 0xFFFF);
+        if (word >> 16 == kItmInline32) [[likely]] {
+            std::uint32_t value;
+            std::memcpy(&value, member, sizeof value);
+            return value;
+        }
         switch ((word >> 16) & 0xF) {
-            case kItmInline32: {
-                std::uint32_t value;
-                std::memcpy(&value, member, sizeof value);
-                return value;
-            }
             case kItmInlineSigned16: {
                 std::int16_t value;
                 std::memcpy(&value, member, sizeof value);
