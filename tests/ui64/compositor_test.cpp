@@ -2,8 +2,8 @@
 // behind transparent pixels (target, themed pane or the picture colour), colour
 // adjustment and the preview composed off screen.
 #include "items/item_access.h"
-#include "language/resource_strings.h"
 #include "items/item_ids.h"
+#include "language/resource_strings.h"
 #include "resources/color_adjust.h"
 #include "resources/picture_compositor.h"
 #include "support/machine_fixture.h"

@@ -1,7 +1,6 @@
 // The preset tiles of page 1001, the built-in message hook and the re-initialisation of
 // list controls after the presets or the settings changed.
 #include "description/option_nodes.h"
-#include "rules/control_rules.h"
 #include "glue/message_hook.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -10,6 +9,7 @@
 #include "language/resource_strings.h"
 #include "person_fixture.h"
 #include "printer/printer_info.h"
+#include "rules/control_rules.h"
 #include "settingsfiles/preset_append.h"
 #include "settingsfiles/presets.h"
 #include "storage/folder_security.h"

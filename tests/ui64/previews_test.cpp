@@ -4,9 +4,9 @@
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "person_fixture.h"
 #include "previews/picture_preview.h"
 #include "resources/picture_compositor.h"
-#include "person_fixture.h"
 #include "support/sample_printer.h"
 #include "ui_fixture.h"
 

@@ -11,9 +11,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
-#include <png.h>
-
 #include <atomic>
+#include <png.h>
 
 namespace zunt::raster::lib {
 

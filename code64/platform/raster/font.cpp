@@ -1,6 +1,7 @@
 // FreeType behind the glyph interface. One library instance per font keeps fonts free of
 // shared state between threads.
 #include "raster/font.h"
+
 #include "raster/drawing_libraries.h"
 
 #include <ft2build.h>

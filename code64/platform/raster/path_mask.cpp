@@ -1,6 +1,7 @@
 // The cairo rasteriser behind the path masks: an A8 surface drawn without antialiasing,
 // then thresholded into 1-bit rows.
 #include "raster/path_mask.h"
+
 #include "raster/drawing_libraries.h"
 
 #include <cairo.h>

@@ -1,6 +1,7 @@
 // libpng behind WritePng. Errors come back through setjmp, so nothing with a destructor
 // lives between setjmp and the libpng calls.
 #include "raster/png_writer.h"
+
 #include "raster/drawing_libraries.h"
 
 #include <cstdio>

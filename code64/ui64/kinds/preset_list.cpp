@@ -6,7 +6,6 @@
 #include "kinds/kind_support.h"
 #include "kinds/list_controls.h"
 #include "language/resource_strings.h"
-#include "modules/preset_names.h"
 #include "previews/picture_preview.h"
 #include "resources/picture_compositor.h"
 #include "settingsfiles/presets.h"
@@ -15,6 +14,7 @@
 
 #include "controls/wincontrols.h"
 #include "gdi/wingdi.h"
+#include "modules/preset_names.h"
 
 #include <array>
 #include <vector>

@@ -1,12 +1,11 @@
 // The watermark and copy-protection overlays on a paper picture of the preview being
 // composed. Each works in a memory bitmap two pixels smaller than the paper and puts it
 // back into the preview.
-#include "previews/picture_preview.h"
-
 #include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "kinds/control_kinds.h"
+#include "previews/picture_preview.h"
 #include "resources/bitmap_files.h"
 
 #include "user/winuser.h"

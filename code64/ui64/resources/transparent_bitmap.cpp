@@ -1,12 +1,11 @@
 #include "resources/transparent_bitmap.h"
 
-#include "resources/bitmaps.h"
-#include "resources/dib_checks.h"
-#include "resources/color_adjust.h"
-#include "resources/picture_compositor.h"
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "resources/bitmaps.h"
+#include "resources/color_adjust.h"
+#include "resources/dib_checks.h"
+#include "resources/picture_compositor.h"
 
 #include <cstring>
 #include <vector>

@@ -9,8 +9,8 @@
 #include "kinds/control_kinds.h"
 #include "kinds/kind_support.h"
 #include "kinds/scroll_controls.h"
-#include "sheets/hover_help.h"
 #include "previews/picture_preview.h"
+#include "sheets/hover_help.h"
 #include "sheets/sheet_seams.h"
 #include "zunt/model/model_tables.h"
 

@@ -1,9 +1,8 @@
 #include "sheets/page_commands.h"
 
 #include "context/feature_modules.h"
-#include "items/devmode_members.h"
 #include "glue/message_hook.h"
-#include "sheets/file_dialogs.h"
+#include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "messages/message_box.h"
 #include "resources/bitmap_files.h"
@@ -11,6 +10,7 @@
 #include "settingsfiles/free_size_store.h"
 #include "settingsfiles/preset_append.h"
 #include "settingsfiles/presets.h"
+#include "sheets/file_dialogs.h"
 #include "sheets/page_dialog.h"
 #include "sheets/sub_dialogs.h"
 #include "sheets/value_commit.h"

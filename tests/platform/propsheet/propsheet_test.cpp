@@ -1,10 +1,10 @@
 // Property sheets and the common property-sheet service: pages made when first shown,
 // PSN_APPLY to made pages only, a page that keeps the sheet open, the PROPSHEETUI protocol.
 #include "support/machine_fixture.h"
-#include "base/machine.h"
 #include "user_fixture.h"
 
 #include "base/errors.h"
+#include "base/machine.h"
 #include "controls/wincontrols.h"
 #include "dialogs/msgbox.h"
 #include "gdi/wingdi.h"

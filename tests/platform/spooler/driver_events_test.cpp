@@ -14,9 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zunt::test {
 namespace {

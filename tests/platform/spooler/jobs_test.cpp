@@ -3,10 +3,10 @@
 
 #include "base/machine.h"
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
