@@ -130,7 +130,7 @@ TEST_F(SampleRulesTest, ThePicturesLeftByTheRulesShowTheSettings) {
   DriverContext* c = ctx.get();
   constexpr std::uint16_t kPreview = 2039, kOrient = 2014, kInput = 2067, kOutput = 17067, kFold = 2106,
                           kColour = 17134;
-  constexpr std::uint16_t kNup2 = 6231, kNup4 = 6253, kRoll2 = 13261, kUpper = 13190, kMono = 22;
+  constexpr std::uint16_t kNup2 = 6231, kNup4 = 6253, kRoll2 = 13261, kUpper = 13780, kMono = 22;
   auto shown = [&](std::uint16_t ui) {
     std::set<std::uint16_t> out;
     const OptionNode* node = DescFindListNode(ui, c);
@@ -151,7 +151,7 @@ TEST_F(SampleRulesTest, ThePicturesLeftByTheRulesShowTheSettings) {
        {6061}, {6063}},
       {kPortrait, 1, kNup2, 1, 1, kTrayManual, 0, 23, 0, {6003}, {6047}, {6050, 6054, 6056, 6057}, {6070}, {6060},
        {6062}},
-      {kLandscape, 1, kNup2, 1, 0, kRoll2, 13191, 23, 0, {6004}, {6048}, {6050, 6054, 6052}, {6070, 6072}, {6060},
+      {kLandscape, 1, kNup2, 1, 0, kRoll2, 13781, 23, 0, {6004}, {6048}, {6050, 6054, 6052}, {6070, 6072}, {6060},
        {6062}},
       {kPortrait, 1, kNup4, 0, 0, 13260, 0, 23, 0, {6005}, {6047}, {6050, 6051}, {6070}, {6060}, {6062}},
       {kLandscape, 1, kNup4, 0, 1, kRoll2, 0, 23, 0, {6006}, {6048}, {6050, 6055}, {6070}, {6060}, {6062}},
@@ -165,7 +165,7 @@ TEST_F(SampleRulesTest, ThePicturesLeftByTheRulesShowTheSettings) {
     ItmSetValue(c, ITM_zdmSourceOptionTypeRoll, k.rollUnit);
     ItmSetValue(c, ITM_zdmSourceOptionTypeSingle, k.sheetFeed);
     ItmSetValue(c, ITM_dmDefaultSource, k.tray);
-    ItmSetValue(c, ITM_zdmOutputTrayID, k.output ? k.output : 13150);
+    ItmSetValue(c, ITM_zdmOutputTrayID, k.output ? k.output : 13740);
     ItmSetValue(c, ITM_dmColor, k.colour);
     ItmSetValue(c, ITM_zdmFuncSelectFold, k.fold);
     EXPECT_EQ(shown(kPreview), k.preview);
@@ -224,7 +224,7 @@ TEST_F(SampleRulesTest, TheTrayPicturesNameTheTraysTheSampleOffers) {
     std::uint16_t automatic;
   };
   for (const Picture& picture : {Picture{ITM_dmDefaultSource, ItmGetInTrayPictureAreas(), kTrayAuto},
-                                 Picture{ITM_zdmOutputTrayID, ItmGetOutTrayPictureAreas(), 13150}}) {
+                                 Picture{ITM_zdmOutputTrayID, ItmGetOutTrayPictureAreas(), 13740}}) {
     SCOPED_TRACE(picture.item);
     const OptionNode* node = NodeOf(ctx.get(), picture.item);
     ASSERT_NE(node, nullptr);
