@@ -24,6 +24,18 @@ std::u16string ClassOf(HWND w) {
   return GetClassNameW(w, name, 32) ? std::u16string(name) : std::u16string();
 }
 
+// Entry `index` of a combo box's list, dropped down first when it is not: the point in
+// the middle of its row where a person's mouse goes; false without such an entry.
+bool DroppedEntryPoint(HWND combo, int index, POINT* at) {
+  if (ClassOf(combo) != WC_COMBOBOXW || index < 0 || index >= SendMessageW(combo, CB_GETCOUNT, 0, 0)) return false;
+  RECT dropped;
+  SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  const int height = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+  if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) ZuntScriptClick(combo);
+  *at = POINT{dropped.left + 4, dropped.top + 1 + index * height + height / 2};
+  return true;
+}
+
 }  // namespace
 
 BOOL WINAPI ZuntScriptClickAt(HWND window, int x, int y) {
@@ -66,25 +78,16 @@ BOOL WINAPI ZuntScriptChoose(HWND list, int index) {
     }
     return ZuntScriptClickAt(list, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
   }
-  if (cls == WC_COMBOBOXW) {
-    if (index < 0 || index >= SendMessageW(list, CB_GETCOUNT, 0, 0)) return FALSE;
-    RECT dropped;
-    SendMessageW(list, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
-    const int height = static_cast<int>(SendMessageW(list, CB_GETITEMHEIGHT, 0, 0));
-    if (!SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0)) ZuntScriptClick(list);
-    Press(dropped.left + 4, dropped.top + 1 + index * height + height / 2);
-    return TRUE;
-  }
-  return FALSE;
+  POINT at;
+  if (!DroppedEntryPoint(list, index, &at)) return FALSE;
+  Press(at.x, at.y);
+  return TRUE;
 }
 
 BOOL WINAPI ZuntScriptHover(HWND combo, int index) {
-  if (ClassOf(combo) != WC_COMBOBOXW || index < 0 || index >= SendMessageW(combo, CB_GETCOUNT, 0, 0)) return FALSE;
-  RECT dropped;
-  SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
-  const int height = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
-  if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) ZuntScriptClick(combo);
-  ZuntUserMouseMove(dropped.left + 4, dropped.top + 1 + index * height + height / 2);
+  POINT at;
+  if (!DroppedEntryPoint(combo, index, &at)) return FALSE;
+  ZuntUserMouseMove(at.x, at.y);
   return TRUE;
 }
 

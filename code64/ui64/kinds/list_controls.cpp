@@ -56,6 +56,17 @@ LRESULT FindEntry(HWND window, const ListMessages& m, std::uint32_t value) {
     return -1;
 }
 
+// Selects the first entry whose data is `value` when it is not selected yet; clears the
+// selection when no entry holds it.
+void SelectEntryByValue(HWND window, const ListMessages& m, std::uint32_t value) {
+    const LRESULT entry = FindEntry(window, m, value);
+    if (entry < 0) {
+        SendMessageW(window, m.setSel, static_cast<WPARAM>(-1), 0);
+        return;
+    }
+    if (SendMessageW(window, m.getSel, 0, 0) != entry) SendMessageW(window, m.setSel, static_cast<WPARAM>(entry), 0);
+}
+
 // The entries of the control's option: labelled (or empty for the owner-drawn pictures),
 // each carrying its value.
 void FillEntries(DriverContext* ctx, ControlRecord* control, const ListMessages& m, bool labels) {
@@ -153,14 +164,8 @@ std::int32_t CtlComboInit(DriverContext* ctx, PageRecord* page, ControlRecord* c
 
 void CtlSelectComboByValue(DriverContext* ctx, PageRecord*, ControlRecord* control) {
     if (!Usable(ctx, control) || !control->item) return;
-    const std::uint32_t value = ComparedValue(ItmGetOptionValue(ctx, control->item), IsSixteenBit(control->item));
-    const LRESULT entry = FindEntry(control->hwnd, kCombo, value);
-    if (entry < 0) {
-        SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        return;
-    }
-    if (SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0) != entry)
-        SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    SelectEntryByValue(control->hwnd, kCombo,
+                       ComparedValue(ItmGetOptionValue(ctx, control->item), IsSixteenBit(control->item)));
 }
 
 void CtlComboRefreshIfChanged(DriverContext* ctx, PageRecord*, ControlRecord* control) {
@@ -252,14 +257,8 @@ std::int32_t CtlListInit(DriverContext* ctx, PageRecord*, ControlRecord* control
 
 void CtlSelectListByValue(DriverContext* ctx, PageRecord*, ControlRecord* control) {
     if (!Usable(ctx, control) || !control->item) return;
-    const auto value = static_cast<std::uint32_t>(ItmGetOptionValue(ctx, control->item));
-    const LRESULT entry = FindEntry(control->hwnd, kList, value);
-    if (entry < 0) {
-        SendMessageW(control->hwnd, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        return;
-    }
-    if (SendMessageW(control->hwnd, LB_GETCURSEL, 0, 0) != entry)
-        SendMessageW(control->hwnd, LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    // A list compares the whole 32-bit value (a combo box cuts 16-bit items).
+    SelectEntryByValue(control->hwnd, kList, static_cast<std::uint32_t>(ItmGetOptionValue(ctx, control->item)));
 }
 
 std::int32_t CtlListCommand(DriverContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam, LPARAM) {
