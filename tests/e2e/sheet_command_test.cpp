@@ -144,6 +144,10 @@ TEST_F(SheetCommandTest, ABrokenScriptOrCommandLineOpensNothing) {
       {"sheet", "zunthost: sheet: --out DIR is needed\n"},
       {"sheet --out '" + Dir() + "' --colour", "zunthost: sheet: bad argument --colour\n"},
       {"sheet 'No Such Printer' --out '" + Dir() + "'", "zunthost: no printer \"No Such Printer\"\n"},
+      {"sheet --out '" + Dir() + "' --devmode '" + Script("not a device mode") + "'",
+       "zunthost: sheet: " + MachineRoot() + "/script.txt is not a device mode (its sizes do not match the file)\n"},
+      {"sheet --device --out '" + Dir() + "' --devmode '" + MachineRoot() + "/app.devmode'",
+       "zunthost: sheet: --devmode is for the printing-preferences sheet, not --device\n"},
   };
   for (const auto& c : cases) {
     const HostResult r = RunHost(c.args);
@@ -186,6 +190,36 @@ TEST_F(SheetCommandTest, AnA1DrawingTurnedByItsPictureIsWarnedAboutOnceEachOk) {
   EXPECT_NE(r.out.find("\n  hint \"Click the picture to change the orientation.\": "), std::string::npos) << r.out;
   for (const std::string& picture : {std::string("1002-paper.png"), std::string("hint-1-2014.png")})
     EXPECT_TRUE(std::filesystem::exists(Dir() + "/" + picture)) << picture << "\n" << r.out;
+}
+
+// An application keeps the device mode the sheet hands back and opens the next sheet with
+// it: that sheet's pages show the first one's choices as they stood when OK was pressed,
+// and a sheet opened without it shows the printer's own settings.
+TEST_F(SheetCommandTest, TheKeptDeviceModeOpensTheNextSheetWithItsChoices) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string kept = MachineRoot() + "/app.devmode";
+  const HostResult first = RunHost("sheet --out '" + Dir() + "/first' --devmode '" + kept + "' --script '" +
+                                   std::string(ZUNT_SOURCE_DIR) + "/samples/new-user.script'");
+  ASSERT_EQ(first.code, 0) << first.out;
+  EXPECT_NE(first.out.find("The device mode (" + std::to_string(std::filesystem::file_size(kept)) +
+                           " bytes) is kept in " + kept + "\n"),
+            std::string::npos)
+      << first.out;
+  const HostResult second = RunHost("sheet --out '" + Dir() + "/second' --devmode '" + kept + "'");
+  ASSERT_EQ(second.code, 0) << second.out;
+  EXPECT_NE(second.out.find("\nCancel: the application keeps its device mode, no change\n"), std::string::npos);
+  const HostResult fresh = RunHost("sheet --out '" + Dir() + "/fresh'");
+  ASSERT_EQ(fresh.code, 0) << fresh.out;
+  for (const char* page : {"1002-paper.png", "1004-finishing.png"}) {
+    SCOPED_TRACE(page);
+    std::string error;
+    const auto chosen = zuntrender::ReadPng(Dir() + "/first/" + page, &error);
+    const auto reopened = zuntrender::ReadPng(Dir() + "/second/" + page, &error);
+    const auto printers = zuntrender::ReadPng(Dir() + "/fresh/" + page, &error);
+    ASSERT_TRUE(chosen.Valid() && reopened.Valid() && printers.Valid()) << error;
+    EXPECT_EQ(zuntrender::Compare(chosen.View(), reopened.View()).differing, 0u);
+    EXPECT_GT(zuntrender::Compare(printers.View(), reopened.View()).differing, 0u);
+  }
 }
 
 }  // namespace

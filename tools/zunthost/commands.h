@@ -47,6 +47,8 @@ struct SheetOptions {
   bool device = false;
   std::string outDir;
   std::string scriptFile;  // empty: no script; the pages are drawn and the sheet cancelled
+  std::string devmodeFile;  // the application's own device mode: the sheet starts from it
+                            // when the file is there, and OK writes the sheet's answer to it
 };
 void ShowSheet(const SheetOptions& options);
 

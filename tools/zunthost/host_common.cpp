@@ -1,8 +1,11 @@
 #include "host_common.h"
 
 #include "base/text.h"
+#include "winspool.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -66,6 +69,16 @@ std::vector<std::uint8_t> ReadHostFile(const std::string& path, const std::strin
   std::fclose(f);
   if (failed) throw HostError(command + ": cannot read " + path);
   return bytes;
+}
+
+std::vector<std::uint8_t> ReadDevmodeFile(const std::string& path, const std::string& command) {
+  std::vector<std::uint8_t> record = ReadHostFile(path, command);
+  DEVMODEW head{};
+  constexpr std::size_t kSizes = offsetof(DEVMODEW, dmDriverExtra) + sizeof head.dmDriverExtra;
+  if (record.size() >= kSizes) std::memcpy(&head, record.data(), kSizes);
+  if (record.size() < kSizes || head.dmSize < kSizes || record.size() != std::size_t{head.dmSize} + head.dmDriverExtra)
+    throw HostError(command + ": " + path + " is not a device mode (its sizes do not match the file)");
+  return record;
 }
 
 std::string ModuleDirectory(const std::string& given) {

@@ -70,6 +70,12 @@ class Manifest {
 // be read.
 std::vector<std::uint8_t> ReadHostFile(const std::string& path, const std::string& command);
 
+// A device mode an application kept in a host file (settings ... --devmode FILE, sheet
+// --devmode FILE): whole as its own sizes declare it; what it holds is the driver's to
+// check. A HostError naming `command` when the file cannot be read or its sizes do not
+// match it.
+std::vector<std::uint8_t> ReadDevmodeFile(const std::string& path, const std::string& command);
+
 std::u16string Wide(const std::string& utf8);
 std::string Narrow(const WCHAR* text);
 std::string ErrorText(DWORD code);

@@ -32,7 +32,7 @@ const char kUsage[] =
     "                               as GDI does and print its GDIINFO and DEVINFO\n"
     "  dialog ID PNG [MODULE]       draw dialog template ID of a resource library (default zuntrus.dll)\n"
     "                               as a PNG picture\n"
-    "  sheet [PRINTER] [--device] --out DIR [--script FILE]\n"
+    "  sheet [PRINTER] [--device] --out DIR [--script FILE] [--devmode FILE]\n"
     "                               open a printer's printing-preferences sheet (default: the sample)\n"
     "                               as an application does, through DocumentPropertiesW (--device:\n"
     "                               its printer-properties sheet, through PrinterProperties), play\n"
@@ -41,7 +41,9 @@ const char kUsage[] =
     "                               WHERE, drag ID POSITION, key NAME, ok, cancel, answer BUTTON;\n"
     "                               without ok the sheet is cancelled), write each page as\n"
     "                               DIR/<id>-<title>.png, each box, dialog and hint met as a PNG,\n"
-    "                               and print what OK changed in the output device mode\n"
+    "                               and print what OK changed in the output device mode; --devmode\n"
+    "                               keeps the application's device mode in FILE: the sheet starts\n"
+    "                               from it when FILE is there, and OK writes the new one to it\n"
     "  settings [--printer NAME] [--version N] versions | caps ID | get ID | set ID VALUE | devmode FILE\n"
     "                               drive a printer's settings through zuntexc.dll as an application\n"
     "                               does: versions and supported statuses, a capability's answer,\n"
@@ -110,10 +112,13 @@ int Run(const std::vector<std::string>& args) {
       if (args[i] == "--device") options.device = true;
       else if (args[i] == "--out" && value) options.outDir = args[++i];
       else if (args[i] == "--script" && value) options.scriptFile = args[++i];
+      else if (args[i] == "--devmode" && value) options.devmodeFile = args[++i];
       else if (options.printer.empty() && args[i].rfind("--", 0) != 0) options.printer = args[i];
       else throw HostError("sheet: bad argument " + args[i]);
     }
     if (options.outDir.empty()) throw HostError("sheet: --out DIR is needed");
+    if (options.device && !options.devmodeFile.empty())
+      throw HostError("sheet: --devmode is for the printing-preferences sheet, not --device");
     if (options.printer.empty()) options.printer = DefaultPrinterName({});
     ShowSheet(options);
   } else if (command == "decode" && args.size() == 2) {

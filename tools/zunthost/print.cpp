@@ -334,14 +334,7 @@ std::vector<BYTE> DcDevmode(HANDLE printer, const DEVMODEW* printerDevmode, cons
     // A device mode an application kept: whole as its own sizes declare it; what it holds
     // is the driver's to check.
     if (options.raster) throw HostError("print: --raster draws with the printer's settings, not --devmode");
-    std::ifstream in(options.devmodeFile, std::ios::binary);
-    if (!in) throw HostError("print: cannot read " + options.devmodeFile);
-    record.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    DEVMODEW head{};
-    const std::size_t sizes = offsetof(DEVMODEW, dmDriverExtra) + sizeof head.dmDriverExtra;
-    if (record.size() >= sizes) std::memcpy(&head, record.data(), sizes);
-    if (record.size() < sizes || head.dmSize < sizes || record.size() != std::size_t{head.dmSize} + head.dmDriverExtra)
-      throw HostError("print: " + options.devmodeFile + " is not a device mode (its sizes do not match the file)");
+    record = ReadDevmodeFile(options.devmodeFile, "print");
   } else if (options.raster) {
     ContextPtr ctx(CtxOpen(printer, printer, nullptr, CTX_KIND_GENERAL));
     if (!ctx || !ctx->devmode) throw HostError("cannot read the printer's settings for raster printing");

@@ -451,6 +451,25 @@ std::vector<BYTE> StartingDevmode(HANDLE printer, const std::u16string& name, LO
   return devmode;
 }
 
+// The application keeps the sheet's answer: written beside the file, then put in its place,
+// so an earlier device mode stays whole when the write fails.
+void KeepDevmode(const std::vector<BYTE>& devmode, const std::string& path) {
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(devmode.data()), static_cast<std::streamsize>(devmode.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      throw HostError("sheet: cannot write " + path);
+    }
+  }
+  std::error_code moved;
+  std::filesystem::rename(temporary, path, moved);
+  if (moved) throw HostError("sheet: cannot write " + path + ": " + moved.message());
+}
+
 }  // namespace
 
 void ShowSheet(const SheetOptions& options) {
@@ -458,6 +477,10 @@ void ShowSheet(const SheetOptions& options) {
   FindBuiltModulesByName();
   if (!PrinterExists(options.printer)) throw HostError("no printer \"" + options.printer + "\"");
   const SheetScript script = ReadScript(options.scriptFile);
+  // The device mode the application kept from an earlier OK, which the sheet starts from.
+  std::vector<BYTE> kept;
+  if (!options.devmodeFile.empty() && std::filesystem::exists(options.devmodeFile))
+    kept = ReadDevmodeFile(options.devmodeFile, "sheet");
   std::error_code made;
   std::filesystem::create_directories(options.outDir, made);
   if (made) throw HostError("sheet: cannot make " + options.outDir + ": " + made.message());
@@ -478,11 +501,13 @@ void ShowSheet(const SheetOptions& options) {
   } else {
     const LONG size = DocumentPropertiesW(nullptr, printer.get(), const_cast<LPWSTR>(name.c_str()), nullptr, nullptr, 0);
     if (size <= 0) throw HostError("sheet: the driver gives no device-mode size: " + ErrorText(GetLastError()));
-    before = StartingDevmode(printer.get(), name, size);
+    before = kept.empty() ? StartingDevmode(printer.get(), name, size) : kept;
     after.assign(static_cast<std::size_t>(size), 0);
     ScriptHooks hooks(run);
     answer = DocumentPropertiesW(nullptr, printer.get(), const_cast<LPWSTR>(name.c_str()),
-                                 reinterpret_cast<DEVMODEW*>(after.data()), nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+                                 reinterpret_cast<DEVMODEW*>(after.data()),
+                                 kept.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(kept.data()),
+                                 DM_IN_PROMPT | DM_OUT_BUFFER | (kept.empty() ? 0 : DM_IN_BUFFER));
     failure = GetLastError();
   }
 
@@ -505,6 +530,10 @@ void ShowSheet(const SheetOptions& options) {
   const std::vector<std::string> changes = DevmodeChanges(before, after);
   std::printf("OK: %zu changed member%s of the output device mode\n", changes.size(), changes.size() == 1 ? "" : "s");
   for (const std::string& line : changes) std::printf("  %s\n", line.c_str());
+  if (!options.devmodeFile.empty()) {
+    KeepDevmode(after, options.devmodeFile);
+    std::printf("The device mode (%zu bytes) is kept in %s\n", after.size(), options.devmodeFile.c_str());
+  }
 }
 
 }  // namespace zunthost
