@@ -133,6 +133,8 @@ TEST_F(SheetCommandTest, TabbingThroughEveryPageThenOkUpgradesAnOlderMinorVersio
 
 TEST_F(SheetCommandTest, ABrokenScriptOrCommandLineOpensNothing) {
   ASSERT_EQ(RunHost("install").code, 0);
+  const std::string junk = MachineRoot() + "/junk.devmode";
+  std::ofstream(junk, std::ios::binary) << "not a device mode";
   const struct {
     std::string args;
     std::string message;
@@ -144,8 +146,8 @@ TEST_F(SheetCommandTest, ABrokenScriptOrCommandLineOpensNothing) {
       {"sheet", "zunthost: sheet: --out DIR is needed\n"},
       {"sheet --out '" + Dir() + "' --colour", "zunthost: sheet: bad argument --colour\n"},
       {"sheet 'No Such Printer' --out '" + Dir() + "'", "zunthost: no printer \"No Such Printer\"\n"},
-      {"sheet --out '" + Dir() + "' --devmode '" + Script("not a device mode") + "'",
-       "zunthost: sheet: " + MachineRoot() + "/script.txt is not a device mode (its sizes do not match the file)\n"},
+      {"sheet --out '" + Dir() + "' --devmode '" + junk + "'",
+       "zunthost: sheet: " + junk + " is not a device mode (its sizes do not match the file)\n"},
       {"sheet --device --out '" + Dir() + "' --devmode '" + MachineRoot() + "/app.devmode'",
        "zunthost: sheet: --devmode is for the printing-preferences sheet, not --device\n"},
   };
