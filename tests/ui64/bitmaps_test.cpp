@@ -1,4 +1,5 @@
 // Bitmaps of the language libraries by range, the transparent draw, and bitmap files.
+#include "display_canvas.h"
 #include "resources/bitmap_files.h"
 #include "resources/bitmaps.h"
 #include "resources/dib_checks.h"
@@ -64,24 +65,8 @@ TEST_F(BitmapsTest, EachIdComesFromTheLibraryOfItsRange) {
 }
 
 // A 64 x 80 green canvas compatible with the display.
-struct Canvas {
-  HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-  HDC dc = CreateCompatibleDC(display);
-  HBITMAP bitmap = CreateCompatibleBitmap(display, 64, 80);
-  HANDLE old = SelectObject(dc, bitmap);
-  Canvas() {
-    const RECT all{0, 0, 64, 80};
-    HBRUSH green = CreateSolidBrush(kGreen);
-    FillRect(dc, &all, green);
-    DeleteObject(green);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    DeleteDC(display);
-  }
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+struct Canvas : DisplayCanvas {
+  Canvas() : DisplayCanvas(64, 80, kGreen) {}
 };
 
 TEST_F(BitmapsTest, KeyPixelsShowTheDestination) {

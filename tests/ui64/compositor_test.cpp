@@ -1,6 +1,7 @@
 // The picture compositor through the stand-in GDI: placement, key colours, the background
 // behind transparent pixels (target, themed pane or the picture colour), colour
 // adjustment and the preview composed off screen.
+#include "display_canvas.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "language/resource_strings.h"
@@ -40,24 +41,8 @@ void SetAdjust(DriverContext* ctx, int brightness, int contrast, int saturation,
 constexpr std::uint32_t kKeyWhite4 = 6401, kKeyed8 = 6402, kShortTable4 = 6403;
 
 // A 32 x 24 canvas compatible with the display, filled green.
-struct Canvas {
-  HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-  HDC dc = CreateCompatibleDC(display);
-  HBITMAP bitmap = CreateCompatibleBitmap(display, 32, 24);
-  HANDLE old = SelectObject(dc, bitmap);
-  Canvas() {
-    const RECT all{0, 0, 32, 24};
-    HBRUSH green = CreateSolidBrush(kGreenCanvas);
-    FillRect(dc, &all, green);
-    DeleteObject(green);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    DeleteDC(display);
-  }
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+struct Canvas : DisplayCanvas {
+  Canvas() : DisplayCanvas(32, 24, kGreenCanvas) {}
 };
 
 // A window that stands for the sheet: it answers PSM_GETTABCONTROL with its tab control,

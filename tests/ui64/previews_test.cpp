@@ -2,6 +2,7 @@
 // preview being composed, and a picture control's preview with its module events.
 #include "context/feature_modules.h"
 #include "description/option_nodes.h"
+#include "display_canvas.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "person_fixture.h"
@@ -26,26 +27,8 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255), kGrey = RGB(128, 128, 128);
 
 // A canvas compatible with the display, filled with one colour.
-struct Canvas {
-  int width, height;
-  HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-  HDC dc = CreateCompatibleDC(display);
-  HBITMAP bitmap;
-  HANDLE old;
-  Canvas(int w, int h, COLORREF colour) : width(w), height(h), bitmap(CreateCompatibleBitmap(display, w, h)) {
-    old = SelectObject(dc, bitmap);
-    const RECT all{0, 0, w, h};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    DeleteDC(display);
-  }
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+struct Canvas : DisplayCanvas {
+  using DisplayCanvas::DisplayCanvas;
   // Pixels of one colour, and pixels other than `background`, in a rectangle.
   int Count(const RECT& r, const std::function<bool(COLORREF)>& match) const {
     int n = 0;

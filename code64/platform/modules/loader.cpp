@@ -133,16 +133,23 @@ void DetachAllAtExit() {
     if ((*it)->dllMain) (*it)->dllMain(HandleOf(*it), DLL_PROCESS_DETACH, &processTerminating);
 }
 
-HMODULE Load(std::u16string_view given, const char* function = __builtin_FUNCTION()) {
-  ModuleName name;
+// The name a load asks for, parsed and not one of the modules the machine leaves out;
+// false with the call's error set otherwise.
+bool ParseLoadName(std::u16string_view given, ModuleName& name, const char* function) {
   if (DWORD error = ParseModuleName(given, name); error != ERROR_SUCCESS) {
     SetCallError(error, function);
-    return nullptr;
+    return false;
   }
   if (IsAbsentModule(name.leaf)) {
     SetCallError(ERROR_MOD_NOT_FOUND, function);
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+HMODULE Load(std::u16string_view given, const char* function = __builtin_FUNCTION()) {
+  ModuleName name;
+  if (!ParseLoadName(given, name, function)) return nullptr;
   Loader& l = TheLoader();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   // A bare name matches a module already loaded under that file name, wherever from.
@@ -249,14 +256,7 @@ std::shared_ptr<const DataImage> ImageOf(Loader& l, const ModuleFile& file, DWOR
 // Windows does. The image is kept for the next load while the file stays as it was.
 HMODULE LoadDataFile(std::u16string_view given, const char* function) {
   ModuleName name;
-  if (DWORD error = ParseModuleName(given, name); error != ERROR_SUCCESS) {
-    SetCallError(error, function);
-    return nullptr;
-  }
-  if (IsAbsentModule(name.leaf)) {
-    SetCallError(ERROR_MOD_NOT_FOUND, function);
-    return nullptr;
-  }
+  if (!ParseLoadName(given, name, function)) return nullptr;
   Loader& l = TheLoader();
   std::lock_guard<std::recursive_mutex> guard(l.lock);
   ModuleFile file;
