@@ -78,8 +78,8 @@ private:
     HANDLE old_ = nullptr;
 };
 
-// Where an overlay's bitmap sits in the preview: centred on the rectangle, the Part's
-// offsets of one or two pixels by shape.
+// Where an overlay's bitmap sits in the preview: centred on the rectangle, moved by one or
+// two pixels by its shape, as the printed page places it.
 POINT OverlayPlace(const RECT& rect, std::int32_t w, std::int32_t h, std::int32_t dx, std::int32_t dyTall,
                    std::int32_t dyWide) {
     const std::int32_t cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
