@@ -78,8 +78,8 @@ private:
     HANDLE old_ = nullptr;
 };
 
-// Where an overlay's bitmap sits in the preview: centred on the rectangle, moved by one or
-// two pixels by its shape, as the printed page places it.
+// Where an overlay's bitmap sits in the preview: centred on the rectangle, then moved by
+// the caller's offsets, one set for tall bitmaps and one for wide.
 POINT OverlayPlace(const RECT& rect, std::int32_t w, std::int32_t h, std::int32_t dx, std::int32_t dyTall,
                    std::int32_t dyWide) {
     const std::int32_t cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
