@@ -202,6 +202,9 @@ TEST_F(AllCapsTest, VersionFifteenLeavesTheNewestFieldsOut) {
 TEST_F(AllCapsTest, VersionFiveHoldsNothingPastCapability57) {
     SetModelVersion(u"5");
     ASSERT_EQ(api_.CheckAPIVer(kPrinter), 5);
+    // A version-5 application declares its version; the version in force is the process's.
+    ZuntDrvInitRecord init{0, 5};
+    ASSERT_EQ(api_.Init(1, &init), 1);
     ZuntDrvHandle h = api_.Enable(kPrinter);
     ASSERT_NE(h, 0);
     CheckRecord(h, 5);
