@@ -208,6 +208,13 @@ HMODULE Load(std::u16string_view given, const char* function = __builtin_FUNCTIO
   return HandleOf(m);
 }
 
+// A module loaded as a data file serves a new load of its file while the file keeps its
+// size and write time. Its change time is left out here: a link added to or removed from
+// the file (the tests' machines link the build's libraries) changes it, content untouched.
+bool SameContent(const HostPathInfo& a, const HostPathInfo& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs;
+}
+
 // The kept image of the file when the file is as it was read (the same file, size and
 // times, changed long enough ago that a later change would show); else the file read anew.
 std::shared_ptr<const DataImage> ImageOf(Loader& l, const ModuleFile& file, DWORD& error) {
@@ -266,7 +273,7 @@ HMODULE LoadDataFile(std::u16string_view given, const char* function) {
   }
   for (auto& m : l.loaded)
     if (m->file.device == file.device && m->file.inode == file.inode &&
-        (!m->image || SameHostState(m->image->state, file.state))) {
+        (!m->image || SameContent(m->image->state, file.state))) {
       ++m->references;
       return HandleOf(m.get());
     }

@@ -9,11 +9,13 @@
 #include "resources/winres.h"
 #include "windows.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -343,6 +345,19 @@ TEST_F(Resources, DataFileLoadsReadTheFileAsItStandsAtTheLoad) {
   }
   EXPECT_EQ(Template(data, MAKEINTRESOURCEW(100)).controls.size(), Template(test_, MAKEINTRESOURCEW(100)).controls.size());
   EXPECT_EQ(GetProcAddress(data, "ZuntResourceScript"), nullptr);  // nothing of a data file is code
+
+  // A link added to the file leaves its content as it was: a new load is the standing one,
+  // though the link, a tick of the file system's clock later, changed the file's times.
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    zunt::win::MappedPath mapped;
+    ASSERT_EQ(zunt::win::MapWindowsPath(path, mapped), static_cast<DWORD>(ERROR_SUCCESS));
+    std::filesystem::create_hard_link(mapped.host, mapped.host + ".link");
+    HMODULE linked = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    EXPECT_EQ(linked, data);
+    EXPECT_TRUE(FreeLibrary(linked));
+    std::filesystem::remove(mapped.host + ".link");
+  }
 
   // Replaced in place while that load stands: the standing load keeps what it read, a new
   // load reads the new file.
