@@ -75,7 +75,7 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
     std::string_view script;  // a literal with "sv": a NUL inside stays
     const char* error;
   } cases[] = {
-      {"press 1"sv, "line 1: unknown action \"press\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer)"},
+      {"press 1"sv, "line 1: unknown action \"press\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture)"},
       {"ok\nclick"sv, "line 2: click needs a control id"},
       {"click 0"sv, "line 1: bad control id \"0\""},
       {"click 65536"sv, "line 1: bad control id \"65536\""},
@@ -96,6 +96,11 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
       {"answer"sv, "line 1: answer needs a button (ok, cancel, yes, no)"},
       {"answer retry"sv, "line 1: unknown button \"retry\""},
       {"answer ok twice"sv, "line 1: unexpected words after answer"},
+      {"picture"sv, "line 1: picture needs a name"},
+      {"picture ../paper"sv, "line 1: bad picture name \"../paper\" (up to 64 letters, digits, - and _)"},
+      {"picture a/b"sv, "line 1: bad picture name \"a/b\" (up to 64 letters, digits, - and _)"},
+      {"picture paper.png"sv, "line 1: bad picture name \"paper.png\" (up to 64 letters, digits, - and _)"},
+      {"picture paper after"sv, "line 1: unexpected words after picture"},
       {"type 5 \xC3\x28"sv, "line 1: the text is not UTF-8"},
       {"type 5 \xED\xA0\x80"sv, "line 1: the text is not UTF-8"},  // a surrogate
       {"choose 5 \xC0\xAF"sv, "line 1: the entry is not UTF-8"},  // overlong
@@ -111,6 +116,13 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
   for (std::size_t i = 0; i <= kSheetScriptMaxSteps; ++i) many += "ok\n";
   EXPECT_EQ(ParseSheetScript(many).error, "line 10001: more than 10000 actions");
   EXPECT_EQ(ParseSheetScript("type 5 Grüße").steps.at(0).text, "Grüße");
+  EXPECT_EQ(ParseSheetScript("picture " + std::string(kSheetScriptMaxPictureName + 1, 'p')).error,
+            "line 1: bad picture name \"" + std::string(kSheetScriptMaxPictureName + 1, 'p') +
+                "\" (up to 64 letters, digits, - and _)");
+  const SheetScript picture = ParseSheetScript("picture paper-before_A2");
+  ASSERT_EQ(picture.steps.size(), 1u);
+  EXPECT_EQ(picture.steps[0].kind, SheetStepKind::Picture);
+  EXPECT_EQ(picture.steps[0].text, "paper-before_A2");
 }
 
 }  // namespace

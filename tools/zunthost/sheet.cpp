@@ -186,6 +186,7 @@ class SheetRun {
         break;
       case SheetStepKind::Answer: Answer(front, step); break;
       case SheetStepKind::Key: PressKeys(step.keys); break;
+      case SheetStepKind::Picture: Picture(front, step); break;
       case SheetStepKind::Ok:
       case SheetStepKind::Cancel: {
         HWND button = GetDlgItem(front, step.kind == SheetStepKind::Ok ? IDOK : IDCANCEL);
@@ -314,6 +315,15 @@ class SheetRun {
     } else if (error_.empty()) {
       error_ = "cannot write " + path + ": " + ErrorText(GetLastError());
     }
+  }
+
+  // The window in front drawn as it stands between two actions: the sheet with the page
+  // shown, or the dialog or box in front.
+  void Picture(HWND front, const SheetStep& step) {
+    const std::string path = (std::filesystem::path(outDir_) / (step.text + ".png")).string();
+    if (!ZuntCaptureWindow(front, Wide(path).c_str()))
+      return Fail(step, "cannot write " + path + ": " + ErrorText(GetLastError()));
+    pictures_.push_back("picture \"" + step.text + "\" " + Where(front) + ": " + path);
   }
 
   void Answer(HWND front, const SheetStep& step) {

@@ -1,5 +1,6 @@
 #include "sheet_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <utility>
@@ -176,7 +177,21 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     if (!step.answer) return button.empty() ? "answer needs a button (ok, cancel, yes, no)" : "unknown button \"" + button + "\"";
     return noMore();
   }
-  return "unknown action \"" + command + "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer)";
+  if (command == "picture") {
+    step.kind = SheetStepKind::Picture;
+    step.text = std::string(Word(rest));
+    if (step.text.empty()) return "picture needs a name";
+    // The name becomes a file in the output folder: no separator, dot or other sign can
+    // take it elsewhere.
+    const bool plain = std::all_of(step.text.begin(), step.text.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+    if (!plain || step.text.size() > kSheetScriptMaxPictureName)
+      return "bad picture name \"" + step.text + "\" (up to " + std::to_string(kSheetScriptMaxPictureName) +
+             " letters, digits, - and _)";
+    return noMore();
+  }
+  return "unknown action \"" + command + "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture)";
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 //                                        f1-f12, a letter or digit; with shift+, ctrl+ or alt+
 //   ok | cancel                          press OK or Cancel of the window in front
 //   answer ok | cancel | yes | no        answer the message box in front with that button
+//   picture NAME                         draw the window in front as it stands now (the sheet
+//                                        with the page shown, or the dialog or box in front)
+//                                        into DIR/NAME.png; NAME is letters, digits, - and _
 //
 // Blank lines and lines starting with # are skipped. The parser reads a user's file, so it
 // refuses anything else with the line and the reason.
@@ -30,7 +33,7 @@
 
 namespace zunthost {
 
-enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer };
+enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer, Picture };
 
 struct SheetStep {
   SheetStepKind kind = SheetStepKind::Ok;
@@ -40,7 +43,7 @@ struct SheetStep {
   int entry = -1;         // choose, hover #N (hover: -1 with no text rests on the control)
   int code = 0;           // scroll: the scroll code (SB_LINELEFT ...); drag: the position
   int answer = 0;         // answer: IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7
-  std::string text;       // type: the text; choose, hover: the entry's text (UTF-8)
+  std::string text;       // type: the text; choose, hover: the entry's text (UTF-8); picture: the name
   std::vector<int> keys;  // key: the modifiers' virtual keys, then the key's
 };
 
@@ -51,6 +54,7 @@ struct SheetScript {
 
 inline constexpr std::size_t kSheetScriptMaxLine = 4096;
 inline constexpr std::size_t kSheetScriptMaxSteps = 10000;
+inline constexpr std::size_t kSheetScriptMaxPictureName = 64;
 
 SheetScript ParseSheetScript(std::string_view text);
 
