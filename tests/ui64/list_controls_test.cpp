@@ -133,7 +133,7 @@ TEST_F(ListControlsTest, ListsAsTheirItemsAndChoicesDecide) {
          ZUNT_MESSAGEBOX_RECORD box{};
          ASSERT_TRUE(ZuntUserMessageBoxRecord(0, &box));
          EXPECT_EQ(std::u16string(box.caption), u"Information");
-         EXPECT_EQ(std::u16string(box.text), Load(10025, false));
+         EXPECT_EQ(std::u16string(box.text), Load(10061, false));
          EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
          EXPECT_EQ(ItmGetValue(ctx(), ITM_dmDefaultSource), kRoll1);
          EXPECT_EQ(SelectedData(kInputTray), kRoll1);

@@ -114,8 +114,8 @@ TEST_F(MessagesTest, TheCoresWarningsAreShown) {
   EXPECT_EQ(MsgWarningWithText(ctx(), nullptr, kMsgSettingsFileItems, u"plan.zsd"), IDOK);
   ZUNT_MESSAGEBOX_RECORD box = Box(0);
   EXPECT_EQ(std::u16string(box.text),
-            u"The settings file \"C:\\Data\\plan.zsd\" was not made for this printer driver and cannot be used. The "
-            u"first preset has been applied instead.");
+            u"The settings file \"C:\\Data\\plan.zsd\" cannot be read, or was not made for this printer driver, and is "
+            u"not used.");
   EXPECT_EQ(std::u16string(box.caption), kSamplePrinter);
   EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONWARNING | MB_OK));
   box = Box(1);

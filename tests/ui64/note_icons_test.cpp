@@ -12,7 +12,7 @@ namespace zunt::test {
 namespace {
 
 constexpr std::uint16_t kPortraitButton = 20, kLandscape = 21, kPaperA1 = 38;
-constexpr std::uint16_t kOrientationNote = 10027, kBypassNote = 10025;
+constexpr std::uint16_t kOrientationNote = 10063, kBypassNote = 10061;
 
 class NoteIconsTest : public PersonPageTest {
  protected:

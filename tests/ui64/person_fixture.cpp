@@ -31,6 +31,12 @@ void CALLBACK Answer(UINT kind, HWND window, LPVOID) {
     ++gPerson->dialogs;
     if (gPerson->inDialog) gPerson->inDialog(window);
     if (gPerson->dialogButton) PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(gPerson->dialogButton), 0);
+  } else if (kind == ZUNT_MODAL_FILEDIALOG) {
+    ++gPerson->fileDialogs;
+    if (gPerson->inFileDialog) gPerson->inFileDialog(window);
+    // An ended dialog hides at once.
+    gPerson->fileDialogStayedOpen = IsWindowVisible(window) != FALSE;
+    if (gPerson->fileDialogStayedOpen) PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
   }
 }
 

@@ -27,6 +27,10 @@ struct Person {
   std::function<void(HWND)> inDialog;
   std::function<void(HWND)> afterBox;  // after each answer, with the box's owner
   int dialogButton = IDCANCEL;
+  // A file dialog: what the person does in it; a dialog still open afterwards is cancelled.
+  std::function<void(HWND)> inFileDialog;
+  int fileDialogs = 0;
+  bool fileDialogStayedOpen = false;
 };
 
 // What the feature modules hear.

@@ -66,7 +66,7 @@ TEST_F(ValueCommitTest, AlertsKeepOrRefuseByButtonsIconAndAnswer) {
        kTrayAuto, sample, 0, IDOK, 5001, 0, k300Dpi},
       {"information with OK keeps", ITM_dmDefaultSource, kTrayAuto, kTrayManual, kTrayAuto, sample, 0, IDOK, 5002, 0,
        kTrayManual},
-      {"warning with OK refuses", ITM_zdmMediaType, kMediaPlain, kMediaCoated, kTrayManual, sample, 0, IDOK, 10025, 1,
+      {"warning with OK refuses", ITM_zdmMediaType, kMediaPlain, kMediaCoated, kTrayManual, sample, 0, IDOK, 10061, 1,
        kMediaPlain},
       {"no message row: no box, answer 0 refuses", ITM_dmPrintQuality, k300Dpi, k600Dpi, kTrayAuto, &noRowTable, 0,
        IDOK, 0, 1, k300Dpi},

@@ -19,12 +19,22 @@ namespace {
 thread_local DWORD g_lastError = 0;
 
 struct FileDialog {
+  HWND window = nullptr;
   OPENFILENAMEW* ofn = nullptr;
   bool save = false;
   std::u16string folder;  // ends without a backslash, e.g. C:\Users\u
   std::vector<std::u16string> patterns;
   UINT fileOk = 0;
 };
+
+// The dialogs open on this thread, by window: the dialog's user data stays the hook's.
+thread_local std::vector<FileDialog*> g_open;
+
+FileDialog* DialogOf(HWND window) {
+  for (FileDialog* f : g_open)
+    if (f->window == window) return f;
+  return nullptr;
+}
 
 bool Matches(std::u16string_view name, std::u16string_view pattern) {
   // '*' and '?' as the dialogs match them, in any case.
@@ -63,28 +73,64 @@ std::vector<std::u16string> PatternsOf(LPCWSTR filter, DWORD index) {
   return out;
 }
 
+// The folder list in the classic form: the current folder's path, one entry a component
+// from the drive ("C:\\") down, the last one selected, then its subfolders.
 void Fill(FileDialog& f, HWND dialog) {
   HWND files = GetDlgItem(dialog, lst1), folders = GetDlgItem(dialog, lst2);
   if (files) SendMessageW(files, LB_RESETCONTENT, 0, 0);
-  if (folders) {
-    SendMessageW(folders, LB_RESETCONTENT, 0, 0);
-    if (f.folder.size() > 2) SendMessageW(folders, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u".."));
-  }
+  std::vector<std::u16string> subfolders;
   WIN32_FIND_DATAW data;
   const std::u16string search = f.folder + u"\\*";
   HANDLE find = FindFirstFileW(search.c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::u16string_view name = WideView(data.cFileName);
-    if (name == u"." || name == u"..") continue;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (folders) SendMessageW(folders, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(data.cFileName));
-    } else if (files && std::any_of(f.patterns.begin(), f.patterns.end(),
-                                    [&](const std::u16string& p) { return Matches(name, p); })) {
-      SendMessageW(files, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(data.cFileName));
-    }
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::u16string_view name = WideView(data.cFileName);
+      if (name == u"." || name == u"..") continue;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        subfolders.emplace_back(name);
+      } else if (files && std::any_of(f.patterns.begin(), f.patterns.end(),
+                                      [&](const std::u16string& p) { return Matches(name, p); })) {
+        SendMessageW(files, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(data.cFileName));
+      }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  if (!folders) return;
+  SendMessageW(folders, LB_RESETCONTENT, 0, 0);
+  // Inserted, not added: the path keeps its order whatever the list's style.
+  int at = 0;
+  const auto insert = [&](const std::u16string& text) {
+    SendMessageW(folders, LB_INSERTSTRING, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(text.c_str()));
+  };
+  insert(f.folder.substr(0, 2) + u"\\");
+  for (size_t start = 3; start < f.folder.size();) {
+    size_t end = f.folder.find(u'\\', start);
+    if (end == std::u16string::npos) end = f.folder.size();
+    insert(f.folder.substr(start, end - start));
+    start = end + 1;
+  }
+  const int current = at - 1;
+  std::sort(subfolders.begin(), subfolders.end(), [](const std::u16string& a, const std::u16string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char16_t x, char16_t y) { return UpcaseChar(x) < UpcaseChar(y); });
+  });
+  for (const std::u16string& name : subfolders) insert(name);
+  SendMessageW(folders, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
+}
+
+// Entry `index` of the folder list: a component of the current folder's path (that
+// folder) or one of its subfolders.
+std::u16string FolderAt(const FileDialog& f, HWND folders, int index) {
+  const int components = 1 + static_cast<int>(std::count(f.folder.begin() + std::min<size_t>(f.folder.size(), 3),
+                                                          f.folder.end(), u'\\')) + (f.folder.size() > 3 ? 1 : 0);
+  std::u16string path = f.folder.substr(0, 2);
+  for (int i = 1; i <= index; ++i) {
+    if (i >= components && i != index) continue;
+    WCHAR text[MAX_PATH] = {};
+    SendMessageW(folders, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    path += u"\\" + std::u16string(text);
+  }
+  return path;
 }
 
 bool IsFolder(const std::u16string& path) {
@@ -132,18 +178,22 @@ void Accept(FileDialog& f, HWND dialog) {
   WCHAR typed[MAX_PATH] = {};
   GetDlgItemTextW(dialog, edt1, typed, MAX_PATH);
   std::u16string name = typed;
-  HWND files = GetDlgItem(dialog, lst1);
-  if ((ofn.Flags & OFN_ALLOWMULTISELECT) && files && SendMessageW(files, LB_GETSELCOUNT, 0, 0) > 1) {
-    // The classic form: the folder, then each name after a blank.
+  while (!name.empty() && name.front() == u' ') name.erase(0, 1);
+  if (name.find_first_of(u"*?") != std::u16string::npos) {
+    // A pattern typed: the list shows what fits it.
+    f.patterns = {name};
+    Fill(f, dialog);
+    return;
+  }
+  if ((ofn.Flags & OFN_ALLOWMULTISELECT) && name.find(u' ') != std::u16string::npos) {
+    // The classic form: the folder, then each name of the field after a blank.
     std::u16string result = f.folder;
     const size_t first = result.size() + 1;
-    const int count = static_cast<int>(SendMessageW(files, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      if (SendMessageW(files, LB_GETSEL, i, 0) <= 0) continue;
-      WCHAR item[MAX_PATH];
-      SendMessageW(files, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
-      result += u" ";
-      result += item;
+    for (size_t start = 0; start < name.size();) {
+      size_t end = name.find(u' ', start);
+      if (end == std::u16string::npos) end = name.size();
+      if (end > start) result += u" " + name.substr(start, end - start);
+      start = end + 1;
     }
     if (!Hook(f, dialog, f.fileOk, 0, reinterpret_cast<LPARAM>(&ofn)) && Deliver(f, result, first)) EndDialog(dialog, TRUE);
     else if (g_lastError) EndDialog(dialog, FALSE);
@@ -186,7 +236,7 @@ void Accept(FileDialog& f, HWND dialog) {
 INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     auto* f = reinterpret_cast<FileDialog*>(lParam);
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    f->window = dialog;
     OPENFILENAMEW& ofn = *f->ofn;
     if (ofn.lpstrTitle) SetWindowTextW(dialog, ofn.lpstrTitle);
     if (HWND types = GetDlgItem(dialog, cmb1); types && ofn.lpstrFilter) {
@@ -208,7 +258,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     Hook(*f, dialog, message, wParam, reinterpret_cast<LPARAM>(f->ofn));
     return TRUE;
   }
-  auto* f = reinterpret_cast<FileDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  FileDialog* f = DialogOf(dialog);
   if (!f) return FALSE;
   if (Hook(*f, dialog, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND) return FALSE;
@@ -219,21 +269,35 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case lst1:
       if (code == LBN_SELCHANGE || code == LBN_DBLCLK) {
         HWND files = reinterpret_cast<HWND>(lParam);
-        const int index = static_cast<int>(SendMessageW(files, LB_GETCURSEL, 0, 0));
-        WCHAR name[MAX_PATH];
-        if (index >= 0 && SendMessageW(files, LB_GETTEXT, index, reinterpret_cast<LPARAM>(name)) > 0)
-          SetDlgItemTextW(dialog, edt1, name);
-        if (code == LBN_DBLCLK) Accept(*f, dialog);
+        std::u16string chosen;
+        if (GetWindowLongW(files, GWL_STYLE) & LBS_MULTIPLESEL) {
+          // Every name chosen, each after a blank.
+          const int count = static_cast<int>(SendMessageW(files, LB_GETCOUNT, 0, 0));
+          for (int i = 0; i < count; ++i) {
+            WCHAR item[MAX_PATH];
+            if (SendMessageW(files, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0 ||
+                SendMessageW(files, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item)) <= 0)
+              continue;
+            chosen += (chosen.empty() ? u"" : u" ") + std::u16string(item);
+          }
+        } else {
+          const int index = static_cast<int>(SendMessageW(files, LB_GETCURSEL, 0, 0));
+          WCHAR item[MAX_PATH];
+          if (index >= 0 && SendMessageW(files, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item)) > 0)
+            chosen = item;
+        }
+        if (!chosen.empty()) SetDlgItemTextW(dialog, edt1, chosen.c_str());
+        // A double click is OK, which the hook sees first.
+        if (code == LBN_DBLCLK) SendMessageW(dialog, WM_COMMAND, IDOK, 0);
       }
       return TRUE;
     case lst2:
       if (code == LBN_DBLCLK) {
         HWND folders = reinterpret_cast<HWND>(lParam);
         const int index = static_cast<int>(SendMessageW(folders, LB_GETCURSEL, 0, 0));
-        WCHAR name[MAX_PATH];
-        if (index >= 0 && SendMessageW(folders, LB_GETTEXT, index, reinterpret_cast<LPARAM>(name)) > 0) {
-          SetDlgItemTextW(dialog, edt1, name);
-          Accept(*f, dialog);
+        if (index >= 0) {
+          f->folder = FolderAt(*f, folders, index);
+          Fill(*f, dialog);
         }
       }
       return TRUE;
@@ -334,6 +398,11 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
     t = builtIn.data();
   }
   HWND owner = ofn->hwndOwner ? GetAncestor(ofn->hwndOwner, GA_ROOT) : nullptr;
+  g_open.push_back(&f);
+  struct Unregister {
+    FileDialog* f;
+    ~Unregister() { g_open.erase(std::find(g_open.begin(), g_open.end(), f)); }
+  } unregister{&f};
   HWND dialog = CreateDialogIndirectParamW(ofn->hInstance, static_cast<LPCDLGTEMPLATEW>(t), owner, DialogProc,
                                            reinterpret_cast<LPARAM>(&f));
   if (!dialog) {

@@ -2,18 +2,27 @@
 
 #include "context/context_extensions.h"
 #include "context/feature_modules.h"
+#include "glue/message_hook.h"
 #include "items/item_access.h"
 #include "items/page_finders.h"
 #include "language/resource_strings.h"
+#include "messages/message_box.h"
 #include "model/model_operations.h"
 #include "printer/printer_info.h"
 #include "rules/control_rules.h"
+#include "settingsfiles/default_section.h"
+#include "settingsfiles/settings_files.h"
+#include "settingsfiles/settings_packages.h"
+#include "sheets/file_dialogs.h"
 #include "sheets/page_dialog.h"
+#include "storage/printer_paths.h"
 #include "storage/system_info.h"
 
 #include "dialogs/windlg.h"
+#include "files/files.h"
 #include "propsheet/prsht.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -22,6 +31,8 @@ constexpr std::uint32_t kEventSubDialogCancelled = 34;
 constexpr std::uint32_t kEventSubDialogApplied = 35;
 
 constexpr std::uint16_t kNestedSheetCaption = 5001;
+constexpr std::uint16_t kStorePage = 4009;
+constexpr WORD kButtonStore = 5001, kButtonRead = 5002, kButtonDelete = 5003;
 
 // The pages that share a bit with the mask in a property sheet of their own, opened on
 // `page`; what PropertySheetW answers.
@@ -61,6 +72,72 @@ INT_PTR RunNestedSheet(DriverContext* ctx, HMODULE library, const PageRecord* pa
     return PropertySheetW(&header);
 }
 
+// What the chosen button asks for, once the dialog closed with the file chosen.
+void StoreSettingsFile(DriverContext* ctx, const PageRecord* page, const WCHAR* path, HWND parent) {
+    // A package of the preset and quality files goes beside the settings file; a package
+    // that cannot be made whole is removed again.
+    std::vector<WCHAR> package(MAX_PATH, 0);
+    const bool packaged = SfileMakePackagePath(path, package.data(), ctx) &&
+                          SfileSave(ctx->hPrinter, package.data(), SFILE_SAVE_LANGUAGE, ctx) &&
+                          SfileExportPackage(path, package.data(), ctx);
+    if (!packaged && package[0]) PathRemoveFolderOfFile(package.data());
+    const BOOL stored = SfileSave(ctx->hPrinter, path, 0, ctx);
+    UiClearItemChangeMarks(ctx);
+    if (stored) {
+        SfileWritePresetSection(ctx->hPrinter, path, 0, ctx);
+        UiClearItemChangeMarks(ctx);
+    } else if (page->pageId == kStorePage) {
+        MsgShowSystemError(ctx, static_cast<DWORD>(CtxGetLastError(ctx)), parent);
+    }
+}
+
+void ReadSettingsFile(DriverContext* ctx, const WCHAR* path) {
+    SfileLoad(ctx->hPrinter, path, 0, ctx);
+    UiReinitStampList(ctx);
+    UiReinitNupDuplexControls(ctx);
+    UiReinitInputTrayControls(ctx);
+    UiReinitPresetControls(ctx);
+    UiReinitOutputTrayControls(ctx);
+    UiReinitPaperSizeControls(ctx);
+}
+
+INT_PTR RunFileDialog(DriverContext* ctx, HMODULE library, PageRecord* page, HWND parent) {
+    SheetFrameState& frame = ctx->work->frame;
+    auto block = std::make_unique<FileDialogBlock>();
+    OPENFILENAMEW& ofn = block->ofn;
+    ofn.lStructSize = sizeof(OPENFILENAMEW);
+    ofn.hwndOwner = parent;
+    ofn.hInstance = library;
+    ofn.lpTemplateName = MAKEINTRESOURCEW(page->pageId);
+    ofn.lpfnHook = UiFileDialogHook;
+    ofn.lpstrDefExt = UiGetFileDialogFilter(page) + 2;
+    ofn.nFilterIndex = 1;
+    ofn.nMaxFile = kFileDialogChars;
+    ofn.lCustData = reinterpret_cast<LPARAM>(ctx);
+    ofn.lpstrFile = block->file;
+    ofn.lpstrInitialDir = block->folder;
+    ofn.lpstrTitle = block->title;
+    ofn.lpstrFilter = block->filter;
+    UiPrepareFileDialog(ctx, page, block.get());
+    if (!ofn.lpstrTitle[0]) ofn.lpstrTitle = nullptr;  // the template's own caption
+    UiFileDialogButton() = 0;
+    // Only the hook's OK accepts; a dialog that fails to open changes nothing.
+    frame.applied = 0;
+    const BOOL chosen = UiRunFileDialog(ctx, page, block.get(), block->file);
+    if (chosen) {
+        switch (UiFileDialogButton()) {
+            case kButtonStore: StoreSettingsFile(ctx, page, block->file, parent); break;
+            case kButtonRead: ReadSettingsFile(ctx, block->file); break;
+            case kButtonDelete:
+                if (DeleteFileW(block->file)) SfileRemovePackage(block->file, ctx);
+                break;
+            default: break;
+        }
+    }
+    UiFileDialogButton() = 0;
+    return chosen;
+}
+
 }  // namespace
 
 bool UiIsFileDialogPage(const PageRecord* page) { return page && (page->flags & kPageFileDialogFlags) != 0; }
@@ -94,9 +171,7 @@ int UiOpenSubDialog(DriverContext* ctx, std::uint16_t kindMask, std::uint16_t pa
     SheetFrameState& frame = ctx->work->frame;
     INT_PTR result = 0;
     if (UiIsFileDialogPage(page)) {
-        // The settings-file dialogs are not built yet: nothing is shown and the dialog
-        // counts as cancelled.
-        frame.applied = 0;
+        result = RunFileDialog(ctx, library, page, parent);
     } else if ((kindMask & 0xF0) || (page->flags & kPageNestedSheet)) {
         result = RunNestedSheet(ctx, library, page, kindMask, parent);
     } else {
