@@ -145,6 +145,9 @@ LRESULT Handle(ComboBox& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
       const DWORD style = cs ? static_cast<DWORD>(cs->style) : 0;
       c.list.sorted = (style & CBS_SORT) != 0;
       c.list.hasStrings = !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (style & CBS_HASSTRINGS);
+      // Scroll bars belong to the dropped list, which draws its own: the box's frame has none.
+      if (style & (WS_VSCROLL | WS_HSCROLL))
+        SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL)));
       return DefWindowProcW(w, message, wParam, lParam);
     }
     case WM_CREATE: {

@@ -218,6 +218,19 @@ BarPixels ReadBar(HWND window) {
   return pixels;
 }
 
+// A combo box's scroll styles are its dropped list's: the closed box's frame takes no bar,
+// so its client area (field and drop button) is as wide as without them.
+TEST_F(ControlTest, AComboBoxFrameHasNoScrollBarOfItsOwn) {
+  HWND plain = Control(WC_COMBOBOXW, CBS_DROPDOWNLIST, 42, 10, 10, 120, 100);
+  HWND scrolled = Control(WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL, 43, 140, 10, 120, 100);
+  RECT plainClient{}, scrolledClient{};
+  GetClientRect(plain, &plainClient);
+  GetClientRect(scrolled, &scrolledClient);
+  EXPECT_EQ(scrolledClient.right, plainClient.right);
+  EXPECT_EQ(scrolledClient.bottom, plainClient.bottom);
+  EXPECT_EQ(GetWindowLongW(scrolled, GWL_STYLE) & WS_VSCROLL, 0);
+}
+
 TEST_F(ControlTest, AWindowsOwnScrollBarIsDrawnBesideItsClientArea) {
   const COLORREF face = GetSysColor(COLOR_BTNFACE), track = GetSysColor(COLOR_SCROLLBAR);
   const COLORREF ink = GetSysColor(COLOR_BTNTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
