@@ -6,6 +6,7 @@
 #include "glue/message_hook.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "items/name_tables.h"
 #include "kinds/preset_list.h"
 #include "language/resource_strings.h"
 #include "person_fixture.h"
@@ -155,7 +156,9 @@ TEST_F(PresetTilesTest, CancelBeepsAndFallsBackToTheFirstPresetOkKeepsTheChosenO
                                    reinterpret_cast<LPARAM>(List())),
               1);
     ASSERT_EQ(person_.boxes.size(), 1u);
-    EXPECT_EQ(person_.boxes[0], String(10025));
+    const MessageRow* message = CtxFindMessageByName(ctx()->messages, "ZUD_CoatedBypassMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(person_.boxes[0], String(message->stringId));
     // The box sounds its icon's sound; a refusal adds the simple beep.
     std::vector<UINT> expected{MB_ICONEXCLAMATION};
     if (row.beep) expected.push_back(0xFFFFFFFFu);
