@@ -1,15 +1,13 @@
 #include "context/feature_modules.h"
 
+#include "context/uiless_modules.h"
+#include "core/library_kind.h"
 #include "core/sys_memory.h"
 
 #include <atomic>
 #include <cstring>
 
-namespace {
-
-// The chapter module's part in the item store's member-key passes (events 4 and 5):
-// only its work items 996-1009 pass; it keeps every other item out.
-std::int32_t ChapterEvent(DriverContext*, std::uint32_t event, void* data, void*) {
+std::int32_t UcfChapterMemberKeyEvent(DriverContext*, std::uint32_t event, void* data, void*) {
     if ((event != kPrnEventMemberKeySave && event != kPrnEventMemberKeyLoad) || !data) return 0;
     auto* record = static_cast<PrnMemberKeyVeto*>(data);
     if (!record->item || (record->item->id >= 996 && record->item->id <= 1009)) return 0;
@@ -17,13 +15,15 @@ std::int32_t ChapterEvent(DriverContext*, std::uint32_t event, void* data, void*
     return 1;
 }
 
+namespace {
+
 // Module order: presets, watermark editor, colour-matching profiles, custom paper size,
 // chapters (the one with state: 8 bytes), installable options, font substitution,
 // summary, settings lock, print method. Their hooks arrive with the modules.
 const UcfModuleEntry kModuleTable[kUcfModuleCount] = {
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
-    {8, nullptr, nullptr, nullptr, ChapterEvent}, {0, nullptr, nullptr, nullptr, nullptr},
+    {8, nullptr, nullptr, nullptr, UcfChapterMemberKeyEvent}, {0, nullptr, nullptr, nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
 };
@@ -36,7 +36,9 @@ UcfModuleHolder* HolderOf(const DriverContext* ctx) {
 
 const UcfModuleEntry* UcfGetModuleTable(std::int32_t* count) {
     if (count) *count = kUcfModuleCount;
-    return kModuleTable;
+    // The service and graphics libraries have no property pages: theirs is the table of
+    // hooks that work on settings alone.
+    return zunt::CoreLibraryKind() == zunt::LibraryKind::Interface ? kModuleTable : UcfUiLessModuleTable();
 }
 
 int UcfHasFeature(const DriverContext*, std::uint16_t feature, std::uintptr_t) { return feature < 6 ? 1 : 0; }

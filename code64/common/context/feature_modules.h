@@ -35,6 +35,10 @@ int UcfHasFeature(const DriverContext* ctx, std::uint16_t feature, std::uintptr_
 // Value of a feature-module judge-hook item (1260-1419); 0 for ids no module answers.
 std::int32_t UcfEvaluateJudgeHook(DriverContext* ctx, std::uint16_t item);
 
+// The chapter module's part in the item store's member-key passes (events 4 and 5): only
+// its work items 996-1009 pass; it keeps every other item out. Shared by both tables.
+std::int32_t UcfChapterMemberKeyEvent(DriverContext* ctx, std::uint32_t event, void* data, void* state);
+
 // Module events of member-key mode (record PrnMemberKeyVeto) and after a pass.
 inline constexpr std::uint32_t kPrnEventMemberKeySave = 4;
 inline constexpr std::uint32_t kPrnEventMemberKeyLoad = 5;

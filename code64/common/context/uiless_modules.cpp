@@ -1,0 +1,86 @@
+#include "context/uiless_modules.h"
+
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "items/model_predicates.h"
+#include "zunt/model/model_tables.h"
+
+#include <cstdint>
+
+namespace {
+
+// One hook for every page message: nothing here has a page, so the built-in hook's
+// answer is the dispatch's.
+std::int32_t NoMessage(DriverContext*, PageRecord*, ControlRecord*, std::uint32_t, std::uintptr_t, std::intptr_t,
+                       void*) {
+    return 0;
+}
+
+// The notify hook of the modules that answer no number (presets, custom paper size,
+// options check list, font substitution, summary).
+std::int32_t NoNotify(DriverContext*, std::uint16_t, void*) { return 0; }
+
+// The event hook of the presets and the watermark editor (their answers to events 3 and 7
+// draw on pages), the options check list and the summary.
+std::int32_t NoEvent(DriverContext*, std::uint32_t, void*, void*) { return 0; }
+
+// Settings lock: the snapshot of the locked values (312) and, while the default lock is on,
+// an option's item back to the reference copy's value (10000-11976, "BF_" and the item's
+// member key). The page's numbers (318-323, 326) are not handled.
+std::int32_t LockNotify(DriverContext* ctx, std::uint16_t code, void*) {
+    constexpr std::uint16_t kSnapshot = 312, kFirstRestore = 10000, kLastRestore = 11976;
+    if (code == kSnapshot) {
+        struct Kept {
+            std::uint16_t snapshot, item;
+        };
+        static constexpr Kept kKept[] = {
+            {ITM_wdmLock001Info, ITM_dmDefaultSource},          {ITM_wdmLock002Info, ITM_zdmMediaType},
+            {ITM_wdmLock003Info, ITM_zdmNUPPOSTKind},           {ITM_wdmLock006Info, ITM_zdmPrnMethod},
+            {ITM_wdmLock007Info, ITM_zdmLockDstResolutionBoth}, {ITM_wdmLock008Info, ITM_dmColor},
+        };
+        for (const Kept& k : kKept) ItmSetRawValue(ctx, k.snapshot, ItmGetRawValue(ctx, k.item));
+        return 1;
+    }
+    if (code < kFirstRestore || code > kLastRestore || !ItmIsDefaultLocked(ctx)) return 0;
+    for (const RestoreCodeRow* row = ItmGetRestoreCodeTable(); row && row->code; ++row) {
+        if (row->code != code) continue;
+        ItmSetRawValue(ctx, row->item, ItmGetReferenceValue(ctx, row->item));
+        return 1;
+    }
+    return 0;
+}
+
+// Print method: the separation sheets' cycle follows the copies (901). The page's numbers
+// (250, 324) are not handled.
+std::int32_t PrintMethodNotify(DriverContext* ctx, std::uint16_t code, void*) {
+    constexpr std::uint16_t kCopiesToCycle = 901;
+    if (code != kCopiesToCycle) return 0;
+    const auto copies = static_cast<std::int16_t>(ItmGetRawValue(ctx, ITM_dmCopies));
+    if (copies > 0) ItmSetRawValue(ctx, ITM_zdmSeparationSheetCycle, static_cast<std::uint64_t>(copies));
+    return 1;
+}
+
+// Module order as in the interface library. A null hook is one whose module is not built
+// yet: the watermark editor's 327, the colour-matching profiles' 111-124 and their events,
+// the custom paper size's events (in the graphics library without event 47), the
+// chapters' 303-307 and events 6, 8-13, 18, 23 and 24, the font substitution's events, the
+// lock's events 59 and 60, the print method's events.
+const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
+    {0, nullptr, NoNotify, NoMessage, NoEvent},  // 0 presets
+    {0, nullptr, nullptr, NoMessage, NoEvent},   // 1 watermark editor
+    {0, nullptr, nullptr, NoMessage, nullptr},   // 2 colour-matching profiles
+    {0, nullptr, NoNotify, NoMessage, nullptr},  // 3 custom paper size
+    // Chapters: only the member-key vetoes of events 4 and 5. Events 1-3 and 25-27 keep the
+    // saved chapter rows of a page these libraries never show: they do nothing, and the
+    // state block stays null.
+    {8, nullptr, nullptr, NoMessage, UcfChapterMemberKeyEvent},  // 4 chapters
+    {0, nullptr, NoNotify, NoMessage, NoEvent},                  // 5 installable-options check list
+    {0, nullptr, NoNotify, NoMessage, nullptr},                  // 6 font substitution
+    {0, nullptr, NoNotify, NoMessage, NoEvent},                  // 7 settings summary
+    {0, nullptr, LockNotify, NoMessage, nullptr},                // 8 settings lock
+    {0, nullptr, PrintMethodNotify, NoMessage, nullptr},         // 9 print method
+};
+
+}  // namespace
+
+const UcfModuleEntry* UcfUiLessModuleTable() { return kUiLessTable; }

@@ -1,0 +1,9 @@
+// The module table of the libraries without property pages (the service and graphics
+// libraries): the same ten rows as the interface library's, keeping the hooks that work
+// on settings alone and none that needs a window, a message box or a page.
+#pragma once
+#include "context/feature_modules.h"
+
+// The ten rows in module order (module 4 with its 8-byte state block, which no hook here
+// fills).
+const UcfModuleEntry* UcfUiLessModuleTable();

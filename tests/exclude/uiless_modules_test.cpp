@@ -1,0 +1,134 @@
+// The module table of the service and graphics libraries: contexts opened as each library
+// opens them take the hooks that work on settings alone, and the pages' hooks stay out.
+#include "context/context_extensions.h"
+#include "context/feature_modules.h"
+#include "core/library_kind.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "support/rules_test_support.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace zunt::test {
+namespace {
+
+class UiLessModulesTest : public RulesTest, public ::testing::WithParamInterface<LibraryKind> {
+protected:
+    void SetUp() override {
+        RulesTest::SetUp();
+        CoreSetLibraryKind(GetParam());
+        ctx_ = OpenFull();
+        ASSERT_NE(ctx_, nullptr);
+        ASSERT_NE(ctx_->work->modules, nullptr);
+        ASSERT_EQ(ctx_->work->modules->count, kUcfModuleCount);
+    }
+    DriverContext* ctx() { return ctx_.get(); }
+    std::vector<std::uint8_t> Record() {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(ctx()->devmode);
+        return {p, p + sizeof(DevmodeRecord)};
+    }
+    ContextPtr ctx_;
+};
+
+TEST_P(UiLessModulesTest, RowsKeepTheInterfaceTablesShapeWithoutPages) {
+    const UcfModuleHolder& holder = *ctx()->work->modules;
+    for (int i = 0; i < holder.count; ++i) {
+        SCOPED_TRACE(i);
+        // Only the chapters keep a state block (8 bytes: the saved rows' pointer).
+        EXPECT_EQ(holder.entries[i].stateSize, i == 4 ? 8 : 0);
+        EXPECT_EQ(holder.entries[i].state != nullptr, i == 4);
+        EXPECT_NE(holder.entries[i].message, nullptr);
+    }
+    // No module answers a page message: the dispatch answers what the built-in hook does.
+    for (std::uint32_t message : {0x110u, 0x111u, 0x8007u})
+        EXPECT_EQ(CtxDispatchModuleMessage(ctx(), nullptr, nullptr, message, 0, 0), 0);
+}
+
+TEST_P(UiLessModulesTest, NumbersOfThePagesChangeNothing) {
+    // Custom paper size (200-205), the lock page (318-323, 326), the print-method page (250,
+    // 324) and a number no module owns (152).
+    const auto before = Record();
+    for (std::uint16_t code : {200, 203, 205, 318, 322, 323, 326, 250, 324, 152}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(CtxNotifyModules(ctx(), code), 0);
+    }
+    EXPECT_EQ(Record(), before);
+}
+
+TEST_P(UiLessModulesTest, RestoreNumbersAnswerOnlyWhileTheDefaultLockIsOn) {
+    // 10005 restores item 40 ("BF_" and its member key) from the reference copy.
+    const std::uint64_t reference = ItmGetReferenceValue(ctx(), 40);
+    ItmSetRawValue(ctx(), 40, reference + 1);
+    ASSERT_EQ(ItmGetRawValue(ctx(), ITM_zdmLock000InfoBitDefault), 0u);
+    EXPECT_EQ(CtxNotifyModules(ctx(), 10005), 0);
+    EXPECT_EQ(ItmGetRawValue(ctx(), 40), reference + 1);
+    ItmSetRawValue(ctx(), ITM_zdmLock000InfoBitDefault, 1);
+    EXPECT_EQ(CtxNotifyModules(ctx(), 10005), 1);
+    EXPECT_EQ(ItmGetRawValue(ctx(), 40), reference);
+    // A number of the range that names no item is not answered.
+    const auto before = Record();
+    EXPECT_EQ(CtxNotifyModules(ctx(), 11976), 0);
+    EXPECT_EQ(Record(), before);
+}
+
+TEST_P(UiLessModulesTest, LockSnapshotAndSeparationCycle) {
+    ItmSetRawValue(ctx(), ITM_dmDefaultSource, 261);
+    ItmSetRawValue(ctx(), ITM_zdmMediaType, 3);
+    ItmSetRawValue(ctx(), ITM_zdmPrnMethod, 2);
+    ItmSetRawValue(ctx(), ITM_dmColor, 2);
+    EXPECT_EQ(CtxNotifyModules(ctx(), 312), 1);
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_wdmLock001Info), 261u);
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_wdmLock002Info), 3u);
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_wdmLock006Info), 2u);
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_wdmLock008Info), 2u);
+
+    ItmSetRawValue(ctx(), ITM_zdmSeparationSheetCycle, 5);
+    ItmSetRawValue(ctx(), ITM_dmCopies, 0);
+    EXPECT_EQ(CtxNotifyModules(ctx(), 901), 1);  // no copies: the cycle stays
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_zdmSeparationSheetCycle), 5u);
+    ItmSetRawValue(ctx(), ITM_dmCopies, 3);
+    EXPECT_EQ(CtxNotifyModules(ctx(), 901), 1);
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_zdmSeparationSheetCycle), 3u);
+}
+
+TEST_P(UiLessModulesTest, ChapterStateStaysNullThroughSnapshotsAndPageEnds) {
+    const UcfModuleEntry& chapters = ctx()->work->modules->entries[4];
+    ASSERT_NE(chapters.state, nullptr);
+    auto isNull = [&] {
+        void* saved = nullptr;
+        std::memcpy(&saved, chapters.state, sizeof saved);
+        return saved == nullptr;
+    };
+    CtxPushSnapshot(ctx());  // event 26
+    EXPECT_TRUE(isNull());
+    CtxPopSnapshot(ctx(), 1);  // event 27
+    EXPECT_TRUE(isNull());
+    for (std::uint32_t event : {3u, 25u, 26u, 27u}) EXPECT_EQ(CtxFireModuleEvent(ctx(), event, nullptr), 0);
+    EXPECT_TRUE(isNull());
+    // The member-key passes still keep every item but the chapters' own out (events 4, 5).
+    PrnMemberKeyVeto veto{2, ItmFindDescriptor(ctx(), 40), 0};
+    EXPECT_EQ(CtxFireModuleEvent(ctx(), kPrnEventMemberKeyLoad, &veto), 1);
+    EXPECT_EQ(veto.veto, 1u);
+    PrnMemberKeyVeto own{2, ItmFindDescriptor(ctx(), 996), 0};
+    EXPECT_EQ(CtxFireModuleEvent(ctx(), kPrnEventMemberKeySave, &own), 0);
+    EXPECT_EQ(own.veto, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, UiLessModulesTest, ::testing::Values(LibraryKind::Service, LibraryKind::Graphics),
+                         [](const auto& info) { return info.param == LibraryKind::Service ? "Service" : "Graphics"; });
+
+// The interface library keeps its own table: the lock and print-method numbers stay with
+// the pages' modules there.
+using InterfaceModulesTest = RulesTest;
+
+TEST_F(InterfaceModulesTest, KeepTheInterfaceLibrarysOwnTable) {
+    ContextPtr ctx = OpenFull();
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(CtxNotifyModules(ctx.get(), 312), 0);
+    EXPECT_FALSE(CtxModulesHaveNotifyHooks(ctx.get()));
+}
+
+}  // namespace
+}  // namespace zunt::test
