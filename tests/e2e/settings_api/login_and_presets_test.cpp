@@ -1,0 +1,173 @@
+// The printer login (statuses 54, 59, 60) on a sister model that offers it, read back by a
+// second application from the stores a set wrote at once; the preset names of status 56
+// in a double-byte code page.
+#include "settings_api_fixture.h"
+
+#include "base/machine.h"  // ZuntMachineSetSetting: the administrator switch and the code page
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+namespace zunt::e2e {
+namespace {
+
+// What a second application reads: the get's result, the handle's last error, the record.
+struct SecondRead {
+  std::int32_t result = -2, error = -2;
+  std::vector<std::uint8_t> record;
+  std::uint32_t U32(std::size_t offset) const {
+    std::uint32_t v = 0;
+    if (offset + 4 <= record.size()) std::memcpy(&v, record.data() + offset, 4);
+    return v;
+  }
+};
+
+// Runs the status reader as its own process on this test's machine.
+SecondRead ReadInSecondProcess(const std::string& args) {
+  SecondRead read;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((std::string("'") + STATUS_READER_PATH + "' " + args).c_str(), "r"),
+                                             pclose);
+  if (!pipe) return read;
+  std::string out;
+  char chunk[4096];
+  while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe.get())) out.append(chunk, n);
+  std::istringstream lines(out);
+  std::string word, hex;
+  lines >> word >> read.result >> word >> read.error >> word >> hex;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    read.record.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  return read;
+}
+
+struct AuthModeRecord {
+  std::uint32_t version, mode;
+  char key[33];
+  std::uint8_t reserved[3];
+};
+static_assert(sizeof(AuthModeRecord) == 44);
+
+struct AuthUserRecord {
+  std::uint32_t version, mode;
+  char user[257];
+  char password[257];
+  std::uint8_t reserved[2];
+};
+static_assert(sizeof(AuthUserRecord) == 524);
+
+class LoginStatusTest : public SettingsApiTest {
+ protected:
+  void SetUp() override {
+    SettingsApiTest::SetUp();
+    if (HasFatalFailure()) return;
+    // A sister model whose description offers the printer login (on or off) with a user
+    // name and password.
+    UseDescription([](std::string& text) {
+      ReplaceOnce(text, "*% ---------------------------------------------------------------- Rules\n",
+                  "*OpenUI *ZUD_PrnFuncAuthenticationMode: Boolean\n"
+                  "*DefaultZUD_PrnFuncAuthenticationMode: False\n*CloseUI\n\n"
+                  "*OpenUI *ZUD_AuthenticationUserName: String\n*StringValue: 128\n*CloseUI\n\n"
+                  "*OpenUI *ZUD_AuthenticationPassword: String\n*StringValue: 192\n*CloseUI\n\n"
+                  "*% ---------------------------------------------------------------- Rules\n");
+    });
+  }
+};
+
+TEST_F(LoginStatusTest, ModeIsStoredAtOnceAndReadBackByASecondApplication) {
+  ZuntDrvHandle h = Open();
+  // On and off only: the model has no page for the secure mode.
+  ASSERT_EQ(api_.GetCaps(h, 82, nullptr), 1);
+  EXPECT_EQ(Value(h, 54), 0);
+
+  AuthModeRecord secure{1, 2, "NETKEY", {}};
+  ExpectRefusedSet(h, 60, &secure, kZuntDrvErrorRefused);
+  AuthModeRecord on{1, 1, {}, {}};
+  ASSERT_TRUE(ZuntMachineSetSetting("administrator", "0"));
+  ExpectRefusedSet(h, 60, &on, kZuntDrvErrorNotAdministrator);
+  ASSERT_TRUE(ZuntMachineSetSetting("administrator", "1"));
+
+  std::vector<std::uint8_t> changed(64, 0xFF);
+  ASSERT_EQ(api_.SetStatus(h, 60, &on, changed.data(), 0), 0) << api_.GetLastError(h);
+  AuthModeRecord got{1, 9, {}, {}};
+  ASSERT_EQ(api_.GetStatus(h, 60, &got, 0), 44);
+  EXPECT_EQ(got.mode, 1u);
+  EXPECT_EQ(Value(h, 54), 1);
+  // The mode is the printer's: a second application reads it from printer data before
+  // this handle gives its device mode away.
+  SecondRead second = ReadInSecondProcess("60 0=1");
+  EXPECT_EQ(second.result, 44);
+  EXPECT_EQ(second.U32(4), 1u);
+  second = ReadInSecondProcess("54 0=1");
+  EXPECT_EQ(second.U32(4), 1u);
+
+  AuthModeRecord off{1, 0, {}, {}};
+  ASSERT_EQ(api_.SetStatus(h, 60, &off, nullptr, 0), 0) << api_.GetLastError(h);
+  second = ReadInSecondProcess("60 0=1");
+  EXPECT_EQ(second.result, 44);
+  EXPECT_EQ(second.U32(4), 0u);
+  api_.Disable(h);
+}
+
+TEST_F(LoginStatusTest, LoginUserWaitsForTheJobControlLibrary) {
+  ZuntDrvHandle h = Open();
+  AuthUserRecord user{1, 0, "alice", "secret", {}};
+  // With the login off the printer asks no user.
+  ExpectRefusedSet(h, 59, &user, kZuntDrvErrorRefused);
+  AuthModeRecord on{1, 1, {}, {}};
+  ASSERT_EQ(api_.SetStatus(h, 60, &on, nullptr, 0), 0) << api_.GetLastError(h);
+  AuthUserRecord accented{1, 0, "al\xe9", "secret", {}};
+  ExpectRefusedSet(h, 59, &accented, kZuntDrvErrorPrintMethodText);
+  // A name and password the checks take go to the job-control library, which cannot take
+  // them yet: the set fails with nothing kept.
+  ExpectRefusedSet(h, 59, &user, kZuntDrvErrorGeneral);
+  AuthUserRecord mode{1, 9, {}, {}, {}};
+  ASSERT_EQ(api_.GetStatus(h, 59, &mode, 0), 524);
+  EXPECT_EQ(mode.mode, 1u);
+  EXPECT_EQ(mode.user[0], '\0');
+  api_.Disable(h);
+}
+
+using PresetStatusTest = SettingsApiTest;
+
+TEST_F(PresetStatusTest, DoubleByteNamesStayWholeInTheirField) {
+  ASSERT_TRUE(ZuntMachineSetSetting("acp", "932"));
+  const std::u16string ini = SettingsIni();
+  const std::string a = "\x82\xa0";  // hiragana a in code page 932
+  auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::u16string name;
+    std::string expected;
+  } cases[] = {
+      {"18 characters fill the 36 bytes: read back as the user set them", std::u16string(18, u'\u3042'), times(a, 18)},
+      {"36 characters keep the first 18", std::u16string(36, u'\u3042'), times(a, 18)},
+      {"a character that would end past the field stays out", u"A" + std::u16string(20, u'\u3042'), "A" + times(a, 17)},
+  };
+  WritePrivateProfileStringW(kPrinterW, u"Count", u"1", ini.c_str());
+  WritePrivateProfileStringW(kPrinterW, u"PresetList0Comment", u"first\\nsecond", ini.c_str());
+  ZuntDrvHandle h = Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePrivateProfileStringW(kPrinterW, u"PresetList0Name", c.name.c_str(), ini.c_str());
+    std::vector<std::uint8_t> record(824, 0xEE);
+    const std::uint32_t version = 2, number = 1;
+    std::memcpy(record.data(), &version, 4);
+    std::memcpy(record.data() + 816, &number, 4);
+    ASSERT_EQ(api_.GetStatus(h, 56, record.data(), 2), 824) << api_.GetLastError(h);
+    const std::string name(reinterpret_cast<const char*>(record.data()) + 264);
+    EXPECT_EQ(name, c.expected);
+    // The rest of the 37-byte field is cleared; the comment starts after it.
+    for (std::size_t i = 264 + name.size(); i < 301; ++i) EXPECT_EQ(record[i], 0) << i;
+    EXPECT_STREQ(reinterpret_cast<const char*>(record.data()) + 301, "first\r\nsecond");
+    EXPECT_EQ(record[814], 0xEE);
+    EXPECT_EQ(record[820], 0xEE);
+  }
+  api_.Disable(h);
+}
+
+}  // namespace
+}  // namespace zunt::e2e
