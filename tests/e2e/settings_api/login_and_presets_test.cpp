@@ -1,11 +1,12 @@
-// The printer login (statuses 54, 59, 60) on a sister model that offers it, read back by a
-// second application from the stores a set wrote at once; the preset names of status 56
-// in a double-byte code page.
+// The printer login (statuses 54, 59, 60) on a sister model that offers it, and the presets
+// of status 56: a preset kept in the printing preferences chosen and its name read, names
+// in a double-byte code page. A second application reads back what the sets stored.
 #include "settings_api_fixture.h"
 
 #include "base/machine.h"  // ZuntMachineSetSetting: the administrator switch and the code page
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -166,6 +167,48 @@ TEST_F(PresetStatusTest, DoubleByteNamesStayWholeInTheirField) {
     EXPECT_EQ(record[814], 0xEE);
     EXPECT_EQ(record[820], 0xEE);
   }
+  api_.Disable(h);
+}
+
+// A preset the user kept in the printing preferences: chosen through status 56, taken into
+// the handle's settings, and its name read back by a second application.
+TEST_F(PresetStatusTest, APresetKeptInThePreferencesIsChosenAndReadBack) {
+  const std::filesystem::path script = machine_ / "keep-preset.script";
+  {
+    std::ofstream out(script);
+    out << "page 1002\nchoose 2007 Roll 2\nclick 2038\ntype 2452 Check prints\n"
+           "type 2453 Roll 2 for the check\nok\nok\n";
+  }
+  ASSERT_EQ(RunHost("sheet --out '" + (machine_ / "pictures").string() + "' --script '" + script.string() + "'"), 0);
+  ZuntDrvHandle h = Open();
+  ASSERT_EQ(List(h, 85), (std::vector<std::uint32_t>{1}));
+  // The tray the preset keeps, as its file holds it.
+  const std::u16string file = ReadSetting(u"PresetList0");
+  const std::u16string kept = ReadIni(file.c_str(), kPrinterW, u"dmDefaultSource");
+  ASSERT_NE(kept, u"<none>");
+  const std::int64_t tray = std::stoll(std::string(kept.begin(), kept.end()));
+  ASSERT_NE(Value(h, 2), tray);
+
+  std::vector<std::uint8_t> choose(824, 0);
+  const std::uint32_t version = 2, number = 1;
+  std::memcpy(choose.data(), &version, 4);
+  std::memcpy(choose.data() + 816, &number, 4);
+  ASSERT_EQ(api_.SetStatus(h, 56, choose.data(), nullptr, 0), 0) << api_.GetLastError(h);
+  EXPECT_EQ(Value(h, 2), tray);
+  // Number 0 asks for the current preset.
+  std::vector<std::uint8_t> current(824, 0);
+  std::memcpy(current.data(), &version, 4);
+  ASSERT_EQ(api_.GetStatus(h, 56, current.data(), 2), 824) << api_.GetLastError(h);
+  EXPECT_STREQ(reinterpret_cast<const char*>(current.data()) + 264, "Check prints");
+  EXPECT_STREQ(reinterpret_cast<const char*>(current.data()) + 301, "Roll 2 for the check");
+  // A number past the presets kept is refused.
+  std::vector<std::uint8_t> past = choose;
+  past[816] = 2;
+  ExpectRefusedSet(h, 56, past.data(), kZuntDrvErrorRefused);
+
+  const SecondRead second = ReadInSecondProcess("56 0=2 816=1");
+  ASSERT_EQ(second.result, 824);
+  EXPECT_STREQ(reinterpret_cast<const char*>(second.record.data()) + 264, "Check prints");
   api_.Disable(h);
 }
 
