@@ -2,6 +2,7 @@
 // opens them take the hooks that work on settings alone, and the pages' hooks stay out.
 #include "context/context_extensions.h"
 #include "context/feature_modules.h"
+#include "context/uiless_modules.h"
 #include "core/library_kind.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -119,15 +120,18 @@ TEST_P(UiLessModulesTest, ChapterStateStaysNullThroughSnapshotsAndPageEnds) {
 INSTANTIATE_TEST_SUITE_P(Libraries, UiLessModulesTest, ::testing::Values(LibraryKind::Service, LibraryKind::Graphics),
                          [](const auto& info) { return info.param == LibraryKind::Service ? "Service" : "Graphics"; });
 
-// The interface library keeps its own table: the lock and print-method numbers stay with
-// the pages' modules there.
+// Each library takes its table by the kind it sets at attach: the interface library keeps
+// its own, with the pages' modules.
 using InterfaceModulesTest = RulesTest;
 
-TEST_F(InterfaceModulesTest, KeepTheInterfaceLibrarysOwnTable) {
-    ContextPtr ctx = OpenFull();
-    ASSERT_NE(ctx, nullptr);
-    EXPECT_EQ(CtxNotifyModules(ctx.get(), 312), 0);
-    EXPECT_FALSE(CtxModulesHaveNotifyHooks(ctx.get()));
+TEST_F(InterfaceModulesTest, EachLibraryTakesItsOwnTable) {
+    std::int32_t count = 0;
+    EXPECT_NE(UcfGetModuleTable(&count), UcfUiLessModuleTable());
+    EXPECT_EQ(count, kUcfModuleCount);
+    for (LibraryKind kind : {LibraryKind::Service, LibraryKind::Graphics}) {
+        CoreSetLibraryKind(kind);
+        EXPECT_EQ(UcfGetModuleTable(&count), UcfUiLessModuleTable());
+    }
 }
 
 }  // namespace
