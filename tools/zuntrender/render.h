@@ -8,6 +8,7 @@
 // `zunthost compare`.
 #pragma once
 
+#include "raster/png_reader.h"
 #include "raster/surface.h"
 
 #include <cstddef>
@@ -49,6 +50,6 @@ struct Comparison {
 Comparison Compare(const zunt::raster::Surface& a, const zunt::raster::Surface& b, int tolerance = 32);
 
 // A PNG file read into a 24-bit bitmap; invalid (with `error` set) when it cannot be read.
-zunt::raster::Bitmap ReadPng(const std::string& path, std::string* error);
+using zunt::raster::ReadPng;
 
 }  // namespace zuntrender

@@ -3,10 +3,10 @@
 // destination profile, optionally proofed through a target profile.
 #include "base/errors.h"
 #include "mscms/icm.h"
+#include "raster/drawing_libraries.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <lcms2.h>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -14,6 +14,7 @@
 
 namespace {
 
+namespace lib = zunt::raster::lib;  // Little CMS, loaded at the first profile or transform
 using zunt::win::SetCallError;
 
 struct Transform {
@@ -60,12 +61,12 @@ double Fixed2Dot30(FXPT2DOT30 v) { return static_cast<double>(v) / (1 << 30); }
 
 // The source profile of a logical colour space; null for a kind not known here.
 cmsHPROFILE SourceProfile(const LOGCOLORSPACEW& space) {
-  if (space.lcsCSType == LCS_sRGB || space.lcsCSType == LCS_WINDOWS_COLOR_SPACE) return cmsCreate_sRGBProfile();
+  if (space.lcsCSType == LCS_sRGB || space.lcsCSType == LCS_WINDOWS_COLOR_SPACE) return lib::cmsCreate_sRGBProfile();
   if (space.lcsCSType != LCS_CALIBRATED_RGB) return nullptr;
   auto xyY = [](const CIEXYZ& c) {
     cmsCIEXYZ xyz{Fixed2Dot30(c.ciexyzX), Fixed2Dot30(c.ciexyzY), Fixed2Dot30(c.ciexyzZ)};
     cmsCIExyY out{};
-    cmsXYZ2xyY(&out, &xyz);
+    lib::cmsXYZ2xyY(&out, &xyz);
     return out;
   };
   const CIEXYZTRIPLE& e = space.lcsEndpoints;
@@ -77,11 +78,11 @@ cmsHPROFILE SourceProfile(const LOGCOLORSPACEW& space) {
   const cmsCIExyYTRIPLE primaries{xyY(e.ciexyzRed), xyY(e.ciexyzGreen), xyY(e.ciexyzBlue)};
   const double gammas[3] = {space.lcsGammaRed / 65536.0, space.lcsGammaGreen / 65536.0, space.lcsGammaBlue / 65536.0};
   cmsToneCurve* curves[3] = {};
-  for (int i = 0; i < 3; ++i) curves[i] = cmsBuildGamma(nullptr, gammas[i] > 0 ? gammas[i] : 1.0);
-  cmsHPROFILE profile = curves[0] && curves[1] && curves[2] ? cmsCreateRGBProfile(&whitePoint, &primaries, curves)
+  for (int i = 0; i < 3; ++i) curves[i] = lib::cmsBuildGamma(nullptr, gammas[i] > 0 ? gammas[i] : 1.0);
+  cmsHPROFILE profile = curves[0] && curves[1] && curves[2] ? lib::cmsCreateRGBProfile(&whitePoint, &primaries, curves)
                                                             : nullptr;
   for (cmsToneCurve* c : curves)
-    if (c) cmsFreeToneCurve(c);
+    if (c) lib::cmsFreeToneCurve(c);
   return profile;
 }
 
@@ -121,7 +122,7 @@ WINAPI_EXPORT HPROFILE WINAPI OpenColorProfileW(PPROFILE pProfile, DWORD dwDesir
     return nullptr;
   }
   // The data is copied: the caller may free its buffer once the profile is open.
-  cmsHPROFILE profile = cmsOpenProfileFromMem(pProfile->pProfileData, pProfile->cbDataSize);
+  cmsHPROFILE profile = lib::cmsOpenProfileFromMem(pProfile->pProfileData, pProfile->cbDataSize);
   if (!profile) {
     SetCallError(ERROR_INVALID_PROFILE);
     return nullptr;
@@ -139,7 +140,7 @@ WINAPI_EXPORT BOOL WINAPI CloseColorProfile(HPROFILE hProfile) {
     SetCallError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  cmsCloseProfile(*profile);
+  lib::cmsCloseProfile(*profile);
   return TRUE;
 }
 
@@ -162,22 +163,22 @@ WINAPI_EXPORT HTRANSFORM WINAPI CreateColorTransformW(LPLOGCOLORSPACEW pLogColor
   cmsHPROFILE dest = ProfileLocked(h, hDestProfile);
   cmsHPROFILE target = hTargetProfile ? ProfileLocked(h, hTargetProfile) : nullptr;
   if (!dest || (hTargetProfile && !target)) {
-    cmsCloseProfile(source);
+    lib::cmsCloseProfile(source);
     SetCallError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   // With a target the colours go to the target as the destination would show them.
   cmsHPROFILE output = target ? target : dest;
   Transform t;
-  t.output = cmsGetColorSpace(output);
+  t.output = lib::cmsGetColorSpace(output);
   const cmsUInt32Number layout = Layout(t.output);
   const cmsUInt32Number intent = Intent(pLogColorSpace->lcsIntent);
   if (layout) {
-    t.transform = target ? cmsCreateProofingTransform(source, TYPE_RGB_8, target, layout, dest, intent,
+    t.transform = target ? lib::cmsCreateProofingTransform(source, TYPE_RGB_8, target, layout, dest, intent,
                                                       INTENT_RELATIVE_COLORIMETRIC, quality | cmsFLAGS_SOFTPROOFING)
-                         : cmsCreateTransform(source, TYPE_RGB_8, dest, layout, intent, quality);
+                         : lib::cmsCreateTransform(source, TYPE_RGB_8, dest, layout, intent, quality);
   }
-  cmsCloseProfile(source);
+  lib::cmsCloseProfile(source);
   if (!t.transform) {
     SetCallError(ERROR_INVALID_TRANSFORM);
     return nullptr;
@@ -193,7 +194,7 @@ WINAPI_EXPORT BOOL WINAPI DeleteColorTransform(HTRANSFORM hxform) {
     SetCallError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  cmsDeleteTransform(t->transform);
+  lib::cmsDeleteTransform(t->transform);
   return TRUE;
 }
 
@@ -231,7 +232,7 @@ WINAPI_EXPORT BOOL WINAPI TranslateBitmapBits(HTRANSFORM hColorTransform, PVOID 
       rgb[3 * x + 1] = in[3 * x + 1];
       rgb[3 * x + 2] = in[3 * x + (swap ? 0 : 2)];
     }
-    cmsDoTransform(t.transform, rgb.data(), out.data(), dwWidth);
+    lib::cmsDoTransform(t.transform, rgb.data(), out.data(), dwWidth);
     auto* dest = static_cast<std::uint8_t*>(pDestBits) + y * outStride;
     if (bmOutput == BM_BGRTRIPLETS) {
       for (DWORD x = 0; x < dwWidth; ++x) {

@@ -1,9 +1,10 @@
 // Internal: the drawing libraries (cairo for path masks, FreeType for glyphs, libpng for
-// pictures), loaded when a process first draws, writes a picture or reads a font, so that
-// a process that does none of these pays nothing for them at its start. Each entry stands
+// pictures) and Little CMS for colour transforms, loaded when a process first draws, writes
+// or reads a picture, reads a font or opens a colour profile, so that a process that does
+// none of these pays nothing for them at its start. Each entry stands
 // for the library function of its name (`lib::cairo_create(...)` calls `cairo_create`),
 // found at its first call; a library that cannot be loaded ends the process with a message
-// naming it (the build and the package set-up install all three).
+// naming it (the build and the package set-up install all four).
 #pragma once
 
 #include <cairo.h>
@@ -12,11 +13,12 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include <atomic>
+#include <lcms2.h>
 #include <png.h>
 
 namespace zunt::raster::lib {
 
-enum class Library { Cairo, FreeType, Png };
+enum class Library { Cairo, FreeType, Png, Lcms };
 
 // The address of `name` in the library, loading the library at its first use.
 void* Resolve(Library library, const char* name);
@@ -91,6 +93,22 @@ ZUNT_DRAWING_ENTRY(Png, png_set_IHDR)
 ZUNT_DRAWING_ENTRY(Png, png_write_info)
 ZUNT_DRAWING_ENTRY(Png, png_write_image)
 ZUNT_DRAWING_ENTRY(Png, png_write_end)
+ZUNT_DRAWING_ENTRY(Png, png_image_begin_read_from_file)
+ZUNT_DRAWING_ENTRY(Png, png_image_finish_read)
+ZUNT_DRAWING_ENTRY(Png, png_image_free)
+
+ZUNT_DRAWING_ENTRY(Lcms, cmsCreate_sRGBProfile)
+ZUNT_DRAWING_ENTRY(Lcms, cmsCreateRGBProfile)
+ZUNT_DRAWING_ENTRY(Lcms, cmsOpenProfileFromMem)
+ZUNT_DRAWING_ENTRY(Lcms, cmsCloseProfile)
+ZUNT_DRAWING_ENTRY(Lcms, cmsGetColorSpace)
+ZUNT_DRAWING_ENTRY(Lcms, cmsXYZ2xyY)
+ZUNT_DRAWING_ENTRY(Lcms, cmsBuildGamma)
+ZUNT_DRAWING_ENTRY(Lcms, cmsFreeToneCurve)
+ZUNT_DRAWING_ENTRY(Lcms, cmsCreateTransform)
+ZUNT_DRAWING_ENTRY(Lcms, cmsCreateProofingTransform)
+ZUNT_DRAWING_ENTRY(Lcms, cmsDeleteTransform)
+ZUNT_DRAWING_ENTRY(Lcms, cmsDoTransform)
 
 #undef ZUNT_DRAWING_ENTRY
 
