@@ -14,6 +14,7 @@
 #include "description_generator.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
+#include "language/resource_strings.h"
 #include "lifecycle/context_cache.h"
 #include "lifecycle/context_life.h"
 #include "lifecycle/desc_loader.h"
@@ -283,6 +284,30 @@ int main(int argc, char** argv) {
     ctx->description = DescLoadCompiled(ctx);
     CtxPurgeCache(1);
 
+    // A context open that takes its language library, in a process where no other context
+    // holds the library (the open loads it as a data file, the release lets it go) vs one
+    // where another context keeps it loaded. Each round times a batch of each side, the
+    // keeping context opened between them.
+    {
+        auto openWithLanguage = [printer] {
+            DriverContext* opened = CtxCreate(printer, printer, nullptr, 0, CTX_KIND_GENERAL, 0, nullptr);
+            if (!opened || !ResGetResourceModule(opened)) std::abort();
+            CtxRelease(opened, CTX_RELEASE_FREE);
+        };
+        ResFreeResourceModules(ctx);
+        openWithLanguage();
+        std::vector<double> alone, kept;
+        for (int round = 0; round < kRounds; ++round) {
+            alone.push_back(TimeBatch(openWithLanguage, 20));
+            DriverContext* keeper = CtxCreate(printer, printer, nullptr, 0, CTX_KIND_GENERAL, 0, nullptr);
+            if (!keeper || !ResGetResourceModule(keeper)) std::abort();
+            kept.push_back(TimeBatch(openWithLanguage, 20));
+            CtxRelease(keeper, CTX_RELEASE_FREE);
+        }
+        Report("context open, language library loaded vs kept by another", "no other open", "another keeps it",
+               Pair{Median(alone), Median(kept)}, "<= 1.5x");
+    }
+
     // A 4-byte item (dmPaperSize's neighbour: the scale) read typed and raw, 1,000 reads a call.
     ItemDescriptor* item = nullptr;
     for (std::uint16_t id = 1; id < 2000 && !item; ++id) {
@@ -377,6 +402,12 @@ int main(int argc, char** argv) {
             }),
             true,
             "<= 4x");
+    // The paper size, whose list has 186 rows, holding its last offered size (row 56).
+    ItemDescriptor* paper = ItmFindDescriptor(ctx, ITM_dmPaperSize);
+    const std::uint64_t heldPaper = ItmReadMember(ctx, paper);
+    ItmWriteMember(ctx, paper, 562);
+    kindRow("ItmGetOptionValue of dmPaperSize (186 rows) vs a raw read", paper, true, "<= 4x");
+    ItmWriteMember(ctx, paper, heldPaper);
 
     // The two other accessors an open runs most, each against what it stands for, for the
     // record (no aim): the lookup of an id against indexing the rows, and the typed write

@@ -3,6 +3,7 @@
 #include "core/ansi_text.h"
 #include "items/effective_orientation.h"
 #include "items/item_table.h"
+#include "items/option_index.h"
 #include "items/page_finders.h"
 
 #include <algorithm>
@@ -33,21 +34,27 @@ bool IsStringType(std::uint32_t t) { return t >= 7 && t <= 15; }
 // The list of a map that the current settings select: the landscape list of zdmNUPType
 // and zdmDuplexType when dmOrientation is 2; of zdmPunchType and zdmStapleType when the
 // effective-landscape judge says so.
-const ValueMapRow* SelectList(DriverContext* ctx, const ItemDescriptor* item) {
-    const ValueMapRow* map = ItmGetValueMap(item);
-    if (!map) return nullptr;
-    bool second = false;
-    switch (item->id) {
-        case ITM_zdmNUPType:
-        case ITM_zdmDuplexType: second = ItmGetRawValue(ctx, ITM_dmOrientation) == 2; break;
-        case ITM_zdmPunchType:
-        case ITM_zdmStapleType: second = ItmIsEffectiveLandscape(ctx) == 1; break;
-        default: break;
-    }
+[[gnu::noinline]] const ValueMapRow* SelectTurnedList(DriverContext* ctx, const ItemDescriptor* item,
+                                                     const ValueMapRow* map) {
+    const bool second = item->id == ITM_zdmNUPType || item->id == ITM_zdmDuplexType
+                            ? ItmGetRawValue(ctx, ITM_dmOrientation) == 2
+                            : ItmIsEffectiveLandscape(ctx) == 1;
     if (!second) return map;
     const ValueMapRow* row = map;
     while (row->option != 0) ++row;
     return row + 1;
+}
+// Every other item reads its map's one list without a call.
+const ValueMapRow* SelectList(DriverContext* ctx, const ItemDescriptor* item) {
+    const ValueMapRow* map = ItmGetValueMap(item);
+    if (!map) return nullptr;
+    switch (item->id) {
+        case ITM_zdmNUPType:
+        case ITM_zdmDuplexType:
+        case ITM_zdmPunchType:
+        case ITM_zdmStapleType: return SelectTurnedList(ctx, item, map);
+        default: return map;
+    }
 }
 
 void StoreTyped(std::uint8_t* member, const ItemDescriptor* item, std::uint64_t value) {
@@ -214,11 +221,10 @@ std::uint64_t ItmGetControlValue(DriverContext* ctx, const ControlRecord* contro
 }
 
 std::uint64_t ItmToOptionValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored) {
-    const ValueMapRow* row = item ? SelectList(ctx, item) : nullptr;
-    if (!row) return stored;
-    for (; row->option != 0; ++row)
-        if (row->stored == stored && row->option != kOptionValueNotOffered) return row->option;
-    return stored;
+    const ValueMapRow* list = item ? SelectList(ctx, item) : nullptr;
+    if (!list) return stored;
+    const std::uint16_t option = ItmLookUpOption(list, stored);
+    return option ? option : stored;
 }
 
 std::uint64_t ItmToStoredValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t option) {
@@ -231,11 +237,8 @@ std::uint64_t ItmToStoredValue(DriverContext* ctx, const ItemDescriptor* item, s
 }
 
 bool ItmIsMappedStoredValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored) {
-    const ValueMapRow* row = item ? SelectList(ctx, item) : nullptr;
-    if (!row) return false;
-    for (; row->option != 0; ++row)
-        if (row->stored == stored && row->option != kOptionValueNotOffered) return true;
-    return false;
+    const ValueMapRow* list = item ? SelectList(ctx, item) : nullptr;
+    return list && ItmLookUpOption(list, stored) != 0;
 }
 
 std::uint32_t ItmWriteMemberChecked(DriverContext* ctx, ItemDescriptor* item, std::uint64_t stored) {

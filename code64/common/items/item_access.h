@@ -6,9 +6,11 @@
 #include "zunt/context/driver_context.h"
 #include "zunt/items/item_records.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 // Lookups with the context first. A null context finds nothing.
 ItemDescriptor* ItmFindDescriptor(const DriverContext* ctx, std::uint16_t id);
@@ -168,31 +170,27 @@ inline std::uint8_t* ItmInlineRecord(const DriverContext* ctx, const ItemDescrip
     return nullptr;
 }
 
+// What the narrower inline kinds keep of the four bytes read at the member (after the
+// shift a bit's place gives) and the sign bit they extend, by kind.
+inline constexpr std::uint32_t kItmInlineMask[] = {0xFFFFFFFFu, 0xFFFFu, 0xFFFFu, 1u, 0xFFu, 0xFFu};
+inline constexpr std::uint32_t kItmInlineSign[] = {0, 0x8000u, 0, 0, 0x80u, 0};
+static_assert(std::size(kItmInlineMask) == kItmInlineUnsigned8 + 1 && std::size(kItmInlineSign) == kItmInlineUnsigned8 + 1);
+// A member's low-order bytes come first in the four read.
+static_assert(std::endian::native == std::endian::little);
+
 inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item) {
     if (const std::uint8_t* record = ItmInlineRecord(ctx, item)) [[likely]] {
         const std::uint64_t word = item->readAt;
-        const std::uint8_t* member = record + (word & 0xFFFF);
-        if (word >> 16 == kItmInline32) [[likely]] {
-            std::uint32_t value;
-            std::memcpy(&value, member, sizeof value);
-            return value;
-        }
-        switch ((word >> 16) & 0xF) {
-            case kItmInlineSigned16: {
-                std::int16_t value;
-                std::memcpy(&value, member, sizeof value);
-                return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
-            }
-            case kItmInlineUnsigned16: {
-                std::uint16_t value;
-                std::memcpy(&value, member, sizeof value);
-                return value;
-            }
-            case kItmInlineBit: return (member[0] >> ((word >> 20) & 7)) & 1u;
-            case kItmInlineSigned8:
-                return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(member[0])));
-            case kItmInlineUnsigned8: return member[0];
-            default: break;
+        // Four bytes lie inside the record from any byte ItmInlineRecord lets through.
+        std::uint32_t value;
+        std::memcpy(&value, record + (word & 0xFFFF), sizeof value);
+        if (word >> 16 == kItmInline32) [[likely]] return value;
+        // The narrower kinds without a branch each: the member's bits moved down, masked
+        // and sign-extended to 32 bits.
+        const std::uint64_t kind = (word >> 16) & 0xF;
+        if (kind <= kItmInlineUnsigned8) [[likely]] {
+            value = (value >> ((word >> 20) & 7)) & kItmInlineMask[kind];
+            return static_cast<std::uint32_t>((value ^ kItmInlineSign[kind]) - kItmInlineSign[kind]);
         }
     }
     return ItmReadMemberOf(ctx, item, ItmRecord::Current);

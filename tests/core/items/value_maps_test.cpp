@@ -77,6 +77,62 @@ TEST_F(ValueMapTest, KnownCodesThatAreNotOfferedReadUnchanged) {
     }
 }
 
+// The first offered row of the list with a stored value, by a scan; null when none.
+const ValueMapRow* ScannedRow(const ValueMapRow* list, std::uint64_t stored) {
+    for (const ValueMapRow* row = list; row->option; ++row)
+        if (row->stored == stored && row->option != kOptionValueNotOffered) return row;
+    return nullptr;
+}
+std::uint64_t ScannedOption(const ValueMapRow* list, std::uint64_t stored) {
+    const ValueMapRow* row = ScannedRow(list, stored);
+    return row ? row->option : stored;
+}
+
+TEST_F(ValueMapTest, EveryStoredValueOfEveryListReadsAsTheFirstOfferedRowOfItsList) {
+    // Each list's own values, their neighbours and values no 32-bit member holds, in both
+    // orientations (the turned lists of N-up and duplex), then through lists the built-in
+    // maps do not hold: the preset sheet's list swapped in, and one of duplicated values.
+    auto check = [&](ItemDescriptor* d, const ValueMapRow* list, const char* what) {
+        std::set<std::uint64_t> values = {0, 0xFFFFFFFFu, 0x1'0000'0000u, 0x1'0000'0021u};
+        for (const ValueMapRow* row = list; row->option; ++row) values.insert({row->stored, row->stored + 1u});
+        for (std::uint64_t v : values) {
+            const std::uint64_t expected = ScannedOption(list, v);
+            EXPECT_EQ(ItmToOptionValue(ctx(), d, v), expected) << what << " item " << d->id << " value " << v;
+            EXPECT_EQ(ItmIsMappedStoredValue(ctx(), d, v), ScannedRow(list, v) != nullptr)
+                << what << " item " << d->id << " value " << v;
+        }
+    };
+    int lists = 0;
+    for (std::uint64_t orientation : {1u, 2u}) {
+        ItmSetRawValue(ctx(), ITM_dmOrientation, orientation);
+        for (std::int64_t i = 0; i < ctx()->items->count; ++i) {
+            ItemDescriptor* d = &ctx()->items->rows[i];
+            const ValueMapRow* list = ItmGetValueMap(d);
+            if (!list || d->id == ITM_zdmPunchType || d->id == ITM_zdmStapleType) continue;
+            if (orientation == 2 && (d->id == ITM_zdmNUPType || d->id == ITM_zdmDuplexType)) {
+                while (list->option) ++list;
+                ++list;
+            }
+            check(d, list, "built-in");
+            ++lists;
+        }
+    }
+    EXPECT_GT(lists, 98);
+    ItemDescriptor* tray = ItmFindDescriptor(ctx(), ITM_dmDefaultSource);
+    ASSERT_TRUE(tray && tray->side);
+    const ValueMapRow* own = tray->side->map;
+    // Values held twice, before and past the rows compared directly, the first not offered.
+    const ValueMapRow duplicated[] = {{7, kOptionValueNotOffered, 0}, {7, 150, 0}, {7, 160, 0}, {9, 169, 0},
+                                      {1, 2, 0}, {2, 3, 0}, {3, 4, 0}, {4, 5, 0}, {9, 170, 0},
+                                      {20, kOptionValueNotOffered, 0}, {20, 823, 0}, {20, 837, 0}, {0, 0, 0}};
+    for (const ValueMapRow* swapped : {kSheetPresetMap, static_cast<const ValueMapRow*>(duplicated)}) {
+        tray->side->map = swapped;
+        check(tray, swapped, "swapped");
+    }
+    tray->side->map = own;
+    EXPECT_EQ(ItmToOptionValue(ctx(), tray, 7), ScannedOption(own, 7));
+}
+
 // Rows of each list of a map; a second list, where the map has one, follows the first's
 // end row.
 std::pair<int, int> ListRows(const ValueMapRow* map, bool hasSecond) {
