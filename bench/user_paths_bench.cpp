@@ -7,7 +7,8 @@
 // - a page of `zunthost print --pages 200`, whole processes, on the disk beside tmpfs:
 //   (200 pages - 2 pages) / 198, so that start-up and install cost nothing;
 // - `zunthost help` beside /bin/true, each started directly (no shell): what a process of
-//   the host program costs to start.
+//   the host program costs to start; with, for the record, a program that starts on the
+//   C++ runtime alone beside /bin/true (what no program of the project can start below).
 // Usage: bench_user_paths [ROUNDS].
 #include "base/machine.h"
 #include "winspool.h"
@@ -160,11 +161,14 @@ int main(int argc, char** argv) {
   Row("zunthost print, a page: machine on disk vs on tmpfs", pageOnDisk, pageInMemory, "(aim: <= 2x)");
 
   disk.Use();
-  const std::vector<Timing> started = MeasureInTurn(
-      {[] { return RunProcess({ZUNT_BENCH_ZUNTHOST, "help"}); }, [] { return RunProcess({"/bin/true"}); }},
-      rounds * 5);
-  std::printf("  zunthost help: %.2f ms wall, %.2f ms processor; /bin/true: %.2f ms, %.2f ms\n", started[0].wall,
-              started[0].cpu, started[1].wall, started[1].cpu);
+  const std::vector<Timing> started = MeasureInTurn({[] { return RunProcess({ZUNT_BENCH_ZUNTHOST, "help"}); },
+                                                     [] { return RunProcess({"/bin/true"}); },
+                                                     [] { return RunProcess({ZUNT_BENCH_CXX_PROGRAM}); }},
+                                                    rounds * 5);
+  std::printf("  zunthost help: %.2f ms wall, %.2f ms processor; /bin/true: %.2f ms, %.2f ms;"
+              " the C++ runtime alone: %.2f ms, %.2f ms\n",
+              started[0].wall, started[0].cpu, started[1].wall, started[1].cpu, started[2].wall, started[2].cpu);
   Row("zunthost help vs /bin/true", started[0], started[1], "(aim: <= 2x)");
+  Row("a program on the C++ runtime alone vs /bin/true", started[2], started[1], "(no aim: the floor)");
   return 0;
 }
