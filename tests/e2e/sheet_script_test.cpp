@@ -75,7 +75,11 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
     std::string_view script;  // a literal with "sv": a NUL inside stays
     const char* error;
   } cases[] = {
-      {"press 1"sv, "line 1: unknown action \"press\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture)"},
+      {"press 1"sv,
+       "line 1: unknown action \"press\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, "
+       "name, store, read, delete)"},
+      {"store now"sv, "line 1: unexpected words after store"},
+      {"name \xC3\x28"sv, "line 1: the name is not UTF-8"},
       {"ok\nclick"sv, "line 2: click needs a control id"},
       {"click 0"sv, "line 1: bad control id \"0\""},
       {"click 65536"sv, "line 1: bad control id \"65536\""},
@@ -119,6 +123,15 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
   EXPECT_EQ(ParseSheetScript("picture " + std::string(kSheetScriptMaxPictureName + 1, 'p')).error,
             "line 1: bad picture name \"" + std::string(kSheetScriptMaxPictureName + 1, 'p') +
                 "\" (up to 64 letters, digits, - and _)");
+  const SheetScript file = ParseSheetScript("name C:\\Data\\my plan\nstore\nread\ndelete");
+  ASSERT_EQ(file.steps.size(), 4u);
+  EXPECT_EQ(file.steps[0].kind, SheetStepKind::Type);
+  EXPECT_EQ(file.steps[0].control, 0x480);  // the file name field, edt1
+  EXPECT_EQ(file.steps[0].text, "C:\\Data\\my plan");
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(file.steps[i].kind, SheetStepKind::Click);
+    EXPECT_EQ(file.steps[i].control, 5000 + i);
+  }
   const SheetScript picture = ParseSheetScript("picture paper-before_A2");
   ASSERT_EQ(picture.steps.size(), 1u);
   EXPECT_EQ(picture.steps[0].kind, SheetStepKind::Picture);

@@ -105,6 +105,20 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     step.text = std::string(rest);
     return ValidUtf8(step.text) ? std::string() : "the text is not UTF-8";
   }
+  if (command == "name") {
+    // The file dialogs' name field (edt1), typed over as with type.
+    step.kind = SheetStepKind::Type;
+    step.control = kSheetFileNameField;
+    if (!rest.empty()) rest.remove_prefix(1);
+    step.text = std::string(rest);
+    return ValidUtf8(step.text) ? std::string() : "the name is not UTF-8";
+  }
+  if (command == "store" || command == "read" || command == "delete") {
+    // The settings-file dialog's own buttons.
+    step.kind = SheetStepKind::Click;
+    step.control = command == "store" ? kSheetStoreButton : command == "read" ? kSheetReadButton : kSheetDeleteButton;
+    return noMore();
+  }
   if (command == "choose" || command == "hover") {
     step.kind = command == "choose" ? SheetStepKind::Choose : SheetStepKind::Hover;
     if (std::string e = control(command.c_str()); !e.empty()) return e;
@@ -191,7 +205,8 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
              " letters, digits, - and _)";
     return noMore();
   }
-  return "unknown action \"" + command + "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture)";
+  return "unknown action \"" + command +
+         "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, name, store, read, delete)";
 }
 
 }  // namespace

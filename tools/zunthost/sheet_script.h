@@ -22,6 +22,10 @@
 //   picture NAME                         draw the window in front as it stands now (the sheet
 //                                        with the page shown, or the dialog or box in front)
 //                                        into DIR/NAME.png; NAME is letters, digits, - and _
+//   name TEXT                            in a file dialog: type TEXT (the rest of the line)
+//                                        over its file name
+//   store | read | delete                in the settings-file dialog: press Store, Read or
+//                                        Delete
 //
 // Blank lines and lines starting with # are skipped. The parser reads a user's file, so it
 // refuses anything else with the line and the reason.
@@ -53,6 +57,9 @@ struct SheetScript {
 };
 
 inline constexpr std::size_t kSheetScriptMaxLine = 4096;
+// The file dialogs' name field and the settings-file dialog's buttons.
+inline constexpr int kSheetFileNameField = 0x480;
+inline constexpr int kSheetStoreButton = 5001, kSheetReadButton = 5002, kSheetDeleteButton = 5003;
 inline constexpr std::size_t kSheetScriptMaxSteps = 10000;
 inline constexpr std::size_t kSheetScriptMaxPictureName = 64;
 
