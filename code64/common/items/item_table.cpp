@@ -3,10 +3,22 @@
 #include "items/item_access.h"
 #include "items/name_tables.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZUNT_ITEM_TABLE_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZUNT_ITEM_TABLE_POISON 1
+#endif
+#endif
+#ifdef ZUNT_ITEM_TABLE_POISON
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -46,6 +58,41 @@ const TablePrototype& Prototype() {
     return prototype;
 }
 
+std::size_t TableBytes(std::size_t count) {
+    return sizeof(ItemTable) + count * (sizeof(ItemDescriptor) + sizeof(ItemSideBlock));
+}
+
+// The block of the last table freed, kept for the next one. Every table is the same size
+// and a process opens and frees contexts all the time: reusing the block spares the
+// allocation of its near megabyte and the first touch of each of its pages. Each new table
+// writes every byte of the block. Under the address sanitizer a kept block is poisoned, so
+// a freed table's rows are still caught when read.
+std::atomic<void*> g_spareBlock{nullptr};
+
+void MarkKept([[maybe_unused]] void* block, [[maybe_unused]] bool kept) {
+#ifdef ZUNT_ITEM_TABLE_POISON
+    const std::size_t bytes = TableBytes(Prototype().rows.size());
+    if (kept) ASAN_POISON_MEMORY_REGION(block, bytes);
+    else ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+#endif
+}
+
+void* TakeBlock(std::size_t bytes) {
+    if (void* spare = g_spareBlock.exchange(nullptr, std::memory_order_acquire)) {
+        MarkKept(spare, false);
+        return spare;
+    }
+    return std::malloc(bytes);
+}
+
+void GiveBackBlock(void* block) {
+    MarkKept(block, true);
+    void* none = nullptr;
+    if (g_spareBlock.compare_exchange_strong(none, block, std::memory_order_release)) return;
+    MarkKept(block, false);
+    std::free(block);
+}
+
 }  // namespace
 
 ItemTable* ItmCreateTable(const std::uint64_t* flags) {
@@ -55,8 +102,7 @@ ItemTable* ItmCreateTable(const std::uint64_t* flags) {
     // pointed at its side block in the same pass, while its line is at hand.
     static_assert(sizeof(ItemTable) % alignof(ItemDescriptor) == 0 &&
                   sizeof(ItemDescriptor) % alignof(ItemSideBlock) == 0);
-    auto* block = static_cast<std::uint8_t*>(
-        std::malloc(sizeof(ItemTable) + count * (sizeof(ItemDescriptor) + sizeof(ItemSideBlock))));
+    auto* block = static_cast<std::uint8_t*>(TakeBlock(TableBytes(count)));
     if (!block) return nullptr;
     auto* table = reinterpret_cast<ItemTable*>(block);
     auto* rows = reinterpret_cast<ItemDescriptor*>(block + sizeof(ItemTable));
@@ -79,7 +125,7 @@ ItemTablePrototype ItmGetPrototype() {
 }
 
 void ItmFreeTable(ItemTable* table) {
-    std::free(table);  // rows and side blocks lie in the same block
+    if (table) GiveBackBlock(table);  // rows and side blocks lie in the same block
 }
 
 namespace {

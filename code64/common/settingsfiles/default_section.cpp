@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -212,7 +213,8 @@ bool ReadRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const
 // to `block`; false when an item could not be written.
 bool AppendRangeLines(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* escapedSection,
                       std::uint16_t first, std::uint16_t last, std::string& block) {
-    std::vector<char> line(kFastIniBlockCapacity);
+    // Each item's line is laid at the start of the buffer: nothing in it is read unwritten.
+    const auto line = std::make_unique_for_overwrite<char[]>(kFastIniBlockCapacity);
     bool ok = true;
     FontTablesKept fonts(ctx, true);
     for (std::uint32_t id = first; id <= last; ++id) {
@@ -226,8 +228,8 @@ bool AppendRangeLines(const WCHAR* file, std::uint32_t flags, DriverContext* ctx
         if (lockSummary) ItmSetRawValue(ctx, ITM_zdmLockInfoLockInfo, ItmHasAnyLock(ctx) ? 1 : 0);
         StorageRedirect redirect(item, escapedSection, key);
         std::uint32_t length = 0;
-        if (!WriteItemToIni(nullptr, ctx, item, file, line.data(), &length)) ok = false;
-        block.append(line.data(), length);
+        if (!WriteItemToIni(nullptr, ctx, item, file, line.get(), &length)) ok = false;
+        block.append(line.get(), length);
         if (lockSummary) ItmSetRawValue(ctx, ITM_zdmLockInfoLockInfo, kept);
     }
     return ok;

@@ -39,6 +39,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -229,7 +230,7 @@ bool TakesInternalItem(DriverContext* ctx, std::uint32_t id, bool plainSave) {
 // section to the new one, lock keys included, in its one rewrite. TRUE when every line
 // was made.
 BOOL AppendInternalItemLines(DriverContext* ctx, const WCHAR* section, const WCHAR* file, FastIniBlock& block,
-                             std::vector<char>& line) {
+                             char* line) {
     BOOL result = TRUE;
     for (std::uint32_t id = kSfileInternalFirst; id <= kSfileInternalLast; ++id) {
         if (!TakesInternalItem(ctx, id, true)) continue;
@@ -243,8 +244,8 @@ BOOL AppendInternalItemLines(DriverContext* ctx, const WCHAR* section, const WCH
         }
         StorageRedirect redirect(item, section, key);
         std::uint32_t length = 0;
-        if (!WriteItemToIni(nullptr, ctx, item, file, line.data(), &length)) result = FALSE;
-        block.AppendLines(line.data(), length);
+        if (!WriteItemToIni(nullptr, ctx, item, file, line, &length)) result = FALSE;
+        block.AppendLines(line, length);
     }
     return result;
 }
@@ -378,8 +379,10 @@ BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BO
     if (freeSize) rows = std::min(kFreeSizeRows, tableRows);
 
     // One item's line is made in a buffer of the fixed block's size, then added to the
-    // growing block: a plain save passes 32 KB.
-    std::vector<char> line(reading ? 0 : kFastIniBlockCapacity);
+    // growing block: a plain save passes 32 KB. Each line is laid at the buffer's start, so
+    // nothing in it is read unwritten.
+    std::unique_ptr<char[]> line;
+    if (!reading) line = std::make_unique_for_overwrite<char[]>(kFastIniBlockCapacity);
     BOOL result = TRUE;
     for (std::uint32_t row = 0; row < rows; ++row) {
         if (!SfileRowPassesGroupTests(ctx, row, flags)) continue;
@@ -405,13 +408,13 @@ BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BO
             if (flags == SFILE_READ && item->id == ITM_zdmPresetNo) ItmSetRawValue(ctx, ITM_zdmPresetNo, 255);
         } else {
             std::uint32_t length = 0;
-            if (!WriteItemToIni(nullptr, ctx, item, file, line.data(), &length)) result = FALSE;
-            block.AppendLines(line.data(), length);
+            if (!WriteItemToIni(nullptr, ctx, item, file, line.get(), &length)) result = FALSE;
+            block.AppendLines(line.get(), length);
         }
     }
 
     if (!reading) {
-        if (internal) *internal = AppendInternalItemLines(ctx, section.data(), file, block, line);
+        if (internal) *internal = AppendInternalItemLines(ctx, section.data(), file, block, line.get());
         if (flags == SFILE_WRITE) SfileWriteDefaultsText(nullptr, SFILE_INSTALL, ctx);
         WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
         if (!FastIniReplaceSection(ctx, file, section.data(), block.data(), block.size())) result = FALSE;

@@ -54,12 +54,12 @@ BOOL FastIniAppendKey(std::uint32_t* length, const WCHAR* key, const WCHAR* valu
                       std::uint32_t capacity = kFastIniBlockCapacity);
 
 // A section block that grows as lines are added (a plain save passes 32 KB). Lines are
-// ANSI text ended by CR LF, as FastIniBeginSection and FastIniAppendKey make them.
+// ANSI text ended by CR LF, as FastIniBeginSection and FastIniAppendKey make them. A block
+// holds no memory until its first line: a walk that only reads makes one and never fills it.
 class FastIniBlock {
  public:
-    FastIniBlock() { text_.reserve(kFastIniBlockCapacity); }
     // "[name]" CR LF; an empty name adds nothing. False, with nothing added, when the name
-    // does not fit its 522-byte buffer.
+    // does not fit its 522-byte buffer. A section's block starts at the fixed block's size.
     BOOL BeginSection(const WCHAR* section);
     // "key=value" CR LF (CR and LF inside the value become blanks); an empty key adds
     // nothing and succeeds. False, with nothing added, for a key too long for its buffer.

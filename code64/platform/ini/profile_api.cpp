@@ -289,7 +289,7 @@ DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCW
   SetCallError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   if (!lpAppName) return CopyList(text.SectionNames(), lpReturnedString, nSize);
   if (!lpKeyName) {
-    std::vector<std::u16string> names;
+    std::vector<std::u16string_view> names;  // into the text, which `loaded` holds
     text.KeyNames(WideView(lpAppName), names);
     return CopyList(names, lpReturnedString, nSize);
   }

@@ -200,18 +200,18 @@ bool ProfileText::FindValue(std::u16string_view section, std::u16string_view key
   return false;
 }
 
-std::vector<std::u16string> ProfileText::SectionNames() const {
-  std::vector<std::u16string> names;
+std::vector<std::u16string_view> ProfileText::SectionNames() const {
+  std::vector<std::u16string_view> names;
   for (const Line& line : lines_) {
     if (line.kind != Kind::Section) continue;
-    bool seen = false;
-    for (const auto& n : names) seen = seen || EqualsIgnoreCase(n, Name(line));
-    if (!seen) names.emplace_back(Name(line));
+    const std::u16string_view name = Name(line);
+    if (std::none_of(names.begin(), names.end(), [&](std::u16string_view n) { return EqualsIgnoreCase(n, name); }))
+      names.push_back(name);
   }
   return names;
 }
 
-bool ProfileText::KeyNames(std::u16string_view section, std::vector<std::u16string>& names) const {
+bool ProfileText::KeyNames(std::u16string_view section, std::vector<std::u16string_view>& names) const {
   names.clear();
   size_t header = FindSection(NormaliseName(section));
   if (header == std::u16string::npos) return false;

@@ -25,10 +25,12 @@ class ProfileText {
 
   // The value of a key: blanks trimmed, one pair of surrounding quotes removed.
   bool FindValue(std::u16string_view section, std::u16string_view key, std::u16string& value) const;
-  // Names of the sections in file order, each once.
-  std::vector<std::u16string> SectionNames() const;
-  // Keys of a section in file order; false when there is no such section.
-  bool KeyNames(std::u16string_view section, std::vector<std::u16string>& names) const;
+  // Names of the sections in file order, each once. The names stand in the text, as the
+  // section's lines do.
+  std::vector<std::u16string_view> SectionNames() const;
+  // Keys of a section in file order; false when there is no such section. The names
+  // stand in the text, as the section's lines do.
+  bool KeyNames(std::u16string_view section, std::vector<std::u16string_view>& names) const;
   // The lines of a section as GetPrivateProfileSectionW gives them: "key=value" with blanks
   // around both trimmed, other lines trimmed; blank lines and comments left out. The lines
   // stand in the text: they live while it does, unedited.
