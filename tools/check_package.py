@@ -10,12 +10,28 @@
   user medium on the custom-media run, nothing else on any run.
 - Every value of those options that a capability list may report has a name in the US
   and the German language library.
+- The default presets: the package default file each language of the model INI names
+  ("DefaultZst") and the packed file it lists are shipped by the manifest; every preset it
+  lists has, in every language, a name that fits the preset name field and a comment; its
+  settings are member keys of preset items, with feeds, outputs and media the description
+  offers and a watermark stamp the model's stamp list holds; and the languages agree on the
+  presets and their settings.
 
 Prints one line per fault and exits 1, or prints "package holds" and exits 0.
 """
+import configparser
 import os
 import re
 import sys
+
+ITEMS_TSV = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "code64", "common", "items", "data",
+                         "items.tsv")
+# Items whose stored value is an outside code of an option's values: the option offering them.
+PRESET_VALUE_OPTIONS = {"dmDefaultSource": "ZUD_InputTray", "zdmOutputTrayID": "ZUD_OutputTray",
+                        "zdmMediaType": "ZUD_MediaType"}
+PRESET_TITLE_KEYS = ("setname", "setcomment")
+PRESET_NAME_BYTES = 36      # wdmPresetName holds 37 bytes with its zero
+PRESET_COMMENT_BYTES = 512  # wdmPresetComment holds 513
 
 # The options whose values are papers, trays, media and resolutions, and so carry names.
 NAMED_OPTIONS = ("ZUD_PaperSize", "ZUD_OutPaperSize", "ZUD_InputTray", "ZUD_OutputTray", "ZUD_MediaType",
@@ -142,6 +158,94 @@ def check(package, values_path, decorated_path):
             for name, ids in libraries.items():
                 if option_value not in ids:
                     faults.append(f"{option} value {sym} (string {option_value}) has no name in {name}")
+    faults += check_presets(package, values, options, ITEMS_TSV)
+    return faults
+
+
+def read_ini(path):
+    """section (lower case) -> {key (lower case): value}, as the profile API reads the file."""
+    parser = configparser.RawConfigParser(strict=False, delimiters=("=",), comment_prefixes=(";",),
+                                          inline_comment_prefixes=None, interpolation=None)
+    parser.optionxform = str.lower
+    with open(path, encoding="cp1252") as f:
+        parser.read_file(f)
+    return {name.lower(): dict(parser.items(name)) for name in parser.sections()}
+
+
+def read_preset_keys(path):
+    """The member keys of the items in the preset group."""
+    keys = set()
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            cols = line.rstrip("\n").split("\t")
+            if len(cols) > 8 and cols[1] != "-" and "preset" in cols[8].split(","):
+                keys.add(cols[1])
+    return keys
+
+
+def check_presets(package, values, options, items_path):
+    faults = []
+    model_path = os.path.join(package, "zuntmodel.ini")
+    if not os.path.exists(model_path):
+        return faults
+    model = read_ini(model_path)
+    manifest_path = os.path.join(package, "manifest.ini")
+    shipped = set(read_ini(manifest_path).get("files", {})) if os.path.exists(manifest_path) else set()
+    preset_keys = {k.lower(): k for k in read_preset_keys(items_path)}
+    offered = {}
+    for key, option in PRESET_VALUE_OPTIONS.items():
+        offered[key.lower()] = {values[sym][3] for sym in options.get(option, []) if sym in values}
+
+    def shipped_file(name, what):
+        if not os.path.exists(os.path.join(package, name)):
+            faults.append(f"{what} {name} is not in the package")
+            return False
+        if name.lower() not in shipped:
+            faults.append(f"{what} {name} is not shipped by the manifest")
+        return True
+
+    settings_by_leaf = {}
+    for language, section in model.items():
+        named = section.get("defaultzst", "")
+        if not named or "freesize" in language or "stamp" in language:
+            continue
+        if not shipped_file(named, "package default file"):
+            continue
+        listing = read_ini(os.path.join(package, named)).get(language, {})
+        packed_name = listing.get("deficonfiles0", "")
+        if not packed_name or not shipped_file(packed_name, "packed preset file"):
+            faults.append(f"{named} [{language}] names no packed preset file")
+            continue
+        packed = read_ini(os.path.join(package, packed_name))
+        count = int(listing.get("numdeficonfiles", "0"))
+        stamps = int(section.get("stampcount", "0"))
+        for n in range(1, count + 1):
+            listed = listing.get(f"deficonfiles{n}", "")
+            leaf = re.sub(r"^%sysdir%", "", listed, flags=re.I)
+            where = f"{leaf or n} ({language})"
+            preset = packed.get(language + leaf.lower())
+            if not leaf or preset is None:
+                faults.append(f"{named} [{language}] lists preset {n} ({listed}) without its section in {packed_name}")
+                continue
+            name, comment = preset.get("setname", ""), preset.get("setcomment", "")
+            if not name or not comment:
+                faults.append(f"{where}: the preset has no name or no comment")
+            if len(name.encode("cp1252")) > PRESET_NAME_BYTES or len(comment.encode("cp1252")) > PRESET_COMMENT_BYTES:
+                faults.append(f"{where}: the name or comment is longer than its field")
+            settings = {k: v for k, v in preset.items() if k not in PRESET_TITLE_KEYS}
+            for key, value in settings.items():
+                if key not in preset_keys:
+                    faults.append(f"{where}: {key} is not a preset item")
+                elif key in offered and int(value) not in offered[key]:
+                    faults.append(f"{where}: {preset_keys[key]} {value} is not a value the description offers")
+            if settings.get("zdmfuncselectwatermark", "0") != "0" and int(settings.get("zdmwmid", "0")) >= stamps:
+                faults.append(f"{where}: the watermark names stamp {settings.get('zdmwmid', '0')}, "
+                              f"beyond the {stamps} stamps of the language")
+            kept = settings_by_leaf.setdefault(leaf.lower(), (language, settings))
+            if kept[1] != settings:
+                faults.append(f"{where}: the settings differ from those of language {kept[0]}")
     return faults
 
 

@@ -37,7 +37,13 @@ TEST_F(PackageInstallTest, TestMachinesCopyThePackageAndLinkTheLibraries) {
 
   EXPECT_EQ(ReadTestFile(HostPathOf(u"zunt510.zpd")), "x");
   EXPECT_EQ(SampleDescriptionText(), packageDescription);
-  EXPECT_EQ(ReadTestFile(HostPathOf(u"zuntmodel.ini")), ReadTestFile(PackageDir() + "/zuntmodel.ini"));
+  // The model INI is the package's, with the mark the installation leaves once it took the
+  // free sizes of the model's package default file.
+  const std::string model = ReadTestFile(PackageDir() + "/zuntmodel.ini");
+  const std::string installedModel = ReadTestFile(HostPathOf(u"zuntmodel.ini"));
+  EXPECT_EQ(installedModel.substr(0, model.size()), model);
+  EXPECT_EQ(installedModel.substr(std::min(model.size(), installedModel.size())),
+            "[BatchInstallDone]\r\nBatchInstallDone=1\r\n");
   EXPECT_FALSE(SameFile(HostPathOf(u"zuntmodel.ini"), PackageDir() + "/zuntmodel.ini"));
   for (const char* module : {"zuntgr", "zuntui", "zuntexc", "zuntrus", "zuntrgm", "zunCrXX"}) {
     const std::string leaf = std::string(module) + ".dll";

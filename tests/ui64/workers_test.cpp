@@ -71,6 +71,34 @@ TEST_F(Workers, AConnectionTakesItsDefaultsFromAContextWithoutInitialisation) {
   EXPECT_EQ(InstSeamCalls("InstInitializePrinter"), initialisations + 1);
 }
 
+// The installation lists the package's default presets once: a later driver-default
+// conversion, which initialises the printer again, keeps the list the user made since.
+TEST_F(Workers, TheDefaultPresetsAreListedOnceAndTheUsersListSurvivesAReinitialisation) {
+  WCHAR ini[260] = {};
+  ASSERT_GT(CtxBuildSettingsIniPath(ini, 260, 0, Printer()), 0);
+  const auto read = [&](const char16_t* key) {
+    WCHAR out[300] = {};
+    GetPrivateProfileStringW(kSamplePrinter, key, u"", out, 300, ini);
+    return std::u16string(out);
+  };
+  EXPECT_EQ(read(u"Count"), u"5");
+  EXPECT_EQ(read(u"PresetList0Name"), u"Standard");
+  EXPECT_EQ(read(u"PresetList2Name"), u"Poster photo");
+  EXPECT_TRUE(read(u"PresetList2").ends_with(u"\\ZUNTPHOT.zsr"));
+  // The user keeps one preset of their own.
+  ASSERT_TRUE(WritePrivateProfileStringW(kSamplePrinter, u"Count", u"1", ini));
+  ASSERT_TRUE(WritePrivateProfileStringW(kSamplePrinter, u"PresetList0Name", u"Site plans", ini));
+
+  const long initialisations = InstSeamCalls("InstInitializePrinter");
+  std::vector<BYTE> out(kStoredSize);
+  LONG size = kStoredSize;
+  ASSERT_TRUE(UiConvertDevMode(Name(kSamplePrinter), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size,
+                               CDM_DRIVER_DEFAULT));
+  EXPECT_EQ(InstSeamCalls("InstInitializePrinter"), initialisations + 1);
+  EXPECT_EQ(read(u"Count"), u"1");
+  EXPECT_EQ(read(u"PresetList0Name"), u"Site plans");
+}
+
 TEST_F(Workers, AConversionWithoutTheMachineSettingsFileTouchesNoPrinterData) {
   WCHAR path[260] = {};
   ASSERT_GT(CtxBuildSettingsIniPath(path, 260, 0, Printer()), 0);

@@ -7,6 +7,7 @@
 #include "windows.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -198,7 +199,7 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         PrintIds("  changed statuses        ", changed);
         std::vector<std::uint8_t> after(StatusLayoutOf(id).size, 0);
         const std::int32_t got = getStatus(h, id, nullptr, 0) > 0 ? getStatus(h, id, after.data(), 0) : -1;
-        if (!byName && got >= 8) {
+        if (!byName && got >= 8 && StatusLayoutOf(id).fields.front().offset == offsetof(StatusValueRecord, value)) {
             std::uint32_t value = 0;
             std::memcpy(&value, after.data() + 4, 4);
             std::printf("  now %u in this handle's settings\n", value);

@@ -18,6 +18,11 @@ const std::map<std::uint32_t, StatusLayout>& Layouts() {
           {{"path", offsetof(StatusSettingsFileRecord, path), 260, false, 1},
            {"preset-name", offsetof(StatusSettingsFileRecord, presetName), 37, false, 1},
            {"preset-comment", offsetof(StatusSettingsFileRecord, presetComment), 513, false, 1}}}},
+        {56,
+         {sizeof(StatusPresetRecord),
+          {{"number", offsetof(StatusPresetRecord, number), 0, false, 2},
+           {"name", offsetof(StatusPresetRecord, name), 37, false, 2},
+           {"comment", offsetof(StatusPresetRecord, comment), 513, false, 2}}}},
         {7,
          {sizeof(StatusPaperRecord),
           {{"paper", offsetof(StatusPaperRecord, paper), 0, false, 1},
@@ -119,7 +124,9 @@ const char* ApiErrorMeaning(std::int32_t code) {
 std::vector<std::uint8_t> FillStatusRecord(std::uint32_t id, const std::vector<std::string>& words) {
     const StatusLayout& layout = StatusLayoutOf(id);
     std::vector<std::uint8_t> record(layout.size, 0);
-    std::uint32_t version = 1;
+    // The first structure version the status has.
+    std::uint32_t version = layout.fields.empty() ? 1 : layout.fields.front().fromVersion;
+    for (const StatusField& f : layout.fields) version = std::min(version, f.fromVersion);
     for (const std::string& word : words) {
         const std::size_t eq = word.find('=');
         const std::string name = word.substr(0, eq);

@@ -35,3 +35,12 @@ void UcfAppendPreset(DriverContext* ctx, const WCHAR* file, const WCHAR* name, c
     IniWriteString(section, u"Count", Decimal(static_cast<std::int64_t>(n) + 1).c_str(), ini);
     UlistPresetCache(ctx, nullptr, kUlistCacheFree);
 }
+
+void UcfClearPresetList(DriverContext* ctx) {
+    if (!ctx) return;
+    const WCHAR* ini = CtxGetSettingsIniPath(ctx);
+    const WCHAR* section = CtxGetPrinterName(ctx);
+    if (!ini || !ini[0] || !section) return;
+    IniWriteString(section, u"Count", u"0", ini);
+    UlistPresetCache(ctx, nullptr, kUlistCacheFree);
+}

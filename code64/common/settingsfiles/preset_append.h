@@ -8,3 +8,5 @@
 // the per-preset value cache is freed. The limit of 16 entries is the callers' to keep.
 // Under the settings lock, so two processes that append at once get two entries.
 void UcfAppendPreset(DriverContext* ctx, const WCHAR* file, const WCHAR* name, const WCHAR* comment);
+// "Count" = "0" in the printer's section; the per-preset value cache is freed.
+void UcfClearPresetList(DriverContext* ctx);

@@ -1,13 +1,18 @@
 #include "entry/install_seams.h"
 
 #include "defaults/record_defaults.h"
+#include "entry/default_lists.h"
+#include "install/default_keys.h"
 #include "install/printer_information.h"
 #include "items/devmode_members.h"
 #include "lifecycle/context_life.h"
+#include "printer/printer_info.h"
 #include "storage/driver_keys.h"
 #include "storage/folder_security.h"
 #include "storage/font_lists.h"
+#include "storage/ini_access.h"
 #include "storage/item_store.h"
+#include "storage/printer_paths.h"
 
 #include <atomic>
 #include <cstring>
@@ -32,6 +37,21 @@ std::map<std::string, long>& Calls() {
 void Count(const char* name) {
     std::lock_guard lock(gCallsMutex);
     ++Calls()[name];
+}
+
+// The list part of applying the model's package default file: its default-item block, its
+// presets and quality files registered, its name kept as the settings INI's "DefaultZst".
+// Until the batch install marks a printer done, each initialisation runs this: only a
+// printer whose preset list was never written gets the defaults, so the user's own list
+// survives a later initialisation.
+void ApplyModelDefaultLists(DriverContext* ctx) {
+    WCHAR package[260] = {};
+    if (!InstModelPackagePath(ctx, package)) return;
+    const WCHAR* ini = CtxGetSettingsIniPath(ctx);
+    const WCHAR* printer = CtxGetPrinterName(ctx);
+    if (!ini || !printer || IniReadInt(printer, u"Count", 0x7FFF, ini) != 0x7FFF) return;
+    InstInstallDefaultLists(package, 0, ctx);
+    InstCopyDefaultKeys(ctx, kDefaultKeysDefaultFile, package);
 }
 
 }  // namespace
@@ -75,7 +95,14 @@ bool InstInitializePrinter(HANDLE hPrinter, DEVMODEW* pdmOut, std::int32_t callT
         PrnEnsureDefaultFontTable(hPrinter, ctx.get());
     }
     DmInitDefaults(ctx.get());
-    if (storesOptions) PrnSaveSection2AndFonts(hPrinter, ctx.get());
+    if (storesOptions) {
+        // The package's default presets: unpacked and copied into the data folder, then
+        // listed; over the defaults, so that their copies hold the defaults of what a
+        // preset leaves unset.
+        InstProcessInstallIni(ctx.get(), 0);
+        ApplyModelDefaultLists(ctx.get());
+        PrnSaveSection2AndFonts(hPrinter, ctx.get());
+    }
     if (pdmOut) std::memcpy(pdmOut, CtxGetDevmode(ctx.get()), DmGetDevmodeSize());
     return true;
 }
@@ -99,10 +126,6 @@ int InstReplayBatchInstZst(HANDLE, const PRINTER_INFO_2W*) {
 void InstHandlePrinterRename(DriverContext*) { Count("InstHandlePrinterRename"); }
 int InstVerifyModelRegistration(DriverContext*) {
     Count("InstVerifyModelRegistration");
-    return 1;
-}
-int InstProcessInstallIni(DriverContext*, std::uint32_t) {
-    Count("InstProcessInstallIni");
     return 1;
 }
 bool InstHasPendingBatchKeys(const WCHAR*) {

@@ -17,9 +17,11 @@ int InstCheckUserMigration(HANDLE hPrinter);
 
 // The printer initialisation sequence: for now the driver's defaults (the description's
 // option defaults through a fresh context) into `pdmOut` when given, and for call types
-// 0, 1 and 5 the model's printer information copied into the settings INI, and the help
+// 0, 1 and 5 the model's printer information copied into the settings INI, the help
 // file's, printer's and driver's names, the section-2 items and the font tables saved as
-// printer data; true, false when no context opens for a device mode out.
+// printer data, the model package's default presets and quality files installed into the
+// data folder and, for a printer whose preset list was never written, registered; true,
+// false when no context opens for a device mode out.
 bool InstInitializePrinter(HANDLE hPrinter, DEVMODEW* pdmOut, std::int32_t callType);
 // Succeed without work: the install stamp, the user's list files and settings upgrade.
 bool InstStampInstallTime(HANDLE hPrinter, std::int32_t installType, std::int32_t selector);
@@ -29,7 +31,6 @@ bool InstUpgradeUserSettings(HANDLE hPrinter, std::int32_t mode);
 int InstReplayBatchInstZst(HANDLE hPrinter, const PRINTER_INFO_2W* info);
 void InstHandlePrinterRename(DriverContext* ctx);
 int InstVerifyModelRegistration(DriverContext* ctx);
-int InstProcessInstallIni(DriverContext* ctx, std::uint32_t flags);
 // The batch install: no keys pending, no batch section (so initialisation runs now).
 bool InstHasPendingBatchKeys(const WCHAR* section);
 bool InstModelIniHasBatchKeys(const WCHAR* section, HANDLE hPrinter);

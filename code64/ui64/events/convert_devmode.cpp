@@ -6,6 +6,7 @@
 #include "description/option_nodes.h"
 #include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
+#include "entry/default_lists.h"
 #include "entry/install_seams.h"
 #include "entry/printer_init.h"
 #include "entry/workers.h"

@@ -56,6 +56,9 @@ TEST_F(DefaultKeysTest, AReloadWritesOnlyTheKeysTheModelLeavesEmpty) {
   Set(u"MergeKey", u"users key");
   Set(u"DrvDefJobMergePath", u"D:\\Merge");
   Set(u"SAVEPrnMethod", u"2");
+  // The package default file the installation applied stays named.
+  const std::u16string defaultFile = Get(u"DefaultZst");
+  EXPECT_TRUE(defaultFile.ends_with(u"\\zunt510.zsb")) << std::string(defaultFile.begin(), defaultFile.end());
   ASSERT_EQ(UlistCopyDefaultKeys(ctx_.get()), 1);
   EXPECT_EQ(Get(u"MergeKey"), u"");
   EXPECT_EQ(Get(u"DrvDefJobMergePath"), u"D:\\Merge");
@@ -63,7 +66,7 @@ TEST_F(DefaultKeysTest, AReloadWritesOnlyTheKeysTheModelLeavesEmpty) {
   EXPECT_EQ(Get(u"APIAPLName"), u"");
   EXPECT_EQ(Get(u"DrvDefPreviewPath"), u"<none>");
   EXPECT_EQ(Get(u"PresetRefresh"), u"1");
-  EXPECT_EQ(Get(u"DefaultZst"), u"<none>");
+  EXPECT_EQ(Get(u"DefaultZst"), defaultFile);
 }
 
 TEST_F(DefaultKeysTest, ASeedTakesEveryModelValueAndThePrinterDataMarker) {

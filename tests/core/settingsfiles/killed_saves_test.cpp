@@ -82,6 +82,8 @@ class KilledSavesTest : public TwoContextsTest {
     ASSERT_GT(PathGetDataDir(folder.data(), MAX_PATH, a()), 0u);
     dataFolder_ = folder.data();
     ASSERT_TRUE(CreateDirectoryW(u"C:\\ProgramData\\Plans", nullptr));
+    // The saves from an empty preset list: entry 0 is the test's own.
+    UcfClearPresetList(a());
     // The process keeps one handle of the settings mutex: made again on this machine.
     SysFreeLocks();
     SysInitLocks();

@@ -72,6 +72,12 @@ class PresetsTest : public TwoContextsTest {
     folder_ = folder.data();
     ini_ = CtxGetSettingsIniPath(a());
     ASSERT_FALSE(ini_.empty());
+    // The list's workings from an empty list: the package's default presets that the
+    // installation listed are the installation tests' own.
+    UcfClearPresetList(a());
+    for (int n = 0; n < 5; ++n)
+      for (const char16_t* part : {u"", u"Name", u"Comment"})
+        ASSERT_TRUE(WritePrivateProfileStringW(kSamplePrinter, Key(n, part).c_str(), nullptr, ini_.c_str()));
   }
   void TearDown() override {
     CoreSetLibraryKind(LibraryKind::Interface);

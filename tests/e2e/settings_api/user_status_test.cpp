@@ -47,8 +47,8 @@ TEST_F(UserStatusTest, GetsOfLoginLoadShareAndTrays) {
     std::uint32_t none[14] = {1, 9999};
     EXPECT_EQ(api_.GetStatus(h, 63, none, 0), -1);
     EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorRefused);
-    // No presets are installed yet: status 56 does not answer.
-    EXPECT_EQ(api_.GetStatus(h, 56, nullptr, 0), -1);
+    // The installation listed the package's five default presets: status 56 answers.
+    EXPECT_EQ(api_.GetStatus(h, 56, nullptr, 0), 824);
     api_.Disable(h);
 }
 
@@ -76,7 +76,7 @@ TEST_F(UserStatusTest, RefusalsChangeNothing) {
     std::memcpy(userIdOk.data() + 12, "USER01", 7);
     std::vector<std::uint8_t> preset(824, 0);
     preset[0] = 2;
-    preset[816] = 1;
+    preset[816] = 6;  // the package installs five
     std::vector<std::uint8_t> share(32, 0);
     share[0] = 1, share[4] = 9;
     const Case cases[] = {
@@ -85,7 +85,7 @@ TEST_F(UserStatusTest, RefusalsChangeNothing) {
         {"the working stamp as its own source", 50, bytes(service(247, 256, "")), kZuntDrvErrorRefused},
         {"a stamp the list lacks", 50, bytes(service(247, 40, "")), kZuntDrvErrorRefused},
         {"the punch names set", 50, bytes(service(248, 0, "")), kZuntDrvErrorSelectorSet},
-        {"a preset that is not installed", 56, preset, kZuntDrvErrorRefused},
+        {"a preset beyond the list", 56, preset, kZuntDrvErrorRefused},
         {"a load-share value no row has", 61, share, kZuntDrvErrorRefused},
     };
     ZuntDrvHandle h = Open();

@@ -95,6 +95,22 @@ static_assert(offsetof(StatusSettingsFileRecord, presetName) == 264);
 static_assert(offsetof(StatusSettingsFileRecord, presetComment) == 301);
 static_assert(offsetof(StatusSettingsFileRecord, reserved) == 814);
 
+// Status 56: a preset of the printer's list (version 2 only). A get names preset `number`
+// (counted from 1; 0 asks for the current one); a set applies it.
+struct StatusPresetRecord {
+    std::uint32_t version;
+    std::uint8_t reserved1[260];
+    char name[37];       // filled by a get
+    char comment[513];   // filled by a get; line breaks as CR LF
+    std::uint8_t reserved2[2];
+    std::uint32_t number;
+    std::uint8_t reserved3[4];
+};
+static_assert(sizeof(StatusPresetRecord) == 824);
+static_assert(offsetof(StatusPresetRecord, name) == 264);
+static_assert(offsetof(StatusPresetRecord, comment) == 301);
+static_assert(offsetof(StatusPresetRecord, number) == 816);
+
 // Lengths in status records are display units: 0.1 mm when the settings are metric,
 // else 1/100 inch.
 
