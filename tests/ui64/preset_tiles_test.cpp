@@ -81,6 +81,8 @@ class PresetTilesTest : public PersonPageTest {
     ASSERT_NE(window_, nullptr);
     Pump();
     ASSERT_TRUE(PathCreateMachineDataDir(ctx()));
+    // The tiles of the test's own presets: the list the installation filled starts empty.
+    UcfClearPresetList(ctx());
   }
   // A preset stored from the settings with this media and tray (and output tray).
   void StorePreset(const char16_t* name, std::uint16_t media, std::uint16_t tray,
