@@ -86,7 +86,7 @@ std::u16string CompleteName(HWND dialog, const PageRecord* page, const std::u16s
     else path = CurrentFolder(dialog) + typed;
     const std::size_t slash = path.rfind(u'\\');
     if (path.find(u'.', slash == std::u16string::npos ? 0 : slash) == std::u16string::npos)
-        path += u"." + DefaultExtension(page);
+        path.append(u".").append(DefaultExtension(page));
     return path;
 }
 
@@ -96,7 +96,7 @@ std::u16string ReplaceExtension(HWND dialog, const PageRecord* page) {
     std::u16string text = EditText(dialog);
     const std::size_t dot = text.rfind(u'.');
     if (dot != std::u16string::npos && dot > 0) text = text.substr(0, dot + 1) + DefaultExtension(page);
-    else text += u"." + DefaultExtension(page);
+    else text.append(u".").append(DefaultExtension(page));
     SetDlgItemTextW(dialog, edt1, text.c_str());
     return text;
 }
@@ -242,7 +242,7 @@ INT_PTR OnOk(const Hooked& h, HWND dialog) {
     if (h.page->pageId == kSpoolFolderPage || h.kind == 0x8000) return OnSpoolFolderOk(h, dialog);
     if (HasWildcard(typed)) return 0;
     if (typed.find(u'.') == std::u16string::npos) {
-        typed += u"." + DefaultExtension(h.page);
+        typed.append(u".").append(DefaultExtension(h.page));
         SetDlgItemTextW(dialog, edt1, typed.c_str());
     }
     std::u16string full = CompleteName(dialog, h.page, typed);
