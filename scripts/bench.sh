@@ -12,3 +12,4 @@ build/bench/bench/bench_open
 build/bench/bench/bench_user_list_reload
 build/bench/bench/bench_pdf
 build/bench/bench/bench_user_paths
+build/bench/bench/bench_preset_tiles
