@@ -81,6 +81,8 @@ std::u16string InstallWithPresets(const char* name, int count) {
     {
         ContextPtr ctx(CtxCreate(handle, handle, nullptr, 0, CTX_KIND_GENERAL, 0, nullptr));
         if (!ctx || !PathCreateMachineDataDir(ctx.get())) std::exit(1);
+        // The printer's own presets give way to the bench's: the list starts empty.
+        UcfClearPresetList(ctx.get());
         for (int n = 0; n < count; ++n) {
             const StoredPreset& p = kPresets[n];
             WCHAR file[kUlistPresetFileNameChars] = {};
