@@ -18,14 +18,14 @@ std::size_t LayoutSize(std::uint32_t id) {
         case 1: return sizeof(StatusSettingsFileRecord);
         case 10: return sizeof(StatusPrintMethodRecord);
         case 16: return sizeof(StatusWatermarkRecord);
-        case 26: return 392;
+        case 26: return sizeof(StatusUserIdRecord);
         case 47: return sizeof(StatusHeaderFooterRecord);
-        case 50: return 300;
+        case 50: return sizeof(StatusServiceRecord);
         case 55: return sizeof(StatusCopyProtectRecord);
-        case 56: return 824;
-        case 59: return 524;
-        case 60: return 44;
-        case 63: return 56;
+        case 56: return sizeof(StatusPresetRecord);
+        case 59: return sizeof(StatusAuthUserRecord);
+        case 60: return sizeof(StatusAuthModeRecord);
+        case 63: return sizeof(StatusTrayInfoRecord);
         case 67: return sizeof(StatusChapterRecord);
         default: return sizeof(StatusValueRecord);
     }

@@ -138,17 +138,14 @@ TEST_F(AllowedValuesTest, ServiceRecordPunchNames) {
         std::int32_t result;
     } cases[] = {{0, 0, kServiceRecordBytes}, {1, 0, -1}, {2, 0, -1}, {1, 0x1000, kServiceRecordBytes}};
     for (const Case& c : cases) {
-        std::array<std::uint8_t, kServiceRecordBytes> record{};
-        const std::uint32_t selector = kServiceSelectorPunchNames;
-        std::memcpy(record.data() + 4, &selector, 4);
-        std::memcpy(record.data() + kServiceModeOffset, &c.mode, 4);
-        std::memcpy(record.data() + kServiceSizeOffset, &c.address, 8);
+        StatusServiceRecord record{1, kZuntDrvServicePunchNames, {}, {}};
+        record.numbers.value = c.mode;
+        record.numbers.size = static_cast<std::uint32_t>(c.address);
+        record.numbers.bufferHigh = static_cast<std::uint32_t>(c.address >> 32);
         // The sample's command table names neither punch item: nothing is filled (the
         // address of the fill case is never written through).
-        EXPECT_EQ(Status50Get(ctx_.get(), 50, record.data(), 0), c.result) << c.mode;
-        std::uint64_t after = 0;
-        std::memcpy(&after, record.data() + kServiceSizeOffset, 8);
-        EXPECT_EQ(after, c.address);
+        EXPECT_EQ(Status50Get(ctx_.get(), 50, &record, 0), c.result) << c.mode;
+        EXPECT_EQ(record.numbers.size | std::uint64_t{record.numbers.bufferHigh} << 32, c.address);
     }
     // Selectors not built yet fail.
     std::array<std::uint8_t, kServiceRecordBytes> record{};

@@ -59,7 +59,7 @@ std::int32_t GetPunchNames(DriverContext* ctx, void* record) {
 
 std::int32_t Status50Get(DriverContext* ctx, std::uint32_t, void* record, std::uint32_t) {
     if (!record) return kServiceRecordBytes;
-    switch (ReadU32(record, 4)) {
+    switch (ReadU32(record, offsetof(StatusServiceRecord, selector))) {
         case kServiceSelectorPunchNames:
             if (ApiGetVersion() < 12) return kServiceRecordBytes;
             return GetPunchNames(ctx, record);

@@ -38,7 +38,41 @@ namespace {
 
 constexpr std::uint32_t kJcUserCode = 0x1, kJcUserId = 0x8, kJcAuthUser = 0x800, kJcAuthPassword = 0x1000,
                         kJcNetworkKey = 0x2000;
-constexpr StatusVersionRow kPresetVersions[] = {{0, 0}, {0, 0}, {824, 11}};
+constexpr StatusVersionRow kPresetVersions[] = {{0, 0}, {0, 0}, {sizeof(StatusPresetRecord), 11}};
+
+// The fields of the public records, read and written in place (a caller's record may sit
+// at any address).
+constexpr std::int32_t kUserIdBytes = sizeof(StatusUserIdRecord);
+constexpr std::size_t kUserIdFlags = offsetof(StatusUserIdRecord, flags), kUserId = offsetof(StatusUserIdRecord, userId),
+                      kUserIdField = sizeof StatusUserIdRecord::userId;
+constexpr std::size_t kSelector = offsetof(StatusServiceRecord, selector),
+                      kDriverVersion = offsetof(StatusServiceRecord, driverVersion),
+                      kDriverVersionField = sizeof StatusServiceRecord::driverVersion,
+                      kServiceValue = offsetof(StatusServiceRecord, numbers) + offsetof(StatusServiceNumbers, value),
+                      kServiceText = offsetof(StatusServiceRecord, text);
+constexpr std::size_t kUserCodeField = 9, kVersionTextField = 32, kTrackIdMost = 20;
+constexpr std::int32_t kPresetBytes = sizeof(StatusPresetRecord);
+constexpr std::size_t kPresetName = offsetof(StatusPresetRecord, name),
+                      kPresetNameField = sizeof StatusPresetRecord::name,
+                      kPresetComment = offsetof(StatusPresetRecord, comment),
+                      kPresetCommentField = sizeof StatusPresetRecord::comment,
+                      kPresetNumber = offsetof(StatusPresetRecord, number);
+constexpr std::int32_t kAuthUserBytes = sizeof(StatusAuthUserRecord), kAuthModeBytes = sizeof(StatusAuthModeRecord);
+constexpr std::size_t kAuthUserName = offsetof(StatusAuthUserRecord, userName),
+                      kAuthUserNameField = sizeof StatusAuthUserRecord::userName,
+                      kAuthPassword = offsetof(StatusAuthUserRecord, password),
+                      kAuthPasswordField = sizeof StatusAuthUserRecord::password,
+                      kAuthUserMode = offsetof(StatusAuthUserRecord, mode);
+constexpr std::size_t kAuthMode = offsetof(StatusAuthModeRecord, mode),
+                      kNetworkKey = offsetof(StatusAuthModeRecord, networkKey),
+                      kNetworkKeyField = sizeof StatusAuthModeRecord::networkKey;
+constexpr std::size_t kValue = offsetof(StatusValueRecord, value);
+constexpr std::int32_t kValueBytes = sizeof(StatusValueRecord), kTrayInfoBytes = sizeof(StatusTrayInfoRecord);
+constexpr std::size_t kTray = offsetof(StatusTrayInfoRecord, tray), kTrayPaper = offsetof(StatusTrayInfoRecord, paper),
+                      kTrayOrientation = offsetof(StatusTrayInfoRecord, orientation),
+                      kTrayMedia = offsetof(StatusTrayInfoRecord, media), kTrayLock = offsetof(StatusTrayInfoRecord, lock),
+                      kTrayLimitsKind1 = offsetof(StatusTrayInfoRecord, limitsKind1),
+                      kTrayLimitsOther = offsetof(StatusTrayInfoRecord, limitsOther);
 
 std::uint32_t F(const void* r, std::size_t at) { return RecordU32(r, at); }
 std::uint32_t Raw(DriverContext* ctx, std::uint16_t item) {
@@ -66,24 +100,24 @@ std::uint32_t AuthenticationMode(DriverContext* ctx) {
 
 std::int32_t SetUserId(DriverContext* ctx, const void* r) {
     std::string id;
-    if (!StatusFieldText(r, 12, 9, id)) return -1;
+    if (!StatusFieldText(r, kUserId, kUserIdField, id)) return -1;
     if (!id.empty() && !desc::DescIsAlnumString(id.c_str())) return -1;
     const std::uint32_t method = Raw(ctx, ITM_zdmPrnMethod);
     if ((method == 1 || method == 2) && id.empty()) return -1;
-    return WriteAndHand(ctx, ITM_zdmUserID, At(r, 12), 9, kJcUserId) ? 1 : -1;
+    return WriteAndHand(ctx, ITM_zdmUserID, At(r, kUserId), kUserIdField, kJcUserId) ? 1 : -1;
 }
 
 std::int32_t GetUserId(DriverContext* ctx, void* r) {
-    if (!r) return 392;
-    PutRecordU32(r, 8, 0);
-    std::memset(static_cast<std::uint8_t*>(r) + 12, 0, 9);
+    if (!r) return kUserIdBytes;
+    PutRecordU32(r, kUserIdFlags, 0);
+    std::memset(static_cast<std::uint8_t*>(r) + kUserId, 0, kUserIdField);
     ApiLoadJobControlValues(ctx, kJcUserId);
     const std::string id = StatusItemText(ctx, ITM_zdmUserID);
-    if (!id.empty() && id.size() <= 8) {
-        std::memcpy(static_cast<std::uint8_t*>(r) + 12, id.c_str(), id.size() + 1);
-        PutRecordU32(r, 8, 1);
+    if (!id.empty() && id.size() < kUserIdField) {
+        std::memcpy(static_cast<std::uint8_t*>(r) + kUserId, id.c_str(), id.size() + 1);
+        PutRecordU32(r, kUserIdFlags, kZuntDrvUserIdReported);
     }
-    return 392;
+    return kUserIdBytes;
 }
 
 // --- Status 50 -------------------------------------------------------------------------------
@@ -93,15 +127,15 @@ bool UserCodeUsable(DriverContext* ctx) { return ApiIsControlEnabled(ctx, 1010, 
 std::int32_t SetUserCode(DriverContext* ctx, const void* r) {
     if (!UserCodeUsable(ctx)) return -1;
     if (!SysCheckAdminToken()) return SetApiLastError(ctx, kZuntDrvErrorNotAdministrator), -1;
-    const auto* text = reinterpret_cast<const char*>(At(r, 40));
+    const auto* text = reinterpret_cast<const char*>(At(r, kServiceText));
     for (int i = 0; i < 8 && text[i]; ++i)
         if (text[i] < '0' || text[i] > '9') return SetApiLastError(ctx, kZuntDrvErrorPrintMethodText), -1;
     if (!text[0] || text[8]) return -1;
     std::uint16_t held[9] = {};
     ApiPrinterScope printer(ctx);
     const bool libraryHoldsOne = printer.Open() && ApiReadJobControlValue(printer.Handle(), 1, 1, held) == 1;
-    if (!libraryHoldsOne) return WriteAndHand(ctx, ITM_zdmUserCode, text, 9, kJcUserCode) ? 1 : -1;
-    if (!StatusWriteText(ctx, ITM_zdmUserCode, text, 9)) return -1;
+    if (!libraryHoldsOne) return WriteAndHand(ctx, ITM_zdmUserCode, text, kUserCodeField, kJcUserCode) ? 1 : -1;
+    if (!StatusWriteText(ctx, ITM_zdmUserCode, text, kUserCodeField)) return -1;
     std::u16string wide(text, text + std::strlen(text));
     if (!PrnSetTypedData(printer.Handle(), wide.c_str(), static_cast<DWORD>((wide.size() + 1) * 2), REG_SZ,
                          u"JCUserCode"))
@@ -110,7 +144,7 @@ std::int32_t SetUserCode(DriverContext* ctx, const void* r) {
 }
 
 std::int32_t SetStamp(DriverContext* ctx, const void* r) {
-    const std::uint32_t stamp = F(r, 24);
+    const std::uint32_t stamp = F(r, kServiceValue);
     if (stamp == 256 || stamp == 0) return -1;
     std::vector<std::uint32_t> ids;
     const std::int32_t n = CapsHandleById(ctx, 32, nullptr);
@@ -132,22 +166,22 @@ std::int32_t SetStamp(DriverContext* ctx, const void* r) {
 }
 
 std::int32_t SetService(DriverContext* ctx, void* r) {
-    const std::uint32_t selector = F(r, 4);
+    const std::uint32_t selector = F(r, kSelector);
     const std::int32_t api = ApiGetVersion();
     switch (selector) {
-        case 246: return api < 13 ? 1 : SetUserCode(ctx, r);
-        case 247: return api < 12 ? 1 : SetStamp(ctx, r);
+        case kZuntDrvServiceUserCode: return api < 13 ? 1 : SetUserCode(ctx, r);
+        case kZuntDrvServiceStamp: return api < 12 ? 1 : SetStamp(ctx, r);
         case 248: case 249: case 250: case 251: case 252: case 253:
             return api < 12 ? 1 : (SetApiLastError(ctx, kZuntDrvErrorSelectorSet), -1);
-        case 254:
+        case kZuntDrvServicePrivateFlags:
             if (api < 12) return 1;
-            if (ItmCheckValue(704, F(r, 24), ctx) != 1) return -1;
-            return Write(ctx, 704, F(r, 24)), 1;
-        case 256: {
+            if (ItmCheckValue(704, F(r, kServiceValue), ctx) != 1) return -1;
+            return Write(ctx, 704, F(r, kServiceValue)), 1;
+        case kZuntDrvServiceTrackingId: {
             if (api < 10) return 1;
-            char id[21] = {};
-            std::memcpy(id, At(r, 40), 20);
-            id[ApiCutAnsi(id, 20)] = 0;
+            char id[kTrackIdMost + 1] = {};
+            std::memcpy(id, At(r, kServiceText), kTrackIdMost);
+            id[ApiCutAnsi(id, kTrackIdMost)] = 0;
             return StatusWriteText(ctx, ITM_zdmTrackID, id, sizeof id) ? 1 : -1;
         }
         default: return 1;
@@ -156,49 +190,52 @@ std::int32_t SetService(DriverContext* ctx, void* r) {
 
 std::int32_t GetService(DriverContext* ctx, void* r) {
     if (!r) return kServiceRecordBytes;
-    const std::uint32_t selector = F(r, 4);
+    const std::uint32_t selector = F(r, kSelector);
     const std::int32_t api = ApiGetVersion();
     auto* bytes = static_cast<std::uint8_t*>(r);
     switch (selector) {
-        case 0: {
+        case kZuntDrvServiceVersions: {
             static constexpr char kCore[] = "********CoreVersion=6.641********";
             constexpr int kDriverVersionTextSlot = 57;
-            std::memset(bytes + 8, 0, 32);
-            if (ctx->model) ApiWideToAnsi(ModelText(*ctx->model, kDriverVersionTextSlot), reinterpret_cast<char*>(bytes + 8), 32);
+            std::memset(bytes + kDriverVersion, 0, kDriverVersionField);
+            if (ctx->model)
+                ApiWideToAnsi(ModelText(*ctx->model, kDriverVersionTextSlot), reinterpret_cast<char*>(bytes + kDriverVersion),
+                              kDriverVersionField);
             const char* from = std::strchr(kCore, '=') + 1;
             const std::size_t length = std::strcspn(from, "*");
-            std::memset(bytes + 40, 0, 32);
-            std::memcpy(bytes + 40, from, length);
+            std::memset(bytes + kServiceText, 0, kVersionTextField);
+            std::memcpy(bytes + kServiceText, from, length);
             return kServiceRecordBytes;
         }
-        case 246: {
+        case kZuntDrvServiceUserCode: {
             if (api < 13) return kServiceRecordBytes;
-            PutRecordU32(r, 24, UserCodeUsable(ctx) ? 1 : 0);
+            PutRecordU32(r, kServiceValue, UserCodeUsable(ctx) ? 1 : 0);
             ApiLoadJobControlValues(ctx, kJcUserCode);
             const std::string code = StatusItemText(ctx, ITM_zdmUserCode);
-            if (!code.empty() && code.size() <= 8) std::memcpy(bytes + 40, code.c_str(), code.size() + 1);
+            if (!code.empty() && code.size() < kUserCodeField) std::memcpy(bytes + kServiceText, code.c_str(), code.size() + 1);
             return kServiceRecordBytes;
         }
-        case 247: return api < 12 ? kServiceRecordBytes : (SetApiLastError(ctx, kZuntDrvErrorSelectorRead), -1);
-        case 248: return Status50Get(ctx, 50, r, 0);
+        case kZuntDrvServiceStamp:
+            return api < 12 ? kServiceRecordBytes : (SetApiLastError(ctx, kZuntDrvErrorSelectorRead), -1);
+        case kZuntDrvServicePunchNames: return Status50Get(ctx, 50, r, 0);
         case 249: case 250: case 251: case 252: case 253: {
             if (api < 12) return kServiceRecordBytes;
             static constexpr std::uint16_t kItems[] = {ITM_zdmExtOutputIndexRotation, ITM_zdmFuncSelectReverseCover,
                                                        ITM_zdmScaleCentering, ITM_zdmFuncSelectChapter,
                                                        ITM_zdmFuncSelectBack};
-            const std::uint16_t item = kItems[selector - 249];
-            PutRecordU32(r, 24, ApiIsValueAvailable(ctx, item, 0, 3) ? Raw(ctx, item) : 0);
+            const std::uint16_t item = kItems[selector - kZuntDrvServiceSwitchFirst];
+            PutRecordU32(r, kServiceValue, ApiIsValueAvailable(ctx, item, 0, 3) ? Raw(ctx, item) : 0);
             return kServiceRecordBytes;
         }
-        case 254:
-            if (api >= 12) PutRecordU32(r, 24, Raw(ctx, 704));
+        case kZuntDrvServicePrivateFlags:
+            if (api >= 12) PutRecordU32(r, kServiceValue, Raw(ctx, 704));
             return kServiceRecordBytes;
-        case 256: {
+        case kZuntDrvServiceTrackingId: {
             if (api < 10) return kServiceRecordBytes;
             // At most 20 characters: a 20-character id arrives without a terminator.
             const std::string id = StatusItemText(ctx, ITM_zdmTrackID);
-            std::memset(bytes + 40, 0, 20);
-            std::memcpy(bytes + 40, id.data(), std::min<std::size_t>(id.size(), 20));
+            std::memset(bytes + kServiceText, 0, kTrackIdMost);
+            std::memcpy(bytes + kServiceText, id.data(), std::min(id.size(), kTrackIdMost));
             return kServiceRecordBytes;
         }
         default: return kServiceRecordBytes;
@@ -215,7 +252,7 @@ void NarrowInto(const WCHAR* text, std::uint8_t* field, std::size_t size) {
 
 std::int32_t SetPreset(DriverContext* ctx, const void* r) {
     const std::uint32_t version = StatusSetVersion(56, r);
-    const std::uint32_t number = F(r, 816);
+    const std::uint32_t number = F(r, kPresetNumber);
     if (version < 2 || !StatusVersionAllowed(kPresetVersions, std::size(kPresetVersions), version)) return -1;
     if (number == 0 || number > static_cast<std::uint32_t>(std::max(UlistGetPresetCount(ctx), 0))) return -1;
     Write(ctx, ITM_zdmPresetNo, number - 1);
@@ -226,28 +263,28 @@ std::int32_t SetPreset(DriverContext* ctx, const void* r) {
 
 std::int32_t GetPreset(DriverContext* ctx, void* r, std::uint32_t version) {
     if (!ApiCapabilityAnswers(ctx, 85)) return -1;
-    if (!r) return 824;
+    if (!r) return kPresetBytes;
     if (!StatusVersionAllowed(kPresetVersions, std::size(kPresetVersions), version) || version < 2)
         return SetApiLastError(ctx, kZuntDrvErrorVersionTooNew), -1;
     PutRecordU32(r, 0, version);
-    const std::uint32_t asked = F(r, 816);
+    const std::uint32_t asked = F(r, kPresetNumber);
     if (asked == 0 && ApiGetVersion() < 14) return SetApiLastError(ctx, kZuntDrvErrorRefused), -1;
     if (asked > static_cast<std::uint32_t>(std::max(UlistGetPresetCount(ctx), 0)))
         return SetApiLastError(ctx, kZuntDrvErrorRefused), -1;
     const std::uint32_t n = asked ? asked : Raw(ctx, ITM_zdmPresetNo) + 1;
-    if (n == 255) return 824;
+    if (n == 255) return kPresetBytes;
     WCHAR key[40] = {}, name[40] = {}, comment[520] = {};
     UlistFormatPresetKey(key, static_cast<std::int32_t>(n - 1), 1);
-    IniReadString(CtxGetSectionName(ctx), key, u"", name, 37, CtxGetSettingsIniPath(ctx));
+    IniReadString(CtxGetSectionName(ctx), key, u"", name, kPresetNameField, CtxGetSettingsIniPath(ctx));
     UlistFormatPresetKey(key, static_cast<std::int32_t>(n - 1), 2);
-    IniReadString(CtxGetSectionName(ctx), key, u"", comment, 513, CtxGetSettingsIniPath(ctx));
+    IniReadString(CtxGetSectionName(ctx), key, u"", comment, kPresetCommentField, CtxGetSettingsIniPath(ctx));
     // A stored comment keeps its line breaks as backslash and n.
     std::u16string text(comment);
     for (std::size_t at = 0; (at = text.find(u"\\n", at)) != std::u16string::npos; at += 2) text.replace(at, 2, u"\r\n");
     auto* bytes = static_cast<std::uint8_t*>(r);
-    NarrowInto(name, bytes + 264, 37);
-    NarrowInto(text.c_str(), bytes + 301, 513);
-    return 824;
+    NarrowInto(name, bytes + kPresetName, kPresetNameField);
+    NarrowInto(text.c_str(), bytes + kPresetComment, kPresetCommentField);
+    return kPresetBytes;
 }
 
 // --- Statuses 59 and 60: authentication --------------------------------------------------------
@@ -268,32 +305,38 @@ std::int32_t SetAuthUser(DriverContext* ctx, std::uint32_t id, const void* r) {
     const std::intptr_t userMost = ApiGetCapsOfContext(ctx, 90, nullptr), passwordMost = ApiGetCapsOfContext(ctx, 91, nullptr);
     if (!ApiCapabilityAnswers(ctx, 89) || userMost <= 0 || passwordMost <= 0) return -1;
     std::string user, password;
-    if (!StatusFieldText(r, 8, 257, user) || !StatusFieldText(r, 265, 257, password)) return -1;
+    if (!StatusFieldText(r, kAuthUserName, kAuthUserNameField, user) ||
+        !StatusFieldText(r, kAuthPassword, kAuthPasswordField, password))
+        return -1;
     if (!CheckLoginText(ctx, user.c_str(), static_cast<std::size_t>(userMost), 1)) return -1;
     if (user.empty() || user.size() > static_cast<std::size_t>(userMost)) return -1;
-    std::uint8_t current[524] = {1};
-    GetStatusCore(ctx, id, current, 1);
-    if (ApiGetVersion() == 12 && F(current, 4) == 2 && password.empty()) return -1;
+    StatusAuthUserRecord current{};
+    current.version = 1;
+    GetStatusCore(ctx, id, &current, 1);
+    if (ApiGetVersion() == 12 && current.mode == kZuntDrvAuthSecure && password.empty()) return -1;
     if (!CheckLoginText(ctx, password.c_str(), static_cast<std::size_t>(passwordMost), 2)) return -1;
     if (password.size() > static_cast<std::size_t>(passwordMost)) return -1;
-    if (!WriteAndHand(ctx, ITM_wdmAuthenticationUserName, At(r, 8), 257, kJcAuthUser)) return -1;
-    return WriteAndHand(ctx, ITM_wdmAuthenticationPassword, At(r, 265), 257, kJcAuthPassword) ? 1 : -1;
+    if (!WriteAndHand(ctx, ITM_wdmAuthenticationUserName, At(r, kAuthUserName), kAuthUserNameField, kJcAuthUser))
+        return -1;
+    return WriteAndHand(ctx, ITM_wdmAuthenticationPassword, At(r, kAuthPassword), kAuthPasswordField, kJcAuthPassword)
+               ? 1
+               : -1;
 }
 
 std::int32_t SetAuthMode(DriverContext* ctx, const void* r) {
     const std::int32_t allowed = CapsHandleById(ctx, 82, nullptr);
     if (allowed <= 0) return -1;
     if (!SysCheckAdminToken()) return SetApiLastError(ctx, kZuntDrvErrorNotAdministrator), -1;
-    const std::uint32_t mode = F(r, 4);
-    if (mode > 2 || (mode == 2 && allowed < 2)) return -1;
-    if (mode == 2) {
-        const auto* key = reinterpret_cast<const char*>(At(r, 8));
+    const std::uint32_t mode = F(r, kAuthMode);
+    if (mode > kZuntDrvAuthSecure || (mode == kZuntDrvAuthSecure && allowed < 2)) return -1;
+    if (mode == kZuntDrvAuthSecure) {
+        const auto* key = reinterpret_cast<const char*>(At(r, kNetworkKey));
         std::size_t i = 0;
-        for (; i < 33 && key[i]; ++i) {
+        for (; i < kNetworkKeyField && key[i]; ++i) {
             const auto c = static_cast<unsigned char>(key[i]);
             if (c < 32 || c > 126) return SetApiLastError(ctx, kZuntDrvErrorPrintMethodText), -1;
         }
-        if (i > 32) return -1;
+        if (i >= kNetworkKeyField) return -1;
     }
     Write(ctx, ITM_zdmPrnFuncAuthenticationMode, mode == 2 ? 1 : mode);
     Write(ctx, ITM_zdmPrnFuncAuthenticationSecureMode, mode == 2 ? 1 : 0);
@@ -302,7 +345,9 @@ std::int32_t SetAuthMode(DriverContext* ctx, const void* r) {
     ApiQueueItemStore(ctx, *ItmFindDescriptor(ctx, ITM_zdmPrnFuncAuthenticationMode), u"AuthenticationMode", nullptr);
     ApiQueueItemStore(ctx, *ItmFindDescriptor(ctx, ITM_zdmPrnFuncAuthenticationSecureMode),
                       u"AuthenticationSecureMode", nullptr);
-    if (mode == 2 && !WriteAndHand(ctx, ITM_wdmAuthenticationNetworkKey, At(r, 8), 33, kJcNetworkKey)) return -1;
+    if (mode == kZuntDrvAuthSecure &&
+        !WriteAndHand(ctx, ITM_wdmAuthenticationNetworkKey, At(r, kNetworkKey), kNetworkKeyField, kJcNetworkKey))
+        return -1;
     return 1;
 }
 
@@ -316,7 +361,7 @@ bool LoadShareAvailable(DriverContext* ctx, std::size_t row) {
 std::int32_t SetLoadShare(DriverContext* ctx, const void* r) {
     for (std::size_t i = 0; i < std::size(kLoadShareValueTable); ++i) {
         const LoadShareRow& row = kLoadShareValueTable[i];
-        if (!LoadShareAvailable(ctx, i) || row.apiValue != F(r, 4)) continue;
+        if (!LoadShareAvailable(ctx, i) || row.apiValue != F(r, kValue)) continue;
         const std::uint32_t kept = Raw(ctx, ITM_zdmLoadShare);
         Write(ctx, ITM_zdmLoadShare, row.driverValue);
         if (ApiRecomputePaperJudge(ctx)) {
@@ -329,9 +374,9 @@ std::int32_t SetLoadShare(DriverContext* ctx, const void* r) {
 }
 
 std::int32_t GetTrayInfo(DriverContext* ctx, void* r, std::uint32_t version) {
-    if (!r) return 56;
-    PutRecordU32(r, 0, version);
-    const std::uint32_t tray = F(r, 4);
+    if (!r) return kTrayInfoBytes;
+    PutRecordU32(r, offsetof(StatusTrayInfoRecord, version), version);
+    const std::uint32_t tray = F(r, kTray);
     std::vector<std::uint32_t> trays;
     const std::int32_t n = CapsHandleById(ctx, 2, nullptr);
     if (n > 0) {
@@ -340,19 +385,19 @@ std::int32_t GetTrayInfo(DriverContext* ctx, void* r, std::uint32_t version) {
         trays.resize(got > 0 ? static_cast<std::size_t>(std::min(got, n)) : 0);
     }
     if (std::find(trays.begin(), trays.end(), tray) == trays.end()) return SetApiLastError(ctx, kZuntDrvErrorRefused), -1;
-    std::memset(static_cast<std::uint8_t*>(r) + 8, 0, 48);
+    std::memset(static_cast<std::uint8_t*>(r) + kTrayPaper, 0, sizeof(StatusTrayInfoRecord) - kTrayPaper);
     for (std::uint16_t slot = 0; slot < 32; ++slot) {
         if (static_cast<std::uint32_t>(kTraySourceTable[slot]) != tray || kTraySourceTable[slot] == 0) continue;
         if (slot == 28 && ApiIsValueExcluded(ITM_dmDefaultSource, 8, ctx) != 0) continue;
-        PutRecordU32(r, 8, Raw(ctx, static_cast<std::uint16_t>(10175 + slot)));
-        PutRecordU32(r, 12, Raw(ctx, static_cast<std::uint16_t>(10143 + slot)));
-        PutRecordU32(r, 16, Raw(ctx, static_cast<std::uint16_t>(10207 + slot)));
-        PutRecordU32(r, 20, Raw(ctx, static_cast<std::uint16_t>(10239 + slot)));
+        PutRecordU32(r, kTrayPaper, Raw(ctx, static_cast<std::uint16_t>(10175 + slot)));
+        PutRecordU32(r, kTrayOrientation, Raw(ctx, static_cast<std::uint16_t>(10143 + slot)));
+        PutRecordU32(r, kTrayMedia, Raw(ctx, static_cast<std::uint16_t>(10207 + slot)));
+        PutRecordU32(r, kTrayLock, Raw(ctx, static_cast<std::uint16_t>(10239 + slot)));
     }
     bool kind1 = false, other = false;
     for (const FreeSizeLimitRow* row = ItmGetFreeSizeLimitTable(); row && row->tray != 0 && !(kind1 && other); ++row) {
         if (static_cast<std::uint32_t>(row->tray) != tray || (row->platform != 2 && row->platform != 3)) continue;
-        const std::size_t at = row->paperKind == 1 ? 24 : 40;
+        const std::size_t at = row->paperKind == 1 ? kTrayLimitsKind1 : kTrayLimitsOther;
         if (row->paperKind == 1 ? kind1 : other) continue;
         const std::uint32_t limits[4] = {row->metricLength.maximum, row->metricLength.minimum, row->metricWidth.maximum,
                                          row->metricWidth.minimum};
@@ -360,7 +405,7 @@ std::int32_t GetTrayInfo(DriverContext* ctx, void* r, std::uint32_t version) {
             PutRecordU32(r, at + 4 * i, ItmGetInDisplayUnits(ctx, 0, static_cast<std::int32_t>(limits[i])));
         (row->paperKind == 1 ? kind1 : other) = true;
     }
-    return 56;
+    return kTrayInfoBytes;
 }
 
 }  // namespace
@@ -381,11 +426,12 @@ std::int32_t UserVerify(DriverContext* ctx, std::uint32_t id, void* r, std::uint
     switch (id) {
         case 26: case 59: return StatusVerifyAlways(ctx, id, r, changed, mode);
         case 50:
-            if (F(r, 4) == 254 && ApiGetVersion() >= 12) return F(r, 24) == Raw(ctx, 704) ? 1 : -1;
+            if (F(r, kSelector) == kZuntDrvServicePrivateFlags && ApiGetVersion() >= 12)
+                return F(r, kServiceValue) == Raw(ctx, 704) ? 1 : -1;
             return 1;
-        case 56: return F(r, 816) - 1 == Raw(ctx, ITM_zdmPresetNo) ? 1 : -1;
+        case 56: return F(r, kPresetNumber) - 1 == Raw(ctx, ITM_zdmPresetNo) ? 1 : -1;
         case 60: {
-            const std::uint32_t m = F(r, 4), on = Raw(ctx, ITM_zdmPrnFuncAuthenticationMode),
+            const std::uint32_t m = F(r, kAuthMode), on = Raw(ctx, ITM_zdmPrnFuncAuthenticationMode),
                                 secure = Raw(ctx, ITM_zdmPrnFuncAuthenticationSecureMode);
             if (m == 0) return !on && !secure ? 1 : -1;
             if (m == 1) return on && !secure ? 1 : -1;
@@ -394,7 +440,7 @@ std::int32_t UserVerify(DriverContext* ctx, std::uint32_t id, void* r, std::uint
         }
         case 61:
             for (std::size_t i = 0; i < std::size(kLoadShareValueTable); ++i)
-                if (LoadShareAvailable(ctx, i) && kLoadShareValueTable[i].apiValue == F(r, 4) &&
+                if (LoadShareAvailable(ctx, i) && kLoadShareValueTable[i].apiValue == F(r, kValue) &&
                     kLoadShareValueTable[i].driverValue != Raw(ctx, ITM_zdmLoadShare))
                     return -1;
             return 1;
@@ -408,21 +454,21 @@ std::int32_t UserGet(DriverContext* ctx, std::uint32_t id, void* r, std::uint32_
         case 50: return GetService(ctx, r);
         case 54:
             if (!ApiCapabilityAnswers(ctx, 82)) return -1;
-            if (r) PutRecordU32(r, 4, AuthenticationMode(ctx));
-            return 32;
+            if (r) PutRecordU32(r, kValue, AuthenticationMode(ctx));
+            return kValueBytes;
         case 56: return GetPreset(ctx, r, version);
         case 59:
-            if (r) PutRecordU32(r, 4, AuthenticationMode(ctx));
-            return 524;
+            if (r) PutRecordU32(r, kAuthUserMode, AuthenticationMode(ctx));
+            return kAuthUserBytes;
         case 60:
-            if (r) PutRecordU32(r, 4, AuthenticationMode(ctx));
-            return 44;
+            if (r) PutRecordU32(r, kAuthMode, AuthenticationMode(ctx));
+            return kAuthModeBytes;
         case 61:
-            if (!r) return 32;
+            if (!r) return kValueBytes;
             for (std::size_t i = 0; i < std::size(kLoadShareValueTable); ++i)
                 if (LoadShareAvailable(ctx, i) && kLoadShareValueTable[i].driverValue == Raw(ctx, ITM_zdmLoadShare))
-                    PutRecordU32(r, 4, kLoadShareValueTable[i].apiValue);
-            return 32;
+                    PutRecordU32(r, kValue, kLoadShareValueTable[i].apiValue);
+            return kValueBytes;
         case 63: return GetTrayInfo(ctx, r, version);
         default: return -1;
     }

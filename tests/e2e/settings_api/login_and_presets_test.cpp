@@ -41,20 +41,13 @@ SecondRead ReadInSecondProcess(const std::string& args) {
   return read;
 }
 
-struct AuthModeRecord {
-  std::uint32_t version, mode;
-  char key[33];
-  std::uint8_t reserved[3];
-};
-static_assert(sizeof(AuthModeRecord) == 44);
-
-struct AuthUserRecord {
-  std::uint32_t version, mode;
-  char user[257];
-  char password[257];
-  std::uint8_t reserved[2];
-};
-static_assert(sizeof(AuthUserRecord) == 524);
+// A preset record asking for preset `number` (0 the current one).
+StatusPresetRecord PresetRecord(std::uint32_t number) {
+  StatusPresetRecord r{};
+  r.version = 2;
+  r.number = number;
+  return r;
+}
 
 class LoginStatusTest : public SettingsApiTest {
  protected:
@@ -80,51 +73,51 @@ TEST_F(LoginStatusTest, ModeIsStoredAtOnceAndReadBackByASecondApplication) {
   ASSERT_EQ(api_.GetCaps(h, 82, nullptr), 1);
   EXPECT_EQ(Value(h, 54), 0);
 
-  AuthModeRecord secure{1, 2, "NETKEY", {}};
+  StatusAuthModeRecord secure{1, 2, "NETKEY", {}};
   ExpectRefusedSet(h, 60, &secure, kZuntDrvErrorRefused);
-  AuthModeRecord on{1, 1, {}, {}};
+  StatusAuthModeRecord on{1, 1, {}, {}};
   ASSERT_TRUE(ZuntMachineSetSetting("administrator", "0"));
   ExpectRefusedSet(h, 60, &on, kZuntDrvErrorNotAdministrator);
   ASSERT_TRUE(ZuntMachineSetSetting("administrator", "1"));
 
   std::vector<std::uint8_t> changed(64, 0xFF);
   ASSERT_EQ(api_.SetStatus(h, 60, &on, changed.data(), 0), 0) << api_.GetLastError(h);
-  AuthModeRecord got{1, 9, {}, {}};
-  ASSERT_EQ(api_.GetStatus(h, 60, &got, 0), 44);
-  EXPECT_EQ(got.mode, 1u);
+  StatusAuthModeRecord got{1, 9, {}, {}};
+  ASSERT_EQ(api_.GetStatus(h, 60, &got, 0), static_cast<std::int32_t>(sizeof got));
+  EXPECT_EQ(got.mode, kZuntDrvAuthOn);
   EXPECT_EQ(Value(h, 54), 1);
   // The mode is the printer's: a second application reads it from printer data before
   // this handle gives its device mode away.
   SecondRead second = ReadInSecondProcess("60 0=1");
-  EXPECT_EQ(second.result, 44);
-  EXPECT_EQ(second.U32(4), 1u);
+  EXPECT_EQ(second.result, static_cast<std::int32_t>(sizeof(StatusAuthModeRecord)));
+  EXPECT_EQ(second.U32(offsetof(StatusAuthModeRecord, mode)), kZuntDrvAuthOn);
   second = ReadInSecondProcess("54 0=1");
-  EXPECT_EQ(second.U32(4), 1u);
+  EXPECT_EQ(second.U32(offsetof(StatusValueRecord, value)), kZuntDrvAuthOn);
 
-  AuthModeRecord off{1, 0, {}, {}};
+  StatusAuthModeRecord off{1, 0, {}, {}};
   ASSERT_EQ(api_.SetStatus(h, 60, &off, nullptr, 0), 0) << api_.GetLastError(h);
   second = ReadInSecondProcess("60 0=1");
-  EXPECT_EQ(second.result, 44);
-  EXPECT_EQ(second.U32(4), 0u);
+  EXPECT_EQ(second.result, static_cast<std::int32_t>(sizeof(StatusAuthModeRecord)));
+  EXPECT_EQ(second.U32(offsetof(StatusAuthModeRecord, mode)), kZuntDrvAuthOff);
   api_.Disable(h);
 }
 
 TEST_F(LoginStatusTest, LoginUserWaitsForTheJobControlLibrary) {
   ZuntDrvHandle h = Open();
-  AuthUserRecord user{1, 0, "alice", "secret", {}};
+  StatusAuthUserRecord user{1, 0, "alice", "secret", {}};
   // With the login off the printer asks no user.
   ExpectRefusedSet(h, 59, &user, kZuntDrvErrorRefused);
-  AuthModeRecord on{1, 1, {}, {}};
+  StatusAuthModeRecord on{1, 1, {}, {}};
   ASSERT_EQ(api_.SetStatus(h, 60, &on, nullptr, 0), 0) << api_.GetLastError(h);
-  AuthUserRecord accented{1, 0, "al\xe9", "secret", {}};
+  StatusAuthUserRecord accented{1, 0, "al\xe9", "secret", {}};
   ExpectRefusedSet(h, 59, &accented, kZuntDrvErrorPrintMethodText);
   // A name and password the checks take go to the job-control library, which cannot take
   // them yet: the set fails with nothing kept.
   ExpectRefusedSet(h, 59, &user, kZuntDrvErrorGeneral);
-  AuthUserRecord mode{1, 9, {}, {}, {}};
-  ASSERT_EQ(api_.GetStatus(h, 59, &mode, 0), 524);
-  EXPECT_EQ(mode.mode, 1u);
-  EXPECT_EQ(mode.user[0], '\0');
+  StatusAuthUserRecord mode{1, 9, {}, {}, {}};
+  ASSERT_EQ(api_.GetStatus(h, 59, &mode, 0), static_cast<std::int32_t>(sizeof mode));
+  EXPECT_EQ(mode.mode, kZuntDrvAuthOn);
+  EXPECT_EQ(mode.userName[0], '\0');
   api_.Disable(h);
 }
 
@@ -154,18 +147,18 @@ TEST_F(PresetStatusTest, DoubleByteNamesStayWholeInTheirField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WritePrivateProfileStringW(kPrinterW, u"PresetList0Name", c.name.c_str(), ini.c_str());
-    std::vector<std::uint8_t> record(824, 0xEE);
-    const std::uint32_t version = 2, number = 1;
-    std::memcpy(record.data(), &version, 4);
-    std::memcpy(record.data() + 816, &number, 4);
-    ASSERT_EQ(api_.GetStatus(h, 56, record.data(), 2), 824) << api_.GetLastError(h);
-    const std::string name(reinterpret_cast<const char*>(record.data()) + 264);
+    StatusPresetRecord record;
+    std::memset(&record, 0xEE, sizeof record);
+    record.version = 2;
+    record.number = 1;
+    ASSERT_EQ(api_.GetStatus(h, 56, &record, 2), static_cast<std::int32_t>(sizeof record)) << api_.GetLastError(h);
+    const std::string name(record.name);
     EXPECT_EQ(name, c.expected);
     // The rest of the 37-byte field is cleared; the comment starts after it.
-    for (std::size_t i = 264 + name.size(); i < 301; ++i) EXPECT_EQ(record[i], 0) << i;
-    EXPECT_STREQ(reinterpret_cast<const char*>(record.data()) + 301, "first\r\nsecond");
-    EXPECT_EQ(record[814], 0xEE);
-    EXPECT_EQ(record[820], 0xEE);
+    for (std::size_t i = name.size(); i < sizeof record.name; ++i) EXPECT_EQ(record.name[i], 0) << i;
+    EXPECT_STREQ(record.comment, "first\r\nsecond");
+    EXPECT_EQ(record.reserved2[0], 0xEE);
+    EXPECT_EQ(record.reserved3[0], 0xEE);
   }
   api_.Disable(h);
 }
@@ -189,26 +182,24 @@ TEST_F(PresetStatusTest, APresetKeptInThePreferencesIsChosenAndReadBack) {
   const std::int64_t tray = std::stoll(std::string(kept.begin(), kept.end()));
   ASSERT_NE(Value(h, 2), tray);
 
-  std::vector<std::uint8_t> choose(824, 0);
-  const std::uint32_t version = 2, number = 1;
-  std::memcpy(choose.data(), &version, 4);
-  std::memcpy(choose.data() + 816, &number, 4);
-  ASSERT_EQ(api_.SetStatus(h, 56, choose.data(), nullptr, 0), 0) << api_.GetLastError(h);
+  StatusPresetRecord choose = PresetRecord(1);
+  ASSERT_EQ(api_.SetStatus(h, 56, &choose, nullptr, 0), 0) << api_.GetLastError(h);
   EXPECT_EQ(Value(h, 2), tray);
   // Number 0 asks for the current preset.
-  std::vector<std::uint8_t> current(824, 0);
-  std::memcpy(current.data(), &version, 4);
-  ASSERT_EQ(api_.GetStatus(h, 56, current.data(), 2), 824) << api_.GetLastError(h);
-  EXPECT_STREQ(reinterpret_cast<const char*>(current.data()) + 264, "Check prints");
-  EXPECT_STREQ(reinterpret_cast<const char*>(current.data()) + 301, "Roll 2 for the check");
+  StatusPresetRecord current = PresetRecord(0);
+  ASSERT_EQ(api_.GetStatus(h, 56, &current, 2), static_cast<std::int32_t>(sizeof current)) << api_.GetLastError(h);
+  EXPECT_STREQ(current.name, "Check prints");
+  EXPECT_STREQ(current.comment, "Roll 2 for the check");
   // A number past the presets kept is refused.
-  std::vector<std::uint8_t> past = choose;
-  past[816] = 2;
-  ExpectRefusedSet(h, 56, past.data(), kZuntDrvErrorRefused);
+  StatusPresetRecord past = PresetRecord(2);
+  ExpectRefusedSet(h, 56, &past, kZuntDrvErrorRefused);
 
-  const SecondRead second = ReadInSecondProcess("56 0=2 816=1");
-  ASSERT_EQ(second.result, 824);
-  EXPECT_STREQ(reinterpret_cast<const char*>(second.record.data()) + 264, "Check prints");
+  const SecondRead second = ReadInSecondProcess("56 0=2 " + std::to_string(offsetof(StatusPresetRecord, number)) + "=1");
+  ASSERT_EQ(second.result, static_cast<std::int32_t>(sizeof(StatusPresetRecord)));
+  ASSERT_EQ(second.record.size(), sizeof(StatusPresetRecord));
+  StatusPresetRecord read;
+  std::memcpy(&read, second.record.data(), sizeof read);
+  EXPECT_STREQ(read.name, "Check prints");
   api_.Disable(h);
 }
 

@@ -71,7 +71,9 @@ inline constexpr bool ZuntDrvBitmapHas(const std::uint8_t* bitmap, std::uint32_t
 
 // --- Status records -----------------------------------------------------------------------
 
-// The record of the single-value statuses (and of several others).
+// The record of the single-value statuses (and of several others): status 54 answers the
+// authentication mode in `value` (kZuntDrvAuthOff, On, Secure), status 61 the load-share
+// value in API terms.
 struct StatusValueRecord {
     std::uint32_t version;  // structure version (written by ZUNTDrvGetStatus)
     std::uint32_t value;    // the item's stored value
@@ -110,6 +112,8 @@ static_assert(sizeof(StatusPresetRecord) == 824);
 static_assert(offsetof(StatusPresetRecord, name) == 264);
 static_assert(offsetof(StatusPresetRecord, comment) == 301);
 static_assert(offsetof(StatusPresetRecord, number) == 816);
+static_assert(offsetof(StatusPresetRecord, reserved2) == 814);
+static_assert(offsetof(StatusPresetRecord, reserved3) == 820);
 
 // Lengths in status records are display units: 0.1 mm when the settings are metric,
 // else 1/100 inch.
@@ -561,6 +565,114 @@ static_assert(sizeof(StatusChapterRecord) == 40);
 static_assert(offsetof(StatusChapterRecord, number) == 16);
 static_assert(offsetof(StatusChapterRecord, printing) == 32);
 static_assert(offsetof(StatusChapterRecord, lastPage) == 36);
+
+// Status 26: the user ID of the job (laid out like version 1 of the print-method record).
+// A get sets flag bit 0 when it reports a user ID.
+inline constexpr std::uint32_t kZuntDrvUserIdReported = 0x1;
+struct StatusUserIdRecord {
+    std::uint32_t version;
+    std::uint8_t reserved0[4];
+    std::uint32_t flags;
+    char userId[9];               // at most 8 ASCII letters and digits
+    std::uint8_t reserved1[371];
+};
+static_assert(sizeof(StatusUserIdRecord) == 392);
+static_assert(offsetof(StatusUserIdRecord, flags) == 8);
+static_assert(offsetof(StatusUserIdRecord, userId) == 12);
+static_assert(offsetof(StatusUserIdRecord, reserved1) == 21);
+
+// Status 50: one record whose selector picks a small setting or text. Below a selector's
+// lowest interface version a set does nothing and succeeds, a get fills nothing.
+inline constexpr std::uint32_t kZuntDrvServiceVersions = 0;       // get: driver and core version texts
+inline constexpr std::uint32_t kZuntDrvServiceUserCode = 246;     // `text`: 1 to 8 digits (version 13)
+inline constexpr std::uint32_t kZuntDrvServiceStamp = 247;        // set: `value` a stamp number (version 12)
+inline constexpr std::uint32_t kZuntDrvServicePunchNames = 248;   // get: the PJL names of the punch settings
+inline constexpr std::uint32_t kZuntDrvServiceSwitchFirst = 249;  // 249-253 get: function switches in `value`
+inline constexpr std::uint32_t kZuntDrvServiceSwitchLast = 253;
+inline constexpr std::uint32_t kZuntDrvServicePrivateFlags = 254; // `value`: the private flags word (version 12)
+inline constexpr std::uint32_t kZuntDrvServiceTrackingId = 256;   // `text`: at most 20 characters (version 10)
+// Offsets 8-39 of the record: the driver version text of selector 0, or these numbers.
+struct StatusServiceNumbers {
+    std::uint8_t reserved0[16];
+    std::uint32_t value;       // offset 24: selectors 246 (get: 1 the user code is usable), 247, 249-254;
+                               // selector 248 the mode (0 size query, 1 fill)
+    std::uint32_t size;        // offset 28, selector 248: mode 0 the list's size (out); mode 1 the
+                               // buffer's address, its low half
+    std::uint32_t bufferHigh;  // offset 32, selector 248 mode 1: the buffer address's high half
+    std::uint8_t reserved1[4];
+};
+static_assert(sizeof(StatusServiceNumbers) == 32);
+static_assert(offsetof(StatusServiceNumbers, value) == 16);
+static_assert(offsetof(StatusServiceNumbers, size) == 20);
+static_assert(offsetof(StatusServiceNumbers, bufferHigh) == 24);
+struct StatusServiceRecord {
+    std::uint32_t version;
+    std::uint32_t selector;
+    union {
+        char driverVersion[32];         // selector 0: at most 31 characters
+        StatusServiceNumbers numbers;
+    };
+    char text[260];  // selector 0 the core version; 246 the user code; 256 the tracking id (a
+                     // 20-character id arrives without a terminator)
+};
+static_assert(sizeof(StatusServiceRecord) == 300);
+static_assert(offsetof(StatusServiceRecord, selector) == 4);
+static_assert(offsetof(StatusServiceRecord, driverVersion) == 8);
+static_assert(offsetof(StatusServiceRecord, numbers) == 8);
+static_assert(offsetof(StatusServiceRecord, text) == 40);
+
+// The printer login's modes (statuses 54, 59, 60).
+inline constexpr std::uint32_t kZuntDrvAuthOff = 0;
+inline constexpr std::uint32_t kZuntDrvAuthOn = 1;
+inline constexpr std::uint32_t kZuntDrvAuthSecure = 2;
+
+// Status 59: the login's user name and password (set); a get answers the mode alone.
+struct StatusAuthUserRecord {
+    std::uint32_t version;
+    std::uint32_t mode;       // get
+    char userName[257];
+    char password[257];
+    std::uint8_t reserved[2];
+};
+static_assert(sizeof(StatusAuthUserRecord) == 524);
+static_assert(offsetof(StatusAuthUserRecord, mode) == 4);
+static_assert(offsetof(StatusAuthUserRecord, userName) == 8);
+static_assert(offsetof(StatusAuthUserRecord, password) == 265);
+static_assert(offsetof(StatusAuthUserRecord, reserved) == 522);
+
+// Status 60: the login's mode and, for the secure mode, the network key (set); a get
+// answers the mode alone.
+struct StatusAuthModeRecord {
+    std::uint32_t version;
+    std::uint32_t mode;
+    char networkKey[33];      // at most 32 characters from 32 to 126
+    std::uint8_t reserved[3];
+};
+static_assert(sizeof(StatusAuthModeRecord) == 44);
+static_assert(offsetof(StatusAuthModeRecord, mode) == 4);
+static_assert(offsetof(StatusAuthModeRecord, networkKey) == 8);
+static_assert(offsetof(StatusAuthModeRecord, reserved) == 41);
+
+// Status 63 (get only): what the printer holds for one input tray. The limits of a paper
+// kind, in display units: longest and shortest length, widest and narrowest width.
+struct StatusTrayInfoRecord {
+    std::uint32_t version;
+    std::uint32_t tray;        // in: a dmDefaultSource value the printer lists
+    std::uint32_t paper;
+    std::uint32_t orientation;
+    std::uint32_t media;
+    std::uint32_t lock;
+    std::uint32_t limitsKind1[4];
+    std::uint32_t limitsOther[4];
+};
+static_assert(sizeof(StatusTrayInfoRecord) == 56);
+static_assert(offsetof(StatusTrayInfoRecord, tray) == 4);
+static_assert(offsetof(StatusTrayInfoRecord, paper) == 8);
+static_assert(offsetof(StatusTrayInfoRecord, orientation) == 12);
+static_assert(offsetof(StatusTrayInfoRecord, media) == 16);
+static_assert(offsetof(StatusTrayInfoRecord, lock) == 20);
+static_assert(offsetof(StatusTrayInfoRecord, limitsKind1) == 24);
+static_assert(offsetof(StatusTrayInfoRecord, limitsOther) == 40);
 
 // --- Device modes -------------------------------------------------------------------------
 
