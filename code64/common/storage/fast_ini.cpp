@@ -23,15 +23,19 @@ namespace {
 // UTF-16 -> system code page, whole; empty for null.
 std::string ToAnsi(const WCHAR* text) {
     if (!text || !text[0]) return {};
-    // One conversion into room for the longest text a code page makes of it (four bytes a
-    // unit), rather than a size call first: every key and value of a walk comes here.
-    const std::size_t units = std::char_traits<WCHAR>::length(text);
-    if (units >= 0x1FFFFFFF) return {};
-    std::string narrow(units * 4 + 1, '\0');
-    const int written =
-        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), static_cast<int>(narrow.size()), nullptr, nullptr);
-    if (written <= 1) return {};
-    narrow.resize(static_cast<std::size_t>(written - 1));
+    // A short text (every key, most values) converts in one call into room for the longest
+    // text a code page makes of it (four bytes a unit); a longer one is sized first.
+    constexpr std::size_t kShortUnits = 128;
+    if (std::char_traits<WCHAR>::length(text) < kShortUnits) {
+        char narrow[kShortUnits * 4 + 1];
+        const int written = WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+        return written > 1 ? std::string(narrow, static_cast<std::size_t>(written - 1)) : std::string();
+    }
+    const int needed = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (needed <= 1) return {};
+    std::string narrow(static_cast<std::size_t>(needed), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), needed, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(needed - 1));
     return narrow;
 }
 
