@@ -174,15 +174,16 @@ TEST_F(PresetStatusTest, APresetKeptInThePreferencesIsChosenAndReadBack) {
   }
   ASSERT_EQ(RunHost("sheet --out '" + (machine_ / "pictures").string() + "' --script '" + script.string() + "'"), 0);
   ZuntDrvHandle h = Open();
-  ASSERT_EQ(List(h, 85), (std::vector<std::uint32_t>{1}));
+  // The printer's five default presets, then the one kept.
+  ASSERT_EQ(List(h, 85), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
   // The tray the preset keeps, as its file holds it.
-  const std::u16string file = ReadSetting(u"PresetList0");
+  const std::u16string file = ReadSetting(u"PresetList5");
   const std::u16string kept = ReadIni(file.c_str(), kPrinterW, u"dmDefaultSource");
   ASSERT_NE(kept, u"<none>");
   const std::int64_t tray = std::stoll(std::string(kept.begin(), kept.end()));
   ASSERT_NE(Value(h, 2), tray);
 
-  StatusPresetRecord choose = PresetRecord(1);
+  StatusPresetRecord choose = PresetRecord(6);
   ASSERT_EQ(api_.SetStatus(h, 56, &choose, nullptr, 0), 0) << api_.GetLastError(h);
   EXPECT_EQ(Value(h, 2), tray);
   // Number 0 asks for the current preset.
@@ -191,10 +192,10 @@ TEST_F(PresetStatusTest, APresetKeptInThePreferencesIsChosenAndReadBack) {
   EXPECT_STREQ(current.name, "Check prints");
   EXPECT_STREQ(current.comment, "Roll 2 for the check");
   // A number past the presets kept is refused.
-  StatusPresetRecord past = PresetRecord(2);
+  StatusPresetRecord past = PresetRecord(7);
   ExpectRefusedSet(h, 56, &past, kZuntDrvErrorRefused);
 
-  const SecondRead second = ReadInSecondProcess("56 0=2 " + std::to_string(offsetof(StatusPresetRecord, number)) + "=1");
+  const SecondRead second = ReadInSecondProcess("56 0=2 " + std::to_string(offsetof(StatusPresetRecord, number)) + "=6");
   ASSERT_EQ(second.result, static_cast<std::int32_t>(sizeof(StatusPresetRecord)));
   ASSERT_EQ(second.record.size(), sizeof(StatusPresetRecord));
   StatusPresetRecord read;
