@@ -107,14 +107,17 @@ TEST(NameTables, ValueNamesThenValueResources) {
 }
 
 TEST(NameTables, ValueNamesAgreeWithTheirItemsMaps) {
-    // Every value-name row of an item with a map names an option value of that map.
+    // Every value-name row of an item with a map names an option value of that map (of its
+    // landscape list for the N-up layouts and duplex kinds, which carry one).
     for (std::int64_t i = 0; i < kValueNameTable.count; ++i) {
         const ValueSymbolRow& row = kValueNameTable.rows[i];
         const StaticItemRow* item = ItmFindStaticRow(row.item);
         if (!item || !item->map) continue;
+        const bool twoLists = row.item == ITM_zdmNUPType || row.item == ITM_zdmDuplexType;
         bool found = false;
-        for (const ValueMapRow* m = item->map; m->option && !found; ++m)
-            found = m->option == row.option && m->stored == row.outside;
+        const ValueMapRow* m = item->map;
+        for (int list = 0; list < (twoLists ? 2 : 1) && !found; ++list, ++m)
+            for (; m->option && !found; ++m) found = m->option == row.option && m->stored == row.outside;
         EXPECT_TRUE(found) << row.symbol;
     }
 }

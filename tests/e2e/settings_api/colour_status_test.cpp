@@ -26,8 +26,6 @@ TEST_F(ColourStatusTest, AdjustmentsForThePageAndPerObject) {
     EXPECT_EQ(gotBalance.green, -10);
     EXPECT_EQ(gotBalance.blue, 5);
 
-    // The sample names no adjustment mode (item 128), so the adjustments stay per page.
-    EXPECT_EQ(Set(h, 38, 1), -1);
     api_.Disable(h);
 }
 
@@ -63,8 +61,11 @@ TEST_F(ColourStatusTest, RefusalsChangeNothing) {
         {"a blue balance past its range", 43, {1, 0, 10 | (160u << 16)}, kZuntDrvErrorRefused},
         {"an ICM intent without colour matching", 267, {1, 0, 1}, kZuntDrvErrorRefused},
         {"a colour-matching mode the printer does not offer", 269, {1, 0, 200}, kZuntDrvErrorRefused},
-        {"a user print macro the sample does not list", 262, {1, 0, 0, 33, 0, 0, 0, 1}, kZuntDrvErrorRefused},
-        {"the user's own quality without the macro option", 262, {1, 0, 0, 160, 0, 0, 0, 1}, kZuntDrvErrorRefused},
+        // A stored user quality is applied only while a page shows the list.
+        {"a user quality while no page shows the list", 262, {1, 0, 0, 33, 0, 0, 0, 1}, kZuntDrvErrorRefused},
+        {"a user print macro the sample does not list", 262, {1, 0, 0, 40, 0, 0, 0, 1}, kZuntDrvErrorRefused},
+        // 160 is taken only while it is the macro already chosen (the map does not name it).
+        {"the user's own quality while another is chosen", 262, {1, 0, 0, 160, 0, 0, 0, 1}, kZuntDrvErrorRefused},
         {"a toner-save value other than the one kept", 264, {1, 1, 0, 0, 0, 0, 0, 1}, kZuntDrvErrorRefused},
     };
     ZuntDrvHandle h = Open();

@@ -22,7 +22,9 @@ TEST_F(DocumentStatusTest, HeaderFooterFlags) {
     ZuntDrvHandle h = Open();
     // Flags past bit 2 are dropped in the caller's record too.
     StatusHeaderFooterRecord all = HeaderFooter(0x0F);
-    EXPECT_EQ(api_.SetStatus(h, 47, &all, nullptr, 0), -1);  // the sample offers no positions
+    // The date switch does not hold: the check pass resets it against the header-and-footer
+    // list, whose option sits on the date's item.
+    EXPECT_EQ(api_.SetStatus(h, 47, &all, nullptr, 0), -1);
     EXPECT_EQ(all.flags, 7u);
     // All off: no font is looked at.
     StatusHeaderFooterRecord off = HeaderFooter(0);
@@ -101,7 +103,12 @@ TEST_F(DocumentStatusTest, RefusalsChangeNothing) {
         return std::vector<std::uint8_t>(p, p + sizeof r);
     };
     const Case cases[] = {
-        {"a date position the sample does not offer", 16, 47, [&] { return bytes(HeaderFooter(1)); },
+        {"a date position the sample does not offer", 16, 47,
+         [&] {
+             auto r = HeaderFooter(1);
+             r.datePosition = 9;
+             return bytes(r);
+         },
          kZuntDrvErrorRefused},
         {"a 33-character header text", 16, 47,
          [&] {

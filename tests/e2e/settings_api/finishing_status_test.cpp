@@ -46,7 +46,7 @@ TEST_F(FinishingStatusTest, RefusalsChangeNothing) {
         StatusScaleRecord record;  // every record of these statuses has this layout
     } cases[] = {
         {"a sort type the option lacks", 16, 19, {1, 9, 0, 0, 0, {}, 1}},
-        {"N-up: the sample has no N-up kind to set", 16, 14, {1, 1, 0, 0, 0, {}, 1}},
+        {"nine pages a sheet, which the sample does not offer", 16, 14, {1, 65, 0, 0, 0, {}, 1}},
         {"N-up type 129 before interface version 15", 14, 14, {1, 129, 0, 0, 0, {}, 1}},
         {"a margin shift the sample does not offer", 16, 18, {1, 1, 100, 100, 0, {}, 1}},
         {"a staple type the sample does not offer", 16, 20, {1, 1, 0, 0, 0, {}, 1}},

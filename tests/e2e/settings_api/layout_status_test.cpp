@@ -16,7 +16,7 @@ TEST_F(LayoutStatusTest, RefusalsChangeNothing) {
         std::uint32_t record[8];
         std::int32_t code;
     } cases[] = {
-        {"a paper rotation the sample does not offer", 16, 28, {1, 1}, kZuntDrvErrorRefused},
+        {"a paper rotation other than off and on", 16, 28, {1, 2}, kZuntDrvErrorRefused},
         {"a rotation record of version 3 before interface version 14", 13, 28, {3, 0, 2}, kZuntDrvErrorRefused},
         {"fold: no page shows it yet", 16, 51, {1, 1, 0, 0, 0, 0, 0, 1}, kZuntDrvErrorUnsupported},
         {"a manual-tray orientation the sample does not offer", 16, 58, {1, 1, 1}, kZuntDrvErrorRefused},
@@ -27,13 +27,12 @@ TEST_F(LayoutStatusTest, RefusalsChangeNothing) {
         {"a reverse-cover mode 3", 16, 65, {1, 3, 1}, kZuntDrvErrorRefused},
         {"a reverse cover from a tray the sample does not offer", 16, 65, {1, 1, 1}, kZuntDrvErrorRefused},
         {"special pages' media the sample does not offer", 16, 66, {1, 1}, kZuntDrvErrorRefused},
-        // The sample offers no margin switch: the margin family is closed.
-        {"edge corner without the margin switch", 16, 68, {1, 1, 0, 0, 0, 0, 0, 1}, kZuntDrvErrorRefused},
-        {"edge corner off without the margin switch", 16, 68, {1, 1}, kZuntDrvErrorRefused},
-        {"margin overlap without the margin switch", 16, 69, {1, 1}, kZuntDrvErrorRefused},
-        {"crop marks without the margin switch", 16, 70, {1, 1, 1}, kZuntDrvErrorRefused},
+        // The margin switch opens the family; the sample offers crop marks only.
+        {"an edge corner the sample does not offer", 16, 68, {1, 1, 0, 0, 0, 0, 0, 1}, kZuntDrvErrorRefused},
+        {"a margin overlap the sample does not offer", 16, 69, {1, 1}, kZuntDrvErrorRefused},
+        {"crop marks other than off and on", 16, 70, {1, 2, 0}, kZuntDrvErrorRefused},
         {"crop marks before interface version 15", 14, 70, {1, 1, 1}, kZuntDrvErrorUnsupported},
-        {"creep margins without the margin switch", 16, 71, {1, 10, 10}, kZuntDrvErrorRefused},
+        {"creep margins the sample does not offer", 16, 71, {1, 10, 10}, kZuntDrvErrorRefused},
         {"folding: no page shows it yet", 16, 79, {1, 1}, kZuntDrvErrorUnsupported},
     };
     for (const Case& c : cases) {

@@ -40,13 +40,13 @@ TEST_F(SingleValueTest, EveryMemberOnTheSample) {
     const Member members[] = {
         {22, true, false}, {23, true, false}, {24, true, false}, {25, true, false}, {27, true, false},
         {29, true, false}, {30, true, false}, {31, true, false}, {32, true, false}, {33, true, false},
-        {38, true, false}, {45, true, false}, {48, true, false}, {49, true, false},
+        {38, true, true}, {45, true, false}, {48, true, false}, {49, true, false},
         {52, false, false},  // capability 80: no job-complete notice
         {53, false, false},  // capability 81
         {57, false, false},  // capability 87: no preview
         {72, true, false}, {73, false, false},  // API function bit 0x200 not set
         {74, true, false}, {75, true, false}, {76, true, false}, {77, true, false}, {78, true, false},
-        {257, true, false},
+        {257, true, true},
         {265, false, false}, {266, false, false}, {268, false, false},  // capabilities 276, 277, 280
     };
     for (const Member& m : members) {
