@@ -3,6 +3,11 @@
 // setting reaches the device mode the handle hands out.
 #include "settings_api_fixture.h"
 
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+
 namespace zunt::e2e {
 namespace {
 
@@ -49,19 +54,34 @@ TEST_F(SampleOptionsTest, RecordsSetAndReadBack) {
     }
 }
 
-TEST_F(SampleOptionsTest, SettingsReachTheDevmode) {
+// The switch at offset 28 of status `id` as a second application reads it (status_reader),
+// or -1 when it cannot be read.
+std::int64_t SwitchInSecondProcess(std::uint32_t id, std::uint32_t version) {
+    const std::string command =
+        std::string("'") + STATUS_READER_PATH + "' " + std::to_string(id) + " 0=" + std::to_string(version);
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return -1;
+    std::string out;
+    char chunk[4096];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe.get())) out.append(chunk, n);
+    std::istringstream words(out);
+    std::string word, hex;
+    std::int32_t result = -1, error = 0;
+    words >> word >> result >> word >> error >> word >> hex;
+    if (result != 32 || hex.size() < 64) return -1;
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint32_t>(std::stoul(hex.substr(56 + 2 * i, 2), nullptr, 16));
+    return value;
+}
+
+TEST_F(SampleOptionsTest, SetsStayInTheHandleUntilItsDevmodeIsTaken) {
     ZuntDrvHandle h = Open();
     const auto before = Devmode(h);
     std::uint32_t scale[8] = {2, 1, 150, 0, 1, 0, 0, 1};
     ASSERT_EQ(api_.SetStatus(h, 11, scale, nullptr, 0), 0) << api_.GetLastError(h);
-    const auto after = Devmode(h);
-    EXPECT_FALSE(after == before);
-    // A second handle starts from the stored settings again: the set stayed in the first.
-    ZuntDrvHandle other = api_.Enable(kPrinter);
-    std::uint32_t got[8] = {};
-    ASSERT_EQ(api_.GetStatus(other, 11, got, 2), 32);
-    EXPECT_EQ(got[7], 0u);
-    api_.Disable(other);
+    EXPECT_FALSE(Devmode(h) == before);
+    // A second application starts from the stored settings: scaling is still off there.
+    EXPECT_EQ(SwitchInSecondProcess(11, 2), 0);
     api_.Disable(h);
 }
 
