@@ -85,6 +85,20 @@ TEST_F(SampleOptionsTest, SetsStayInTheHandleUntilItsDevmodeIsTaken) {
     api_.Disable(h);
 }
 
+TEST_F(SampleOptionsTest, PagesPerSheetOnALandscapePage) {
+    // On a landscape page the layouts go by their landscape names, which the sample lists
+    // beside the portrait ones.
+    ZuntDrvHandle h = Open();
+    ASSERT_EQ(Set(h, 6, DMORIENT_LANDSCAPE), 0) << api_.GetLastError(h);
+    std::uint32_t nup[8] = {2, 2, 0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(api_.SetStatus(h, 14, nup, nullptr, 0), 0) << api_.GetLastError(h);
+    std::uint32_t got[8] = {};
+    EXPECT_EQ(api_.GetStatus(h, 14, got, 2), 32);
+    EXPECT_EQ(got[1], 2u);
+    EXPECT_EQ(got[7], 1u);
+    api_.Disable(h);
+}
+
 TEST_F(SampleOptionsTest, HeaderAndFooter) {
     ZuntDrvHandle h = Open();
     StatusHeaderFooterRecord r{};
