@@ -42,7 +42,9 @@ TEST_F(ControlSubclassTest, NumericFieldsTakeDigitsAndTheLanguagesSeparator) {
     SendMessageW(field, WM_CHAR, row.character, 0);
     WCHAR text[8] = {};
     GetWindowTextW(field, text, 8);
-    if (!row.passes) EXPECT_EQ(text[0], 0);
+    if (!row.passes) {
+      EXPECT_EQ(text[0], 0);
+    }
   }
 }
 

@@ -226,7 +226,9 @@ TEST_F(PageCommandsTest, PresetSavesByTheirButtons) {
     }
     EXPECT_EQ(UlistGetPresetCount(ctx()), row.count);
     EXPECT_EQ(ItmGetValue(ctx(), ITM_zdmPresetNo), row.presetAfter);
-    if (row.count == 4) EXPECT_EQ(PresetName(3), row.typed);
+    if (row.count == 4) {
+      EXPECT_EQ(PresetName(3), row.typed);
+    }
     EXPECT_EQ(OkPressPosted(), row.okPressed);
   }
 }
