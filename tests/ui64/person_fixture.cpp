@@ -2,6 +2,7 @@
 
 #include "description/option_nodes.h"
 #include "items/item_access.h"
+#include "kinds/preset_list.h"
 #include "language/resource_strings.h"
 #include "sheets/page_dialog.h"
 #include "sheets/property_sheets.h"
@@ -9,9 +10,14 @@
 #include "controls/wincontrols.h"
 #include "dialogs/msgbox.h"
 #include "dialogs/windlg.h"
+#include "gdi/wingdi.h"
+
+#include <gtest/gtest.h>
 
 namespace zunt::test {
 namespace {
+
+constexpr std::uint16_t kPresetList = 2001;  // the presets page's tile list
 
 Person* gPerson = nullptr;
 ModuleEars* gEars = nullptr;
@@ -99,6 +105,30 @@ void PersonPageTest::Pump() {
 }
 
 ControlRecord* PersonPageTest::Control(std::uint16_t id) { return CtxFindControl(ctx(), page_, id); }
+
+void PersonPageTest::DrawPresetTile(UINT entry, UINT action, UINT state) {
+  ControlRecord* list = Control(kPresetList);
+  ASSERT_NE(list, nullptr);
+  HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  HDC dc = CreateCompatibleDC(display);
+  HBITMAP bitmap = CreateCompatibleBitmap(display, 108, 107);
+  HANDLE old = SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_LISTBOX;
+  item.CtlID = kPresetList;
+  item.itemID = entry;
+  item.itemAction = action;
+  item.itemState = state;
+  item.hwndItem = list->hwnd;
+  item.hDC = dc;
+  item.rcItem = RECT{0, 0, 108, 107};
+  item.itemData = static_cast<ULONG_PTR>(SendMessageW(list->hwnd, LB_GETITEMDATA, entry, 0));
+  EXPECT_EQ(CtlPresetListDraw(ctx(), page_, list, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item)), 1);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  DeleteDC(display);
+}
 
 ControlRecord* PersonPageTest::OptionOf(std::uint16_t item) {
   blank_ = ControlRecord{};

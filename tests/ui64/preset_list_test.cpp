@@ -58,31 +58,6 @@ class PresetListTest : public PersonPageTest {
   }
   HWND List() { return Control(kPresetList)->hwnd; }
   LRESULT Count() { return SendMessageW(List(), LB_GETCOUNT, 0, 0); }
-  // One tile drawn on a memory DC as the list asks its owner.
-  void DrawTile(UINT entry, UINT action, UINT state) {
-    HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-    HDC dc = CreateCompatibleDC(display);
-    HBITMAP bitmap = CreateCompatibleBitmap(display, 108, 107);
-    HANDLE old = SelectObject(dc, bitmap);
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_LISTBOX;
-    item.CtlID = kPresetList;
-    item.itemID = entry;
-    item.itemAction = action;
-    item.itemState = state;
-    item.hwndItem = List();
-    item.hDC = dc;
-    item.rcItem = RECT{0, 0, 108, 107};
-    item.itemData = static_cast<ULONG_PTR>(SendMessageW(List(), LB_GETITEMDATA, entry, 0));
-    EXPECT_EQ(CtlPresetListDraw(ctx(), page_, Control(kPresetList), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item)), 1);
-    tile_.assign(3, 0);
-    tile_[0] = GetPixel(dc, 54, 30);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    DeleteDC(display);
-  }
-  std::vector<COLORREF> tile_;
 };
 
 TEST_F(PresetListTest, EachStoredPresetIsATileAndDrawingThemChangesNothing) {
@@ -95,8 +70,8 @@ TEST_F(PresetListTest, EachStoredPresetIsATileAndDrawingThemChangesNothing) {
                                    reinterpret_cast<std::uint8_t*>(ctx()->devmode) + sizeof(DevmodeRecord));
   const std::int32_t depth = ctx()->work->snapshotDepth;
   for (UINT i = 0; i < 3; ++i) {
-    DrawTile(i, ODA_DRAWENTIRE, i == 1 ? ODS_SELECTED : 0);
-    DrawTile(i, ODA_SELECT, ODS_SELECTED);
+    DrawPresetTile(i, ODA_DRAWENTIRE, i == 1 ? ODS_SELECTED : 0);
+    DrawPresetTile(i, ODA_SELECT, ODS_SELECTED);
   }
   EXPECT_EQ(std::memcmp(before.data(), ctx()->devmode, before.size()), 0);
   EXPECT_EQ(ctx()->work->snapshotDepth, depth);
@@ -113,9 +88,9 @@ TEST_F(PresetListTest, TheSelectedTileShowsTheCurrentTrayUnlessDrawnForTheSelect
     trays.push_back(ItmGetValue(c, ITM_dmDefaultSource));
     pitches.push_back(ItmGetRawValue(c, ITM_zdmCopyProtectLinePitch));
   };
-  DrawTile(1, ODA_DRAWENTIRE, ODS_SELECTED);  // whole: the current tray
-  DrawTile(1, ODA_SELECT, ODS_SELECTED);      // for the selection: the preset's
-  DrawTile(1, ODA_DRAWENTIRE, 0);             // not selected: the preset's
+  DrawPresetTile(1, ODA_DRAWENTIRE, ODS_SELECTED);  // whole: the current tray
+  DrawPresetTile(1, ODA_SELECT, ODS_SELECTED);      // for the selection: the preset's
+  DrawPresetTile(1, ODA_DRAWENTIRE, 0);             // not selected: the preset's
   ASSERT_EQ(trays.size(), 3u);
   EXPECT_EQ(trays, (std::vector<std::uint64_t>{4, 150, 150}));
   EXPECT_EQ(pitches, (std::vector<std::uint64_t>{kPitchB, kPitchB, kPitchB}));

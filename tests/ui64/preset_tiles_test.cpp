@@ -98,28 +98,6 @@ class PresetTilesTest : public PersonPageTest {
     UlistSavePreset(ctx(), n);
   }
   HWND List() { return Control(kPresetList)->hwnd; }
-  // Tile `entry` drawn on a memory DC as the list asks its owner.
-  void DrawTile(UINT entry, UINT action, UINT state) {
-    HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-    HDC dc = CreateCompatibleDC(display);
-    HBITMAP bitmap = CreateCompatibleBitmap(display, 108, 107);
-    HANDLE old = SelectObject(dc, bitmap);
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_LISTBOX;
-    item.CtlID = kPresetList;
-    item.itemID = entry;
-    item.itemAction = action;
-    item.itemState = state;
-    item.hwndItem = List();
-    item.hDC = dc;
-    item.rcItem = RECT{0, 0, 108, 107};
-    item.itemData = static_cast<ULONG_PTR>(SendMessageW(List(), LB_GETITEMDATA, entry, 0));
-    EXPECT_EQ(CtlPresetListDraw(ctx(), page_, Control(kPresetList), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item)), 1);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    DeleteDC(display);
-  }
   // The sounds made since record `from`: the box's own, then the driver's.
   static std::vector<UINT> Beeps(UINT from = 0) {
     std::vector<UINT> types;
@@ -194,9 +172,9 @@ TEST_F(PresetTilesTest, TheSelectedTileDrawnWholeKeepsTheCurrentFeedMediaOutputA
   };
   const Seen current{kTrayManual, kMediaPlain, kOutputDefault, kColour};
   const Seen preset{kTrayAuto, kMediaCoated, kOutputRear, kColour};  // colour is no preset member
-  DrawTile(1, ODA_DRAWENTIRE, ODS_SELECTED);
-  DrawTile(1, ODA_SELECT, ODS_SELECTED);
-  DrawTile(1, ODA_DRAWENTIRE, 0);
+  DrawPresetTile(1, ODA_DRAWENTIRE, ODS_SELECTED);
+  DrawPresetTile(1, ODA_SELECT, ODS_SELECTED);
+  DrawPresetTile(1, ODA_DRAWENTIRE, 0);
   EXPECT_EQ(seen, (std::vector<Seen>{current, preset, preset}));
   EXPECT_EQ((Seen{ItmGetValue(ctx(), ITM_dmDefaultSource), ItmGetValue(ctx(), ITM_zdmMediaType),
                   ItmGetValue(ctx(), ITM_zdmOutputTrayID), ItmGetValue(ctx(), ITM_dmColor)}),
