@@ -173,6 +173,17 @@ TEST_F(SheetCommandTest, ANewUsersFirstJobReachesTheDeviceMode) {
     EXPECT_NE(r.out.find(change), std::string::npos) << change << r.out;
 }
 
+// A tile picked on the presets page leaves the hot cursor showing; a radio button pressed
+// after it is taken as a picture's click, and the sheet's OK still closes the sheet.
+TEST_F(SheetCommandTest, OkClosesTheSheetAfterATilePickAndARadioButton) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r = RunHost("sheet --out '" + Dir() + "' --script '" +
+                               Script("page 1001\nchoose 2001 #1\npage 1002\nchoose 2017 A2\nclick 21\nok\n") + "'");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("stayed open"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  dmPaperSize (item 8): "), std::string::npos) << r.out;
+}
+
 // The A1 drawing of samples/landscape-a1.script: the orientation picture turns the sheet
 // without a box; at OK the page warns that A1 in landscape comes from a roll, Cancel keeps
 // the sheet open and the second OK, taken, closes it with landscape in the device mode.

@@ -234,7 +234,11 @@ bool Handle(DriverContext* ctx, PageRecord* page, ControlRecord* control, HWND w
             }
             if (control->kind == kKindPaintedSlider && (kinds::IsHidden(control) || kinds::IsGreyed(control)))
                 return true;
-            return UiActivateOnRelease(ctx, page, control, window, message, wParam, lParam);
+            if (!UiActivateOnRelease(ctx, page, control, window, message, wParam, lParam)) return false;
+            // The control's own release never runs: the capture its press took goes with it,
+            // or every later click of the sheet would reach this control.
+            if (GetCapture() == window) ReleaseCapture();
+            return true;
         case WM_NCHITTEST:
             return UiPictureHitTest(ctx, page, control, window, lParam, result);
         case WM_ERASEBKGND:
