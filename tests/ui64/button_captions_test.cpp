@@ -20,32 +20,16 @@ class ButtonCaptionsTest : public PageTest {
   // Columns of the face, inside its 3-D edge, that the button's drawing inked: the width
   // of what it wrote.
   int PaintedWidth(std::uint16_t id) {
-    ControlRecord* button = Control(id);
-    RECT client{};
-    GetClientRect(button->hwnd, &client);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    ReleaseDC(nullptr, screen);
-    HANDLE old = SelectObject(dc, bitmap);
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_BUTTON;
-    item.CtlID = id;
-    item.itemAction = ODA_DRAWENTIRE;
-    item.hwndItem = button->hwnd;
-    item.hDC = dc;
-    item.rcItem = client;
-    EXPECT_EQ(CtlDispatchMessage(ctx(), page(), button, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&item)), 1);
-    int first = client.right, last = -1;
-    for (int y = 3; y < client.bottom - 3; ++y)
-      for (int x = 3; x < client.right - 3; ++x)
-        if (GetPixel(dc, x, y) != GetSysColor(COLOR_BTNFACE)) {
+    int width = 0;
+    const std::vector<COLORREF> pixels = DrawButton(Control(id), &width);
+    const int height = width ? static_cast<int>(pixels.size()) / width : 0;
+    int first = width, last = -1;
+    for (int y = 3; y < height - 3; ++y)
+      for (int x = 3; x < width - 3; ++x)
+        if (pixels[static_cast<std::size_t>(y * width + x)] != GetSysColor(COLOR_BTNFACE)) {
           first = std::min(first, x);
           last = std::max(last, x);
         }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     return last < first ? 0 : last - first + 1;
   }
   // The width of `text` in the button's font.

@@ -35,32 +35,8 @@ class ButtonControlsTest : public PageTest {
     ctx()->work->modules->entries[0].event = CountActions;
     return actionRuns_;
   }
-  // The button drawn by its kind into a bitmap of its size filled with `ground` first.
-  std::vector<COLORREF> Draw(ControlRecord* button) {
-    RECT client{};
-    GetClientRect(button->hwnd, &client);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    ReleaseDC(nullptr, screen);
-    HANDLE old = SelectObject(dc, bitmap);
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_BUTTON;
-    item.CtlID = button->controlId;
-    item.itemAction = ODA_DRAWENTIRE;
-    item.hwndItem = button->hwnd;
-    item.hDC = dc;
-    item.rcItem = client;
-    EXPECT_EQ(CtlDispatchMessage(ctx(), page(), button, WM_DRAWITEM, button->controlId, reinterpret_cast<LPARAM>(&item)), 1);
-    std::vector<COLORREF> pixels;
-    for (int y = 0; y < client.bottom; ++y)
-      for (int x = 0; x < client.right; ++x) pixels.push_back(GetPixel(dc, x, y));
-    width_ = client.right;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
-  }
+  // The button drawn by its kind into a bitmap of its size.
+  std::vector<COLORREF> Draw(ControlRecord* button) { return DrawButton(button, &width_); }
   // Pixels other than the button face inside columns [from, to), rows 4 to height - 4.
   int Ink(const std::vector<COLORREF>& pixels, int from, int to) {
     const int height = static_cast<int>(pixels.size()) / width_;

@@ -1,12 +1,14 @@
 #include "page_fixture.h"
 
 #include "items/item_access.h"
+#include "kinds/control_kinds.h"
 #include "language/resource_strings.h"
 #include "sheets/page_dialog.h"
 #include "sheets/property_sheets.h"
 
 #include "controls/wincontrols.h"
 #include "dialogs/windlg.h"
+#include "gdi/wingdi.h"
 #include "propsheet/prsht.h"
 
 namespace zunt::test {
@@ -67,6 +69,32 @@ void PageTest::Pump() {
 }
 
 ControlRecord* PageTest::Control(std::uint16_t id) { return CtxFindControl(ctx(), page_, id); }
+
+std::vector<COLORREF> PageTest::DrawButton(ControlRecord* button, int* width) {
+  RECT client{};
+  GetClientRect(button->hwnd, &client);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ReleaseDC(nullptr, screen);
+  HANDLE old = SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_BUTTON;
+  item.CtlID = button->controlId;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hwndItem = button->hwnd;
+  item.hDC = dc;
+  item.rcItem = client;
+  EXPECT_EQ(CtlDispatchMessage(ctx(), page_, button, WM_DRAWITEM, button->controlId, reinterpret_cast<LPARAM>(&item)), 1);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+  *width = client.right;
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
 
 HWND PageTest::Window(std::uint16_t id) { return window_ ? GetDlgItem(window_, id) : nullptr; }
 

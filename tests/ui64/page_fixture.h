@@ -7,6 +7,7 @@
 #include "user/winuser.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace zunt::test {
 
@@ -23,6 +24,9 @@ class PageTest : public UiTest {
   HWND Window(std::uint16_t id);
   // The control notifies its page as the window system would (WM_COMMAND to the page).
   void Notify(std::uint16_t id, std::uint16_t code);
+  // Button `button` drawn by its kind (WM_DRAWITEM, as its page asks) into a bitmap of its
+  // size: the pixels row by row, and the width in `*width`.
+  std::vector<COLORREF> DrawButton(ControlRecord* button, int* width);
 
   // PSM_CHANGED messages the sheet window received.
  public:
