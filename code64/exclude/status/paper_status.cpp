@@ -36,13 +36,28 @@ constexpr std::uint32_t kCustomPaper = 256, kOutputCustom = 448, kSameAsInput = 
 constexpr std::int32_t kFieldLimit = 32760;  // the largest paper field of a device mode
 constexpr std::uint16_t kPaperLockAlert = 10205;
 
-constexpr StatusVersionRow kStatus7Versions[] = {{0, 0}, {32, 1}, {32, 12}};
-constexpr StatusVersionRow kStatus8Versions[] = {{0, 0}, {32, 1}, {32, 10}, {32, 12}};
+// Every structure version of statuses 7 and 8 has the whole 32-byte record.
+constexpr auto kPaperBytes = static_cast<std::uint32_t>(sizeof(StatusPaperRecord));
+constexpr auto kOutputPaperBytes = static_cast<std::uint32_t>(sizeof(StatusOutputPaperRecord));
+constexpr StatusVersionRow kStatus7Versions[] = {{0, 0}, {kPaperBytes, 1}, {kPaperBytes, 12}};
+constexpr StatusVersionRow kStatus8Versions[] = {
+    {0, 0}, {kOutputPaperBytes, 1}, {kOutputPaperBytes, 10}, {kOutputPaperBytes, 12}};
 
-// Settings-file record offsets.
-constexpr std::size_t kPathAt = 4, kPathSize = 260, kNameAt = 264, kNameSize = 37, kCommentAt = 301,
-                      kCommentSize = 513;
-constexpr std::int32_t kSettingsFileRecordSize = 824;
+// The fields of the public records, by offset.
+constexpr std::size_t kPathAt = offsetof(StatusSettingsFileRecord, path),
+                      kPathSize = sizeof StatusSettingsFileRecord::path,
+                      kNameAt = offsetof(StatusSettingsFileRecord, presetName),
+                      kNameSize = sizeof StatusSettingsFileRecord::presetName,
+                      kCommentAt = offsetof(StatusSettingsFileRecord, presetComment),
+                      kCommentSize = sizeof StatusSettingsFileRecord::presetComment;
+constexpr auto kSettingsFileRecordSize = static_cast<std::int32_t>(sizeof(StatusSettingsFileRecord));
+constexpr std::size_t kPaper = offsetof(StatusPaperRecord, paper), kWidth = offsetof(StatusPaperRecord, width),
+                      kLength = offsetof(StatusPaperRecord, length),
+                      kOrientation = offsetof(StatusPaperRecord, orientation);
+constexpr std::size_t kOutPaper = offsetof(StatusOutputPaperRecord, paper),
+                      kOutWidth = offsetof(StatusOutputPaperRecord, width),
+                      kOutLength = offsetof(StatusOutputPaperRecord, length),
+                      kOutOrientation = offsetof(StatusOutputPaperRecord, orientation);
 
 DEVMODEW* Public(DriverContext* ctx) { return reinterpret_cast<DEVMODEW*>(ctx->devmode); }
 
@@ -157,9 +172,9 @@ std::int32_t Status1Get(DriverContext* ctx, std::uint32_t, void* record, std::ui
 std::int32_t Status7Set(DriverContext* ctx, std::uint32_t id, void* record, std::uint8_t*, std::int32_t) {
     const std::uint32_t version = StatusSetVersion(id, record);
     if (!StatusVersionAllowed(kStatus7Versions, std::size(kStatus7Versions), version)) return -1;
-    const std::uint32_t paper = RecordU32(record, 4);
-    std::int32_t width = RecordI32(record, 8), length = RecordI32(record, 12);
-    const std::uint32_t orientation = RecordU32(record, 16);
+    const std::uint32_t paper = RecordU32(record, kPaper);
+    std::int32_t width = RecordI32(record, kWidth), length = RecordI32(record, kLength);
+    const std::uint32_t orientation = RecordU32(record, kOrientation);
     if (ItmCheckValue(ITM_dmPaperSize, paper, ctx) != 1) return -1;
     if (ItmHasAnyLock(ctx) && ApiAlertMatches(ctx, ITM_dmPaperSize, kPaperLockAlert, paper, 1) == 1) return -1;
     if (paper == kCustomPaper) {
@@ -178,8 +193,8 @@ std::int32_t Status7Set(DriverContext* ctx, std::uint32_t id, void* record, std:
     if (paper == kCustomPaper) {
         if (length < width) {
             std::swap(width, length);
-            PutRecordU32(record, 8, static_cast<std::uint32_t>(width));
-            PutRecordU32(record, 12, static_cast<std::uint32_t>(length));
+            PutRecordU32(record, kWidth, static_cast<std::uint32_t>(width));
+            PutRecordU32(record, kLength, static_cast<std::uint32_t>(length));
         }
         const short keptWidth = dm->dmPaperWidth, keptLength = dm->dmPaperLength;
         const DWORD keptFields = dm->dmFields;
@@ -218,10 +233,10 @@ std::int32_t Status7Set(DriverContext* ctx, std::uint32_t id, void* record, std:
 
 std::int32_t Status7Verify(DriverContext* ctx, std::uint32_t id, void* record, std::uint8_t*, std::int32_t) {
     const std::uint32_t version = StatusSetVersion(id, record);
-    const std::uint32_t paper = RecordU32(record, 4);
+    const std::uint32_t paper = RecordU32(record, kPaper);
     if (paper != static_cast<std::uint32_t>(static_cast<std::uint16_t>(ItmGetRawValue(ctx, ITM_dmPaperSize)))) return -1;
     if (paper != kCustomPaper) return 1;
-    const std::int32_t width = RecordI32(record, 8), length = RecordI32(record, 12);
+    const std::int32_t width = RecordI32(record, kWidth), length = RecordI32(record, kLength);
     if (ItmGetRawValue(ctx, ITM_zdmFuncSelectFreeShortOver) == 0) {
         const DEVMODEW* dm = Public(ctx);
         if (ApiDisplayToTenthMm(ctx, width) != dm->dmPaperWidth || ApiDisplayToTenthMm(ctx, length) != dm->dmPaperLength)
@@ -230,7 +245,7 @@ std::int32_t Status7Verify(DriverContext* ctx, std::uint32_t id, void* record, s
     if (ItmSetFromDisplayUnits(ctx, 0, width) != ItmGetRawValue(ctx, ITM_zdmPaperFreeSizeWidth) ||
         ItmSetFromDisplayUnits(ctx, 0, length) != ItmGetRawValue(ctx, ITM_zdmPaperFreeSizeLength))
         return -1;
-    if (version == 2 && RecordU32(record, 16) != ItmGetRawValue(ctx, ITM_zdmPaperFreeSizeOrient)) return -1;
+    if (version == 2 && RecordU32(record, kOrientation) != ItmGetRawValue(ctx, ITM_zdmPaperFreeSizeOrient)) return -1;
     return 1;
 }
 
@@ -257,10 +272,10 @@ std::int32_t Status7Get(DriverContext* ctx, std::uint32_t, void* record, std::ui
     }
     if (paper == kCustomPaper) orientation = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmPaperFreeSizeOrient));
     else if (IsFreeSize(paper)) orientation = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_wdmSrcFreeSizeOrient));
-    PutRecordU32(record, 4, paper);
-    PutRecordU32(record, 8, static_cast<std::uint32_t>(width));
-    PutRecordU32(record, 12, static_cast<std::uint32_t>(length));
-    if (version == 2) PutRecordU32(record, 16, orientation);
+    PutRecordU32(record, kPaper, paper);
+    PutRecordU32(record, kWidth, static_cast<std::uint32_t>(width));
+    PutRecordU32(record, kLength, static_cast<std::uint32_t>(length));
+    if (version == 2) PutRecordU32(record, kOrientation, orientation);
     return size;
 }
 
@@ -269,8 +284,8 @@ std::int32_t Status7Get(DriverContext* ctx, std::uint32_t, void* record, std::ui
 std::int32_t Status8Set(DriverContext* ctx, std::uint32_t id, void* record, std::uint8_t*, std::int32_t) {
     const std::uint32_t version = StatusSetVersion(id, record);
     if (!StatusVersionAllowed(kStatus8Versions, std::size(kStatus8Versions), version)) return -1;
-    const std::uint32_t value = RecordU32(record, 4);
-    const std::uint32_t orientation = RecordU32(record, 16);
+    const std::uint32_t value = RecordU32(record, kOutPaper);
+    const std::uint32_t orientation = RecordU32(record, kOutOrientation);
     if (ItmCheckValue(ITM_zdmOutPaperSize, value, ctx) != 1) return -1;
     if (value != kSameAsInput &&
         ApiJudgeItemValue(ItmFindDescriptor(ctx, ITM_zdmOutPaperSize), ITM_zdmOutPaperSize, value, ctx) != 1)
@@ -278,8 +293,8 @@ std::int32_t Status8Set(DriverContext* ctx, std::uint32_t id, void* record, std:
     std::uint32_t w = 0, l = 0;
     if (value == kOutputCustom) {
         if (version < 2) return -1;
-        w = ItmSetFromDisplayUnits(ctx, 0, RecordI32(record, 8));
-        l = ItmSetFromDisplayUnits(ctx, 0, RecordI32(record, 12));
+        w = ItmSetFromDisplayUnits(ctx, 0, RecordI32(record, kOutWidth));
+        l = ItmSetFromDisplayUnits(ctx, 0, RecordI32(record, kOutLength));
         if (ApiJudgeItemValue(ItmFindDescriptor(ctx, ITM_zdmPrintFreeSizeWidth), ITM_zdmPrintFreeSizeWidth, w, ctx) != 1 ||
             ApiJudgeItemValue(ItmFindDescriptor(ctx, ITM_zdmPrintFreeSizeLength), ITM_zdmPrintFreeSizeLength, l, ctx) != 1)
             return -1;
@@ -307,13 +322,13 @@ std::int32_t Status8Set(DriverContext* ctx, std::uint32_t id, void* record, std:
 
 std::int32_t Status8Verify(DriverContext* ctx, std::uint32_t id, void* record, std::uint8_t*, std::int32_t) {
     const std::uint32_t version = StatusSetVersion(id, record);
-    const std::uint32_t value = RecordU32(record, 4);
+    const std::uint32_t value = RecordU32(record, kOutPaper);
     if (value != static_cast<std::uint32_t>(static_cast<std::uint16_t>(ItmGetRawValue(ctx, ITM_zdmOutPaperSize)))) return -1;
     if (value != kOutputCustom || version < 2) return 1;
-    if (RecordU32(record, 8) != ItmGetInDisplayUnits(ctx, ITM_zdmPrintFreeSizeWidth, 0) ||
-        RecordU32(record, 12) != ItmGetInDisplayUnits(ctx, ITM_zdmPrintFreeSizeLength, 0))
+    if (RecordU32(record, kOutWidth) != ItmGetInDisplayUnits(ctx, ITM_zdmPrintFreeSizeWidth, 0) ||
+        RecordU32(record, kOutLength) != ItmGetInDisplayUnits(ctx, ITM_zdmPrintFreeSizeLength, 0))
         return -1;
-    if (version == 3 && RecordU32(record, 16) != ItmGetRawValue(ctx, ITM_zdmPrintFreeSizeOrient)) return -1;
+    if (version == 3 && RecordU32(record, kOutOrientation) != ItmGetRawValue(ctx, ITM_zdmPrintFreeSizeOrient)) return -1;
     return 1;
 }
 
@@ -326,7 +341,7 @@ std::int32_t Status8Get(DriverContext* ctx, std::uint32_t, void* record, std::ui
     }
     const std::int32_t size = static_cast<std::int32_t>(kStatus8Versions[version].size);
     if (!record) return size;
-    PutRecordU32(record, 4, value);
+    PutRecordU32(record, kOutPaper, value);
     if (version == 1) return size;
     std::int32_t width = 0, length = 0;
     std::uint32_t orientation = 0;
@@ -352,9 +367,9 @@ std::int32_t Status8Get(DriverContext* ctx, std::uint32_t, void* record, std::ui
             length = ApiTenthMmToDisplay(ctx, extent.length);
         }
     }
-    PutRecordU32(record, 8, static_cast<std::uint32_t>(width));
-    PutRecordU32(record, 12, static_cast<std::uint32_t>(length));
-    if (version == 3) PutRecordU32(record, 16, orientation);
+    PutRecordU32(record, kOutWidth, static_cast<std::uint32_t>(width));
+    PutRecordU32(record, kOutLength, static_cast<std::uint32_t>(length));
+    if (version == 3) PutRecordU32(record, kOutOrientation, orientation);
     return size;
 }
 

@@ -24,16 +24,36 @@ namespace {
 using desc::DescIsAlnumString;
 using desc::DescIsDigitString;
 
-constexpr StatusVersionRow kVersions[] = {{0, 0}, {392, 1}, {408, 10}, {484, 14}};
+using Record = StatusPrintMethodRecord;
+
+// Version 1 ends two bytes into the 8-digit job password (the user-ID record of status 26
+// keeps that size), version 2 where the get's copies begin, version 3 is the whole record.
+constexpr auto kVersion1Bytes = static_cast<std::uint32_t>(sizeof(StatusUserIdRecord));
+constexpr auto kVersion2Bytes = static_cast<std::uint32_t>(offsetof(Record, documentName2));
+constexpr auto kVersion3Bytes = static_cast<std::uint32_t>(sizeof(Record));
+constexpr StatusVersionRow kVersions[] = {{0, 0}, {kVersion1Bytes, 1}, {kVersion2Bytes, 10}, {kVersion3Bytes, 14}};
 
 // Field offsets and sizes of the print-method record.
 struct Field {
     std::size_t at, size;
 };
-constexpr Field kUserId{12, 9}, kJobPassword4{21, 5}, kStoredPassword4{26, 5}, kOwner{31, 17}, kDocument{48, 17},
-    kMerge{65, 65}, kOverlay{130, 260}, kJobPassword8{390, 9}, kStoredPassword8{399, 9};
-constexpr std::size_t kDocumentCopies[] = {408, 425, 451}, kStoredPasswordCopies[] = {442, 468};
-constexpr std::size_t kSharedData = 480;
+constexpr Field kUserId{offsetof(Record, userId), sizeof Record::userId},
+    kJobPassword4{offsetof(Record, jobPassword4), sizeof Record::jobPassword4},
+    kStoredPassword4{offsetof(Record, storedPassword4), sizeof Record::storedPassword4},
+    kOwner{offsetof(Record, ownerName), sizeof Record::ownerName},
+    kDocument{offsetof(Record, documentName), sizeof Record::documentName},
+    kMerge{offsetof(Record, mergeFileName), sizeof Record::mergeFileName},
+    kOverlay{offsetof(Record, overlayPath), sizeof Record::overlayPath},
+    kJobPassword8{offsetof(Record, jobPassword8), sizeof Record::jobPassword8},
+    kStoredPassword8{offsetof(Record, storedPassword8), sizeof Record::storedPassword8};
+// The copies a version 3 get fills.
+constexpr Field kDocumentCopies[] = {{offsetof(Record, documentName2), sizeof Record::documentName2},
+                                     {offsetof(Record, documentName3), sizeof Record::documentName3},
+                                     {offsetof(Record, documentName4), sizeof Record::documentName4}};
+constexpr Field kStoredPasswordCopies[] = {{offsetof(Record, storedPassword2), sizeof Record::storedPassword2},
+                                           {offsetof(Record, storedPassword3), sizeof Record::storedPassword3}};
+constexpr std::size_t kMethod = offsetof(Record, method), kFlags = offsetof(Record, flags),
+                      kTextsEnd = offsetof(Record, reserved), kSharedData = offsetof(Record, sharedPrinterData);
 
 constexpr std::uint16_t kCustomPaperStoredAlert = 10075;
 constexpr std::uint32_t kSameAsInput = 1024;
@@ -95,7 +115,7 @@ std::int32_t Status10Set(DriverContext* ctx, std::uint32_t id, void* record, std
     if (!StatusVersionAllowed(kVersions, std::size(kVersions), version)) return -1;
     const std::int32_t passwordLength = PasswordLength(ctx);
     if (passwordLength == 8 && version == 1) return -1;
-    const std::uint32_t method = RecordU32(record, 4);
+    const std::uint32_t method = RecordU32(record, kMethod);
     if (ItmCheckValue(ITM_zdmPrnMethod, method, ctx) != 1) return -1;
     if (method == 3) {
         const auto out = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmOutPaperSize));
@@ -104,7 +124,7 @@ std::int32_t Status10Set(DriverContext* ctx, std::uint32_t id, void* record, std
             ApiAlertMatches(ctx, ITM_zdmPrnMethod, kCustomPaperStoredAlert, 3, 1) == 1)
             return -1;
     }
-    std::uint32_t flags = RecordU32(record, 8);
+    std::uint32_t flags = RecordU32(record, kFlags);
     if (version == 1) flags &= 0x7F;
     else if (version == 2) flags &= 0x1FF;
 
@@ -255,7 +275,7 @@ std::int32_t Status10Set(DriverContext* ctx, std::uint32_t id, void* record, std
 }
 
 std::int32_t Status10Verify(DriverContext* ctx, std::uint32_t, void* record, std::uint8_t*, std::int32_t) {
-    return static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmPrnMethod)) == RecordU32(record, 4) ? 1 : -1;
+    return static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmPrnMethod)) == RecordU32(record, kMethod) ? 1 : -1;
 }
 
 std::int32_t Status10Get(DriverContext* ctx, std::uint32_t, void* record, std::uint32_t version) {
@@ -270,32 +290,33 @@ std::int32_t Status10Get(DriverContext* ctx, std::uint32_t, void* record, std::u
         if (ItemDescriptor* d = ItmFindDescriptor(ctx, item)) IniReadItem(ctx, d, CtxGetSettingsIniPath(ctx));
     const std::uint32_t flags = version == 1 ? 0x7F : version == 2 ? 0x1F9 : 0x7FF9;
     auto* bytes = static_cast<std::uint8_t*>(record);
-    PutRecordU32(record, 4, static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmPrnMethod)));
-    PutRecordU32(record, 8, flags);
-    std::memset(bytes + kUserId.at, 0, (version == 3 ? 477 : size) - kUserId.at);
-    auto put = [&](std::size_t at, const std::string& text, std::size_t most) {
-        if (!text.empty() && text.size() <= most) std::memcpy(bytes + at, text.data(), text.size());
+    PutRecordU32(record, kMethod, static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmPrnMethod)));
+    PutRecordU32(record, kFlags, flags);
+    std::memset(bytes + kUserId.at, 0, (version == 3 ? kTextsEnd : size) - kUserId.at);
+    // A text that fits its field with its terminator; any other leaves the field zero.
+    auto put = [&](Field field, const std::string& text) {
+        if (!text.empty() && text.size() < field.size) std::memcpy(bytes + field.at, text.data(), text.size());
     };
     ApiLoadJobControlValues(ctx, kJcUserId);
-    put(kUserId.at, StatusItemText(ctx, ITM_zdmUserID), 8);
+    put(kUserId, StatusItemText(ctx, ITM_zdmUserID));
     ApiLoadJobControlValues(ctx, kJcJobPassword);
     const std::string job = StatusItemText(ctx, ITM_zdmJOBPassword);
-    if ((flags & 0x2) && !job.empty() && job.size() <= 4) put(kJobPassword4.at, job, 4);
-    else if (flags & 0x80) put(kJobPassword8.at, job, 8);
+    if ((flags & 0x2) && !job.empty() && job.size() <= 4) put(kJobPassword4, job);
+    else if (flags & 0x80) put(kJobPassword8, job);
     ApiLoadJobControlValues(ctx, kJcStoredPassword);
     const std::string stored = StatusItemText(ctx, ITM_zdmStoredPassword);
-    if ((flags & 0x4) && !stored.empty() && stored.size() <= 4) put(kStoredPassword4.at, stored, 4);
-    else if (flags & 0x100) put(kStoredPassword8.at, stored, 8);
+    if ((flags & 0x4) && !stored.empty() && stored.size() <= 4) put(kStoredPassword4, stored);
+    else if (flags & 0x100) put(kStoredPassword8, stored);
     ApiLoadJobControlValues(ctx, kJcOwner);
-    put(kOwner.at, StatusItemText(ctx, ITM_zdmOwnerName), 16);
+    put(kOwner, StatusItemText(ctx, ITM_zdmOwnerName));
     ApiLoadJobControlValues(ctx, kJcDocument);
     const std::string document = StatusItemText(ctx, ITM_zdmDocumentName);
-    put(kDocument.at, document, 16);
-    put(kMerge.at, StatusItemText(ctx, ITM_zdmMergeFileName), 64);
-    put(kOverlay.at, StatusItemText(ctx, ITM_wdmOvlPath), 259);
+    put(kDocument, document);
+    put(kMerge, StatusItemText(ctx, ITM_zdmMergeFileName));
+    put(kOverlay, StatusItemText(ctx, ITM_wdmOvlPath));
     if (version == 3) {
-        for (std::size_t at : kDocumentCopies) put(at, document, 16);
-        for (std::size_t at : kStoredPasswordCopies) put(at, stored, 8);
+        for (Field copy : kDocumentCopies) put(copy, document);
+        for (Field copy : kStoredPasswordCopies) put(copy, stored);
         PutRecordU32(record, kSharedData, static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmSharedPrnData)));
     }
     return static_cast<std::int32_t>(size);
