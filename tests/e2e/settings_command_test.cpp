@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zunt::test {
 namespace {
@@ -159,6 +160,58 @@ TEST_F(SettingsCommandTest, APrintMethodByFieldNames) {
   HostResult quoted = RunHostAsNewUser("settings set 10 method=8 flags=0x1 user-id=ann-1");
   EXPECT_NE(quoted.out.find("last error 11 (a name or password holds a character it may not hold)"), std::string::npos)
       << quoted.out;
+}
+
+// The user, service, login and tray records by field name: what each prints, what it
+// never shows (the secrets given to a login), and the words refused before the driver is
+// asked (a field the record lacks, one only the driver fills, one of another selector, a
+// character the driver's code page lacks).
+TEST_F(SettingsCommandTest, RecordsOfUserLoginAndTraysByFieldNames) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  struct Row {
+    std::string args;
+    int code;
+    std::vector<std::string> shown, hidden;
+  };
+  const Row rows[] = {
+      // Status 26: the user ID goes to the job-control library, which is not there yet.
+      {"set 26 user-id=ann1", 0, {"set status 26: -1", "last error 100 (general failure)", "  user-id \"\"\n"}, {}},
+      {"get 26", 0, {"status 26: 392", "  user-id \"\"\n", "  flags 0\n"}, {}},
+      {"set 26 user-id=ann-1", 0, {"set status 26: -1", "last error 7 ("}, {}},
+      {"set 26 flags=1", 1, {"flags of status 26 is filled by the driver, not given"}, {}},
+      // Status 50: each selector's own fields; the version texts of selector 0.
+      {"get 50", 0, {"status 50: 300", "  selector 0\n", "  driver-version \"", "  core-version \"6.641\"\n"},
+       {"  value ", "tracking-id"}},
+      {"set 50 selector=256 tracking-id=Zürich", 0, {"set status 50: 0", "  selector 256\n", "  tracking-id \"Zürich\"\n"},
+       {"driver-version"}},
+      {"set 50 selector=256 tracking-id=ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, {"  tracking-id \"ABCDEFGHIJKLMNOPQRST\"\n"}, {}},
+      {"get 50 selector=249", 0, {"  selector 249\n", "  value 0\n"}, {"tracking-id", "  mode "}},
+      {"set 50 selector=246 tracking-id=7", 1, {"tracking-id of status 50 goes with selector=256, not 246"}, {}},
+      {"set 50 selector=256 tracking-id=Ω1", 1, {"tracking-id holds a character that code page 1252"}, {}},
+      // Status 59: the login's user and password are given, never printed.
+      {"set 59 user-name=alice password=s3cret", 0, {"set status 59: -1", "  mode 0\n"}, {"alice", "s3cret"}},
+      {"get 59", 0, {"status 59: 524", "  mode 0\n"}, {"user-name", "password"}},
+      {"set 59 mode=1", 1, {"mode of status 59 is filled by the driver, not given"}, {}},
+      // Status 60: the mode, and the network key given with the secure mode.
+      {"set 60 mode=2 network-key=k3y-0f-the-net", 0, {"set status 60: -1", "  mode 0\n"}, {"k3y-0f-the-net", "network-key"}},
+      {"get 60", 0, {"status 60: 44", "  mode 0\n"}, {}},
+      {"set 60 key=abc", 1, {"status 60 has the fields mode, network-key, as name=value: key=abc"}, {}},
+      // Status 63: the manual tray takes custom sizes from 210 x 257 mm to 914.4 x 1219.2 mm.
+      {"get 63 tray=4", 0,
+       {"status 63: 56", "  tray 4\n", "  kind1-max-length 12192\n", "  kind1-min-length 2570\n",
+        "  kind1-max-width 9144\n", "  kind1-min-width 2100\n"},
+       {}},
+      {"get 63 tray=1", 0, {"status 63: -1", "last error 7 ("}, {}},
+      {"get 63 paper=9", 1, {"paper of status 63 is filled by the driver, not given"}, {}},
+  };
+  for (const Row& row : rows) {
+    const HostResult run = RunHostAsNewUser("settings " + row.args);
+    EXPECT_EQ(run.code, row.code) << row.args << "\n" << run.out;
+    for (const std::string& expected : row.shown)
+      EXPECT_NE(run.out.find(expected), std::string::npos) << row.args << ": " << expected << "\n" << run.out;
+    for (const std::string& secret : row.hidden)
+      EXPECT_EQ(run.out.find(secret), std::string::npos) << row.args << ": " << secret << "\n" << run.out;
+  }
 }
 
 }  // namespace

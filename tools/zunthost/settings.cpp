@@ -84,6 +84,7 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         throw HostError("settings: give versions, caps ID, get ID [field=value ...], set ID VALUE | field=value ... "
                         "[--devmode FILE] or devmode FILE");
 
+    RequireMachine();
     const ServiceLibrary lib("settings");
     auto checkVersion = lib.Get<PFN_ZUNTDrvCheckAPIVer>("ZUNTDrvCheckAPIVer");
     auto init = lib.Get<PFN_ZUNTDrvInit>("ZUNTDrvInit");
@@ -197,7 +198,7 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         std::printf("  last error %d (%s)\n", code, ApiErrorMeaning(code));
         changed.resize(static_cast<std::size_t>(getCaps(h, 0, nullptr)));
         PrintIds("  changed statuses        ", changed);
-        std::vector<std::uint8_t> after(StatusLayoutOf(id).size, 0);
+        std::vector<std::uint8_t> after = ReadBackRecord(id, record);
         const std::int32_t got = getStatus(h, id, nullptr, 0) > 0 ? getStatus(h, id, after.data(), 0) : -1;
         if (!byName && got >= 8 && StatusLayoutOf(id).fields.front().offset == offsetof(StatusValueRecord, value)) {
             std::uint32_t value = 0;

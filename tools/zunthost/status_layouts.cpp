@@ -3,6 +3,8 @@
 #include "host_common.h"
 #include "zunt/api/zuntdrv_api.h"
 
+#include "windows.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,18 @@
 
 namespace zunthost {
 namespace {
+
+// The selectors of status 50 whose fields share offsets.
+bool IsVersionTexts(std::uint32_t s) { return s == kZuntDrvServiceVersions; }
+bool HasServiceValue(std::uint32_t s) {
+    return s == kZuntDrvServiceUserCode || s == kZuntDrvServiceStamp ||
+           (s >= kZuntDrvServiceSwitchFirst && s <= kZuntDrvServicePrivateFlags);
+}
+bool IsPunchNames(std::uint32_t s) { return s == kZuntDrvServicePunchNames; }
+bool IsUserCode(std::uint32_t s) { return s == kZuntDrvServiceUserCode; }
+bool IsTrackingId(std::uint32_t s) { return s == kZuntDrvServiceTrackingId; }
+
+constexpr std::size_t kServiceNumbers = offsetof(StatusServiceRecord, numbers);
 
 const std::map<std::uint32_t, StatusLayout>& Layouts() {
     static const std::map<std::uint32_t, StatusLayout> layouts = {
@@ -78,11 +92,107 @@ const std::map<std::uint32_t, StatusLayout>& Layouts() {
            {"width", offsetof(StatusOutputPaperRecord, width), 0, true, 2},
            {"length", offsetof(StatusOutputPaperRecord, length), 0, true, 2},
            {"orientation", offsetof(StatusOutputPaperRecord, orientation), 0, false, 3}}}},
+        {26,
+         {sizeof(StatusUserIdRecord),
+          {{"user-id", offsetof(StatusUserIdRecord, userId), sizeof StatusUserIdRecord::userId, false, 1},
+           {"flags", offsetof(StatusUserIdRecord, flags), 0, false, 1, FieldUse::reported}}}},
+        {50,
+         {sizeof(StatusServiceRecord),
+          {{"selector", offsetof(StatusServiceRecord, selector), 0, false, 1},
+           {"driver-version", offsetof(StatusServiceRecord, driverVersion), sizeof StatusServiceRecord::driverVersion,
+            false, 1, FieldUse::reported, IsVersionTexts},
+           {"core-version", offsetof(StatusServiceRecord, text), sizeof StatusServiceRecord::text, false, 1,
+            FieldUse::reported, IsVersionTexts},
+           {"value", kServiceNumbers + offsetof(StatusServiceNumbers, value), 0, false, 1, FieldUse::both,
+            HasServiceValue},
+           {"mode", kServiceNumbers + offsetof(StatusServiceNumbers, value), 0, false, 1, FieldUse::both,
+            IsPunchNames},
+           {"size", kServiceNumbers + offsetof(StatusServiceNumbers, size), 0, false, 1, FieldUse::reported,
+            IsPunchNames},
+           {"user-code", offsetof(StatusServiceRecord, text), sizeof StatusServiceRecord::text, false, 1,
+            FieldUse::both, IsUserCode},
+           {"tracking-id", offsetof(StatusServiceRecord, text), sizeof StatusServiceRecord::text, false, 1,
+            FieldUse::both, IsTrackingId}}}},
+        {59,
+         {sizeof(StatusAuthUserRecord),
+          {{"mode", offsetof(StatusAuthUserRecord, mode), 0, false, 1, FieldUse::reported},
+           {"user-name", offsetof(StatusAuthUserRecord, userName), sizeof StatusAuthUserRecord::userName, false, 1,
+            FieldUse::given},
+           {"password", offsetof(StatusAuthUserRecord, password), sizeof StatusAuthUserRecord::password, false, 1,
+            FieldUse::given}}}},
+        {60,
+         {sizeof(StatusAuthModeRecord),
+          {{"mode", offsetof(StatusAuthModeRecord, mode), 0, false, 1},
+           {"network-key", offsetof(StatusAuthModeRecord, networkKey), sizeof StatusAuthModeRecord::networkKey, false,
+            1, FieldUse::given}}}},
+        {63,
+         {sizeof(StatusTrayInfoRecord),
+          {{"tray", offsetof(StatusTrayInfoRecord, tray), 0, false, 1},
+           {"paper", offsetof(StatusTrayInfoRecord, paper), 0, false, 1, FieldUse::reported},
+           {"orientation", offsetof(StatusTrayInfoRecord, orientation), 0, false, 1, FieldUse::reported},
+           {"media", offsetof(StatusTrayInfoRecord, media), 0, false, 1, FieldUse::reported},
+           {"lock", offsetof(StatusTrayInfoRecord, lock), 0, false, 1, FieldUse::reported},
+           // Custom sizes a tray takes, in display units: the longest and shortest length,
+           // the widest and narrowest width, of paper kind 1 and of the other kind.
+           {"kind1-max-length", offsetof(StatusTrayInfoRecord, limitsKind1) + 0, 0, false, 1, FieldUse::reported},
+           {"kind1-min-length", offsetof(StatusTrayInfoRecord, limitsKind1) + 4, 0, false, 1, FieldUse::reported},
+           {"kind1-max-width", offsetof(StatusTrayInfoRecord, limitsKind1) + 8, 0, false, 1, FieldUse::reported},
+           {"kind1-min-width", offsetof(StatusTrayInfoRecord, limitsKind1) + 12, 0, false, 1, FieldUse::reported},
+           {"other-max-length", offsetof(StatusTrayInfoRecord, limitsOther) + 0, 0, false, 1, FieldUse::reported},
+           {"other-min-length", offsetof(StatusTrayInfoRecord, limitsOther) + 4, 0, false, 1, FieldUse::reported},
+           {"other-max-width", offsetof(StatusTrayInfoRecord, limitsOther) + 8, 0, false, 1, FieldUse::reported},
+           {"other-min-width", offsetof(StatusTrayInfoRecord, limitsOther) + 12, 0, false, 1, FieldUse::reported}}}},
     };
     return layouts;
 }
 
 const StatusLayout kValueLayout{sizeof(StatusValueRecord), {{"value", offsetof(StatusValueRecord, value), 0, false, 1}}};
+
+std::uint32_t SelectorOf(const std::vector<std::uint8_t>& record) {
+    std::uint32_t selector = 0;
+    if (record.size() >= 8) std::memcpy(&selector, record.data() + 4, 4);
+    return selector;
+}
+
+// The selectors a field goes with, as "249-253" or "0".
+std::string SelectorsOf(const StatusField& f) {
+    std::string list;
+    for (std::uint32_t s = 0; s < 512; ++s) {
+        if (!f.forSelector(s)) continue;
+        std::uint32_t end = s;
+        while (end + 1 < 512 && f.forSelector(end + 1)) ++end;
+        list += (list.empty() ? "" : ", ") + std::to_string(s) + (end > s ? "-" + std::to_string(end) : "");
+        s = end;
+    }
+    return list;
+}
+
+// A text given on the command line (UTF-8) in the code page the driver's texts are in, as
+// a handler takes it; a character the code page lacks is refused, not replaced.
+std::string DriverText(const std::string& utf8, const std::string& name) {
+    const std::u16string wide = Wide(utf8);
+    if (wide.empty()) return {};
+    BOOL replaced = FALSE;
+    BOOL* replacedOut = GetACP() == CP_UTF8 ? nullptr : &replaced;
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                      replacedOut);
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n <= 0 || WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr,
+                                      replacedOut) != n || replaced)
+        throw HostError("settings: " + name + " holds a character that code page " + std::to_string(GetACP()) +
+                        " of the driver's texts lacks: " + utf8);
+    return text;
+}
+
+// A text of a record, widened from the driver's code page for the terminal.
+std::string ShownText(const std::string& text) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::u16string wide(n > 0 ? static_cast<std::size_t>(n) : 0, u'\0');
+    if (n <= 0 || MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n) != n)
+        return text;
+    return Narrow(wide.c_str());
+}
 
 }  // namespace
 
@@ -127,6 +237,7 @@ std::vector<std::uint8_t> FillStatusRecord(std::uint32_t id, const std::vector<s
     // The first structure version the status has.
     std::uint32_t version = layout.fields.empty() ? 1 : layout.fields.front().fromVersion;
     for (const StatusField& f : layout.fields) version = std::min(version, f.fromVersion);
+    std::vector<const StatusField*> named;
     for (const std::string& word : words) {
         const std::size_t eq = word.find('=');
         const std::string name = word.substr(0, eq);
@@ -134,15 +245,20 @@ std::vector<std::uint8_t> FillStatusRecord(std::uint32_t id, const std::vector<s
                                         [&](const StatusField& f) { return name == f.name; });
         if (eq == std::string::npos || field == layout.fields.end()) {
             std::string known;
-            for (const StatusField& f : layout.fields) known += std::string(known.empty() ? "" : ", ") + f.name;
+            for (const StatusField& f : layout.fields)
+                if (f.use != FieldUse::reported) known += std::string(known.empty() ? "" : ", ") + f.name;
             throw HostError("settings: status " + std::to_string(id) + " has the fields " + known + ", as name=value: " + word);
         }
+        if (field->use == FieldUse::reported)
+            throw HostError("settings: " + name + " of status " + std::to_string(id) + " is filled by the driver, not given");
+        named.push_back(&*field);
         const std::string value = word.substr(eq + 1);
         version = std::max(version, field->fromVersion);
         if (field->textSize) {
-            if (value.size() >= field->textSize)
+            const std::string text = DriverText(value, name);
+            if (text.size() >= field->textSize)
                 throw HostError("settings: " + name + " holds at most " + std::to_string(field->textSize - 1) + " bytes");
-            std::memcpy(record.data() + field->offset, value.data(), value.size());
+            std::memcpy(record.data() + field->offset, text.data(), text.size());
             continue;
         }
         try {
@@ -156,28 +272,45 @@ std::vector<std::uint8_t> FillStatusRecord(std::uint32_t id, const std::vector<s
             throw HostError("settings: " + name + " must be a number: " + value);
         }
     }
+    // Fields that share their bytes with other selectors' go with their own selector.
+    const std::uint32_t selector = SelectorOf(record);
+    for (const StatusField* f : named)
+        if (f->forSelector && !f->forSelector(selector))
+            throw HostError("settings: " + std::string(f->name) + " of status " + std::to_string(id) +
+                            " goes with selector=" + SelectorsOf(*f) + ", not " + std::to_string(selector));
     std::memcpy(record.data(), &version, 4);
+    return record;
+}
+
+std::vector<std::uint8_t> ReadBackRecord(std::uint32_t id, const std::vector<std::uint8_t>& set) {
+    const StatusLayout& layout = StatusLayoutOf(id);
+    std::vector<std::uint8_t> record(layout.size, 0);
+    const bool bySelector =
+        std::any_of(layout.fields.begin(), layout.fields.end(), [](const StatusField& f) { return f.forSelector; });
+    if (bySelector && set.size() >= 8 && record.size() >= 8) std::memcpy(record.data() + 4, set.data() + 4, 4);
     return record;
 }
 
 std::string DescribeStatusRecord(std::uint32_t id, const std::vector<std::uint8_t>& record, std::size_t size) {
     std::string out;
-    char line[640];
+    char line[96];
     std::uint32_t version = 0;
     if (size >= 4) std::memcpy(&version, record.data(), 4);
     std::snprintf(line, sizeof line, "  structure version %u\n", version);
     out += line;
+    const std::uint32_t selector = SelectorOf(record);
     for (const StatusField& f : StatusLayoutOf(id).fields) {
         if (f.fromVersion > version || f.offset + (f.textSize ? f.textSize : 4) > size) continue;
+        if (f.use == FieldUse::given || (f.forSelector && !f.forSelector(selector))) continue;
         if (f.textSize) {
             const char* text = reinterpret_cast<const char*>(record.data() + f.offset);
-            std::snprintf(line, sizeof line, "  %s \"%.*s\"\n", f.name, static_cast<int>(strnlen(text, f.textSize)), text);
-        } else {
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, record.data() + f.offset, 4);
-            if (f.isSigned) std::snprintf(line, sizeof line, "  %s %d\n", f.name, static_cast<std::int32_t>(bits));
-            else std::snprintf(line, sizeof line, "  %s %u\n", f.name, bits);
+            out += "  " + std::string(f.name) + " \"" + ShownText(std::string(text, strnlen(text, f.textSize))) + "\"\n";
+            continue;
         }
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, record.data() + f.offset, 4);
+        if (f.isSigned) std::snprintf(line, sizeof line, "  %s %d\n", f.name, static_cast<std::int32_t>(bits));
+        else std::snprintf(line, sizeof line, "  %s %u\n", f.name, bits);
         out += line;
     }
     return out;

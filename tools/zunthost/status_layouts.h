@@ -9,12 +9,23 @@
 
 namespace zunthost {
 
+// Which way a field carries its value.
+enum class FieldUse {
+    both,     // given and read back
+    given,    // only given (a secret the driver never reports): never printed
+    reported  // only filled by a get: refused as a word
+};
+
 struct StatusField {
     const char* name;
     std::size_t offset;
     std::size_t textSize;       // 0: a 32-bit number; else a text field of that many bytes
     bool isSigned;
     std::uint32_t fromVersion;  // the first structure version that has the field
+    FieldUse use = FieldUse::both;
+    // Records whose fields depend on the selector at offset 4: whether this field belongs
+    // to the selector (null: to every record).
+    bool (*forSelector)(std::uint32_t selector) = nullptr;
 };
 
 struct StatusLayout {
@@ -29,10 +40,17 @@ const StatusLayout& StatusLayoutOf(std::uint32_t id);
 const char* ApiErrorMeaning(std::int32_t code);
 
 // Fills a record from name=value words; the structure version is the first one that has
-// every field named. Throws HostError for an unknown field or a value that is not one.
+// every field named. A text is narrowed to the code page the driver's texts are in and
+// must fit its field with its terminator. Throws HostError for an unknown field, a value
+// that is not one, a field only the driver fills, or a field of another selector.
 std::vector<std::uint8_t> FillStatusRecord(std::uint32_t id, const std::vector<std::string>& words);
 
-// One line per field: "  name value" (texts in quotes), up to `size` bytes.
+// The record a get reads a set back into: zeroed, with the selector kept where the
+// status's fields depend on it.
+std::vector<std::uint8_t> ReadBackRecord(std::uint32_t id, const std::vector<std::uint8_t>& set);
+
+// One line per field: "  name value" (texts in quotes, widened from the driver's code
+// page), up to `size` bytes; fields only given and fields of other selectors are left out.
 std::string DescribeStatusRecord(std::uint32_t id, const std::vector<std::uint8_t>& record, std::size_t size);
 
 }  // namespace zunthost
