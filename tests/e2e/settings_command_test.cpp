@@ -192,6 +192,7 @@ TEST_F(SettingsCommandTest, RecordsOfUserLoginAndTraysByFieldNames) {
       {"set 59 user-name=alice password=s3cret", 0, {"set status 59: -1", "  mode 0\n"}, {"alice", "s3cret"}},
       {"get 59", 0, {"status 59: 524", "  mode 0\n"}, {"user-name", "password"}},
       {"set 59 mode=1", 1, {"mode of status 59 is filled by the driver, not given"}, {}},
+      {"set 59 alice", 0, {"set status 59 to alice: -1"}, {"filled by the driver"}},
       // Status 60: the mode, and the network key given with the secure mode.
       {"set 60 mode=2 network-key=k3y-0f-the-net", 0, {"set status 60: -1", "  mode 0\n"}, {"k3y-0f-the-net", "network-key"}},
       {"get 60", 0, {"status 60: 44", "  mode 0\n"}, {}},

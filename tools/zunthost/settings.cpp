@@ -189,7 +189,7 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
             throw HostError("settings: give set ID VALUE or set ID field=value ...");
         std::vector<std::uint8_t> record =
             byName ? FillStatusRecord(id, words)
-                   : FillStatusRecord(id, {std::string(StatusLayoutOf(id).fields.front().name) + "=" + words.front()});
+                   : FillStatusRecord(id, {std::string(FirstGivenField(id).name) + "=" + words.front()});
         std::vector<std::uint8_t> changed(64, 0);
         const std::int32_t r = setStatus(h, id, record.data(), changed.data(), 0);
         const std::int32_t code = lastError(h);
@@ -200,7 +200,7 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         PrintIds("  changed statuses        ", changed);
         std::vector<std::uint8_t> after = ReadBackRecord(id, record);
         const std::int32_t got = getStatus(h, id, nullptr, 0) > 0 ? getStatus(h, id, after.data(), 0) : -1;
-        if (!byName && got >= 8 && StatusLayoutOf(id).fields.front().offset == offsetof(StatusValueRecord, value)) {
+        if (!byName && got >= 8 && FirstGivenField(id).offset == offsetof(StatusValueRecord, value)) {
             std::uint32_t value = 0;
             std::memcpy(&value, after.data() + 4, 4);
             std::printf("  now %u in this handle's settings\n", value);

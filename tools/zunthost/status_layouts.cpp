@@ -202,6 +202,13 @@ const StatusLayout& StatusLayoutOf(std::uint32_t id) {
     return found != layouts.end() ? found->second : kValueLayout;
 }
 
+const StatusField& FirstGivenField(std::uint32_t id) {
+    const StatusLayout& layout = StatusLayoutOf(id);
+    const auto given = std::find_if(layout.fields.begin(), layout.fields.end(),
+                                    [](const StatusField& f) { return f.use != FieldUse::reported; });
+    return given != layout.fields.end() ? *given : layout.fields.front();
+}
+
 const char* ApiErrorMeaning(std::int32_t code) {
     switch (code) {
         case kZuntDrvErrorNone: return "none";

@@ -36,6 +36,9 @@ struct StatusLayout {
 // The layout of a status record; the single-value record for the statuses without their own.
 const StatusLayout& StatusLayoutOf(std::uint32_t id);
 
+// The field `set ID VALUE` fills: the first one a caller gives.
+const StatusField& FirstGivenField(std::uint32_t id);
+
 // What an error code of ZUNTDrvGetLastError means.
 const char* ApiErrorMeaning(std::int32_t code);
 
