@@ -20,22 +20,29 @@
 
 namespace {
 
-// UTF-16 -> system code page, whole; empty for null.
-std::string ToAnsi(const WCHAR* text) {
-    if (!text || !text[0]) return {};
+// UTF-16 -> system code page, whole, appended to `out`; nothing for null or empty.
+void AppendAnsi(std::string& out, const WCHAR* text) {
+    if (!text || !text[0]) return;
     // A short text (every key, most values) converts in one call into room for the longest
     // text a code page makes of it (four bytes a unit); a longer one is sized first.
     constexpr std::size_t kShortUnits = 128;
     if (std::char_traits<WCHAR>::length(text) < kShortUnits) {
         char narrow[kShortUnits * 4 + 1];
         const int written = WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
-        return written > 1 ? std::string(narrow, static_cast<std::size_t>(written - 1)) : std::string();
+        if (written > 1) out.append(narrow, static_cast<std::size_t>(written - 1));
+        return;
     }
     const int needed = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (needed <= 1) return {};
-    std::string narrow(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), needed, nullptr, nullptr);
-    narrow.resize(static_cast<std::size_t>(needed - 1));
+    if (needed <= 1) return;
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(needed), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data() + at, needed, nullptr, nullptr);
+    out.resize(at + static_cast<std::size_t>(needed - 1));
+}
+
+std::string ToAnsi(const WCHAR* text) {
+    std::string narrow;
+    AppendAnsi(narrow, text);
     return narrow;
 }
 
@@ -57,7 +64,7 @@ bool StartsWithFolded(const char* text, const std::string& name) {
 // The start of the next line of zero-terminated text; at the terminating zero it stays
 // on the zero, so a walk never steps past the buffer.
 const char* NextLine(const char* p) {
-    while (*p && *p != '\n') ++p;
+    p += std::strcspn(p, "\n");
     return *p ? p + 1 : p;
 }
 
@@ -117,8 +124,10 @@ char* FastIniReadFile(const WCHAR* path) {
     // The buffer's size and the reads are 32-bit: a larger file is no settings file.
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 || size.QuadPart >= 0xFFFFFFFFll) return nullptr;
     const auto bytes = static_cast<DWORD>(size.QuadPart);
-    SysMemoryPtr<char> buffer(static_cast<char*>(SysAllocZeroed(static_cast<std::size_t>(bytes) + 1)));
+    // Filled whole by the read below (a short read gives no buffer), so not zeroed first.
+    SysMemoryPtr<char> buffer(static_cast<char*>(SysAllocUnfilled(static_cast<std::size_t>(bytes) + 1)));
     if (!buffer) return nullptr;
+    buffer.get()[bytes] = '\0';
     DWORD read = 0;
     if (bytes > 0 && (!ReadFile(file.get(), buffer.get(), bytes, &read, nullptr) || read != bytes)) return nullptr;
     ++fileReads;
@@ -145,7 +154,12 @@ std::uint16_t FastIniGetString(const WCHAR* key, const WCHAR* defaultText, WCHAR
         return GiveDefault(defaultText, out, capacity);
     }
     if (!position || !key || !out || capacity == 0) return GiveDefault(defaultText, out, capacity);
-    const std::string name = ToAnsi(key);
+    // The key and the value in the thread's own buffers, which keep their room from one
+    // lookup to the next (a load looks up a thousand keys).
+    thread_local std::string name;
+    thread_local std::string text;
+    name.clear();
+    AppendAnsi(name, key);
     if (name.empty() || !NameFits(name)) return GiveDefault(defaultText, out, capacity);
 
     const char* const start = section + *position;
@@ -164,11 +178,10 @@ std::uint16_t FastIniGetString(const WCHAR* key, const WCHAR* defaultText, WCHAR
         }
         if (StartsWithFolded(line, name) && line[name.size()] == '=') {
             const char* value = line + name.size() + 1;
-            std::size_t n = 0;
-            while (value[n] && value[n] != '\r' && value[n] != '\n') ++n;
+            const std::size_t n = std::strcspn(value, "\r\n");
             if (n == 0) break;  // an empty value reads as missing
             const std::size_t copied = std::min<std::size_t>(n, capacity - 1);
-            const std::string text(value, copied);
+            text.assign(value, copied);
             ResAnsiToWide(out, text.c_str(), static_cast<std::int32_t>(std::min<std::uint32_t>(capacity, 0x7FFFFFFF)));
             *position = static_cast<std::uint32_t>(NextLine(value + n) - section);
             return static_cast<std::uint16_t>(std::min<std::size_t>(copied, 0xFFFF));
@@ -200,14 +213,26 @@ std::optional<std::string> SectionLine(const WCHAR* section) {
     return "[" + name + "]\r\n";
 }
 
-std::optional<std::string> KeyLine(const WCHAR* key, const WCHAR* value) {
-    const std::string name = ToAnsi(key);
-    if (name.empty()) return std::string();
-    if (!NameFits(name)) return std::nullopt;
-    std::string text = ToAnsi(value);
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    return name + "=" + text + "\r\n";
+enum class LineMade { Nothing, Refused, Made };
+
+// Appends a key's line to `out` in place (no line of its own is made first: a save adds a
+// thousand); for an empty key (Nothing) or a key too long (Refused) `out` stays as it was.
+LineMade AppendKeyLine(std::string& out, const WCHAR* key, const WCHAR* value) {
+    const std::size_t mark = out.size();
+    AppendAnsi(out, key);
+    const std::size_t nameBytes = out.size() - mark;
+    if (nameBytes == 0) return LineMade::Nothing;
+    if (nameBytes >= kFastIniNameBytes) {
+        out.resize(mark);
+        return LineMade::Refused;
+    }
+    out += '=';
+    const std::size_t valueAt = out.size();
+    AppendAnsi(out, value);
+    for (auto c = out.begin() + static_cast<std::ptrdiff_t>(valueAt); c != out.end(); ++c)
+        if (*c == '\r' || *c == '\n') *c = ' ';
+    out += "\r\n";
+    return LineMade::Made;
 }
 
 }  // namespace
@@ -222,9 +247,15 @@ BOOL FastIniBeginSection(std::uint32_t* length, const WCHAR* section, char* bloc
 BOOL FastIniAppendKey(std::uint32_t* length, const WCHAR* key, const WCHAR* value, char* block,
                       std::uint32_t capacity) {
     if (!length || !block) return FALSE;
-    const std::optional<std::string> line = KeyLine(key, value);
-    if (!line) return FALSE;
-    return line->empty() || AppendLine(length, block, capacity, *line);
+    // The line is made in the thread's own buffer, which keeps its room from line to line.
+    thread_local std::string line;
+    line.clear();
+    switch (AppendKeyLine(line, key, value)) {
+        case LineMade::Nothing: return TRUE;
+        case LineMade::Refused: return FALSE;
+        case LineMade::Made: break;
+    }
+    return AppendLine(length, block, capacity, line);
 }
 
 BOOL FastIniBlock::BeginSection(const WCHAR* section) {
@@ -236,10 +267,7 @@ BOOL FastIniBlock::BeginSection(const WCHAR* section) {
 }
 
 BOOL FastIniBlock::AppendKey(const WCHAR* key, const WCHAR* value) {
-    const std::optional<std::string> line = KeyLine(key, value);
-    if (!line) return FALSE;
-    text_ += *line;
-    return TRUE;
+    return AppendKeyLine(text_, key, value) == LineMade::Refused ? FALSE : TRUE;
 }
 
 BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* section, const char* block,
@@ -311,8 +339,9 @@ const char* FastIniFindSectionBlock(const char* section, const char* content, st
     const std::string name(section);
     // The start of the line after `at`, never past the end of the content.
     const auto next = [&](std::uint32_t at) {
-        while (at < length && content[at] != '\n') ++at;
-        return at < length ? at + 1 : length;
+        if (at >= length) return length;
+        const void* end = std::memchr(content + at, '\n', length - at);
+        return end ? static_cast<std::uint32_t>(static_cast<const char*>(end) - content) + 1 : length;
     };
     const auto isHeader = [&](std::uint32_t at) {
         if (at >= length || content[at] != '[') return false;

@@ -18,7 +18,7 @@ inline constexpr std::uint32_t kFastIniBlockCapacity = 32768;
 // Keys and section names in ANSI, with their terminating zero.
 inline constexpr std::uint32_t kFastIniNameBytes = 522;
 
-// The whole file and one zero byte, zero-filled global memory. Only an existing file is
+// The whole file and one zero byte, in global memory. Only an existing file is
 // opened: a missing one (or a missing folder on its path) gives a buffer holding the zero
 // byte alone, and nothing is created. Null when the path is not absolute or the file
 // exists but cannot be opened or read.
