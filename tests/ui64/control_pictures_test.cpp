@@ -4,10 +4,12 @@
 // at the end of its range.
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "language/resource_strings.h"
 #include "person_fixture.h"
 #include "sheets/page_dialog.h"
 
 #include "controls/wincontrols.h"
+#include "controls/zuntscript.h"
 #include "resources/winres.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,7 @@
 namespace zunt::test {
 namespace {
 
-constexpr std::uint16_t kOrientationPicture = 2014, kInputPicture = 2067, kPaperSize = 2017;
+constexpr std::uint16_t kOrientationPicture = 2014, kInputPicture = 2067, kPaperSize = 2017, kPresetList = 2001;
 constexpr std::uint16_t kPortrait = 20, kLandscape = 21, kPaperA3 = 40;
 constexpr std::uint16_t kRoll1 = 13260, kTrayAuto = 150;
 constexpr std::uint16_t kTrayLockBit = 10419, kLockedTray = 1202;
@@ -124,6 +126,52 @@ TEST_F(ControlPicturesTest, TheInputPictureChoosesATrayUnlessTheTraysAreLocked) 
     ClickAt(picture, 10, 25);
     EXPECT_EQ(ItmGetValue(ctx(), ITM_dmDefaultSource), c.after);
   }
+}
+
+// The presets page: its tile list is a hot area of its own.
+class PresetsPageCursorTest : public ControlPicturesTest {
+ protected:
+  void SetUp() override {
+    SetUpPage(1001);
+    if (HasFatalFailure()) return;
+    ShowWindow(window_, SW_SHOW);
+    Pump();
+  }
+};
+
+// A tile picked leaves the hot cursor showing, as the mouse is still on the list. Once the
+// sheet has gone to the next page, the mouse moving onto that page's background, where no
+// control of the driver answers, shows the normal cursor again, as on a control.
+TEST_F(PresetsPageCursorTest, TheNormalCursorComesBackOffTheListAfterATilePickAndAnotherPage) {
+  ASSERT_NE(Hot(), nullptr);
+  ControlRecord* list = Control(kPresetList);
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0), 1);
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  MoveTo(Control(kPaperSize)->hwnd, 2, 2);
+  const HCURSOR normal = GetCursor();
+  ASSERT_NE(normal, Hot());
+
+  ItmSetValue(ctx(), ITM_dmDefaultSource, kTrayAuto);
+  ASSERT_TRUE(ZuntScriptChoose(list->hwnd, 1));  // a click on the second tile, "CAD drawing"
+  Pump();
+  EXPECT_EQ(ItmGetValue(ctx(), ITM_dmDefaultSource), kRoll1);  // the preset's feed
+  EXPECT_EQ(GetCursor(), Hot());
+
+  // The sheet goes to the paper page: made now, the presets page hidden.
+  ctx()->currentPage = 1002;
+  HWND paper = CreateDialogParamW(ResGetResourceModule(ctx()), MAKEINTRESOURCEW(1002), sheet_, UiPageDialogProc,
+                                  reinterpret_cast<LPARAM>(ctx()));
+  ASSERT_NE(paper, nullptr);
+  ShowWindow(window_, SW_HIDE);
+  ShowWindow(paper, SW_SHOW);
+  Pump();
+  ControlRecord* paperSize = CtxFindControl(ctx(), CtxFindPage(ctx(), 1002), kPaperSize);
+  ASSERT_NE(paperSize, nullptr);
+  MoveTo(paper, 3, 3);
+  EXPECT_EQ(GetCursor(), normal) << "over the page";
+  MoveTo(paperSize->hwnd, 2, 2);
+  EXPECT_EQ(GetCursor(), normal) << "over a control";
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // What the standard controls share.
 #include "controls/control_common.h"
 
+#include "resources/winres.h"
+
+#include <string_view>
+
 namespace zunt::win::ctl {
 
 void Notify(HWND control, int code) {
@@ -24,6 +28,8 @@ void RegisterControlClass(const char16_t* name, WNDPROC proc, UINT style) {
   wc.lpfnWndProc = proc;
   wc.cbWndExtra = sizeof(void*);
   wc.lpszClassName = name;
+  // The cursors user32 gives its classes: the default window procedure shows them.
+  wc.hCursor = LoadCursorW(nullptr, std::u16string_view(name) == WC_EDITW ? IDC_IBEAM : IDC_ARROW);
   user::RegisterSystemClass(wc);
 }
 

@@ -67,6 +67,7 @@ void RegisterDialogClass() {
     wc.lpfnWndProc = DialogClassProc;
     wc.cbWndExtra = DLGWINDOWEXTRA;
     wc.lpszClassName = u"#32770";
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     return user::RegisterSystemClass(wc) != 0;
   }();
   (void)done;
