@@ -18,6 +18,7 @@ namespace zunt::test {
 namespace {
 
 constexpr std::uint16_t kPresetList = 2001;  // the presets page's tile list
+constexpr int kTileWidth = 108, kTileHeight = 107;
 
 Person* gPerson = nullptr;
 ModuleEars* gEars = nullptr;
@@ -106,12 +107,13 @@ void PersonPageTest::Pump() {
 
 ControlRecord* PersonPageTest::Control(std::uint16_t id) { return CtxFindControl(ctx(), page_, id); }
 
-void PersonPageTest::DrawPresetTile(UINT entry, UINT action, UINT state) {
+std::vector<COLORREF> PersonPageTest::DrawPresetTile(UINT entry, UINT action, UINT state) {
   ControlRecord* list = Control(kPresetList);
-  ASSERT_NE(list, nullptr);
+  EXPECT_NE(list, nullptr);
+  if (!list) return {};
   HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
   HDC dc = CreateCompatibleDC(display);
-  HBITMAP bitmap = CreateCompatibleBitmap(display, 108, 107);
+  HBITMAP bitmap = CreateCompatibleBitmap(display, kTileWidth, kTileHeight);
   HANDLE old = SelectObject(dc, bitmap);
   DRAWITEMSTRUCT item{};
   item.CtlType = ODT_LISTBOX;
@@ -121,13 +123,17 @@ void PersonPageTest::DrawPresetTile(UINT entry, UINT action, UINT state) {
   item.itemState = state;
   item.hwndItem = list->hwnd;
   item.hDC = dc;
-  item.rcItem = RECT{0, 0, 108, 107};
+  item.rcItem = RECT{0, 0, kTileWidth, kTileHeight};
   item.itemData = static_cast<ULONG_PTR>(SendMessageW(list->hwnd, LB_GETITEMDATA, entry, 0));
   EXPECT_EQ(CtlPresetListDraw(ctx(), page_, list, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item)), 1);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < kTileHeight; ++y)
+    for (int x = 0; x < kTileWidth; ++x) pixels.push_back(GetPixel(dc, x, y));
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
   DeleteDC(display);
+  return pixels;
 }
 
 ControlRecord* PersonPageTest::OptionOf(std::uint16_t item) {

@@ -50,8 +50,9 @@ class PersonPageTest : public UiTest {
   ControlRecord* Control(std::uint16_t id);
   // A blank control bound to the option of `item`.
   ControlRecord* OptionOf(std::uint16_t item);
-  // Tile `entry` of the preset list drawn on a memory DC as the list asks its owner.
-  void DrawPresetTile(UINT entry, UINT action, UINT state);
+  // Tile `entry` of the preset list drawn on a memory DC as the list asks its owner: the
+  // pixels of the 108 x 107 tile, row by row.
+  std::vector<COLORREF> DrawPresetTile(UINT entry, UINT action, UINT state);
   std::u16string String(std::uint16_t id) { return Load(id, false, 1025); }
 
   Person person_;

@@ -19,6 +19,7 @@
 #include "controls/wincontrols.h"
 #include "gdi/wingdi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -30,6 +31,7 @@ namespace {
 constexpr std::uint16_t kPresetList = 2001;
 constexpr std::uint16_t kPaperA1 = 38, kPaperA0 = 13036;  // the hook test's exclusion
 constexpr std::uint16_t kPitchA = 70, kPitchB = 140;  // line pitches: a plain preset member
+constexpr std::uint16_t kOnePage = 6230, kTwoPagesLeftFirst = 6231;  // pages per sheet
 constexpr std::uint64_t kFirstPreset = 119, kNoPreset = 118;
 
 class PresetListTest : public PersonPageTest {
@@ -43,18 +45,21 @@ class PresetListTest : public PersonPageTest {
   // preset member), each stored from the settings.
   void Presets(std::initializer_list<std::uint16_t> pitches) {
     IniWriteString(CtxGetPrinterName(ctx()), u"Count", u"0", CtxGetSettingsIniPath(ctx()));
-    int i = 0;
     for (std::uint16_t pitch : pitches) {
-      WCHAR file[kUlistPresetFileNameChars] = {};
-      ASSERT_TRUE(UlistMakePresetFileName(ctx(), file));
-      const std::int32_t n = UlistGetPresetCount(ctx());
-      const std::u16string name = u"Preset " + std::u16string(1, static_cast<char16_t>(u'A' + i++));
-      UcfAppendPreset(ctx(), file, name.c_str(), u"");
-      ItmSetString(ctx(), ItmFindDescriptor(ctx(), ITM_wdmPresetName), name.c_str());
-      ItmSetString(ctx(), ItmFindDescriptor(ctx(), ITM_wdmPresetComment), u"");
       ItmSetRawValue(ctx(), ITM_zdmCopyProtectLinePitch, pitch);
-      UlistSavePreset(ctx(), n);
+      StorePreset();
     }
+  }
+  // One preset more, stored from the settings as they are.
+  void StorePreset() {
+    WCHAR file[kUlistPresetFileNameChars] = {};
+    ASSERT_TRUE(UlistMakePresetFileName(ctx(), file));
+    const std::int32_t n = UlistGetPresetCount(ctx());
+    const std::u16string name = u"Preset " + std::u16string(1, static_cast<char16_t>(u'A' + n));
+    UcfAppendPreset(ctx(), file, name.c_str(), u"");
+    ItmSetString(ctx(), ItmFindDescriptor(ctx(), ITM_wdmPresetName), name.c_str());
+    ItmSetString(ctx(), ItmFindDescriptor(ctx(), ITM_wdmPresetComment), u"");
+    UlistSavePreset(ctx(), n);
   }
   HWND List() { return Control(kPresetList)->hwnd; }
   LRESULT Count() { return SendMessageW(List(), LB_GETCOUNT, 0, 0); }
@@ -75,6 +80,31 @@ TEST_F(PresetListTest, EachStoredPresetIsATileAndDrawingThemChangesNothing) {
   }
   EXPECT_EQ(std::memcmp(before.data(), ctx()->devmode, before.size()), 0);
   EXPECT_EQ(ctx()->work->snapshotDepth, depth);
+}
+
+// Above its name a tile shows the paper preview of its preset's settings: a preset of one
+// page a sheet and one of two draw two pictures, and neither tile is blank above its name.
+TEST_F(PresetListTest, EachTileShowsThePaperOfItsPresetAboveTheName) {
+  IniWriteString(CtxGetPrinterName(ctx()), u"Count", u"0", CtxGetSettingsIniPath(ctx()));
+  for (bool twoUp : {false, true}) {
+    ItmSetValue(ctx(), ITM_zdmFuncSelectNup, twoUp ? 1 : 0);
+    ItmSetValue(ctx(), ITM_zdmNUPType, twoUp ? kTwoPagesLeftFirst : kOnePage);
+    StorePreset();
+  }
+  UiReinitPresetControls(ctx());
+  ASSERT_EQ(Count(), 2);
+  constexpr int kWidth = 108, kPictureRows = 80;  // the name band takes the rows below
+  std::vector<std::vector<COLORREF>> pictures;
+  for (UINT entry : {0u, 1u}) {
+    SCOPED_TRACE(entry);
+    const std::vector<COLORREF> tile = DrawPresetTile(entry, ODA_DRAWENTIRE, 0);
+    ASSERT_GE(tile.size(), static_cast<std::size_t>(kWidth * kPictureRows));
+    const std::vector<COLORREF> picture(tile.begin(), tile.begin() + kWidth * kPictureRows);
+    const auto drawn = std::count_if(picture.begin(), picture.end(), [](COLORREF c) { return c != RGB(255, 255, 255); });
+    EXPECT_GT(drawn, static_cast<std::ptrdiff_t>(picture.size() / 10));
+    pictures.push_back(picture);
+  }
+  EXPECT_TRUE(pictures[0] != pictures[1]);
 }
 
 TEST_F(PresetListTest, TheSelectedTileShowsTheCurrentTrayUnlessDrawnForTheSelection) {
