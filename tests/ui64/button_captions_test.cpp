@@ -8,8 +8,10 @@
 #include "gdi/wingdi.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zunt::test {
@@ -61,6 +63,58 @@ TEST_F(ButtonCaptionsTest, AButtonNamedByTheNoteTablePaintsItsNote) {
     const int caption = TextWidth(row.button, row.caption);
     ASSERT_NE(caption, TextWidth(row.button, row.clash));
     EXPECT_NEAR(painted, caption, 2);
+  }
+}
+
+// The preset-save buttons are listed in the note table without a note: each keeps and
+// paints the caption of its page's template.
+TEST_F(ButtonCaptionsTest, AButtonListedWithoutANotePaintsItsOwnCaption) {
+  const struct {
+    std::uint16_t page, button;
+  } rows[] = {{1002, 2038}, {1005, 2115}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.button);
+    ASSERT_NE(OpenPage(row.page), nullptr);
+    WCHAR caption[32]{};
+    GetWindowTextW(Window(row.button), caption, 32);
+    EXPECT_EQ(std::u16string(caption), u"Save...");
+    const int painted = PaintedWidth(row.button);
+    EXPECT_NEAR(painted, TextWidth(row.button, u"Save..."), 4);
+    EXPECT_GT(painted, TextWidth(row.button, u"Save"));
+  }
+}
+
+// The preset manager's "<" and ">" buttons paint a triangle that stays on the face, with
+// face above and below it, centred across, pointing the way its caption says.
+TEST_F(ButtonCaptionsTest, TheMoveArrowsAreTrianglesOnTheFace) {
+  ASSERT_NE(OpenPage(1007), nullptr);
+  for (const auto& [button, left] : {std::pair{std::uint16_t{2143}, true}, std::pair{std::uint16_t{2144}, false}}) {
+    SCOPED_TRACE(button);
+    int width = 0;
+    const std::vector<COLORREF> pixels = DrawButton(Control(button), &width);
+    ASSERT_GT(width, 0);
+    const int height = static_cast<int>(pixels.size()) / width;
+    const auto ink = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)] == GetSysColor(COLOR_MENUTEXT); };
+    // The triangle's box, inside the two-pixel 3-D edge.
+    int first = width, last = -1, top = height, bottom = -1;
+    for (int y = 2; y < height - 2; ++y)
+      for (int x = 2; x < width - 2; ++x)
+        if (ink(x, y)) {
+          first = std::min(first, x), last = std::max(last, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_LE(first, last);
+    EXPECT_GT(top, 3);
+    EXPECT_LT(bottom, height - 4);
+    EXPECT_LE(std::abs(first - (width - 1 - last)), 2);
+    EXPECT_LE(last - first, bottom - top + 1);
+    // The tip is a point; the base a full column.
+    const auto column = [&](int x) {
+      int n = 0;
+      for (int y = top; y <= bottom; ++y) n += ink(x, y);
+      return n;
+    };
+    EXPECT_LT(column(left ? first : last), column(left ? last : first));
   }
 }
 

@@ -101,10 +101,13 @@ TEST_F(ButtonControlsTest, ButtonsAsTheirItemsAndNotesSay) {
   EXPECT_EQ(CtlDispatchCommand(ctx(), page(), save, MAKEWPARAM(kSave, BN_CLICKED), 0), 1);
   EXPECT_EQ(Commits(), before);
 
-  // Note 0 paints "..." in the middle of the face; the save button's note (0xFFFF) no text,
-  // and a value picture of its option sits in the middle.
+  // Note 0 paints "..." in the middle of the face; the save button, listed without a note
+  // (0xFFFF), paints its own caption; without one it paints no text, and a value picture
+  // of its option sits in the middle.
   const std::vector<COLORREF> dots = Draw(Control(kCustomSize));
   EXPECT_GT(Ink(dots, width_ / 2 - 6, width_ / 2 + 6), 0);
+  EXPECT_GT(Ink(Draw(save), 4, width_ - 4), 0);
+  SetWindowTextW(save->hwnd, u"");
   EXPECT_EQ(Ink(Draw(save), 4, width_ - 4), 0);
   static const ValueEntry checkPicture{0, 7003, 0};
   OptionNode pictures{};
@@ -119,6 +122,7 @@ TEST_F(ButtonControlsTest, ButtonsAsTheirItemsAndNotesSay) {
   EXPECT_GT(Ink(centred, x, x + 16), 0);
   EXPECT_EQ(Ink(centred, 4, x - 1), 0);
   EXPECT_EQ(Ink(centred, x + 17, width_ - 4), 0);
+  SetWindowTextW(save->hwnd, u"Save...");
 }
 
 TEST_F(ButtonControlsTest, APictureOfTheTraysSelectsThroughTheCombo) {

@@ -259,14 +259,20 @@ TEST_F(KindsTest, TheButtonFaceShowsTheNote) {
   const RECT face{0, 0, 80, 24};
   struct Case {
     std::int16_t note;
+    const char16_t* caption;  // the text window's own
     bool enabled;
     bool text;         // some text drawn
     bool whiteShadow;  // the embossed copy of disabled text
   };
-  const Case cases[] = {{0, true, true, false}, {0, false, true, true}, {-1, true, false, false}};
+  // No note (-1): the window's own caption, none when it has none.
+  const Case cases[] = {{0, u"label", true, true, false},
+                        {0, u"label", false, true, true},
+                        {-1, u"label", true, true, false},
+                        {-1, u"", true, false, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.note);
+    SCOPED_TRACE(testing::Message() << c.note << " " << (*c.caption ? "with" : "without") << " a caption");
     ctx()->work->controlNote = c.note;
+    SetWindowTextW(text, c.caption);
     EnableWindow(text, c.enabled);
     Canvas canvas;
     const std::int32_t width =
@@ -279,6 +285,7 @@ TEST_F(KindsTest, TheButtonFaceShowsTheNote) {
     }
   }
   ctx()->work->controlNote = 0;
+  SetWindowTextW(text, u"label");
   EnableWindow(text, TRUE);
 }
 

@@ -26,6 +26,7 @@ using kinds::NodeOf;
 namespace {
 
 constexpr std::int32_t kTextCapacity = 1025;
+constexpr std::uint16_t kNoNote = 0xFFFF;  // the note table's -1: the control has no note
 
 std::uint64_t ItemValue(DriverContext* ctx, const ControlRecord* control) {
     return control->item ? ItmGetOptionValue(ctx, control->item) : 0;
@@ -142,7 +143,8 @@ std::int32_t CtlRadioActivate(DriverContext* ctx, PageRecord* page, ControlRecor
 std::int32_t CtlButtonInit(DriverContext* ctx, PageRecord*, ControlRecord* control) {
     if (!Usable(ctx, control)) return 1;
     CtxSetControlNote(ctx, control);
-    if (const auto note = static_cast<std::uint16_t>(ctx->work->controlNote)) {
+    // A control listed without a note (-1) keeps the caption its template gave it.
+    if (const auto note = static_cast<std::uint16_t>(ctx->work->controlNote); note && note != kNoNote) {
         WCHAR* text = ctx->work->textBuffer;
         text[0] = 0;
         ResLoadString(ctx, note, text, kTextCapacity, 0);

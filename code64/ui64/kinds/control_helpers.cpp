@@ -4,6 +4,7 @@
 #include "language/resource_strings.h"
 #include "zunt/model/model_tables.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -30,24 +31,35 @@ void EdgeRing(HDC dc, const RECT& r, int topLeft, int bottomRight) {
     Stroke(dc, bottomRight, {{r.left, r.bottom - 1}, {r.right - 1, r.bottom - 1}, {r.right - 1, r.top}});
 }
 
-std::u16string NoteText(DriverContext* ctx) {
+// The text a button face shows: the note's string, "..." for a control the note table does
+// not list, and for one it lists without a note (-1) the caption the control has of its own
+// (empty for a button that shows only its value pictures).
+std::u16string NoteText(DriverContext* ctx, HWND textWindow) {
     const std::uint16_t id = ctx && ctx->work ? static_cast<std::uint16_t>(ctx->work->controlNote) : kNoteEllipsis;
     if (id == kNoteEllipsis) return u"...";
-    if (id == kNoteNone) return {};
+    if (id == kNoteNone) {
+        std::array<WCHAR, kNoteCapacity + 1> caption{};
+        GetWindowTextW(textWindow, caption.data(), static_cast<int>(caption.size()));
+        return std::u16string(caption.data());
+    }
     std::array<WCHAR, kNoteCapacity + 1> text{};
     ResLoadString(ctx, id, text.data(), kNoteCapacity, 0);
     return std::u16string(text.data());
 }
 
 // A triangle filled with the menu text colour and outlined in `outline`, pointing left or
-// right, in a square as wide as the text rectangle and centred on it vertically.
+// right, in a square centred on the text rectangle: as wide as the rectangle (one pixel
+// less) but no higher than the text, so that it stays on the face of a button wider than
+// it is high.
 void Triangle(HDC dc, const RECT& box, bool left, COLORREF outline) {
-    const int width = box.right - box.left - 1;
-    const int top = box.top + ((box.bottom - box.top) - width) / 2;
-    const int middle = top + width / 2;
-    const int tip = left ? box.left : box.left + width;
-    const int base = left ? box.left + width : box.left;
-    const POINT points[3] = {{base, top}, {base, top + width}, {tip, middle}};
+    const int width = box.right - box.left - 1, height = box.bottom - box.top;
+    const int side = std::max(0, std::min(width, height));
+    const int x = box.left + (width - side) / 2;
+    const int top = box.top + (height - side) / 2;
+    const int middle = top + side / 2;
+    const int tip = left ? x : x + side;
+    const int base = left ? x + side : x;
+    const POINT points[3] = {{base, top}, {base, top + side}, {tip, middle}};
     HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_MENUTEXT));
     HANDLE pen = CreatePen(PS_SOLID, 1, outline);
     HANDLE oldBrush = SelectObject(dc, brush);
@@ -125,7 +137,7 @@ std::int32_t CtlPaintButtonFace(DriverContext* ctx, PageRecord*, ControlRecord*,
     }
     std::int32_t width = 0;
     if (textWindow) {
-        const std::u16string text = NoteText(ctx);
+        const std::u16string text = NoteText(ctx, textWindow);
         HANDLE oldFont = SelectObject(dc, reinterpret_cast<HANDLE>(SendMessageW(textWindow, WM_GETFONT, 0, 0)));
         SIZE extent{};
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
