@@ -360,32 +360,43 @@ int main(int argc, char** argv) {
         const std::uint8_t* const m = ItmGetMemberAddress(ctx, d);
         const std::uint32_t size = ItmTypeIsBit(d->type) ? 1 : ItmTypeSize(d->type);
         if (size != 1 && size != 2) std::abort();
-        const Pair pair = Measure(
-            [ctx, d, mapped] {
-                DriverContext* const c = ctx;
-                const ItemDescriptor* const item = d;
-                for (int i = 0; i < kReads; ++i) {
-                    benchmark::DoNotOptimize(mapped ? ItmGetOptionValue(c, item) : ItmReadMember(c, item));
-                    benchmark::ClobberMemory();
-                }
-            },
-            [m, size] {
-                // The raw read of the member's width (a bit's: its byte).
-                if (size == 2) {
-                    for (int i = 0; i < kReads; ++i) {
-                        std::uint16_t v;
-                        std::memcpy(&v, m, sizeof v);
-                        benchmark::DoNotOptimize(static_cast<std::uint64_t>(v));
-                        benchmark::ClobberMemory();
-                    }
-                } else {
-                    for (int i = 0; i < kReads; ++i) {
-                        benchmark::DoNotOptimize(static_cast<std::uint64_t>(m[0]));
-                        benchmark::ClobberMemory();
-                    }
-                }
-            },
-            200, 200);
+        // As in the 4-byte row, each side holds what it reads through in locals, and neither
+        // asks anything of its own per read beside the read (which kind of read a side makes
+        // is settled before its loop).
+        const std::function<void()> typed = [ctx, d] {
+            DriverContext* const c = ctx;
+            const ItemDescriptor* const item = d;
+            for (int i = 0; i < kReads; ++i) {
+                benchmark::DoNotOptimize(ItmReadMember(c, item));
+                benchmark::ClobberMemory();
+            }
+        };
+        const std::function<void()> option = [ctx, d] {
+            DriverContext* const c = ctx;
+            const ItemDescriptor* const item = d;
+            for (int i = 0; i < kReads; ++i) {
+                benchmark::DoNotOptimize(ItmGetOptionValue(c, item));
+                benchmark::ClobberMemory();
+            }
+        };
+        // The raw read of the member's width (a bit's: its byte).
+        const std::function<void()> raw16 = [m] {
+            const std::uint8_t* const member = m;
+            for (int i = 0; i < kReads; ++i) {
+                std::uint16_t v;
+                std::memcpy(&v, member, sizeof v);
+                benchmark::DoNotOptimize(static_cast<std::uint64_t>(v));
+                benchmark::ClobberMemory();
+            }
+        };
+        const std::function<void()> raw8 = [m] {
+            const std::uint8_t* const member = m;
+            for (int i = 0; i < kReads; ++i) {
+                benchmark::DoNotOptimize(static_cast<std::uint64_t>(member[0]));
+                benchmark::ClobberMemory();
+            }
+        };
+        const Pair pair = Measure(mapped ? option : typed, size == 2 ? raw16 : raw8, 200, 200);
         std::printf("%-58s %9.3f ns %-18s %9.3f ns %-18s %7.2fx  (aim: %s)\n", what, pair.slow / kReads, "typed read",
                     pair.fast / kReads, "raw read", pair.slow / pair.fast, aim);
     };

@@ -131,7 +131,9 @@ std::uint8_t* ItmGetMemberAddressOf(DriverContext* ctx, const ItemDescriptor* it
     // they would put past the record is not there.
     if (item->offset < 0) return nullptr;
     const std::size_t at = std::size_t{base} + static_cast<std::size_t>(item->offset);
-    if (at + std::max<std::uint32_t>(ItmTypeSize(item->type), 1) > kDmRecordSize) return nullptr;
+    // A bit's byte counts too, should its number lie past the member's size word.
+    const std::uint32_t extent = ItmTypeIsBit(item->type) ? BitNumber(item->type) / 8 + 1 : 1;
+    if (at + std::max(ItmTypeSize(item->type), extent) > kDmRecordSize) return nullptr;
     return reinterpret_cast<std::uint8_t*>(record) + at;
 }
 
@@ -206,10 +208,6 @@ std::uint64_t ItmGetValue(DriverContext* ctx, std::uint16_t id, ItemDescriptor**
     return item ? ItmGetOptionValue(ctx, item) : 0;
 }
 
-std::uint64_t ItmGetOptionValue(DriverContext* ctx, const ItemDescriptor* item) {
-    return ItmToOptionValue(ctx, item, ItmReadMember(ctx, item));
-}
-
 std::uint64_t ItmGetOptionValueByNode(DriverContext* ctx, std::uint16_t node, ItemDescriptor** found) {
     ItemDescriptor* item = ItmFindDescriptorByNode(ctx, node);
     if (found) *found = item;
@@ -220,7 +218,8 @@ std::uint64_t ItmGetControlValue(DriverContext* ctx, const ControlRecord* contro
     return control && control->item ? ItmGetOptionValue(ctx, control->item) : 0;
 }
 
-std::uint64_t ItmToOptionValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored) {
+std::uint64_t ItmToOptionValueChecked(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored) {
+    ItmBuildDirectLists();
     const ValueMapRow* list = item ? SelectList(ctx, item) : nullptr;
     if (!list) return stored;
     const std::uint16_t option = ItmLookUpOption(list, stored);

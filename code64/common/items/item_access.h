@@ -3,9 +3,11 @@
 // two-way translation between stored values and option values through value maps.
 #pragma once
 #include "items/item_ids.h"
+#include "items/option_index.h"
 #include "zunt/context/driver_context.h"
 #include "zunt/items/item_records.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -29,21 +31,27 @@ std::uint64_t ItmGetValue(DriverContext* ctx, std::uint16_t id, ItemDescriptor**
 std::uint64_t ItmGetRawValue(DriverContext* ctx, std::uint16_t id, ItemDescriptor** found = nullptr);
 std::uint64_t ItmGetShadowValue(DriverContext* ctx, std::uint16_t id, ItemDescriptor** found = nullptr);
 std::uint64_t ItmGetReferenceValue(DriverContext* ctx, std::uint16_t id, ItemDescriptor** found = nullptr);
-std::uint64_t ItmGetOptionValue(DriverContext* ctx, const ItemDescriptor* item);
+// The option value of the item's member, inline as the typed read is.
+inline std::uint64_t ItmGetOptionValue(DriverContext* ctx, const ItemDescriptor* item);
 std::uint64_t ItmGetOptionValueByNode(DriverContext* ctx, std::uint16_t node, ItemDescriptor** found = nullptr);
 std::uint64_t ItmGetControlValue(DriverContext* ctx, const ControlRecord* control);
 
 // The typed read of the current record. Members of the 8-, 16- and 32-bit value types and
 // bit members are read inline (callers read items all the time): the descriptor's
-// `readAt`, worked out when its row was made, gives the member's byte and kind whenever
-// the record's section starts are this build's own, which the read checks each time (a
-// record from outside may carry others). Strings and every other record take the checked
-// path.
+// `readAt`, worked out when its row was made, says which four bytes of the record to read
+// and how to cut the member's value from them, whenever the record's section starts are
+// this build's own, which the read checks each time (a record from outside may carry
+// others). Strings and every other record take the checked path.
 inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item);
 // The `readAt` word of a descriptor with that type word and offset, for a member that
-// lies whole inside a record with this build's section starts: the byte the read starts
-// at (bits 0-15, never 0), the member's kind (bits 16-19, ItmInlineKind) and, for a bit,
-// its place in that byte (bits 20-22); 0 for every other item.
+// lies whole inside a record with this build's section starts; 0 for every other item.
+// Each kind is read the same way: four bytes at a byte `at` (1 to kItmInlineLast), taken
+// as a signed 32-bit number, shifted right by `shift` in 64 bits and cut to 32 by `mask`.
+// A narrow member lies at the top of its four bytes, so the shift sign-extends a signed
+// one and the mask drops the sign of an unsigned one; a bit is shifted down to bit 0.
+// Bits 0-15 hold `at` + kItmInlineBias (so that one compare refuses both 0, "none", and
+// anything past the record), bits 16-23 the shift, bits 24-27 the kind (ItmInlineKind,
+// for callers that only take 32-bit members), bits 32-63 the mask.
 enum ItmInlineKind : std::uint32_t {
     kItmInline32 = 0,
     kItmInlineSigned16 = 1,
@@ -52,9 +60,21 @@ enum ItmInlineKind : std::uint32_t {
     kItmInlineSigned8 = 4,
     kItmInlineUnsigned8 = 5,
 };
+inline constexpr std::uint64_t kItmInlineLast = kDmRecordSize - sizeof(std::uint32_t);
+inline constexpr std::uint64_t kItmInlineBias = 0xFFFF - kItmInlineLast;
+static_assert(kItmInlineLast < 0xFFFF);
 inline constexpr std::uint64_t ItmInlineReadAt(std::uint64_t type, std::int64_t offset);
+// The parts of a `readAt` word: the byte the four bytes start at (0 when the item is not
+// read inline), and its kind.
+inline constexpr std::uint64_t ItmInlineByte(std::uint64_t readAt) {
+    const std::uint64_t biased = readAt & 0xFFFF;
+    return biased > kItmInlineBias ? biased - kItmInlineBias : 0;
+}
+inline constexpr std::uint32_t ItmInlineKindOf(std::uint64_t readAt) { return (readAt >> 24) & 0xF; }
 // The member's byte when the item is a 32-bit value read inline, else 0.
-inline constexpr std::uint64_t ItmInline32At(std::uint64_t readAt) { return readAt >> 16 == 0 ? readAt : 0; }
+inline constexpr std::uint64_t ItmInline32At(std::uint64_t readAt) {
+    return ItmInlineKindOf(readAt) == kItmInline32 ? ItmInlineByte(readAt) : 0;
+}
 std::uint64_t ItmReadShadowMember(DriverContext* ctx, const ItemDescriptor* item);
 std::uint64_t ItmReadReferenceMember(DriverContext* ctx, const ItemDescriptor* item);
 std::uint64_t ItmReadMemberOf(DriverContext* ctx, const ItemDescriptor* item, ItmRecord which);
@@ -68,7 +88,10 @@ std::uint8_t* ItmGetMemberAddressOf(DriverContext* ctx, const ItemDescriptor* it
 
 // Translation through the item's value map (for zdmNUPType and zdmDuplexType the
 // landscape list when dmOrientation is 2). Values the map does not list pass unchanged.
-std::uint64_t ItmToOptionValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored);
+// An item that reads its built-in list, when that list has an answer table (see
+// ItmDirectList), is answered inline from it; every other item takes the checked path.
+inline std::uint64_t ItmToOptionValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored);
+std::uint64_t ItmToOptionValueChecked(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored);
 std::uint64_t ItmToStoredValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t option);
 bool ItmIsMappedStoredValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored);
 
@@ -129,84 +152,109 @@ inline constexpr std::uint64_t ItmInlineReadAt(std::uint64_t type, std::int64_t 
     const std::uint32_t valueType = ItmTypeValueType(type);
     if (section == 0 || offset < 0) return 0;
     const std::uint64_t member = kStarts[section - 1] + static_cast<std::uint64_t>(offset);
-    std::uint64_t at = member, size = 0, kind = 0, shift = 0;
     if (ItmTypeIsBit(type)) {
         const std::uint32_t n = valueType - kValueFirstBit;
-        at = member + n / 8;
-        shift = n % 8;
-        kind = kItmInlineBit;
-        // The checked path takes the member whole (its size word, at least a byte).
-        size = ItmTypeSize(type) > n / 8 + 1 ? ItmTypeSize(type) - n / 8 : 1;
-    } else {
-        switch (valueType) {
-            case kValue32:
-            case kValueUnsigned32: size = 4, kind = kItmInline32; break;
-            case kValueSigned16: size = 2, kind = kItmInlineSigned16; break;
-            case kValueUnsigned16: size = 2, kind = kItmInlineUnsigned16; break;
-            case kValueSigned8: size = 1, kind = kItmInlineSigned8; break;
-            case kValueUnsigned8: size = 1, kind = kItmInlineUnsigned8; break;
-            default: return 0;
-        }
+        const std::uint64_t byte = member + n / 8;
+        // The member whole (its size word) and the bit's byte lie inside the record, as the
+        // checked path asks.
+        if (byte == 0 || member + std::max<std::uint64_t>(ItmTypeSize(type), n / 8 + 1) > kDmRecordSize) return 0;
+        // The four bytes from the bit's byte, or the last four of the record.
+        const std::uint64_t at = std::min(byte, kItmInlineLast);
+        const std::uint64_t shift = 8 * (byte - at) + n % 8;
+        return (at + kItmInlineBias) | shift << 16 | std::uint64_t{kItmInlineBit} << 24 | std::uint64_t{1} << 32;
     }
-    // A member at byte 0 could not be told from "none": the record starts with the
-    // device name, so no value is ever there.
-    if (at == 0 || at + size > kDmRecordSize) return 0;
-    return at | kind << 16 | shift << 20;
+    std::uint64_t size = 0, mask = 0xFFFFFFFF, kind = 0;
+    switch (valueType) {
+        case kValue32:
+        case kValueUnsigned32: size = 4, kind = kItmInline32; break;
+        case kValueSigned16: size = 2, kind = kItmInlineSigned16; break;
+        case kValueUnsigned16: size = 2, kind = kItmInlineUnsigned16, mask = 0xFFFF; break;
+        case kValueSigned8: size = 1, kind = kItmInlineSigned8; break;
+        case kValueUnsigned8: size = 1, kind = kItmInlineUnsigned8, mask = 0xFF; break;
+        default: return 0;
+    }
+    // The value at the top of the four bytes read: the bytes below it shifted out.
+    const std::uint64_t below = 4 - size;
+    // A read that would start at byte 0 could not be told from "none": the record starts
+    // with the device name, so no value is ever there. The member's size word counts as
+    // the checked path counts it.
+    if (member <= below || member + std::max<std::uint64_t>(ItmTypeSize(type), size) > kDmRecordSize) return 0;
+    return (member - below + kItmInlineBias) | 8 * below << 16 | kind << 24 | mask << 32;
 }
 
-// The record of the context when the descriptor's `readAt` holds in it (see ItmReadMember),
-// else null.
-inline std::uint8_t* ItmInlineRecord(const DriverContext* ctx, const ItemDescriptor* item) {
-    if (ctx && item) [[likely]] {
-        const std::uint64_t at = item->readAt & 0xFFFF;
-        auto* record = reinterpret_cast<std::uint8_t*>(ctx->devmode);
-        // One compare refuses 0 and any byte that would leave the record.
-        if (at - 1 < kDmRecordSize - sizeof(std::uint32_t) && record) [[likely]] {
-            std::uint64_t starts;
-            std::memcpy(&starts, record + kDmSectionStartAt[0], sizeof starts);
-            if (((starts ^ kDmOwnSectionStarts) << 16) == 0) [[likely]] return record;
-        }
-    }
-    return nullptr;
+// The record of the context when its section starts are this build's own, else null.
+inline std::uint8_t* ItmInlineRecord(const DriverContext* ctx) {
+    auto* record = reinterpret_cast<std::uint8_t*>(ctx->devmode);
+    if (!record) [[unlikely]] return nullptr;
+    // Two compares of the three starts (6 bytes from byte 361) against this build's.
+    std::uint32_t low;
+    std::uint16_t high;
+    std::memcpy(&low, record + kDmSectionStartAt[0], sizeof low);
+    std::memcpy(&high, record + kDmSectionStartAt[2], sizeof high);
+    static_assert(kDmSectionStartAt[2] == kDmSectionStartAt[0] + sizeof low);
+    if (low != static_cast<std::uint32_t>(kDmOwnSectionStarts) ||
+        high != static_cast<std::uint16_t>(kDmOwnSectionStarts >> 32)) [[unlikely]]
+        return nullptr;
+    return record;
 }
 
-// What the narrower inline kinds keep of the four bytes read at the member (after the
-// shift a bit's place gives) and the sign bit they extend, by kind.
-inline constexpr std::uint32_t kItmInlineMask[] = {0xFFFFFFFFu, 0xFFFFu, 0xFFFFu, 1u, 0xFFu, 0xFFu};
-inline constexpr std::uint32_t kItmInlineSign[] = {0, 0x8000u, 0, 0, 0x80u, 0};
-static_assert(std::size(kItmInlineMask) == kItmInlineUnsigned8 + 1 && std::size(kItmInlineSign) == kItmInlineUnsigned8 + 1);
 // A member's low-order bytes come first in the four read.
 static_assert(std::endian::native == std::endian::little);
 
 inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item) {
-    if (const std::uint8_t* record = ItmInlineRecord(ctx, item)) [[likely]] {
-        const std::uint64_t word = item->readAt;
-        // Four bytes lie inside the record from any byte ItmInlineRecord lets through.
-        std::uint32_t value;
-        std::memcpy(&value, record + (word & 0xFFFF), sizeof value);
-        if (word >> 16 == kItmInline32) [[likely]] return value;
-        // The narrower kinds without a branch each: the member's bits moved down, masked
-        // and sign-extended to 32 bits.
-        const std::uint64_t kind = (word >> 16) & 0xF;
-        if (kind <= kItmInlineUnsigned8) [[likely]] {
-            value = (value >> ((word >> 20) & 7)) & kItmInlineMask[kind];
-            return static_cast<std::uint32_t>((value ^ kItmInlineSign[kind]) - kItmInlineSign[kind]);
+    if (ctx && item) [[likely]] {
+        // The word's parts are read apart, each straight into the instruction that takes it.
+        const auto* word = reinterpret_cast<const std::uint8_t*>(&item->readAt);
+        std::uint16_t biased;
+        std::memcpy(&biased, word, sizeof biased);
+        // One compare refuses "none" and any byte that would leave the record.
+        if (biased > kItmInlineBias) [[likely]] {
+            if (const std::uint8_t* record = ItmInlineRecord(ctx)) [[likely]] {
+                std::int32_t four;
+                std::memcpy(&four, record + (biased - kItmInlineBias), sizeof four);
+                std::uint8_t shift;
+                std::uint32_t mask;
+                std::memcpy(&shift, word + 2, sizeof shift);
+                std::memcpy(&mask, word + 4, sizeof mask);
+                return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::int64_t{four}) >> (shift & 63)) & mask;
+            }
         }
     }
     return ItmReadMemberOf(ctx, item, ItmRecord::Current);
 }
 
+inline std::uint64_t ItmToOptionValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored) {
+    if (item) [[likely]] {
+        // Ids are 16-bit; a wider one finds a slot whose list is not its own, or none.
+        const auto id = static_cast<std::uint16_t>(item->id);
+        if (const std::uint8_t slot = g_itmDirectSlots[id].load(std::memory_order_acquire)) [[likely]] {
+            const ItmDirectList& direct = g_itmDirectLists[slot];
+            // The answers hold while the item reads the list they were made from (a page may
+            // swap its map).
+            if (item->side && item->side->map == direct.list) [[likely]]
+                return stored < direct.count ? direct.answers[stored] : stored;
+        }
+    }
+    return ItmToOptionValueChecked(ctx, item, stored);
+}
+
+inline std::uint64_t ItmGetOptionValue(DriverContext* ctx, const ItemDescriptor* item) {
+    return ItmToOptionValue(ctx, item, ItmReadMember(ctx, item));
+}
+
 inline std::uint32_t ItmWriteMember(DriverContext* ctx, ItemDescriptor* item, std::uint64_t stored) {
     // The uniform-scale rule and refresh requests are the checked path's.
     // Only 32-bit members are written inline.
-    if (std::uint8_t* record = ItmInlineRecord(ctx, item);
-        record && ItmInline32At(item->readAt) && ctx->work && item->id != ITM_zdmScaleH &&
-        (item->uiFlags & kItmRefreshRequestBits) == 0) [[likely]] {
-        const auto value = static_cast<std::uint32_t>(stored);
-        std::memcpy(record + item->readAt, &value, sizeof value);
-        item->flags = (item->flags & ~kGroupChangeMarkMask) | 1u;
-        ctx->work->changed = 1;
-        return 0;
+    if (ctx && item) [[likely]] {
+        const std::uint64_t at = ItmInline32At(item->readAt);
+        if (std::uint8_t* record = at ? ItmInlineRecord(ctx) : nullptr;
+            record && ctx->work && item->id != ITM_zdmScaleH && (item->uiFlags & kItmRefreshRequestBits) == 0) [[likely]] {
+            const auto value = static_cast<std::uint32_t>(stored);
+            std::memcpy(record + at, &value, sizeof value);
+            item->flags = (item->flags & ~kGroupChangeMarkMask) | 1u;
+            ctx->work->changed = 1;
+            return 0;
+        }
     }
     return ItmWriteMemberChecked(ctx, item, stored);
 }

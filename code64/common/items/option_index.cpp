@@ -1,10 +1,12 @@
 #include "items/option_index.h"
 
 #include "items/item_ids.h"
+#include "items/item_table.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -102,7 +104,56 @@ const MapIndex& Maps() {
     return index;
 }
 
+// The answer table of a list whose stored values all lie below kItmDirectListLimit, else
+// empty.
+std::vector<std::uint16_t> DirectAnswers(const ValueMapRow* list) {
+    std::uint64_t count = 0;
+    for (const ValueMapRow* row = list; row->option != 0; ++row) {
+        if (row->stored >= kItmDirectListLimit) return {};
+        count = std::max<std::uint64_t>(count, row->stored + 1u);
+    }
+    std::vector<std::uint16_t> answers(count);
+    for (std::uint64_t v = 0; v < count; ++v) answers[v] = static_cast<std::uint16_t>(v);
+    // Backwards, so that the first offered row of a value is the one that stays.
+    const ValueMapRow* end = list;
+    while (end->option != 0) ++end;
+    for (const ValueMapRow* row = end; row-- != list;)
+        if (row->option != kOptionValueNotOffered) answers[row->stored] = row->option;
+    return answers;
+}
+
 }  // namespace
+
+ItmDirectList g_itmDirectLists[kItmDirectListCount];
+std::atomic<std::uint8_t> g_itmDirectSlots[0x10000];
+
+void ItmBuildDirectLists() {
+    static const bool built = [] {
+        const ItemTablePrototype prototype = ItmGetPrototype();
+        // The answer tables live as long as the process.
+        static std::vector<std::vector<std::uint16_t>> tables;
+        std::size_t used = 1;  // slot 0 is "none"
+        for (std::int64_t i = 0; i < prototype.count; ++i) {
+            const std::int64_t id = prototype.rows[i].id;
+            const ValueMapRow* list = prototype.sides[i].map;
+            if (!list || id <= 0 || id > 0xFFFF || id == ITM_zdmNUPType || id == ITM_zdmDuplexType ||
+                id == ITM_zdmPunchType || id == ITM_zdmStapleType)
+                continue;
+            std::size_t slot = 1;
+            while (slot < used && g_itmDirectLists[slot].list != list) ++slot;
+            if (slot == used) {
+                if (used == kItmDirectListCount) continue;
+                std::vector<std::uint16_t> answers = DirectAnswers(list);
+                if (answers.empty()) continue;
+                tables.push_back(std::move(answers));
+                g_itmDirectLists[used++] = {list, tables.back().size(), tables.back().data()};
+            }
+            g_itmDirectSlots[id].store(static_cast<std::uint8_t>(slot), std::memory_order_release);
+        }
+        return true;
+    }();
+    (void)built;
+}
 
 std::uint16_t ItmLookUpOptionPastScan(const ValueMapRow* list, std::uint64_t stored) {
     if (const ListIndex* index = Maps().Find(list)) return index->Find(stored);

@@ -6,6 +6,8 @@
 #pragma once
 #include "zunt/items/item_records.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // The option value of `stored` in `list` (a list that ends with an option of 0), or 0 when
@@ -14,6 +16,25 @@ inline std::uint16_t ItmLookUpOption(const ValueMapRow* list, std::uint64_t stor
 
 // The same for a list whose first `kItmScannedMapRows` rows hold no offered row of `stored`.
 std::uint16_t ItmLookUpOptionPastScan(const ValueMapRow* list, std::uint64_t stored);
+
+// The answers of a built-in list whose stored values are all small, by stored value: for
+// each value below `count`, the option of the list's first offered row that holds it, or
+// the value itself when none does (what ItmToOptionValue answers).
+struct ItmDirectList {
+    const ValueMapRow* list;
+    std::uint64_t count;
+    const std::uint16_t* answers;
+};
+// The direct lists of the process, found through the slot of the item id that reads them
+// (0: none, the item's map is looked up); an id's slot is set once, after its list. The
+// items whose list depends on the settings (ItmToOptionValue's turned lists) have none.
+inline constexpr std::size_t kItmDirectListCount = 256;
+inline constexpr std::uint64_t kItmDirectListLimit = 4096;  // the longest answer table
+extern ItmDirectList g_itmDirectLists[kItmDirectListCount];
+extern std::atomic<std::uint8_t> g_itmDirectSlots[0x10000];
+// Fills the direct lists from the item table's prototype rows; once per process, on
+// first call (thread-safe).
+void ItmBuildDirectLists();
 
 // A short list's rows cost less to compare than a probe of its index.
 inline constexpr int kItmScannedMapRows = 8;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zunt::test {
@@ -178,7 +179,7 @@ TEST_F(ItemAccessTest, InlineReadAndWriteFollowTheRecordsOwnSectionStarts) {
     for (std::int64_t i = 0; i < ctx()->items->count; ++i) {
       const ItemDescriptor* item = &ctx()->items->rows[i];
       ASSERT_EQ(item->readAt, ItmInlineReadAt(item->type, item->offset)) << item->id;
-      if (item->readAt) ++inlineKinds[(item->readAt >> 16) & 0xF];
+      if (item->readAt) ++inlineKinds[ItmInlineKindOf(item->readAt)];
       ASSERT_EQ(ItmReadMember(ctx(), item), ItmReadMemberOf(ctx(), item, ItmRecord::Current))
           << layout.name << ", item " << item->id;
     }
@@ -199,35 +200,80 @@ TEST_F(ItemAccessTest, InlineReadAndWriteFollowTheRecordsOwnSectionStarts) {
   }
 }
 
+TEST_F(ItemAccessTest, InlineReadsAtTheRecordsEdgesReadWhatTheCheckedPathReads) {
+  // Members of every kind at the first and last bytes a value may take, read from a record
+  // whose bytes all differ, inline and checked.
+  std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(ctx()->devmode);
+  for (std::size_t b = 0; b < sizeof(DevmodeRecord); ++b)
+    if (b < kDmSectionStartAt[0] || b >= kDmSectionStartAt[2] + 2) bytes[b] = static_cast<std::uint8_t>(b * 13 + 0x85);
+  const std::uint64_t section1 = std::uint64_t{1} << 30, section3 = std::uint64_t{3} << 30;
+  const std::int64_t lastOfSection3 = static_cast<std::int64_t>(kDmRecordSize - kDmSection3Start);
+  // Type words without a section: value type and size.
+  std::vector<std::uint64_t> types = {
+      std::uint64_t{kValueSigned8} << 24 | 1,  std::uint64_t{kValueUnsigned8} << 24 | 1,
+      std::uint64_t{kValueSigned16} << 24 | 2, std::uint64_t{kValueUnsigned16} << 24 | 2,
+      std::uint64_t{kValue32} << 24 | 4,       std::uint64_t{kValueUnsigned32} << 24 | 4,
+  };
+  for (std::uint64_t bit = 0; bit < 16; ++bit) types.push_back((kValueFirstBit + bit) << 24 | 2);
+  int inlined = 0;
+  for (const std::uint64_t t : types)
+    for (const auto& [section, offset] : {std::pair{section1, std::int64_t{1}}, {section1, 3}, {section1, 4}, {section1, 7},
+                                          {section3, lastOfSection3 - 5}, {section3, lastOfSection3 - 4},
+                                          {section3, lastOfSection3 - 2}, {section3, lastOfSection3 - 1}}) {
+      ItemDescriptor d{};
+      d.type = section | t;
+      d.offset = offset;
+      d.readAt = ItmInlineReadAt(d.type, d.offset);
+      inlined += d.readAt != 0;
+      EXPECT_EQ(ItmReadMember(ctx(), &d), ItmReadMemberOf(ctx(), &d, ItmRecord::Current))
+          << std::hex << d.type << " at " << std::dec << offset;
+    }
+  EXPECT_GT(inlined, 100);
+}
+
 TEST(ItemInlineReadAt, WholeValueAndBitMembers) {
-  const std::uint64_t section1 = std::uint64_t{1} << 30, section2 = std::uint64_t{2} << 30;
+  const std::uint64_t section1 = std::uint64_t{1} << 30, section2 = std::uint64_t{2} << 30, section3 = std::uint64_t{3} << 30;
   const auto type = [](std::uint64_t section, std::uint64_t valueType, std::uint64_t size) {
     return section | valueType << 24 | size;
   };
+  // The four bytes from `at`, shifted right and masked.
+  const auto word = [](std::uint64_t at, std::uint64_t shift, std::uint64_t kind, std::uint64_t mask) {
+    return (at + kItmInlineBias) | shift << 16 | kind << 24 | mask << 32;
+  };
+  const std::uint64_t all = 0xFFFFFFFF;
   struct Case {
     std::uint64_t type;
     std::int64_t offset;
-    std::uint64_t at;
+    std::uint64_t readAt;
   };
   const Case cases[] = {
-      {type(section1, kValueUnsigned32, 4), 224, 224},
-      {type(section2, kValue32, 4), 8, kDmSection2Start + 8},
-      {type(std::uint64_t{3} << 30, kValue32, 4), 3576, kDmRecordSize - 4},  // the last bytes
-      {type(std::uint64_t{3} << 30, kValue32, 4), 3577, 0},
-      {type(0, kValue32, 4), 8, 0},                      // no member
-      {type(section1, kValueUnsigned16, 2), 8, 8 | 2u << 16},
-      {type(section1, kValueSigned16, 2), 8, 8 | 1u << 16},
-      {type(std::uint64_t{3} << 30, kValueSigned16, 2), 3578, (kDmRecordSize - 2) | 1u << 16},
-      {type(std::uint64_t{3} << 30, kValueSigned16, 2), 3579, 0},
-      {type(section1, kValueSigned8, 1), 8, 8 | 4u << 16},
-      {type(section1, kValueUnsigned8, 1), 8, 8 | 5u << 16},
-      {type(section1, kValueFirstBit + 3, 4), 8, 8 | 3u << 16 | 3u << 20},   // bit 3 of byte 8
-      {type(section1, kValueFirstBit + 11, 4), 8, 9 | 3u << 16 | 3u << 20},  // bit 3 of byte 9
-      {type(section1, kValueNarrowString, 4), 8, 0},  // strings take the checked path
+      {type(section1, kValueUnsigned32, 4), 224, word(224, 0, kItmInline32, all)},
+      {type(section2, kValue32, 4), 8, word(kDmSection2Start + 8, 0, kItmInline32, all)},
+      {type(section3, kValue32, 4), 3576, word(kDmRecordSize - 4, 0, kItmInline32, all)},  // the last bytes
+      {type(section3, kValue32, 4), 3577, 0},
+      {type(0, kValue32, 4), 8, 0},  // no member
+      // A narrow value at the top of the four bytes read.
+      {type(section1, kValueUnsigned16, 2), 8, word(6, 16, kItmInlineUnsigned16, 0xFFFF)},
+      {type(section1, kValueSigned16, 2), 8, word(6, 16, kItmInlineSigned16, all)},
+      {type(section3, kValueSigned16, 2), 3578, word(kDmRecordSize - 4, 16, kItmInlineSigned16, all)},
+      {type(section3, kValueSigned16, 2), 3579, 0},
+      {type(section3, kValueSigned16, 4), 3577, 0},  // its size word leaves the record
+      {type(section1, kValueSigned8, 1), 8, word(5, 24, kItmInlineSigned8, all)},
+      {type(section1, kValueUnsigned8, 1), 8, word(5, 24, kItmInlineUnsigned8, 0xFF)},
+      {type(section1, kValueUnsigned8, 1), 3, 0},  // the four bytes would start at byte 0
+      // A bit from its byte, or from the record's last four bytes.
+      {type(section1, kValueFirstBit + 3, 4), 8, word(8, 3, kItmInlineBit, 1)},   // bit 3 of byte 8
+      {type(section1, kValueFirstBit + 11, 4), 8, word(9, 3, kItmInlineBit, 1)},  // bit 3 of byte 9
+      {type(section3, kValueFirstBit + 5, 1), 3579, word(kDmRecordSize - 4, 29, kItmInlineBit, 1)},
+      {type(section3, kValueFirstBit + 11, 1), 3579, 0},  // its byte past the record
+      {type(section1, kValueNarrowString, 4), 8, 0},     // strings take the checked path
       {type(section2, kValue32, 4), -4, 0},
-      {type(section1, kValue32, 4), 0, 0},                // "none" and byte 0 look alike
+      {type(section1, kValue32, 4), 0, 0},  // "none" and byte 0 look alike
   };
-  for (const Case& c : cases) EXPECT_EQ(ItmInlineReadAt(c.type, c.offset), c.at) << std::hex << c.type << " " << c.offset;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ItmInlineReadAt(c.type, c.offset), c.readAt) << std::hex << c.type << " " << c.offset;
+    EXPECT_EQ(ItmInline32At(c.readAt), ItmInlineKindOf(c.readAt) == kItmInline32 && c.readAt ? (c.readAt & 0xFFFF) - kItmInlineBias : 0);
+  }
 }
 
 TEST_F(ItemAccessTest, UniformScaleKeepsBothAxesEqual) {

@@ -4,6 +4,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/item_table.h"
+#include "items/option_index.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -131,6 +132,21 @@ TEST_F(ValueMapTest, EveryStoredValueOfEveryListReadsAsTheFirstOfferedRowOfItsLi
     }
     tray->side->map = own;
     EXPECT_EQ(ItmToOptionValue(ctx(), tray, 7), ScannedOption(own, 7));
+}
+
+TEST_F(ValueMapTest, TheLongBuiltInListsAreAnsweredFromTables) {
+    // Every item of the sample whose list has an answer table holds its list's slot; the
+    // items whose list turns with the settings hold none.
+    ItmBuildDirectLists();
+    for (std::uint16_t id : {ITM_dmPaperSize, ITM_zdmOutPaperSize, ITM_zdmMediaType, ITM_dmDefaultSource}) {
+        ItemDescriptor* d = ItmFindDescriptor(ctx(), id);
+        ASSERT_TRUE(d) << id;
+        const std::uint8_t slot = g_itmDirectSlots[id].load();
+        ASSERT_NE(slot, 0) << id;
+        EXPECT_EQ(g_itmDirectLists[slot].list, ItmGetValueMap(d)) << id;
+    }
+    for (std::uint16_t id : {ITM_zdmNUPType, ITM_zdmDuplexType, ITM_zdmPunchType, ITM_zdmStapleType})
+        EXPECT_EQ(g_itmDirectSlots[id].load(), 0) << id;
 }
 
 // Rows of each list of a map; a second list, where the map has one, follows the first's

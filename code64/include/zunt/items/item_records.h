@@ -96,9 +96,10 @@ struct ItemDescriptor {
     std::uint64_t flags;
     ItemSideBlock* side;
     std::uint64_t uiFlags;
-    // Where a 32-bit value member lies in a record laid out with this build's own section
-    // starts (ItmInlineReadAt of the type word and offset), 0 for every other item. Whoever
-    // changes `type` or `offset` sets it again from the new pair.
+    // How the inline typed read finds and cuts the member's value in a record laid out with
+    // this build's own section starts (ItmInlineReadAt of the type word and offset), 0 for
+    // an item read only by the checked path. Whoever changes `type` or `offset` sets it
+    // again from the new pair.
     std::uint64_t readAt;
 };
 static_assert(sizeof(ItemDescriptor) == 96);
