@@ -14,6 +14,7 @@
 #include "zunt/model/model_tables.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -22,17 +23,33 @@
 namespace zunt::api {
 namespace {
 
-constexpr StatusVersionRow kVersions[] = {{0, 0}, {372, 1}, {412, 3}, {420, 10}};
+using Record = StatusWatermarkRecord;
+
+// Version 1 ends where the tile fields begin, version 2 where the two-plane fields begin,
+// version 3 is the whole record.
+constexpr auto kVersion1Bytes = static_cast<std::uint32_t>(offsetof(Record, linePitch));
+constexpr auto kVersion2Bytes = static_cast<std::uint32_t>(offsetof(Record, twoPlane));
+constexpr auto kVersion3Bytes = static_cast<std::uint32_t>(sizeof(Record));
+static_assert(kVersion1Bytes == kZuntDrvWatermarkSizeV1 && kVersion2Bytes == kZuntDrvWatermarkSizeV2);
+constexpr StatusVersionRow kVersions[] = {{0, 0}, {kVersion1Bytes, 1}, {kVersion2Bytes, 3}, {kVersion3Bytes, 10}};
 constexpr std::int32_t kWorkingStamp = 256;
 
-// Field offsets of the record (the public StatusWatermarkRecord).
-enum : std::size_t {
-    kKind = 4, kPosition = 8, kOpaque = 12, kPages = 16, kFontStyle = 20, kEffect = 24, kColour = 28,
-    kDensity = 32, kSize = 36, kAngle = 40, kText = 44, kFont = 77, kPath = 109, kLinePitch = 372,
-    kTextPattern = 376, kTilePattern = 380, kTileColour = 384, kTileDensity = 388, kTileMask = 392,
-    kTileFlags = 396, kSecret = 400, kTwoPlane = 412, kOrder = 416,
-};
-constexpr std::size_t kTextSize = 33, kFontSize = 32, kPathSize = 260, kStampTextMost = 32;
+// The fields of the public record, by offset.
+constexpr std::size_t kKind = offsetof(Record, kind), kPosition = offsetof(Record, position),
+                      kOpaque = offsetof(Record, opaque), kPages = offsetof(Record, pages),
+                      kFontStyle = offsetof(Record, fontStyle), kEffect = offsetof(Record, effect),
+                      kColour = offsetof(Record, colour), kDensity = offsetof(Record, density),
+                      kSize = offsetof(Record, size), kAngle = offsetof(Record, angle), kText = offsetof(Record, text),
+                      kFont = offsetof(Record, fontName), kPath = offsetof(Record, path),
+                      kLinePitch = offsetof(Record, linePitch), kTextPattern = offsetof(Record, textPattern),
+                      kTilePattern = offsetof(Record, tilePattern), kTileColour = offsetof(Record, tileColour),
+                      kTileDensity = offsetof(Record, tileDensity), kTileMask = offsetof(Record, tileMask),
+                      kTileFlags = offsetof(Record, tileFlags), kSecret = offsetof(Record, secretPattern),
+                      kTwoPlane = offsetof(Record, twoPlane), kOrder = offsetof(Record, order);
+constexpr std::size_t kTextSize = sizeof Record::text, kFontSize = sizeof Record::fontName,
+                      kPathSize = sizeof Record::path;
+// A printer stamp's text, kept in the path field, is at most 32 bytes.
+constexpr std::size_t kStampTextMost = 32;
 
 std::uint32_t F(const void* r, std::size_t at) { return RecordU32(r, at); }
 std::uint32_t Raw(DriverContext* ctx, std::uint16_t item) {
@@ -221,7 +238,7 @@ std::int32_t Status16Get(DriverContext* ctx, std::uint32_t, void* record, std::u
     const bool text128 = kind == kZuntDrvWatermarkPrinterStamp && !StatusItemText(ctx, ITM_wdmWmChar).empty();
     const bool textLike = kind == 1 || text128;
     auto* bytes = static_cast<std::uint8_t*>(record);
-    std::memset(bytes + 4, 0, size - 4);
+    std::memset(bytes + kKind, 0, size - kKind);
     auto put = [&](std::size_t at, std::uint32_t v) { PutRecordU32(record, at, v); };
     put(kKind, kind);
     if (textLike || kind == 2) put(kPosition, Raw(ctx, ITM_wdmWmPosi));
