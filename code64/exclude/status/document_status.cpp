@@ -14,6 +14,7 @@
 #include "validation/value_checks.h"
 #include "zunt/api/zuntdrv_api.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,9 +24,16 @@
 namespace zunt::api {
 namespace {
 
-constexpr StatusVersionRow kHeaderFooterVersions[] = {{0, 0}, {104, 8}, {108, 10}};
-constexpr StatusVersionRow kChapterVersions[] = {{0, 0}, {36, 13}, {40, 15}};
-constexpr std::int32_t kCopyProtectSize = 172;
+// Version 1 of statuses 47 and 67 ends where the field of version 2 begins.
+constexpr StatusVersionRow kHeaderFooterVersions[] = {
+    {0, 0},
+    {static_cast<std::uint32_t>(offsetof(StatusHeaderFooterRecord, order)), 8},
+    {static_cast<std::uint32_t>(sizeof(StatusHeaderFooterRecord)), 10}};
+constexpr StatusVersionRow kChapterVersions[] = {
+    {0, 0},
+    {static_cast<std::uint32_t>(offsetof(StatusChapterRecord, lastPage)), 13},
+    {static_cast<std::uint32_t>(sizeof(StatusChapterRecord)), 15}};
+constexpr auto kCopyProtectSize = static_cast<std::int32_t>(sizeof(StatusCopyProtectRecord));
 constexpr std::uint32_t kRepeatPosition = 64;
 constexpr std::uint32_t kLastPage = 30000;
 
@@ -48,13 +56,20 @@ bool InRange(DriverContext* ctx, std::uint16_t item, std::uint32_t value) {
 
 // --- Status 47: header and footer --------------------------------------------------------
 
-enum : std::size_t {
-    kHfFlags = 4, kHfFont = 8, kHfFontSize = 40, kHfDatePos = 44, kHfText = 68, kHfOrder = 104,
-};
-constexpr std::size_t kHfFontField = 32, kHfTextField = 36;
+using HfRecord = StatusHeaderFooterRecord;
+constexpr std::size_t kHfFlags = offsetof(HfRecord, flags), kHfFont = offsetof(HfRecord, fontName),
+                      kHfFontSize = offsetof(HfRecord, fontSize), kHfText = offsetof(HfRecord, text),
+                      kHfOrder = offsetof(HfRecord, order);
+constexpr std::size_t kHfFontField = sizeof HfRecord::fontName, kHfTextField = sizeof HfRecord::text;
+constexpr std::size_t kHfTextForm = offsetof(HfRecord, textForm);
 constexpr std::uint16_t kHfSwitch[3] = {ITM_zdmHFFuncSelectDate, ITM_zdmHFFuncSelectPage, ITM_zdmHFFuncSelectString};
-// Position and form items of the date, page number and text (offsets 44-64 in pairs).
+// Position and form items of the date, page number and text (each form item follows its
+// position item), and their fields.
 constexpr std::uint16_t kHfPosition[3] = {ITM_zdmHFDatePosi, ITM_zdmHFPagePosi, ITM_zdmHFStrPosi};
+constexpr std::size_t kHfPositionAt[3] = {offsetof(HfRecord, datePosition), offsetof(HfRecord, pagePosition),
+                                          offsetof(HfRecord, textPosition)};
+constexpr std::size_t kHfFormAt[3] = {offsetof(HfRecord, dateForm), offsetof(HfRecord, pageForm),
+                                      offsetof(HfRecord, textForm)};
 
 bool HfOrderApplies(DriverContext* ctx, std::uint32_t version) {
     return version >= 2 && ApiCapabilityAnswers(ctx, 79);
@@ -68,12 +83,12 @@ std::int32_t SetHeaderFooter(DriverContext* ctx, void* r) {
         return -1;
     const std::uint32_t flags = F(r, kHfFlags) & 7;
     PutRecordU32(r, kHfFlags, flags);
-    const bool textForm2 = F(r, 64) == 2;
+    const bool textForm2 = F(r, kHfTextForm) == 2;
     std::string text;
     for (int i = 0; i < 3; ++i) {
         if (!(flags & (1u << i))) continue;
-        if (!Check(ctx, kHfPosition[i], F(r, kHfDatePos + 8 * i)) ||
-            !Check(ctx, static_cast<std::uint16_t>(kHfPosition[i] + 1), F(r, kHfDatePos + 8 * i + 4)))
+        if (!Check(ctx, kHfPosition[i], F(r, kHfPositionAt[i])) ||
+            !Check(ctx, static_cast<std::uint16_t>(kHfPosition[i] + 1), F(r, kHfFormAt[i])))
             return -1;
     }
     // The text goes into a 33-byte item: a longer one or one without its end is refused.
@@ -92,8 +107,8 @@ std::int32_t SetHeaderFooter(DriverContext* ctx, void* r) {
         const bool on = flags & (1u << i);
         Write(ctx, kHfSwitch[i], on ? 1 : 0);
         if (!on) continue;
-        Write(ctx, kHfPosition[i], F(r, kHfDatePos + 8 * i));
-        Write(ctx, static_cast<std::uint16_t>(kHfPosition[i] + 1), F(r, kHfDatePos + 8 * i + 4));
+        Write(ctx, kHfPosition[i], F(r, kHfPositionAt[i]));
+        Write(ctx, static_cast<std::uint16_t>(kHfPosition[i] + 1), F(r, kHfFormAt[i]));
         if (i == 2 && textForm2) StatusWriteText(ctx, ITM_zdmHFString, At(r, kHfText), kHfTextField);
     }
     if (!flags) return 1;
@@ -111,11 +126,11 @@ std::int32_t VerifyHeaderFooter(DriverContext* ctx, const void* r) {
         const bool on = flags & (1u << i);
         if (on != (Raw(ctx, kHfSwitch[i]) != 0)) return -1;
         if (!on) continue;
-        if (F(r, kHfDatePos + 8 * i) != Raw(ctx, kHfPosition[i]) ||
-            F(r, kHfDatePos + 8 * i + 4) != Raw(ctx, static_cast<std::uint16_t>(kHfPosition[i] + 1)))
+        if (F(r, kHfPositionAt[i]) != Raw(ctx, kHfPosition[i]) ||
+            F(r, kHfFormAt[i]) != Raw(ctx, static_cast<std::uint16_t>(kHfPosition[i] + 1)))
             return -1;
         std::string text;
-        if (i == 2 && F(r, 64) == 2 &&
+        if (i == 2 && F(r, kHfTextForm) == 2 &&
             (!StatusFieldText(r, kHfText, kHfTextField, text) || text != StatusItemText(ctx, ITM_zdmHFString)))
             return -1;
     }
@@ -136,8 +151,10 @@ std::int32_t GetHeaderFooter(DriverContext* ctx, void* r, std::uint32_t version)
     for (int i = 0; i < 3; ++i)
         if (Raw(ctx, kHfSwitch[i])) flags |= 1u << i;
     PutRecordU32(r, kHfFlags, flags);
-    for (std::uint16_t item = ITM_zdmHFDatePosi; item <= ITM_zdmHFStrForm; ++item)
-        PutRecordU32(r, kHfDatePos + 4 * (item - ITM_zdmHFDatePosi), Raw(ctx, item));
+    for (int i = 0; i < 3; ++i) {
+        PutRecordU32(r, kHfPositionAt[i], Raw(ctx, kHfPosition[i]));
+        PutRecordU32(r, kHfFormAt[i], Raw(ctx, static_cast<std::uint16_t>(kHfPosition[i] + 1)));
+    }
     auto* bytes = static_cast<std::uint8_t*>(r);
     StatusReadText(ctx, ITM_zdmHFString, bytes + kHfText, kHfTextField);
     StatusReadText(ctx, ITM_zdmHFFontName, bytes + kHfFont, kHfFontField);
@@ -149,12 +166,15 @@ std::int32_t GetHeaderFooter(DriverContext* ctx, void* r, std::uint32_t version)
 
 // --- Status 55: copy protection ----------------------------------------------------------
 
-enum : std::size_t {
-    kCpMode = 4, kCpColour = 8, kCpDensity = 12, kCpTileMask = 16, kCpSwitchPattern = 20, kCpText = 24,
-    kCpFont = 89, kCpFontSize = 124, kCpStyle = 128, kCpAngle = 132, kCpPosition = 136, kCpLinePitch = 140,
-    kCpReverse = 144, kCpOutline = 148,
-};
-constexpr std::size_t kCpTextField = 65, kCpFontField = 32;
+using CpRecord = StatusCopyProtectRecord;
+constexpr std::size_t kCpMode = offsetof(CpRecord, mode), kCpColour = offsetof(CpRecord, colour),
+                      kCpDensity = offsetof(CpRecord, density), kCpTileMask = offsetof(CpRecord, tileMask),
+                      kCpSwitchPattern = offsetof(CpRecord, switchPattern), kCpText = offsetof(CpRecord, text),
+                      kCpFont = offsetof(CpRecord, fontName), kCpFontSize = offsetof(CpRecord, fontSize),
+                      kCpStyle = offsetof(CpRecord, fontStyle), kCpAngle = offsetof(CpRecord, angle),
+                      kCpPosition = offsetof(CpRecord, position), kCpLinePitch = offsetof(CpRecord, linePitch),
+                      kCpReverse = offsetof(CpRecord, reverse), kCpOutline = offsetof(CpRecord, outline);
+constexpr std::size_t kCpTextField = sizeof CpRecord::text, kCpFontField = sizeof CpRecord::fontName;
 
 std::int32_t SetCopyProtect(DriverContext* ctx, const void* r) {
     const std::uint16_t function = ApiFindFunctionSelect(55);
@@ -297,10 +317,12 @@ std::int32_t GetCopyProtect(DriverContext* ctx, void* r) {
 
 // --- Status 67: chapters -----------------------------------------------------------------
 
-enum : std::size_t {
-    kChSwitch = 4, kChOperation = 8, kChCount = 12, kChNumber = 16, kChFirst = 20, kChKind = 24, kChTray = 28,
-    kChPrint = 32, kChLast = 36,
-};
+using ChRecord = StatusChapterRecord;
+constexpr std::size_t kChSwitch = offsetof(ChRecord, switchOn), kChOperation = offsetof(ChRecord, operation),
+                      kChCount = offsetof(ChRecord, count), kChNumber = offsetof(ChRecord, number),
+                      kChFirst = offsetof(ChRecord, firstPage), kChKind = offsetof(ChRecord, kind),
+                      kChTray = offsetof(ChRecord, tray), kChPrint = offsetof(ChRecord, printing),
+                      kChLast = offsetof(ChRecord, lastPage);
 
 void AskChapters(DriverContext* ctx) {
     if (ApiState* state = ApiStateOf(ctx)) state->chaptersLoaded = false;
