@@ -18,18 +18,50 @@
 #include "zunt/api/zuntdrv_api.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <vector>
 
 namespace zunt::api {
 namespace {
 
-constexpr StatusVersionRow kScaleVersions[] = {{0, 0}, {32, 1}, {32, 14}};
-constexpr StatusVersionRow kNupVersions[] = {{0, 0}, {32, 1}, {32, 10}};
-constexpr StatusVersionRow kSortVersions[] = {{0, 0}, {32, 1}, {32, 10}};
-constexpr StatusVersionRow kPlainVersions[] = {{0, 0}, {32, 1}};
-constexpr std::int32_t kRecordSize = 32;
-constexpr std::size_t kSwitchAt = 28;
+// Every record of statuses 11 to 21 has 32 bytes with the function's switch in the same
+// place, at every structure version.
+constexpr std::size_t kRecordBytes = sizeof(StatusFinisherRecord);
+constexpr std::size_t kSwitchAt = offsetof(StatusFinisherRecord, switchOn);
+template <typename Record>
+constexpr bool kSwitchRecord = sizeof(Record) == kRecordBytes && offsetof(Record, switchOn) == kSwitchAt;
+static_assert(kSwitchRecord<StatusScaleRecord> && kSwitchRecord<StatusCoverRecord> &&
+              kSwitchRecord<StatusMarkSheetRecord> && kSwitchRecord<StatusNupRecord> &&
+              kSwitchRecord<StatusDuplexRecord> && kSwitchRecord<StatusWatermarkSelectRecord> &&
+              kSwitchRecord<StatusMarginShiftRecord> && kSwitchRecord<StatusSortRecord>);
+constexpr auto kRecordSize = static_cast<std::int32_t>(kRecordBytes);
+constexpr auto kVersionBytes = static_cast<std::uint32_t>(kRecordBytes);
+constexpr StatusVersionRow kScaleVersions[] = {{0, 0}, {kVersionBytes, 1}, {kVersionBytes, 14}};
+constexpr StatusVersionRow kNupVersions[] = {{0, 0}, {kVersionBytes, 1}, {kVersionBytes, 10}};
+constexpr StatusVersionRow kSortVersions[] = {{0, 0}, {kVersionBytes, 1}, {kVersionBytes, 10}};
+constexpr StatusVersionRow kPlainVersions[] = {{0, 0}, {kVersionBytes, 1}};
+
+// The fields of the public records, by offset.
+constexpr std::size_t kScaleType = offsetof(StatusScaleRecord, type),
+                      kScaleHorizontal = offsetof(StatusScaleRecord, horizontal),
+                      kScaleVertical = offsetof(StatusScaleRecord, vertical),
+                      kScaleCentring = offsetof(StatusScaleRecord, centring);
+constexpr std::size_t kCoverType = offsetof(StatusCoverRecord, type), kCoverTray = offsetof(StatusCoverRecord, inputTray);
+constexpr std::size_t kMarkType = offsetof(StatusMarkSheetRecord, paperType),
+                      kMarkTray = offsetof(StatusMarkSheetRecord, inputTray);
+constexpr std::size_t kNupType = offsetof(StatusNupRecord, type), kNupLine = offsetof(StatusNupRecord, frameLine);
+constexpr std::size_t kDuplexType = offsetof(StatusDuplexRecord, type),
+                      kDuplexOdd = offsetof(StatusDuplexRecord, marginOdd),
+                      kDuplexEven = offsetof(StatusDuplexRecord, marginEven);
+constexpr std::size_t kWatermark = offsetof(StatusWatermarkSelectRecord, watermark);
+constexpr std::size_t kShiftDirection = offsetof(StatusMarginShiftRecord, direction),
+                      kShiftHorizontal = offsetof(StatusMarginShiftRecord, horizontal),
+                      kShiftVertical = offsetof(StatusMarginShiftRecord, vertical);
+constexpr std::size_t kSortType = offsetof(StatusSortRecord, type),
+                      kSortSheet = offsetof(StatusSortRecord, separationSheet),
+                      kSortCycle = offsetof(StatusSortRecord, separationCycle);
+constexpr std::size_t kFinisherType = offsetof(StatusFinisherRecord, type);
 constexpr std::uint32_t kWatermarkOfStatus16 = 256;
 
 const StatusVersionRow* Versions(std::uint32_t id, std::size_t* rows) {
@@ -62,7 +94,8 @@ std::uint32_t SignedToTenthMm(std::uint64_t raw) {
 }
 
 std::int32_t SetScale(DriverContext* ctx, const void* r, std::uint32_t version) {
-    const std::uint32_t type = F(r, 4), h = F(r, 8), v = F(r, 12), centring = F(r, 16);
+    const std::uint32_t type = F(r, kScaleType), h = F(r, kScaleHorizontal), v = F(r, kScaleVertical),
+                        centring = F(r, kScaleCentring);
     if (!Check(ctx, 87, type)) return -1;
     if ((type == 1 || type == 3) && !Check(ctx, 89, h)) return -1;
     if (type == 3 && !Check(ctx, 90, v)) return -1;
@@ -77,7 +110,7 @@ std::int32_t SetScale(DriverContext* ctx, const void* r, std::uint32_t version) 
 }
 
 std::int32_t SetCover(DriverContext* ctx, const void* r) {
-    const std::uint32_t type = F(r, 4), tray = F(r, 8);
+    const std::uint32_t type = F(r, kCoverType), tray = F(r, kCoverTray);
     if (!Check(ctx, 124, type) || !Check(ctx, 125, tray)) return -1;
     auto saved = ApiCopyDevmode(ctx);
     if (!saved) return SetApiLastError(ctx, kZuntDrvErrorGeneral), -1;
@@ -98,7 +131,7 @@ std::int32_t SetCover(DriverContext* ctx, const void* r) {
 
 std::int32_t SetMark(DriverContext* ctx, const void* r) {
     if (F(r, kSwitchAt)) {
-        const std::uint32_t type = F(r, 4), tray = F(r, 8);
+        const std::uint32_t type = F(r, kMarkType), tray = F(r, kMarkTray);
         if (!Check(ctx, 122, type) || !Check(ctx, 123, tray)) return -1;
         const std::uint16_t valueId = ApiFindValueByNumber(ctx, 122, type);
         if (!valueId || !ApiIsValueAvailable(ctx, 122, valueId, 3)) return -1;
@@ -110,7 +143,7 @@ std::int32_t SetMark(DriverContext* ctx, const void* r) {
 }
 
 std::int32_t SetNup(DriverContext* ctx, const void* r, std::uint32_t version) {
-    const std::uint32_t type = F(r, 4), line = F(r, 8);
+    const std::uint32_t type = F(r, kNupType), line = F(r, kNupLine);
     if (ItmIsNupKindLocked(ctx) && type == 0) return -1;
     if (!F(r, kSwitchAt)) return Write(ctx, 56, 0), 1;
     if (!Check(ctx, 92, type)) return -1;
@@ -133,7 +166,7 @@ std::int32_t SetNup(DriverContext* ctx, const void* r, std::uint32_t version) {
 }
 
 std::int32_t SetDuplex(DriverContext* ctx, const void* r) {
-    const std::uint32_t type = F(r, 4);
+    const std::uint32_t type = F(r, kDuplexType);
     if (ItmIsDuplexLocked(ctx)) {
         std::vector<std::uint32_t> types;
         if (!StatusCapsList(ctx, 104, types) || std::find(types.begin(), types.end(), type) == types.end()) return -1;
@@ -145,7 +178,7 @@ std::int32_t SetDuplex(DriverContext* ctx, const void* r) {
     }
     if (!Check(ctx, 94, type) || !StatusTryFunctionOn(ctx, 15, 58, 94, type)) return -1;
     const bool margins = type >= 1 && type <= 3;
-    const std::uint32_t odd = ToDots(F(r, 8)), even = ToDots(F(r, 12));
+    const std::uint32_t odd = ToDots(F(r, kDuplexOdd)), even = ToDots(F(r, kDuplexEven));
     if (margins && (!Check(ctx, 98, odd) || !Check(ctx, 99, even))) return -1;
     Write(ctx, 94, type);
     Write(ctx, 58, 1);
@@ -160,7 +193,7 @@ std::int32_t SetDuplex(DriverContext* ctx, const void* r) {
 
 std::int32_t SetWatermark(DriverContext* ctx, const void* r) {
     if (!F(r, kSwitchAt)) return Write(ctx, 60, 0), 1;
-    const std::uint32_t wm = F(r, 4);
+    const std::uint32_t wm = F(r, kWatermark);
     if (wm == kWatermarkOfStatus16) {
         if (!ApiHasStamp256(ctx)) return -1;
     } else {
@@ -173,10 +206,10 @@ std::int32_t SetWatermark(DriverContext* ctx, const void* r) {
 }
 
 std::int32_t SetShift(DriverContext* ctx, const void* r) {
-    const std::uint32_t dir = F(r, 4);
+    const std::uint32_t dir = F(r, kShiftDirection);
     // The shifts are signed 16-bit items: their stored values are sign-extended.
-    const auto x = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(SignedToDots(F(r, 8)))));
-    const auto y = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(SignedToDots(F(r, 12)))));
+    const auto x = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(SignedToDots(F(r, kShiftHorizontal)))));
+    const auto y = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(SignedToDots(F(r, kShiftVertical)))));
     if (!Check(ctx, 95, dir) || ItmCheckValue(96, x, ctx) != 1 || ItmCheckValue(97, y, ctx) != 1) return -1;
     Write(ctx, 95, dir);
     ItmSetRawValue(ctx, 96, x);
@@ -187,7 +220,7 @@ std::int32_t SetShift(DriverContext* ctx, const void* r) {
 
 std::int32_t SetSort(DriverContext* ctx, const void* r, std::uint32_t version) {
     if (F(r, kSwitchAt)) {
-        const std::uint32_t sort = F(r, 4), sheet = F(r, 8), cycle = F(r, 12);
+        const std::uint32_t sort = F(r, kSortType), sheet = F(r, kSortSheet), cycle = F(r, kSortCycle);
         if (!Check(ctx, 119, sort)) return -1;
         const bool separation = version == 2 && ApiCapabilityAnswers(ctx, 76);
         if (separation && (!Check(ctx, 388, sheet) || (sheet == 1 && !Check(ctx, 411, cycle)))) return -1;
@@ -204,7 +237,7 @@ std::int32_t SetSort(DriverContext* ctx, const void* r, std::uint32_t version) {
 std::int32_t SetTyped(DriverContext* ctx, std::uint32_t id, const void* r) {
     const std::uint16_t function = id == 20 ? 63 : 62, item = id == 20 ? 121 : 120;
     if (F(r, kSwitchAt)) {
-        const std::uint32_t type = F(r, 4);
+        const std::uint32_t type = F(r, kFinisherType);
         if (!Check(ctx, item, type) || !StatusTryFunctionOn(ctx, id, function, item, type)) return -1;
         Write(ctx, item, type);
     }
@@ -290,17 +323,19 @@ std::int32_t FinishingVerify(DriverContext* ctx, std::uint32_t id, void* record,
     if (!F(record, kSwitchAt)) return 1;
     if (!Raw(ctx, function)) return -1;
     const std::uint32_t version = StatusSetVersion(id, record);
-    const std::uint32_t type = F(record, 4);
     switch (id) {
-        case 11:
+        case 11: {
+            const std::uint32_t type = F(record, kScaleType);
             if (type != Raw(ctx, 87)) return -1;
-            if ((type == 1 || type == 3) && F(record, 8) != Raw(ctx, 89)) return -1;
-            if (type == 3 && F(record, 12) != Raw(ctx, 90)) return -1;
-            if (version == 2 && F(record, 16) != Raw(ctx, 88)) return -1;
+            if ((type == 1 || type == 3) && F(record, kScaleHorizontal) != Raw(ctx, 89)) return -1;
+            if (type == 3 && F(record, kScaleVertical) != Raw(ctx, 90)) return -1;
+            if (version == 2 && F(record, kScaleCentring) != Raw(ctx, 88)) return -1;
             return 1;
-        case 12: return type == Raw(ctx, 124) && F(record, 8) == Raw(ctx, 125) ? 1 : -1;
-        case 13: return type == Raw(ctx, 122) && F(record, 8) == Raw(ctx, 123) ? 1 : -1;
-        case 14: return version == 2 && type <= 32768 && F(record, 8) != Raw(ctx, 93) ? -1 : 1;
+        }
+        case 12: return F(record, kCoverType) == Raw(ctx, 124) && F(record, kCoverTray) == Raw(ctx, 125) ? 1 : -1;
+        case 13: return F(record, kMarkType) == Raw(ctx, 122) && F(record, kMarkTray) == Raw(ctx, 123) ? 1 : -1;
+        case 14:
+            return version == 2 && F(record, kNupType) <= 32768 && F(record, kNupLine) != Raw(ctx, 93) ? -1 : 1;
         default: return -1;
     }
 }
@@ -318,42 +353,43 @@ std::int32_t FinishingGet(DriverContext* ctx, std::uint32_t id, void* record, st
     switch (id) {
         case 11: {
             if (Raw(ctx, 87) == 2) ItmRefreshPaperItems(ctx, 1);
-            put(4, Raw(ctx, 87)), put(8, Raw(ctx, 89)), put(12, Raw(ctx, 90));
-            if (version == 2) put(16, Raw(ctx, 88));
+            put(kScaleType, Raw(ctx, 87)), put(kScaleHorizontal, Raw(ctx, 89)), put(kScaleVertical, Raw(ctx, 90));
+            if (version == 2) put(kScaleCentring, Raw(ctx, 88));
             break;
         }
-        case 12: put(4, Raw(ctx, 124)), put(8, Raw(ctx, 125)); break;
-        case 13: put(4, Raw(ctx, 122)), put(8, Raw(ctx, 123)); break;
+        case 12: put(kCoverType, Raw(ctx, 124)), put(kCoverTray, Raw(ctx, 125)); break;
+        case 13: put(kMarkType, Raw(ctx, 122)), put(kMarkTray, Raw(ctx, 123)); break;
         case 14:
-            put(4, Raw(ctx, 92));
-            if (version == 2) put(8, Raw(ctx, 93));
+            put(kNupType, Raw(ctx, 92));
+            if (version == 2) put(kNupLine, Raw(ctx, 93));
             break;
         case 15: {
             const bool on = Raw(ctx, ApiFindFunctionSelect(18)) != 0;
-            put(4, Raw(ctx, 94));
-            put(8, on ? ToTenthMm(Raw(ctx, 98)) : 0), put(12, on ? ToTenthMm(Raw(ctx, 99)) : 0);
+            put(kDuplexType, Raw(ctx, 94));
+            put(kDuplexOdd, on ? ToTenthMm(Raw(ctx, 98)) : 0), put(kDuplexEven, on ? ToTenthMm(Raw(ctx, 99)) : 0);
             break;
         }
         case 17: {
             const std::uint32_t wm = Raw(ctx, 118);
-            put(4, wm == kWatermarkOfStatus16 ? wm : wm + 1);
+            put(kWatermark, wm == kWatermarkOfStatus16 ? wm : wm + 1);
             break;
         }
         case 18: {
             const bool on = Raw(ctx, 67) != 0;
-            put(4, Raw(ctx, 95));
-            put(8, on ? SignedToTenthMm(ItmGetRawValue(ctx, 96)) : 0), put(12, on ? SignedToTenthMm(ItmGetRawValue(ctx, 97)) : 0);
+            put(kShiftDirection, Raw(ctx, 95));
+            put(kShiftHorizontal, on ? SignedToTenthMm(ItmGetRawValue(ctx, 96)) : 0);
+            put(kShiftVertical, on ? SignedToTenthMm(ItmGetRawValue(ctx, 97)) : 0);
             return kRecordSize;  // no switch field
         }
         case 19:
-            put(4, Raw(ctx, 119));
+            put(kSortType, Raw(ctx, 119));
             if (version == 2) {
                 const bool separation = ApiCapabilityAnswers(ctx, 76);
-                put(8, separation ? Raw(ctx, 388) : 0), put(12, separation ? Raw(ctx, 411) : 0);
+                put(kSortSheet, separation ? Raw(ctx, 388) : 0), put(kSortCycle, separation ? Raw(ctx, 411) : 0);
             }
             break;
-        case 20: put(4, Raw(ctx, 121)); break;
-        case 21: put(4, Raw(ctx, 120)); break;
+        case 20: put(kFinisherType, Raw(ctx, 121)); break;
+        case 21: put(kFinisherType, Raw(ctx, 120)); break;
         default: return -1;
     }
     if (function) put(kSwitchAt, Raw(ctx, function));
