@@ -1,8 +1,9 @@
 // What an application feels when it opens a driver context, as ratios measured in one run:
 // the description's .BCS load as the loader runs it against a compile, a warm open against
-// a cold one, a context-cache hit against a cold open, and the typed read of a 4-byte item
-// against a raw read of its bytes. Each figure is the median of 21 rounds; a round times a
-// batch of each side back to back, so that both see the same machine load.
+// a cold one, a context-cache hit against a cold open, and the typed reads of a 4-byte, a
+// 16-bit, a bit and a mapped item (as its option value) against raw reads of their bytes.
+// Each figure is the median of 21 rounds; a round times a batch of each side back to back,
+// so that both see the same machine load.
 //
 // Freed heap pages stay with the process between rounds (no trimming, no mapping of large
 // blocks), so that a round does not pay for the kernel handing pages back and forth.

@@ -225,14 +225,13 @@ inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* ite
 
 inline std::uint64_t ItmToOptionValue(DriverContext* ctx, const ItemDescriptor* item, std::uint64_t stored) {
     if (item) [[likely]] {
-        // Ids are 16-bit; a wider one finds a slot whose list is not its own, or none.
+        // Ids are 16-bit; a wider one finds a list that is not its own, or none.
         const auto id = static_cast<std::uint16_t>(item->id);
-        if (const std::uint8_t slot = g_itmDirectSlots[id].load(std::memory_order_acquire)) [[likely]] {
-            const ItmDirectList& direct = g_itmDirectLists[slot];
+        if (const ItmDirectList* direct = g_itmDirectLists[id].load(std::memory_order_acquire)) [[likely]] {
             // The answers hold while the item reads the list they were made from (a page may
             // swap its map).
-            if (item->side && item->side->map == direct.list) [[likely]]
-                return stored < direct.count ? direct.answers[stored] : stored;
+            if (item->side && item->side->map == direct->list) [[likely]]
+                return stored < direct->count ? ItmDirectAnswers(direct)[stored] : stored;
         }
     }
     return ItmToOptionValueChecked(ctx, item, stored);

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -104,51 +106,54 @@ const MapIndex& Maps() {
     return index;
 }
 
-// The answer table of a list whose stored values all lie below kItmDirectListLimit, else
-// empty.
-std::vector<std::uint16_t> DirectAnswers(const ValueMapRow* list) {
+// The direct list of a list whose stored values all lie below kItmDirectListLimit, in a
+// block of its own, else null.
+std::unique_ptr<std::byte[]> MakeDirectList(const ValueMapRow* list) {
     std::uint64_t count = 0;
     for (const ValueMapRow* row = list; row->option != 0; ++row) {
-        if (row->stored >= kItmDirectListLimit) return {};
+        if (row->stored >= kItmDirectListLimit) return nullptr;
         count = std::max<std::uint64_t>(count, row->stored + 1u);
     }
-    std::vector<std::uint16_t> answers(count);
+    if (count == 0) return nullptr;
+    // A block of bytes (aligned as any new block is) holds the record and its answers.
+    auto block = std::make_unique<std::byte[]>(sizeof(ItmDirectList) + count * sizeof(std::uint16_t));
+    auto* direct = new (block.get()) ItmDirectList{list, count};
+    auto* answers = reinterpret_cast<std::uint16_t*>(direct + 1);
     for (std::uint64_t v = 0; v < count; ++v) answers[v] = static_cast<std::uint16_t>(v);
     // Backwards, so that the first offered row of a value is the one that stays.
     const ValueMapRow* end = list;
     while (end->option != 0) ++end;
     for (const ValueMapRow* row = end; row-- != list;)
         if (row->option != kOptionValueNotOffered) answers[row->stored] = row->option;
-    return answers;
+    return block;
 }
 
 }  // namespace
 
-ItmDirectList g_itmDirectLists[kItmDirectListCount];
-std::atomic<std::uint8_t> g_itmDirectSlots[0x10000];
+std::atomic<const ItmDirectList*> g_itmDirectLists[0x10000];
 
 void ItmBuildDirectLists() {
     static const bool built = [] {
         const ItemTablePrototype prototype = ItmGetPrototype();
-        // The answer tables live as long as the process.
-        static std::vector<std::vector<std::uint16_t>> tables;
-        std::size_t used = 1;  // slot 0 is "none"
+        // The blocks live as long as the process.
+        static std::vector<std::unique_ptr<std::byte[]>> blocks;
         for (std::int64_t i = 0; i < prototype.count; ++i) {
             const std::int64_t id = prototype.rows[i].id;
             const ValueMapRow* list = prototype.sides[i].map;
             if (!list || id <= 0 || id > 0xFFFF || id == ITM_zdmNUPType || id == ITM_zdmDuplexType ||
                 id == ITM_zdmPunchType || id == ITM_zdmStapleType)
                 continue;
-            std::size_t slot = 1;
-            while (slot < used && g_itmDirectLists[slot].list != list) ++slot;
-            if (slot == used) {
-                if (used == kItmDirectListCount) continue;
-                std::vector<std::uint16_t> answers = DirectAnswers(list);
-                if (answers.empty()) continue;
-                tables.push_back(std::move(answers));
-                g_itmDirectLists[used++] = {list, tables.back().size(), tables.back().data()};
+            const ItmDirectList* direct = nullptr;
+            for (const auto& block : blocks)
+                if (reinterpret_cast<const ItmDirectList*>(block.get())->list == list)
+                    direct = reinterpret_cast<const ItmDirectList*>(block.get());
+            if (!direct) {
+                std::unique_ptr<std::byte[]> block = MakeDirectList(list);
+                if (!block) continue;
+                blocks.push_back(std::move(block));
+                direct = reinterpret_cast<const ItmDirectList*>(blocks.back().get());
             }
-            g_itmDirectSlots[id].store(static_cast<std::uint8_t>(slot), std::memory_order_release);
+            g_itmDirectLists[id].store(direct, std::memory_order_release);
         }
         return true;
     }();

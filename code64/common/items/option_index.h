@@ -19,19 +19,21 @@ std::uint16_t ItmLookUpOptionPastScan(const ValueMapRow* list, std::uint64_t sto
 
 // The answers of a built-in list whose stored values are all small, by stored value: for
 // each value below `count`, the option of the list's first offered row that holds it, or
-// the value itself when none does (what ItmToOptionValue answers).
+// the value itself when none does (what ItmToOptionValue answers). The `count` answers
+// follow the record in its block.
 struct ItmDirectList {
     const ValueMapRow* list;
     std::uint64_t count;
-    const std::uint16_t* answers;
 };
-// The direct lists of the process, found through the slot of the item id that reads them
-// (0: none, the item's map is looked up); an id's slot is set once, after its list. The
-// items whose list depends on the settings (ItmToOptionValue's turned lists) have none.
-inline constexpr std::size_t kItmDirectListCount = 256;
+inline const std::uint16_t* ItmDirectAnswers(const ItmDirectList* direct) {
+    return reinterpret_cast<const std::uint16_t*>(direct + 1);
+}
+static_assert(sizeof(ItmDirectList) % alignof(std::uint16_t) == 0);
+// The direct list each item id reads, null for none (its map is looked up); an id's entry
+// is set once per process, after its list is complete. The items whose list depends on
+// the settings (ItmToOptionValue's turned lists) have none.
 inline constexpr std::uint64_t kItmDirectListLimit = 4096;  // the longest answer table
-extern ItmDirectList g_itmDirectLists[kItmDirectListCount];
-extern std::atomic<std::uint8_t> g_itmDirectSlots[0x10000];
+extern std::atomic<const ItmDirectList*> g_itmDirectLists[0x10000];
 // Fills the direct lists from the item table's prototype rows; once per process, on
 // first call (thread-safe).
 void ItmBuildDirectLists();

@@ -135,18 +135,18 @@ TEST_F(ValueMapTest, EveryStoredValueOfEveryListReadsAsTheFirstOfferedRowOfItsLi
 }
 
 TEST_F(ValueMapTest, TheLongBuiltInListsAreAnsweredFromTables) {
-    // Every item of the sample whose list has an answer table holds its list's slot; the
-    // items whose list turns with the settings hold none.
+    // Every item of the sample whose list has an answer table holds it; the items whose
+    // list turns with the settings hold none.
     ItmBuildDirectLists();
     for (std::uint16_t id : {ITM_dmPaperSize, ITM_zdmOutPaperSize, ITM_zdmMediaType, ITM_dmDefaultSource}) {
         ItemDescriptor* d = ItmFindDescriptor(ctx(), id);
         ASSERT_TRUE(d) << id;
-        const std::uint8_t slot = g_itmDirectSlots[id].load();
-        ASSERT_NE(slot, 0) << id;
-        EXPECT_EQ(g_itmDirectLists[slot].list, ItmGetValueMap(d)) << id;
+        const ItmDirectList* direct = g_itmDirectLists[id].load();
+        ASSERT_NE(direct, nullptr) << id;
+        EXPECT_EQ(direct->list, ItmGetValueMap(d)) << id;
     }
     for (std::uint16_t id : {ITM_zdmNUPType, ITM_zdmDuplexType, ITM_zdmPunchType, ITM_zdmStapleType})
-        EXPECT_EQ(g_itmDirectSlots[id].load(), 0) << id;
+        EXPECT_EQ(g_itmDirectLists[id].load(), nullptr) << id;
 }
 
 // Rows of each list of a map; a second list, where the map has one, follows the first's
