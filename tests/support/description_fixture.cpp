@@ -22,15 +22,15 @@ desc::DescImagePtr BuildImage(std::string_view text) {
 }
 
 std::uint16_t ItemOf(const char* symbol) {
-    for (std::int64_t i = 0; i < kNamedItemTable.count; ++i)
-        if (std::strcmp(kNamedItemTable.rows[i].symbol, symbol) == 0) return kNamedItemTable.rows[i].item;
+    for (std::int64_t i = 0; i < ItmNamedItemTable().count; ++i)
+        if (std::strcmp(ItmNamedItemTable().rows[i].symbol, symbol) == 0) return ItmNamedItemTable().rows[i].item;
     ADD_FAILURE() << "no item symbol " << symbol;
     return 0;
 }
 
 std::uint16_t ValueOf(const char* symbol) {
-    for (std::int64_t i = 0; i < kValueNameTable.count; ++i)
-        if (std::strcmp(kValueNameTable.rows[i].symbol, symbol) == 0) return kValueNameTable.rows[i].option;
+    for (std::int64_t i = 0; i < ItmValueNameTable().count; ++i)
+        if (std::strcmp(ItmValueNameTable().rows[i].symbol, symbol) == 0) return ItmValueNameTable().rows[i].option;
     ADD_FAILURE() << "no value symbol " << symbol;
     return 0;
 }

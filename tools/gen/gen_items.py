@@ -340,6 +340,109 @@ def item_nodes(items, symbols):
     return {it.id: (it.node if it.node is not None else (it.id if it.id in named else 0)) for it in items}
 
 
+class Pool:
+    """Texts or map rows laid end to end; place 0 holds an entry no reference uses, so
+    that 0 can stand for "none". A text or map met twice is stored once."""
+
+    def __init__(self, first):
+        self.entries = [first]
+        self.size = 1
+        self.places = {}
+
+    def place(self, key, entries, size):
+        """The place of `key`, whose `entries` (source text) take `size` places."""
+        if key not in self.places:
+            self.places[key] = self.size
+            self.entries += entries
+            self.size += size
+        return self.places[key]
+
+
+def emit_item_rows(items, maps, nodes):
+    """The rows of the item table without pointers: texts as places in one pool of UTF-16
+    characters, maps as places in one pool of map rows. Loading a module then relocates
+    nothing of them (each pointer in a table is a relocation and a written page)."""
+    map_pool = Pool('    {0, 0, 0},')
+    for name, lists in sorted(maps.items()):
+        rows = [f'{{0x{s:X}u, {o}, 0}}' for s, o in lists[1]] + ['{0, 0, 0}']
+        if lists[2]:
+            rows += [f'{{0x{s:X}u, {o}, 0}}' for s, o in lists[2]] + ['{0, 0, 0}']
+        lines = [f'    // {name} at {map_pool.size}']
+        lines += ['    ' + ', '.join(rows[i:i + 6]) + ',' for i in range(0, len(rows), 6)]
+        map_pool.place(name, lines, len(rows))
+    if map_pool.size > 0xFFFF:
+        raise DataError(f'the value maps hold {map_pool.size} rows, more than a row\'s 16-bit place reaches')
+
+    text_pool = Pool('u"\\0"')
+
+    def text(value):
+        if value is None:
+            return 0
+        c_str(value, True)  # refuses what a literal cannot carry
+        return text_pool.place(value, [f'u"{value}\\0"'], len(value) + 1)
+
+    rows = []
+    for it in items:
+        type_word = it.size | (it.vtype << 24) | (it.section << 30)
+        flags = sum(GROUP_BITS[g] for g in it.groups)
+        if it.offset > 0xFFFF or nodes[it.id] > 0xFFFF:
+            raise DataError(f'{it.where}: item {it.id}: offset or node does not fit 16 bits')
+        rows.append(f'    {{{it.id}, {nodes[it.id]}, 0x{type_word:08X}u, {it.offset}, {it.storage_kind}, '
+                    f'{it.writer}, 0x{flags:X}, {map_pool.places[it.map] if it.map else 0}, '
+                    f'{text(it.storage_section)}, {text(it.storage_name)}, {text(it.key or None)}}},')
+
+    cpp = ['const ValueMapRow kItemMapPool[] = {'] + map_pool.entries + ['};', '']
+    # The sheets' preset map is no item's; the interface library swaps it in.
+    if 'sheetpreset' in map_pool.places:
+        cpp += ['extern const ValueMapRow* const kSheetPresetMap;',
+                f'const ValueMapRow* const kSheetPresetMap = kItemMapPool + {map_pool.places["sheetpreset"]};', '']
+    cpp.append('const WCHAR kItemTextPool[] =')
+    cpp += [f'    {entry}' for entry in text_pool.entries]
+    cpp[-1] += ';'
+    cpp += ['', f'const PackedItemRow kPackedItemRows[{len(items)}] = {{'] + rows + ['};', '']
+    return cpp
+
+
+def emit_name_tables(symbols, values, messages, nodes):
+    """The named-item, value-name, value-resource and message rows without pointers: each
+    symbol a place in one pool of narrow texts."""
+    pool = Pool('"\\0"')
+
+    def symbol(value):
+        c_str(value, False)  # refuses what a literal cannot carry
+        return pool.place(value, [f'"{value}\\0"'], len(value) + 1)
+
+    def fits(value, bits, what):
+        if not 0 <= value < (1 << bits):
+            raise DataError(f'{what} {value} does not fit {bits} bits')
+        return value
+
+    named = []
+    for where, name, item, node in symbols:
+        node = node if node is not None else (nodes.get(item) or item)
+        named.append(f'    {{{item}, {fits(node, 16, where + ": node")}, {symbol(name)}}},')
+    value_rows = {}
+    for table in ('V', 'R'):
+        value_rows[table] = []
+        for where, _, item, node, option, listed, name, outside in (r for r in values if r[1] == table):
+            node = node if node is not None else nodes.get(item, 0)
+            value_rows[table].append(f'    {{{item}, {fits(node, 16, where + ": node")}, {fits(option, 16, where + ": option")}, '
+                                     f'{listed}, {symbol(name)}, {fits(outside, 32, where + ": code")}u}},')
+    message_rows = [f'    {{{node}, {string_id}, {a}, {b}, {symbol(name)}, {fits(extra, 32, "message word")}u}},'
+                    for node, string_id, a, b, name, extra in messages]
+
+    cpp = ['const char kItemSymbolPool[] ='] + [f'    {entry}' for entry in pool.entries]
+    cpp[-1] += ';'
+    cpp.append('')
+    for kind, count, rows in (('NamedItemRow', 'kNamedItemRowCount', named),
+                              ('ValueSymbolRow', 'kValueNameRowCount', value_rows['V']),
+                              ('ValueSymbolRow', 'kValueResourceRowCount', value_rows['R']),
+                              ('MessageRow', 'kMessageRowCount', message_rows)):
+        table = 'kPacked' + count[1:-len('RowCount')] + 'Rows'
+        cpp += [f'const Packed{kind} {table}[{count} > 0 ? {count} : 1] = {{'] + rows + ['};', '']
+    return cpp
+
+
 def emit(items, maps, symbols, values, messages, out_dir):
     nodes = item_nodes(items, symbols)
     ids_h = ['// Generated by tools/gen/gen_items.py from code64/common/items/data. Do not edit.',
@@ -347,53 +450,18 @@ def emit(items, maps, symbols, values, messages, out_dir):
              '// One constant per setting item: ITM_<member key>, or ITM_<id> for rows without a key.']
     for it in items:
         ids_h.append(f'inline constexpr std::uint16_t ITM_{it.key or it.id} = {it.id};')
-    ids_h += ['', f'inline constexpr int kItemRowCount = {len(items)};', '']
+    ids_h += ['', '// Rows of the item table and of the name tables.',
+              f'inline constexpr int kItemRowCount = {len(items)};',
+              f'inline constexpr int kNamedItemRowCount = {len(symbols)};',
+              f'inline constexpr int kValueNameRowCount = {sum(1 for r in values if r[1] == "V")};',
+              f'inline constexpr int kValueResourceRowCount = {sum(1 for r in values if r[1] == "R")};',
+              f'inline constexpr int kMessageRowCount = {len(messages)};', '']
     (out_dir / 'item_ids.h').write_text('\n'.join(ids_h), encoding='utf-8')
 
     cpp = ['// Generated by tools/gen/gen_items.py from code64/common/items/data. Do not edit.',
-           '#include "zunt/items/item_records.h"', '', 'namespace {', '']
-    map_symbol = {}
-    for name, lists in sorted(maps.items()):
-        sym = 'kMap_' + ''.join(ch if ch.isalnum() else '_' for ch in name)
-        map_symbol[name] = sym
-        rows = [f'{{0x{s:X}u, {o}, 0}}' for s, o in lists[1]] + ['{0, 0, 0}']
-        if lists[2]:
-            rows += [f'{{0x{s:X}u, {o}, 0}}' for s, o in lists[2]] + ['{0, 0, 0}']
-        cpp.append(f'constexpr ValueMapRow {sym}[] = {{')
-        for i in range(0, len(rows), 6):
-            cpp.append('    ' + ', '.join(rows[i:i + 6]) + ',')
-        cpp.append('};')
-    cpp += ['', '}  // namespace', '']
-    # The sheets' preset map is no item's; the interface library swaps it in.
-    if 'sheetpreset' in map_symbol:
-        cpp += ['extern const ValueMapRow* const kSheetPresetMap;',
-                f'const ValueMapRow* const kSheetPresetMap = {map_symbol["sheetpreset"]};', '']
-    cpp += [f'const StaticItemRow kStaticItemRows[{len(items)}] = {{']
-    for it in items:
-        type_word = it.size | (it.vtype << 24) | (it.section << 30)
-        flags = sum(GROUP_BITS[g] for g in it.groups)
-        cpp.append(f'    {{{it.id}, {nodes[it.id]}, 0x{type_word:08X}u, {it.offset}, {it.storage_kind}, '
-                   f'{c_str(it.storage_section, True)}, {c_str(it.storage_name, True)}, '
-                   f'{map_symbol[it.map] if it.map else "nullptr"}, {it.writer}, 0x{flags:X}u, '
-                   f'{c_str(it.key or None, True)}}},')
-    cpp += ['};', '', f'const StaticItemTable kStaticItemTable = {{{len(items)}, kStaticItemRows}};', '']
-
-    cpp.append(f'const NamedItemRow kNamedItemRows[{max(len(symbols), 1)}] = {{')
-    for _, symbol, item, node in symbols:
-        node = node if node is not None else (nodes.get(item) or item)
-        cpp.append(f'    {{{item}, {node}, 0, {c_str(symbol, False)}}},')
-    cpp += ['};', f'const NamedItemTable kNamedItemTable = {{{len(symbols)}, kNamedItemRows}};', '']
-    for table, label in (('V', 'ValueName'), ('R', 'ValueResource')):
-        rows = [r for r in values if r[1] == table]
-        cpp.append(f'const ValueSymbolRow k{label}Rows[{max(len(rows), 1)}] = {{')
-        for _, _, item, node, option, listed, symbol, outside in rows:
-            node = node if node is not None else nodes.get(item, 0)
-            cpp.append(f'    {{{item}, {node}, {option}, 0, {listed}, {{}}, {c_str(symbol, False)}, {outside}u}},')
-        cpp += ['};', f'const ValueSymbolTable k{label}Table = {{{len(rows)}, k{label}Rows}};', '']
-    cpp.append(f'const MessageRow kMessageRows[{max(len(messages), 1)}] = {{')
-    for node, string_id, a, b, symbol, extra in messages:
-        cpp.append(f'    {{{node}, {string_id}, {a}, {b}, {c_str(symbol, False)}, {extra}u}},')
-    cpp += ['};', f'const MessageTable kMessageTable = {{{len(messages)}, kMessageRows}};', '']
+           '#include "items/item_pools.h"', '#include "zunt/items/item_records.h"', '']
+    cpp += emit_item_rows(items, maps, nodes)
+    cpp += emit_name_tables(symbols, values, messages, nodes)
     (out_dir / 'item_tables.cpp').write_text('\n'.join(cpp), encoding='utf-8')
 
 

@@ -31,8 +31,9 @@ std::vector<Member> HeaderMembers() {
 
 std::vector<Member> StoredMembers() {
   std::vector<Member> members = HeaderMembers();
-  for (std::int64_t i = 0; i < kStaticItemTable.count; ++i) {
-    const StaticItemRow& row = kStaticItemTable.rows[i];
+  const StaticItemTable& staticTable = ItmStaticTable();
+  for (std::int64_t i = 0; i < staticTable.count; ++i) {
+    const StaticItemRow& row = staticTable.rows[i];
     if (ItmTypeSection(row.type) != 1 || row.offset < 0) continue;
     Member m;
     m.at = static_cast<std::size_t>(row.offset);

@@ -18,10 +18,10 @@ namespace {
 DriverContext MakeTemplate() {
     DriverContext t{};
     t.pages = &g_templatePages;
-    t.namedItems = &kNamedItemTable;
-    t.valueNames = &kValueNameTable;
-    t.valueResources = &kValueResourceTable;
-    t.messages = &kMessageTable;
+    t.namedItems = &ItmNamedItemTable();
+    t.valueNames = &ItmValueNameTable();
+    t.valueResources = &ItmValueResourceTable();
+    t.messages = &ItmMessageTable();
     t.model = const_cast<ModelConstants*>(&CtxGetModelConstants());
     return t;
 }

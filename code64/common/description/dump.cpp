@@ -56,8 +56,9 @@ std::string Hex(unsigned value) {
 // The keyword of a node: the symbol with its node and item, else the first with its node
 // (the message-box buttons share the low node numbers with items).
 std::string NodeName(std::uint16_t uiNumber, std::uint16_t itemId) {
-    for (std::int64_t i = 0; i < kNamedItemTable.count; ++i) {
-        const NamedItemRow& row = kNamedItemTable.rows[i];
+    const NamedItemTable& named = ItmNamedItemTable();
+    for (std::int64_t i = 0; i < named.count; ++i) {
+        const NamedItemRow& row = named.rows[i];
         if (row.node == uiNumber && row.item == itemId && row.symbol) return row.symbol;
     }
     const NamedItemRow* row = CtxFindNamedItemByNode(uiNumber);

@@ -1,6 +1,7 @@
 #include "items/item_table.h"
 
 #include "items/item_access.h"
+#include "items/item_pools.h"
 #include "items/name_tables.h"
 
 #include <atomic>
@@ -31,10 +32,12 @@ struct TablePrototype {
 
 const TablePrototype& Prototype() {
     static const TablePrototype prototype = [] {
-        const auto count = static_cast<std::size_t>(kStaticItemTable.count);
+        // Straight from the stored rows: a process that only opens contexts never needs
+        // the static rows themselves.
+        constexpr auto count = static_cast<std::size_t>(kItemRowCount);
         TablePrototype p{std::vector<ItemDescriptor>(count), std::vector<ItemSideBlock>(count)};
         for (std::size_t i = 0; i < count; ++i) {
-            const StaticItemRow& s = kStaticItemTable.rows[i];
+            const StaticItemRow s = ItmResolveRow(kPackedItemRows[i]);
             ItemDescriptor& d = p.rows[i];
             d.id = s.id;
             d.node = s.node;
@@ -131,7 +134,8 @@ void ItmFreeTable(ItemTable* table) {
 namespace {
 
 // The first row index i >= 1 whose id is not the previous id + 1.
-std::int64_t FindBreak(const StaticItemRow* rows, std::int64_t count) {
+template <typename Row>
+std::int64_t FindBreak(const Row* rows, std::int64_t count) {
     for (std::int64_t i = 1; i < count; ++i)
         if (rows[i].id != rows[i - 1].id + 1) return i;
     return count;
@@ -160,11 +164,22 @@ Row* FindById(Row* rows, std::int64_t count, std::uint16_t id) {
     return nullptr;
 }
 
+// The rows ItmStaticTable() resolves into, once; zero pages until then.
+StaticItemRow g_staticRows[kItemRowCount];
+
 }  // namespace
+
+const StaticItemTable& ItmStaticTable() {
+    static const StaticItemTable table = [] {
+        for (int i = 0; i < kItemRowCount; ++i) g_staticRows[i] = ItmResolveRow(kPackedItemRows[i]);
+        return StaticItemTable{kItemRowCount, g_staticRows};
+    }();
+    return table;
+}
 
 std::int64_t ItmSecondRunStart() {
     // Computed once, thread-safely: every context's table is a copy of the static one.
-    static const std::int64_t start = FindBreak(kStaticItemTable.rows, kStaticItemTable.count);
+    static const std::int64_t start = FindBreak(kPackedItemRows, kItemRowCount);
     return start;
 }
 
@@ -174,7 +189,8 @@ ItemDescriptor* ItmFindDescriptor(const ItemTable* table, std::uint16_t id) {
 }
 
 const StaticItemRow* ItmFindStaticRow(std::uint16_t id) {
-    return FindById(kStaticItemTable.rows, kStaticItemTable.count, id);
+    const StaticItemTable& table = ItmStaticTable();
+    return FindById(table.rows, table.count, id);
 }
 
 ItemDescriptor* ItmFindDescriptorByNode(const ItemTable* table, std::uint16_t node) {

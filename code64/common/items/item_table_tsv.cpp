@@ -39,8 +39,9 @@ int FirstListRows(const ValueMapRow* map) {
 void ItmWriteTableTsv(std::ostream& out) {
     out << "id\tmember_key\tsection\toffset\tsize\tvalue_type\tstorage_kind\tstorage_section\tstorage_name\t"
            "groups\twriter_kind\tmap_rows\n";
-    for (std::int64_t i = 0; i < kStaticItemTable.count; ++i) {
-        const StaticItemRow& r = kStaticItemTable.rows[i];
+    const StaticItemTable& staticTable = ItmStaticTable();
+    for (std::int64_t i = 0; i < staticTable.count; ++i) {
+        const StaticItemRow& r = staticTable.rows[i];
         out << r.id << '\t' << Narrow(r.memberKey) << '\t' << ItmTypeSection(r.type) << '\t' << r.offset << '\t'
             << ItmTypeSize(r.type) << '\t' << ItmTypeValueType(r.type) << '\t' << r.storageKind << '\t'
             << Narrow(r.storageSection) << '\t' << Narrow(r.storageName) << '\t' << Groups(r.groups) << '\t'

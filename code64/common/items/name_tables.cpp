@@ -1,6 +1,47 @@
 #include "items/name_tables.h"
 
+#include "items/item_pools.h"
+
 #include <cstring>
+#include <iterator>
+
+namespace {
+
+// Resolves the stored rows into `rows` and gives the table over them.
+template <typename Table, typename Row, typename Packed, std::size_t N>
+Table Resolve(Row (&rows)[N], const Packed (&packed)[N], int count) {
+    for (int i = 0; i < count; ++i) rows[i] = ItmResolveRow(packed[i]);
+    return Table{count, rows};
+}
+
+// The rows the accessors resolve into, once each; zero pages until then.
+NamedItemRow g_namedItemRows[std::size(kPackedNamedItemRows)];
+ValueSymbolRow g_valueNameRows[std::size(kPackedValueNameRows)];
+ValueSymbolRow g_valueResourceRows[std::size(kPackedValueResourceRows)];
+MessageRow g_messageRows[std::size(kPackedMessageRows)];
+
+}  // namespace
+
+const NamedItemTable& ItmNamedItemTable() {
+    static const auto table = Resolve<NamedItemTable>(g_namedItemRows, kPackedNamedItemRows, kNamedItemRowCount);
+    return table;
+}
+
+const ValueSymbolTable& ItmValueNameTable() {
+    static const auto table = Resolve<ValueSymbolTable>(g_valueNameRows, kPackedValueNameRows, kValueNameRowCount);
+    return table;
+}
+
+const ValueSymbolTable& ItmValueResourceTable() {
+    static const auto table =
+        Resolve<ValueSymbolTable>(g_valueResourceRows, kPackedValueResourceRows, kValueResourceRowCount);
+    return table;
+}
+
+const MessageTable& ItmMessageTable() {
+    static const auto table = Resolve<MessageTable>(g_messageRows, kPackedMessageRows, kMessageRowCount);
+    return table;
+}
 
 namespace {
 
@@ -18,34 +59,36 @@ const ValueSymbolRow* FindValueText(const ValueSymbolTable& table, const char* s
     return nullptr;
 }
 
-const MessageTable& OrShared(const MessageTable* messages) { return messages ? *messages : kMessageTable; }
+const MessageTable& OrShared(const MessageTable* messages) { return messages ? *messages : ItmMessageTable(); }
 
 }  // namespace
 
 const NamedItemRow* CtxFindNamedItem(const char* symbol) {
     if (!symbol) return nullptr;
-    for (std::int64_t i = 0; i < kNamedItemTable.count; ++i)
-        if (SameSymbol(kNamedItemTable.rows[i].symbol, symbol)) return &kNamedItemTable.rows[i];
+    const NamedItemTable& table = ItmNamedItemTable();
+    for (std::int64_t i = 0; i < table.count; ++i)
+        if (SameSymbol(table.rows[i].symbol, symbol)) return &table.rows[i];
     return nullptr;
 }
 
 const NamedItemRow* CtxFindNamedItemByNode(std::uint16_t node) {
-    for (std::int64_t i = 0; i < kNamedItemTable.count; ++i)
-        if (kNamedItemTable.rows[i].node == node) return &kNamedItemTable.rows[i];
+    const NamedItemTable& table = ItmNamedItemTable();
+    for (std::int64_t i = 0; i < table.count; ++i)
+        if (table.rows[i].node == node) return &table.rows[i];
     return nullptr;
 }
 
 const ValueSymbolRow* CtxFindValueName(std::int16_t item, std::int16_t option) {
     const auto id = static_cast<std::uint16_t>(item);
     const auto value = static_cast<std::uint16_t>(option);
-    if (const ValueSymbolRow* row = FindValue(kValueNameTable, id, value)) return row;
-    return FindValue(kValueResourceTable, id, value);
+    if (const ValueSymbolRow* row = FindValue(ItmValueNameTable(), id, value)) return row;
+    return FindValue(ItmValueResourceTable(), id, value);
 }
 
 const ValueSymbolRow* CtxFindValueNameByText(const char* symbol) {
     if (!symbol) return nullptr;
-    if (const ValueSymbolRow* row = FindValueText(kValueNameTable, symbol)) return row;
-    return FindValueText(kValueResourceTable, symbol);
+    if (const ValueSymbolRow* row = FindValueText(ItmValueNameTable(), symbol)) return row;
+    return FindValueText(ItmValueResourceTable(), symbol);
 }
 
 std::int64_t CtxGetMessageCount(const MessageTable* messages) { return OrShared(messages).count; }

@@ -62,8 +62,9 @@ class MapIndex {
         auto add = [&](const ValueMapRow* list) {
             if (list && std::find(lists.begin(), lists.end(), list) == lists.end()) lists.push_back(list);
         };
-        for (std::int64_t i = 0; i < kStaticItemTable.count; ++i) {
-            const StaticItemRow& row = kStaticItemTable.rows[i];
+        const StaticItemTable& staticTable = ItmStaticTable();
+        for (std::int64_t i = 0; i < staticTable.count; ++i) {
+            const StaticItemRow& row = staticTable.rows[i];
             add(row.map);
             // The turned list that these two items' maps carry behind the first.
             if (row.map && (row.id == ITM_zdmNUPType || row.id == ITM_zdmDuplexType)) {

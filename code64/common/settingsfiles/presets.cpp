@@ -87,8 +87,9 @@ struct CacheLayout {
 const CacheLayout& Layout() {
     static const CacheLayout layout = [] {
         CacheLayout built;
-        for (std::int64_t i = 0; i < kStaticItemTable.count; ++i) {
-            const StaticItemRow& row = kStaticItemTable.rows[i];
+        const StaticItemTable& staticTable = ItmStaticTable();
+        for (std::int64_t i = 0; i < staticTable.count; ++i) {
+            const StaticItemRow& row = staticTable.rows[i];
             if (!(row.groups & kCachedGroups)) continue;
             const std::uint32_t size = ItmTypeSize(row.type);
             built.items.push_back({static_cast<std::uint16_t>(row.id), size});

@@ -57,11 +57,11 @@ TEST_P(ContextTest, BareContextOpensOnTheSamplePrinter) {
 
   // Every item of both runs is the context's own row.
   ASSERT_EQ(ctx->items->count, 1989);
-  for (std::int64_t i = 0; i < kStaticItemTable.count; ++i) {
-    const auto id = static_cast<std::uint16_t>(kStaticItemTable.rows[i].id);
+  for (std::int64_t i = 0; i < ItmStaticTable().count; ++i) {
+    const auto id = static_cast<std::uint16_t>(ItmStaticTable().rows[i].id);
     ASSERT_EQ(ItmFindDescriptor(ctx.get(), id), &ctx->items->rows[i]) << id;
   }
-  EXPECT_EQ(ctx->namedItems, &kNamedItemTable);
+  EXPECT_EQ(ctx->namedItems, &ItmNamedItemTable());
   EXPECT_EQ(ctx->model->slot[36], 89u);
   EXPECT_NE(ctx->model, CtxGetTemplate().model);
   // The graphics library shares the template's pages; the others copy them.

@@ -25,8 +25,8 @@ std::size_t SectionSize(std::uint32_t section) {
 TEST(ItemLayout, CountsMatchTheStoredFormat) {
     std::map<int, int> types;
     int bits = 0, printerData = 0, settingsIni = 0, preset = 0, quality = 0, stamp = 0, presetStamp = 0, writers = 0;
-    for (std::int64_t i = 0; i < kStaticItemTable.count; ++i) {
-        const StaticItemRow& r = kStaticItemTable.rows[i];
+    for (std::int64_t i = 0; i < ItmStaticTable().count; ++i) {
+        const StaticItemRow& r = ItmStaticTable().rows[i];
         const auto vt = ItmTypeValueType(r.type);
         if (ItmTypeIsBit(r.type)) ++bits;
         else ++types[static_cast<int>(vt)];
@@ -43,7 +43,7 @@ TEST(ItemLayout, CountsMatchTheStoredFormat) {
         EXPECT_EQ(r.groups & ~(kGroupPreset | kGroupQuality | kGroupStamp), 0u) << r.id;
         writers += r.writerKind != 0;
     }
-    EXPECT_EQ(kStaticItemTable.count, 1989);
+    EXPECT_EQ(ItmStaticTable().count, 1989);
     EXPECT_EQ(types, (std::map<int, int>{{1, 35}, {2, 61}, {3, 1}, {4, 150}, {5, 155}, {6, 136}, {10, 76}, {11, 2}}));
     EXPECT_EQ(bits, 1373);
     EXPECT_EQ(printerData, 103);
@@ -64,8 +64,8 @@ TEST(ItemLayout, MembersStayInTheirSectionsWithoutOverlap) {
     for (auto [from, to] : {std::pair{220, 224}, {349, 368}, {1188, 1218}})
         for (int b = from; b < to; ++b) owner[1][b] = -1;
     std::map<std::tuple<std::uint32_t, std::int64_t>, std::pair<std::uint32_t, std::uint32_t>> words;  // size, bits
-    for (std::int64_t i = 0; i < kStaticItemTable.count; ++i) {
-        const StaticItemRow& r = kStaticItemTable.rows[i];
+    for (std::int64_t i = 0; i < ItmStaticTable().count; ++i) {
+        const StaticItemRow& r = ItmStaticTable().rows[i];
         const auto section = ItmTypeSection(r.type);
         const auto size = ItmTypeSize(r.type);
         ASSERT_GE(section, 1u) << r.id;
@@ -87,8 +87,8 @@ TEST(ItemLayout, MembersStayInTheirSectionsWithoutOverlap) {
 }
 
 TEST(ItemLayout, SectionsOfTheIdGroups) {
-    for (std::int64_t i = 0; i < kStaticItemTable.count; ++i) {
-        const StaticItemRow& r = kStaticItemTable.rows[i];
+    for (std::int64_t i = 0; i < ItmStaticTable().count; ++i) {
+        const StaticItemRow& r = ItmStaticTable().rows[i];
         std::uint32_t want = 3;
         if (r.id <= 722) want = 1;
         else if ((r.id >= 1453 && r.id <= 1543) || r.id > 10000) want = 2;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -81,6 +82,26 @@ TEST(ItemTable, RunTimeRowsCopyTheStaticRowsAndStayIndependent) {
     EXPECT_NE(ItmGetValueMap(untouched), other);
     EXPECT_EQ(ItmGetValueMap(untouched), ItmFindStaticRow(ITM_zdmPresetNo)->map);
     EXPECT_EQ(untouched->flags & kGroupChangeMarkMask, 0u);
+}
+
+TEST(ItemTable, EveryRunTimeRowHoldsItsStaticRow) {
+    // The context rows and the static rows are both resolved from the stored table, by
+    // separate paths: each word must come out the same, texts and maps at one address.
+    ItemTablePtr table(ItmCreateTable());
+    const StaticItemTable& statics = ItmStaticTable();
+    ASSERT_EQ(table->count, statics.count);
+    for (std::int64_t i = 0; i < statics.count; ++i) {
+        const StaticItemRow& s = statics.rows[i];
+        const ItemDescriptor& d = table->rows[i];
+        ASSERT_EQ(std::tie(d.id, d.node, d.type, d.offset, d.storageKind, d.storageSection, d.storageName, d.writerKind),
+                  std::tie(s.id, s.node, s.type, s.offset, s.storageKind, s.storageSection, s.storageName, s.writerKind))
+            << s.id;
+        ASSERT_EQ(d.flags, s.groups & kGroupFieldsMask) << s.id;
+        ASSERT_EQ(d.side->map, s.map) << s.id;
+        ASSERT_EQ(d.side->memberKey, s.memberKey) << s.id;
+    }
+    EXPECT_EQ(ItmFindStaticRow(ITM_dmPaperSize), &statics.rows[ITM_dmPaperSize - 1]);
+    EXPECT_EQ(std::u16string(ItmFindStaticRow(ITM_dmPaperSize)->memberKey), u"dmPaperSize");
 }
 
 TEST(ItemTable, KeylessRowsHaveNoMemberName) {

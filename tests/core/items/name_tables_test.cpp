@@ -25,8 +25,8 @@ TEST(NameTables, SymbolsFindTheirRowsExactly) {
 
 TEST(NameTables, EveryNamedItemExistsAndNodesLeadBack) {
     ItemTablePtr table(ItmCreateTable());
-    for (std::int64_t i = 0; i < kNamedItemTable.count; ++i) {
-        const NamedItemRow& row = kNamedItemTable.rows[i];
+    for (std::int64_t i = 0; i < ItmNamedItemTable().count; ++i) {
+        const NamedItemRow& row = ItmNamedItemTable().rows[i];
         if (row.item == 0) continue;
         ASSERT_NE(ItmFindDescriptor(table.get(), row.item), nullptr) << row.symbol;
         EXPECT_NE(ItmFindDescriptorByNode(table.get(), row.node), nullptr) << row.symbol;
@@ -99,8 +99,8 @@ TEST(NameTables, ValueNamesThenValueResources) {
     // A value that only the resource table knows comes from there.
     const ValueSymbolRow* preset = CtxFindValueName(ITM_zdmPresetNo, 119);
     ASSERT_NE(preset, nullptr);
-    EXPECT_GE(preset, kValueResourceTable.rows);
-    EXPECT_LT(preset, kValueResourceTable.rows + kValueResourceTable.count);
+    EXPECT_GE(preset, ItmValueResourceTable().rows);
+    EXPECT_LT(preset, ItmValueResourceTable().rows + ItmValueResourceTable().count);
     EXPECT_EQ(CtxFindValueName(ITM_dmPaperSize, 30000), nullptr);
     EXPECT_EQ(CtxFindValueNameByText("NO_SUCH_VALUE"), nullptr);
     EXPECT_EQ(CtxFindValueNameByText(nullptr), nullptr);
@@ -109,8 +109,8 @@ TEST(NameTables, ValueNamesThenValueResources) {
 TEST(NameTables, ValueNamesAgreeWithTheirItemsMaps) {
     // Every value-name row of an item with a map names an option value of that map (of its
     // landscape list for the N-up layouts and duplex kinds, which carry one).
-    for (std::int64_t i = 0; i < kValueNameTable.count; ++i) {
-        const ValueSymbolRow& row = kValueNameTable.rows[i];
+    for (std::int64_t i = 0; i < ItmValueNameTable().count; ++i) {
+        const ValueSymbolRow& row = ItmValueNameTable().rows[i];
         const StaticItemRow* item = ItmFindStaticRow(row.item);
         if (!item || !item->map) continue;
         const bool twoLists = row.item == ITM_zdmNUPType || row.item == ITM_zdmDuplexType;
@@ -134,12 +134,12 @@ TEST(MessageTable, FindersOverAGivenTableOrTheSharedOne) {
     EXPECT_EQ(CtxFindMessage(&table, 13), nullptr);
     EXPECT_EQ(CtxFindMessageByName(&table, "ThirdMessage"), &rows[2]);
     EXPECT_EQ(CtxFindMessageByName(&table, "thirdmessage"), nullptr);
-    EXPECT_EQ(CtxGetMessageCount(nullptr), kMessageTable.count);
+    EXPECT_EQ(CtxGetMessageCount(nullptr), ItmMessageTable().count);
 }
 
 TEST(MessageTable, SharedRowsHaveOneNodeAndOneNameEach) {
-    for (std::int64_t i = 0; i < kMessageTable.count; ++i) {
-        const MessageRow& row = kMessageTable.rows[i];
+    for (std::int64_t i = 0; i < ItmMessageTable().count; ++i) {
+        const MessageRow& row = ItmMessageTable().rows[i];
         EXPECT_EQ(CtxFindMessage(nullptr, row.node), &row) << row.symbol;
         EXPECT_EQ(CtxFindMessageByName(nullptr, row.symbol), &row) << row.symbol;
         const std::size_t length = std::strlen(row.symbol);

@@ -162,7 +162,7 @@ std::pair<int, int> ListRows(const ValueMapRow* map, bool hasSecond) {
 
 TEST(ValueMaps, TheItemsWithAMapAndTheirRowCounts) {
     int mapped = 0;
-    for (std::int64_t i = 0; i < kStaticItemTable.count; ++i) mapped += kStaticItemTable.rows[i].map != nullptr;
+    for (std::int64_t i = 0; i < ItmStaticTable().count; ++i) mapped += ItmStaticTable().rows[i].map != nullptr;
     EXPECT_EQ(mapped, 98);
     const struct { std::uint16_t item; int first, second; } counts[] = {
         {8, 186, 0},  {13, 49, 0}, {46, 190, 0},  {53, 52, 0},  {54, 73, 0},   {92, 43, 43},   {94, 10, 10},

@@ -333,7 +333,7 @@ TEST_F(StoreTest, AMemberKeyPassWithoutModulesMovesNoItem) {
   ASSERT_EQ(PrnSaveItems(Printer(), ctx.get(), 3, kPrnSaveMemberKeys), 1);
   EXPECT_EQ(IniValue(ctx.get(), u"wdmChapterNum"), u"(none)");
   for (std::int64_t row = 0; row < ctx->items->count; ++row)
-    ASSERT_EQ(ctx->items->rows[row].storageName, kStaticItemTable.rows[row].storageName) << row;
+    ASSERT_EQ(ctx->items->rows[row].storageName, ItmStaticTable().rows[row].storageName) << row;
 }
 
 TEST_F(StoreTest, ItemsTravelThroughAnInMemoryIniImage) {

@@ -207,13 +207,14 @@ struct PageTable {
     PageRecord* rows;
 };
 
-// The generated tables (item_tables.cpp, built from code64/common/items/data).
-extern const StaticItemRow kStaticItemRows[];
-extern const StaticItemTable kStaticItemTable;
-extern const NamedItemTable kNamedItemTable;
-extern const ValueSymbolTable kValueNameTable;
-extern const ValueSymbolTable kValueResourceTable;
-extern const MessageTable kMessageTable;
+// The static item table and the name tables, generated from code64/common/items/data;
+// each one's rows are resolved from the stored form when first asked (once per process,
+// thread-safe) and then stay put for the process.
+const StaticItemTable& ItmStaticTable();
+const NamedItemTable& ItmNamedItemTable();
+const ValueSymbolTable& ItmValueNameTable();
+const ValueSymbolTable& ItmValueResourceTable();
+const MessageTable& ItmMessageTable();
 // The preset selectors' map in the sheets: stored -1 <-> option 118 (no preset), stored
 // n <-> option 119 + n; ended by the zero row.
 extern const ValueMapRow* const kSheetPresetMap;
