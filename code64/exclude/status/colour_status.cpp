@@ -11,16 +11,41 @@
 #include "status/single_value.h"
 #include "status/status_table.h"
 #include "validation/value_checks.h"
+#include "zunt/api/zuntdrv_api.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 namespace zunt::api {
 namespace {
 
-constexpr std::int32_t kRecordSize = 32;
-constexpr std::size_t kSwitchAt = 28;
+// Every record of these statuses has 32 bytes.
+constexpr auto kRecordSize = static_cast<std::int32_t>(sizeof(StatusAdjustRecord));
+static_assert(sizeof(StatusPlaneRecord) == kRecordSize && sizeof(StatusColorBalanceRecord) == kRecordSize &&
+              sizeof(StatusMacroRecord) == kRecordSize && sizeof(StatusSwitchRecord) == kRecordSize);
+
+// The fields of the public records, by offset.
+constexpr std::size_t kPlaneAt[4] = {offsetof(StatusPlaneRecord, cyan), offsetof(StatusPlaneRecord, magenta),
+                                     offsetof(StatusPlaneRecord, yellow), offsetof(StatusPlaneRecord, black)};
+constexpr std::size_t kAdjustValue = offsetof(StatusAdjustRecord, value);
+// The adjustment of each object class: text, line, image.
+constexpr std::size_t kAdjustObjectAt[3] = {offsetof(StatusAdjustRecord, text), offsetof(StatusAdjustRecord, line),
+                                            offsetof(StatusAdjustRecord, image)};
+using Balance = StatusColorBalanceRecord;
+// Red, green and blue of the page and of each object class (text, line, image).
+constexpr std::size_t kBalanceAt[3] = {offsetof(Balance, red), offsetof(Balance, green), offsetof(Balance, blue)};
+constexpr std::size_t kObjectBalanceAt[3][3] = {
+    {offsetof(Balance, textRed), offsetof(Balance, textGreen), offsetof(Balance, textBlue)},
+    {offsetof(Balance, lineRed), offsetof(Balance, lineGreen), offsetof(Balance, lineBlue)},
+    {offsetof(Balance, imageRed), offsetof(Balance, imageGreen), offsetof(Balance, imageBlue)}};
+constexpr std::size_t kPrintMacro = offsetof(StatusMacroRecord, printMacro),
+                      kBalanceMacro = offsetof(StatusMacroRecord, balanceMacro),
+                      kUserMacro = offsetof(StatusMacroRecord, userPrintMacro),
+                      kMacroSwitch = offsetof(StatusMacroRecord, switchOn);
+constexpr std::size_t kTonerValue = offsetof(StatusSwitchRecord, value),
+                      kTonerSwitch = offsetof(StatusSwitchRecord, switchOn);
 constexpr std::uint32_t kUserMacroQuality = 160;  // the user's own quality settings (entry 128)
 constexpr std::uint32_t kNoMacro = 32;             // macros are numbered from 32 (quality entry 0)
 constexpr std::uint32_t kColourModePerImage = 255;
@@ -85,7 +110,7 @@ std::int32_t SetAdjust(DriverContext* ctx, std::uint32_t id, const void* r) {
     const std::uint16_t base = BaseItem(id);
     if (id == 267 && (!ApiCapabilityAnswers(ctx, 278) || !Raw(ctx, ITM_zdmColorMatching))) return -1;
     if (id == 269 && (!ApiCapabilityAnswers(ctx, 281) || Raw(ctx, ITM_zdmColorMatching))) return -1;
-    const std::int16_t v = I16(r, 8);
+    const std::int16_t v = I16(r, kAdjustValue);
     if (!Check(ctx, base, Signed(v))) return -1;
     if (id == 39 && static_cast<std::uint16_t>(v) == kColourModePerImage && !ColourMode255Allowed(ctx)) return -1;
     // Values from 200 name the user's colour-matching profiles.
@@ -95,7 +120,7 @@ std::int32_t SetAdjust(DriverContext* ctx, std::uint32_t id, const void* r) {
 }
 
 std::int32_t SetPlanes(DriverContext* ctx, const void* r) {
-    const std::uint32_t planes[4] = {F(r, 4), F(r, 8), F(r, 12), F(r, 16)};
+    const std::uint32_t planes[4] = {F(r, kPlaneAt[0]), F(r, kPlaneAt[1]), F(r, kPlaneAt[2]), F(r, kPlaneAt[3])};
     if (std::all_of(std::begin(planes), std::end(planes), [](std::uint32_t p) { return p == 0; })) return -1;
     for (int i = 0; i < 4; ++i)
         if (!Check(ctx, static_cast<std::uint16_t>(ITM_zdmPlaneUseCMYKCyan + i), planes[i])) return -1;
@@ -105,10 +130,10 @@ std::int32_t SetPlanes(DriverContext* ctx, const void* r) {
 
 std::int32_t SetBalance(DriverContext* ctx, const void* r) {
     for (int i = 0; i < 3; ++i)
-        if (!Check(ctx, static_cast<std::uint16_t>(ITM_zdmColorBalanceR + i), Signed(I16(r, 8 + 2 * i)))) return -1;
+        if (!Check(ctx, static_cast<std::uint16_t>(ITM_zdmColorBalanceR + i), Signed(I16(r, kBalanceAt[i])))) return -1;
     for (int i = 0; i < 3; ++i)
         Write(ctx, ApiItemForAdjustObject(ctx, static_cast<std::uint16_t>(ITM_zdmColorBalanceR + i)),
-              Signed(I16(r, 8 + 2 * i)));
+              Signed(I16(r, kBalanceAt[i])));
     return 1;
 }
 
@@ -121,7 +146,8 @@ std::int32_t SetMacro(DriverContext* ctx, const void* r) {
     const std::uint16_t function = ApiFindFunctionSelect(262);
     if (!function) return -1;
     const MacroOffer offer = Macros(ctx);
-    const std::uint32_t on = F(r, kSwitchAt), print = F(r, 4), balance = F(r, 8), user = F(r, 12);
+    const std::uint32_t on = F(r, kMacroSwitch), print = F(r, kPrintMacro), balance = F(r, kBalanceMacro),
+                        user = F(r, kUserMacro);
     if (on) {
         if (!Check(ctx, ITM_zdmUserPrintMacro, user)) return -1;
         if (user == kUserMacroQuality) {
@@ -157,7 +183,7 @@ std::int32_t SetTonerSave(DriverContext* ctx, const void* r) {
     if (allowed == 0 || allowed == -1) return -1;
     if (allowed == 2 && !ApiIsUserMacro160(ctx)) return SetApiLastError(ctx, kZuntDrvErrorMacroFixed), -1;
     const std::uint16_t function = ApiFindFunctionSelect(264);
-    const std::uint32_t on = F(r, kSwitchAt), value = F(r, 4);
+    const std::uint32_t on = F(r, kTonerSwitch), value = F(r, kTonerValue);
     if (function && !on) return Write(ctx, function, 0), 1;
     // A printer with one toner-save value takes no other.
     if (CapsHandleById(ctx, 275, nullptr) == 1) {
@@ -187,24 +213,25 @@ std::int32_t ColourVerify(DriverContext* ctx, std::uint32_t id, void* record, st
     switch (id) {
         case 35:
             for (int i = 0; i < 4; ++i)
-                if (F(record, 4 + 4 * i) != Raw(ctx, static_cast<std::uint16_t>(ITM_zdmPlaneUseCMYKCyan + i))) return -1;
+                if (F(record, kPlaneAt[i]) != Raw(ctx, static_cast<std::uint16_t>(ITM_zdmPlaneUseCMYKCyan + i)))
+                    return -1;
             return 1;
         case 43:
             for (int i = 0; i < 3; ++i)
                 if (low16(ApiItemForAdjustObject(ctx, static_cast<std::uint16_t>(ITM_zdmColorBalanceR + i))) !=
-                    static_cast<std::uint16_t>(I16(record, 8 + 2 * i)))
+                    static_cast<std::uint16_t>(I16(record, kBalanceAt[i])))
                     return -1;
             return 1;
         case 262: {
             const MacroOffer offer = Macros(ctx);
-            const std::uint32_t on = F(record, kSwitchAt);
+            const std::uint32_t on = F(record, kMacroSwitch);
             if (on) {
-                if (F(record, 12) != Raw(ctx, ITM_zdmUserPrintMacro)) return -1;
+                if (F(record, kUserMacro) != Raw(ctx, ITM_zdmUserPrintMacro)) return -1;
             } else {
-                if (offer.print && F(record, 4) != Raw(ctx, ITM_zdmPrintMacro)) return -1;
+                if (offer.print && F(record, kPrintMacro) != Raw(ctx, ITM_zdmPrintMacro)) return -1;
                 if (offer.balance) {
-                    if (F(record, 8) == kNoMacro) return 1;
-                    if (F(record, 8) != Raw(ctx, ITM_zdmBalanceMacro)) return -1;
+                    if (F(record, kBalanceMacro) == kNoMacro) return 1;
+                    if (F(record, kBalanceMacro) != Raw(ctx, ITM_zdmBalanceMacro)) return -1;
                 }
             }
             return on == Raw(ctx, ITM_zdmUseUserMacro) ? 1 : -1;
@@ -212,14 +239,15 @@ std::int32_t ColourVerify(DriverContext* ctx, std::uint32_t id, void* record, st
         case 264: {
             const std::uint16_t function = ApiFindFunctionSelect(264);
             if (!function) return -1;
-            const std::uint32_t on = F(record, kSwitchAt);
+            const std::uint32_t on = F(record, kTonerSwitch);
             if (!on) return 1;
-            return on == Raw(ctx, function) && F(record, 4) == Raw(ctx, ITM_zdmTonerSave) ? 1 : -1;
+            return on == Raw(ctx, function) && F(record, kTonerValue) == Raw(ctx, ITM_zdmTonerSave) ? 1 : -1;
         }
         default: {
             const std::uint16_t base = BaseItem(id);
             if (!base) return -1;
-            return low16(ApiItemForAdjustObject(ctx, base)) == static_cast<std::uint16_t>(I16(record, 8)) ? 1 : -1;
+            const auto value = static_cast<std::uint16_t>(I16(record, kAdjustValue));
+            return low16(ApiItemForAdjustObject(ctx, base)) == value ? 1 : -1;
         }
     }
 }
@@ -230,36 +258,37 @@ std::int32_t ColourGet(DriverContext* ctx, std::uint32_t id, void* record, std::
     switch (id) {
         case 35:
             for (int i = 0; i < 4; ++i)
-                PutRecordU32(record, 4 + 4 * i, Raw(ctx, static_cast<std::uint16_t>(ITM_zdmPlaneUseCMYKCyan + i)));
+                PutRecordU32(record, kPlaneAt[i], Raw(ctx, static_cast<std::uint16_t>(ITM_zdmPlaneUseCMYKCyan + i)));
             return kRecordSize;
         case 43:
             for (int i = 0; i < 3; ++i) {
                 const auto base = static_cast<std::uint16_t>(ITM_zdmColorBalanceR + i);
-                PutI16(record, 8 + 2 * i, ItmGetRawValue(ctx, base));
+                PutI16(record, kBalanceAt[i], ItmGetRawValue(ctx, base));
                 for (std::uint32_t object = 0; object < 3; ++object)
-                    PutI16(record, 14 + 6 * object + 2 * i, ItmGetRawValue(ctx, ApiGetItemVariant(ctx, base, object)));
+                    PutI16(record, kObjectBalanceAt[object][i],
+                           ItmGetRawValue(ctx, ApiGetItemVariant(ctx, base, object)));
             }
             return kRecordSize;
         case 262: {
             const MacroOffer offer = Macros(ctx);
-            PutRecordU32(record, 4, Raw(ctx, ITM_zdmPrintMacro));
-            PutRecordU32(record, 8, Raw(ctx, ITM_zdmBalanceMacro));
-            PutRecordU32(record, 12, Raw(ctx, ITM_zdmUserPrintMacro));
-            PutRecordU32(record, kSwitchAt, Raw(ctx, ITM_zdmUseUserMacro));
+            PutRecordU32(record, kPrintMacro, Raw(ctx, ITM_zdmPrintMacro));
+            PutRecordU32(record, kBalanceMacro, Raw(ctx, ITM_zdmBalanceMacro));
+            PutRecordU32(record, kUserMacro, Raw(ctx, ITM_zdmUserPrintMacro));
+            PutRecordU32(record, kMacroSwitch, Raw(ctx, ITM_zdmUseUserMacro));
             if (!offer.print && offer.balance && Raw(ctx, ITM_zdmUserPrintMacro) != kUserMacroQuality)
-                PutRecordU32(record, kSwitchAt, 0);
+                PutRecordU32(record, kMacroSwitch, 0);
             return kRecordSize;
         }
         case 264:
-            PutRecordU32(record, kSwitchAt, Raw(ctx, ITM_zdmFuncSelectTonerSave));
-            PutRecordU32(record, 4, Raw(ctx, ITM_zdmTonerSave));
+            PutRecordU32(record, kTonerSwitch, Raw(ctx, ITM_zdmFuncSelectTonerSave));
+            PutRecordU32(record, kTonerValue, Raw(ctx, ITM_zdmTonerSave));
             return kRecordSize;
         default: {
             const std::uint16_t base = BaseItem(id);
             if (!base) return -1;
-            PutI16(record, 8, ItmGetRawValue(ctx, base));
+            PutI16(record, kAdjustValue, ItmGetRawValue(ctx, base));
             for (std::uint32_t object = 0; object < 3; ++object)
-                PutI16(record, 10 + 2 * object, ItmGetRawValue(ctx, ApiGetItemVariant(ctx, base, object)));
+                PutI16(record, kAdjustObjectAt[object], ItmGetRawValue(ctx, ApiGetItemVariant(ctx, base, object)));
             return kRecordSize;
         }
     }
