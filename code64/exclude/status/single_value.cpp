@@ -16,6 +16,7 @@
 #include "zunt/api/zuntdrv_api.h"
 #include "zunt/model/model_tables.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace zunt::api {
@@ -92,14 +93,22 @@ bool Passes(DriverContext* ctx, Gate gate) {
     return false;
 }
 
+constexpr std::size_t kValueAt = offsetof(StatusValueRecord, value);
+// The function's switch lies in the same place in every record that has one.
+constexpr std::size_t kSwitchAt = offsetof(StatusFinisherRecord, switchOn);
+static_assert(offsetof(StatusSwitchRecord, switchOn) == kSwitchAt &&
+              offsetof(StatusDuplexRecord, switchOn) == kSwitchAt &&
+              offsetof(StatusMarginShiftRecord, switchOn) == kSwitchAt &&
+              offsetof(StatusSortRecord, switchOn) == kSwitchAt);
+
 std::uint32_t RecordValue(const void* record) {
     std::uint32_t value = 0;
-    std::memcpy(&value, static_cast<const std::uint8_t*>(record) + 4, 4);
+    std::memcpy(&value, static_cast<const std::uint8_t*>(record) + kValueAt, 4);
     return value;
 }
 
 void WriteRecordValue(void* record, std::uint32_t value) {
-    std::memcpy(static_cast<std::uint8_t*>(record) + 4, &value, 4);
+    std::memcpy(static_cast<std::uint8_t*>(record) + kValueAt, &value, 4);
 }
 
 }  // namespace
@@ -193,18 +202,19 @@ std::int32_t StatusVerifyFunctionSelect(DriverContext* ctx, std::uint32_t id, vo
                                         std::int32_t) {
     const std::uint16_t f = ApiFindFunctionSelect(id);
     if (!f || !record) return -1;
-    if (RecordField(record, 28) == 0) return 1;
+    if (RecordField(record, kSwitchAt) == 0) return 1;
     return ItmGetRawValue(ctx, f) != 0 ? 1 : -1;
 }
 
 std::int32_t StatusVerifySort(DriverContext* ctx, std::uint32_t, void* record, std::uint8_t*, std::int32_t) {
     const std::uint16_t f = ApiFindFunctionSelect(19);
     if (!f || !record) return -1;
-    if (RecordField(record, 28) == 0) return 1;
+    if (RecordField(record, kSwitchAt) == 0) return 1;
     if (ItmGetRawValue(ctx, f) == 0) return -1;
-    if (RecordField(record, 0) < 2) return 1;
+    if (RecordField(record, offsetof(StatusSortRecord, version)) < 2) return 1;
     if (!ApiCapabilityAnswers(ctx, 76)) return 1;
-    return RecordField(record, 8) == static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmExtOutput2SeparationSheet)) ? 1 : -1;
+    const std::uint32_t sheet = RecordField(record, offsetof(StatusSortRecord, separationSheet));
+    return sheet == static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmExtOutput2SeparationSheet)) ? 1 : -1;
 }
 
 std::int32_t Status34Set(DriverContext* ctx, std::uint32_t, void* record, std::uint8_t*, std::int32_t) {
