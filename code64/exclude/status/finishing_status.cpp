@@ -47,7 +47,8 @@ constexpr std::size_t kScaleType = offsetof(StatusScaleRecord, type),
                       kScaleHorizontal = offsetof(StatusScaleRecord, horizontal),
                       kScaleVertical = offsetof(StatusScaleRecord, vertical),
                       kScaleCentring = offsetof(StatusScaleRecord, centring);
-constexpr std::size_t kCoverType = offsetof(StatusCoverRecord, type), kCoverTray = offsetof(StatusCoverRecord, inputTray);
+constexpr std::size_t kCoverType = offsetof(StatusCoverRecord, type),
+                      kCoverTray = offsetof(StatusCoverRecord, inputTray);
 constexpr std::size_t kMarkType = offsetof(StatusMarkSheetRecord, paperType),
                       kMarkTray = offsetof(StatusMarkSheetRecord, inputTray);
 constexpr std::size_t kNupType = offsetof(StatusNupRecord, type), kNupLine = offsetof(StatusNupRecord, frameLine);
@@ -208,8 +209,10 @@ std::int32_t SetWatermark(DriverContext* ctx, const void* r) {
 std::int32_t SetShift(DriverContext* ctx, const void* r) {
     const std::uint32_t dir = F(r, kShiftDirection);
     // The shifts are signed 16-bit items: their stored values are sign-extended.
-    const auto x = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(SignedToDots(F(r, kShiftHorizontal)))));
-    const auto y = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(SignedToDots(F(r, kShiftVertical)))));
+    auto shift = [&](std::size_t at) {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(SignedToDots(F(r, at)))));
+    };
+    const std::uint64_t x = shift(kShiftHorizontal), y = shift(kShiftVertical);
     if (!Check(ctx, 95, dir) || ItmCheckValue(96, x, ctx) != 1 || ItmCheckValue(97, y, ctx) != 1) return -1;
     Write(ctx, 95, dir);
     ItmSetRawValue(ctx, 96, x);

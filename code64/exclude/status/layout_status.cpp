@@ -100,7 +100,8 @@ std::int32_t SetRotation(DriverContext* ctx, const void* r) {
             } else if (mode == 1) {
                 Write(ctx, ITM_zdmRotationMode, mode);
                 if (Available(ctx, ITM_zdmNupLayout, 3) && !checkWrite(ITM_zdmNupLayout, F(r, kNupLayout))) return -1;
-                if (Available(ctx, ITM_zdmBookLayout, 3) && !checkWrite(ITM_zdmBookLayout, F(r, kBookLayout))) return -1;
+                if (Available(ctx, ITM_zdmBookLayout, 3) && !checkWrite(ITM_zdmBookLayout, F(r, kBookLayout)))
+                    return -1;
             }
             return 1;
         default: return 1;
@@ -391,7 +392,10 @@ std::int32_t LayoutGet(DriverContext* ctx, std::uint32_t id, void* r, std::uint3
             put(kSwitchAt, Raw(ctx, ITM_zdmFunc2SelectEdgeCorner));
             break;
         case 69: put(kValue, Raw(ctx, ITM_zdmFuncSelectMarginOverlap)); break;
-        case 70: put(kFirst, Raw(ctx, ITM_zdmFuncSelectCrops)), put(kSecond, Raw(ctx, ITM_zdmFuncSelectCropsFirst)); break;
+        case 70:
+            put(kFirst, Raw(ctx, ITM_zdmFuncSelectCrops));
+            put(kSecond, Raw(ctx, ITM_zdmFuncSelectCropsFirst));
+            break;
         case 71: {
             const bool on = Raw(ctx, ApiFindFunctionSelect(18)) != 0;
             put(kFirst, on ? ToTenthMm(Raw(ctx, ITM_zdmCreepMarginInside)) : 0);
