@@ -7,9 +7,9 @@
 
 namespace {
 
-// Resolves the stored rows into `rows` and gives the table over them.
-template <typename Table, typename Row, typename Packed, std::size_t N>
-Table Resolve(Row (&rows)[N], const Packed (&packed)[N], int count) {
+// Resolves `count` stored rows into `rows` and gives the table over them.
+template <typename Table, typename Row, typename Packed>
+Table Resolve(Row* rows, const Packed* packed, int count) {
     for (int i = 0; i < count; ++i) rows[i] = ItmResolveRow(packed[i]);
     return Table{count, rows};
 }
