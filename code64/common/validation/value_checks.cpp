@@ -44,9 +44,10 @@ void AlignNup(std::uint64_t value, std::uint16_t option, const OptionNode* node,
     else if (post == 11) ItmSetRawValue(ctx, ITM_zdmNUPType, portrait ? 129 : 130);
 }
 
-// The quality macro 160 is always acceptable in the service and graphics builds.
-bool IsAlwaysAcceptedMacro(std::uint16_t item, DriverContext* ctx) {
-    if (item != ITM_zdmUserPrintMacro || ItmGetRawValue(ctx, item) != 160) return false;
+// The quality macro 160 (the user's own quality settings) is always acceptable in the
+// service and graphics builds, whatever the item holds before the change.
+bool IsAlwaysAcceptedMacro(std::uint16_t item, std::uint64_t value) {
+    if (item != ITM_zdmUserPrintMacro || value != 160) return false;
     const zunt::LibraryKind kind = zunt::CoreLibraryKind();
     return kind == zunt::LibraryKind::Service || kind == zunt::LibraryKind::Graphics;
 }
@@ -146,7 +147,7 @@ std::int32_t ItmJudgeValue(const ItemDescriptor* descriptor, std::uint16_t item,
     if (IsListType(type)) d = JudgeList(descriptor, item, value, ctx, node);
     else if (type == kOptionBoolean) d = ItmIsBooleanValue(value) ? kJudgeAcceptable : kJudgeInvalid;
     else if (type == kOptionNumeric) d = ItmIsInNumericRange(node->values, value) ? kJudgeAcceptable : kJudgeInvalid;
-    if (IsAlwaysAcceptedMacro(item, ctx)) d = kJudgeAcceptable;
+    if (IsAlwaysAcceptedMacro(item, value)) d = kJudgeAcceptable;
     return d;
 }
 

@@ -59,6 +59,8 @@ class QualityListsTest : public TwoContextsTest {
     ASSERT_GT(PathGetDataDir(folder.data(), MAX_PATH, a()), 0u);
     folder_ = folder.data();
     ini_ = CtxGetSettingsIniPath(a());
+    // Each test builds its own list: the sample's default user qualities are set aside.
+    UlistClearQualityCount(a());
   }
   void TearDown() override {
     CoreSetLibraryKind(LibraryKind::Interface);

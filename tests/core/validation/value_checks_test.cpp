@@ -230,8 +230,15 @@ TEST_F(ValueChecksTest, QualityMacro160InTheServiceAndGraphicsBuilds) {
     EXPECT_EQ(Judge(ITM_zdmUserPrintMacro, 160), kJudgeInvalid);
     for (LibraryKind kind : {LibraryKind::Service, LibraryKind::Graphics}) {
         CoreSetLibraryKind(kind);
-        EXPECT_EQ(Judge(ITM_zdmUserPrintMacro, 160), kJudgeAcceptable);
-        EXPECT_EQ(ItmCheckValue(ITM_zdmUserPrintMacro, 160, Ctx()), kCheckAccepted);
+        // The value judged counts, not what the item holds: 160 is taken while another
+        // quality is chosen, and a held 160 does not pass another value.
+        for (std::uint64_t held : {160u, 32u}) {
+            Set(ITM_zdmUserPrintMacro, held);
+            EXPECT_EQ(Judge(ITM_zdmUserPrintMacro, 160), kJudgeAcceptable) << held;
+            EXPECT_EQ(ItmCheckValue(ITM_zdmUserPrintMacro, 160, Ctx()), kCheckAccepted) << held;
+        }
+        Set(ITM_zdmUserPrintMacro, 160);
+        EXPECT_EQ(Judge(ITM_zdmUserPrintMacro, 33), kJudgeInvalid);
     }
 }
 

@@ -3,6 +3,11 @@
 // with nothing changed.
 #include "settings_api_fixture.h"
 
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
 namespace zunt::e2e {
 namespace {
 
@@ -45,6 +50,78 @@ TEST_F(ColourStatusTest, TonerSaveWithOneValue) {
     api_.Disable(h);
 }
 
+// The machine path of a file the settings INI names as C:\\_zunt\\LEAF.
+std::string DataFile(const std::filesystem::path& machine, const std::u16string& path) {
+    std::string leaf;
+    for (char16_t c : path.substr(path.rfind(u'\\') + 1)) leaf += static_cast<char>(c);
+    std::ifstream in(machine / "drives" / "c" / "_zunt" / leaf, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST_F(ColourStatusTest, UserQualitiesFromTheList) {
+    // The package installs four user qualities; a set of macro 32 + n applies entry n and
+    // stays in the handle.
+    ASSERT_EQ(ReadSetting(u"QualityCount"), u"4");
+    ASSERT_EQ(ReadSetting(u"QualityList1Name"), u"Poster");
+    ZuntDrvHandle h = Open();
+    const auto before = Devmode(h);
+    std::vector<std::uint8_t> changed(64, 0);
+    StatusMacroRecord poster{1, 0, 0, 33, {}, 1};
+    ASSERT_EQ(api_.SetStatus(h, 262, &poster, changed.data(), 0), 0) << api_.GetLastError(h);
+    // The bitmap names the statuses the applied quality changed along: its brightness and
+    // contrast.
+    EXPECT_EQ(Ids(changed), (std::vector<std::uint32_t>{40, 41}));
+    EXPECT_FALSE(Devmode(h) == before);
+    StatusMacroRecord got{};
+    ASSERT_EQ(api_.GetStatus(h, 262, &got, 0), 32);
+    EXPECT_EQ(got.userPrintMacro, 33u);
+    EXPECT_EQ(got.switchOn, 1u);
+    // The Poster quality's brightness and contrast (5, 5) are in force.
+    StatusAdjustRecord brightness{};
+    ASSERT_EQ(api_.GetStatus(h, 40, &brightness, 0), 32);
+    EXPECT_EQ(brightness.value, 5);
+    api_.Disable(h);
+}
+
+TEST_F(ColourStatusTest, TheUsersOwnQualityIsKeptAsEntry128) {
+    // Macro 160 keeps the current quality settings in quality entry 128's file, named at
+    // enable time after entry 0's, and applies nothing.
+    ZuntDrvHandle h = Open();
+    const std::u16string file = ReadSetting(u"QualityList128");
+    ASSERT_EQ(file, u"C:\\_zunt\\ZUNTQLIy.zsr");
+    StatusAdjustRecord darker{1, {}, -20, 0, 0, 0, {}};
+    ASSERT_EQ(api_.SetStatus(h, 40, &darker, nullptr, 0), 0) << api_.GetLastError(h);
+    std::vector<std::uint8_t> changed(64, 0);
+    StatusMacroRecord own{1, 0, 0, 160, {}, 1};
+    ASSERT_EQ(api_.SetStatus(h, 262, &own, changed.data(), 0), 0) << api_.GetLastError(h);
+    // Nothing is applied, so no other status changed along.
+    EXPECT_EQ(Ids(changed), std::vector<std::uint32_t>{});
+    StatusMacroRecord got{};
+    ASSERT_EQ(api_.GetStatus(h, 262, &got, 0), 32);
+    EXPECT_EQ(got.userPrintMacro, 160u);
+    EXPECT_EQ(got.switchOn, 1u);
+    StatusAdjustRecord brightness{};
+    ASSERT_EQ(api_.GetStatus(h, 40, &brightness, 0), 32);
+    EXPECT_EQ(brightness.value, -20);
+    // The file holds the quality items as they stood, the brightness among them.
+    const std::string stored = DataFile(machine_, file);
+    EXPECT_NE(stored.find("zdmBrightness=-20"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("zdmDstResolutionW=600"), std::string::npos) << stored;
+    // A second application describes the file as a settings file of this printer.
+    std::string path;
+    for (char16_t c : file) path += static_cast<char>(c);
+    const std::string command = std::string("'") + STATUS_READER_PATH + "' 1 0=1 '4=s:" + path + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe);
+    std::string out;
+    char chunk[4096];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe.get())) out.append(chunk, n);
+    EXPECT_EQ(out.rfind("result 824\nerror 0\n", 0), 0u) << out;
+    api_.Disable(h);
+}
+
 TEST_F(ColourStatusTest, RefusalsChangeNothing) {
     struct Case {
         const char* what;
@@ -61,11 +138,8 @@ TEST_F(ColourStatusTest, RefusalsChangeNothing) {
         {"a blue balance past its range", 43, {1, 0, 10 | (160u << 16)}, kZuntDrvErrorRefused},
         {"an ICM intent without colour matching", 267, {1, 0, 1}, kZuntDrvErrorRefused},
         {"a colour-matching mode the printer does not offer", 269, {1, 0, 200}, kZuntDrvErrorRefused},
-        // A stored user quality is applied only while a page shows the list.
-        {"a user quality while no page shows the list", 262, {1, 0, 0, 33, 0, 0, 0, 1}, kZuntDrvErrorRefused},
+        // The quality page lists user qualities 1-8 (macros 32-39).
         {"a user print macro the sample does not list", 262, {1, 0, 0, 40, 0, 0, 0, 1}, kZuntDrvErrorRefused},
-        // 160 is taken only while it is the macro already chosen (the map does not name it).
-        {"the user's own quality while another is chosen", 262, {1, 0, 0, 160, 0, 0, 0, 1}, kZuntDrvErrorRefused},
         {"a toner-save value other than the one kept", 264, {1, 1, 0, 0, 0, 0, 0, 1}, kZuntDrvErrorRefused},
     };
     ZuntDrvHandle h = Open();

@@ -2,10 +2,10 @@
 // name, opens a handle on the sample printer and reads one status, so that a test sees
 // what the first application's sets left in the stores and not in its own process.
 //
-//   status_reader STATUS [OFFSET=VALUE ...]
+//   status_reader STATUS [OFFSET=VALUE | OFFSET=s:TEXT ...]
 //
 // Each OFFSET=VALUE puts a u32 into the record before the get (offset 0 is the structure
-// version). Prints "result R", "error E" and "record" with the record's bytes in hex.
+// version), each OFFSET=s:TEXT a narrow text with its terminator. Prints "result R", "error E" and "record" with the record's bytes in hex.
 #include "zunt/api/zuntdrv_api.h"
 
 #include "windows.h"
@@ -49,7 +49,15 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     char* end = nullptr;
     const unsigned long offset = std::strtoul(argv[i], &end, 10);
-    if (*end != '=' || offset + 4 > record.size()) return 2;
+    if (*end != '=') return 2;
+    // "s:" puts a text with its terminator (a path, a name) in place of a number.
+    if (std::strncmp(end + 1, "s:", 2) == 0) {
+      const std::size_t length = std::strlen(end + 3) + 1;
+      if (offset + length > record.size()) return 2;
+      std::memcpy(record.data() + offset, end + 3, length);
+      continue;
+    }
+    if (offset + 4 > record.size()) return 2;
     const auto value = static_cast<std::uint32_t>(std::strtoul(end + 1, nullptr, 10));
     std::memcpy(record.data() + offset, &value, 4);
   }
