@@ -15,7 +15,8 @@ TEST_F(SampleJudgesTest, PageNumbersFollowTheSheetOrientation) {
   ContextPtr ctx = OpenFull();
   ASSERT_NE(ctx, nullptr);
   DriverContext* c = ctx.get();
-  const OptionNode* headerFooter = NodeOf(c, ITM_zdmHFFuncSelectDate);
+  // The check list's option sits on a spare switch of its own, not on the items it toggles.
+  const OptionNode* headerFooter = NodeOf(c, ITM_zdmHFFuncSelect4);
   ASSERT_NE(headerFooter, nullptr);
   // orientation, N-up on, N-up layout -> the page number disabled (a landscape sheet)
   const std::tuple<int, int, int, int> cases[] = {

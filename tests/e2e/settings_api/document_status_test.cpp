@@ -20,12 +20,15 @@ StatusHeaderFooterRecord HeaderFooter(std::uint32_t flags) {
 
 TEST_F(DocumentStatusTest, HeaderFooterFlags) {
     ZuntDrvHandle h = Open();
-    // Flags past bit 2 are dropped in the caller's record too.
+    // Flags past bit 2 are dropped in the caller's record too; the date, the page number
+    // and the text are all switched on.
     StatusHeaderFooterRecord all = HeaderFooter(0x0F);
-    // The date switch does not hold: the check pass resets it against the header-and-footer
-    // list, whose option sits on the date's item.
-    EXPECT_EQ(api_.SetStatus(h, 47, &all, nullptr, 0), -1);
+    ASSERT_EQ(api_.SetStatus(h, 47, &all, nullptr, 0), 0) << api_.GetLastError(h);
     EXPECT_EQ(all.flags, 7u);
+    StatusHeaderFooterRecord on{};
+    ASSERT_EQ(api_.GetStatus(h, 47, &on, 0), 108);
+    EXPECT_EQ(on.flags, 7u);
+    EXPECT_STREQ(on.text, "Draft");
     // All off: no font is looked at.
     StatusHeaderFooterRecord off = HeaderFooter(0);
     std::strcpy(off.fontName, "No Such Face");

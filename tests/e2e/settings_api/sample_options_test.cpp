@@ -103,7 +103,7 @@ TEST_F(SampleOptionsTest, HeaderAndFooter) {
     ZuntDrvHandle h = Open();
     StatusHeaderFooterRecord r{};
     r.version = 2;
-    r.flags = 6;  // the page number and the text (the date: see DocumentStatusTest)
+    r.flags = 6;  // the page number and the text
     std::strcpy(r.fontName, "Arial");
     r.fontSize = 12;
     r.pagePosition = 4;
