@@ -165,6 +165,22 @@ UINT AnsiCodePage() {
   return kept;
 }
 
+bool IsAnsiAlias(UINT codePage) {
+  return codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_THREAD_ACP;
+}
+
+bool IsAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+bool IsAscii(std::u16string_view text) {
+  char16_t any = 0;
+  for (const char16_t c : text) any |= c;
+  return any < 0x80;
+}
+
 UINT ResolveCodePage(UINT codePage) {
   switch (codePage) {
     case CP_ACP:
@@ -185,6 +201,12 @@ bool IsKnownCodePage(UINT codePage) { return ResolveCodePage(codePage) != 0; }
 bool IsLeadByteIn(UINT codePage, BYTE byte) { return ResolveCodePage(codePage) == 932 && IsCp932Lead(byte); }
 
 bool CodePageToWide(UINT codePage, std::string_view in, std::u16string& out, bool strict) {
+  // The machine's page is asked for only when the text needs it: nearly every text is
+  // ASCII, and asking costs a look at the machine.
+  if (IsAnsiAlias(codePage) && IsAscii(in)) {
+    out.assign(in.begin(), in.end());
+    return true;
+  }
   switch (ResolveCodePage(codePage)) {
     case 1252:
       out.clear();
@@ -209,6 +231,10 @@ bool CodePageToWide(UINT codePage, std::string_view in, std::u16string& out, boo
 bool WideToCodePage(UINT codePage, std::u16string_view in, std::string& out, bool* usedDefault,
                     std::string_view defaultChar, bool strict) {
   if (usedDefault) *usedDefault = false;
+  if (IsAnsiAlias(codePage) && IsAscii(in)) {
+    out.assign(in.begin(), in.end());
+    return true;
+  }
   UINT cp = ResolveCodePage(codePage);
   if (cp == CP_UTF8) {
     if (Utf16ToUtf8(in, out)) return true;

@@ -26,8 +26,15 @@ UINT ResolveCodePage(UINT codePage);
 bool IsKnownCodePage(UINT codePage);
 // True when `byte` starts a two-byte character in `codePage` (only 932 has any).
 bool IsLeadByteIn(UINT codePage, BYTE byte);
+// True for CP_ACP, CP_OEMCP and CP_THREAD_ACP: names of the machine's ANSI code page.
+bool IsAnsiAlias(UINT codePage);
 
-// Multi-byte -> UTF-16. Bytes that do not form a character become the code page's default
+// Every code page the stand-in knows maps the ASCII range (0x00-0x7F) to the same
+// characters, so an ASCII text converts without asking which page the machine uses.
+bool IsAscii(std::string_view text);
+bool IsAscii(std::u16string_view text);
+
+// Multi-byte -> UTF-16 (an ASCII text through any known page as it stands). Bytes that do not form a character become the code page's default
 // character (U+30FB for 932, U+FFFD for UTF-8), or the call fails when `strict` is set.
 // Returns false for an unknown code page or, when strict, for invalid input.
 bool CodePageToWide(UINT codePage, std::string_view in, std::u16string& out, bool strict = false);

@@ -4,12 +4,33 @@
 #include "strings/codepage.h"
 #include "strings/strings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 namespace {
 
 using namespace zunt::win;
+
+// A text converted for the caller's buffer is laid out in a buffer of the thread's own that
+// keeps its room from call to call: a size query and the fill after it, as every caller of
+// these two makes them, allocate nothing. A buffer a long text grew is let go after the call.
+constexpr size_t kKeptScratchUnits = 32768;
+
+template <typename Text>
+class ThreadScratch {
+ public:
+  explicit ThreadScratch(Text& text) : text_(text) {}
+  ~ThreadScratch() {
+    if (text_.capacity() > kKeptScratchUnits) Text().swap(text_);
+  }
+  ThreadScratch(const ThreadScratch&) = delete;
+  ThreadScratch& operator=(const ThreadScratch&) = delete;
+  Text& get() { return text_; }
+
+ private:
+  Text& text_;
+};
 
 }  // namespace
 
@@ -18,16 +39,29 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteS
   if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
       (cchWideChar > 0 && !lpWideCharStr))
     return Fail(ERROR_INVALID_PARAMETER);
-  UINT cp = ResolveCodePage(CodePage);
-  if (cp == 0) return Fail(ERROR_INVALID_PARAMETER);
+  // The machine's page is left unnamed here (CP_ACP is 0): an ASCII text does not need it.
+  const bool alias = IsAnsiAlias(CodePage);
+  const UINT cp = alias ? CodePage : ResolveCodePage(CodePage);
+  if (!alias && cp == 0) return Fail(ERROR_INVALID_PARAMETER);
   const DWORD allowed = cp == CP_UTF8 ? MB_ERR_INVALID_CHARS
                                       : (MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS);
   if ((dwFlags & ~allowed) || ((dwFlags & MB_PRECOMPOSED) && (dwFlags & MB_COMPOSITE)))
     return Fail(ERROR_INVALID_FLAGS);
 
   size_t length = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
-  std::u16string wide;
-  if (!CodePageToWide(cp, std::string_view(lpMultiByteStr, length), wide, (dwFlags & MB_ERR_INVALID_CHARS) != 0))
+  const std::string_view in(lpMultiByteStr, length);
+  if (IsAscii(in)) {
+    // A character a byte, laid straight into the caller's buffer.
+    if (length > static_cast<size_t>(INT32_MAX)) return Fail(ERROR_ARITHMETIC_OVERFLOW);
+    if (cchWideChar == 0) return static_cast<int>(length);
+    std::copy_n(in.begin(), std::min(length, static_cast<size_t>(cchWideChar)), lpWideCharStr);
+    if (length > static_cast<size_t>(cchWideChar)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    return static_cast<int>(length);
+  }
+  thread_local std::u16string scratch;
+  ThreadScratch<std::u16string> kept(scratch);
+  std::u16string& wide = kept.get();
+  if (!CodePageToWide(cp, in, wide, (dwFlags & MB_ERR_INVALID_CHARS) != 0))
     return Fail(ERROR_NO_UNICODE_TRANSLATION);
   if (wide.size() > static_cast<size_t>(INT32_MAX)) return Fail(ERROR_ARITHMETIC_OVERFLOW);
   if (cchWideChar == 0) return static_cast<int>(wide.size());
@@ -46,8 +80,10 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharS
   if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
       (cbMultiByte > 0 && !lpMultiByteStr))
     return Fail(ERROR_INVALID_PARAMETER);
-  UINT cp = ResolveCodePage(CodePage);
-  if (cp == 0) return Fail(ERROR_INVALID_PARAMETER);
+  // As above: the machine's page (never UTF-8) is asked for only by a text that needs it.
+  const bool alias = IsAnsiAlias(CodePage);
+  const UINT cp = alias ? CodePage : ResolveCodePage(CodePage);
+  if (!alias && cp == 0) return Fail(ERROR_INVALID_PARAMETER);
   if (cp == CP_UTF8) {
     if (dwFlags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS)) return Fail(ERROR_INVALID_FLAGS);
     if (lpDefaultChar || lpUsedDefaultChar) return Fail(ERROR_INVALID_PARAMETER);
@@ -57,15 +93,27 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharS
   }
 
   size_t length = cchWideChar == -1 ? WideLength(lpWideCharStr) + 1 : static_cast<size_t>(cchWideChar);
+  const std::u16string_view in(lpWideCharStr, length);
+  if (IsAscii(in)) {
+    // A byte a character, and none needs the default.
+    if (lpUsedDefaultChar) *lpUsedDefaultChar = FALSE;
+    if (length > static_cast<size_t>(INT32_MAX)) return Fail(ERROR_ARITHMETIC_OVERFLOW);
+    if (cbMultiByte == 0) return static_cast<int>(length);
+    std::copy_n(in.begin(), std::min(length, static_cast<size_t>(cbMultiByte)), lpMultiByteStr);
+    if (length > static_cast<size_t>(cbMultiByte)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    return static_cast<int>(length);
+  }
   std::string_view defaultChar;
   if (lpDefaultChar) {
     // One character of the target page: a lead byte takes its trail byte along.
     size_t n = (IsLeadByteIn(cp, static_cast<BYTE>(lpDefaultChar[0])) && lpDefaultChar[1]) ? 2 : 1;
     defaultChar = std::string_view(lpDefaultChar, n);
   }
-  std::string bytes;
+  thread_local std::string scratch;
+  ThreadScratch<std::string> kept(scratch);
+  std::string& bytes = kept.get();
   bool usedDefault = false;
-  if (!WideToCodePage(cp, std::u16string_view(lpWideCharStr, length), bytes, &usedDefault, defaultChar,
+  if (!WideToCodePage(cp, in, bytes, &usedDefault, defaultChar,
                       (dwFlags & WC_ERR_INVALID_CHARS) != 0))
     return Fail(ERROR_NO_UNICODE_TRANSLATION);
   if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
@@ -73,9 +121,10 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharS
   if (cbMultiByte == 0) return static_cast<int>(bytes.size());
   if (bytes.size() > static_cast<size_t>(cbMultiByte)) {
     // Fill what fits without splitting a double-byte character.
+    const bool doubleByte = ResolveCodePage(cp) == 932;
     size_t fit = 0;
     while (fit < static_cast<size_t>(cbMultiByte)) {
-      size_t step = (cp == 932 && IsLeadByteIn(932, static_cast<BYTE>(bytes[fit])) && fit + 1 < bytes.size()) ? 2 : 1;
+      size_t step = (doubleByte && IsLeadByteIn(932, static_cast<BYTE>(bytes[fit])) && fit + 1 < bytes.size()) ? 2 : 1;
       if (fit + step > static_cast<size_t>(cbMultiByte)) break;
       fit += step;
     }

@@ -76,6 +76,36 @@ TEST_F(ConversionTest, DefaultCharacterReported) {
   EXPECT_FALSE(used);
 }
 
+// An ASCII text converts the same through either page without asking which one the
+// machine uses; the next text that needs the page sees a change of it at once.
+TEST_F(ConversionTest, AsciiTextsAndPageChangesThroughTheMachinePage) {
+  struct Page {
+    const char* acp;
+    std::u16string highPair;  // "\x82\xA0" as that page reads it
+  };
+  const Page pages[] = {{"932", u"\u3042"}, {"1252", u"\u201A\u00A0"}, {"932", u"\u3042"}};
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.acp);
+    ASSERT_TRUE(ZuntMachineSetSetting("acp", page.acp));
+    WCHAR wide[8] = {};
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "key=1", -1, wide, 8), 6);
+    EXPECT_EQ(std::u16string(wide), u"key=1");
+    SetLastError(0);
+    WCHAR two[2] = {};
+    EXPECT_EQ(MultiByteToWideChar(CP_THREAD_ACP, 0, "abcd", -1, two, 2), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(std::u16string(two, 2), u"ab");
+    char bytes[8] = {};
+    BOOL used = TRUE;
+    EXPECT_EQ(WideCharToMultiByte(CP_OEMCP, 0, u"key=1", -1, bytes, 8, "#", &used), 6);
+    EXPECT_STREQ(bytes, "key=1");
+    EXPECT_FALSE(used);
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\x82\xA0", 2, nullptr, 0), static_cast<int>(page.highPair.size()));
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "\x82\xA0", 2, wide, 8), static_cast<int>(page.highPair.size()));
+    EXPECT_EQ(std::u16string(wide, page.highPair.size()), page.highPair);
+  }
+}
+
 TEST_F(ConversionTest, DoubleBytePage) {
   ASSERT_TRUE(ZuntMachineSetSetting("acp", "932"));
   EXPECT_EQ(GetACP(), 932u);
