@@ -63,7 +63,7 @@ bool IsFullName(std::u16string_view name) {
 
 std::shared_ptr<const KeptProfile> MissingProfile() {
   static const auto* missing = new std::shared_ptr<const KeptProfile>(
-      std::make_shared<const KeptProfile>(KeptProfile{std::make_shared<const ProfileText>(std::string_view()), false}));
+      std::make_shared<const KeptProfile>(KeptProfile{std::make_shared<ProfileText>(std::string_view()), false}));
   return *missing;
 }
 
@@ -103,7 +103,7 @@ std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
     } else if (auto written = keep ? FindWrittenProfile(key, codePage, bytes) : nullptr) {
       read = std::make_shared<const KeptProfile>(KeptProfile{std::move(written), true});
     } else {
-      read = std::make_shared<const KeptProfile>(KeptProfile{std::make_shared<const ProfileText>(bytes), true});
+      read = std::make_shared<const KeptProfile>(KeptProfile{std::make_shared<ProfileText>(bytes), true});
     }
     if (keep) KeepProfile(key, codePage, file.host, state, mark, read);
     return read;

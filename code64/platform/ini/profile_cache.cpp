@@ -52,25 +52,50 @@ WrittenTexts& WrittenState() {
   return *texts;
 }
 
+// Takes the text a read kept for `key` out of the read cache; null when there is none.
+std::shared_ptr<const ProfileText> TakeKeptText(const std::u16string& key, unsigned codePage) {
+  Cache& c = State();
+  std::shared_ptr<const KeptProfile> doomed;  // released outside the lock
+  std::lock_guard<std::mutex> guard(c.lock);
+  auto it = c.entries.find(key);
+  if (it == c.entries.end()) return nullptr;
+  doomed = std::move(it->second.profile);
+  const bool usable = it->second.codePage == codePage && doomed->found;
+  c.entries.erase(it);
+  return usable ? doomed->text : nullptr;
+}
+
+// A text out of both caches that the caller may edit: its own when no one else holds it
+// (every text is made as a mutable object), else a copy.
+std::shared_ptr<ProfileText> OwnText(std::shared_ptr<const ProfileText> text) {
+  if (!text) return nullptr;
+  if (text.use_count() == 1) return std::const_pointer_cast<ProfileText>(std::move(text));
+  return std::make_shared<ProfileText>(*text);
+}
+
 }  // namespace
 
 std::shared_ptr<ProfileText> TakeWrittenProfile(const std::u16string& key, unsigned codePage,
                                                 std::string_view bytesNow) {
   // A read's kept entry may share the text: it goes first, the file is about to change.
-  ForgetKeptProfile(key);
+  // When it is the parse of the bytes the file holds now (a read just before the write, of
+  // a file another writer made), the write edits that rather than parse the bytes again.
+  std::shared_ptr<const ProfileText> read = TakeKeptText(key, codePage);
+  if (read && !read->IsParseOf(bytesNow)) read.reset();
   WrittenTexts& w = WrittenState();
   std::shared_ptr<ProfileText> text;
   {
     std::lock_guard<std::mutex> guard(w.lock);
-    if (w.root != MachineRoot()) return nullptr;
+    if (w.root != MachineRoot()) return OwnText(std::move(read));
     auto it = w.entries.find(key);
-    if (it == w.entries.end()) return nullptr;
+    if (it == w.entries.end()) return OwnText(std::move(read));
     if (it->second.codePage == codePage && it->second.bytes == bytesNow) text = std::move(it->second.text);
     w.entries.erase(it);
   }
+  if (!text) return OwnText(std::move(read));
   // Out of both caches, only a read that still holds the text can share it; no one can
   // take it anew, so a count of one means it is this write's alone.
-  if (text && text.use_count() > 1) text = std::make_shared<ProfileText>(*text);
+  if (text.use_count() > 1) text = std::make_shared<ProfileText>(*text);
   return text;
 }
 
@@ -94,16 +119,6 @@ void KeepWrittenProfile(const std::u16string& key, unsigned codePage, std::strin
   }
   if (w.entries.size() >= kMaxWritten) w.entries.clear();
   w.entries[key] = Written{codePage, std::move(bytes), std::move(text)};
-}
-
-void ForgetKeptProfile(const std::u16string& key) {
-  Cache& c = State();
-  std::shared_ptr<const KeptProfile> doomed;  // released outside the lock
-  std::lock_guard<std::mutex> guard(c.lock);
-  auto it = c.entries.find(key);
-  if (it == c.entries.end()) return;
-  doomed = std::move(it->second.profile);
-  c.entries.erase(it);
 }
 
 std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, unsigned codePage,

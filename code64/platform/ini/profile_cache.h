@@ -51,7 +51,9 @@ void KeepProfile(const std::u16string& key, unsigned codePage, std::string check
 // that a read finding those bytes takes it instead of parsing them again. A write takes the
 // text out while it edits it and gives it back once its new bytes are in the file; two
 // threads writing one file at once find it only once. A text a read still holds is never
-// edited: the write then edits a copy.
+// edited: the write then edits a copy. What a read kept for the file goes at once (the file
+// is about to change); when no written text matches and the read's is the parse of
+// `bytesNow`, the write takes that one instead of parsing the bytes again.
 std::shared_ptr<ProfileText> TakeWrittenProfile(const std::u16string& key, unsigned codePage,
                                                 std::string_view bytesNow);
 void KeepWrittenProfile(const std::u16string& key, unsigned codePage, std::string bytes,
@@ -59,7 +61,5 @@ void KeepWrittenProfile(const std::u16string& key, unsigned codePage, std::strin
 // The written text of `key` when `bytesNow` are the bytes it was written as; it stays kept.
 std::shared_ptr<const ProfileText> FindWrittenProfile(const std::u16string& key, unsigned codePage,
                                                       std::string_view bytesNow);
-// Drops what a read kept for `key` (a write is about to change the file).
-void ForgetKeptProfile(const std::u16string& key);
 
 }  // namespace zunt::win::profile

@@ -162,6 +162,24 @@ TEST_F(ProfileCache, WhatThisProcessWroteServesItsReadsWhileTheFileHoldsIt) {
   EXPECT_EQ(Text(), "[S]\r\nk=ten\r\n; kept as it is\r\nj=old\r\n");
 }
 
+// A write just after a read of a file another program made edits what the read parsed, and
+// only while the file still holds the bytes it was parsed from.
+TEST_F(ProfileCache, AWriteAfterAReadTakesTheReadTextOnlyForTheSameBytes) {
+  constexpr const char16_t* kFull = u"C:\\Windows\\test.ini";
+  SetText("; c\n[S]\r\nk=one\r\n");
+  EXPECT_EQ(Read(kFull), u"one");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"j", u"new", kFull));
+  EXPECT_EQ(Text(), "; c\n[S]\r\nk=one\r\nj=new\r\n");
+  EXPECT_EQ(Read(kFull, u"j"), u"new");
+  // Read, then changed at once by another program: the write edits the new bytes.
+  SetText("[S]\r\nk=two\r\n");
+  EXPECT_EQ(Read(kFull), u"two");
+  SetText("[S]\r\nk=six\r\n");
+  ASSERT_TRUE(WritePrivateProfileSectionW(u"T", u"x=1\0", kFull));
+  EXPECT_EQ(Text(), "[S]\r\nk=six\r\n[T]\r\nx=1\r\n");
+  EXPECT_EQ(Read(kFull), u"six");
+}
+
 // A text a read holds is never edited by a write of the same process: readers see one
 // whole value or the other while another thread writes.
 TEST_F(ProfileCache, WritesOfOneThreadLeaveTheTextsOthersReadWhole) {
