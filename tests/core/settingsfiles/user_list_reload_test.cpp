@@ -93,6 +93,14 @@ class UserListReloadTest : public RulesTest {
   // Presets 0 (inside the data folder) and 1 (named outside it), a quality entry, three
   // stamps and ten free sizes, each marked stale.
   void MakeLists() {
+    // The tests build their own lists: the user qualities installed with the printer are
+    // set aside.
+    for (const std::int32_t n : UlistStoredQualityEntries(ctx())) {
+      const std::string digits = std::to_string(n);
+      const std::u16string key = u"QualityList" + std::u16string(digits.begin(), digits.end());
+      ASSERT_TRUE(WritePrivateProfileStringW(printer_.c_str(), key.c_str(), nullptr, ini_.c_str()));
+      ASSERT_TRUE(WritePrivateProfileStringW(printer_.c_str(), (key + u"Name").c_str(), nullptr, ini_.c_str()));
+    }
     const std::u16string preset = folder_ + u"\\user0000.zst";
     const std::u16string quality = folder_ + u"\\fine.zsq";
     Set(printer_, u"Count", u"2");
