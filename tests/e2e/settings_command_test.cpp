@@ -197,6 +197,8 @@ TEST_F(SettingsCommandTest, RecordsOfUserLoginAndTraysByFieldNames) {
       {"set 60 mode=2 network-key=k3y-0f-the-net", 0, {"set status 60: -1", "  mode 0\n"}, {"k3y-0f-the-net", "network-key"}},
       {"get 60", 0, {"status 60: 44", "  mode 0\n"}, {}},
       {"set 60 key=abc", 1, {"status 60 has the fields mode, network-key, as name=value: key=abc"}, {}},
+      // A status without a field layout here still gets its whole record (47 reads 104 bytes).
+      {"set 47 value=0", 0, {"set status 47: ", "changed statuses"}, {}},
       // Status 63: the manual tray takes custom sizes from 210 x 257 mm to 914.4 x 1219.2 mm.
       {"get 63 tray=4", 0,
        {"status 63: 56", "  tray 4\n", "  kind1-max-length 12192\n", "  kind1-min-length 2570\n",

@@ -106,6 +106,13 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         ZuntDrvHandle h;
         ~Closer() { disable(h); }
     } closer{disable, h};
+    // The driver reads and writes a status's whole record (up to the handle's own layout of
+    // it), whatever fields are named here: the record is grown to that size. Answers the size.
+    const auto WidenToStatusSize = [&](std::vector<std::uint8_t>& record, std::uint32_t id) {
+        const std::int32_t size = getStatus(h, id, nullptr, 0);
+        if (size > 0 && record.size() < static_cast<std::size_t>(size)) record.resize(static_cast<std::size_t>(size), 0);
+        return size;
+    };
 
     // The handle's device mode with its settings kept, written to a host file.
     const auto writeDevmode = [&](const std::string& file) {
@@ -167,8 +174,7 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         // Fields named after the id fill the record before the get (status 1's path).
         const std::uint32_t id = ParseNumber(rest[1], "the status id");
         std::vector<std::uint8_t> record = FillStatusRecord(id, {rest.begin() + 2, rest.end()});
-        const std::int32_t size = getStatus(h, id, nullptr, 0);
-        if (size > 0 && record.size() < static_cast<std::size_t>(size)) record.resize(static_cast<std::size_t>(size), 0);
+        const std::int32_t size = WidenToStatusSize(record, id);
         const std::int32_t r = size > 0 ? getStatus(h, id, record.data(), 0) : size;
         std::printf("status %u: %d\n", id, r);
         if (r >= 8) {
@@ -190,6 +196,7 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         std::vector<std::uint8_t> record =
             byName ? FillStatusRecord(id, words)
                    : FillStatusRecord(id, {std::string(FirstGivenField(id).name) + "=" + words.front()});
+        WidenToStatusSize(record, id);
         std::vector<std::uint8_t> changed(64, 0);
         const std::int32_t r = setStatus(h, id, record.data(), changed.data(), 0);
         const std::int32_t code = lastError(h);
@@ -199,7 +206,7 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         changed.resize(static_cast<std::size_t>(getCaps(h, 0, nullptr)));
         PrintIds("  changed statuses        ", changed);
         std::vector<std::uint8_t> after = ReadBackRecord(id, record);
-        const std::int32_t got = getStatus(h, id, nullptr, 0) > 0 ? getStatus(h, id, after.data(), 0) : -1;
+        const std::int32_t got = WidenToStatusSize(after, id) > 0 ? getStatus(h, id, after.data(), 0) : -1;
         if (!byName && got >= 8 && FirstGivenField(id).offset == offsetof(StatusValueRecord, value)) {
             std::uint32_t value = 0;
             std::memcpy(&value, after.data() + 4, 4);
