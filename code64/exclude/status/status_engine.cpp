@@ -11,6 +11,7 @@
 #include "lifecycle/context_life.h"
 #include "rules/action_lists.h"
 #include "rules/condition_slots.h"
+#include "status/record_fields.h"
 #include "status/status_table.h"
 #include "status/store_queue.h"
 #include "storage/item_store.h"
@@ -20,6 +21,7 @@
 
 #include "windows.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -29,11 +31,20 @@ namespace {
 
 bool NotMinusOne(std::intptr_t r) { return r != -1; }
 
-std::uint32_t Field(const void* record, std::size_t offset) {
-    std::uint32_t v = 0;
-    std::memcpy(&v, static_cast<const std::uint8_t*>(record) + offset, 4);
-    return v;
-}
+// The record fields the engine itself reads, by the public records' own fields; the rules
+// below name them by these places.
+constexpr std::size_t kVersionAt = offsetof(StatusValueRecord, version);
+constexpr std::size_t kPaperAt = offsetof(StatusPaperRecord, paper);
+constexpr std::size_t kMethodAt = offsetof(StatusPrintMethodRecord, method);
+constexpr std::size_t kMethodFlagsAt = offsetof(StatusPrintMethodRecord, flags);
+constexpr std::size_t kNupTypeAt = offsetof(StatusNupRecord, type);
+constexpr std::size_t kDuplexTypeAt = offsetof(StatusDuplexRecord, type);
+constexpr std::size_t kSortCycleAt = offsetof(StatusSortRecord, separationCycle);
+constexpr std::size_t kSortSwitchAt = offsetof(StatusSortRecord, switchOn);
+constexpr std::size_t kChapterSwitchAt = offsetof(StatusChapterRecord, switchOn);
+static_assert(kVersionAt == 0 && kPaperAt == 4 && kMethodAt == 4 && kMethodFlagsAt == 8);
+static_assert(kNupTypeAt == 4 && kDuplexTypeAt == 4 && kChapterSwitchAt == 4);
+static_assert(kSortCycleAt == 12 && kSortSwitchAt == 28);
 
 // Runs the action lists of every node of the description whose item is `item`.
 void RunItemActions(DriverContext* ctx, std::uint16_t item) {
@@ -72,7 +83,7 @@ void StatusActions(DriverContext* ctx, std::uint32_t id, const void* record) {
             ItmSetRawValue(ctx, ITM_wdmUIStart, 0);
             break;
         case 10: {
-            const std::uint32_t m = Field(record, 4), f = Field(record, 8);
+            const std::uint32_t m = RecordU32(record, kMethodAt), f = RecordU32(record, kMethodFlagsAt);
             auto a = [&] { if (f & 1) RunItemActions(ctx, 202); };
             auto when = [&](std::uint32_t bits, std::uint16_t item) { if (f & bits) RunItemActions(ctx, item); };
             switch (m) {
@@ -117,21 +128,23 @@ void StatusActions(DriverContext* ctx, std::uint32_t id, const void* record) {
 // The set row's own bit in the changed bitmap.
 void OwnBit(DriverContext* ctx, const StatusRow& row, const void* record, std::uint8_t* bitmap) {
     const std::uint32_t id = row.id;
-    const std::uint32_t f1 = Field(record, 4);
     bool set = false;
     if (id == 14) {
+        const std::uint32_t f1 = RecordU32(record, kNupTypeAt);
         const auto now = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmNUPType));
         constexpr std::uint32_t pairs[][2] = {{1, 3}, {3, 1}, {3, 2}, {129, 130}, {130, 129}, {161, 163}, {163, 161}, {163, 162}};
         for (const auto& p : pairs) set |= now == p[0] && f1 == p[1];
     } else if (id == 15) {
+        const std::uint32_t f1 = RecordU32(record, kDuplexTypeAt);
         const auto now = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmDuplexType));
         constexpr std::uint32_t pairs[][2] = {{18, 17}, {17, 18}, {17, 19}, {21, 20}, {20, 21}, {20, 22}};
         for (const auto& p : pairs) set |= now == p[0] && f1 == p[1];
     } else if (id == 19) {
         set = ApiCapabilityAnswersOf(ctx, 76) && ItmGetRawValue(ctx, 388) != 0 &&
-              Field(record, 12) != static_cast<std::uint32_t>(ItmGetRawValue(ctx, 411));
+              RecordU32(record, kSortCycleAt) != static_cast<std::uint32_t>(ItmGetRawValue(ctx, 411));
     } else if (id == 67) {
-        set = f1 != static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmFuncSelectChapter));
+        const auto now = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmFuncSelectChapter));
+        set = RecordU32(record, kChapterSwitchAt) != now;
     } else if (id == 28 && ApiGetVersion() >= 14) {
         set = Changed(ctx, 602) && (Changed(ctx, 679) || Changed(ctx, 680));
     } else if (id == 66 && Changed(ctx, 387)) {
@@ -238,7 +251,7 @@ void AfterSet(DriverContext* ctx, const StatusRow& row, const void* record, std:
     const short width = dm->dmPaperWidth, length = dm->dmPaperLength;
     const DWORD fields = dm->dmFields;
     ApiRefreshDerivedItems(ctx);
-    if (row.id == 7 && Field(record, 4) == 256) {
+    if (row.id == 7 && RecordU32(record, kPaperAt) == 256) {
         // The paper handler wrote the fields in 0.1 mm, or zero with DM_PAPERSIZE for a
         // size past them: they stay as it wrote them.
         dm->dmPaperWidth = width;
@@ -353,7 +366,7 @@ std::int32_t SetStatusCore(DriverContext* ctx, std::uint32_t id, void* record, s
     ApiPrinterScope printer(ctx, &all);
     if (!printer.Reopen(nullptr)) return SetApiLastError(ctx, kZuntDrvErrorGeneral), -1;
 
-    const bool newer = row->version < Field(record, 0);
+    const bool newer = row->version < RecordU32(record, kVersionAt);
     if (newer && mode == 2) return static_cast<std::int32_t>(row->version);
 
     // Snapshots of what a failed set puts back.
@@ -400,7 +413,7 @@ std::int32_t SetStatusCore(DriverContext* ctx, std::uint32_t id, void* record, s
                     else if (id == 28 && disabled && !excluded) allowed = true;
                     else if (id == 15 && ItmGetRawValue(ctx, ITM_zdmLock000InfoBitDuplex)) allowed = true;
                     else if (id == 14 && ItmGetRawValue(ctx, ITM_zdmLock000InfoBitNupKind)) allowed = true;
-                    else if (id == 19 && disabled && !excluded && Field(record, 28) != 0) {
+                    else if (id == 19 && disabled && !excluded && RecordU32(record, kSortSwitchAt) != 0) {
                         const OptionNode* sort = ApiFindOptionNode(ITM_zdmSortType, ctx);
                         allowed = !sort || (RuleIsExcluded(sort, 0, ctx) != 1 && RuleIsDisabled(sort, 0, ctx) != 1);
                     }
