@@ -196,7 +196,7 @@ bool ReadRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const
     IniEscapeSectionName(name.data());
     const char* start = FastIniFindSection(name.data(), buffer.get());
     if (!start) return true;
-    std::uint32_t position = 0;
+    FastIniCursor image(start);
     for (std::uint32_t id = first; id <= last; ++id) {
         // The font tables belong to the printer, never to a file.
         if (IsFontTableItem(id) || ((flags & SFILE_INSTALL) && IsLogCodeItem(id))) continue;
@@ -204,7 +204,7 @@ bool ReadRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const
         const WCHAR* key = ItmGetMemberName(ctx, static_cast<std::uint16_t>(id));
         if (!item || !key || !key[0]) continue;
         StorageRedirect redirect(item, name.data(), key);
-        IniReadItem(ctx, item, file, start, &position);
+        IniReadItem(ctx, item, file, &image);
     }
     return true;
 }

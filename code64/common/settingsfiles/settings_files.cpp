@@ -347,7 +347,6 @@ BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BO
 
     SysMemoryPtr<char> buffer;
     const char* sectionStart = nullptr;
-    std::uint32_t position = 0;
     FastIniBlock block;
     if (reading) {
         buffer.reset(FastIniReadFile(file));
@@ -359,6 +358,9 @@ BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BO
     } else {
         block.BeginSection(section.data());
     }
+    // The header's keys and the items' are looked up in the one section image in turn.
+    FastIniCursor image(sectionStart);
+    std::uint32_t& position = image.position();
 
     if (!SfileCheckHeader(file, section.data(), flags, (flags & SFILE_QUIET) ? FALSE : TRUE, ctx, sectionStart,
                           reading ? nullptr : &block, &position, TRUE)) {
@@ -404,7 +406,7 @@ BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BO
         StorageRedirect redirect(item, section.data(), key);
         if (reading) {
             // A key the section lacks leaves the item as it is; that is no failure.
-            IniReadItem(ctx, item, file, sectionStart, sectionStart ? &position : nullptr);
+            IniReadItem(ctx, item, file, sectionStart ? &image : nullptr);
             if (flags == SFILE_READ && item->id == ITM_zdmPresetNo) ItmSetRawValue(ctx, ITM_zdmPresetNo, 255);
         } else {
             std::uint32_t length = 0;

@@ -14,8 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -147,6 +150,179 @@ const char* FastIniFindSection(const WCHAR* section, const char* buffer) {
     return nullptr;
 }
 
+namespace {
+
+// The key and the value in the thread's own buffers, which keep their room from one
+// lookup to the next (a load looks up a thousand keys). The name is empty when the key
+// cannot be looked up (empty or too long).
+const std::string& KeyName(const WCHAR* key) {
+    thread_local std::string name;
+    name.clear();
+    AppendAnsi(name, key);
+    if (!NameFits(name)) name.clear();
+    return name;
+}
+
+bool IsKeyLine(const char* line, const std::string& name) {
+    return StartsWithFolded(line, name) && line[name.size()] == '=';
+}
+
+// The key line a lookup from section + position finds: the first at or after the position
+// up to the section's end, else the first from the section's start back to the position.
+// Not found: null, with *restart set when the second part ran into the section's end
+// (the position was not the start of one of the section's lines).
+const char* ScanForKey(const char* section, std::uint32_t position, const std::string& name, bool* restart) {
+    *restart = false;
+    const char* const start = section + position;
+    const char* line = start;
+    bool secondPass = false;
+    for (;;) {
+        if (*line == '[' || *line == '\0') {
+            if (secondPass) {
+                *restart = true;
+                return nullptr;
+            }
+            secondPass = true;
+            line = section;
+            if (line == start) return nullptr;  // a full circle already
+            continue;
+        }
+        if (IsKeyLine(line, name)) return line;
+        line = NextLine(line);
+        if (secondPass && line == start) return nullptr;
+    }
+}
+
+// The answer for the key line found: its value, or the default for an empty value, with
+// the position at the start of the next line either way.
+std::uint16_t GiveValue(const char* section, const char* line, std::size_t nameSize, const WCHAR* defaultText,
+                        WCHAR* out, std::uint32_t capacity, std::uint32_t* position) {
+    const char* value = line + nameSize + 1;
+    const std::size_t n = std::strcspn(value, "\r\n");
+    if (n == 0) {  // an empty value reads as missing; the lookup goes on from the next line
+        *position = static_cast<std::uint32_t>(NextLine(line) - section);
+        return GiveDefault(defaultText, out, capacity);
+    }
+    thread_local std::string text;
+    const std::size_t copied = std::min<std::size_t>(n, capacity - 1);
+    text.assign(value, copied);
+    ResAnsiToWide(out, text.c_str(), static_cast<std::int32_t>(std::min<std::uint32_t>(capacity, 0x7FFFFFFF)));
+    *position = static_cast<std::uint32_t>(NextLine(value + n) - section);
+    return static_cast<std::uint16_t>(std::min<std::size_t>(copied, 0xFFFF));
+}
+
+// The scan of a lookup, whole: the answer and the position it leaves.
+std::uint16_t ScanLookup(const std::string& name, const WCHAR* defaultText, WCHAR* out, std::uint32_t capacity,
+                         const char* section, std::uint32_t* position) {
+    bool restart = false;
+    if (const char* line = ScanForKey(section, *position, name, &restart))
+        return GiveValue(section, line, name.size(), defaultText, out, capacity, position);
+    if (restart) *position = 0;
+    return GiveDefault(defaultText, out, capacity);
+}
+
+// A cursor's lookups look this many lines on from the position before they turn to the
+// index: a walk in the order the file was written finds its keys there.
+constexpr int kLinesBeforeIndex = 8;
+
+// The first part of ScanForKey, at most kLinesBeforeIndex lines: the key line, or null.
+const char* ScanNearPosition(const char* start, const std::string& name) {
+    const char* line = start;
+    for (int n = 0; n < kLinesBeforeIndex && *line != '[' && *line != '\0'; ++n, line = NextLine(line))
+        if (IsKeyLine(line, name)) return line;
+    return nullptr;
+}
+
+}  // namespace
+
+// The section's key lines by key, compared as IsKeyLine compares: the key of a line is its
+// text up to its first '=', folded. A name holding '=' or a line end can match a line
+// another way, so such a name is never looked up here.
+class FastIniCursor::KeyIndex {
+ public:
+    explicit KeyIndex(const char* section) : section_(section) {
+        std::size_t lines = 0;
+        const char* line = section;
+        for (; *line != '[' && *line != '\0'; line = NextLine(line)) ++lines;
+        end_ = static_cast<std::uint32_t>(line - section);
+        lines_.reserve(lines);
+        first_.reserve(lines);
+        for (line = section; *line != '[' && *line != '\0'; line = NextLine(line)) {
+            const std::size_t n = std::strcspn(line, "=\n");
+            if (line[n] != '=' || n == 0) continue;
+            const auto at = static_cast<std::uint32_t>(line - section);
+            const auto entry = static_cast<std::uint32_t>(lines_.size());
+            lines_.push_back({at, kNone});
+            const auto [chain, added] = first_.try_emplace(std::string_view(line, n), Chain{entry, entry});
+            if (!added) {
+                lines_[chain->second.last].next = entry;
+                chain->second.last = entry;
+            }
+        }
+    }
+
+    // Whether a lookup of `name` from `position` can be answered here: the position is
+    // the start of one of the section's lines or its end, and the name matches lines only
+    // by their key.
+    bool Answers(const std::string& name, std::uint32_t position) const {
+        if (position > end_ || (position > 0 && position < end_ && section_[position - 1] != '\n')) return false;
+        return name.find_first_of("=\n") == std::string::npos;
+    }
+
+    // The key line ScanForKey finds from `position` (one Answers accepts), or null.
+    const char* Find(const std::string& name, std::uint32_t position) const {
+        const auto chain = first_.find(std::string_view(name));
+        if (chain == first_.end()) return nullptr;
+        for (std::uint32_t e = chain->second.first; e != kNone; e = lines_[e].next)
+            if (lines_[e].at >= position) return section_ + lines_[e].at;
+        return section_ + lines_[chain->second.first].at;
+    }
+
+ private:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    struct Line {
+        std::uint32_t at;    // the line's offset in the section
+        std::uint32_t next;  // the next line of the same key, or kNone
+    };
+    struct Chain {
+        std::uint32_t first;
+        std::uint32_t last;
+    };
+    struct FoldedHash {
+        std::size_t operator()(std::string_view key) const {
+            std::size_t h = 14695981039346656037ull;
+            for (const char c : key) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
+            return h;
+        }
+    };
+    struct FoldedEqual {
+        bool operator()(std::string_view a, std::string_view b) const {
+            return a.size() == b.size() &&
+                   std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+        }
+    };
+
+    const char* section_;
+    std::uint32_t end_ = 0;  // the offset of the line that ends the section (or of the zero)
+    std::vector<Line> lines_;
+    std::unordered_map<std::string_view, Chain, FoldedHash, FoldedEqual> first_;
+};
+
+FastIniCursor::FastIniCursor(const char* section) : section_(section) {}
+FastIniCursor::~FastIniCursor() = default;
+
+const FastIniCursor::KeyIndex* FastIniCursor::Index() {
+    if (!indexed_) {
+        indexed_ = true;
+        try {
+            index_ = std::make_unique<KeyIndex>(section_);
+        } catch (const std::bad_alloc&) {
+            index_.reset();  // the lookups scan, as without a cursor
+        }
+    }
+    return index_.get();
+}
+
 std::uint16_t FastIniGetString(const WCHAR* key, const WCHAR* defaultText, WCHAR* out, std::uint32_t capacity,
                                const char* section, std::uint32_t* position) {
     if (!section) {
@@ -154,50 +330,43 @@ std::uint16_t FastIniGetString(const WCHAR* key, const WCHAR* defaultText, WCHAR
         return GiveDefault(defaultText, out, capacity);
     }
     if (!position || !key || !out || capacity == 0) return GiveDefault(defaultText, out, capacity);
-    // The key and the value in the thread's own buffers, which keep their room from one
-    // lookup to the next (a load looks up a thousand keys).
-    thread_local std::string name;
-    thread_local std::string text;
-    name.clear();
-    AppendAnsi(name, key);
-    if (name.empty() || !NameFits(name)) return GiveDefault(defaultText, out, capacity);
+    const std::string& name = KeyName(key);
+    if (name.empty()) return GiveDefault(defaultText, out, capacity);
+    return ScanLookup(name, defaultText, out, capacity, section, position);
+}
 
-    const char* const start = section + *position;
-    const char* line = start;
-    bool secondPass = false;
-    for (;;) {
-        if (*line == '[' || *line == '\0') {
-            if (secondPass) {
-                *position = 0;
-                return GiveDefault(defaultText, out, capacity);
-            }
-            secondPass = true;
-            line = section;
-            if (line == start) return GiveDefault(defaultText, out, capacity);  // a full circle already
-            continue;
-        }
-        if (StartsWithFolded(line, name) && line[name.size()] == '=') {
-            const char* value = line + name.size() + 1;
-            const std::size_t n = std::strcspn(value, "\r\n");
-            if (n == 0) break;  // an empty value reads as missing
-            const std::size_t copied = std::min<std::size_t>(n, capacity - 1);
-            text.assign(value, copied);
-            ResAnsiToWide(out, text.c_str(), static_cast<std::int32_t>(std::min<std::uint32_t>(capacity, 0x7FFFFFFF)));
-            *position = static_cast<std::uint32_t>(NextLine(value + n) - section);
-            return static_cast<std::uint16_t>(std::min<std::size_t>(copied, 0xFFFF));
-        }
-        line = NextLine(line);
-        if (secondPass && line == start) return GiveDefault(defaultText, out, capacity);
+std::uint16_t FastIniGetString(const WCHAR* key, const WCHAR* defaultText, WCHAR* out, std::uint32_t capacity,
+                               FastIniCursor& cursor) {
+    const char* section = cursor.section();
+    std::uint32_t* position = &cursor.position();
+    if (!section) {
+        *position = 0;
+        return GiveDefault(defaultText, out, capacity);
     }
-    // The key is there with an empty value: the lookup goes on from the next line.
-    *position = static_cast<std::uint32_t>(NextLine(line) - section);
-    return GiveDefault(defaultText, out, capacity);
+    if (!key || !out || capacity == 0) return GiveDefault(defaultText, out, capacity);
+    const std::string& name = KeyName(key);
+    if (name.empty()) return GiveDefault(defaultText, out, capacity);
+    if (!cursor.Indexed())
+        if (const char* line = ScanNearPosition(section + *position, name))
+            return GiveValue(section, line, name.size(), defaultText, out, capacity, position);
+    const FastIniCursor::KeyIndex* index = cursor.Index();
+    if (!index || !index->Answers(name, *position))
+        return ScanLookup(name, defaultText, out, capacity, section, position);
+    if (const char* line = index->Find(name, *position))
+        return GiveValue(section, line, name.size(), defaultText, out, capacity, position);
+    return GiveDefault(defaultText, out, capacity);  // a miss from a line's start keeps the position
 }
 
 std::int32_t FastIniGetInt(const WCHAR* key, std::int32_t defaultNumber, const char* section,
                            std::uint32_t* position) {
     WCHAR text[11] = {};
     if (FastIniGetString(key, u"", text, 11, section, position) == 0) return defaultNumber;
+    return SaturatedDecimal(text);
+}
+
+std::int32_t FastIniGetInt(const WCHAR* key, std::int32_t defaultNumber, FastIniCursor& cursor) {
+    WCHAR text[11] = {};
+    if (FastIniGetString(key, u"", text, 11, cursor) == 0) return defaultNumber;
     return SaturatedDecimal(text);
 }
 

@@ -10,6 +10,7 @@
 #include "zunt/context/driver_context.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The size of a fixed section block (FastIniBeginSection, FastIniAppendKey); a settings
@@ -42,6 +43,42 @@ std::uint16_t FastIniGetString(const WCHAR* key, const WCHAR* defaultText, WCHAR
 // does.
 std::int32_t FastIniGetInt(const WCHAR* key, std::int32_t defaultNumber, const char* section,
                            std::uint32_t* position);
+
+// A section image read key by key (a settings file's walk reads a thousand keys from one
+// section): each lookup answers exactly as FastIniGetString from section + position does,
+// the position included, but a key the section lacks, or one far from the position, is
+// found through an index of the section's key lines rather than a scan of the whole
+// section. The index is made at the first such lookup, belongs to the cursor and goes
+// with it: the image's bytes must stay as they are while the cursor lives.
+class FastIniCursor {
+ public:
+    // `section` as FastIniFindSection gives it (null: every lookup gives the default).
+    explicit FastIniCursor(const char* section);
+    ~FastIniCursor();
+    FastIniCursor(const FastIniCursor&) = delete;
+    FastIniCursor& operator=(const FastIniCursor&) = delete;
+
+    const char* section() const { return section_; }
+    // Where the next lookup starts, as FastIniGetString's *position.
+    std::uint32_t& position() { return position_; }
+
+    // Whether a lookup has made the index yet.
+    bool Indexed() const { return indexed_; }
+
+ private:
+    class KeyIndex;
+    friend std::uint16_t FastIniGetString(const WCHAR*, const WCHAR*, WCHAR*, std::uint32_t, FastIniCursor&);
+    // The index, made on the first call; null when it could not be made.
+    const KeyIndex* Index();
+
+    const char* section_;
+    std::uint32_t position_ = 0;
+    bool indexed_ = false;
+    std::unique_ptr<KeyIndex> index_;
+};
+std::uint16_t FastIniGetString(const WCHAR* key, const WCHAR* defaultText, WCHAR* out, std::uint32_t capacity,
+                               FastIniCursor& cursor);
+std::int32_t FastIniGetInt(const WCHAR* key, std::int32_t defaultNumber, FastIniCursor& cursor);
 
 // Appends "[name]" CR LF at block + *length (an empty name appends nothing). False, with
 // nothing appended, when the line would not fit in `capacity` bytes or the name is too long.

@@ -156,8 +156,7 @@ std::u16string TextOfNumber(const ItemDescriptor* item, std::uint64_t value) {
 // the file a pass reads once (when it has them), else the file key by key.
 struct IniSource {
     const WCHAR* file;
-    const char* image = nullptr;
-    std::uint32_t* position = nullptr;
+    FastIniCursor* image = nullptr;
     IniSectionReads* reads = nullptr;
 };
 
@@ -165,8 +164,7 @@ struct IniSource {
 void ReadIniText(const WCHAR* section, const WCHAR* key, const WCHAR* fallback, WCHAR* out, DWORD capacity,
                  const IniSource& source) {
     if (source.image) {
-        std::uint32_t start = 0;
-        FastIniGetString(key, fallback, out, capacity, source.image, source.position ? source.position : &start);
+        FastIniGetString(key, fallback, out, capacity, *source.image);
     } else if (source.reads) {
         source.reads->ReadString(section, key, fallback, out, capacity);
     } else {
@@ -219,7 +217,7 @@ int ReadGroupMembers(HANDLE hPrinter, DriverContext* ctx, const ItemGroup& group
         ItemDescriptor* member = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
         if (!HasStorageName(member)) continue;
         if (store == kStorePrinterData) ReadPrinterItem(hPrinter, ctx, member, kPrnLoadPlain, nullptr, reads.data);
-        else ReadIniItem(ctx, member, {CtxGetSettingsIniPath(ctx), nullptr, nullptr, reads.ini});
+        else ReadIniItem(ctx, member, {CtxGetSettingsIniPath(ctx), nullptr, reads.ini});
     }
     return 1;
 }
@@ -232,7 +230,7 @@ int LoadGroup(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* first, std::u
     GroupForm form(first, group.name, group.valueType);
     const int found = store == kStorePrinterData
                           ? ReadPrinterItem(hPrinter, ctx, first, kPrnLoadPlain, nullptr, reads.data)
-                          : ReadIniItem(ctx, first, {CtxGetSettingsIniPath(ctx), nullptr, nullptr, reads.ini});
+                          : ReadIniItem(ctx, first, {CtxGetSettingsIniPath(ctx), nullptr, reads.ini});
     if (found) return 1;
     form.Restore();
     ReadGroupMembers(hPrinter, ctx, group, store, reads);
@@ -313,7 +311,7 @@ int ReadIniItem(DriverContext* ctx, ItemDescriptor* item, const IniSource& sourc
                     source);
         text.resize(std::char_traits<WCHAR>::length(text.c_str()));
         bool present = emptyKept ? (text.empty() || text.compare(0, capacity + 9, fallback) != 0) : !text.empty();
-        if (emptyKept && !present && source.image && ImageHasEmptyKey(item->storageName, source.image)) {
+        if (emptyKept && !present && source.image && ImageHasEmptyKey(item->storageName, source.image->section())) {
             text.clear();
             present = true;
         }
@@ -331,9 +329,8 @@ int ReadIniItem(DriverContext* ctx, ItemDescriptor* item, const IniSource& sourc
 
 }  // namespace
 
-int IniReadItem(DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, const char* image,
-                std::uint32_t* imagePosition) {
-    return ReadIniItem(ctx, item, {iniPath, image, imagePosition, nullptr});
+int IniReadItem(DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, FastIniCursor* image) {
+    return ReadIniItem(ctx, item, {iniPath, image, nullptr});
 }
 
 int PrnWriteItemData(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item) {
@@ -464,7 +461,7 @@ int PrnLoadItemsEx(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, st
             if (id == kActionGroup.first) actionMet = true;
             continue;
         }
-        ReadIniItem(ctx, item, {iniPath, nullptr, nullptr, reads.ini});
+        ReadIniItem(ctx, item, {iniPath, nullptr, reads.ini});
     }
 
     if (actionMet)

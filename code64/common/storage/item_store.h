@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class FastIniCursor;
+
 // Load modes: plain, member-key mode, and the print server's values instead of the
 // local printer's (with a server state).
 inline constexpr std::uint32_t kPrnLoadPlain = 0;
@@ -49,10 +51,9 @@ int PrnSaveGroupedItems(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* fir
 // One item. Reads: 1 read (or nothing to read), 0 missing or failed. Writes: 1 written
 // (or nothing to write), 0 failed.
 int PrnReadItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, std::uint32_t mode, void* serverState);
-// From the settings INI file, or from an in-memory section image (FastIniGetString,
-// resuming at *imagePosition). 1 found (or nothing to read), 0 not found.
-int IniReadItem(DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, const char* image = nullptr,
-                std::uint32_t* imagePosition = nullptr);
+// From the settings INI file, or from an in-memory section image read through `image`
+// (FastIniGetString, resuming at its position). 1 found (or nothing to read), 0 not found.
+int IniReadItem(DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath, FastIniCursor* image = nullptr);
 int PrnWriteItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, const WCHAR* iniPath);
 int PrnWriteItemData(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item);
 // Into the settings INI file, or appended to an in-memory section block of

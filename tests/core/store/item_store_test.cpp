@@ -199,8 +199,8 @@ TEST_F(StoreTest, AnInMemoryImageTellsAnEmptyKeptTextFromAMissingKey) {
   };
   for (const Case& c : cases) {
     ItmSetString(ctx.get(), c.item, u"abc");
-    std::uint32_t position = 0;
-    EXPECT_EQ(IniReadItem(ctx.get(), c.item, ini, c.section, &position), c.found) << c.section;
+    FastIniCursor image(c.section);
+    EXPECT_EQ(IniReadItem(ctx.get(), c.item, ini, &image), c.found) << c.section;
     EXPECT_EQ(ItemText(ctx.get(), static_cast<std::uint16_t>(c.item->id)), c.text) << c.section;
   }
 }
@@ -354,13 +354,13 @@ TEST_F(StoreTest, ItemsTravelThroughAnInMemoryIniImage) {
   ContextPtr other = OpenStore();
   const char* section = FastIniFindSection(kSamplePrinterName, block.c_str());
   ASSERT_NE(section, nullptr);
-  std::uint32_t position = 0;
+  FastIniCursor image(section);
   for (std::uint16_t id : {ITM_zdmPrnMethod, ITM_wdmChapterMax, ITM_wdmOvlPath})
-    EXPECT_EQ(IniReadItem(other.get(), ItmFindDescriptor(other.get(), id), ini, section, &position), 1) << id;
+    EXPECT_EQ(IniReadItem(other.get(), ItmFindDescriptor(other.get(), id), ini, &image), 1) << id;
   EXPECT_EQ(ItmGetRawValue(other.get(), ITM_zdmPrnMethod), 3u);
   EXPECT_EQ(ItmGetRawValue(other.get(), ITM_wdmChapterMax), 65535u);
   EXPECT_EQ(ItemText(other.get(), ITM_wdmOvlPath), u"C:\\Forms");
-  EXPECT_EQ(IniReadItem(other.get(), ItmFindDescriptor(other.get(), ITM_zdmFrontFunc), ini, section, &position), 0);
+  EXPECT_EQ(IniReadItem(other.get(), ItmFindDescriptor(other.get(), ITM_zdmFrontFunc), ini, &image), 0);
 }
 
 TEST_F(StoreTest, MemberNameAccessUsesTheMemberKeyForOneCall) {
