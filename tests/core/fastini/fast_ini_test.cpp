@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +153,111 @@ TEST_F(FastIniTest, KeyLinesMatchOnlyTheKeyDirectlyFollowedByEquals) {
   EXPECT_EQ(FastIniGetString(u"num", u"x", out, 4, nullptr, &position), 0);
   EXPECT_EQ(std::u16string(out), u"x");
   EXPECT_EQ(position, 0u);
+}
+
+// One lookup of a script: the key, and the position set before it (kKeep: where the last
+// lookup left it).
+constexpr std::uint32_t kKeep = UINT32_MAX;
+struct Lookup {
+  const char16_t* key;
+  std::uint32_t position = kKeep;
+};
+
+// What a lookup gave: the count, the text and the position it left.
+struct Answer {
+  std::uint16_t count;
+  std::u16string text;
+  std::uint32_t position;
+  bool operator==(const Answer&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Answer& a) {
+  return out << a.count << " '" << std::string(a.text.begin(), a.text.end()) << "' at " << a.position;
+}
+
+TEST(FastIniCursorTest, ACursorAnswersEveryLookupAsTheScanFromThePositionDoes) {
+  const std::string e = "\r\n";
+  const std::string before = "[Before]" + e + "k1=before" + e;
+  const std::string body = "k1=one" + e + "K2=two" + e + "k3=" + e + "dup=first" + e + "k4=four" + e +
+                           "dup=second" + e + "=novalue" + e + "noequals" + e + "k5 =spaced" + e + "a=b=c" + e +
+                           "empty=\r" + e + "lone=x\ry" + e + "dup=" + e + "last=end";
+  const std::u16string longKey(600, u'x');
+  struct Case {
+    const char* name;
+    std::string text;  // the file; the section is [P]
+    std::vector<Lookup> script;
+  } cases[] = {
+      {"in order", before + "[P]" + e + body + e + "[After]" + e + "k9=after",
+       {{u"k1"}, {u"k2"}, {u"k3"}, {u"dup"}, {u"k4"}, {u"dup"}, {u"k5 "}, {u"a"}, {u"last"}}},
+      {"out of order and missing", before + "[P]" + e + body + e + "[After]" + e + "k9=after",
+       {{u"last"}, {u"k4"}, {u"k1"}, {u"nothere"}, {u"k9"}, {u"K3"}, {u"k2"}, {u"k5"}, {u"noequals"}, {u""},
+        {u"novalue"}, {u"lone"}, {u"empty"}, {u"LAST"}, {u"missing"}}},
+      {"duplicates from every position", before + "[P]" + e + body + e,
+       {{u"dup", 0}, {u"dup"}, {u"dup"}, {u"dup"}, {u"dup"}, {u"k4", 0}, {u"dup"}, {u"k1"}, {u"DUP"}, {u"last"},
+        {u"dup"}}},
+      {"names that match across a line or an equals sign", before + "[P]" + e + body + e,
+       {{u"nothere"}, {u"a=b"}, {u"k1=one\r\nK2"}, {u"k1"}, {u"a=b"}, {u"dup=first\r\nk4"}, {u"k1=o"}}},
+      {"positions that are no line's start", before + "[P]" + e + body + e + "[After]" + e + "k9=after" + e,
+       {{u"nothere", 3}, {u"k1", 3}, {u"k2", 130}, {u"k9", 136}, {u"nothere", 140}, {u"k9", 127}, {u"k4", 2}, {u"nothere"},
+        {u"dup", 1}}},
+      {"the end without a line end", "[P]" + e + "k1=one" + e + "k2=two",
+       {{u"k2"}, {u"nothere"}, {u"k1"}, {u"k2"}, {u"k2"}, {u"nothere", 0}, {u"k1", 14}}},
+      {"an empty section", before + "[P]" + e + "[After]" + e + "k9=after", {{u"k9"}, {u"k9", 0}, {u"k1"}}},
+      {"a header on the last line", before + "[P]", {{u"k1"}, {u"nothere"}}},
+      {"a key too long", "[P]" + e + std::string(600, 'x') + "=1" + e,
+       {{u"nothere"}, {longKey.c_str()}}},
+  };
+  for (const Case& c : cases) {
+    const char* section = FastIniFindSection(u"P", c.text.c_str());
+    ASSERT_NE(section, nullptr) << c.name;
+    // The scan, a cursor left to itself, and one whose index a first missing key made.
+    std::uint32_t scanPosition = 0;
+    FastIniCursor cursor(section);
+    FastIniCursor indexed(section);
+    WCHAR out[16];
+    ASSERT_EQ(FastIniGetString(u"zdmNotInAnySection", u"d", out, 16, indexed), 0);
+    ASSERT_TRUE(indexed.Indexed());
+    ASSERT_EQ(indexed.position(), 0u);
+    for (std::size_t step = 0; step < c.script.size(); ++step) {
+      const Lookup& l = c.script[step];
+      if (l.position != kKeep) scanPosition = cursor.position() = indexed.position() = l.position;
+      Answer scanned{};
+      scanned.count = FastIniGetString(l.key, u"dflt", out, 16, section, &scanPosition);
+      scanned.text = out;
+      scanned.position = scanPosition;
+      for (FastIniCursor* read : {&cursor, &indexed}) {
+        Answer got{};
+        got.count = FastIniGetString(l.key, u"dflt", out, 16, *read);
+        got.text = out;
+        got.position = read->position();
+        EXPECT_EQ(got, scanned) << c.name << ", step " << step << (read == &indexed ? ", indexed" : "");
+      }
+      // Numbers come through the same lookup.
+      std::uint32_t numberPosition = scanPosition;
+      FastIniCursor numbers(section);
+      numbers.position() = numberPosition;
+      EXPECT_EQ(FastIniGetInt(l.key, -7, numbers), FastIniGetInt(l.key, -7, section, &numberPosition)) << c.name;
+      EXPECT_EQ(numbers.position(), numberPosition) << c.name;
+    }
+  }
+  // A few answers spelled out, so the table cannot agree on a wrong answer.
+  const std::string text = "[P]" + e + body + e;
+  FastIniCursor cursor(FastIniFindSection(u"P", text.c_str()));
+  WCHAR out[16];
+  const auto lookup = [&](const char16_t* key) {
+    const std::uint16_t count = FastIniGetString(key, u"dflt", out, 16, cursor);
+    return std::to_string(count) + ":" + std::string(out, out + std::char_traits<WCHAR>::length(out)) + "@" +
+           std::to_string(cursor.position());
+  };
+  EXPECT_EQ(lookup(u"nothere"), "0:dflt@0");
+  EXPECT_TRUE(cursor.Indexed());
+  EXPECT_EQ(lookup(u"DUP"), "5:first@32");     // the first at or after the position
+  EXPECT_EQ(lookup(u"dup"), "6:second@53");
+  EXPECT_EQ(lookup(u"dup"), "0:dflt@117");     // the next is empty: missing, and the lookup moves on
+  EXPECT_EQ(lookup(u"dup"), "5:first@32");     // none after the position: the first from the start
+  EXPECT_EQ(lookup(u"k3"), "0:dflt@21");       // an empty value
+  EXPECT_EQ(lookup(u"nothere"), "0:dflt@21");  // a miss keeps the position
+  EXPECT_EQ(lookup(u"a=b"), "1:c@92");
+  EXPECT_EQ(lookup(u"lone"), "1:x@111");       // a lone CR ends the value, not the line
 }
 
 TEST_F(FastIniTest, TheBlockHoldsCrLfLinesAndRefusesWhatDoesNotFit) {
