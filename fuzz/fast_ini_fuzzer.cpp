@@ -1,7 +1,8 @@
 // A settings file as the whole-file INI reader meets it: every section header and key
 // line of the input looked up (keys resuming where the last lookup ended, as the
-// settings walk does), the section blocks found in the raw bytes, and one section
-// rewritten from the values read, which must then open the file.
+// settings walk does, through the scan and through a cursor, which must agree), the
+// section blocks found in the raw bytes, and one section rewritten from the values read,
+// which must then open the file.
 #include "fuzz_machine.h"
 #include "storage/fast_ini.h"
 #include "support/sample_printer.h"
@@ -43,7 +44,8 @@ std::string Narrow(const std::u16string& wide) {
     return narrow;
 }
 
-// Names as the input's lines offer them: "[name]" headers and the text before '='.
+// Names as the input's lines offer them: "[name]" headers, the text before '=', and for a
+// line with more than one '=' the text before its last.
 struct Names {
     std::vector<std::u16string> sections, keys;
 };
@@ -61,6 +63,8 @@ Names NamesOf(std::string_view text) {
                 names.sections.push_back(Wide(line.substr(1, close - 1)));
         } else if (const std::size_t eq = line.find('='); eq != std::string_view::npos && names.keys.size() < kMaxNames) {
             names.keys.push_back(Wide(line.substr(0, eq)));
+            if (const std::size_t last = line.rfind('='); last != eq && names.keys.size() < kMaxNames)
+                names.keys.push_back(Wide(line.substr(0, last)));
         }
     }
     return names;
@@ -88,15 +92,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::u16string& section : names.sections) {
         const char* found = FastIniFindSection(section.c_str(), buffer);
         std::uint32_t position = 0;
+        // The same lookups through a cursor, which must answer each exactly as the scan.
+        FastIniCursor cursor(found);
+        const auto same = [&](std::int64_t scanned, std::int64_t got, const WCHAR* a, const WCHAR* b) {
+            if (scanned == got && position == cursor.position() && std::u16string_view(a) == b) return;
+            std::fprintf(stderr, "a cursor's lookup differs from the scan's\n");
+            std::abort();
+        };
         for (const std::u16string& key : names.keys) {
-            WCHAR value[64], tiny[2];
-            if (FastIniGetString(key.c_str(), u"default", value, 64, found, &position) > 0) {
+            WCHAR value[64], tiny[2], seen[64];
+            const std::uint16_t n = FastIniGetString(key.c_str(), u"default", value, 64, found, &position);
+            same(n, FastIniGetString(key.c_str(), u"default", seen, 64, cursor), value, seen);
+            if (n > 0) {
                 lastSection = section;
                 lastKey = key;
                 lastValue = value;
             }
-            FastIniGetString(key.c_str(), nullptr, tiny, 2, found, &position);
-            FastIniGetInt(key.c_str(), -7, found, &position);
+            const std::uint16_t t = FastIniGetString(key.c_str(), nullptr, tiny, 2, found, &position);
+            same(t, FastIniGetString(key.c_str(), nullptr, seen, 2, cursor), tiny, seen);
+            const std::int32_t i = FastIniGetInt(key.c_str(), -7, found, &position);
+            same(i, FastIniGetInt(key.c_str(), -7, cursor), u"", u"");
         }
     }
     FastIniFree(buffer);
