@@ -18,7 +18,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -26,8 +25,17 @@ namespace {
 // UTF-16 -> system code page, whole, appended to `out`; nothing for null or empty.
 void AppendAnsi(std::string& out, const WCHAR* text) {
     if (!text || !text[0]) return;
-    // A short text (every key, most values) converts in one call into room for the longest
-    // text a code page makes of it (four bytes a unit); a longer one is sized first.
+    // ASCII is the same bytes in every code page: the common case (every key, most values)
+    // takes no conversion call.
+    const std::size_t at = out.size();
+    for (const WCHAR* c = text;; ++c) {
+        if (*c == 0) return;
+        if (*c >= 0x80) break;
+        out += static_cast<char>(*c);
+    }
+    out.resize(at);
+    // Any other short text converts in one call into room for the longest text a code
+    // page makes of it (four bytes a unit); a longer one is sized first.
     constexpr std::size_t kShortUnits = 128;
     if (std::char_traits<WCHAR>::length(text) < kShortUnits) {
         char narrow[kShortUnits * 4 + 1];
@@ -37,7 +45,6 @@ void AppendAnsi(std::string& out, const WCHAR* text) {
     }
     const int needed = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (needed <= 1) return;
-    const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(needed), '\0');
     WideCharToMultiByte(CP_ACP, 0, text, -1, out.data() + at, needed, nullptr, nullptr);
     out.resize(at + static_cast<std::size_t>(needed - 1));
@@ -246,18 +253,14 @@ class FastIniCursor::KeyIndex {
         for (; *line != '[' && *line != '\0'; line = NextLine(line)) ++lines;
         end_ = static_cast<std::uint32_t>(line - section);
         lines_.reserve(lines);
-        first_.reserve(lines);
-        for (line = section; *line != '[' && *line != '\0'; line = NextLine(line)) {
+        std::size_t slots = 16;
+        while (slots < 2 * lines) slots *= 2;
+        slots_.assign(slots, Slot{});
+        for (line = section; *line != '[' && *line != '\0';) {
             const std::size_t n = std::strcspn(line, "=\n");
-            if (line[n] != '=' || n == 0) continue;
-            const auto at = static_cast<std::uint32_t>(line - section);
-            const auto entry = static_cast<std::uint32_t>(lines_.size());
-            lines_.push_back({at, kNone});
-            const auto [chain, added] = first_.try_emplace(std::string_view(line, n), Chain{entry, entry});
-            if (!added) {
-                lines_[chain->second.last].next = entry;
-                chain->second.last = entry;
-            }
+            const char* next = line[n] == '\n' ? line + n + 1 : NextLine(line + n);
+            if (line[n] == '=' && n > 0) Add(static_cast<std::uint32_t>(line - section), std::string_view(line, n));
+            line = next;
         }
     }
 
@@ -271,41 +274,67 @@ class FastIniCursor::KeyIndex {
 
     // The key line ScanForKey finds from `position` (one Answers accepts), or null.
     const char* Find(const std::string& name, std::uint32_t position) const {
-        const auto chain = first_.find(std::string_view(name));
-        if (chain == first_.end()) return nullptr;
-        for (std::uint32_t e = chain->second.first; e != kNone; e = lines_[e].next)
-            if (lines_[e].at >= position) return section_ + lines_[e].at;
-        return section_ + lines_[chain->second.first].at;
+        const std::string_view key(name);
+        const std::uint32_t hash = HashOf(key);
+        for (std::size_t s = hash & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[s];
+            if (slot.line == kNone) return nullptr;
+            if (slot.hash != hash || !SameKey(slot.line, key)) continue;
+            for (std::uint32_t e = slot.line; e != kNone; e = lines_[e].next)
+                if (lines_[e].at >= position) return section_ + lines_[e].at;
+            return section_ + lines_[slot.line].at;
+        }
     }
 
  private:
     static constexpr std::uint32_t kNone = UINT32_MAX;
     struct Line {
-        std::uint32_t at;    // the line's offset in the section
-        std::uint32_t next;  // the next line of the same key, or kNone
+        std::uint32_t at;      // the line's offset in the section
+        std::uint32_t length;  // its key's bytes
+        std::uint32_t next;    // the next line of the same key, or kNone
+        std::uint32_t last;    // of a key's first line: the key's last line so far
     };
-    struct Chain {
-        std::uint32_t first;
-        std::uint32_t last;
+    // Open addressing over at least twice the lines: a key's first line and its hash.
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t line = kNone;
     };
-    struct FoldedHash {
-        std::size_t operator()(std::string_view key) const {
-            std::size_t h = 14695981039346656037ull;
-            for (const char c : key) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
-            return h;
+
+    static std::uint32_t HashOf(std::string_view key) {
+        std::uint32_t h = 2166136261u;
+        for (const char c : key) h = (h ^ static_cast<unsigned char>(Fold(c))) * 16777619u;
+        return h;
+    }
+    bool SameKey(std::uint32_t line, std::string_view key) const {
+        if (lines_[line].length != key.size()) return false;
+        const char* text = section_ + lines_[line].at;
+        for (std::size_t i = 0; i < key.size(); ++i)
+            if (Fold(text[i]) != Fold(key[i])) return false;
+        return true;
+    }
+    void Add(std::uint32_t at, std::string_view key) {
+        const auto line = static_cast<std::uint32_t>(lines_.size());
+        lines_.push_back({at, static_cast<std::uint32_t>(key.size()), kNone, line});
+        const std::uint32_t hash = HashOf(key);
+        for (std::size_t s = hash & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[s];
+            if (slot.line == kNone) {
+                slot = {hash, line};
+                return;
+            }
+            if (slot.hash == hash && SameKey(slot.line, key)) {
+                Line& first = lines_[slot.line];
+                lines_[first.last].next = line;
+                first.last = line;
+                return;
+            }
         }
-    };
-    struct FoldedEqual {
-        bool operator()(std::string_view a, std::string_view b) const {
-            return a.size() == b.size() &&
-                   std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
-        }
-    };
+    }
 
     const char* section_;
     std::uint32_t end_ = 0;  // the offset of the line that ends the section (or of the zero)
     std::vector<Line> lines_;
-    std::unordered_map<std::string_view, Chain, FoldedHash, FoldedEqual> first_;
+    std::vector<Slot> slots_;
 };
 
 FastIniCursor::FastIniCursor(const char* section) : section_(section) {}
