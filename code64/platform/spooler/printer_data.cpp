@@ -33,7 +33,7 @@ DWORD PrinterIdForData(HANDLE h, std::shared_ptr<PrinterHandle>& handle) {
   handle = PrinterOf(h);
   if (!handle) return ERROR_INVALID_HANDLE;
   if (handle->IsServer()) return ERROR_NOT_SUPPORTED;
-  if (!Store::PrinterSnapshot(handle->printerId)) return ERROR_PRINTER_DELETED;
+  if (!Store::ReadPrinter(handle->printerId, [](const PrinterRecord&) {})) return ERROR_PRINTER_DELETED;
   return ERROR_SUCCESS;
 }
 
@@ -41,19 +41,29 @@ DWORD PrinterIdForData(HANDLE h, std::shared_ptr<PrinterHandle>& handle) {
 DWORD GetData(HANDLE hPrinter, std::u16string_view key, LPCWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
               LPDWORD pcbNeeded, const char* function = __builtin_FUNCTION()) {
   if (!pcbNeeded || key.empty() || !pValueName || (!pData && nSize)) return Result(ERROR_INVALID_PARAMETER, function);
-  std::shared_ptr<const PrinterRecord> record;
-  if (!OpenPrinterOf(hPrinter, record, function)) {
-    // The codes of PrinterForData: a server handle has no printer data.
-    auto handle = PrinterOf(hPrinter);
-    return Result(!handle ? ERROR_INVALID_HANDLE : handle->IsServer() ? ERROR_NOT_SUPPORTED : ERROR_PRINTER_DELETED,
-                  function);
-  }
-  const DataValue* value = record->FindData(key, WideView(pValueName));
-  if (!value) return Result(ERROR_FILE_NOT_FOUND, function);
-  *pcbNeeded = static_cast<DWORD>(value->bytes.size());
-  if (pType) *pType = value->type;
-  if (nSize < value->bytes.size()) return Result(ERROR_MORE_DATA, function);
-  if (!value->bytes.empty()) std::memcpy(pData, value->bytes.data(), value->bytes.size());
+  // The codes of PrinterForData: a server handle has no printer data.
+  auto handle = PrinterOf(hPrinter);
+  if (!handle) return Result(ERROR_INVALID_HANDLE, function);
+  if (handle->IsServer()) return Result(ERROR_NOT_SUPPORTED, function);
+  DWORD err = ERROR_SUCCESS;
+  // Read where the spooler keeps the record, so that holding no copy of it, a later change
+  // of one value can change it in place.
+  const bool found = Store::ReadPrinter(handle->printerId, [&](const PrinterRecord& record) {
+    const DataValue* value = record.FindData(key, WideView(pValueName));
+    if (!value) {
+      err = ERROR_FILE_NOT_FOUND;
+      return;
+    }
+    *pcbNeeded = static_cast<DWORD>(value->bytes.size());
+    if (pType) *pType = value->type;
+    if (nSize < value->bytes.size()) {
+      err = ERROR_MORE_DATA;
+      return;
+    }
+    if (!value->bytes.empty()) std::memcpy(pData, value->bytes.data(), value->bytes.size());
+  });
+  if (!found) err = ERROR_PRINTER_DELETED;
+  if (err != ERROR_SUCCESS) return Result(err, function);
   return ERROR_SUCCESS;
 }
 

@@ -263,6 +263,11 @@ uint64_t NextId(Durability durability = Durability::Durable) {
 
 std::string PrinterPath(uint64_t id) { return Folder("printers") + "/" + std::to_string(id) + ".printer"; }
 
+// One printer-data value's line of a printer's file, its line end included.
+std::string DataLineText(const DataValue& v) {
+  return "Data=" + Escape(v.key) + "\t" + Escape(v.name) + "\t" + std::to_string(v.type) + "\t" + Hex(v.bytes) + "\n";
+}
+
 std::string PrinterText(const PrinterRecord& p) {
   RecordText t;
   t.Comment("printer record of the stand-in spooler");
@@ -288,9 +293,11 @@ std::string PrinterText(const PrinterRecord& p) {
   if (p.offeredOnly) t.Num("OfferedOnly", 1);
   t.Bytes("DevMode", p.devMode);
   for (const auto& [user, dm] : p.userDevModes) t.Line("UserDevMode", Escape(user) + "\t" + Hex(dm));
-  for (const auto& v : p.data)
-    t.Line("Data", Escape(v.key) + "\t" + Escape(v.name) + "\t" + std::to_string(v.type) + "\t" + Hex(v.bytes));
-  return t.Text();
+  std::string text = t.Text();
+  // The values come last, one line each, in the record's order: a change of one value
+  // edits its line alone (ChangeKeptData).
+  for (const auto& v : p.data) text += DataLineText(v);
+  return text;
 }
 
 PrinterRecord ParsePrinter(uint64_t id, const std::string& text) {
@@ -474,6 +481,15 @@ struct ReadCache {
   std::vector<std::shared_ptr<const PrinterRecord>> printers;  // id order
   std::vector<std::shared_ptr<const DriverRecord>> drivers;
   std::vector<JobRecord> jobs;  // id order
+  // Per kept printer: its file's text as this process last wrote it (empty until then, or
+  // when the kept record shows what the file does not), and whether the kept record was
+  // handed to a reader, who may hold it past the cache's lock. A record never handed out is
+  // changed in place by a change of one value; one handed out is copied first.
+  struct PrinterState {
+    std::string text;
+    bool handedOut = false;
+  };
+  std::unordered_map<uint64_t, PrinterState> states;
 };
 
 ReadCache& Cache() {
@@ -496,6 +512,7 @@ auto WithCache(Records what, Use&& use) {
     c.stamp = stamp;
     c.printersRead = c.driversRead = c.jobsRead = false;
     c.printers.clear();
+    c.states.clear();
     c.drivers.clear();
     c.jobs.clear();
   }
@@ -522,7 +539,10 @@ auto WithCache(Records what, Use&& use) {
 std::shared_ptr<const PrinterRecord> CachedPrinter(uint64_t id) {
   return WithCache(Records::Printers, [id](ReadCache& c) -> std::shared_ptr<const PrinterRecord> {
     for (const auto& p : c.printers)
-      if (p->id == id) return p;
+      if (p->id == id) {
+        c.states[id].handedOut = true;
+        return p;
+      }
     return nullptr;
   });
 }
@@ -543,7 +563,7 @@ std::optional<PrinterRecord> KeptPrinterCopy(uint64_t id, const std::optional<Ge
 // counter moved from `before` to `after`, and nothing else changed): the kept records take
 // the record as written instead of reading every record again at the next call. The text
 // reads back into the same record, so another process that reads the file sees the same.
-void KeepWrittenPrinter(PrinterRecord written, const std::optional<GenerationStamp>& before,
+void KeepWrittenPrinter(PrinterRecord written, std::string text, const std::optional<GenerationStamp>& before,
                         const std::optional<GenerationStamp>& after) {
   ReadCache& c = Cache();
   std::lock_guard<std::mutex> guard(c.lock);
@@ -553,9 +573,99 @@ void KeepWrittenPrinter(PrinterRecord written, const std::optional<GenerationSta
       auto kept = std::make_shared<PrinterRecord>(std::move(written));
       kept->dataIndex.Build(kept->data);
       p = std::move(kept);
+      c.states[p->id] = {std::move(text), false};
       c.stamp = after;
       return;
     }
+}
+
+// Where the n-th value's line of a printer's text begins, and where the next line does;
+// nullopt when the text has fewer value lines.
+std::optional<std::pair<size_t, size_t>> DataLineAt(const std::string& text, size_t n) {
+  size_t start = text.find("\nData=");
+  if (start == std::string::npos) return std::nullopt;
+  ++start;
+  for (; n > 0; --n) {
+    start = text.find('\n', start);
+    if (start == std::string::npos || text.compare(start + 1, 5, "Data=") != 0) return std::nullopt;
+    ++start;
+  }
+  const size_t end = text.find('\n', start);
+  return std::make_pair(start, end == std::string::npos ? text.size() : end + 1);
+}
+
+// One value set or deleted in the record this process keeps of the printer and in the
+// text of its file, and the file written with that one line changed, with the spooler
+// lock held and the machine's counter at `before`: no copy of the record, no writing
+// out of every value again. nullopt when the kept records cannot serve the change (they
+// are not those of `before`, the printer is not among them, or a batch of this process
+// holds changes of it); the caller then changes the record as read from its file.
+std::optional<DWORD> ChangeKeptData(uint64_t id, const DataOp& op, const std::optional<GenerationStamp>& before,
+                                    SpoolerLock& lock) {
+  ReadCache& c = Cache();
+  std::lock_guard<std::mutex> guard(c.lock);
+  if (!before || c.stamp != before || !c.printersRead) return std::nullopt;
+  auto slot = std::find_if(c.printers.begin(), c.printers.end(), [id](const auto& p) { return p->id == id; });
+  if (slot == c.printers.end()) return std::nullopt;
+  {
+    PendingData& d = Pending();
+    std::lock_guard<std::mutex> pending(d.lock);
+    if (auto it = d.ops.find(id); it != d.ops.end() && !it->second.empty()) return std::nullopt;
+  }
+  const DataValue* existing = (*slot)->FindData(op.value.key, op.value.name);
+  if (op.remove && !existing) {
+    lock.MarkUnchanged();
+    return ERROR_FILE_NOT_FOUND;
+  }
+  // A value set to what it holds leaves the record as it is (an install sets each
+  // option's value again).
+  if (!op.remove && existing && existing->type == op.value.type && existing->bytes == op.value.bytes) {
+    lock.MarkUnchanged();
+    return ERROR_SUCCESS;
+  }
+  const size_t at = existing ? static_cast<size_t>(existing - (*slot)->data.data()) : (*slot)->data.size();
+  ReadCache::PrinterState& state = c.states[id];
+  if (state.text.empty()) state.text = PrinterText(**slot);
+  // A record a reader may still hold stays as it is: the change goes to a copy.
+  if (state.handedOut) {
+    auto copy = std::make_shared<PrinterRecord>(**slot);
+    copy->dataIndex.Build(copy->data);
+    *slot = std::move(copy);
+    state.handedOut = false;
+  }
+  // Nobody else holds the record: the cache made it, and changes it under its lock.
+  auto& record = const_cast<PrinterRecord&>(**slot);
+  std::string& text = state.text;
+  if (op.remove || existing) {
+    const auto line = DataLineAt(text, at);
+    if (!line) return std::nullopt;  // cannot happen: the text is the record's
+    if (op.remove) text.erase(line->first, line->second - line->first);
+    else text.replace(line->first, line->second - line->first, DataLineText(op.value));
+  } else {
+    text += DataLineText(op.value);
+  }
+  if (op.remove) {
+    record.dataIndex.Erase(record.data, at);
+  } else if (existing) {
+    DataValue& value = record.data[at];
+    value.type = op.value.type;
+    value.bytes.assign(op.value.bytes.begin(), op.value.bytes.end());
+  } else {
+    record.data.push_back(op.value);
+    record.dataIndex.Append(record.data);
+  }
+  std::optional<GenerationStamp> after;
+  if (WriteFileAtomically(PrinterPath(id), text)) after = lock.MarkChanged();
+  if (!after) {
+    // What this process keeps is no longer the file's: everything is read again.
+    c.stamp.reset();
+    c.printersRead = c.driversRead = c.jobsRead = false;
+    c.printers.clear();
+    c.states.clear();
+    return ERROR_WRITE_FAULT;
+  }
+  c.stamp = after;
+  return ERROR_SUCCESS;
 }
 
 bool DriverExists(std::u16string_view name) {
@@ -720,6 +830,35 @@ void DataIndex::Build(const std::vector<DataValue>& data) {
   built_ = true;
 }
 
+void DataIndex::Append(const std::vector<DataValue>& data) {
+  const size_t at = data.size() - 1;
+  if (built_ && Find(data, data[at].key, data[at].name) < 0)
+    positions_.emplace(DataIndexHash(data[at].key, data[at].name), at);
+}
+
+void DataIndex::Erase(std::vector<DataValue>& data, size_t at) {
+  DataValue gone = std::move(data[at]);
+  data.erase(data.begin() + static_cast<std::ptrdiff_t>(at));
+  if (!built_) return;
+  const uint64_t hash = DataIndexHash(gone.key, gone.name);
+  bool wasFirst = false;
+  for (auto [it, end] = positions_.equal_range(hash); it != end; ++it)
+    if (it->second == at) {
+      positions_.erase(it);
+      wasFirst = true;
+      break;
+    }
+  for (auto& position : positions_)
+    if (position.second > at) --position.second;
+  // A later value of the same key and name (a file may hold two) is now the first.
+  if (!wasFirst) return;
+  for (size_t i = at; i < data.size(); ++i)
+    if (SameValueName(data[i], gone.key, gone.name)) {
+      positions_.emplace(hash, i);
+      return;
+    }
+}
+
 long DataIndex::Find(const std::vector<DataValue>& data, std::u16string_view key, std::u16string_view name) const {
   auto [it, end] = positions_.equal_range(DataIndexHash(key, name));
   for (; it != end; ++it)
@@ -755,6 +894,17 @@ std::vector<PrinterRecord> Store::Printers() {
 std::shared_ptr<const PrinterRecord> Store::PrinterSnapshot(uint64_t id) {
   // Without a machine the cache reads no record (it lists no folder, and keeps nothing).
   return CachedPrinter(id);
+}
+
+bool Store::ReadPrinter(uint64_t id, const std::function<void(const PrinterRecord&)>& read) {
+  return WithCache(Records::Printers, [&](ReadCache& c) {
+    for (const auto& p : c.printers)
+      if (p->id == id) {
+        read(*p);
+        return true;
+      }
+    return false;
+  });
 }
 
 std::optional<PrinterRecord> Store::PrinterById(uint64_t id) {
@@ -821,8 +971,9 @@ DWORD Store::UpdatePrinter(uint64_t id, const std::function<DWORD(PrinterRecord&
   }
   if (!EqualsIgnoreCase(record->driverName, oldDriver) && !DriverExists(record->driverName))
     return refuse(ERROR_UNKNOWN_PRINTER_DRIVER);
-  if (!WriteFileAtomically(PrinterPath(id), PrinterText(*record))) return refuse(ERROR_WRITE_FAULT);
-  KeepWrittenPrinter(std::move(*record), before, lock.MarkChanged());
+  std::string text = PrinterText(*record);
+  if (!WriteFileAtomically(PrinterPath(id), text)) return refuse(ERROR_WRITE_FAULT);
+  KeepWrittenPrinter(std::move(*record), std::move(text), before, lock.MarkChanged());
   return ERROR_SUCCESS;
 }
 
@@ -847,6 +998,7 @@ DWORD KeepDataChange(uint64_t id, DataOp op) {
         d.ops[id].push_back(std::move(op));
       }
       p = std::move(shown);
+      c.states.erase(id);
       return ERROR_SUCCESS;
     }
     return ERROR_PRINTER_DELETED;
@@ -855,8 +1007,25 @@ DWORD KeepDataChange(uint64_t id, DataOp op) {
 
 }  // namespace
 
-DWORD Store::SetData(uint64_t id, DataValue value) {
-  if (InBatch()) return KeepDataChange(id, {std::move(value), false});
+namespace {
+
+// A change of one value outside a batch: in the kept record when it can serve, else in
+// the record read from the file; either way one write of the file.
+std::optional<DWORD> ChangeOneValue(uint64_t id, const DataOp& op) {
+  SpoolerLock lock;
+  if (!lock.Held()) return ERROR_PATH_NOT_FOUND;
+  std::optional<DWORD> done = ChangeKeptData(id, op, ReadGeneration(Generation::Spooler), lock);
+  if (!done) lock.MarkUnchanged();
+  return done;
+}
+
+}  // namespace
+
+DWORD Store::SetData(uint64_t id, DataValue given) {
+  if (InBatch()) return KeepDataChange(id, {std::move(given), false});
+  DataOp op{std::move(given), false};
+  if (auto done = ChangeOneValue(id, op)) return *done;
+  const DataValue& value = op.value;
   DWORD err = UpdatePrinter(id, [&](PrinterRecord& r) {
     if (DataValue* existing = r.FindData(value.key, value.name)) {
       // A value set to what it holds leaves the record as it is (an install sets each
@@ -874,6 +1043,7 @@ DWORD Store::SetData(uint64_t id, DataValue value) {
 
 DWORD Store::DeleteData(uint64_t id, std::u16string_view key, std::u16string_view name) {
   if (InBatch()) return KeepDataChange(id, {DataValue{std::u16string(key), std::u16string(name), 0, {}}, true});
+  if (auto done = ChangeOneValue(id, {DataValue{std::u16string(key), std::u16string(name), 0, {}}, true})) return *done;
   return UpdatePrinter(id, [&](PrinterRecord& r) -> DWORD {
     DataValue* existing = r.FindData(key, name);
     if (!existing) return ERROR_FILE_NOT_FOUND;

@@ -47,6 +47,10 @@ class DataIndex {
   // The index in `data` (the values it was built on) of the first value of that key and
   // name; -1 when there is none.
   long Find(const std::vector<DataValue>& data, std::u16string_view key, std::u16string_view name) const;
+  // The index kept true through one change of the values: the last one appended, or the
+  // one at `at` erased (by this call) from them.
+  void Append(const std::vector<DataValue>& data);
+  void Erase(std::vector<DataValue>& data, size_t at);
 
  private:
   bool built_ = false;
@@ -137,6 +141,10 @@ class Store {
   // The record as this process last read it while no process changed the spooler since
   // (read again otherwise); shared and never changed, so reading it costs no copy.
   static std::shared_ptr<const PrinterRecord> PrinterSnapshot(uint64_t id);
+  // Runs `read` on the record as PrinterSnapshot would give it, without handing it out (so
+  // a later change of one value may change it in place); false when there is no such
+  // printer. `read` must not call the Store.
+  static bool ReadPrinter(uint64_t id, const std::function<void(const PrinterRecord&)>& read);
   static std::optional<PrinterRecord> PrinterByName(std::u16string_view name);
   // Adds the record under a new id; ERROR_PRINTER_ALREADY_EXISTS when the name is taken,
   // ERROR_UNKNOWN_PRINTER_DRIVER when no driver of that name is installed.

@@ -7,6 +7,7 @@
 #include "host/host_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
@@ -382,6 +383,86 @@ TEST_F(PrinterDataTest, KilledWritersLeaveTheOldOrTheNewRecord) {
     zunt::win::RemoveStaleTempFiles(temp);  // what the killed writer left, as the next writer would
   }
   EXPECT_EQ(entries(printers), std::vector<std::string>{record.substr(printers.size() + 1)});  // nothing beside it
+}
+
+// Blocks taken and given back while a counter is on, through the sanitizer's allocation
+// hooks (weak: a build without them has no count).
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_blocks{0};
+std::atomic<long> g_taken{0};
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                          void (*)(const volatile void*)) __attribute__((weak));
+void CountTaken(const volatile void*, size_t) {
+  if (!g_counting.load(std::memory_order_relaxed)) return;
+  g_blocks.fetch_add(1, std::memory_order_relaxed);
+  g_taken.fetch_add(1, std::memory_order_relaxed);
+}
+void CountGiven(const volatile void* p) {
+  if (p && g_counting.load(std::memory_order_relaxed)) g_blocks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+TEST_F(PrinterDataTest, ValuesSetAndDeletedAgainLeaveTheFileAsItWasAndKeepNothing) {
+  auto admin = Open(u"Plotter", PRINTER_ALL_ACCESS);
+  // A record of many values, as an installed driver keeps, under two keys.
+  for (DWORD i = 0; i < 120; ++i) {
+    const std::u16string name = u"Option" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'a' + i / 26);
+    std::vector<BYTE> bytes(4 + i % 9, static_cast<BYTE>(i));
+    ASSERT_EQ(SetPrinterDataExW(admin.get(), W(i % 3 ? u"PrinterDriverData" : u"ZuntFeatures"), W(name.c_str()),
+                                REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  std::string printers = MachineRoot() + "/spooler/printers", record;
+  if (DIR* dir = opendir(printers.c_str())) {
+    while (dirent* e = readdir(dir))
+      if (e->d_name[0] != '.') record = printers + "/" + e->d_name;
+    closedir(dir);
+  }
+  std::string before;
+  ASSERT_EQ(zunt::win::ReadHostFile(record, before), static_cast<DWORD>(ERROR_SUCCESS));
+
+  // Each cycle adds a value and takes it away, and changes one in the middle and sets it
+  // back; every step is a write of the file.
+  DWORD got = 0;
+  auto cycle = [&](DWORD n) {
+    EXPECT_EQ(SetDword(admin.get(), u"Passing", n), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(DeletePrinterDataW(admin.get(), W(u"Passing")), static_cast<DWORD>(ERROR_SUCCESS));
+    std::vector<BYTE> middle(3, static_cast<BYTE>(n));
+    EXPECT_EQ(SetPrinterDataW(admin.get(), W(u"OptionAc"), REG_SZ, middle.data(), 3), static_cast<DWORD>(ERROR_SUCCESS));
+    std::vector<BYTE> original(11, 52);  // value 52's own
+    EXPECT_EQ(SetPrinterDataW(admin.get(), W(u"OptionAc"), REG_BINARY, original.data(), 11),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(GetDword(admin.get(), u"Passing", got), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  };
+  for (DWORD n = 0; n < 100; ++n) cycle(n);
+  std::string after;
+  ASSERT_EQ(zunt::win::ReadHostFile(record, after), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(after, before);
+
+  // The next hundred keep no block more than they found, and no change copies the record
+  // (a copy alone takes three blocks or more per value: over 360 here).
+  if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "no allocation hooks in this build";
+  __sanitizer_install_malloc_and_free_hooks(CountTaken, CountGiven);
+  g_counting = true;
+  for (DWORD n = 100; n < 200; ++n) cycle(n);
+  g_counting = false;
+  EXPECT_LE(g_blocks.load(), 0);
+  EXPECT_LT(g_taken.load() / 100, 300) << "blocks taken per cycle of four changes and a read";
+  ASSERT_EQ(zunt::win::ReadHostFile(record, after), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(after, before);
+  // With an early value deleted, every later one still reads as it was set.
+  ASSERT_EQ(DeletePrinterDataW(admin.get(), W(u"OptionBa")), static_cast<DWORD>(ERROR_SUCCESS));
+  std::vector<BYTE> value(16);
+  DWORD type = 0, needed = 0;
+  EXPECT_EQ(GetPrinterDataW(admin.get(), W(u"OptionBa"), &type, value.data(), 16, &needed),
+            static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  for (DWORD i : {0u, 2u, 52u, 59u, 119u}) {
+    const std::u16string name = u"Option" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'a' + i / 26);
+    ASSERT_EQ(GetPrinterDataExW(admin.get(), W(i % 3 ? u"PrinterDriverData" : u"ZuntFeatures"), W(name.c_str()), &type,
+                                value.data(), 16, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(needed, 4 + i % 9);
+    EXPECT_EQ(value[0], static_cast<BYTE>(i));
+  }
 }
 
 }  // namespace
