@@ -1,8 +1,11 @@
 // A plain save and a plain load of the sample printer's settings as a settings file (about
 // a thousand keys in one section, written as one block and read from one buffer), beside
 // the same keys written and read one by one through the profile calls, which reopen and
-// rescan the file for every key. Runs on a machine of its own under the temporary folder.
+// rescan the file for every key; and the walk's lookups over a section that lacks some of
+// its keys, through the scan and through a cursor. Runs on a machine of its own under the
+// temporary folder.
 #include "bench_machine.h"
+#include "bench_timing.h"
 #include "lifecycle/context_life.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/fast_ini.h"
@@ -105,5 +108,48 @@ void BM_LoadKeyByKey(benchmark::State& state) {
                 GetPrivateProfileStringW(saved.name.c_str(), key.c_str(), u"", value, 1024, kFile));
 }
 BENCHMARK(BM_LoadKeyByKey)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A walk of the saved keys, in saved order, over a section that lacks `missingPercent` of
+// them (a file of an older version, one edited by hand): every lookup through the scan
+// that resumes at the position, and through a cursor, timed in turn. Counters: the
+// medians' milliseconds and the ratio scan / cursor.
+void BM_WalkWithMissingKeys(benchmark::State& state) {
+    ContextPtr ctx = OpenContext();
+    if (!ctx || !SfileSave(ctx->hPrinter, kFile, 0, ctx.get())) return state.SkipWithError("no saved file");
+    const SavedSection saved = ReadBack();
+    const auto missingPercent = static_cast<std::size_t>(state.range(0));
+    std::string text = "[" + std::string(saved.name.begin(), saved.name.end()) + "]\r\n";
+    for (std::size_t i = 0; i < saved.keys.size(); ++i) {
+        if (i * missingPercent / 100 != (i + 1) * missingPercent / 100) continue;  // spread evenly
+        const auto& [key, value] = saved.keys[i];
+        text += std::string(key.begin(), key.end()) + "=" + std::string(value.begin(), value.end()) + "\r\n";
+    }
+    const char* section = FastIniFindSection(saved.name.c_str(), text.c_str());
+    if (!section) return state.SkipWithError("no section");
+    WCHAR value[1024];
+    std::size_t scanFound = 0, cursorFound = 0;
+    const auto scan = [&] {
+        std::uint32_t position = 0;
+        scanFound = 0;
+        for (const auto& entry : saved.keys)
+            scanFound += FastIniGetString(entry.first.c_str(), u"", value, 1024, section, &position) > 0;
+    };
+    const auto cursor = [&] {
+        FastIniCursor image(section);
+        cursorFound = 0;
+        for (const auto& entry : saved.keys)
+            cursorFound += FastIniGetString(entry.first.c_str(), u"", value, 1024, image) > 0;
+    };
+    for (auto _ : state) {
+        const std::vector<double> medians = zunt::bench::MeasureInTurn(15, {scan, cursor});
+        state.counters["scan_ms"] = medians[0];
+        state.counters["cursor_ms"] = medians[1];
+        state.counters["ratio"] = medians[0] / medians[1];
+    }
+    state.counters["keys"] = static_cast<double>(saved.keys.size());
+    state.counters["found"] = static_cast<double>(cursorFound);
+    if (scanFound != cursorFound) state.SkipWithError("the cursor found other keys than the scan");
+}
+BENCHMARK(BM_WalkWithMissingKeys)->Arg(0)->Arg(10)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
