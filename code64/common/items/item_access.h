@@ -41,7 +41,7 @@ std::uint64_t ItmGetControlValue(DriverContext* ctx, const ControlRecord* contro
 // `readAt`, worked out when its row was made, says which four bytes of the record to read
 // and how to cut the member's value from them, whenever the record's section starts are
 // this build's own, which the read checks each time (a record from outside may carry
-// others). Strings and every other record take the checked path.
+// others; see ItmInlineRecord). Strings and every other record take the checked path.
 inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item);
 // The `readAt` word of a descriptor with that type word and offset, for a member that
 // lies whole inside a record with this build's section starts; 0 for every other item.
@@ -183,18 +183,21 @@ inline constexpr std::uint64_t ItmInlineReadAt(std::uint64_t type, std::int64_t 
 }
 
 // The record of the context when its section starts are this build's own, else null.
+// One compare of the eight bytes from byte 359: the high half of the private version (0 in
+// every record a driver writes, its version being major * 100 + minor) and the three
+// starts. A record whose version's high half is not 0 is read by the checked path, which
+// answers the same; one compare of a word held in a register costs far less than two of
+// narrower immediates.
+inline constexpr std::size_t kItmInlineCheckAt = kDmPrivateVersionAt + 2;
+inline constexpr std::uint64_t kItmInlineCheckWord = kDmOwnSectionStarts << 16;
+static_assert(kItmInlineCheckAt + 2 == kDmSectionStartAt[0] && kDmSectionStartAt[2] + 2 == kItmInlineCheckAt + 8);
+static_assert(kDmOwnSectionStarts >> 48 == 0);
 inline std::uint8_t* ItmInlineRecord(const DriverContext* ctx) {
     auto* record = reinterpret_cast<std::uint8_t*>(ctx->devmode);
     if (!record) [[unlikely]] return nullptr;
-    // Two compares of the three starts (6 bytes from byte 361) against this build's.
-    std::uint32_t low;
-    std::uint16_t high;
-    std::memcpy(&low, record + kDmSectionStartAt[0], sizeof low);
-    std::memcpy(&high, record + kDmSectionStartAt[2], sizeof high);
-    static_assert(kDmSectionStartAt[2] == kDmSectionStartAt[0] + sizeof low);
-    if (low != static_cast<std::uint32_t>(kDmOwnSectionStarts) ||
-        high != static_cast<std::uint16_t>(kDmOwnSectionStarts >> 32)) [[unlikely]]
-        return nullptr;
+    std::uint64_t word;
+    std::memcpy(&word, record + kItmInlineCheckAt, sizeof word);
+    if (word != kItmInlineCheckWord) [[unlikely]] return nullptr;
     return record;
 }
 

@@ -165,16 +165,21 @@ TEST_F(ItemAccessTest, InlineReadAndWriteFollowTheRecordsOwnSectionStarts) {
   struct Layout {
     const char* name;
     std::uint16_t starts[3];
+    std::uint16_t versionHigh;  // the private version's high half
+    bool inlineRead;
   };
   const Layout layouts[] = {
-      {"this build's own", {kDmSection1Start, kDmSection2Start, kDmSection3Start}},
-      {"section 2 moved up", {kDmSection1Start, kDmSection2Start + 4, kDmSection3Start}},
-      {"section 3 moved down", {kDmSection1Start, kDmSection2Start, kDmSection3Start - 8}},
-      {"section 1 moved", {2, kDmSection2Start, kDmSection3Start}},
-      {"section 2 past the end", {kDmSection1Start, 0xFFF0, kDmSection3Start}},
+      {"this build's own", {kDmSection1Start, kDmSection2Start, kDmSection3Start}, 0, true},
+      {"own starts, a version past 16 bits", {kDmSection1Start, kDmSection2Start, kDmSection3Start}, 1, false},
+      {"section 2 moved up", {kDmSection1Start, kDmSection2Start + 4, kDmSection3Start}, 0, false},
+      {"section 3 moved down", {kDmSection1Start, kDmSection2Start, kDmSection3Start - 8}, 0, false},
+      {"section 1 moved", {2, kDmSection2Start, kDmSection3Start}, 0, false},
+      {"section 2 past the end", {kDmSection1Start, 0xFFF0, kDmSection3Start}, 0, false},
   };
   for (const Layout& layout : layouts) {
     std::memcpy(ctx()->devmode->priv.sectionStart, layout.starts, sizeof layout.starts);
+    std::memcpy(bytes + kDmPrivateVersionAt + 2, &layout.versionHigh, sizeof layout.versionHigh);
+    ASSERT_EQ(ItmInlineRecord(ctx()) != nullptr, layout.inlineRead) << layout.name;
     std::size_t inlineKinds[6] = {};
     for (std::int64_t i = 0; i < ctx()->items->count; ++i) {
       const ItemDescriptor* item = &ctx()->items->rows[i];
@@ -206,6 +211,9 @@ TEST_F(ItemAccessTest, InlineReadsAtTheRecordsEdgesReadWhatTheCheckedPathReads) 
   std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(ctx()->devmode);
   for (std::size_t b = 0; b < sizeof(DevmodeRecord); ++b)
     if (b < kDmSectionStartAt[0] || b >= kDmSectionStartAt[2] + 2) bytes[b] = static_cast<std::uint8_t>(b * 13 + 0x85);
+  // The private version's high half and the starts as a driver writes them: the inline path reads.
+  std::memset(bytes + kDmPrivateVersionAt + 2, 0, 2);
+  ASSERT_NE(ItmInlineRecord(ctx()), nullptr);
   const std::uint64_t section1 = std::uint64_t{1} << 30, section3 = std::uint64_t{3} << 30;
   const std::int64_t lastOfSection3 = static_cast<std::int64_t>(kDmRecordSize - kDmSection3Start);
   // Type words without a section: value type and size.
