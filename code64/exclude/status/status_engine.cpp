@@ -396,7 +396,11 @@ std::int32_t SetStatusCore(DriverContext* ctx, std::uint32_t id, void* record, s
         switch (id) {
             case 34: case 35: case 38: case 39: case 40: case 41: case 42: case 43: case 46: case 49: case 257:
             case 265: case 266: case 267: case 268: case 269:
-                if (ApiCapabilityAnswersOf(ctx, 270) && !ApiIsUserMacro160(ctx))
+                // A user quality in force fixes the colour settings, unless it is the
+                // user's own (macro 160, the settings as they stand); with the user
+                // quality off they are the user's to change.
+                if (ApiCapabilityAnswersOf(ctx, 270) && ItmGetRawValue(ctx, ITM_zdmUseUserMacro) != 0 &&
+                    !ApiIsUserMacro160(ctx))
                     return SetApiLastError(ctx, kZuntDrvErrorMacroFixed), -1;
                 break;
             default: break;

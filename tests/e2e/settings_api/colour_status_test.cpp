@@ -122,6 +122,38 @@ TEST_F(ColourStatusTest, TheUsersOwnQualityIsKeptAsEntry128) {
     api_.Disable(h);
 }
 
+TEST_F(ColourStatusTest, AUserQualityInForceFixesTheColourSettings) {
+    // The quality page's check box offers the user quality (capability 270). While it is
+    // off, or on with the user's own quality, the colour settings are the user's; a listed
+    // quality in force fixes them.
+    ZuntDrvHandle h = Open();
+    ASSERT_EQ(api_.GetCaps(h, 270, nullptr), 1);
+    StatusAdjustRecord darker{1, {}, -10, 0, 0, 0, {}};
+    EXPECT_EQ(api_.SetStatus(h, 40, &darker, nullptr, 0), 0) << api_.GetLastError(h);
+    StatusMacroRecord poster{1, 0, 0, 33, {}, 1};
+    ASSERT_EQ(api_.SetStatus(h, 262, &poster, nullptr, 0), 0) << api_.GetLastError(h);
+    for (std::uint32_t id : {40u, 41u, 43u}) {
+        SCOPED_TRACE(id);
+        StatusColorBalanceRecord record{1, {}, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        StatusAdjustRecord adjust{1, {}, 10, 0, 0, 0, {}};
+        ExpectRefusedSet(h, id, id == 43 ? static_cast<void*>(&record) : &adjust, kZuntDrvErrorMacroFixed);
+    }
+    StatusMacroRecord own{1, 0, 0, 160, {}, 1};
+    ASSERT_EQ(api_.SetStatus(h, 262, &own, nullptr, 0), 0) << api_.GetLastError(h);
+    EXPECT_EQ(api_.SetStatus(h, 40, &darker, nullptr, 0), 0) << api_.GetLastError(h);
+    StatusMacroRecord off{1, 0, 0, 0, {}, 0};
+    ASSERT_EQ(api_.SetStatus(h, 262, &off, nullptr, 0), 0) << api_.GetLastError(h);
+    StatusMacroRecord got{};
+    ASSERT_EQ(api_.GetStatus(h, 262, &got, 0), 32);
+    EXPECT_EQ(got.switchOn, 0u);
+    StatusAdjustRecord lighter{1, {}, 15, 0, 0, 0, {}};
+    EXPECT_EQ(api_.SetStatus(h, 40, &lighter, nullptr, 0), 0) << api_.GetLastError(h);
+    StatusAdjustRecord brightness{};
+    ASSERT_EQ(api_.GetStatus(h, 40, &brightness, 0), 32);
+    EXPECT_EQ(brightness.value, 15);
+    api_.Disable(h);
+}
+
 TEST_F(ColourStatusTest, RefusalsChangeNothing) {
     struct Case {
         const char* what;
