@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace zunt::e2e {
 namespace {
@@ -60,6 +63,24 @@ std::string DataFile(const std::filesystem::path& machine, const std::u16string&
     return bytes.str();
 }
 
+// The files of the stores whose bytes differ between two looks, by path (host paths).
+std::vector<std::string> ChangedFiles(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after) {
+    std::vector<std::string> changed;
+    for (const auto& [path, bytes] : after)
+        if (auto found = before.find(path); found == before.end() || found->second != bytes) changed.push_back(path);
+    for (const auto& [path, bytes] : before)
+        if (!after.count(path)) changed.push_back(path);
+    return changed;
+}
+
+// Every set writes the print method to its own key of the settings INI: the text without it.
+std::string WithoutPrintMethod(std::string ini) {
+    const std::string line = "PrnMethod=0\r\n";
+    if (const auto at = ini.find(line); at != std::string::npos) ini.erase(at, line.size());
+    return ini;
+}
+
 TEST_F(ColourStatusTest, UserQualitiesFromTheList) {
     // The package installs four user qualities; a set of macro 32 + n applies entry n and
     // stays in the handle.
@@ -67,9 +88,16 @@ TEST_F(ColourStatusTest, UserQualitiesFromTheList) {
     ASSERT_EQ(ReadSetting(u"QualityList1Name"), u"Poster");
     ZuntDrvHandle h = Open();
     const auto before = Devmode(h);
+    const auto stores = Stores();
     std::vector<std::uint8_t> changed(64, 0);
     StatusMacroRecord poster{1, 0, 0, 33, {}, 1};
     ASSERT_EQ(api_.SetStatus(h, 262, &poster, changed.data(), 0), 0) << api_.GetLastError(h);
+    // Applying the quality stores nothing: the settings INI gains only the print method (0,
+    // as the printer stands) that every set writes, and no other file changes.
+    const auto after = Stores();
+    const std::string ini = (machine_ / "drives" / "c" / "_zunt" / "zuntuser.ini").string();
+    EXPECT_EQ(ChangedFiles(stores, after), std::vector<std::string>{ini});
+    EXPECT_EQ(WithoutPrintMethod(after.at(ini)), stores.at(ini));
     // The bitmap names the statuses the applied quality changed along: its brightness and
     // contrast.
     EXPECT_EQ(Ids(changed), (std::vector<std::uint32_t>{40, 41}));
@@ -93,9 +121,14 @@ TEST_F(ColourStatusTest, TheUsersOwnQualityIsKeptAsEntry128) {
     ASSERT_EQ(file, u"C:\\_zunt\\ZUNTQLIy.zsr");
     StatusAdjustRecord darker{1, {}, -20, 0, 0, 0, {}};
     ASSERT_EQ(api_.SetStatus(h, 40, &darker, nullptr, 0), 0) << api_.GetLastError(h);
+    const auto stores = Stores();
     std::vector<std::uint8_t> changed(64, 0);
     StatusMacroRecord own{1, 0, 0, 160, {}, 1};
     ASSERT_EQ(api_.SetStatus(h, 262, &own, changed.data(), 0), 0) << api_.GetLastError(h);
+    // The set stores entry 128's file and nothing else (the print method was written by the
+    // set before).
+    const auto kept = (machine_ / "drives" / "c" / "_zunt" / "ZUNTQLIy.zsr").string();
+    EXPECT_EQ(ChangedFiles(stores, Stores()), std::vector<std::string>{kept});
     // Nothing is applied, so no other status changed along.
     EXPECT_EQ(Ids(changed), std::vector<std::uint32_t>{});
     StatusMacroRecord got{};
