@@ -197,8 +197,14 @@ TEST_F(SettingsCommandTest, RecordsOfUserLoginAndTraysByFieldNames) {
       {"set 60 mode=2 network-key=k3y-0f-the-net", 0, {"set status 60: -1", "  mode 0\n"}, {"k3y-0f-the-net", "network-key"}},
       {"get 60", 0, {"status 60: 44", "  mode 0\n"}, {}},
       {"set 60 key=abc", 1, {"status 60 has the fields mode, network-key, as name=value: key=abc"}, {}},
-      // A status without a field layout here still gets its whole record (47 reads 104 bytes).
-      {"set 47 value=0", 0, {"set status 47: ", "changed statuses"}, {}},
+      // A status without a field layout here still gets its whole record (55 reads 172 bytes).
+      {"set 55 value=0", 0, {"set status 55: 0", "changed statuses"}, {}},
+      // Status 47: a part switched on needs its place, a font and a size; a refusal says so.
+      {"set 47 value=1", 1, {"status 47 has the fields flags, font, font-size, date-position, date-form,"}, {}},
+      {"set 47 1", 0, {"set status 47 to 1: -1", "last error 7 (", "each part switched on\n  needs its position"}, {}},
+      {"set 47 flags=1 font=Arial font-size=10 date-position=2", 0,
+       {"set status 47: 0", "  flags 1\n", "  font \"Arial\"\n", "  font-size 10\n", "  date-position 2\n"},
+       {"needs its position"}},
       // Status 63: the manual tray takes custom sizes from 210 x 257 mm to 914.4 x 1219.2 mm.
       {"get 63 tray=4", 0,
        {"status 63: 56", "  tray 4\n", "  kind1-max-length 12192\n", "  kind1-min-length 2570\n",

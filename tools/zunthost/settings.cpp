@@ -203,6 +203,8 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
         if (byName) std::printf("set status %u: %d\n", id, r);
         else std::printf("set status %u to %s: %d\n", id, words.front().c_str(), r);
         std::printf("  last error %d (%s)\n", code, ApiErrorMeaning(code));
+        if (r == -1 && code == kZuntDrvErrorRefused && StatusLayoutOf(id).refusedSetNeeds)
+            std::printf("  %s\n", StatusLayoutOf(id).refusedSetNeeds);
         changed.resize(static_cast<std::size_t>(getCaps(h, 0, nullptr)));
         PrintIds("  changed statuses        ", changed);
         std::vector<std::uint8_t> after = ReadBackRecord(id, record);

@@ -86,6 +86,24 @@ const std::map<std::uint32_t, StatusLayout>& Layouts() {
            {"long-job-password", offsetof(StatusPrintMethodRecord, jobPassword8), 9, false, 2},
            {"long-stored-password", offsetof(StatusPrintMethodRecord, storedPassword8), 9, false, 2},
            {"shared-data", offsetof(StatusPrintMethodRecord, sharedPrinterData), 0, false, 3}}}},
+        {47,
+         {sizeof(StatusHeaderFooterRecord),
+          {{"flags", offsetof(StatusHeaderFooterRecord, flags), 0, false, 1},
+           {"font", offsetof(StatusHeaderFooterRecord, fontName), sizeof StatusHeaderFooterRecord::fontName, false, 1},
+           {"font-size", offsetof(StatusHeaderFooterRecord, fontSize), 0, false, 1},
+           {"date-position", offsetof(StatusHeaderFooterRecord, datePosition), 0, false, 1},
+           {"date-form", offsetof(StatusHeaderFooterRecord, dateForm), 0, false, 1},
+           {"page-position", offsetof(StatusHeaderFooterRecord, pagePosition), 0, false, 1},
+           {"page-form", offsetof(StatusHeaderFooterRecord, pageForm), 0, false, 1},
+           {"text-position", offsetof(StatusHeaderFooterRecord, textPosition), 0, false, 1},
+           {"text-form", offsetof(StatusHeaderFooterRecord, textForm), 0, false, 1},
+           // The driver's text item holds 32 characters, less than the field.
+           {"text", offsetof(StatusHeaderFooterRecord, text), 33, false, 1},
+           {"order", offsetof(StatusHeaderFooterRecord, order), 0, false, 2}},
+          "flags switches on the date (1), the page number (2) and the text (4); each part switched on\n"
+          "  needs its position and form from the printer's lists (date-position=, date-form=, page-position=,\n"
+          "  page-form=, text-position=, text-form=; text-form=2 prints text=), and any part a font the\n"
+          "  machine has with a size the printer offers: set 47 flags=1 font=Arial font-size=10 date-position=2"}},
         {8,
          {sizeof(StatusOutputPaperRecord),
           {{"paper", offsetof(StatusOutputPaperRecord, paper), 0, false, 1},

@@ -31,6 +31,9 @@ struct StatusField {
 struct StatusLayout {
     std::size_t size;  // record bytes at the newest structure version
     std::vector<StatusField> fields;
+    // What a set needs beyond the fields named, shown when the driver refuses one (null:
+    // nothing beyond the meaning of the error).
+    const char* refusedSetNeeds = nullptr;
 };
 
 // The layout of a status record; the single-value record for the statuses without their own.

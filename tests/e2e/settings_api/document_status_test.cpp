@@ -2,6 +2,8 @@
 // seams allow is set and read back, every refusal changes nothing.
 #include "settings_api_fixture.h"
 
+#include <array>
+
 namespace zunt::e2e {
 namespace {
 
@@ -47,6 +49,27 @@ TEST_F(DocumentStatusTest, HeaderFooterFlags) {
     h = Open(9);
     EXPECT_EQ(api_.GetStatus(h, 47, buffer.data(), 2), -1);
     EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorVersionTooNew);
+    api_.Disable(h);
+}
+
+TEST_F(DocumentStatusTest, AHeaderTurnsTheMarginOnWithoutChangingAnotherStatus) {
+    // The date in the margin switches the margin function on. While it was off its shifts
+    // and margins were zero, so the statuses that show them (15, 18, 71) read as before and
+    // the bitmap names none; the set status's own bit is not set.
+    ZuntDrvHandle h = Open();
+    auto read = [&](std::uint32_t id) {
+        std::array<std::uint32_t, 8> record{};
+        EXPECT_EQ(api_.GetStatus(h, id, record.data(), 0), 32) << id;
+        return record;
+    };
+    const auto duplex = read(15), shift = read(18), creep = read(71);
+    std::vector<std::uint8_t> changed(64, 0xFF);
+    StatusHeaderFooterRecord date = HeaderFooter(1);
+    ASSERT_EQ(api_.SetStatus(h, 47, &date, changed.data(), 0), 0) << api_.GetLastError(h);
+    EXPECT_EQ(Ids(changed), std::vector<std::uint32_t>{});
+    EXPECT_EQ(read(15), duplex);
+    EXPECT_EQ(read(18), shift);
+    EXPECT_EQ(read(71), creep);
     api_.Disable(h);
 }
 
