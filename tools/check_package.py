@@ -16,6 +16,10 @@
   settings are member keys of preset items, with feeds, outputs and media the description
   offers and a watermark stamp the model's stamp list holds; and the languages agree on the
   presets and their settings.
+- The default user qualities the same file lists ("Defqualityfiles"): no more than the
+  quality list's eight entries, each with its section in the packed file it names and, in
+  every language, a name that fits the user quality's name field; their settings are member
+  keys of quality items, and the languages agree on the qualities and their settings.
 
 Prints one line per fault and exits 1, or prints "package holds" and exits 0.
 """
@@ -32,6 +36,9 @@ PRESET_VALUE_OPTIONS = {"dmDefaultSource": "ZUD_InputTray", "zdmOutputTrayID": "
 PRESET_TITLE_KEYS = ("setname", "setcomment")
 PRESET_NAME_BYTES = 36      # wdmPresetName holds 37 bytes with its zero
 PRESET_COMMENT_BYTES = 512  # wdmPresetComment holds 513
+QUALITY_TITLE_KEYS = ("qualityname",)
+QUALITY_NAME_BYTES = 32     # wdmUserSetName holds 33 bytes with its zero
+QUALITY_ENTRIES = 8         # the user quality list: qualities 1-8
 
 # The options whose values are papers, trays, media and resolutions, and so carry names.
 NAMED_OPTIONS = ("ZUD_PaperSize", "ZUD_OutPaperSize", "ZUD_InputTray", "ZUD_OutputTray", "ZUD_MediaType",
@@ -172,15 +179,15 @@ def read_ini(path):
     return {name.lower(): dict(parser.items(name)) for name in parser.sections()}
 
 
-def read_preset_keys(path):
-    """The member keys of the items in the preset group."""
+def read_group_keys(path, group):
+    """The member keys of the items in a group (preset, quality, stamp)."""
     keys = set()
     with open(path, encoding="utf-8") as f:
         for line in f:
             if line.startswith("#") or not line.strip():
                 continue
             cols = line.rstrip("\n").split("\t")
-            if len(cols) > 8 and cols[1] != "-" and "preset" in cols[8].split(","):
+            if len(cols) > 8 and cols[1] != "-" and group in cols[8].split(","):
                 keys.add(cols[1])
     return keys
 
@@ -193,7 +200,7 @@ def check_presets(package, values, options, items_path):
     model = read_ini(model_path)
     manifest_path = os.path.join(package, "manifest.ini")
     shipped = set(read_ini(manifest_path).get("files", {})) if os.path.exists(manifest_path) else set()
-    preset_keys = {k.lower(): k for k in read_preset_keys(items_path)}
+    preset_keys = {k.lower(): k for k in read_group_keys(items_path, "preset")}
     offered = {}
     for key, option in PRESET_VALUE_OPTIONS.items():
         offered[key.lower()] = {values[sym][3] for sym in options.get(option, []) if sym in values}
@@ -207,6 +214,8 @@ def check_presets(package, values, options, items_path):
         return True
 
     settings_by_leaf = {}
+    quality_keys = {k.lower(): k for k in read_group_keys(items_path, "quality")}
+    qualities_by_leaf = {}
     for language, section in model.items():
         named = section.get("defaultzst", "")
         if not named or "freesize" in language or "stamp" in language:
@@ -246,6 +255,45 @@ def check_presets(package, values, options, items_path):
             kept = settings_by_leaf.setdefault(leaf.lower(), (language, settings))
             if kept[1] != settings:
                 faults.append(f"{where}: the settings differ from those of language {kept[0]}")
+        faults += check_qualities(package, language, named, listing, quality_keys, qualities_by_leaf, shipped_file)
+    return faults
+
+
+def check_qualities(package, language, named, listing, quality_keys, kept_by_leaf, shipped_file):
+    """The default user qualities one language of the package default file lists."""
+    faults = []
+    count = int(listing.get("numdefqualityfiles", "0"))
+    if not count:
+        return faults
+    if count > QUALITY_ENTRIES:
+        faults.append(f"{named} [{language}] lists {count} user qualities, more than the list's {QUALITY_ENTRIES}")
+    packed_name = listing.get("defqualityfiles0", "")
+    if not packed_name or not shipped_file(packed_name, "packed quality file"):
+        faults.append(f"{named} [{language}] names no packed quality file")
+        return faults
+    packed = read_ini(os.path.join(package, packed_name))
+    for n in range(1, count + 1):
+        listed = listing.get(f"defqualityfiles{n}", "")
+        leaf = re.sub(r"^%sysdir%", "", listed, flags=re.I)
+        where = f"{leaf or n} ({language})"
+        quality = packed.get(language + leaf.lower())
+        if not leaf or quality is None:
+            faults.append(f"{named} [{language}] lists user quality {n} ({listed}) without its section in {packed_name}")
+            continue
+        name = quality.get("qualityname", "")
+        if not name:
+            faults.append(f"{where}: the user quality has no name")
+        elif len(name.encode("cp1252")) > QUALITY_NAME_BYTES:
+            faults.append(f"{where}: the name is longer than its field")
+        settings = {k: v for k, v in quality.items() if k not in QUALITY_TITLE_KEYS}
+        if not settings:
+            faults.append(f"{where}: the user quality holds no settings")
+        for key in settings:
+            if key not in quality_keys:
+                faults.append(f"{where}: {key} is not a quality item")
+        kept = kept_by_leaf.setdefault(leaf.lower(), (language, settings))
+        if kept[1] != settings:
+            faults.append(f"{where}: the settings differ from those of language {kept[0]}")
     return faults
 
 
