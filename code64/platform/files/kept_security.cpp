@@ -46,25 +46,29 @@ int64_t DescriptorReadTime() {
 void KeepDescriptor(const std::string& host, const struct stat& st, int64_t readAt, bool present,
                     std::vector<BYTE> bytes) {
   const int64_t changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  const bool settled = readAt - changed >= kSettledNs;
-  std::shared_ptr<KeptDescriptor> entry;
-  if (settled) {
-    entry = std::make_shared<KeptDescriptor>();
-    entry->device = static_cast<uint64_t>(st.st_dev);
-    entry->inode = static_cast<uint64_t>(st.st_ino);
-    entry->changedSec = static_cast<int64_t>(st.st_ctim.tv_sec);
-    entry->changedNsec = static_cast<int64_t>(st.st_ctim.tv_nsec);
-    entry->present = present;
-    if (present) entry->bytes = std::move(bytes);
-  }
+  // A file changed too lately is not kept. An entry of the path stays: it was settled when
+  // read, so this later change time can never be its own, and it answers no open of the
+  // file as it now is; keeping it spares taking its place again at the next settled read.
+  if (readAt - changed < kSettledNs) return;
   DescriptorMemory& memory = Memory();
   std::lock_guard<std::mutex> guard(memory.lock);
-  if (!entry) {
-    memory.files.erase(host);
+  auto found = memory.files.find(host);
+  if (found != memory.files.end() && found->second->Holds(st) && found->second->present == present &&
+      (!present || found->second->bytes == bytes))
+    return;  // what was read is what is kept
+  auto entry = std::make_shared<KeptDescriptor>();
+  entry->device = static_cast<uint64_t>(st.st_dev);
+  entry->inode = static_cast<uint64_t>(st.st_ino);
+  entry->changedSec = static_cast<int64_t>(st.st_ctim.tv_sec);
+  entry->changedNsec = static_cast<int64_t>(st.st_ctim.tv_nsec);
+  entry->present = present;
+  if (present) entry->bytes = std::move(bytes);
+  if (found != memory.files.end()) {
+    found->second = std::move(entry);
     return;
   }
-  if (memory.files.size() >= kKeptFiles && !memory.files.count(host)) memory.files.clear();
-  memory.files[host] = std::move(entry);
+  if (memory.files.size() >= kKeptFiles) memory.files.clear();
+  memory.files.emplace(host, std::move(entry));
 }
 
 }  // namespace zunt::win

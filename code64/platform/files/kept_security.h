@@ -6,7 +6,9 @@
 // other change of the file, so an open that finds its descriptor's stat differing from the
 // entry reads the descriptor again. Only descriptors of settled files are kept (their last
 // change 50 ms older than the read), since a change in the same tick of the file system's
-// clock could otherwise leave the change time as it was.
+// clock could otherwise leave the change time as it was. The entries are bounded (the
+// memory starts again past 256 files) and an entry is replaced in place, so a process
+// opening the same files over and over holds the same blocks for them.
 #pragma once
 
 #include "base/wintypes.h"
@@ -40,8 +42,8 @@ int64_t DescriptorReadTime();
 
 // Keeps what was read of the file at `host` (`st` from an fstat of the descriptor it was
 // read through, before or after the read; `readAt` from DescriptorReadTime just before
-// the read), when its last change is far enough behind the read; otherwise forgets any
-// entry of the path.
+// the read), when its last change is far enough behind the read; otherwise leaves any
+// entry of the path, which cannot hold for the file as it now is.
 void KeepDescriptor(const std::string& host, const struct stat& st, int64_t readAt, bool present,
                     std::vector<BYTE> bytes);
 
