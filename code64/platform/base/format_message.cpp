@@ -2,6 +2,7 @@
 // the driver report, each ending in CR LF as the system's do.
 #include "base/errors.h"
 #include "base/memory.h"
+#include "base/row_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,9 +11,10 @@
 
 namespace {
 
+// Texts kept in the rows (no addresses in the table, see base/row_text.h).
 struct SystemText {
   DWORD code;
-  const char16_t* text;
+  zunt::win::RowText<char16_t, 96> text;
 };
 
 constexpr SystemText kSystemTexts[] = {
@@ -59,7 +61,7 @@ constexpr SystemText kSystemTexts[] = {
 
 const char16_t* SystemTextOf(DWORD code) {
   for (const SystemText& row : kSystemTexts)
-    if (row.code == code) return row.text;
+    if (row.code == code) return row.text.c_str();
   return nullptr;
 }
 

@@ -46,6 +46,8 @@ inline DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongW(win
 
 // Registers a standard class with room for the state pointer.
 void RegisterControlClass(const char16_t* name, WNDPROC proc, UINT style = CS_DBLCLKS | CS_PARENTDC);
+// Registers every standard class (the window system calls it once, at its first class use).
+void RegisterStandardClasses();
 
 // The clipboard text WM_PASTE reads.
 std::u16string ClipboardText();

@@ -1,5 +1,6 @@
-// The standard control classes, registered for every module when the stand-in loads, as
-// user32 registers them; GetClassInfoExW hands out their procedures.
+// The standard control classes, registered for every module at a process's first use of a
+// window class (user/classes.cpp), so they are there before any program asks, as user32's
+// are; GetClassInfoExW hands out their procedures.
 #include "controls/commctrl.h"
 #include "controls/control_common.h"
 
@@ -15,9 +16,7 @@ LRESULT CALLBACK TrackBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TabProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 
-namespace {
-
-const bool registered = [] {
+void RegisterStandardClasses() {
   RegisterControlClass(WC_BUTTONW, ButtonProc);
   RegisterControlClass(WC_EDITW, EditProc, CS_DBLCLKS | CS_PARENTDC);
   RegisterControlClass(WC_STATICW, StaticProc);
@@ -28,8 +27,6 @@ const bool registered = [] {
   RegisterControlClass(TRACKBAR_CLASSW, TrackBarProc);
   RegisterControlClass(WC_TABCONTROLW, TabProc);
   RegisterControlClass(WC_TREEVIEWW, TreeViewProc);
-  return true;
-}();
+}
 
-}  // namespace
 }  // namespace zunt::win::ctl

@@ -23,15 +23,6 @@ void ReleaseAfterPaint(HWND window, HDC dc) { ReleaseDC(window, dc); }
 
 BOOL FillForErase(HDC dc, const RECT* rect, HBRUSH brush) { return FillRect(dc, rect, brush) != 0; }
 
-const bool providerSet = [] {
-  user::WindowDcProvider provider;
-  provider.acquire = AcquireForPaint;
-  provider.release = ReleaseAfterPaint;
-  provider.fill = FillForErase;
-  user::SetWindowDcProvider(provider);
-  return true;
-}();
-
 // Paints a window and its visible descendants now: frame, background, client; the
 // children after their parent, the lowest in z-order first.
 void PaintTree(HWND window) {
@@ -52,6 +43,15 @@ void PaintTree(HWND window) {
 
 }  // namespace
 }  // namespace zunt::win::gdi
+
+namespace zunt::win::user {
+
+const WindowDcProvider& DcProvider() {
+  static constexpr WindowDcProvider kProvider{gdi::AcquireForPaint, gdi::ReleaseAfterPaint, gdi::FillForErase};
+  return kProvider;
+}
+
+}  // namespace zunt::win::user
 
 using namespace zunt::win;
 using namespace zunt::win::gdi;

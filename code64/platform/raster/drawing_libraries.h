@@ -45,7 +45,10 @@ class Lazy<R(A...)> {
   mutable std::atomic<void*> address_{nullptr};
 };
 
-#define ZUNT_DRAWING_ENTRY(library, name) inline Lazy<decltype(::name)> name{Library::library, #name};
+// Hidden: an inline variable of default visibility is a unique symbol that every process
+// looks up and enters in the loader's table at its start; these are the stand-in's own.
+#define ZUNT_DRAWING_ENTRY(library, name) \
+  __attribute__((visibility("hidden"))) inline Lazy<decltype(::name)> name{Library::library, #name};
 
 ZUNT_DRAWING_ENTRY(Cairo, cairo_image_surface_create)
 ZUNT_DRAWING_ENTRY(Cairo, cairo_image_surface_get_data)

@@ -1,6 +1,7 @@
 // The resource script compiler: dialogs, bitmaps, icons and cursors of a module.
 #include "resources/resource_script.h"
 
+#include "base/row_text.h"
 #include "base/text.h"
 #include "gdi/dib.h"
 
@@ -12,8 +13,9 @@
 namespace zunt::win::res {
 namespace {
 
+// Names kept in the rows (no addresses in the table, see base/row_text.h).
 struct StyleName {
-  std::string_view name;
+  RowText<char, 24> name;
   DWORD value;
 };
 
@@ -69,7 +71,11 @@ constexpr StyleName kStyles[] = {
 };
 
 // The standard classes that a template names by atom.
-constexpr std::pair<std::string_view, WORD> kClassAtoms[] = {
+struct ClassAtom {
+  RowText<char, 12> name;
+  WORD atom;
+};
+constexpr ClassAtom kClassAtoms[] = {
     {"BUTTON", 0x80}, {"EDIT", 0x81}, {"STATIC", 0x82}, {"LISTBOX", 0x83}, {"SCROLLBAR", 0x84}, {"COMBOBOX", 0x85}};
 
 std::string_view Trim(std::string_view s) {
@@ -237,7 +243,7 @@ bool ParseControl(std::string_view text, DialogControl& c) {
   }
   if (c.className.empty()) return false;
   for (const auto& [name, atom] : kClassAtoms)
-    if (EqualsAscii(ToUtf8(c.className), name)) c.classAtom = atom;
+    if (EqualsAscii(ToUtf8(c.className), name.view())) c.classAtom = atom;
   DWORD style = 0;
   if (!ParseStyle(f[3], style)) return false;
   c.style = style | 0x40000000 | 0x10000000;  // WS_CHILD | WS_VISIBLE, as a resource compiler adds
@@ -384,7 +390,7 @@ bool ParseStyle(std::string_view text, DWORD& style) {
       if (!ParseNumber(token, value)) return false;
     } else {
       const auto it = std::find_if(std::begin(kStyles), std::end(kStyles),
-                                   [&](const StyleName& s) { return EqualsAscii(s.name, token); });
+                                   [&](const StyleName& s) { return EqualsAscii(s.name.view(), token); });
       if (it == std::end(kStyles)) return false;
       value = it->value;
     }

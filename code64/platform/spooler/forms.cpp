@@ -1,6 +1,7 @@
 // Forms: the spooler's form list. The built-in forms come first, in paper-size order
 // (form n is DMPAPER n), with Windows' names and sizes in 1/1000 mm; the large sizes a
 // wide-format printer offers follow as printer forms.
+#include "base/row_text.h"
 #include "base/text.h"
 #include "spooler/spool_internal.h"
 
@@ -11,8 +12,9 @@ using namespace zunt::win::spool;
 
 namespace {
 
+// Names kept in the rows (no addresses in the table, see base/row_text.h).
 struct Form {
-  const char16_t* name;
+  RowText<char16_t, 32> name;
   LONG width;
   LONG length;
 };
@@ -174,7 +176,7 @@ std::vector<FormEntry> AllForms() {
 void PackForm(Packer& p, size_t i, const FormEntry& e) {
   auto* out = p.Fixed<FORM_INFO_1W>(i);
   out->Flags = e.flags;
-  out->pName = p.String(e.form->name);
+  out->pName = p.String(e.form->name.view());
   out->Size = {e.form->width, e.form->length};
   out->ImageableArea = {0, 0, e.form->width, e.form->length};
 }
@@ -202,7 +204,7 @@ BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
   if (!PrinterOf(hPrinter)) return FALSE;
   if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
   for (const auto& e : AllForms())
-    if (EqualsIgnoreCase(e.form->name, WideView(pFormName)))
+    if (EqualsIgnoreCase(e.form->name.view(), WideView(pFormName)))
       return PackInto(pForm, cbBuf, pcbNeeded, sizeof(FORM_INFO_1W), [&](Packer& p) { PackForm(p, 0, e); });
   return Fail(ERROR_INVALID_FORM_NAME);
 }

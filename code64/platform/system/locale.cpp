@@ -2,6 +2,7 @@
 // the machine's "lcid" setting and its country code the "country" setting.
 #include "base/errors.h"
 #include "base/machine.h"
+#include "base/row_text.h"
 #include "base/text.h"
 #include "system/system.h"
 
@@ -14,20 +15,21 @@ namespace {
 
 using namespace zunt::win;
 
+// Texts kept in the rows (no addresses in the table, see base/row_text.h).
 struct LocaleData {
   LCID lcid;
-  const char* name;          // LOCALE_SNAME
-  const char* language;      // LOCALE_SENGLANGUAGE
-  const char* country;       // LOCALE_SENGCOUNTRY
-  const char* abbreviation;  // LOCALE_SABBREVLANGNAME
+  RowText<char, 8> name;           // LOCALE_SNAME
+  RowText<char, 16> language;      // LOCALE_SENGLANGUAGE
+  RowText<char, 16> country;       // LOCALE_SENGCOUNTRY
+  RowText<char, 4> abbreviation;  // LOCALE_SABBREVLANGNAME
   DWORD countryCode;         // LOCALE_ICOUNTRY
   DWORD measure;             // LOCALE_IMEASURE: 0 metric, 1 US
   DWORD paper;               // LOCALE_IPAPERSIZE: 1 Letter, 9 A4
   DWORD ansiCodePage;
   DWORD oemCodePage;
-  const char16_t* decimal;
-  const char16_t* thousand;
-  const char16_t* list;
+  RowText<char16_t, 2> decimal;
+  RowText<char16_t, 8> thousand;
+  RowText<char16_t, 2> list;
 };
 
 constexpr std::array<LocaleData, 16> kLocales = {{
@@ -121,19 +123,19 @@ int WINAPI GetLocaleInfoW(LCID Locale, DWORD LCType, LPWSTR lpLCData, int cchDat
   if (numeric) {
     if (text.empty()) text = ToUtf16(std::to_string(number));
   } else {
-    std::string name = data->name;
+    std::string name = data->name.c_str();
     switch (type) {
-      case LOCALE_SDECIMAL: text = data->decimal; break;
-      case LOCALE_STHOUSAND: text = data->thousand; break;
-      case LOCALE_SLIST: text = data->list; break;
+      case LOCALE_SDECIMAL: text = data->decimal.c_str(); break;
+      case LOCALE_STHOUSAND: text = data->thousand.c_str(); break;
+      case LOCALE_SLIST: text = data->list.c_str(); break;
       case LOCALE_SNAME: text = ToUtf16(name); break;
       case LOCALE_SISO639LANGNAME: text = ToUtf16(name.substr(0, 2)); break;
       case LOCALE_SISO3166CTRYNAME: text = ToUtf16(name.substr(3)); break;
-      case LOCALE_SENGLANGUAGE: text = ToUtf16(data->language); break;
+      case LOCALE_SENGLANGUAGE: text = ToUtf16(data->language.c_str()); break;
       case LOCALE_SENGCOUNTRY:
-      case LOCALE_SCOUNTRY: text = ToUtf16(data->country); break;
-      case LOCALE_SLANGUAGE: text = ToUtf16(std::string(data->language) + " (" + data->country + ")"); break;
-      case LOCALE_SABBREVLANGNAME: text = ToUtf16(data->abbreviation); break;
+      case LOCALE_SCOUNTRY: text = ToUtf16(data->country.c_str()); break;
+      case LOCALE_SLANGUAGE: text = ToUtf16(std::string(data->language.c_str()) + " (" + data->country.c_str() + ")"); break;
+      case LOCALE_SABBREVLANGNAME: text = ToUtf16(data->abbreviation.c_str()); break;
       default:
         SetCallError(ERROR_INVALID_FLAGS);
         return 0;

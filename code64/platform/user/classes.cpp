@@ -1,6 +1,7 @@
 // Window classes: registration by name or atom, lookup, class slots.
 #include "base/errors.h"
 #include "base/text.h"
+#include "controls/control_common.h"
 #include "user/window_state.h"
 
 #include <algorithm>
@@ -27,6 +28,15 @@ HWND DesktopHandle() { return State().desktop->handle; }
 
 namespace {
 
+// The standard controls' classes come at the first use of any class (with the lock held),
+// not at the stand-in's load: a process that makes no window registers none. The flag is
+// set first, as their registration comes back here.
+void RegisterStandardClassesOnce(Desktop& d) {
+    if (d.standardClassesRegistered) return;
+    d.standardClassesRegistered = true;
+    ctl::RegisterStandardClasses();
+}
+
 bool NameMatches(const WindowClass& c, LPCWSTR name) {
     if (IS_INTRESOURCE(name)) return c.atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name));
     return EqualsIgnoreCase(c.name, WideView(name));
@@ -40,6 +50,7 @@ ATOM Register(const WNDCLASSEXW& wc, bool system) {
     }
     auto lock = Lock();
     Desktop& d = State();
+    RegisterStandardClassesOnce(d);
     for (const auto& [atom, c] : d.classes) {
         if (NameMatches(*c, wc.lpszClassName) && (c->system == system) &&
             (system || c->instance == wc.hInstance)) {
@@ -70,6 +81,7 @@ ATOM Register(const WNDCLASSEXW& wc, bool system) {
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance) {
     if (!name) return nullptr;
     Desktop& d = State();
+    RegisterStandardClassesOnce(d);
     std::shared_ptr<WindowClass> systemMatch;
     for (const auto& [atom, c] : d.classes) {
         if (!NameMatches(*c, name)) continue;
@@ -114,6 +126,7 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* windowClass) {
 BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
     auto lock = Lock();
     Desktop& d = State();
+    RegisterStandardClassesOnce(d);
     for (auto it = d.classes.begin(); it != d.classes.end(); ++it) {
         const WindowClass& c = *it->second;
         if (c.system || c.instance != instance) continue;

@@ -18,11 +18,6 @@ std::condition_variable_any& PostSignal() {
     return *signal;
 }
 
-WindowDcProvider& Provider() {
-    static WindowDcProvider provider;
-    return provider;
-}
-
 bool InRange(UINT message, UINT first, UINT last) {
     if (first == 0 && last == 0) return true;
     return message >= first && message <= last;
@@ -121,9 +116,6 @@ void TakeRawInput() {
         if (!ResolveRawInput()) return;
     }
 }
-
-void SetWindowDcProvider(const WindowDcProvider& provider) { Provider() = provider; }
-const WindowDcProvider& DcProvider() { return Provider(); }
 
 }  // namespace zunt::win::user
 

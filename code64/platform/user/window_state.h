@@ -94,6 +94,7 @@ struct Desktop {
     std::recursive_mutex lock;
     std::map<HWND, std::shared_ptr<Window>> windows;
     std::map<ATOM, std::shared_ptr<WindowClass>> classes;
+    bool standardClassesRegistered = false;  // at the first use of a class, see classes.cpp
     std::vector<Timer> timers;
     std::map<DWORD, Queue> queues;
     std::shared_ptr<Window> desktop;
@@ -137,7 +138,8 @@ void UpdateClientRect(HWND window);
 // Visible with all its ancestors. Lock held.
 bool VisibleChain(const Window& window);
 
-// Lookup of a class by name or atom for an instance; system classes match any instance.
+// Lookup of a class by name or atom for an instance; system classes match any instance. Lock
+// held.
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance);
 
 // Queues input for a window's thread with the key state and place it happened with. Lock held.
@@ -158,15 +160,14 @@ RECT NonClientInsets(DWORD style, DWORD exStyle);
 // The window that takes a point on the screen, and its WM_NCHITTEST answer.
 HWND HitTest(POINT screen, LRESULT* hit);
 
-// Device contexts of windows come from the GDI area once it is there: BeginPaint asks for
-// one clipped to the update rectangle and EndPaint gives it back; the default erase fills
-// the class background. Without a provider BeginPaint hands out no DC.
+// Device contexts of windows come from the GDI area (gdi/window_dc.cpp): BeginPaint asks
+// for one clipped to the update rectangle and EndPaint gives it back; the default erase
+// fills the class background. A constant table, so a process sets nothing up at its start.
 struct WindowDcProvider {
-    HDC (*acquire)(HWND window, const RECT* clip) = nullptr;
-    void (*release)(HWND window, HDC dc) = nullptr;
-    BOOL (*fill)(HDC dc, const RECT* rect, HBRUSH brush) = nullptr;
+    HDC (*acquire)(HWND window, const RECT* clip);
+    void (*release)(HWND window, HDC dc);
+    BOOL (*fill)(HDC dc, const RECT* rect, HBRUSH brush);
 };
-void SetWindowDcProvider(const WindowDcProvider& provider);
 const WindowDcProvider& DcProvider();
 
 // Registers a class that every module sees (the standard controls and the dialog class).
