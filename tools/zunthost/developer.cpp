@@ -6,17 +6,35 @@
 
 #include "base/text.h"
 
-#include <iostream>
+#include <cstdio>
+#include <sstream>
 
 namespace zunthost {
+namespace {
 
-void PrintItemTable() { ItmWriteTableTsv(std::cout); }
+// The text is gathered and written to stdout in one piece: the standard streams are not
+// used, since a program that names std::cout sets them up at its start, whatever command
+// it runs.
+void WriteOut(const std::ostringstream& text) {
+  const std::string bytes = text.str();
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+}  // namespace
+
+void PrintItemTable() {
+  std::ostringstream table;
+  ItmWriteTableTsv(table);
+  WriteOut(table);
+}
 
 void CheckDescription(const std::string& windowsPath) {
   RequireMachine();
   std::u16string path = zunt::win::ToUtf16(windowsPath);
-  if (!zunt::desc::DescCheckFile(path.c_str(), std::cout))
-    throw HostError("description: no usable description in " + windowsPath);
+  std::ostringstream report;
+  const bool usable = zunt::desc::DescCheckFile(path.c_str(), report);
+  WriteOut(report);
+  if (!usable) throw HostError("description: no usable description in " + windowsPath);
 }
 
 }  // namespace zunthost

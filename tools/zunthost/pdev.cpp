@@ -13,8 +13,9 @@
 #include "winspool.h"
 
 #include <cstdio>
+#include <span>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace zunthost {
 namespace {
@@ -29,7 +30,7 @@ void Row(const char* label, const std::string& value) { std::printf("  %-24s %s\
 void Row(const char* label, long value) { Row(label, std::to_string(value)); }
 
 // The names of the bits set in `flags`, after its hexadecimal value.
-std::string Flags(FLONG flags, const std::vector<std::pair<FLONG, const char*>>& names) {
+std::string Flags(FLONG flags, std::span<const std::pair<FLONG, const char*>> names) {
   std::string text = Hex(flags);
   FLONG named = 0;
   for (const auto& [bit, name] : names)
@@ -41,16 +42,18 @@ std::string Flags(FLONG flags, const std::vector<std::pair<FLONG, const char*>>&
   return text;
 }
 
-const std::vector<std::pair<FLONG, const char*>> kGraphicsCaps = {{GCAPS_BEZIERS, "BEZIERS"},
-                                                                  {GCAPS_GEOMETRICWIDE, "GEOMETRICWIDE"},
-                                                                  {GCAPS_ALTERNATEFILL, "ALTERNATEFILL"},
-                                                                  {GCAPS_WINDINGFILL, "WINDINGFILL"},
-                                                                  {GCAPS_HALFTONE, "HALFTONE"},
-                                                                  {GCAPS_COLOR_DITHER, "COLOR_DITHER"},
-                                                                  {GCAPS_MONO_DITHER, "MONO_DITHER"},
-                                                                  {GCAPS_DONTJOURNAL, "DONTJOURNAL"},
-                                                                  {GCAPS_FORCEDITHER, "FORCEDITHER"},
-                                                                  {GCAPS_ICM, "ICM"}};
+constexpr std::pair<FLONG, const char*> kGraphicsCaps[] = {
+    {GCAPS_BEZIERS, "BEZIERS"},
+    {GCAPS_GEOMETRICWIDE, "GEOMETRICWIDE"},
+    {GCAPS_ALTERNATEFILL, "ALTERNATEFILL"},
+    {GCAPS_WINDINGFILL, "WINDINGFILL"},
+    {GCAPS_HALFTONE, "HALFTONE"},
+    {GCAPS_COLOR_DITHER, "COLOR_DITHER"},
+    {GCAPS_MONO_DITHER, "MONO_DITHER"},
+    {GCAPS_DONTJOURNAL, "DONTJOURNAL"},
+    {GCAPS_FORCEDITHER, "FORCEDITHER"},
+    {GCAPS_ICM, "ICM"},
+};
 
 const char* FormatName(ULONG format) {
   switch (format) {

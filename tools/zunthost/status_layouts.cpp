@@ -164,8 +164,6 @@ const std::map<std::uint32_t, StatusLayout>& Layouts() {
     return layouts;
 }
 
-const StatusLayout kValueLayout{sizeof(StatusValueRecord), {{"value", offsetof(StatusValueRecord, value), 0, false, 1}}};
-
 std::uint32_t SelectorOf(const std::vector<std::uint8_t>& record) {
     std::uint32_t selector = 0;
     if (record.size() >= 8) std::memcpy(&selector, record.data() + 4, 4);
@@ -217,7 +215,9 @@ std::string ShownText(const std::string& text) {
 const StatusLayout& StatusLayoutOf(std::uint32_t id) {
     const auto& layouts = Layouts();
     const auto found = layouts.find(id);
-    return found != layouts.end() ? found->second : kValueLayout;
+    if (found != layouts.end()) return found->second;
+    static const StatusLayout value{sizeof(StatusValueRecord), {{"value", offsetof(StatusValueRecord, value), 0, false, 1}}};
+    return value;
 }
 
 const StatusField& FirstGivenField(std::uint32_t id) {

@@ -23,12 +23,15 @@ struct DescriptionCache {
     std::vector<CacheEntry> entries;
 };
 
-// Made when the library is loaded, not at its first use: its destructor then runs after
-// the library's exit detach, which empties it (a destructor registered by a first use
-// after the last library was loaded would run before that detach).
-DescriptionCache g_cache;
-
-DescriptionCache& Cache() { return g_cache; }
+// Made at its first use in the library's own storage and never destroyed: the library's
+// detach empties it (DescFreeCache) whenever that runs, before or after other destructors
+// (an unload included), and a process that never opens a description sets nothing up at
+// its start or its exit.
+DescriptionCache& Cache() {
+    alignas(DescriptionCache) static unsigned char storage[sizeof(DescriptionCache)];
+    static DescriptionCache* const cache = new (storage) DescriptionCache;
+    return *cache;
+}
 
 std::atomic<std::uint64_t> g_epoch{0};
 
