@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,6 +130,177 @@ std::vector<std::u16string> SfileBlockLines(const FastIniBlock& block) {
     return WideLines(std::string(block.data(), block.size()));
 }
 
+namespace {
+
+// A section's lines (as GetPrivateProfileSectionW gives them) with `lines` merged in: a
+// key already there takes its new line in place of its first line, the others follow in
+// the order their keys first come, each as its last line; keys are told apart ignoring
+// the case of A-Z. The result's lines stand where they are (the section's, the caller's).
+std::vector<std::u16string_view> MergeLines(const std::vector<std::u16string_view>& section,
+                                            const std::vector<std::u16string>& lines) {
+    // Only the caller's few keys are looked up: each line of the section is hashed once.
+    struct Key {
+        std::u16string_view last;  // the key's last line
+        bool placed = false;       // it replaced a line of the section
+    };
+    std::unordered_map<std::u16string_view, Key, LowerHash, LowerEqual> keys;
+    std::vector<std::u16string_view> order;  // the caller's keys as they first come
+    keys.reserve(lines.size());
+    for (const std::u16string& line : lines) {
+        const auto [where, added] = keys.try_emplace(KeyOfLine(line));
+        where->second.last = line;
+        if (added) order.push_back(where->first);
+    }
+    std::vector<std::u16string_view> merged;
+    merged.reserve(section.size() + lines.size());
+    for (const std::u16string_view line : section) {
+        const auto where = keys.find(KeyOfLine(line));
+        if (where == keys.end() || where->second.placed) {
+            merged.push_back(line);
+            continue;
+        }
+        where->second.placed = true;
+        merged.push_back(where->second.last);
+    }
+    for (const std::u16string_view key : order)
+        if (const Key& k = keys.find(key)->second; !k.placed) merged.push_back(k.last);
+    return merged;
+}
+
+bool SameLines(const std::vector<std::u16string_view>& a, const std::vector<std::u16string_view>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+bool IsBlankChar(char16_t c) { return c == u' ' || c == u'\t'; }
+
+std::u16string_view TrimBlanks(std::u16string_view s) {
+    while (!s.empty() && IsBlankChar(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlankChar(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// One line's bytes (without its line end) as the machine's ANSI code page reads them.
+void DecodeLine(std::string_view bytes, std::u16string& out) {
+    out.clear();
+    if (IsAscii(bytes)) {
+        out.assign(bytes.begin(), bytes.end());
+        return;
+    }
+    const int size = static_cast<int>(bytes.size());
+    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+    out.resize(static_cast<std::size_t>(std::max(n, 0)));
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, out.data(), n);
+}
+
+// A line as the profile calls write it: in the ANSI code page, a character they cannot
+// give as '?'.
+void AppendEncoded(std::string& out, std::u16string_view line) {
+    if (line.empty()) return;
+    if (std::all_of(line.begin(), line.end(), [](char16_t c) { return c < 0x80; })) {
+        out.append(line.begin(), line.end());
+        return;
+    }
+    const int size = static_cast<int>(line.size());
+    const int n = WideCharToMultiByte(CP_ACP, 0, line.data(), size, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return;
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n));
+    WideCharToMultiByte(CP_ACP, 0, line.data(), size, out.data() + at, n, nullptr, nullptr);
+}
+
+bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
+
+// Whether the text that follows a section's block in the file starts with its next
+// section, blank lines aside: the profile calls then read the block's lines alone as the
+// section, and keep the blank lines where they are.
+bool RestStartsWithSection(std::string_view rest) {
+    std::u16string wide;
+    while (!rest.empty()) {
+        const std::size_t lf = rest.find('\n');
+        std::string_view line = rest.substr(0, lf);
+        rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        DecodeLine(line, wide);
+        const std::u16string_view text = TrimBlanks(wide);
+        if (text.empty()) continue;
+        return text.front() == u'[' && text.find(u']') != std::u16string_view::npos;
+    }
+    return true;
+}
+
+// What merging `lines` into the section (SfileMergeIntoSection) would make of a block
+// ("[name]" CR LF, then "key=value" CR LF lines) just laid before `rest` in the file,
+// laid into the block itself, so the file is written once. False, with the block as it
+// was, where the outcome is not certain from these alone (lines of the file's own join
+// the section, a line the merge would refuse, a section too large to read whole): the
+// caller then merges through the file.
+bool MergeIntoBlock(std::string& block, std::string_view rest, const WCHAR* section,
+                    const std::vector<std::u16string>& lines) {
+    if (lines.empty()) return true;
+    const std::string_view text(block);
+    const std::size_t headerEnd = text.find("\r\n");
+    if (text.empty() || text.front() != '[' || headerEnd == std::string_view::npos) return false;
+    if (HasLineBreak(section) || std::u16string_view(section).find(u']') != std::u16string_view::npos) return false;
+    if (!RestStartsWithSection(rest)) return false;
+
+    // The block's lines as the section reads: "key=value", blanks around both trimmed.
+    std::u16string pool;
+    pool.reserve(text.size());
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    spans.reserve(text.size() / 16);
+    std::u16string wide;
+    for (std::size_t at = headerEnd + 2; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string_view::npos) return false;
+        const std::string_view raw = text.substr(at, end - at);
+        at = end + 2;
+        if (raw.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
+        DecodeLine(raw, wide);
+        const std::u16string_view line = TrimBlanks(wide);
+        const std::size_t equals = line.find(u'=');
+        if (line.empty() || line.front() == u';' || line.front() == u'[' || equals == std::u16string_view::npos)
+            return false;
+        const std::size_t from = pool.size();
+        pool += TrimBlanks(line.substr(0, equals));
+        pool += u'=';
+        pool += TrimBlanks(line.substr(equals + 1));
+        spans.emplace_back(from, pool.size() - from);
+    }
+    std::vector<std::u16string_view> existing;
+    existing.reserve(spans.size());
+    std::size_t chars = 2;
+    for (const auto& [from, size] : spans) {
+        existing.push_back(std::u16string_view(pool).substr(from, size));
+        chars += size + 1;
+    }
+    for (const std::u16string& line : lines) chars += line.size() + 1;
+    if (chars + 2 >= kSfileSectionReadLimit) return false;
+
+    const std::vector<std::u16string_view> merged = MergeLines(existing, lines);
+    if (SameLines(merged, existing)) return true;  // the section already reads so
+    // The section's own lines were checked above; a line of the caller's that the write
+    // would refuse leaves it to the merge through the file, which refuses it.
+    for (const std::u16string& line : lines) {
+        const std::u16string_view trimmed = TrimBlanks(line);
+        if (line.empty() || HasLineBreak(line) || (!trimmed.empty() && trimmed.front() == u'[')) return false;
+    }
+    // Every line of the section written anew, each ended by CR LF.
+    std::string made(text.substr(0, headerEnd + 2));
+    made.reserve(text.size() + 64 * lines.size());
+    for (const std::u16string_view line : merged) {
+        AppendEncoded(made, line);
+        made += "\r\n";
+    }
+    block = std::move(made);
+    return true;
+}
+
+}  // namespace
+
 bool SfileMergeIntoSection(const WCHAR* file, const WCHAR* section, const std::vector<std::u16string>& lines) {
     if (lines.empty()) return true;
     SfileSectionBuffer buffer;
@@ -144,23 +316,18 @@ bool SfileMergeIntoSection(const WCHAR* file, const WCHAR* section, const std::v
         }
         return ok;
     }
-    // The lines stay where they are (the buffer, the caller's lines); keys are told apart
-    // ignoring the case of A-Z.
-    std::vector<std::u16string_view> merged;
-    std::unordered_map<std::u16string_view, std::size_t, LowerHash, LowerEqual> keyAt;  // key -> its line
-    keyAt.reserve(read / 16 + lines.size());
+    // The lines stay where they are (the buffer, the caller's lines).
+    std::vector<std::u16string_view> existing;
+    existing.reserve(read / 16);
     for (std::size_t at = 0; at < read && buffer[at];) {
         const std::u16string_view line(buffer.data() + at);
-        keyAt.emplace(KeyOfLine(line), merged.size());
-        merged.push_back(line);
+        existing.push_back(line);
         at += line.size() + 1;
     }
-    for (const std::u16string& line : lines) {
-        const auto [where, added] = keyAt.emplace(KeyOfLine(line), merged.size());
-        if (added) merged.push_back(line);
-        else merged[where->second] = line;
-    }
-    std::size_t length = 1;
+    const std::vector<std::u16string_view> merged = MergeLines(existing, lines);
+    // Every line already there as it would be written: the file stays as it is.
+    if (SameLines(merged, existing)) return true;
+    std::size_t length = 2;
     for (const std::u16string_view line : merged) length += line.size() + 1;
     std::u16string text;
     text.reserve(length);
@@ -168,8 +335,6 @@ bool SfileMergeIntoSection(const WCHAR* file, const WCHAR* section, const std::v
         text += line;
         text.push_back(u'\0');
     }
-    // Every line already there as it would be written: the file stays as it is.
-    if (std::u16string_view(buffer.data(), read) == text) return true;
     text.push_back(u'\0');
     std::array<WCHAR, kIniSectionCapacity> name{};
     PathPutText(name.data(), static_cast<std::uint32_t>(name.size()), section);
@@ -187,8 +352,15 @@ bool FitsSectionName(const WCHAR* section) {
     return section && section[0] && std::char_traits<WCHAR>::length(section) < kIniSectionCapacity;
 }
 
-bool ReadRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* section,
-               std::uint16_t first, std::uint16_t last) {
+struct ItemRange {
+    std::uint16_t first;
+    std::uint16_t last;
+};
+
+// The items of the ranges from the section, the file read once for all of them; the font
+// tables stay as they were.
+bool ReadRanges(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* section,
+                std::initializer_list<ItemRange> ranges) {
     SysMemoryPtr<char> buffer(FastIniReadFile(file));
     if (!buffer) return true;  // an unreadable file moves nothing; the transfer still succeeds
     std::array<WCHAR, kIniSectionCapacity> name{};
@@ -196,17 +368,29 @@ bool ReadRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const
     IniEscapeSectionName(name.data());
     const char* start = FastIniFindSection(name.data(), buffer.get());
     if (!start) return true;
+    // One index of the section's keys serves every range.
     FastIniCursor image(start);
-    for (std::uint32_t id = first; id <= last; ++id) {
-        // The font tables belong to the printer, never to a file.
-        if (IsFontTableItem(id) || ((flags & SFILE_INSTALL) && IsLogCodeItem(id))) continue;
-        ItemDescriptor* item = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
-        const WCHAR* key = ItmGetMemberName(ctx, static_cast<std::uint16_t>(id));
-        if (!item || !key || !key[0]) continue;
-        StorageRedirect redirect(item, name.data(), key);
-        IniReadItem(ctx, item, file, &image);
+    for (const ItemRange& range : ranges) {
+        // Each range's lookups start at the section's start, and the font tables are put
+        // back after each, as a read of its own would.
+        FontTablesKept fonts(ctx, false);
+        image.position() = 0;
+        for (std::uint32_t id = range.first; id <= range.last; ++id) {
+            // The font tables belong to the printer, never to a file.
+            if (IsFontTableItem(id) || ((flags & SFILE_INSTALL) && IsLogCodeItem(id))) continue;
+            ItemDescriptor* item = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id));
+            const WCHAR* key = ItmGetMemberName(ctx, static_cast<std::uint16_t>(id));
+            if (!item || !key || !key[0]) continue;
+            StorageRedirect redirect(item, name.data(), key);
+            IniReadItem(ctx, item, file, &image);
+        }
     }
     return true;
+}
+
+bool ReadRange(const WCHAR* file, std::uint32_t flags, DriverContext* ctx, const WCHAR* section,
+               std::uint16_t first, std::uint16_t last) {
+    return ReadRanges(file, flags, ctx, section, {{first, last}});
 }
 
 // The "key=value" lines of the items first..last as the section would hold them, appended
@@ -234,11 +418,6 @@ bool AppendRangeLines(const WCHAR* file, std::uint32_t flags, DriverContext* ctx
     }
     return ok;
 }
-
-struct ItemRange {
-    std::uint16_t first;
-    std::uint16_t last;
-};
 
 // The items of the ranges into the section, in one rewrite of the file: each range's
 // lines are merged in turn, as separate transfers of the ranges would leave them. One
@@ -276,6 +455,13 @@ BOOL TransferInternalItems(const WCHAR* file, std::uint32_t flags, DriverContext
                                        {{{kSfileInternalFirst, kSfileInternalLast},
                                          {kSfileTrayNamesFirst, kSfileTrayNamesLast}}});
         return ok[0] && ok[1] ? TRUE : FALSE;
+    }
+    // Read, both ranges come from one read of the file.
+    if (!(flags & SFILE_WRITE) && (flags & SFILE_READ) && ctx && ctx->devmode && PathIsAbsolute(file) &&
+        FitsSectionName(section)) {
+        ReadRanges(file, flags, ctx, section,
+                   {{kSfileInternalFirst, kSfileInternalLast}, {kSfileTrayNamesFirst, kSfileTrayNamesLast}});
+        return TRUE;
     }
     const BOOL a = SfileTransferItemRange(file, flags, ctx, section, kSfileInternalFirst, kSfileInternalLast);
     const BOOL b = SfileTransferItemRange(file, flags, ctx, section, kSfileTrayNamesFirst, kSfileTrayNamesLast);
@@ -319,10 +505,7 @@ BOOL SfileTransferItemRange(const WCHAR* file, std::uint32_t flags, DriverContex
                             std::uint16_t first, std::uint16_t last) {
     if (!ctx || !ctx->devmode || !PathIsAbsolute(file) || !FitsSectionName(section)) return FALSE;
     if (flags & SFILE_WRITE) return WriteRange(file, flags, ctx, section, first, last) ? TRUE : FALSE;
-    if (flags & SFILE_READ) {
-        FontTablesKept fonts(ctx, false);
-        return ReadRange(file, flags, ctx, section, first, last) ? TRUE : FALSE;
-    }
+    if (flags & SFILE_READ) return ReadRange(file, flags, ctx, section, first, last) ? TRUE : FALSE;
     return TRUE;
 }
 
@@ -340,14 +523,39 @@ BOOL SfileWriteDefaultSection(DriverContext* ctx) {
     if (!ctx || !ctx->work || !SfileDefaultSectionName(ctx, section.data())) return FALSE;
     const std::u16string ini = CtxGetSettingsIniPath(ctx) ? CtxGetSettingsIniPath(ctx) : u"";
     if (!PathIsAbsolute(ini.c_str())) return FALSE;
+    const std::uint32_t internalFlags = SFILE_INSTALL | SFILE_WRITE;
+    if (!ctx->devmode) {
+        BOOL walked = FALSE;
+        {
+            SfileSectionNameGuard redirect(ctx, section.data());
+            if (!redirect.active()) return FALSE;
+            walked = WalkSettingsItems(ctx->hPrinter, ini.c_str(), SFILE_WRITE, ctx);
+        }
+        if (!walked) return FALSE;
+        return TransferInternalItems(ini.c_str(), internalFlags, ctx, section.data());
+    }
+    // The internal items and the tray names merge into the section the walk writes, in
+    // the walk's one rewrite of the file. The walk leaves the record as it found it: their
+    // lines are made first, under the printer's own name.
+    std::string internal;
+    const bool internalMade = AppendRangeLines(ini.c_str(), internalFlags, ctx, section.data(), kSfileInternalFirst,
+                                               kSfileInternalLast, internal);
+    const bool traysMade = AppendRangeLines(ini.c_str(), internalFlags, ctx, section.data(), kSfileTrayNamesFirst,
+                                            kSfileTrayNamesLast, internal);
+    const std::vector<std::u16string> lines = WideLines(internal);
+    bool merged = false;
     BOOL walked = FALSE;
     {
         SfileSectionNameGuard redirect(ctx, section.data());
         if (!redirect.active()) return FALSE;
-        walked = WalkSettingsItems(ctx->hPrinter, ini.c_str(), SFILE_WRITE, ctx);
+        walked = WalkSettingsItemsWith(ctx->hPrinter, ini.c_str(), SFILE_WRITE, ctx,
+                                       [&](std::string& block, std::string_view rest, bool itemsMade) {
+                                           if (itemsMade) merged = MergeIntoBlock(block, rest, section.data(), lines);
+                                       });
     }
     if (!walked) return FALSE;
-    return TransferInternalItems(ini.c_str(), SFILE_INSTALL | SFILE_WRITE, ctx, section.data());
+    if (!merged && !SfileMergeIntoSection(ini.c_str(), section.data(), lines)) return FALSE;
+    return internalMade && traysMade ? TRUE : FALSE;
 }
 
 BOOL SfileReadDefaultSection(DriverContext* ctx) {

@@ -252,7 +252,8 @@ BOOL AppendInternalItemLines(DriverContext* ctx, const WCHAR* section, const WCH
 
 // The item walk; with `internal` set (a plain save) the internal items' lines join the
 // section block and *internal receives whether they were all made.
-BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BOOL* internal);
+BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BOOL* internal,
+          const SfileWalkFinish* finish = nullptr);
 
 }  // namespace
 
@@ -333,9 +334,15 @@ BOOL WalkSettingsItems(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, 
     return Walk(hPrinter, file, flags, ctx, nullptr);
 }
 
+BOOL WalkSettingsItemsWith(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverContext* ctx,
+                           const SfileWalkFinish& finish) {
+    return Walk(hPrinter, file, flags, ctx, nullptr, finish ? &finish : nullptr);
+}
+
 namespace {
 
-BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BOOL* internal) {
+BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BOOL* internal,
+          const SfileWalkFinish* finish) {
     if (internal) *internal = FALSE;
     if (!ctx || !ctx->work || !ctx->items) return FALSE;
     CtxSetLastError(ctx, kSfileStatusOk);
@@ -419,7 +426,14 @@ BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BO
         if (internal) *internal = AppendInternalItemLines(ctx, section.data(), file, block, line.get());
         if (flags == SFILE_WRITE) SfileWriteDefaultsText(nullptr, SFILE_INSTALL, ctx);
         WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
-        if (!FastIniReplaceSection(ctx, file, section.data(), block.data(), block.size())) result = FALSE;
+        const bool itemsMade = result != FALSE;
+        const BOOL written =
+            finish ? FastIniReplaceSection(ctx, file, section.data(), block.data(), block.size(),
+                                           [&](std::string& text, std::string_view rest) {
+                                               (*finish)(text, rest, itemsMade);
+                                           })
+                   : FastIniReplaceSection(ctx, file, section.data(), block.data(), block.size());
+        if (!written) result = FALSE;
     }
     FileWalkedRecord record{flags, 0, file};
     CtxFireModuleEvent(ctx, kEventFileWalked, &record);

@@ -15,6 +15,9 @@
 #include "zunt/context/driver_context.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 // Points an item's storage section and name at a settings-file section and key for one
 // access, and puts the item's own back on every path.
@@ -72,6 +75,12 @@ BOOL SfileSave(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverCo
 BOOL SfileSaveLocked(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverContext* ctx);
 // The item walk alone (no lock): reads or writes every eligible item of the chosen section.
 BOOL WalkSettingsItems(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverContext* ctx);
+// A writing walk whose one rewrite of the file also lays what `finish` makes of the
+// section block: it is called under the file's lock with the block, the text that will
+// follow it (FastIniReplaceSection) and whether every item's line was made.
+using SfileWalkFinish = std::function<void(std::string& block, std::string_view rest, bool itemsMade)>;
+BOOL WalkSettingsItemsWith(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverContext* ctx,
+                           const SfileWalkFinish& finish);
 
 // Reading (SFILE_READ in flags): checks the header of the section, from `sectionStart`
 // (the section in a file buffer) or, without one, through the profile API; converts the

@@ -41,8 +41,6 @@ constexpr std::uint32_t kPathChars = MAX_PATH;
 constexpr std::uint32_t kMaxListedFiles = static_cast<std::uint32_t>(kIniMaxListCount);
 // Ten free-size slots are exported, whatever the list holds.
 constexpr std::int32_t kFreeSizeSlots = 10;
-// A section copy gives up beyond this many characters (far beyond any settings section).
-constexpr std::uint32_t kMaxSectionChars = 16u * 1024 * 1024;
 // The digits, index and extension sit at fixed places from the end of a package name:
 // "...\ZKEE5M01.zsb".
 constexpr std::size_t kDigitsFromEnd = 11;
@@ -429,11 +427,11 @@ std::uint32_t SfileReadWholeSection(const WCHAR* file, const WCHAR* section, Sfi
         const DWORD n = GetPrivateProfileSectionW(name.data(), buffer.data(), static_cast<DWORD>(buffer.size()), file);
         // A cut answer is the buffer's size - 2: read again with room to spare.
         if (n + 2 < buffer.size()) return n;
-        if (buffer.size() >= kMaxSectionChars) {
+        if (buffer.size() >= kSfileSectionReadLimit) {
             if (complete) *complete = false;
             return n;
         }
-        buffer.resize(std::min<std::size_t>(buffer.size() * 2, kMaxSectionChars));
+        buffer.resize(std::min<std::size_t>(buffer.size() * 2, kSfileSectionReadLimit));
     }
 }
 

@@ -29,6 +29,9 @@ struct SfilePackageEventRecord {
 // Section copies start with this many characters and grow while the profile API answers
 // with a cut section.
 inline constexpr std::uint32_t kSfileSectionCopyCapacity = 32767;
+// A whole section's read (SfileReadWholeSection) gives up beyond this many characters (far
+// beyond any settings section).
+inline constexpr std::uint32_t kSfileSectionReadLimit = 16u * 1024 * 1024;
 inline constexpr std::uint32_t kSfileUnpackCopyCapacity = 30720;
 // Files of one kind in a package: the index is one base-36 character.
 inline constexpr std::int32_t kSfilePackageMaxFiles = 36;

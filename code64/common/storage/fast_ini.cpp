@@ -470,6 +470,11 @@ BOOL FastIniBlock::AppendKey(const WCHAR* key, const WCHAR* value) {
 
 BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* section, const char* block,
                            std::uint32_t blockLength) {
+    return FastIniReplaceSection(ctx, file, section, block, blockLength, nullptr);
+}
+
+BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* section, const char* block,
+                           std::uint32_t blockLength, const FastIniBlockFinish& finish) {
     if (!ctx || !file || !section || !block) return FALSE;
     const std::string name = ToAnsi(section);
     if (!NameFits(name)) return FALSE;
@@ -507,13 +512,19 @@ BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* s
     std::uint32_t oldLength = 0;
     const char* oldBlock =
         FastIniFindSectionBlock(name.c_str(), old.data(), static_cast<std::uint32_t>(old.size()), &oldLength);
-    std::vector<char> content(block, block + blockLength);
+    std::string content(block, blockLength);
+    const std::size_t restAt = content.size();
     if (oldBlock) {
         const std::size_t at = static_cast<std::size_t>(oldBlock - old.data());
-        content.insert(content.end(), old.begin(), old.begin() + static_cast<std::ptrdiff_t>(at));
-        content.insert(content.end(), old.begin() + static_cast<std::ptrdiff_t>(at + oldLength), old.end());
+        content.append(old.data(), at);
+        content.append(old.data() + at + oldLength, old.size() - at - oldLength);
     } else {
-        content.insert(content.end(), old.begin(), old.end());
+        content.append(old.data(), old.size());
+    }
+    if (finish) {
+        std::string head = content.substr(0, restAt);
+        finish(head, std::string_view(content).substr(restAt));
+        content.replace(0, restAt, head);
     }
 
     if (content.size() > MAXDWORD) return fail(ERROR_ARITHMETIC_OVERFLOW);

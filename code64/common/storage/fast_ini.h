@@ -10,8 +10,10 @@
 #include "zunt/context/driver_context.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // The size of a fixed section block (FastIniBeginSection, FastIniAppendKey); a settings
 // file's walk uses FastIniBlock, which starts at this size and grows.
@@ -124,6 +126,12 @@ class FastIniBlock {
 // new file lies outside the file's folder (ZuntReplaceFileWhole), are the stand-in's own.
 BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* section, const char* block,
                            std::uint32_t blockLength);
+// The same, with `finish` called under the lock once the old content was read: it gets the
+// new block and the text that will follow it (the old content without the section's old
+// block) and may change the block before the two are written as one.
+using FastIniBlockFinish = std::function<void(std::string& block, std::string_view rest)>;
+BOOL FastIniReplaceSection(DriverContext* ctx, const WCHAR* file, const WCHAR* section, const char* block,
+                           std::uint32_t blockLength, const FastIniBlockFinish& finish);
 
 // The section's block in `content` (its header line through the line before the next
 // header, or the end): its start, with its byte length in *blockLength; null when no

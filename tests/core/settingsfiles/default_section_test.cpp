@@ -17,6 +17,7 @@
 #include "storage/ini_access.h"
 #include "storage/lock_data.h"
 #include "storage/printer_paths.h"
+#include "support/sample_printer.h"
 
 #include "windows.h"
 #include "winspool.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zunt::test {
@@ -176,6 +178,45 @@ TEST_F(DefaultSectionTest, APrinterNameTooLongForTheSectionNameIsRefused) {
     EXPECT_FALSE(SfileReadDefaultSection(ctx()));
   }
   EXPECT_EQ(FileBytes(ini_.c_str()).find(Narrow(longName.substr(0, 200))), std::string::npos);
+}
+
+// The write lays the internal items into the walk's one rewrite of the file: the file
+// ends as the walk followed by a merge of each range through the profile calls leaves it,
+// whatever the file held around the section.
+TEST_F(DefaultSectionTest, TheOneRewriteLeavesTheBytesOfTheWalkAndTheMergesThroughTheFile) {
+  const std::string name = Narrow(section_);
+  const struct {
+    const char* what;
+    std::string before;
+  } cases[] = {
+      {"an empty file", ""},
+      {"other sections", "[Other]\r\nKept=yes\r\n\r\n[More]\nA = 1\n"},
+      {"an old section in the middle",
+       "[Other]\r\nKept=yes\r\n[" + name + "]\r\nOld=1\r\n" + Narrow(Key(ITM_wdmPrintPostTray1Name)) +
+           " = old \r\n\r\n[Last]\r\nZ=2"},
+      {"lines before the first section", "; a note\r\nStray = value \r\n[Other]\r\nKept=yes\r\n"},
+      {"a section header the walk does not take", "  [Other] \r\nKept=yes\r\n[" + name + "]\r\nOld=1\r\n"},
+  };
+  SetTrayName(u"Covers \u00fc  ");
+  ItmSetRawValue(ctx(), ITM_zdmScaleH, 150);
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteMachineFile(ini_, c.before)) << c.what;
+    {
+      SfileSectionNameGuard redirect(ctx(), section_.c_str());
+      ASSERT_TRUE(WalkSettingsItems(ctx()->hPrinter, ini_.c_str(), SFILE_WRITE, ctx())) << c.what;
+    }
+    for (const auto& [first, last] : {std::pair{kSfileInternalFirst, kSfileInternalLast},
+                                      std::pair{kSfileTrayNamesFirst, kSfileTrayNamesLast}})
+      ASSERT_TRUE(SfileTransferItemRange(ini_.c_str(), SFILE_INSTALL | SFILE_WRITE, ctx(), section_.c_str(), first,
+                                         last))
+          << c.what;
+    const std::string merged = FileBytes(ini_.c_str());
+
+    ASSERT_TRUE(WriteMachineFile(ini_, c.before)) << c.what;
+    ASSERT_TRUE(SfileWriteDefaultSection(ctx())) << c.what;
+    EXPECT_EQ(FileBytes(ini_.c_str()), merged) << c.what;
+    EXPECT_EQ(ValueOf(DefaultSection(), Key(ITM_wdmPrintPostTray1Name)).rfind("Covers \xfc", 0), 0u) << c.what;
+  }
 }
 
 TEST_F(DefaultSectionTest, ATransferMergesIntoTheSectionKeepingItsOtherKeys) {
