@@ -67,14 +67,33 @@ constexpr std::int32_t kBuiltInFunctions[] = {1, 2, 3, 4, 312, 318, 319, 320, 32
 constexpr std::int32_t kDefaultTrays[] = {0,   1,   2,   3,   4,   5,   11,  256, 262,
                                           263, 286, 287, 288, 289, 290, 295, 298};
 
+// The lists the rows below name, each row keeping its list's place here: the rows hold no
+// addresses, so loading a library writes none of their pages.
+constexpr std::span<const std::int32_t> kLists[] = {
+    {},           kResolutions,   kResolutionCodes, kOffOn,      k0to2,          k0to3,
+    k0to4,        k0to5,          k0to7,            k0to8,       k0to10,         kPublicMedia,
+    kWmKinds,     kWmPositions,   kStapleTypes,     kIcmIntents, kMatchingModes, kLanguageIds,
+    kPrintMacros, kBalanceMacros, kUserMacros,      kTelLines,   kColorMatchings, kFreeSizeTrays,
+    kFitTypes,    kTileRotations, kBuiltInFunctions, kDefaultTrays};
+
+consteval std::uint8_t ListPlace(std::span<const std::int32_t> values) {
+    for (std::size_t i = 0; i < std::size(kLists); ++i)
+        if (kLists[i].data() == values.data() && kLists[i].size() == values.size()) return static_cast<std::uint8_t>(i);
+    throw "a row names a list that kLists lacks";
+}
+
 // An item's values: a list of its own, or the values of another item (`sameAs`).
 struct AuthoredRow {
     std::int32_t item;
-    std::span<const std::int32_t> values;
-    std::int32_t sameAs = 0;
+    std::uint8_t list;
+    std::int32_t sameAs;
+
+    consteval AuthoredRow(std::int32_t item, std::span<const std::int32_t> values, std::int32_t sameAs = 0)
+        : item(item), list(ListPlace(values)), sameAs(sameAs) {}
+    std::span<const std::int32_t> values() const { return kLists[list]; }
 };
 
-const AuthoredRow kAuthored[] = {
+constexpr AuthoredRow kAuthored[] = {
     {14, kResolutions},       {17, kResolutions},    {29, kPublicMedia},       {39, kResolutions},
     {88, kOffOn},             {91, k0to4},           {95, k0to3},              {108, k0to5},
     {109, k0to7},             {110, k0to5},          {111, k0to3},             {112, k0to5},
@@ -130,7 +149,8 @@ bool IsFreeSizeOrientItem(std::int32_t item) { return item >= 1121 && item <= 11
 std::vector<std::int32_t> ValuesOf(std::int32_t item, int depth = 0) {
     if (const AuthoredRow* row = FindAuthored(item)) {
         if (row->sameAs && depth == 0) return ValuesOf(row->sameAs, 1);
-        return {row->values.begin(), row->values.end()};
+        const std::span<const std::int32_t> values = row->values();
+        return {values.begin(), values.end()};
     }
     if (IsFreeSizeTrayItem(item)) return {std::begin(kFreeSizeTrays), std::end(kFreeSizeTrays)};
     if (IsFreeSizeOrientItem(item)) return {std::begin(kOffOn), std::end(kOffOn)};
