@@ -19,8 +19,9 @@ namespace {
 
 // Module order: presets, watermark editor, colour-matching profiles, custom paper size,
 // chapters (the one with state: 8 bytes), installable options, font substitution,
-// summary, settings lock, print method. Their hooks arrive with the modules.
-const UcfModuleEntry kModuleTable[kUcfModuleCount] = {
+// summary, settings lock, print method. The modules that need the property pages live
+// in the interface library, which fills their hooks in at attach.
+UcfModuleEntry g_moduleTable[kUcfModuleCount] = {
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
     {8, nullptr, nullptr, nullptr, UcfChapterMemberKeyEvent}, {0, nullptr, nullptr, nullptr, nullptr},
@@ -38,7 +39,14 @@ const UcfModuleEntry* UcfGetModuleTable(std::int32_t* count) {
     if (count) *count = kUcfModuleCount;
     // The service and graphics libraries have no property pages: theirs is the table of
     // hooks that work on settings alone.
-    return zunt::CoreLibraryKind() == zunt::LibraryKind::Interface ? kModuleTable : UcfUiLessModuleTable();
+    return zunt::CoreLibraryKind() == zunt::LibraryKind::Interface ? g_moduleTable : UcfUiLessModuleTable();
+}
+
+void UcfSetModuleHooks(std::int32_t module, UcfNotifyHook notify, UcfMessageHook message, UcfEventHook event) {
+    if (module < 0 || module >= kUcfModuleCount) return;
+    g_moduleTable[module].notify = notify;
+    g_moduleTable[module].message = message;
+    g_moduleTable[module].event = event;
 }
 
 int UcfHasFeature(const DriverContext*, std::uint16_t feature, std::uintptr_t) { return feature < 6 ? 1 : 0; }

@@ -30,6 +30,10 @@ inline constexpr std::int32_t kUcfModuleCount = 10;
 
 // The library's module table (10 rows, module order); sets count to 10.
 const UcfModuleEntry* UcfGetModuleTable(std::int32_t* count);
+// The interface library's attach gives a module of its table the hooks the module has
+// there (detach gives nulls back); contexts created after it copy them. Not for use while
+// another thread creates a context.
+void UcfSetModuleHooks(std::int32_t module, UcfNotifyHook notify, UcfMessageHook message, UcfEventHook event);
 // 1 for every feature number below 6, else 0.
 int UcfHasFeature(const DriverContext* ctx, std::uint16_t feature, std::uintptr_t unused = 0);
 // Value of a feature-module judge-hook item (1260-1419); 0 for ids no module answers.

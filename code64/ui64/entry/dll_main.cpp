@@ -7,6 +7,8 @@
 #include "messages/message_box.h"
 #include "zunt/dllmain.h"
 
+#include "modules/preset_module.h"
+
 #include <atomic>
 
 namespace {
@@ -25,12 +27,14 @@ BOOL UiDllMain(HINSTANCE module, DWORD reason, LPVOID) {
         MsgSetWarningHandler(MsgWarningWithTextBox);
         // The pages see every message before the feature modules do.
         UiInstallBuiltInMessageHook(true);
+        UiInstallFeatureModules(true);
         CoreProcessAttach();
         break;
     case DLL_PROCESS_DETACH:
         // Cached contexts (with their language libraries), cached descriptions, the
         // cache locks and the settings mutex handle go with the library.
         CoreProcessDetach();
+        UiInstallFeatureModules(false);
         UiInstallBuiltInMessageHook(false);
         MsgSetWarningHandler(nullptr);
         g_module.store(nullptr, std::memory_order_release);

@@ -231,13 +231,8 @@ BOOL UiSavePresetCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD
             return FALSE;
         }
     } else {
+        // The save dialog takes the request for a new preset (bit 28) as it opens.
         if (UiOpenSubDialog(ctx, kPageKindModal, kPageSavePreset, window) == IDCANCEL) return FALSE;
-        // The save dialog's own handling of bit 28 (a new preset) belongs to the preset
-        // module; until it is built the request is taken here.
-        if (CtxGetPendingUpdates(ctx) & kPendingNewPreset) {
-            ItmSetValue(ctx, ITM_zdmPresetNo, kPresetNone);
-            CtxClearPendingUpdates(ctx, kPendingNewPreset);
-        }
     }
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     bool saved = true;
@@ -250,6 +245,8 @@ BOOL UiSavePresetCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD
         const auto n = static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - static_cast<std::int32_t>(kPresetFirst);
         if (n > 0 && n < kUlistPresetSlots) UlistSavePreset(ctx, n);
         ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(n) + kPresetFirst);
+        // Every preset list and choice shows the saved preset, chosen.
+        UiReinitPresetControls(ctx);
         if (received == IDC_SAVEPRESET_NEW || received == IDC_SAVEPRESET_NAMED) {
             CtxClearPendingUpdates(ctx, kPendingOkSaves);
             PostMessageW(window, WM_COMMAND, UIM_PRESSOK, 0);

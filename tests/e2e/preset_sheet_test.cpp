@@ -1,0 +1,47 @@
+// The presets as a person meets them in the sample printer's sheets: a preset picked from
+// the paper page's choice is applied and stays chosen, and one saved through the save
+// dialog is listed for the next program that asks.
+#include "run_host.h"
+#include "support/machine_fixture.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace zunt::test {
+namespace {
+
+class PresetSheetTest : public MachineTest {
+ protected:
+  HostResult Sheet(const std::string& script) {
+    const std::string path = MachineRoot() + "/script.txt";
+    std::ofstream(path, std::ios::binary) << script;
+    return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
+  }
+};
+
+// The choice lists the printer's presets by name; the second ("CAD drawing": roll 1 to the
+// stacker) is applied, and the device mode keeps it chosen.
+TEST_F(PresetSheetTest, APresetPickedOnThePaperPageIsAppliedAndStaysChosen) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r = Sheet("page 1002\nclick 2036\nkey down\nkey enter\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  for (const char* change : {"  zdmPresetNo (item 37): 0 -> 1\n", "  dmDefaultSource (item 13): 7 -> 287\n",
+                             "  zdmOutputTrayID (item 53): 0 -> 40\n"})
+    EXPECT_NE(r.out.find(change), std::string::npos) << change << r.out;
+}
+
+// A preset saved under a new name joins the list after the printer's five; a second
+// program lists it by that name.
+TEST_F(PresetSheetTest, APresetSavedThroughTheDialogIsListedInTheNextProgram) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r = Sheet("page 1002\nclick 2038\ntype 2452 Night plots\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  dialog \"Save preset\": "), std::string::npos) << r.out;
+  const HostResult listed = RunHost("settings get 56 number=6");
+  ASSERT_EQ(listed.code, 0) << listed.out;
+  EXPECT_NE(listed.out.find("  name \"Night plots\"\n"), std::string::npos) << listed.out;
+}
+
+}  // namespace
+}  // namespace zunt::test
