@@ -1,6 +1,6 @@
 // The presets as a person meets them in the sample printer's sheets: a preset picked from
-// the paper page's choice is applied and stays chosen, and one saved through the save
-// dialog is listed for the next program that asks.
+// the paper page's choice is applied and stays chosen, one saved through the save dialog
+// is listed for the next program that asks, and the preset manager reorders and deletes.
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
@@ -41,6 +41,20 @@ TEST_F(PresetSheetTest, APresetSavedThroughTheDialogIsListedInTheNextProgram) {
   const HostResult listed = RunHost("settings get 56 number=6");
   ASSERT_EQ(listed.code, 0) << listed.out;
   EXPECT_NE(listed.out.find("  name \"Night plots\"\n"), std::string::npos) << listed.out;
+}
+
+// On the preset manager's page the second preset moves down a place and is then deleted:
+// the list keeps the others in their order, one fewer, and its last keys are emptied.
+TEST_F(PresetSheetTest, ThePresetManagerMovesAndDeletesAPreset) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r = Sheet("page 1007\nchoose 2139 #1\nclick 2144\nclick 2140\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const char* const names[] = {"Standard", "Poster photo", "Check plot draft", "Tracing paper"};
+  for (int n = 1; n <= 4; ++n) {
+    const HostResult listed = RunHost("settings get 56 number=" + std::to_string(n));
+    EXPECT_NE(listed.out.find("  name \"" + std::string(names[n - 1]) + "\"\n"), std::string::npos) << listed.out;
+  }
+  EXPECT_NE(RunHost("settings get 56 number=5").out.find("status 56: -1\n"), std::string::npos);
 }
 
 }  // namespace

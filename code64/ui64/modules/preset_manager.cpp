@@ -117,7 +117,8 @@ std::int32_t Move(const Manager& m, bool up) {
 std::int32_t Delete(const Manager& m, const ControlRecord* button) {
     const std::int32_t k = m.Selection(), n = UlistGetPresetCount(m.ctx);
     if (k <= 0 || k >= n) return 1;
-    // The description's question, when it has one, must be answered with OK.
+    // A description that asks first (an alert on the button) must be answered with OK;
+    // without one the entry goes at once (its file stays, so an import brings it back).
     const int answer = UiRaiseNodeAlert(m.ctx, m.page, kinds::NodeOf(button));
     if (answer != 0 && answer != IDOK) return 1;
     // The entry moves to the end, then the end is dropped; its file stays where it is, as

@@ -203,16 +203,18 @@ std::array<WCHAR, kTextChars> SaveDialogName(DriverContext* ctx, PageRecord* pag
 }
 
 // The save dialog's first text: a preset's own name is offered with the message's words
-// in front, so that saving does not overwrite it unasked.
-void SaveDialogInit(DriverContext* ctx, PageRecord* page) {
+// in front, so that saving does not overwrite it unasked. The name field shows the name
+// item, which its initialisation (after this) reads.
+void SaveDialogInit(DriverContext* ctx) {
+    ItemDescriptor* item = ItmFindDescriptor(ctx, ITM_wdmPresetName);
     std::array<WCHAR, kTextChars> name{};
-    ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetName), name.data(), name.size());
-    if (!name[0] || UcfFindPresetByName(ctx, name.data(), SelectedPreset(ctx)) < 0 || !page->hwnd) return;
+    ItmGetString(ctx, item, name.data(), name.size());
+    if (!item || !name[0] || UcfFindPresetByName(ctx, name.data(), SelectedPreset(ctx)) < 0) return;
     std::array<WCHAR, kTextChars> prefix{};
     ResLoadString(ctx, kMsgSaveNamePrefix, prefix.data(), static_cast<std::int32_t>(prefix.size()), 0);
     std::u16string text = std::u16string(prefix.data()) + name.data();
     if (text.size() >= kTextChars) text.resize(kTextChars - 1);
-    SetDlgItemTextW(page->hwnd, kSaveName, text.c_str());
+    ItmSetString(ctx, item, text.c_str());
 }
 
 // OK of the save dialog: the name is checked against the stored presets; a refusal keeps
@@ -252,7 +254,7 @@ std::int32_t SaveDialogMessage(DriverContext* ctx, PageRecord* page, std::uint32
         ItmSetValue(ctx, ITM_zdmPresetNo, kPresetNone);
         CtxClearPendingUpdates(ctx, kPendingForgetSelection);
     }
-    if (message == kWmInitDialog) SaveDialogInit(ctx, page);
+    if (message == kWmInitDialog) SaveDialogInit(ctx);
     if (message == kWmCommand && LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) return SaveDialogOk(ctx, page);
     return 0;
 }
