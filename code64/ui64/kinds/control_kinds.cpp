@@ -83,17 +83,15 @@ void* CtlGetExtraData(const ControlRecord* control, std::uint16_t blockKind) {
 
 std::int32_t CtlInitControl(DriverContext* ctx, PageRecord* page, ControlRecord* control) {
     if (!control) return 0;
+    // A hook that answers has initialised the control itself.
+    if (CtxDispatchModuleMessage(ctx, page, control, kWmInitDialog, 0, 0) == 1) return 0;
     const ControlKindEntry* row = CtlFindKind(control->kind);
-    // The control is subclassed whoever fills it: keys, hints and pictures work the same on
-    // a control a module initialises.
-    if (row && row->subclassProc && !control->savedWndProc && control->hwnd) {
+    if (!row) return 0;
+    if (row->subclassProc && !control->savedWndProc && control->hwnd) {
         control->savedWndProc = reinterpret_cast<void*>(
             SetWindowLongPtrW(control->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(row->subclassProc)));
         SetWindowLongPtrW(control->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
     }
-    // A hook that answers has initialised the control itself.
-    if (CtxDispatchModuleMessage(ctx, page, control, kWmInitDialog, 0, 0) == 1) return 0;
-    if (!row) return 0;
     return row->onInit ? row->onInit(ctx, page, control) : 0;
 }
 
