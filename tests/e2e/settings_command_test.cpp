@@ -174,9 +174,10 @@ TEST_F(SettingsCommandTest, RecordsOfUserLoginAndTraysByFieldNames) {
     std::vector<std::string> shown, hidden;
   };
   const Row rows[] = {
-      // Status 26: the user ID goes to the job-control library, which is not there yet.
-      {"set 26 user-id=ann1", 0, {"set status 26: -1", "last error 100 (general failure)", "  user-id \"\"\n"}, {}},
-      {"get 26", 0, {"status 26: 392", "  user-id \"\"\n", "  flags 0\n"}, {}},
+      // Status 26: the user ID goes to the job-control library installed with the driver,
+      // which keeps it for the next program.
+      {"set 26 user-id=ann1", 0, {"set status 26: 0", "  user-id \"ann1\"\n"}, {}},
+      {"get 26", 0, {"status 26: 392", "  user-id \"ann1\"\n"}, {}},
       {"set 26 user-id=ann-1", 0, {"set status 26: -1", "last error 7 ("}, {}},
       {"set 26 flags=1", 1, {"flags of status 26 is filled by the driver, not given"}, {}},
       // Status 50: each selector's own fields; the version texts of selector 0.

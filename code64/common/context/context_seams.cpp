@@ -6,7 +6,6 @@
 
 #include "winspool.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -29,17 +28,3 @@ int BidiCanWritePrinterData(DriverContext* ctx) {
 }
 
 int SrvCopyServerPrinterData(HANDLE, const WCHAR*, DWORD*, void*, DWORD, DWORD*, DWORD, void*) { return 0; }
-
-namespace {
-std::atomic<JcPushHandler> g_jcPush{nullptr};
-}  // namespace
-
-void JcSetPushHandler(JcPushHandler handler) { g_jcPush.store(handler); }
-
-std::int32_t JcPushValues(DriverContext* ctx, std::uint32_t kindMask) {
-    const JcPushHandler push = g_jcPush.load();
-    return push ? push(ctx, kindMask) : static_cast<std::int32_t>(ERROR_CALL_NOT_IMPLEMENTED);
-}
-
-std::int32_t JcFetchValues(DriverContext*, std::uint32_t) { return static_cast<std::int32_t>(ERROR_CALL_NOT_IMPLEMENTED); }
-

@@ -33,14 +33,3 @@ int BidiCanWritePrinterData(DriverContext* ctx);
 // copied (0, nothing changed).
 int SrvCopyServerPrinterData(HANDLE hPrinter, const WCHAR* name, DWORD* type, void* out, DWORD expectedSize,
                              DWORD* outSize, DWORD registryType, void* serverState);
-// Job-control library client: each call opens the library and a job handle for the
-// printer, moves the masked job values and closes again; 0 when the values moved, else
-// the error code (the items keep their values, nothing is delivered). The client is not
-// built: both answer ERROR_CALL_NOT_IMPLEMENTED. Tests may install a push in its place.
-using JcPushHandler = std::int32_t (*)(DriverContext* ctx, std::uint32_t kindMask);
-void JcSetPushHandler(JcPushHandler handler);
-// Hands the items of the masked kinds to the job-control library.
-std::int32_t JcPushValues(DriverContext* ctx, std::uint32_t kindMask);
-// Reads the masked kinds from the job-control library into their items.
-std::int32_t JcFetchValues(DriverContext* ctx, std::uint32_t kindMask);
-

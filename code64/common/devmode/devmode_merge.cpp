@@ -13,6 +13,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
+#include "jobcontrol/job_control.h"
 #include "paper/paper_items.h"
 #include "rules/devmode_upgrade.h"
 #include "storage/driver_registry.h"

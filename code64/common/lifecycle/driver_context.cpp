@@ -8,6 +8,7 @@
 #include "items/devmode_copies.h"
 #include "items/item_access.h"
 #include "items/item_table.h"
+#include "jobcontrol/job_control.h"
 #include "language/resource_strings.h"
 #include "lifecycle/context_cache.h"
 #include "lifecycle/context_life.h"

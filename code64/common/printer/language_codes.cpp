@@ -58,3 +58,15 @@ std::uint16_t ResGetPrinterHelpLanguageId(DriverContext* ctx) {
 const WCHAR* ResGetPrinterHelpLanguageCode(DriverContext* ctx) {
     return ResLanguageCodeOfId(ResGetPrinterHelpLanguageId(ctx));
 }
+
+std::uint8_t ResGetLangIds(std::uint8_t id, std::uint16_t* sub) {
+    if (sub) *sub = 0;
+    for (const LanguageRow* row = ItmGetLanguageTable(); row->languageId != -1; ++row) {
+        if (row->languageId != id) continue;
+        if (sub && row->subLanguage != 0) *sub = row->subLanguage;
+        return static_cast<std::uint8_t>(row->primaryLangId & 0xFF);
+    }
+    return 0;
+}
+
+std::uint8_t ResGetPrimaryLangId(std::uint8_t id) { return ResGetLangIds(id, nullptr); }

@@ -17,3 +17,7 @@ const WCHAR* ResGetPrinterHelpLanguageCode(DriverContext* ctx);
 // The language id of a file name's code (1 when unknown), and the code of an id.
 std::uint16_t ResLanguageIdOfFileName(const WCHAR* fileName);
 const WCHAR* ResLanguageCodeOfId(std::int32_t languageId);
+// The Windows primary language (low byte) of a driver language id, and its sublanguage
+// into `sub` (0 first, then the row's when it has one). 0 for an unknown id.
+std::uint8_t ResGetLangIds(std::uint8_t id, std::uint16_t* sub);
+std::uint8_t ResGetPrimaryLangId(std::uint8_t id);

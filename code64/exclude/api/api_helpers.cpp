@@ -13,6 +13,8 @@
 #include "items/model_predicates.h"
 #include "items/name_tables.h"
 #include "items/page_finders.h"
+#include "jobcontrol/job_control.h"
+#include "jobcontrol/job_control_library.h"
 #include "language/resource_strings.h"
 #include "paper/paper_items.h"
 #include "printer/printer_info.h"
@@ -716,19 +718,13 @@ int ApiReadJobControlValue(HANDLE hPrinter, std::uint32_t kind, std::uint32_t fo
     std::unique_ptr<void, void (*)(void*)> info(JcGetPrinterInfo(hPrinter, 2), [](void* p) { GlobalFree(p); });
     if (!info) return 0;
     const auto* printer = static_cast<const PRINTER_INFO_2W*>(info.get());
-    WCHAR path[MAX_PATH + 16] = {};
-    CtxQueryDriverDirectory(hPrinter, path, 260);
-    lstrcatW(path, u"QARJC64.DLL");
+    JcLibrary library;
+    if (JcLoadLibrary(hPrinter, &library) != 0) return 0;
     // The library is freed on every exit.
-    ScopedModule library(LoadLibraryW(path));
-    if (!library) return 0;
-    auto get = reinterpret_cast<JcGetInterfaceProc>(reinterpret_cast<void*>(GetProcAddress(library.get(), "JCGetInterface")));
-    auto dispose = reinterpret_cast<JcDisposeInterfaceProc>(reinterpret_cast<void*>(GetProcAddress(library.get(), "JCDisposeInterface")));
-    if (!get || !dispose) return 0;
+    ScopedModule module(library.module);
     void* granted = nullptr;
-    for (std::uint16_t version : {kJobControlInterfaceVersion})
-        if (get(version, &granted) == 0 && granted) break;
-    if (!granted) return 0;
+    if (JcNegotiateInterface(library, kJcSupportedVersions, &granted, nullptr) != 0) return 0;
+    const JcDisposeInterfaceProc dispose = library.disposeInterface;
     auto* table = static_cast<JobControlInterface*>(granted);
     // Output sizes in characters (the last one is the terminator).
     std::size_t outChars = 1;

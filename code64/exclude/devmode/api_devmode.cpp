@@ -18,6 +18,7 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
+#include "jobcontrol/job_control.h"
 #include "judges/judge_evaluate.h"
 #include "paper/paper_items.h"
 #include "paper/resolution_limit.h"

@@ -7,9 +7,9 @@
 #include "core/ansi_text.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
+#include "jobcontrol/job_control_library.h"
 #include "pjl/pjl_output.h"
 #include "printer/printer_info.h"
-#include "storage/printer_paths.h"
 
 #include "winspool.h"
 
@@ -31,7 +31,6 @@ constexpr struct {
 constexpr std::uint32_t kPasswordKind = 10;
 constexpr std::uint32_t kUserNameKind = 9;
 constexpr std::uint32_t kNetworkKeyKind = 11;
-constexpr std::uint16_t kVersions[] = {kJobControlInterfaceVersion, 0};
 
 // Transform work buffers: the text in and the first output (511 bytes and a zero), the
 // final text (256 bytes and a zero).
@@ -44,23 +43,6 @@ std::uint32_t BufferBytesOf(std::uint32_t kind) {
   for (const auto& k : kFetchedKinds)
     if (k.kind == kind) return k.bufferBytes;
   return 0;
-}
-
-// The value into `out` (`size` bytes): the library's `needed` bytes go straight in when
-// they fit, else through a buffer of their own of which the first `size` bytes are
-// kept. Either way the last character within `size` bytes is 0, so the text ends.
-std::uint32_t ReadInto(const JobControlInterface* table, void* handle, std::uint32_t kind, std::uint32_t needed,
-                       WCHAR* out, std::uint32_t size) {
-  std::uint32_t result;
-  if (needed <= size) {
-    result = JcPrintCallGet(table, handle, kind, out, needed, &needed);
-  } else {
-    std::vector<std::uint8_t> whole(needed, 0);
-    result = JcPrintCallGet(table, handle, kind, whole.data(), static_cast<std::uint32_t>(whole.size()), &needed);
-    std::memcpy(out, whole.data(), size);
-  }
-  out[size / sizeof(WCHAR) - 1] = 0;
-  return result;
 }
 
 // The text into the item, at most its capacity less one byte (whole characters), so the
@@ -80,19 +62,18 @@ std::uint16_t ItemOf(std::uint32_t kind) {
   return 0;
 }
 
-// The module and the two tables, given back in the order the library expects.
+// The library and the two tables, given back in the order the library expects.
 struct Library {
-  HMODULE module = nullptr;
-  JcDisposeInterfaceProc dispose = nullptr;
+  JcLibrary binding;
   void* first = nullptr;
   void* second = nullptr;
   Library() = default;
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
   ~Library() {
-    if (dispose && first) dispose(first);
-    if (dispose && second) dispose(second);
-    if (module) FreeLibrary(module);
+    if (binding.disposeInterface && first) binding.disposeInterface(first);
+    if (binding.disposeInterface && second) binding.disposeInterface(second);
+    JcFreeLibrary(&binding);
   }
 };
 
@@ -138,7 +119,7 @@ int JcPrintReadValue(const JobControlInterface* table, void* handle, std::uint32
   std::uint32_t needed = 0;
   if (JcPrintCallGet(table, handle, kind, nullptr, 0, &needed) == kJobControlAbsent || needed == 0) return 0;
   std::vector<WCHAR> text(size / sizeof(WCHAR), 0);
-  ReadInto(table, handle, kind, needed, text.data(), static_cast<std::uint32_t>(text.size() * sizeof(WCHAR)));
+  JcReadValueInto(table, handle, kind, needed, text.data(), static_cast<std::uint32_t>(text.size() * sizeof(WCHAR)));
   // size / 2 bytes with the last kept for the zero: a double-byte text is cut whole.
   std::memset(out, 0, size / 2);
   ResWideToAnsi(out, text.data(), static_cast<std::int32_t>(size / 2 - 1));
@@ -155,7 +136,7 @@ int JcPrintReadWideValue(const JobControlInterface* table, std::uint32_t kind, s
   std::uint32_t needed = 0;
   const std::uint32_t sized = JcPrintCallGet(table, handle, kind, nullptr, 0, &needed);
   if ((sized != 0 && sized != kJobControlMoreData) || needed == 0) return -1;
-  return static_cast<int>(ReadInto(table, handle, kind, needed, out, size));
+  return static_cast<int>(JcReadValueInto(table, handle, kind, needed, out, size));
 }
 
 int JcIsSecureMode(HANDLE printer) {
@@ -237,26 +218,12 @@ int JcPrintFetchJobValues(DriverContext* ctx, HANDLE printer, DWORD jobId, std::
   if (!info) return 0;
   const auto* printerInfo = static_cast<const PRINTER_INFO_2W*>(info.get());
 
-  std::array<WCHAR, kPathCapacity + 16> path{};
-  if (!CtxQueryDriverDirectory(printer, path.data(), kPathCapacity)[0]) return 0;
-  std::u16string file(path.data());
-  file += u"QARJC64.DLL";
   Library library;
-  library.module = LoadLibraryW(file.c_str());
-  if (!library.module) return 0;
-  auto get = reinterpret_cast<JcGetInterfaceProc>(
-      reinterpret_cast<void*>(GetProcAddress(library.module, "JCGetInterface")));
-  library.dispose = reinterpret_cast<JcDisposeInterfaceProc>(
-      reinterpret_cast<void*>(GetProcAddress(library.module, "JCDisposeInterface")));
-  if (!get || !library.dispose) return 0;
-  for (const std::uint16_t* version = kVersions; *version && !library.first; ++version) {
-    void* granted = nullptr;
-    if (get(*version, &granted) == 0 && granted) library.first = granted;
-  }
-  if (!library.first) return 0;
+  if (JcLoadLibrary(printer, &library.binding) != 0) return 0;
+  if (JcNegotiateInterface(library.binding, kJcSupportedVersions, &library.first, nullptr) != 0) return 0;
   {
     void* granted = nullptr;
-    if (get(kJobControlTransformVersion, &granted) != 0 || !granted) return 0;
+    if (library.binding.getInterface(kJobControlTransformVersion, &granted) != 0 || !granted) return 0;
     library.second = granted;
   }
   if (!JobHasUser(printer, jobId)) return 0;

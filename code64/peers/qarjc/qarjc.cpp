@@ -10,12 +10,12 @@
 // 0x5A when both are empty) and fails without them; mode 1 encodes the bytes in base 64.
 //
 // The tests steer it through values of the key HKLM\SOFTWARE\TAVIK\JobControl itself:
-// "TestRefuse642" (not 0: version 642 is refused), "TestOpenFails" (not 0: Open answers
+// "TestRefuse517" and "TestRefuse642" (not 0: that version is refused), "TestOpenFails" (not 0: Open answers
 // 5), "TestNeededZeroKind" (Get reports 0 bytes needed for that kind),
 // "TestNoAttributesKind" (Attributes clears bit 0 for that kind), "TestTransformFails"
 // and "TestLongOutput" (the transform of that mode fails, or gives 600 bytes). While the
 // text value "TestLog" exists, each call appends a word to it (get517, get642,
-// refuse642, dispose517, dispose642, open, close, tropen<mode>, set<selector>/<size>:
+// refuse517, refuse642, dispose517, dispose642, open, close, tropen<mode>, set<selector>/<size>:
 // <user name>|<network key>, trclose, detach).
 #include "zunt/api/job_control_interface.h"
 #include "zunt/dllmain.h"
@@ -231,6 +231,10 @@ extern "C" __attribute__((visibility("default"))) std::uint32_t JCGetInterface(s
     if (!table) return ERROR_INVALID_PARAMETER;
     *table = nullptr;
     if (version == kJobControlInterfaceVersion) {
+        if (TestSetting(u"TestRefuse517")) {
+            Log(u"refuse517");
+            return ERROR_NOT_SUPPORTED;
+        }
         Log(u"get517");
         *table = &kInterface;
         return 0;

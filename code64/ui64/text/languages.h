@@ -3,6 +3,8 @@
 // itself (the code of an id, the language of a file name or a help file, the display
 // language's code) are the core's; these are the interface library's.
 #pragma once
+#include "printer/language_codes.h"
+
 #include "windows.h"
 
 #include <cstdint>
@@ -24,9 +26,5 @@ std::uint16_t ResLanguageIdOfLangId(std::uint16_t primary, std::uint16_t sub);
 std::uint16_t ResLanguageIdOfLcid(LCID lcid);
 // The language of the user's default locale.
 std::uint16_t ResGetUserLanguageId();
-// The Windows primary language (low byte) of a driver language id, and its sublanguage
-// into `sub` (0 first, then the row's when it has one). 0 for an unknown id.
-std::uint8_t ResGetLangIds(std::uint8_t id, std::uint16_t* sub);
-std::uint8_t ResGetPrimaryLangId(std::uint8_t id);
 // 1 when the table has the id, else 0.
 int ResIsKnownLanguageId(std::int16_t id);

@@ -2,7 +2,6 @@
 // default record (option defaults, private header, environment flags, languages), the
 // adoption of the printer's stored device mode, the stored items, the batch-install step
 // and the release of the font lists.
-#include "context/context_seams.h"
 #include "core/library_kind.h"
 #include "defaults/derived_items.h"
 #include "defaults/kept_option_defaults.h"
@@ -17,6 +16,7 @@
 #include "lifecycle/context_life.h"
 #include "store_test_support.h"
 
+#include "base/machine.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -289,13 +289,20 @@ TEST(DevmodeVersion, TheSizeDecidesThePublicVersion) {
   EXPECT_EQ(DmGetSpecVersion(nullptr), 0);
 }
 
-// The job-control client of these tests: records what it was handed.
-std::uint32_t g_pushedMask = 0;
-int g_pushes = 0;
-std::int32_t RecordPush(DriverContext*, std::uint32_t mask) {
-  if (mask != 1) g_pushedMask = mask;
-  ++g_pushes;
-  return 0;  // delivered
+// What the job-control library installed with the driver holds for the sample printer:
+// its stand-in keeps each kind's value in the machine's registry; empty when none.
+std::u16string HeldJobValue(std::uint32_t kind) {
+  const std::string digits = std::to_string(kind);
+  const std::u16string name = u"Kind" + std::u16string(digits.begin(), digits.end());
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TAVIK\\JobControl\\ZUNT Sample", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
+    return {};
+  char16_t text[512] = {};  // a value travels in a buffer of twice its item (386 bytes for the password)
+  DWORD type = 0, size = sizeof text - sizeof(char16_t);
+  const LONG r = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return r == ERROR_SUCCESS && type == REG_SZ ? std::u16string(text) : std::u16string();
 }
 
 class BatchInstallTest : public DescribedStoreTest {
@@ -306,29 +313,29 @@ class BatchInstallTest : public DescribedStoreTest {
     for (const char16_t* name : {u"zdmJOBPassword", u"zdmStoredPassword", u"wdmAuthenticationPassword",
                                  u"wdmAuthenticationNetworkKey", u"zdmOwnerName"})
       Store(name, "batch", 6);
-    g_pushes = 0;
-    g_pushedMask = 0;
   }
   void TearDown() override {
-    JcSetPushHandler(nullptr);
+    ZuntMachineSetSetting("absent_modules", "");
     DescribedStoreTest::TearDown();
   }
   static constexpr char16_t kBatchIni[] = u"C:\\Windows\\System32\\ZUNT.ini";
 };
 
-TEST_F(BatchInstallTest, TheValuesWaitInPrinterDataUntilTheClientTakesThem) {
+TEST_F(BatchInstallTest, TheValuesWaitInPrinterDataUntilTheLibraryTakesThem) {
+  ASSERT_TRUE(ZuntMachineSetSetting("absent_modules", "QARJC64.DLL"));
   {
     ContextPtr ctx = OpenFull(0);
     ASSERT_NE(ctx, nullptr);
   }
   EXPECT_EQ(GetPrivateProfileIntW(kSamplePrinterName, u"DrvInstSet", 9, kBatchIni), 1u);
   EXPECT_TRUE(HasStored(u"zdmJOBPassword"));
+  EXPECT_EQ(HeldJobValue(2), u"");
 
-  JcSetPushHandler(RecordPush);
+  ASSERT_TRUE(ZuntMachineSetSetting("absent_modules", ""));
   ContextPtr ctx = OpenFull(0);
   ASSERT_NE(ctx, nullptr);
-  EXPECT_EQ(g_pushedMask, 0x389Eu);
   EXPECT_EQ(ItemText(ctx.get(), ITM_zdmOwnerName), u"batch");  // read under its member key
+  for (std::uint32_t kind : {2u, 3u, 8u, 10u, 11u}) EXPECT_EQ(HeldJobValue(kind), u"batch") << kind;
   EXPECT_EQ(GetPrivateProfileIntW(kSamplePrinterName, u"DrvInstSet", 9, kBatchIni), 0u);
   for (const char16_t* gone : {u"zdmJOBPassword", u"zdmStoredPassword", u"wdmAuthenticationPassword",
                                u"wdmAuthenticationNetworkKey"})
@@ -337,13 +344,12 @@ TEST_F(BatchInstallTest, TheValuesWaitInPrinterDataUntilTheClientTakesThem) {
 }
 
 TEST_F(BatchInstallTest, OnlyTheInterfaceLibraryRunsTheStep) {
-  JcSetPushHandler(RecordPush);
   for (LibraryKind kind : {LibraryKind::Graphics, LibraryKind::Service}) {
     zunt::CoreSetLibraryKind(kind);
     ContextPtr ctx = OpenFull(0);
     ASSERT_NE(ctx, nullptr);
   }
-  EXPECT_EQ(g_pushes, 0);
+  EXPECT_EQ(HeldJobValue(2), u"");
   EXPECT_EQ(GetPrivateProfileIntW(kSamplePrinterName, u"DrvInstSet", 9, kBatchIni), 1u);
 }
 

@@ -330,9 +330,9 @@ TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
          });
        },
        [](DriverContext* c) { return ItmGetRawValue(c, ITM_zdmPrnMethod) == 2u; }, true},
-      // A full open hands the waiting values to the job-control client and clears the marker.
-      {"the batch-install marker written by another process",
-       [] { JcSetPushHandler([](DriverContext*, std::uint32_t) -> std::int32_t { return 0; }); },
+      // A full open hands the waiting values to the job-control library (installed with the
+      // driver) and clears the marker.
+      {"the batch-install marker written by another process", [] {},
        [&] {
          elsewhere([&] {
            return WritePrivateProfileStringW(kSamplePrinterName, u"DrvInstSet", u"1", batchIni.c_str()) != FALSE;
@@ -382,7 +382,6 @@ TEST_P(KeptRecordTest, AChangeBetweenTwoOpensReachesTheSecond) {
       EXPECT_EQ(c.seen(second.get()), mode == 0 || !c.storedItems) << mode;
     }
   }
-  JcSetPushHandler(nullptr);
 }
 
 // A thread that impersonates is neither served from a kept outcome nor keeps one. (The

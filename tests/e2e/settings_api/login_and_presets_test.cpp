@@ -13,34 +13,6 @@
 namespace zunt::e2e {
 namespace {
 
-// What a second application reads: the get's result, the handle's last error, the record.
-struct SecondRead {
-  std::int32_t result = -2, error = -2;
-  std::vector<std::uint8_t> record;
-  std::uint32_t U32(std::size_t offset) const {
-    std::uint32_t v = 0;
-    if (offset + 4 <= record.size()) std::memcpy(&v, record.data() + offset, 4);
-    return v;
-  }
-};
-
-// Runs the status reader as its own process on this test's machine.
-SecondRead ReadInSecondProcess(const std::string& args) {
-  SecondRead read;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((std::string("'") + STATUS_READER_PATH + "' " + args).c_str(), "r"),
-                                             pclose);
-  if (!pipe) return read;
-  std::string out;
-  char chunk[4096];
-  while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe.get())) out.append(chunk, n);
-  std::istringstream lines(out);
-  std::string word, hex;
-  lines >> word >> read.result >> word >> read.error >> word >> hex;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    read.record.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-  return read;
-}
-
 // A preset record asking for preset `number` (0 the current one).
 StatusPresetRecord PresetRecord(std::uint32_t number) {
   StatusPresetRecord r{};
@@ -102,7 +74,7 @@ TEST_F(LoginStatusTest, ModeIsStoredAtOnceAndReadBackByASecondApplication) {
   api_.Disable(h);
 }
 
-TEST_F(LoginStatusTest, LoginUserWaitsForTheJobControlLibrary) {
+TEST_F(LoginStatusTest, TheLoginUserGoesToTheJobControlLibrary) {
   ZuntDrvHandle h = Open();
   StatusAuthUserRecord user{1, 0, "alice", "secret", {}};
   // With the login off the printer asks no user.
@@ -111,13 +83,28 @@ TEST_F(LoginStatusTest, LoginUserWaitsForTheJobControlLibrary) {
   ASSERT_EQ(api_.SetStatus(h, 60, &on, nullptr, 0), 0) << api_.GetLastError(h);
   StatusAuthUserRecord accented{1, 0, "al\xe9", "secret", {}};
   ExpectRefusedSet(h, 59, &accented, kZuntDrvErrorPrintMethodText);
-  // A name and password the checks take go to the job-control library, which cannot take
-  // them yet: the set fails with nothing kept.
-  ExpectRefusedSet(h, 59, &user, kZuntDrvErrorGeneral);
+  // A name and password the checks take go to the job-control library, which keeps them
+  // outside the driver (its stand-in in the machine's registry) for every application.
+  ASSERT_EQ(api_.SetStatus(h, 59, &user, nullptr, 0), 0) << api_.GetLastError(h);
+  auto held = [](const char16_t* kind) {
+    HKEY key = nullptr;
+    char16_t text[300] = {};
+    DWORD type = 0, size = sizeof text - 2;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TAVIK\\JobControl\\ZUNT Sample", 0, KEY_READ, &key) ==
+        ERROR_SUCCESS) {
+      RegQueryValueExW(key, kind, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+      RegCloseKey(key);
+    }
+    return std::u16string(text);
+  };
+  EXPECT_EQ(held(u"Kind9"), u"alice");
+  EXPECT_EQ(held(u"Kind10"), u"secret");
+  // The get reports the mode; the user's name and password are never read back.
   StatusAuthUserRecord mode{1, 9, {}, {}, {}};
   ASSERT_EQ(api_.GetStatus(h, 59, &mode, 0), static_cast<std::int32_t>(sizeof mode));
   EXPECT_EQ(mode.mode, kZuntDrvAuthOn);
   EXPECT_EQ(mode.userName[0], '\0');
+  EXPECT_EQ(mode.password[0], '\0');
   api_.Disable(h);
 }
 

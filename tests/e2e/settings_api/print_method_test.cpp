@@ -63,13 +63,6 @@ TEST_F(PrintMethodTest, RefusalsLeaveEverythingAsItWas) {
          [](auto& r) { Put(r.userId, "alice"); Put(r.storedPassword8, "12ab"); }, kZuntDrvErrorPrintMethodText},
         {"a stored password of 3 characters (method 10)", 3, 10, 0x2001,
          [](auto& r) { Put(r.userId, "alice"); Put(r.storedPassword8, "123"); }, kZuntDrvErrorRefused},
-        // The job-control library keeps these texts: until its client exists they never
-        // reach it, so the set fails and nothing is kept.
-        {"a user id the job-control library must take", 1, 0, 0x1, [](auto& r) { Put(r.userId, "alice"); },
-         kZuntDrvErrorGeneral},
-        {"a locked job's password", 1, 1, 0x3, [](auto& r) { Put(r.userId, "alice"); Put(r.jobPassword4, "1234"); },
-         kZuntDrvErrorGeneral},
-        {"a stored job's owner", 1, 3, 0x8, [](auto& r) { Put(r.ownerName, "Ann"); }, kZuntDrvErrorGeneral},
     };
     ZuntDrvHandle h = Open();
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace zunt::e2e {
@@ -175,6 +176,22 @@ void SettingsApiTest::ExpectRefusedSet(ZuntDrvHandle h, std::uint32_t id, void* 
     const auto after = Devmode(h);
     EXPECT_TRUE(after == dm) << Differences(dm, after);
     EXPECT_TRUE(Stores() == stores);
+}
+
+SecondRead ReadInSecondProcess(const std::string& args) {
+    SecondRead read;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+        popen((std::string("'") + STATUS_READER_PATH + "' " + args).c_str(), "r"), pclose);
+    if (!pipe) return read;
+    std::string out;
+    char chunk[4096];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe.get())) out.append(chunk, n);
+    std::istringstream lines(out);
+    std::string word, hex;
+    lines >> word >> read.result >> word >> read.error >> word >> hex;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        read.record.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return read;
 }
 
 }  // namespace zunt::e2e

@@ -91,6 +91,20 @@ class SettingsApiTest : public OutsideAppTest {
 };
 
 // The device-mode fields the tests look at (offsets of the public DEVMODEW).
+// What a second application reads: the get's result, the handle's last error, the record.
+struct SecondRead {
+    std::int32_t result = -2, error = -2;
+    std::vector<std::uint8_t> record;
+    std::uint32_t U32(std::size_t offset) const {
+        std::uint32_t v = 0;
+        if (offset + 4 <= record.size()) std::memcpy(&v, record.data() + offset, 4);
+        return v;
+    }
+};
+// Runs the status reader as its own process on this test's machine (status_reader.cpp
+// says what `args` hold).
+SecondRead ReadInSecondProcess(const std::string& args);
+
 inline std::uint32_t DmFields(const std::vector<std::uint8_t>& dm) {
     std::uint32_t v = 0;
     std::memcpy(&v, dm.data() + 72, 4);

@@ -1,6 +1,5 @@
 // Statuses of the job's user, the printer login, presets, load share and trays on the
-// sample: the job-control library is not bound yet, so the sets that hand it a value fail
-// with nothing kept.
+// sample (the values handed to the job-control library: job_control_test.cpp).
 #include "settings_api_fixture.h"
 
 namespace zunt::e2e {
@@ -69,15 +68,12 @@ TEST_F(UserStatusTest, RefusalsChangeNothing) {
     StatusUserIdRecord userId{};
     userId.version = 1;
     std::strcpy(userId.userId, "AB-1");
-    StatusUserIdRecord userIdOk = userId;
-    std::strcpy(userIdOk.userId, "USER01");
     StatusPresetRecord preset{};
     preset.version = 2;
     preset.number = 6;  // the package installs five
     const StatusValueRecord share{1, 9, {}};
     const Case cases[] = {
         {"a user ID with a hyphen", 26, bytes(userId), kZuntDrvErrorRefused},
-        {"a user ID the job-control library cannot take yet", 26, bytes(userIdOk), kZuntDrvErrorGeneral},
         {"the working stamp as its own source", 50, bytes(service(kZuntDrvServiceStamp, 256, "")),
          kZuntDrvErrorRefused},
         {"a stamp the list lacks", 50, bytes(service(kZuntDrvServiceStamp, 40, "")), kZuntDrvErrorRefused},

@@ -3,6 +3,7 @@
 // constants, the device-mode record, the borrowed compiled description and the work
 // area. Every item access, rule evaluation and store goes through a context.
 #pragma once
+#include "zunt/api/job_control_interface.h"
 #include "zunt/devmode/devmode_record.h"
 #include "zunt/items/item_records.h"
 #include "zunt/model/model_constants.h"
@@ -13,6 +14,18 @@
 #include <cstdint>
 
 struct CompiledDescription;  // the compiled printer description, owned by its cache
+
+// The context's binding of the job-control library: zero until bound, zero again once
+// released. The job handle is open between JcOpen and JcClose.
+struct JobControlState {
+    HMODULE module;
+    void* job;
+    JcGetInterfaceProc getInterface;
+    JcDisposeInterfaceProc disposeInterface;
+    const JobControlInterface* table;
+    std::uint16_t version;
+};
+static_assert(sizeof(JobControlState) == 48);
 struct UcfModuleHolder;
 class ListReferenceTable;
 
@@ -172,7 +185,7 @@ struct ContextWorkArea {
     std::uint8_t userCodeProvider[104];
     std::int64_t moduleWords[3];
     DevmodeRecord* shadowDevmode;           // values last loaded or stored
-    std::uint8_t jobControl[48];
+    JobControlState jobControl;
     std::int32_t moduleWords2[2];
     void* moduleScratch;
     std::int32_t moduleFlag;
