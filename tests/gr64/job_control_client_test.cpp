@@ -8,6 +8,7 @@
 #include "lifecycle/context_life.h"
 #include "pjl/job_control_client.h"
 #include "storage/data_folders.h"
+#include "support/job_control_registry.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
 
@@ -23,9 +24,6 @@
 namespace zunt::test {
 namespace {
 
-constexpr char16_t kControlKey[] = u"SOFTWARE\\TAVIK\\JobControl";
-constexpr char16_t kValuesKey[] = u"SOFTWARE\\TAVIK\\JobControl\\ZUNT Sample";
-
 class JobControlClientTest : public MachineTest {
   public:
   void SetUp() override {
@@ -33,7 +31,7 @@ class JobControlClientTest : public MachineTest {
     ASSERT_TRUE(InstallSamplePrinter(SampleDescriptionText(), &printer_));
     ctx_.reset(CtxOpen(printer_, printer_, nullptr, CTX_KIND_GENERAL));
     ASSERT_TRUE(ctx_ && ctx_->devmode);
-    SetText(kControlKey, u"TestLog", u"");
+    SetJobControlText(kJobControlKey, u"TestLog", u"");
   }
   void TearDown() override {
     ctx_.reset();
@@ -41,35 +39,8 @@ class JobControlClientTest : public MachineTest {
     if (printer_) ClosePrinter(printer_);
   }
 
-  static void SetText(const char16_t* keyName, const char16_t* name, const std::u16string& text) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
-    RegCloseKey(key);
-  }
-  static void SetNumber(const char16_t* name, DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kControlKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-  }
   static void SetValue(std::uint32_t kind, const std::u16string& text) {
-    const std::string digits = std::to_string(kind);
-    SetText(kValuesKey, (u"Kind" + std::u16string(digits.begin(), digits.end())).c_str(), text);
-  }
-  static std::string Log() {
-    HKEY key = nullptr;
-    char16_t text[2048] = {};
-    DWORD type = 0, size = sizeof text - 2;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kControlKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    RegQueryValueExW(key, u"TestLog", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-    RegCloseKey(key);
-    std::string log;
-    for (const char16_t* c = text; *c; ++c) log += static_cast<char>(*c);
-    return log;
+    SetJobControlText(kJobControlValuesKey, JobControlKindName(kind).c_str(), text);
   }
   void SetSecureMode(DWORD mode) {
     WCHAR name[] = u"AuthenticationSecureMode";
@@ -133,7 +104,7 @@ TEST_F(JobControlClientTest, JobValuesArriveInTheirItemsCutToTheirRoom) {
   EXPECT_EQ(Text(ITM_zdmUserID), "U-7");
   EXPECT_EQ(Text(ITM_zdmStoredPassword), "4711");
   EXPECT_EQ(Text(ITM_zdmJOBPassword), "keep");
-  EXPECT_EQ(Log(), "get517 get642 open close dispose517 dispose642 detach");
+  EXPECT_EQ(JobControlLog(), "get517 get642 open close dispose517 dispose642 detach");
 }
 
 TEST_F(JobControlClientTest, NothingIsFetchedWithoutBothInterfacesAUserOrAnOpenHandle) {
@@ -144,8 +115,8 @@ TEST_F(JobControlClientTest, NothingIsFetchedWithoutBothInterfacesAUserOrAnOpenH
     const char* log;
   } cases[] = {
       {"version 642 refused: the first interface is given back before the library goes",
-       [](JobControlClientTest&) { SetNumber(u"TestRefuse642", 1); }, "get517 refuse642 dispose517 detach"},
-      {"Open refused", [](JobControlClientTest&) { SetNumber(u"TestOpenFails", 1); },
+       [](JobControlClientTest&) { SetJobControlNumber(u"TestRefuse642", 1); }, "get517 refuse642 dispose517 detach"},
+      {"Open refused", [](JobControlClientTest&) { SetJobControlNumber(u"TestOpenFails", 1); },
        "get517 get642 open dispose517 dispose642 detach"},
       {"the spooler's user is UNKNOWN and the process user cannot be read",
        [](JobControlClientTest& t) {
@@ -163,7 +134,7 @@ TEST_F(JobControlClientTest, NothingIsFetchedWithoutBothInterfacesAUserOrAnOpenH
     c.arrange(*this);
     EXPECT_EQ(Fetch(), 0);
     EXPECT_EQ(Text(ITM_zdmUserCode), "keep");
-    EXPECT_EQ(Log(), c.log);
+    EXPECT_EQ(JobControlLog(), c.log);
     TearDown();
     printer_ = nullptr;
     jobId_ = 0;
@@ -178,13 +149,13 @@ TEST_F(JobControlClientTest, ThePasswordGoesThroughBothTransforms) {
   EXPECT_EQ(Fetch(), 1);
   EXPECT_EQ(Text(ITM_wdmAuthenticationPassword), Base64(Xor("s3cret", "\x5A")));
   EXPECT_EQ(Text(ITM_wdmAuthenticationUserName), "alice");
-  EXPECT_EQ(Log().find("set"), std::string::npos) << Log();
+  EXPECT_EQ(JobControlLog().find("set"), std::string::npos) << JobControlLog();
   // Secure: Set(256) with the two texts before the first transform.
-  SetText(kControlKey, u"TestLog", u"");
+  SetJobControlText(kJobControlKey, u"TestLog", u"");
   SetSecureMode(1);
   EXPECT_EQ(Fetch(), 1);
   EXPECT_EQ(Text(ITM_wdmAuthenticationPassword), Base64(Xor("s3cret", "alicenetkey")));
-  EXPECT_NE(Log().find("tropen2 set256/16:alice|netkey trclose tropen1 trclose"), std::string::npos) << Log();
+  EXPECT_NE(JobControlLog().find("tropen2 set256/16:alice|6 trclose tropen1 trclose"), std::string::npos) << JobControlLog();
 }
 
 TEST_F(JobControlClientTest, AFailedTransformEmptiesThePasswordAnAbsentOneKeepsIt) {
@@ -206,7 +177,7 @@ TEST_F(JobControlClientTest, AFailedTransformEmptiesThePasswordAnAbsentOneKeepsI
     SetUp();
     SetValue(10, u"s3cret");
     Preset(ITM_wdmAuthenticationPassword, "keep");
-    SetNumber(c.setting, c.value);
+    SetJobControlNumber(c.setting, c.value);
     EXPECT_EQ(Fetch(), 1);
     EXPECT_EQ(Text(ITM_wdmAuthenticationPassword), c.expected);
     TearDown();

@@ -16,7 +16,7 @@
 // and "TestLongOutput" (the transform of that mode fails, or gives 600 bytes). While the
 // text value "TestLog" exists, each call appends a word to it (get517, get642,
 // refuse517, refuse642, dispose517, dispose642, open, close, tropen<mode>, set<selector>/<size>:
-// <user name>|<network key>, trclose, detach).
+// <user name>|<the network key's length>, trclose, detach).
 #include "zunt/api/job_control_interface.h"
 #include "zunt/dllmain.h"
 
@@ -179,7 +179,9 @@ std::uint32_t TrSet(void* transform, std::uint32_t selector, const void* record,
         if (identity->userName) user = identity->userName;
         if (identity->networkKey) key = identity->networkKey;
     }
-    Log(u"set" + Digits(selector) + u"/" + Digits(size) + u":" + user + u"|" + key);
+    // The network key is a secret: the log shows its length only.
+    Log(u"set" + Digits(selector) + u"/" + Digits(size) + u":" + user + u"|" +
+        Digits(static_cast<std::uint32_t>(key.size())));
     if (selector != kJobControlIdentitySelector || size != sizeof *identity) return ERROR_INVALID_PARAMETER;
     for (char16_t c : user + key) t->key.push_back(static_cast<std::uint8_t>(c));
     t->keyed = true;

@@ -12,6 +12,7 @@
 #include "lifecycle/context_life.h"
 #include "printer/language_codes.h"
 #include "storage/data_folders.h"
+#include "support/job_control_registry.h"
 #include "support/machine_fixture.h"
 #include "support/sample_printer.h"
 
@@ -27,14 +28,7 @@
 namespace zunt::test {
 namespace {
 
-constexpr char16_t kControlKey[] = u"SOFTWARE\\TAVIK\\JobControl";
-constexpr char16_t kValuesKey[] = u"SOFTWARE\\TAVIK\\JobControl\\ZUNT Sample";
 constexpr char16_t kPrinterName[] = u"ZUNT Sample";
-
-std::u16string KindName(std::uint32_t kind) {
-  const std::string digits = std::to_string(kind);
-  return u"Kind" + std::u16string(digits.begin(), digits.end());
-}
 
 class JobControlTest : public MachineTest {
  public:
@@ -43,7 +37,7 @@ class JobControlTest : public MachineTest {
     ASSERT_TRUE(InstallSamplePrinter(SampleDescriptionText(), &printer_));
     ctx_.reset(CtxOpen(printer_, printer_, nullptr, CTX_KIND_GENERAL));
     ASSERT_TRUE(ctx_ && ctx_->devmode);
-    SetText(kControlKey, u"TestLog", u"");
+    SetJobControlText(kJobControlKey, u"TestLog", u"");
   }
   void TearDown() override {
     ctx_.reset();
@@ -51,44 +45,20 @@ class JobControlTest : public MachineTest {
     ZuntMachineSetSetting("absent_modules", "");
   }
 
-  static void SetText(const char16_t* keyName, const char16_t* name, const std::u16string& text) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
-    RegCloseKey(key);
+  static void Hold(std::uint32_t kind, const std::u16string& text) {
+    SetJobControlText(kJobControlValuesKey, JobControlKindName(kind).c_str(), text);
   }
-  static void SetNumber(const char16_t* name, DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kControlKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(key);
-  }
-  static void Hold(std::uint32_t kind, const std::u16string& text) { SetText(kValuesKey, KindName(kind).c_str(), text); }
   // What the library holds of a kind: its text, or the number of a format-4 value.
   static std::u16string Held(std::uint32_t kind, DWORD* number = nullptr) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValuesKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return u"(none)";
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kJobControlValuesKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return u"(none)";
     BYTE bytes[512] = {};
     DWORD type = 0, size = sizeof bytes - 2;
-    const LONG r = RegQueryValueExW(key, KindName(kind).c_str(), nullptr, &type, bytes, &size);
+    const LONG r = RegQueryValueExW(key, JobControlKindName(kind).c_str(), nullptr, &type, bytes, &size);
     RegCloseKey(key);
     if (r != ERROR_SUCCESS) return u"(none)";
     if (type == REG_DWORD && number) std::memcpy(number, bytes, 4);
     return type == REG_SZ ? std::u16string(reinterpret_cast<const char16_t*>(bytes)) : u"(number)";
-  }
-  static std::string Log() {
-    HKEY key = nullptr;
-    char16_t text[2048] = {};
-    DWORD type = 0, size = sizeof text - 2;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kControlKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    RegQueryValueExW(key, u"TestLog", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-    RegCloseKey(key);
-    std::string log;
-    for (const char16_t* c = text; *c; ++c) log += static_cast<char>(*c);
-    return log;
   }
 
   std::string Text(std::uint16_t id) {
@@ -147,7 +117,7 @@ TEST_F(JobControlTest, TheDriverIdentityGoesToTheLibraryAndNoItemChanges) {
   EXPECT_EQ(primary, 0x07);
   EXPECT_EQ(Record(), before);
   EXPECT_EQ(Held(1), u"(none)");  // only the masked kinds
-  EXPECT_EQ(Log(), "get517 open close dispose517 detach");
+  EXPECT_EQ(JobControlLog(), "get517 open close dispose517 detach");
 }
 
 TEST_F(JobControlTest, FetchedValuesArriveCutToTheirItemsAndAbsentOnesLeaveThem) {
@@ -172,7 +142,7 @@ TEST_F(JobControlTest, FetchedValuesArriveCutToTheirItemsAndAbsentOnesLeaveThem)
 
   // The library says it holds no user code: the item stays.
   Preset(ITM_zdmUserCode, "kept");
-  SetNumber(u"TestNoAttributesKind", 1);
+  SetJobControlNumber(u"TestNoAttributesKind", 1);
   EXPECT_EQ(JcFetchValues(ctx_.get(), kJcMaskUserCode), 0);
   EXPECT_EQ(Text(ITM_zdmUserCode), "kept");
 }
@@ -186,17 +156,17 @@ TEST_F(JobControlTest, ALibraryThatCannotBeReachedMovesNothing) {
   } cases[] = {
       {"the library is missing", [] { ASSERT_TRUE(ZuntMachineSetSetting("absent_modules", "QARJC64.DLL")); }, false,
        ""},
-      {"the library refuses the interface version", [] { SetNumber(u"TestRefuse517", 1); }, false,
+      {"the library refuses the interface version", [] { SetJobControlNumber(u"TestRefuse517", 1); }, false,
        "refuse517 detach"},
-      {"the library refuses the printer", [] { SetNumber(u"TestOpenFails", 1); }, true,
+      {"the library refuses the printer", [] { SetJobControlNumber(u"TestOpenFails", 1); }, true,
        "get517 open dispose517 detach"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    SetNumber(u"TestRefuse517", 0);
-    SetNumber(u"TestOpenFails", 0);
+    SetJobControlNumber(u"TestRefuse517", 0);
+    SetJobControlNumber(u"TestOpenFails", 0);
     Hold(1, u"42");
     Preset(ITM_zdmUserCode, "keep");
     Preset(ITM_zdmOwnerName, "Ada");
@@ -210,9 +180,9 @@ TEST_F(JobControlTest, ALibraryThatCannotBeReachedMovesNothing) {
     EXPECT_EQ(ctx_->work->jobControl.module, nullptr);
     EXPECT_EQ(ctx_->work->jobControl.table, nullptr);
     if (c.bound) {
-      EXPECT_EQ(Log(), std::string(c.log) + " " + c.log);
+      EXPECT_EQ(JobControlLog(), std::string(c.log) + " " + c.log);
     } else {
-      EXPECT_EQ(Log(), c.log[0] ? std::string(c.log) + " " + c.log : "");
+      EXPECT_EQ(JobControlLog(), c.log[0] ? std::string(c.log) + " " + c.log : "");
     }
   }
 }
