@@ -60,6 +60,11 @@ std::vector<std::uint8_t> ReadMachineFile(const std::u16string& windowsPath) {
   return bytes;
 }
 
+std::string ReadMachineText(const std::u16string& windowsPath) {
+  const std::vector<std::uint8_t> bytes = ReadMachineFile(windowsPath);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 int ExitCodeInChild(const std::function<int()>& body) {
     const pid_t pid = fork();
     if (pid == 0) _exit(body());

@@ -25,6 +25,8 @@ std::string SampleDescriptionText();
 // The bytes of a file of the simulated machine, read as a program of it reads them
 // (through the stand-in's file calls); empty when it cannot be opened.
 std::vector<std::uint8_t> ReadMachineFile(const std::u16string& windowsPath);
+// The same bytes as text, for the settings INI and settings files tests compare.
+std::string ReadMachineText(const std::u16string& windowsPath);
 
 // Runs `body` in a forked child, which exits with its answer; returns the child's exit
 // code, or -1 when it did not exit normally. For changes another process makes.

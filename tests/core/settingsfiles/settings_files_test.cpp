@@ -31,13 +31,6 @@ namespace {
 
 constexpr char16_t kFile[] = u"C:\\ProgramData\\office.zsd";
 
-std::string FileBytes(const WCHAR* path) {
-  char* buffer = FastIniReadFile(path);
-  std::string bytes = buffer ? buffer : "";
-  FastIniFree(buffer);
-  return bytes;
-}
-
 std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
 
 bool HasKey(const std::string& bytes, std::u16string_view key) {
@@ -96,7 +89,7 @@ TEST_F(SettingsFilesTest, APlainSaveLoadsIntoAnotherContextAndLeavesItsOwnRecord
   EXPECT_EQ(std::memcmp(before.data(), a()->devmode, before.size()), 0);
   EXPECT_EQ(std::u16string(CtxGetPrinterName(a())), kSamplePrinter);
 
-  const std::string bytes = FileBytes(kFile);
+  const std::string bytes = ReadMachineText(kFile);
   const std::string header = "[" + Narrow(kSampleDriver) + "]\r\nZstVersion=322\r\nZstMachine=89\r\nZstLanguage=" +
                              std::to_string(ItmGetRawValue(a(), ITM_zdmLanguageID)) + "\r\nZstOSKind=" +
                              std::to_string(ItmGetRawValue(a(), ITM_707)) + "\r\n";
@@ -140,7 +133,7 @@ TEST_F(SettingsFilesTest, TheFlagsChooseTheSectionAndTheHeader) {
   for (const Case& c : cases) {
     DeleteFileW(kFile);
     ASSERT_TRUE(SfileSave(Printer(), kFile, c.flags, a())) << c.flags;
-    const std::string bytes = FileBytes(kFile);
+    const std::string bytes = ReadMachineText(kFile);
     EXPECT_EQ(bytes.compare(0, c.section.size() + std::strlen(c.header), c.section + c.header), 0)
         << c.flags << ": " << bytes.substr(0, 120);
     EXPECT_EQ(std::u16string(CtxGetPrinterName(a())), kSamplePrinter);
@@ -149,7 +142,7 @@ TEST_F(SettingsFilesTest, TheFlagsChooseTheSectionAndTheHeader) {
   DeleteFileW(kFile);
   ASSERT_TRUE(SfileSave(Printer(), kFile, SFILE_PRESET, a()));
   ASSERT_TRUE(SfileSave(Printer(), kFile, 0, a()));
-  const std::string both = FileBytes(kFile);
+  const std::string both = ReadMachineText(kFile);
   EXPECT_EQ(both.find("[" + Narrow(kSampleDriver) + "]"), 0u);
   EXPECT_NE(both.find(printer), std::string::npos);
 }
@@ -262,7 +255,7 @@ TEST_F(SettingsFilesTest, SourceFreeSizesReadTheKeysOfTheCurrentFreeSize) {
     SfileSectionNameGuard entry(a(), u"FreeSize0us");
     ASSERT_TRUE(SfileSave(Printer(), kFile, SFILE_FREESIZE, a()));
   }
-  const std::string bytes = FileBytes(kFile);
+  const std::string bytes = ReadMachineText(kFile);
   EXPECT_TRUE(HasKey(bytes, ItmGetMemberName(a(), ITM_wdmFreeSizeWidth)));
   EXPECT_FALSE(HasKey(bytes, ItmGetMemberName(a(), ITM_wdmSrcFreeSizeName)));
   SfileSectionNameGuard entry(b(), u"FreeSize0us");
@@ -295,7 +288,7 @@ TEST_F(SettingsFilesTest, TheDeviceCacheLoadsItsListedInternalItemsOnly) {
   ItmSetRawValue(a(), ITM_zdmPrinterMemory, 512);
   ItmSetRawValue(a(), ITM_zdmPrnFuncAuthenticationMode, 1);
   ASSERT_TRUE(SfileSave(Printer(), cache, SFILE_DEVICE_CACHE, a())) << CtxGetLastError(a());
-  const std::string bytes = FileBytes(cache);
+  const std::string bytes = ReadMachineText(cache);
   EXPECT_TRUE(HasKey(bytes, ItmGetMemberName(a(), ITM_zdmPrinterMemory)));
   for (std::uint16_t id : {10001, 10004, 10011, 10354, 10355, 13})
     EXPECT_FALSE(HasKey(bytes, ItmGetMemberName(a(), id))) << id;

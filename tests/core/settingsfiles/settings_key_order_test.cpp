@@ -22,13 +22,6 @@ namespace {
 
 constexpr char16_t kFile[] = u"C:\\ProgramData\\office.zsd";
 
-std::string FileBytes(const WCHAR* path) {
-  char* buffer = FastIniReadFile(path);
-  std::string bytes = buffer ? buffer : "";
-  FastIniFree(buffer);
-  return bytes;
-}
-
 void WriteBytes(const WCHAR* path, const std::string& bytes) {
   HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);
@@ -72,7 +65,7 @@ TEST_F(SettingsKeyOrderTest, ShuffledAndMissingKeysLoadAsTheSameKeysInSavedOrder
   ItmSetRawValue(a(), ITM_zdmScaleH, 150);
   ItmSetString(a(), ItmFindDescriptor(a(), ITM_zdmHFString), u"Quarterly report");
   ASSERT_TRUE(SfileSave(Printer(), kFile, 0, a()));
-  const SavedFile saved = Cut(FileBytes(kFile));
+  const SavedFile saved = Cut(ReadMachineText(kFile));
   ASSERT_GT(saved.keys.size(), 500u);
   // The keys a check below reads, and the header's, are never the ones left out.
   const auto keptAlways = [](const std::string& line) {
