@@ -1,5 +1,5 @@
 // The presets as a person meets them in the sample printer's sheets: a preset picked from
-// the paper page's choice is applied and stays chosen, one saved through the save dialog
+// the paper page's choice or as a tile of the presets page is applied and stays chosen, one saved through the save dialog
 // is listed for the next program that asks, and the preset manager reorders and deletes.
 #include "run_host.h"
 #include "support/machine_fixture.h"
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {
@@ -29,6 +30,32 @@ TEST_F(PresetSheetTest, APresetPickedOnThePaperPageIsAppliedAndStaysChosen) {
   for (const char* change : {"  zdmPresetNo (item 37): 0 -> 1\n", "  dmDefaultSource (item 13): 7 -> 287\n",
                              "  zdmOutputTrayID (item 53): 0 -> 40\n"})
     EXPECT_NE(r.out.find(change), std::string::npos) << change << r.out;
+}
+
+// A tile picked on the presets page applies its preset and stays chosen, also a tile the
+// list shows only after scrolling; a tray then changed by hand on the same page drops the
+// preset.
+TEST_F(PresetSheetTest, ATilePickedOnThePresetsPageStaysChosenUntilASettingIsChangedByHand) {
+  const struct {
+    const char* script;
+    std::vector<const char*> changes;
+  } cases[] = {
+      {"choose 2001 #1\n",
+       {"  zdmPresetNo (item 37): 0 -> 1\n", "  dmDefaultSource (item 13): 7 -> 287\n",
+        "  zdmOutputTrayID (item 53): 0 -> 40\n"}},
+      {"choose 2001 #4\n",
+       {"  zdmPresetNo (item 37): 0 -> 4\n", "  dmDefaultSource (item 13): 7 -> 287\n",
+        "  zdmMediaType (item 54): 1 -> 263\n"}},
+      {"choose 2001 #1\nchoose 2007 Roll 2\n",
+       {"  zdmPresetNo (item 37): 0 -> -1\n", "  dmDefaultSource (item 13): 7 -> 288\n",
+        "  zdmOutputTrayID (item 53): 0 -> 40\n"}},
+  };
+  ASSERT_EQ(RunHost("install").code, 0);
+  for (const auto& c : cases) {
+    const HostResult r = Sheet(std::string("page 1001\n") + c.script + "ok\n");
+    ASSERT_EQ(r.code, 0) << c.script << r.out;
+    for (const char* change : c.changes) EXPECT_NE(r.out.find(change), std::string::npos) << c.script << change << r.out;
+  }
 }
 
 // A preset saved under a new name joins the list after the printer's five; a second

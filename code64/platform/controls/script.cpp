@@ -72,8 +72,10 @@ BOOL WINAPI ZuntScriptChoose(HWND list, int index) {
     RECT client, item;
     GetClientRect(list, &client);
     SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
-    if (item.top < 0 || item.bottom > client.bottom) {
-      SendMessageW(list, LB_SETTOPINDEX, index, 0);  // scrolled into view first
+    // Scrolled into view first: a row below or above, or a column of a multi-column list
+    // beyond either side.
+    if (item.top < 0 || item.bottom > client.bottom || item.left < 0 || item.right > client.right) {
+      SendMessageW(list, LB_SETTOPINDEX, index, 0);
       SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
     }
     return ZuntScriptClickAt(list, (item.left + item.right) / 2, (item.top + item.bottom) / 2);

@@ -31,6 +31,7 @@
 #include "propsheet/prsht.h"
 
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -124,6 +125,21 @@ bool AnyItemChanged(DriverContext* ctx) {
     for (std::int64_t i = 0; ctx->items && i < ctx->items->count; ++i)
         if (ctx->items->rows[i].flags & kGroupChangeMarkMask) return true;
     return false;
+}
+
+std::vector<std::uint8_t> ChangeMarks(const DriverContext* ctx) {
+    std::vector<std::uint8_t> marks;
+    if (!ctx->items || !ctx->items->rows) return marks;
+    marks.resize(static_cast<std::size_t>(ctx->items->count));
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        marks[i] = static_cast<std::uint8_t>(ctx->items->rows[i].flags & kGroupChangeMarkMask);
+    return marks;
+}
+
+void PutBackChangeMarks(DriverContext* ctx, const std::vector<std::uint8_t>& marks) {
+    if (!ctx->items || !ctx->items->rows || marks.size() != static_cast<std::size_t>(ctx->items->count)) return;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        ctx->items->rows[i].flags = (ctx->items->rows[i].flags & ~kGroupChangeMarkMask) | marks[i];
 }
 
 void ShowHelp(DriverContext* ctx, HWND window, const PageRecord* page) {
@@ -321,9 +337,18 @@ INT_PTR Command(DriverContext* ctx, PageRecord* page, HWND window, WPARAM wParam
         ControlRecord* offered = &page->controls[c];
         if (!offered->hwnd) continue;
         if (!CtlRouteCommand(ctx, page, offered, wParam, lParam)) continue;
-        if (page->pageId == kPagePresets) ReselectPreset(ctx, page);
-        if (AnyItemChanged(ctx))
+        if (page->pageId == kPagePresets) {
+            // The preset applied again is no change made by hand: the refresh below sees
+            // only the marks the command made, so a picked tile stays chosen while a
+            // setting changed on the page still drops the preset.
+            const std::vector<std::uint8_t> marks = ChangeMarks(ctx);
+            ReselectPreset(ctx, page);
+            if (AnyItemChanged(ctx))
+                SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
+            PutBackChangeMarks(ctx, marks);
+        } else if (AnyItemChanged(ctx)) {
             SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
+        }
         UiRefreshPage(ctx, page, 0);
         return TRUE;
     }
