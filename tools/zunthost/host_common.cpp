@@ -137,6 +137,12 @@ std::vector<std::pair<std::string, std::string>> Manifest::Section(const std::st
   return {};
 }
 
+std::vector<std::string> Manifest::SectionNames() const {
+  std::vector<std::string> names;
+  for (const auto& section : sections_) names.push_back(section.first);
+  return names;
+}
+
 std::u16string Wide(const std::string& utf8) { return zunt::win::ToUtf16(utf8); }
 
 std::string Narrow(const WCHAR* text) { return text ? zunt::win::ToUtf8(zunt::win::WideView(text)) : std::string(); }

@@ -61,6 +61,8 @@ class Manifest {
   std::string Get(const std::string& section, const std::string& key, const std::string& fallback = {}) const;
   // key=value pairs of a section in file order.
   std::vector<std::pair<std::string, std::string>> Section(const std::string& section) const;
+  // The section names in file order.
+  std::vector<std::string> SectionNames() const;
 
  private:
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> sections_;

@@ -16,8 +16,11 @@ namespace {
 const char kUsage[] =
     "usage: zunthost <command>\n"
     "  create                       create the machine (ZUNT_MACHINE, default ~/.local/share/zunt/machine)\n"
-    "  install [--package DIR] [--modules DIR] [--name NAME]\n"
-    "                               install the sample printer from the driver package\n"
+    "  install [--package DIR] [--modules DIR] [--name NAME] [--options FILE] [--batch FILE]\n"
+    "                               install the sample printer from the driver package; --options\n"
+    "                               leaves an installer's install options (zuntopt.ini sections,\n"
+    "                               one per printer name) and --batch an administrator's batch\n"
+    "                               install (ZUNT.ini sections) for the new printer to take\n"
     "  list                         list the printers\n"
     "  show <printer>               show a printer, its driver and its printer data\n"
     "  demo                         create, install the sample printer if missing, show it\n"
@@ -85,9 +88,11 @@ int Run(const std::vector<std::string>& args) {
   } else if (command == "install") {
     InstallOptions options;
     for (size_t i = 1; i < args.size(); ++i) {
-      std::string* target = args[i] == "--package" ? &options.packageDir
+      std::string* target = args[i] == "--package"   ? &options.packageDir
                             : args[i] == "--modules" ? &options.moduleDir
                             : args[i] == "--name"    ? &options.printerName
+                            : args[i] == "--options" ? &options.installOptions
+                            : args[i] == "--batch"   ? &options.batchInstall
                                                      : nullptr;
       if (!target || i + 1 == args.size()) throw HostError("install: bad argument " + args[i]);
       *target = args[++i];

@@ -32,16 +32,22 @@ std::uint32_t KindOfMaskBit(int bit) {
     return 0;
 }
 
-}  // namespace
-
-void JcClearItems(DriverContext* ctx, std::uint32_t kindMask) {
+// Calls `each` with the item of every masked kind that has one.
+template <class Each>
+void ForEachKindItem(DriverContext* ctx, std::uint32_t kindMask, Each&& each) {
     if (!ctx) return;
-    constexpr std::uint8_t kNothing = 0;
     for (int bit = 0; bit < 14; ++bit) {
         if (!(kindMask & (1u << bit))) continue;
         const std::uint16_t item = JcItemOfKind(KindOfMaskBit(bit));
-        if (ItemDescriptor* d = item ? ItmFindDescriptor(ctx, item) : nullptr) ItmWriteMemberBytes(ctx, d, &kNothing, 0);
+        if (ItemDescriptor* d = item ? ItmFindDescriptor(ctx, item) : nullptr) each(d);
     }
+}
+
+}  // namespace
+
+void JcClearItems(DriverContext* ctx, std::uint32_t kindMask) {
+    constexpr std::uint8_t kNothing = 0;
+    ForEachKindItem(ctx, kindMask, [&](ItemDescriptor* d) { ItmWriteMemberBytes(ctx, d, &kNothing, 0); });
 }
 
 const WCHAR* InstGetBatchIniPath(DriverContext* ctx) {
@@ -73,12 +79,16 @@ int InstWriteDrvInstSet(const WCHAR* iniPath, const WCHAR* section, std::int32_t
     return IniWriteString(section, u"DrvInstSet", text.c_str(), iniPath) ? 1 : 0;
 }
 
+std::int32_t InstGetLocaleCountryClass() {
+    WCHAR country[7] = {};
+    GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_ICOUNTRY, country, 7);
+    if (country[0] == u'1' || country[0] == u'2' || country[0] == u'5') return country[0] - u'0';
+    return 0;
+}
+
 void InstApplyLocaleCountry(DriverContext* ctx) {
     if (!ctx || !ctx->work) return;
-    WCHAR country[16] = {};
-    GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_ICOUNTRY, country, 16);
-    std::int32_t cls = 0;
-    if (country[0] == u'1' || country[0] == u'2' || country[0] == u'5') cls = country[0] - u'0';
+    const std::int32_t cls = InstGetLocaleCountryClass();
     auto& options = ctx->work->installOptions;
     options.countryClass = cls;
     options.countryUnit = cls ? 1 : 0;    // 1 inch, 0 metric
@@ -99,12 +109,10 @@ std::uint16_t JcItemOfKind(std::uint32_t kind) {
 }
 
 int JcReadItemsFromPrinterData(DriverContext* ctx, std::uint32_t kindMask) {
-    if (!ctx) return 0;
-    for (int bit = 0; bit < 14; ++bit) {
-        if (!(kindMask & (1u << bit))) continue;
-        const std::uint16_t item = JcItemOfKind(KindOfMaskBit(bit));
-        if (ItemDescriptor* d = item ? ItmFindDescriptor(ctx, item) : nullptr)
-            PrnReadItemByMemberName(ctx->hPrinter, ctx, d);
-    }
+    ForEachKindItem(ctx, kindMask, [&](ItemDescriptor* d) { PrnReadItemByMemberName(ctx->hPrinter, ctx, d); });
     return 0;
+}
+
+void JcWriteItemsToPrinterData(DriverContext* ctx, std::uint32_t kindMask) {
+    ForEachKindItem(ctx, kindMask, [&](ItemDescriptor* d) { PrnWriteItemByMemberName(ctx->hPrinter, ctx, d); });
 }

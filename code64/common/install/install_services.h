@@ -18,6 +18,8 @@ int InstWriteDrvInstSet(const WCHAR* iniPath, const WCHAR* section, std::int32_t
 // first digit of the country code, with inches and Letter; else class 0, metric, A4):
 // kept in the work area, the class also in zdmLocaleID.
 void InstApplyLocaleCountry(DriverContext* ctx);
+// The country class of the user's locale alone: 1, 2 or 5, else 0.
+std::int32_t InstGetLocaleCountryClass();
 // Reads a key into `out` (260 units). 0 when an argument is missing; else 1 when a
 // value was read.
 int InstReadIniText(const WCHAR* iniPath, const WCHAR* section, const WCHAR* key, WCHAR* out);
@@ -29,6 +31,8 @@ inline constexpr std::uint32_t kJcBatchInstallMask = 0x389E;
 std::uint16_t JcItemOfKind(std::uint32_t kind);
 // For each masked kind, reads its item from printer data under its member key. 0.
 int JcReadItemsFromPrinterData(DriverContext* ctx, std::uint32_t kindMask);
+// The same the other way: each masked kind's item into printer data under its member key.
+void JcWriteItemsToPrinterData(DriverContext* ctx, std::uint32_t kindMask);
 // Empties the items of the masked job-value kinds in the context's record (without the
 // job-control library): no such value leaves in a device mode handed out.
 void JcClearItems(DriverContext* ctx, std::uint32_t kindMask);

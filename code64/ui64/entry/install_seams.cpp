@@ -124,43 +124,12 @@ int InstReplayBatchInstZst(HANDLE, const PRINTER_INFO_2W*) {
     return gReplayAnswer.load();
 }
 void InstHandlePrinterRename(DriverContext*) { Count("InstHandlePrinterRename"); }
-int InstVerifyModelRegistration(DriverContext*) {
-    Count("InstVerifyModelRegistration");
-    return 1;
-}
-bool InstHasPendingBatchKeys(const WCHAR*) {
-    Count("InstHasPendingBatchKeys");
-    return false;
-}
-bool InstModelIniHasBatchKeys(const WCHAR*, HANDLE) {
-    Count("InstModelIniHasBatchKeys");
-    return false;
-}
-bool InstHasBatchSection(HANDLE) {
-    Count("InstHasBatchSection");
-    return false;
-}
-bool InstWriteBatchInstallDone(const WCHAR*, const WCHAR*, std::int32_t) {
-    Count("InstWriteBatchInstallDone");
-    return true;
-}
 bool SrvGetServerDevmode(DriverContext*, DevmodeRecord*, std::int32_t* serverType) {
     Count("SrvGetServerDevmode");
     if (serverType) *serverType = 0;
     return false;
 }
 void SrvApplyServerUserLists(DriverContext*) { Count("SrvApplyServerUserLists"); }
-
-bool InstIsBatchInstallDone(HANDLE hPrinter, std::int32_t) {
-    DWORD type = 0;
-    DWORD needed = 0;
-    std::uint32_t value = 0;
-    if (GetPrinterDataW(hPrinter, const_cast<LPWSTR>(u"BatchInstallDone"), &type, reinterpret_cast<LPBYTE>(&value),
-                        sizeof value, &needed) != ERROR_SUCCESS ||
-        needed != sizeof value)
-        return false;
-    return value != 0;
-}
 
 long InstSeamCalls(const char* name) {
     std::lock_guard lock(gCallsMutex);

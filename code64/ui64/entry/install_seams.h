@@ -30,18 +30,9 @@ bool InstUpgradeUserSettings(HANDLE hPrinter, std::int32_t mode);
 // The batch settings file: none applied (0).
 int InstReplayBatchInstZst(HANDLE hPrinter, const PRINTER_INFO_2W* info);
 void InstHandlePrinterRename(DriverContext* ctx);
-int InstVerifyModelRegistration(DriverContext* ctx);
-// The batch install: no keys pending, no batch section (so initialisation runs now).
-bool InstHasPendingBatchKeys(const WCHAR* section);
-bool InstModelIniHasBatchKeys(const WCHAR* section, HANDLE hPrinter);
-bool InstHasBatchSection(HANDLE hPrinter);
-bool InstWriteBatchInstallDone(const WCHAR* iniPath, const WCHAR* section, std::int32_t value);
 // The print server's stored device mode: none (false, server type 0).
 bool SrvGetServerDevmode(DriverContext* ctx, DevmodeRecord* out, std::int32_t* serverType);
 void SrvApplyServerUserLists(DriverContext* ctx);
-
-// Printer data "BatchInstallDone" (4 bytes) is non-zero. Built: it only reads.
-bool InstIsBatchInstallDone(HANDLE hPrinter, std::int32_t reserved);
 
 // The calls each seam above had in this process, by its name.
 long InstSeamCalls(const char* name);

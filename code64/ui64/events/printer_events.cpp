@@ -1,6 +1,7 @@
 // DrvUpgradePrinter and DrvPrinterEvent: a new driver version's file names in printer
 // data, and the printer's and the connections' life: initialise, add, delete.
 #include "core/sys_memory.h"
+#include "entry/batch_install.h"
 #include "entry/install_seams.h"
 #include "entry/printer_init.h"
 #include "entry/workers.h"

@@ -6,6 +6,7 @@
 #include "defaults/derived_items.h"
 #include "devmode/devmode_merge.h"
 #include "docprops/document_properties.h"
+#include "entry/install_options.h"
 #include "entry/install_seams.h"
 #include "entry/workers.h"
 #include "install/install_services.h"

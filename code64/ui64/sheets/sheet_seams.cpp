@@ -24,8 +24,6 @@ void Count(const char* name) {
 
 }  // namespace
 
-void InstApplyInstallOptions(const WCHAR*, DriverContext*) { Count("InstApplyInstallOptions"); }
-
 int InstRunPresetRefresh(DriverContext*, std::int32_t callType) {
     Count(callType == 0 ? "InstRunPresetRefresh0" : callType == 1 ? "InstRunPresetRefresh1" : "InstRunPresetRefresh2");
     return 1;

@@ -10,8 +10,6 @@
 
 #include <cstdint>
 
-// The install options of the options INI: nothing applied yet.
-void InstApplyInstallOptions(const WCHAR* printerName, DriverContext* ctx);
 // The default-preset refresh (call type 0 document sheet, 1 device apply, 2 device
 // sheet opening): nothing refreshed; 1.
 int InstRunPresetRefresh(DriverContext* ctx, std::int32_t callType);

@@ -3,10 +3,12 @@
 #include "core/handle_owners.h"
 #include "host_common.h"
 #include "lifecycle/desc_loader.h"
+#include "storage/data_folders.h"
 
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "ini/ini.h"
 #include "winspool.h"
 
 #include <cstdio>
@@ -51,6 +53,21 @@ class FileTransaction {
     }
     fs::copy_file(step.source, target.host, fs::copy_options::overwrite_existing, ec);
     if (ec) throw HostError("cannot copy " + step.source.string() + ": " + ec.message());
+  }
+  // Keeps a copy of a file of the machine before it is changed in place (or notes that it
+  // was missing), so a rollback puts it back.
+  void Keep(const std::u16string& windowsPath) {
+    zunt::win::MappedPath target;
+    if (DWORD err = zunt::win::MapWindowsPath(windowsPath, target); err != ERROR_SUCCESS)
+      throw HostError("cannot reach " + Narrow(windowsPath.c_str()) + ": " + ErrorText(err));
+    Entry entry{target.host, {}};
+    std::error_code ec;
+    if (target.exists) {
+      entry.backup = target.host + ".zunthost-backup";
+      fs::copy_file(target.host, entry.backup, fs::copy_options::overwrite_existing, ec);
+      if (ec) throw HostError("cannot keep " + Narrow(windowsPath.c_str()) + ": " + ec.message());
+    }
+    entries_.push_back(entry);
   }
   void Commit() {
     committed_ = true;
@@ -116,6 +133,42 @@ std::u16string MultiString(const std::string& commaList) {
   return out;
 }
 
+// The machine data folder as the driver finds it for a local printer.
+std::u16string MachineDataFolder() {
+  WCHAR folder[MAX_PATH] = {};
+  if (!PathGetMachineDataDirOfHandle(folder, MAX_PATH, nullptr) || !folder[0])
+    throw HostError("the machine has no data folder for the driver");
+  return folder;
+}
+
+std::u16string SystemFolder() {
+  WCHAR folder[MAX_PATH] = {};
+  const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) throw HostError("the machine has no system directory");
+  return folder;
+}
+
+// The sections of a host INI file merged into a machine's INI file, key by key: what an
+// installer (zuntopt.ini) or an administrator (ZUNT.ini) leaves for the driver.
+void MergeIni(const std::string& hostFile, const std::u16string& folder, const std::u16string& leaf,
+              FileTransaction& files) {
+  const Manifest given = Manifest::Load(hostFile);
+  const std::vector<std::string> sections = given.SectionNames();
+  if (sections.empty()) throw HostError(hostFile + ": no section");
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::u16string target = folder + u"\\" + leaf;
+  files.Keep(target);
+  for (const std::string& section : sections) {
+    const std::u16string name = Wide(section);
+    for (const auto& [key, value] : given.Section(section)) {
+      const std::u16string k = Wide(key), v = Wide(value);
+      if (!WritePrivateProfileStringW(name.c_str(), k.c_str(), v.c_str(), target.c_str()))
+        throw HostError("cannot write " + key + " of [" + section + "] into " + Narrow(target.c_str()) + ": " +
+                        ErrorText(GetLastError()));
+    }
+  }
+}
+
 }  // namespace
 
 bool PrinterExists(const std::string& name) {
@@ -165,6 +218,9 @@ std::string InstallPrinter(const InstallOptions& options) {
 
   FileTransaction files;
   for (const auto& step : steps) files.Copy(step);
+  if (!options.installOptions.empty())
+    MergeIni(options.installOptions, MachineDataFolder(), u"zuntopt.ini", files);
+  if (!options.batchInstall.empty()) MergeIni(options.batchInstall, SystemFolder(), u"ZUNT.ini", files);
 
   std::u16string name = Wide(driverName);
   std::optional<SavedDriver> previous = FindDriver(name);

@@ -18,6 +18,12 @@ struct InstallOptions {
   // library per machine would fill the disk. The package's own files are always copied.
   bool linkModules = false;
   bool quiet = false;  // no "Installed ..." line on standard output
+  // Files an installer or an administrator leaves before the printer is added, as host
+  // paths of INI files whose sections are merged key by key: the install options
+  // (zuntopt.ini of the machine data folder) and the batch install (ZUNT.ini of the system
+  // directory). Empty: none.
+  std::string installOptions;
+  std::string batchInstall;
 };
 
 // Whether the printer can be opened on the selected machine.

@@ -176,10 +176,14 @@ struct ContextWorkArea {
     void* uiFonts[2];                       // fonts of the property pages
     struct {                                // values of the install-options INI
         std::int32_t countryClass;
-        std::int32_t countryUnit;
-        std::int32_t countryPaper;
-        std::uint8_t rest[16];
+        std::int32_t countryUnit;           // "DefUnit": 0 metric, 1 inch
+        std::int32_t countryPaper;          // "DefPaper": a DMPAPER code
+        std::uint8_t userCodeUse;           // "UserCode"
+        std::uint8_t userCodeFixed;         // "UserCodeFIX"
+        WCHAR userCode[10];                 // "UserCodeString", 9 characters and the zero
+        std::uint16_t displayLanguage;      // "DispLang": a row id of the language table
     } installOptions;
+    WCHAR modelName[33];                    // the device's model name of the model INI's [Models]
     void* pageWord;
     void* presetCache[16];
     std::uint8_t userCodeProvider[104];
@@ -197,11 +201,11 @@ struct ContextWorkArea {
     UcfModuleHolder* modules;
     std::uint8_t readBuffer[1044];
     std::uint16_t devmodeWord;
-    std::int32_t batchInstallWord;
+    std::int32_t batchUserCodeSet;          // the batch install set or cleared the user code
     std::uint8_t moduleBytes[5];
     std::int32_t sheetWord2;
     std::int16_t controlNote;
-    std::uint8_t batchInstallByte;
+    std::uint8_t batchKeepFlags;            // what loading the batch package keeps (kBatchKeep...)
     std::int32_t sheetWords2[2];
     void* moduleBuffer;
     DevmodeRecord* defaultDevmode;          // reference copy of the default settings
