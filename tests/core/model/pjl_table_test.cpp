@@ -96,4 +96,56 @@ TEST(PjlCommandTable, LinksAndConditions) {
     EXPECT_EQ(rows[23].values->rangeCondition->value, 1u);
 }
 
+// Every list in table order: its count, its first and last words and the last one's value,
+// and every row a PJL word whose chains end.
+TEST(PjlCommandTable, EveryListHoldsItsRows) {
+    const struct {
+        std::int32_t count;
+        const char* first;
+        const char* last;
+        std::uint64_t lastValue;
+    } expected[kPjlValueListCount] = {
+        {3, "SORT", "OFF", 0},          {4, "UPPER", "UPPER", 0},       {6, "ALL", "MANUAL", 4},
+        {24, "NONE", "CUSTOM", 256},    {10, "NONE", "CUSTOM", 256},    {2, "PORTRAIT", "LANDSCAPE", 1},
+        {11, "PLAINORRECYCLED", "VELLUM", 275}, {24, "A0", "CUSTOM", 256}, {2, "PORTRAIT", "LANDSCAPE", 2},
+        {35, "SAME", "CUSTOM", 393},    {3, "PAPERDEFSCALE", "OFF", 0}, {16, "2IN1P1", "OFF", 0},
+        {2, "CHAINSTITCH", "OFF", 0},   {2, "300", "600", 600},         {2, "300", "600", 600},
+        {1, "MONO", "MONO", 1},         {0, nullptr, nullptr, 0},
+    };
+    const PjlValueList* const* lists = ItmGetPjlValueLists();
+    for (int i = 0; i < kPjlValueListCount; ++i) {
+        const PjlValueList& list = *lists[i];
+        SCOPED_TRACE(i);
+        ASSERT_EQ(list.count, expected[i].count);
+        EXPECT_EQ(ItmGetPjlValueCount(&list), list.count);
+        if (!list.count) {
+            EXPECT_EQ(list.rows, nullptr);
+            continue;
+        }
+        EXPECT_EQ(ItmGetPjlValueCount(list.rows), list.count);
+        EXPECT_STREQ(list.rows[0].text, expected[i].first);
+        EXPECT_STREQ(list.rows[list.count - 1].text, expected[i].last);
+        EXPECT_EQ(list.rows[list.count - 1].value, expected[i].lastValue);
+        for (int r = 0; r < list.count; ++r) {
+            const PjlValueRow& row = list.rows[r];
+            const std::string text = row.text;
+            EXPECT_FALSE(text.empty());
+            EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789x"), std::string::npos) << text;
+            EXPECT_EQ(row.commandName, nullptr);
+            EXPECT_EQ(row.extraLines, nullptr);
+            EXPECT_EQ(row.flags & ~(kPjlValueNoValue | kPjlValueOutputOnly), 0u) << text;
+            for (const PjlValueLink* chain : {row.links, row.condition}) {
+                int terms = 0;
+                for (const PjlValueLink* term = chain; term; term = term->next) {
+                    EXPECT_GT(term->item, 0u) << text;
+                    ASSERT_LT(++terms, 3) << text;
+                }
+            }
+        }
+    }
+    // The range of the scale rows is a list of no rows that only carries its condition.
+    EXPECT_EQ(lists[kPjlValueListCount - 1]->rangeCondition->item, 87u);
+    EXPECT_EQ(lists[kPjlValueListCount - 1]->rangeCondition->next, nullptr);
+}
+
 }  // namespace
