@@ -6,8 +6,9 @@
 Reads <data dir>/pages.tsv and controls.tsv, and, when present, measure.tsv,
 pictures.tsv and hotspots.tsv. Writes into <output dir>:
 
-- page_tables.cpp: the page table NAME (g_templatePages by default) with the control
-  records and their extra-data blocks, and, from the optional files, the measure-item
+- page_tables.cpp: the function NAME (CtxTemplatePageTable by default) that answers the
+  page table with the control records and their extra-data blocks (their addresses set at
+  its first call), and, from the optional files, the measure-item
   rows, the placement rows of the settings pictures and the hot spots of the tray
   pictures;
 - dialogs_us.strings and dialogs_gm.strings: the [Dialog N] section of each page for the
@@ -412,6 +413,9 @@ def emit_cpp(pages, table, measure, pictures, hotspots):
     if measure is not None or pictures is not None or hotspots is not None:
         out.append('#include "zunt/model/model_tables.h"')
     out += ['', 'namespace {', '']
+    # The records hold no addresses as stored: each one is set by the table's function at the
+    # first ask, so the loader writes none of these pages at a process's start.
+    links = []
     for page in pages.values():
         for k in page.controls:
             if k.kind is None or k.extra is None:
@@ -431,34 +435,46 @@ def emit_cpp(pages, table, measure, pictures, hotspots):
             elif kind == 5:
                 rows = ', '.join(f'{{{cid}, {delta}}}' for cid, delta in data)
                 out.append(f'const StepGroupRow {name}_rows[] = {{{rows}}};')
-                out.append(f'StepGroupBlock {name} = {{5, {len(data)}, {name}_rows}};')
+                out.append(f'StepGroupBlock {name} = {{5, {len(data)}, nullptr}};')
+                links.append(f'{name}.rows = {name}_rows;')
             elif kind == 6:
                 for i, (_, ids) in enumerate(data):
                     out.append(f'const std::uint16_t {name}_tab{i}[] = {{{", ".join(map(str, ids or [0]))}}};')
-                rows = ', '.join(f'{{{title}, {len(ids)}, {name}_tab{i}}}' for i, (title, ids) in enumerate(data))
-                out.append(f'const TabPageRow {name}_rows[] = {{{rows}}};')
-                out.append(f'TabPagesBlock {name} = {{6, {len(data)}, {name}_rows}};')
+                    links.append(f'{name}_rows[{i}].controlIds = {name}_tab{i};')
+                rows = ', '.join(f'{{{title}, {len(ids)}, nullptr}}' for title, ids in data)
+                out.append(f'TabPageRow {name}_rows[] = {{{rows}}};')
+                out.append(f'TabPagesBlock {name} = {{6, {len(data)}, nullptr}};')
+                links.append(f'{name}.tabs = {name}_rows;')
     out.append('')
     for page in pages.values():
         records = [k for k in page.controls if k.kind is not None]
         if not records:
             continue
         out.append(f'ControlRecord kControls_{page.id}[] = {{')
-        for k in records:
-            extra = f'&kExtra_{page.id}_{k.id}' if k.extra else 'nullptr'
-            if k.extra and k.extra[0] in ('items', 1, 8):
-                extra = f'kExtra_{page.id}_{k.id}'
+        for i, k in enumerate(records):
+            if k.extra:
+                amp = '' if k.extra[0] in ('items', 1, 8) else '&'
+                links.append(f'kControls_{page.id}[{i}].extra = {amp}kExtra_{page.id}_{k.id};')
             out.append(f'    {{{k.ui}, {k.id}, {k.kind}, 0, {k.help}, {k.hint}, {k.note}, {k.link}, 0, {k.builtin}, '
-                       f'0, nullptr, nullptr, nullptr, {extra}, 0x{k.flags:X}u, 0, nullptr, 0, {k.lock_note}, '
+                       f'0, nullptr, nullptr, nullptr, nullptr, 0x{k.flags:X}u, 0, nullptr, 0, {k.lock_note}, '
                        f'{k.lock_item}}},')
         out.append('};')
     out.append(f'PageRecord kPages[{max(len(pages), 1)}] = {{')
-    for page in pages.values():
+    for i, page in enumerate(pages.values()):
         records = [k for k in page.controls if k.kind is not None]
-        controls = f'kControls_{page.id}' if records else 'nullptr'
-        out.append(f'    {{{page.id}, {page.ui}, 0x{page.flags:X}, {c_name(page.name)}, {page.help}u, {controls}, '
-                   f'{len(records)}, nullptr, 0}},')
-    out += ['};', '', '}  // namespace', '', f'PageTable {table} = {{{len(pages)}, kPages}};', '']
+        links.append(f'kPages[{i}].name = {c_name(page.name)};')
+        if records:
+            links.append(f'kPages[{i}].controls = kControls_{page.id};')
+        out.append(f'    {{{page.id}, {page.ui}, 0x{page.flags:X}, nullptr, {page.help}u, nullptr, {len(records)}, '
+                   f'nullptr, 0}},')
+    out += ['};', '', f'PageTable kTable = {{{len(pages)}, nullptr}};', '',
+            'void SetAddresses() {'] + [f'    {line}' for line in links] + ['    kTable.rows = kPages;', '}', '',
+            '}  // namespace', '',
+            f'PageTable& {table}() {{',
+            '    static const bool set = (SetAddresses(), true);',
+            '    (void)set;',
+            '    return kTable;',
+            '}', '']
     if measure is not None:
         out.append('extern const MeasureItemRow g_measureItemRows[] = {')
         out += [f'    {{{a}, {b}, {c}}},' for a, b, c in measure] + ['    {0, 0, 0},', '};', '']
@@ -501,7 +517,7 @@ def emit_dialogs(pages, language):
 
 def main(argv):
     args = argv[1:]
-    table = 'g_templatePages'
+    table = 'CtxTemplatePageTable'
     if '--table' in args:
         i = args.index('--table')
         table = args[i + 1]

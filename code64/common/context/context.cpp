@@ -10,14 +10,14 @@
 #include <string_view>
 
 // The page table every context copies (page_tables.cpp, generated from items/data by
-// tools/gen/gen_pages.py).
-extern PageTable g_templatePages;
+// tools/gen/gen_pages.py; its addresses set at the first call).
+PageTable& CtxTemplatePageTable();
 
 namespace {
 
 DriverContext MakeTemplate() {
     DriverContext t{};
-    t.pages = &g_templatePages;
+    t.pages = &CtxTemplatePageTable();
     t.namedItems = &ItmNamedItemTable();
     t.valueNames = &ItmValueNameTable();
     t.valueResources = &ItmValueResourceTable();

@@ -56,7 +56,8 @@ class PageGenerator(unittest.TestCase):
                       files['dialogs_gm.strings'])
         # A modal sub-dialog is a popup; a template-only line has no control record.
         self.assertIn('[Dialog 1019]\nStyle=DS_MODALFRAME|DS_3DLOOK|DS_CENTER|WS_POPUP', files['dialogs_us.strings'])
-        self.assertIn('{1019, 21019, 0x4, "ZUD_IDD_DIALOG_PRINTTYPE", 119u, kControls_1019, 2, nullptr, 0}',
+        self.assertIn('{1019, 21019, 0x4, nullptr, 119u, nullptr, 2, nullptr, 0}', files['page_tables.cpp'])
+        self.assertIn('kPages[3].name = "ZUD_IDD_DIALOG_PRINTTYPE";\n    kPages[3].controls = kControls_1019;',
                       files['page_tables.cpp'])
 
     def test_refused_rows(self):
