@@ -53,14 +53,15 @@ struct CompileContext {
 // 0 when a handler took the statement, 3 otherwise.
 int DescDispatchStatement(CompileContext& context);
 
-// Name tables: the value of a listed name, else the end row's value.
+// Name tables: the value of a listed name, else the end row's value. The rows keep their
+// names and a table its rows' place in one pool, so no table holds an address.
 struct NameRow {
-    const char* name;
+    char name[20];
     int value;
 };
 struct NameTable {
-    const NameRow* rows;
-    std::size_t count;
+    std::uint16_t start;  // the first row's place in the pool of name rows
+    std::uint16_t count;
     int endValue;
 };
 int DescLookupName(const NameTable& table, std::string_view name);

@@ -1,6 +1,8 @@
 // The keyword dispatch and the name tables of the description's words.
 #include "description/compile_context.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace zunt::desc {
@@ -28,45 +30,92 @@ constexpr NameRow kAlertButtonRows[] = {{"MB_ABORTRETRYIGNORE", 2}, {"MB_OK", 0}
                                         {"MB_RETRYCANCEL", 5},      {"MB_YESNO", 4}, {"MB_YESNOCANCEL", 3}};
 constexpr NameRow kAlertKindRows[] = {{"AlertAtOnce", 0}, {"AlertProperty", 1}, {"AlertOkApply", 2}, {"AlertDialog", 3}};
 
-struct KeywordRow {
-    const char* keyword;
-    int (*handler)(CompileContext&);
+#define ZUNT_NAME_ROWS                                                                                       \
+    kBooleanRows, kUiTypeRows, kStringTypeRows, kStringDisplayRows, kCommandEntryRows, kCommandTypeRows, \
+        kCommandGroupRows, kAlertIconRows, kAlertButtonRows, kAlertKindRows
+
+// The rows of every name table, one table after another.
+template <std::size_t... N>
+consteval auto NamePool(const NameRow (&... tables)[N]) {
+    std::array<NameRow, (N + ...)> pool{};
+    std::size_t at = 0;
+    ((std::copy(tables, tables + N, pool.begin() + at), at += N), ...);
+    return pool;
+}
+
+// The place and count of each table's rows in the pool.
+template <std::size_t... N>
+consteval auto NamePlaces([[maybe_unused]] const NameRow (&... tables)[N]) {
+    std::array<NameTable, sizeof...(N)> places{};
+    std::size_t at = 0, table = 0;
+    ((places[table++] = {static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(N), 0}, at += N), ...);
+    return places;
+}
+
+constexpr auto kNamePool = NamePool(ZUNT_NAME_ROWS);
+constexpr auto kNamePlaces = NamePlaces(ZUNT_NAME_ROWS);
+#undef ZUNT_NAME_ROWS
+
+// The tables in the pool's order.
+enum NameTableIndex : std::size_t {
+    kBooleanAt, kUiTypeAt, kStringTypeAt, kStringDisplayAt, kCommandEntryAt,
+    kCommandTypeAt, kCommandGroupAt, kAlertIconAt, kAlertButtonAt, kAlertKindAt,
 };
 
-constexpr KeywordRow kKeywordTable[] = {
-    {"FileVersion", HandleFileVersion},     {"OpenUI", HandleOpenUi},
-    {"CloseUI", HandleCloseUi},             {"NumericValue", HandleNumericValue},
-    {"StringValue", HandleStringValue},     {"PageValue", HandlePageValue},
-    {"PageMMValue", HandlePageMmValue},     {"SlotPaper", HandleSlotPaper},
-    {"OptionCommand", HandleOptionCommand}, {"CommandGroup", HandleCommandGroup},
-    {"DeviceFonts", HandleDeviceFonts},     {"FontCartridge", HandleFontCartridge},
-    {"TTFS", HandleTtfs},                   {"CommandString", HandleCommandString},
-    {"Judge", HandleJudge},                 {"Item", HandleItem},
-    {"Action", HandleAction},               {"Transact", HandleTransact},
-    {"AlertAction", HandleAlertAction},     {"Alert", HandleAlert},
-    {"Exclusive", HandleExclusive},         {"UIResDLLName", HandleUiResDllName},
-    {"ExcDepDLLName", HandleExcDepDllName},
-};
-static_assert(std::size(kKeywordTable) == 23);
+constexpr NameTable Names(NameTableIndex index, int endValue) {
+    return {kNamePlaces[index].start, kNamePlaces[index].count, endValue};
+}
 
-#define ZUNT_NAME_TABLE(rows, end) NameTable{rows, std::size(rows), end}
+// The keywords in dispatch order, each with its handler.
+#define ZUNT_KEYWORDS(X) \
+    X("FileVersion", HandleFileVersion) X("OpenUI", HandleOpenUi) \
+    X("CloseUI", HandleCloseUi) X("NumericValue", HandleNumericValue) \
+    X("StringValue", HandleStringValue) X("PageValue", HandlePageValue) \
+    X("PageMMValue", HandlePageMmValue) X("SlotPaper", HandleSlotPaper) \
+    X("OptionCommand", HandleOptionCommand) X("CommandGroup", HandleCommandGroup) \
+    X("DeviceFonts", HandleDeviceFonts) X("FontCartridge", HandleFontCartridge) \
+    X("TTFS", HandleTtfs) X("CommandString", HandleCommandString) \
+    X("Judge", HandleJudge) X("Item", HandleItem) \
+    X("Action", HandleAction) X("Transact", HandleTransact) \
+    X("AlertAction", HandleAlertAction) X("Alert", HandleAlert) \
+    X("Exclusive", HandleExclusive) X("UIResDLLName", HandleUiResDllName) \
+    X("ExcDepDLLName", HandleExcDepDllName)
+
+// The keywords alone: a row of text each, so the table holds no address.
+constexpr char kKeywords[][16] = {
+#define ZUNT_KEYWORD_WORD(word, handler) word,
+    ZUNT_KEYWORDS(ZUNT_KEYWORD_WORD)
+#undef ZUNT_KEYWORD_WORD
+};
+static_assert(std::size(kKeywords) == 23);
+
+// The handler of the keyword in `row`.
+int RunHandler(std::size_t row, CompileContext& context) {
+    std::size_t at = 0;
+#define ZUNT_KEYWORD_CALL(word, handler) \
+    if (row == at++) return handler(context);
+    ZUNT_KEYWORDS(ZUNT_KEYWORD_CALL)
+#undef ZUNT_KEYWORD_CALL
+    return 0;
+}
+#undef ZUNT_KEYWORDS
 
 }  // namespace
 
-const NameTable kBooleanNames = ZUNT_NAME_TABLE(kBooleanRows, 0);
-const NameTable kUiTypeNames = ZUNT_NAME_TABLE(kUiTypeRows, kTypePickOne);
-const NameTable kStringTypeNames = ZUNT_NAME_TABLE(kStringTypeRows, 1);
-const NameTable kStringDisplayNames = ZUNT_NAME_TABLE(kStringDisplayRows, 0);
-const NameTable kCommandEntryNames = ZUNT_NAME_TABLE(kCommandEntryRows, 0);
-const NameTable kCommandTypeNames = ZUNT_NAME_TABLE(kCommandTypeRows, 0);
-const NameTable kCommandGroupNames = ZUNT_NAME_TABLE(kCommandGroupRows, 0);
-const NameTable kAlertIconNames = ZUNT_NAME_TABLE(kAlertIconRows, -1);
-const NameTable kAlertButtonNames = ZUNT_NAME_TABLE(kAlertButtonRows, -1);
-const NameTable kAlertKindNames = ZUNT_NAME_TABLE(kAlertKindRows, -1);
+const NameTable kBooleanNames = Names(kBooleanAt, 0);
+const NameTable kUiTypeNames = Names(kUiTypeAt, kTypePickOne);
+const NameTable kStringTypeNames = Names(kStringTypeAt, 1);
+const NameTable kStringDisplayNames = Names(kStringDisplayAt, 0);
+const NameTable kCommandEntryNames = Names(kCommandEntryAt, 0);
+const NameTable kCommandTypeNames = Names(kCommandTypeAt, 0);
+const NameTable kCommandGroupNames = Names(kCommandGroupAt, 0);
+const NameTable kAlertIconNames = Names(kAlertIconAt, -1);
+const NameTable kAlertButtonNames = Names(kAlertButtonAt, -1);
+const NameTable kAlertKindNames = Names(kAlertKindAt, -1);
 
 int DescLookupName(const NameTable& table, std::string_view name) {
-    for (std::size_t i = 0; i < table.count; ++i)
-        if (name == table.rows[i].name) return table.rows[i].value;
+    for (std::size_t i = table.start; i < std::size_t{table.start} + table.count; ++i)
+        if (name == kNamePool[i].name) return kNamePool[i].value;
     return table.endValue;
 }
 
@@ -99,11 +148,11 @@ int DescDispatchStatement(CompileContext& context) {
 
     int row = -1;
     int hint = builder.keywordHint;
-    if (hint > 0 && keyword == kKeywordTable[hint - 1].keyword) {
+    if (hint > 0 && keyword == kKeywords[hint - 1]) {
         row = hint - 1;
     } else {
-        for (std::size_t i = 0; i < std::size(kKeywordTable); ++i)
-            if (keyword == kKeywordTable[i].keyword) {
+        for (std::size_t i = 0; i < std::size(kKeywords); ++i)
+            if (keyword == kKeywords[i]) {
                 row = static_cast<int>(i);
                 break;
             }
@@ -113,7 +162,7 @@ int DescDispatchStatement(CompileContext& context) {
         context.reason = "unknown keyword";
         return kScanSkipped;
     }
-    return kKeywordTable[row].handler(context) == 1 ? kScanStatement : kScanSkipped;
+    return RunHandler(static_cast<std::size_t>(row), context) == 1 ? kScanStatement : kScanSkipped;
 }
 
 }  // namespace zunt::desc

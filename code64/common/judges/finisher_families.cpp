@@ -59,13 +59,34 @@ constexpr std::array<std::uint16_t, 9> kLargePaperList = {8, 12, 5, 3, 514, 513,
 // When Statement joins the relaxed test.
 enum class StatementRule : std::uint8_t { Never, FamilyInstalled, Fin2000GroupInstalled, Always };
 
+// A list of codes kept in its row rather than pointed to, so the family table lies in
+// read-only data the loader never writes.
+template <std::size_t Capacity>
+struct Codes {
+    std::uint16_t code[Capacity]{};
+    std::size_t count = 0;
+
+    constexpr Codes() = default;
+    template <std::size_t N>
+    constexpr Codes(const std::uint16_t (&list)[N]) : count(N) {
+        static_assert(N <= Capacity);
+        std::copy(list, list + N, code);
+    }
+    template <std::size_t N>
+    constexpr Codes(const std::array<std::uint16_t, N>& list) : count(N) {
+        static_assert(N <= Capacity);
+        std::copy(list.begin(), list.end(), code);
+    }
+    constexpr std::span<const std::uint16_t> View() const { return {code, count}; }
+};
+
 struct FamilyRow {
     FinFamily family;
-    std::span<const std::uint16_t> members;
-    std::span<const std::uint16_t> papers;
+    Codes<10> members;
+    Codes<14> papers;
     bool relaxedA5;
     StatementRule relaxedStatement;
-    std::span<const std::uint16_t> exclusions;  // empty: nothing excluded
+    Codes<11> exclusions;  // empty: nothing excluded
 };
 
 constexpr FamilyRow kFamilies[] = {
@@ -109,14 +130,14 @@ bool AnySet(DriverContext* ctx, std::span<const std::uint16_t> items) {
 
 }  // namespace
 
-std::span<const std::uint16_t> JudgeFamilyMembers(FinFamily family) { return RowOf(family).members; }
+std::span<const std::uint16_t> JudgeFamilyMembers(FinFamily family) { return RowOf(family).members.View(); }
 
-std::int32_t JudgeFamilyInstalled(DriverContext* ctx, FinFamily family) { return AnySet(ctx, RowOf(family).members); }
+std::int32_t JudgeFamilyInstalled(DriverContext* ctx, FinFamily family) { return AnySet(ctx, RowOf(family).members.View()); }
 
 std::int32_t JudgeInPaperList(DriverContext* ctx, FinFamily family, std::int16_t paper, std::int32_t relaxed) {
     const FamilyRow& row = RowOf(family);
     const auto code = static_cast<std::uint16_t>(paper);
-    if (InList(row.papers, code)) return 1;
+    if (InList(row.papers.View(), code)) return 1;
     if (!relaxed) return 0;
     if (code == kA5) return row.relaxedA5;
     if (code != kStatement) return 0;
@@ -134,5 +155,5 @@ std::int32_t JudgeIsLargePaper(std::int16_t paper) {
 }
 
 std::int32_t JudgeNotExcluded(DriverContext*, FinFamily family, std::int16_t paper) {
-    return !InList(RowOf(family).exclusions, static_cast<std::uint16_t>(paper));
+    return !InList(RowOf(family).exclusions.View(), static_cast<std::uint16_t>(paper));
 }

@@ -30,26 +30,27 @@ constexpr TrayItems kCutSheet2 = {ITM_zdmTray16Paper, ITM_zdmTrayOrient15, ITM_z
 constexpr TrayItems kExtension = {ITM_zdmTray30PaperExt1, ITM_zdmTrayOrient29, 0};
 
 // The tray table: one row per fixed tray code. Code 4 depends on the installed feeder
-// and code 7 is the scan; both are handled apart.
+// and code 7 is the scan; both are handled apart. Rows hold their tray's items, not their
+// address, so the table lies in read-only data the loader never writes.
 struct TrayRow {
     std::uint16_t code;
-    const TrayItems* items;
+    TrayItems items;
 };
 constexpr TrayRow kTrayTable[] = {
-    {tray::kTray1, &kTray1},
-    {tray::kTray2, &kTray2},
-    {tray::kTray3, &kTray3},
-    {tray::kTray4, &kTray4},
-    {tray::kLargeCapacity261, &kLargeCapacity},
-    {tray::kTray6, &kTray6},
-    {tray::kTray7, &kTray7},
-    {tray::kLargeCapacity, &kLargeCapacity},
-    {tray::kRoll1, &kRoll1},
-    {tray::kRoll2, &kRoll2},
-    {tray::kRoll3, &kRoll3},
-    {tray::kRoll4, &kRoll4},
-    {tray::kCutSheet1, &kCutSheet1},
-    {tray::kCutSheet2, &kCutSheet2},
+    {tray::kTray1, kTray1},
+    {tray::kTray2, kTray2},
+    {tray::kTray3, kTray3},
+    {tray::kTray4, kTray4},
+    {tray::kLargeCapacity261, kLargeCapacity},
+    {tray::kTray6, kTray6},
+    {tray::kTray7, kTray7},
+    {tray::kLargeCapacity, kLargeCapacity},
+    {tray::kRoll1, kRoll1},
+    {tray::kRoll2, kRoll2},
+    {tray::kRoll3, kRoll3},
+    {tray::kRoll4, kRoll4},
+    {tray::kCutSheet1, kCutSheet1},
+    {tray::kCutSheet2, kCutSheet2},
 };
 
 // The items of a tray code; null for the automatic tray, an unknown code and code 4
@@ -62,30 +63,32 @@ const TrayItems* FindTray(DriverContext* ctx, std::uint16_t code, bool withExten
     }
     if (code == tray::kExtension) return withExtension ? &kExtension : nullptr;
     for (const TrayRow& row : kTrayTable)
-        if (row.code == code) return row.items;
+        if (row.code == code) return &row.items;
     return nullptr;
 }
+
+// The trays the automatic tray looks at, in scan order.
+struct ScanEntry {
+    TrayItems items;
+    std::uint16_t option;  // scanned only when this option is installed; 0 always
+};
+constexpr ScanEntry kAutomaticScan[] = {
+    {kTray1, 0},         {kTray2, 0},         {kTray3, 0},
+    {kTray4, 0},         {kLargeCapacity, 0}, {kTray6, 0},
+    {kTray7, 0},         {kLargeCapacity, ITM_zdmSourceOptionTypeLCT1},
+    {kMultiPurpose, ITM_zdmSourceOptionTypeMulti}, {kManualFeeder, ITM_zdmSourceOptionTypeManual},
+    {kRoll1, 0},         {kRoll2, 0},         {kRoll3, 0},
+    {kRoll4, 0},         {kCutSheet1, 0},     {kCutSheet2, 0},
+};
 
 // Calls `visit` on each unlocked tray the automatic tray looks at, in scan order,
 // until it answers true; returns whether one did.
 template <class Visit>
 bool ScanAutomatic(DriverContext* ctx, Visit visit) {
-    struct Entry {
-        const TrayItems* items;
-        std::uint16_t option;  // scanned only when this option is installed; 0 always
-    };
-    static constexpr Entry kScan[] = {
-        {&kTray1, 0},         {&kTray2, 0},         {&kTray3, 0},
-        {&kTray4, 0},         {&kLargeCapacity, 0}, {&kTray6, 0},
-        {&kTray7, 0},         {&kLargeCapacity, ITM_zdmSourceOptionTypeLCT1},
-        {&kMultiPurpose, ITM_zdmSourceOptionTypeMulti}, {&kManualFeeder, ITM_zdmSourceOptionTypeManual},
-        {&kRoll1, 0},         {&kRoll2, 0},         {&kRoll3, 0},
-        {&kRoll4, 0},         {&kCutSheet1, 0},     {&kCutSheet2, 0},
-    };
-    for (const Entry& entry : kScan) {
+    for (const ScanEntry& entry : kAutomaticScan) {
         if (entry.option && !JudgeIsSet(ctx, entry.option)) continue;
-        if (JudgeIsSet(ctx, entry.items->lock)) continue;
-        if (visit(*entry.items)) return true;
+        if (JudgeIsSet(ctx, entry.items.lock)) continue;
+        if (visit(entry.items)) return true;
     }
     return false;
 }

@@ -15,12 +15,24 @@ using namespace paper;
 
 // ---- tables
 
+// One or two paper or width codes, kept in the row rather than pointed to, so the tables
+// lie in read-only data the loader never writes.
+struct Codes {
+    std::uint16_t code[2]{};
+    std::uint8_t count = 0;
+
+    constexpr Codes(std::initializer_list<std::uint16_t> list) {
+        for (std::uint16_t c : list) code[count++] = c;
+    }
+    constexpr bool Contains(std::uint16_t value) const { return std::find(code, code + count, value) != code + count; }
+};
+
 // Roll-size table: the roll widths that carry a paper.
 struct RollSizeRow {
     std::uint16_t paper;
-    std::initializer_list<std::uint16_t> widths;
+    Codes widths;
 };
-const RollSizeRow kRollSizes[] = {
+constexpr RollSizeRow kRollSizes[] = {
     {kLetter, {kRoll8_5in}},
     {kLegal, {kRoll8_5in}},
     {kTabloid, {kRoll11in, kRoll17in}},
@@ -48,9 +60,9 @@ const RollSizeRow kRollSizes[] = {
 // Roll-folding table: the papers a roll width can be folded as.
 struct FoldingRow {
     std::uint16_t width;
-    std::initializer_list<std::uint16_t> papers;
+    Codes papers;
 };
-const FoldingRow kRollFolding[] = {
+constexpr FoldingRow kRollFolding[] = {
     {kRollA0, {kA0, kA1}},
     {kRollA1, {kA1, kA2}},
     {kRollA2, {kA2, kA3}},
@@ -75,7 +87,7 @@ const FoldingRow kRollFolding[] = {
 
 // Folding-size table: the roll-folding table, with the A3 and B3 widths folded only
 // as their own size.
-const FoldingRow kFoldingSizes[] = {
+constexpr FoldingRow kFoldingSizes[] = {
     {kRollA0, {kA0, kA1}},
     {kRollA1, {kA1, kA2}},
     {kRollA2, {kA2, kA3}},
@@ -168,17 +180,13 @@ std::uint16_t TrayPaper(DriverContext* ctx, std::uint16_t t) {
     }
 }
 
-bool Contains(std::initializer_list<std::uint16_t> list, std::uint16_t value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 // Folding with a roll-folding or folding-size table.
 std::int32_t FoldingSupported(DriverContext* ctx, std::uint16_t t, std::uint16_t p, std::span<const FoldingRow> table) {
     if (IsCutSheet(t)) return TrayPaper(ctx, t) == p;
     if (!IsRoll(t)) return 0;
     const std::uint16_t width = TrayPaper(ctx, t);
     for (const FoldingRow& row : table)
-        if (row.width == width) return Contains(row.papers, p) || IsFreeOrTrayFree(p);
+        if (row.width == width) return row.papers.Contains(p) || IsFreeOrTrayFree(p);
     return IsFreeRoll(width) && IsFreeOrTrayFree(p);
 }
 
@@ -246,7 +254,7 @@ std::int32_t JudgeRollSizeSupported(DriverContext* ctx, RollPaper which) {
         return held == p || IsFreeRoll(held);
     }
     for (const RollSizeRow& row : kRollSizes)
-        if (row.paper == p) return Contains(row.widths, held) || IsFreeRoll(held);
+        if (row.paper == p) return row.widths.Contains(held) || IsFreeRoll(held);
     return 0;
 }
 

@@ -70,45 +70,68 @@ std::int32_t AlwaysKept(std::uint16_t, std::uint32_t, ItemDescriptor*, std::uint
     return 1;
 }
 
-constexpr ItemValidator kSupportedOr = Checked<Supported>;
-constexpr ItemValidator kKnownTrayOr = Checked<KnownTray>;
-constexpr ItemValidator kBalanceOr = Checked<InRange<-50, 50>>;
-constexpr ItemValidator kGammaOr = Checked<InRange<1, 9>>;
-constexpr ItemValidator kCycleOr = Checked<InRange<1, 99>>;
+// The validators the groups name. A group keeps its validator's name, not its address, so
+// the table lies in read-only data the loader never writes.
+enum class Validator : std::uint8_t {
+    kModelCode,
+    kModelVersion,
+    kAlwaysDefault,
+    kAlwaysKept,
+    kSupportedOr,
+    kKnownTrayOr,
+    kBalanceOr,
+    kGammaOr,
+    kCycleOr,
+};
+
+ItemValidator ValidatorFunction(Validator validator) {
+    switch (validator) {
+    case Validator::kModelCode: return ModelCode;
+    case Validator::kModelVersion: return ModelVersion;
+    case Validator::kAlwaysDefault: return AlwaysDefault;
+    case Validator::kAlwaysKept: return AlwaysKept;
+    case Validator::kSupportedOr: return Checked<Supported>;
+    case Validator::kKnownTrayOr: return Checked<KnownTray>;
+    case Validator::kBalanceOr: return Checked<InRange<-50, 50>>;
+    case Validator::kGammaOr: return Checked<InRange<1, 9>>;
+    case Validator::kCycleOr: return Checked<InRange<1, 99>>;
+    }
+    return nullptr;
+}
 
 // One row per group of items that share a test; `defaults` holds one value for the
 // whole group or one per item.
 struct ValidatorGroup {
     std::array<std::uint16_t, 12> items;
-    ItemValidator validator;
+    Validator validator;
     std::array<std::uint32_t, 12> defaults;
 };
 
 constexpr ValidatorGroup kGroups[] = {
-    {{ITM_zdmMachineID}, ModelCode, {}},
+    {{ITM_zdmMachineID}, Validator::kModelCode, {}},
     {{ITM_zdmFuncSelectPoster, ITM_zdmFuncSelectBooklet, ITM_zdmFuncSelectPunch, ITM_zdmFuncSelectStaple,
       ITM_zdmFuncSelectBack, ITM_zdmFuncSelectChapter, ITM_zdmHFFuncSelect4, ITM_zdmHFFuncSelect5,
       ITM_zdmHFFuncSelect6, ITM_zdmHFFuncSelect7},
-     AlwaysDefault, {0}},
+     Validator::kAlwaysDefault, {0}},
     {{ITM_zdmPlaneUseCMYKCyan, ITM_zdmPlaneUseCMYKMagenta, ITM_zdmPlaneUseCMYKYellow, ITM_zdmPlaneUseCMYKBlack},
-     AlwaysDefault, {1, 2, 4, 8}},
-    {{ITM_zdmActionStoredPrn}, AlwaysDefault, {8}},
-    {{ITM_zdmZUNTVer}, ModelVersion, {}},
+     Validator::kAlwaysDefault, {1, 2, 4, 8}},
+    {{ITM_zdmActionStoredPrn}, Validator::kAlwaysDefault, {8}},
+    {{ITM_zdmZUNTVer}, Validator::kModelVersion, {}},
     {{ITM_zdmPunchType, ITM_zdmStapleType, ITM_zdmBackCoverType, ITM_zdmColorMatching, ITM_zdmICMType,
       ITM_zdmColorMode, ITM_zdmAutoCorrectPhoto, ITM_zdmCosmeticLine, ITM_zdmRemotePrint, ITM_zdmAddressType,
       ITM_zdmPassMode},
-     kSupportedOr, {0}},
-    {{ITM_zdmICMIntent, ITM_zdmColorMatchingMode, ITM_zdmTelLine}, kSupportedOr, {1}},
+     Validator::kSupportedOr, {0}},
+    {{ITM_zdmICMIntent, ITM_zdmColorMatchingMode, ITM_zdmTelLine}, Validator::kSupportedOr, {1}},
     {{ITM_zdmCoverMediaType, ITM_zdmBackCoverMediaType, ITM_zdmMPInputMediaType, ITM_zdmChapterMediaType},
-     kSupportedOr, {1}},
-    {{ITM_zdmBackCoverInputTray}, kKnownTrayOr, {7}},
-    {{ITM_zdmSaturation, ITM_zdmColorBalanceR, ITM_zdmColorBalanceG, ITM_zdmColorBalanceB}, kBalanceOr, {0}},
-    {{ITM_zdmGammaC, ITM_zdmGammaM, ITM_zdmGammaY, ITM_zdmGammaK}, kGammaOr, {5}},
-    {{ITM_zdmSeparationSheetCycle}, kCycleOr, {1}},
-    {{ITM_zdmTelNo}, AlwaysKept, {}},
+     Validator::kSupportedOr, {1}},
+    {{ITM_zdmBackCoverInputTray}, Validator::kKnownTrayOr, {7}},
+    {{ITM_zdmSaturation, ITM_zdmColorBalanceR, ITM_zdmColorBalanceG, ITM_zdmColorBalanceB}, Validator::kBalanceOr, {0}},
+    {{ITM_zdmGammaC, ITM_zdmGammaM, ITM_zdmGammaY, ITM_zdmGammaK}, Validator::kGammaOr, {5}},
+    {{ITM_zdmSeparationSheetCycle}, Validator::kCycleOr, {1}},
+    {{ITM_zdmTelNo}, Validator::kAlwaysKept, {}},
     {{ITM_zdmSkipCount, ITM_zdmPrintSpeed, ITM_zdmDitherEDType, ITM_zdmTonerSaveDensityType, ITM_zdmPaperFitType,
       ITM_zdmSpoolType},
-     AlwaysDefault, {2, 3, 0, 1, 1027, 1}},
+     Validator::kAlwaysDefault, {2, 3, 0, 1, 1027, 1}},
 };
 
 // The groups laid out as the table of rows in item order.
@@ -121,7 +144,8 @@ struct ValidatorTable {
             const bool oneDefault =
                 std::all_of(group.defaults.begin() + 1, group.defaults.end(), [](auto d) { return d == 0; });
             for (std::size_t i = 0; i < group.items.size() && group.items[i]; ++i)
-                byItem[group.items[i]] = {group.items[i], group.validator, group.defaults[oneDefault ? 0 : i]};
+                byItem[group.items[i]] = {group.items[i], ValidatorFunction(group.validator),
+                                          group.defaults[oneDefault ? 0 : i]};
         }
     }
 };

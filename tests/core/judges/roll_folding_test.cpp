@@ -1,9 +1,12 @@
 // Rolls, cut sheets and folding.
 #include "judge_test_support.h"
+#include "judges/judge_items.h"
 #include "judges/roll_folding.h"
 
+#include <algorithm>
 #include <array>
 #include <tuple>
+#include <vector>
 
 namespace zunt::test {
 namespace {
@@ -174,6 +177,42 @@ TEST_F(RollsTest, FoldingConditionsAcrossTheFoldingTypes) {
   Set({{ITM_zdmFoldingType, 8}, {ITM_dmDefaultSource, tc::Roll3}});
   EXPECT_EQ(Judge(768), 0u);
   EXPECT_EQ(Judge(769), 0u);
+}
+
+// Every roll width of the tables on roll 1, against every paper they name and some they
+// do not: the width carries its papers (743) and the folding-size table folds it to the same
+// ones (767); the roll-folding table (782) folds the A3 and B3 rolls one size smaller too.
+TEST_F(RollsTest, EveryRollWidthOfTheTables) {
+  using namespace paper;
+  const struct {
+    std::uint16_t width;
+    std::vector<std::uint16_t> papers;
+    std::uint16_t alsoFolded;
+  } rows[] = {
+      {kRollA0, {kA0, kA1}, 0},          {kRollA1, {kA1, kA2}, 0},
+      {kRollA2, {kA2, kA3}, 0},          {kRollA3, {kA3}, kA4},
+      {kRollA4, {kA4}, 0},               {kRollB1, {kB1, kB2}, 0},
+      {kRollB2, {kB2, kB3}, 0},          {kRollB3, {kB3}, kB4},
+      {kRollB4, {kB4}, 0},               {kRoll8_5in, {kLetter, kLegal}, 0},
+      {kRoll9in, {kInch9x12}, 0},        {kRoll11in, {kTabloid}, 0},
+      {kRoll12in, {kA3Wide}, 0},         {kRoll17in, {kTabloid, kAnsiC}, 0},
+      {kRoll18in, {kA3Wide, kInch18x24}, 0}, {kRoll22in, {kAnsiC, kInch22x34}, 0},
+      {kRoll24in, {kInch18x24, kInch24x36}, 0}, {kRoll30in, {kInch21x30, kInch30x42}, 0},
+      {kRoll34in, {kInch22x34, kInch34x44}, 0}, {kRoll36in, {kInch24x36, kInch36x48}, 0},
+  };
+  const std::uint16_t papers[] = {kLetter, kTabloid, kLegal, kStatement, kA3, kA4, kA5, kB4, kB5, kFolio,
+                                  kA2, kA0, kA1, kB3, kB1, kB2, kA3Wide, kAnsiC, kInch9x12, kInch18x24,
+                                  kInch21x30, kInch22x34, kInch24x36, kInch30x42, kInch34x44, kInch36x48};
+  for (const auto& row : rows) {
+    Roll1(row.width);
+    for (std::uint16_t p : papers) {
+      Output(p);
+      const bool own = std::find(row.papers.begin(), row.papers.end(), p) != row.papers.end();
+      EXPECT_EQ(Judge(743), own ? 1u : 0u) << row.width << " " << p;
+      EXPECT_EQ(Judge(767), own ? 1u : 0u) << row.width << " " << p;
+      EXPECT_EQ(Judge(782), own || p == row.alsoFolded ? 1u : 0u) << row.width << " " << p;
+    }
+  }
 }
 
 }  // namespace
