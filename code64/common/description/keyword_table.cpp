@@ -1,4 +1,5 @@
 // The keyword dispatch and the name tables of the description's words.
+#include "core/row_pool.h"
 #include "description/compile_context.h"
 
 #include <algorithm>
@@ -34,26 +35,8 @@ constexpr NameRow kAlertKindRows[] = {{"AlertAtOnce", 0}, {"AlertProperty", 1}, 
     kBooleanRows, kUiTypeRows, kStringTypeRows, kStringDisplayRows, kCommandEntryRows, kCommandTypeRows, \
         kCommandGroupRows, kAlertIconRows, kAlertButtonRows, kAlertKindRows
 
-// The rows of every name table, one table after another.
-template <std::size_t... N>
-consteval auto NamePool(const NameRow (&... tables)[N]) {
-    std::array<NameRow, (N + ...)> pool{};
-    std::size_t at = 0;
-    ((std::copy(tables, tables + N, pool.begin() + at), at += N), ...);
-    return pool;
-}
-
-// The place and count of each table's rows in the pool.
-template <std::size_t... N>
-consteval auto NamePlaces([[maybe_unused]] const NameRow (&... tables)[N]) {
-    std::array<NameTable, sizeof...(N)> places{};
-    std::size_t at = 0, table = 0;
-    ((places[table++] = {static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(N), 0}, at += N), ...);
-    return places;
-}
-
-constexpr auto kNamePool = NamePool(ZUNT_NAME_ROWS);
-constexpr auto kNamePlaces = NamePlaces(ZUNT_NAME_ROWS);
+constexpr auto kNamePool = JoinRows(ZUNT_NAME_ROWS);
+constexpr auto kNamePlaces = RowPlaces(ZUNT_NAME_ROWS);
 #undef ZUNT_NAME_ROWS
 
 // The tables in the pool's order.
@@ -63,7 +46,8 @@ enum NameTableIndex : std::size_t {
 };
 
 constexpr NameTable Names(NameTableIndex index, int endValue) {
-    return {kNamePlaces[index].start, kNamePlaces[index].count, endValue};
+    return {static_cast<std::uint16_t>(kNamePlaces[index].start), static_cast<std::uint16_t>(kNamePlaces[index].count),
+            endValue};
 }
 
 // The keywords in dispatch order, each with its handler.

@@ -1,3 +1,4 @@
+#include "core/row_pool.h"
 #include "zunt/pjl/pjl_commands.h"
 
 #include <algorithm>
@@ -184,27 +185,20 @@ struct PackedList {
     kListA, kListB, kListC, kListD, kListE, kListF, kListG, kListH, kListI, kListJ, kListK, kListL, kListM, kListN, \
         kListN2, kListO
 
-// Every list's rows, one list after another in table order.
-template <std::size_t... N>
-consteval auto RowPool(const PackedValue (&... lists)[N]) {
-    std::array<PackedValue, (N + ...)> pool{};
-    std::size_t at = 0;
-    ((std::copy(lists, lists + N, pool.begin() + at), at += N), ...);
-    return pool;
-}
+constexpr auto kValuePool = JoinRows(ZUNT_PJL_LISTED_ROWS);
+constexpr auto kRowPlaces = RowPlaces(ZUNT_PJL_LISTED_ROWS);
+#undef ZUNT_PJL_LISTED_ROWS
 
-template <std::size_t... N>
-consteval auto ListPlaces([[maybe_unused]] const PackedValue (&... lists)[N]) {
-    std::array<PackedList, sizeof...(N) + 1> places{};
-    std::size_t at = 0, list = 0;
-    ((places[list++] = {static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(N), kNoChain}, at += N), ...);
-    places[list] = {0, 0, kScaleTypeOne};  // R: no rows of its own
+// The lists in table order: the listed ones, then R, which has no rows of its own.
+consteval auto ListPlaces() {
+    std::array<PackedList, kPjlValueListCount> places{};
+    for (std::size_t i = 0; i < kRowPlaces.size(); ++i)
+        places[i] = {static_cast<std::uint16_t>(kRowPlaces[i].start), static_cast<std::uint16_t>(kRowPlaces[i].count),
+                     kNoChain};
+    places[kR - 1] = {0, 0, kScaleTypeOne};
     return places;
 }
-
-constexpr auto kValuePool = RowPool(ZUNT_PJL_LISTED_ROWS);
-constexpr auto kListPlaces = ListPlaces(ZUNT_PJL_LISTED_ROWS);
-#undef ZUNT_PJL_LISTED_ROWS
+constexpr auto kListPlaces = ListPlaces();
 static_assert(kListPlaces.size() == kPjlValueListCount);
 static_assert(kListPlaces[kD - 1].count == 24 && kListPlaces[kE - 1].count == 10 && kListPlaces[kG - 1].count == 11 &&
               kListPlaces[kH - 1].count == 24 && kListPlaces[kJ - 1].count == 35 && kListPlaces[kL - 1].count == 16);
