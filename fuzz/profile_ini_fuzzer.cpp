@@ -1,6 +1,7 @@
 // INI text as any program may have left it, read through the profile calls: section
 // names, each section whole and by keys, every value as text and as a number, with
-// buffers too small for the answer; then one write, which must read back.
+// buffers too small for the answer; then one write, which must read back. A key read
+// from bytes nothing has split into lines yet must answer as the split text does.
 #include "fuzz_machine.h"
 #include "profile_lists.h"
 #include "support/sample_printer.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace zunt;
@@ -19,6 +21,9 @@ using namespace zunt;
 namespace {
 
 constexpr WCHAR kPath[] = u"C:\\FuzzData\\input.ini";
+constexpr WCHAR kOneKeyPath[] = u"C:\\FuzzData\\one-key.ini";
+// Section and key names the input's lines offer, read one by one.
+constexpr std::size_t kMaxOneKeyReads = 6;
 constexpr DWORD kLarge = 65536;
 // Lists cut to the smallest buffer that holds their two terminating zeros, and just past
 // it, where a whole first name leaves no room for the next.
@@ -40,6 +45,53 @@ void ReadSection(const std::u16string& section, std::vector<WCHAR>& buffer) {
     }
 }
 
+void Fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+// The bytes as names, one byte a character: what the input's lines name in ASCII.
+std::u16string Widen(std::string_view bytes) {
+    std::u16string wide;
+    for (const char c : bytes) wide.push_back(static_cast<unsigned char>(c));
+    return wide;
+}
+
+// Pairs of a section the input names ("[...]") with a key ("...=") after it.
+std::vector<std::pair<std::u16string, std::u16string>> NamedKeys(std::string_view text) {
+    std::vector<std::pair<std::u16string, std::u16string>> pairs;
+    std::u16string section;
+    while (!text.empty() && pairs.size() < kMaxOneKeyReads) {
+        const std::size_t lf = text.find('\n');
+        const std::string_view line = text.substr(0, lf);
+        text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+        if (const std::size_t open = line.find('['), close = line.find(']'); open < close && close != line.npos)
+            section = Widen(line.substr(open + 1, close - open - 1));
+        else if (const std::size_t equals = line.find('='); equals != line.npos)
+            pairs.emplace_back(section, Widen(line.substr(0, equals)));
+    }
+    return pairs;
+}
+
+// Each named key read first from the bytes alone (a file of them nothing has read yet: a
+// line of its own at the end tells each read's bytes apart), then from the split text.
+void CompareOneKeyReads(std::string_view input) {
+    std::size_t n = 0;
+    for (const auto& [section, key] : NamedKeys(input)) {
+        const std::string bytes = std::string(input) + "\n;" + std::to_string(n++);
+        if (!test::WriteMachineFile(kOneKeyPath, bytes)) std::abort();
+        WCHAR straight[64], split[64], names[64];
+        const DWORD straightLength =
+            GetPrivateProfileStringW(section.c_str(), key.c_str(), u"none", straight, 64, kOneKeyPath);
+        const DWORD straightError = GetLastError();
+        GetPrivateProfileSectionNamesW(names, 64, kOneKeyPath);
+        const DWORD splitLength = GetPrivateProfileStringW(section.c_str(), key.c_str(), u"none", split, 64, kOneKeyPath);
+        if (straightLength != splitLength || straightError != GetLastError() ||
+            std::u16string_view(straight, straightLength) != std::u16string_view(split, splitLength))
+            Fail("a key read from the bytes differs from the split text's");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -49,7 +101,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!test::WriteMachineFile(kPath, std::string_view(reinterpret_cast<const char*>(data), size))) std::abort();
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    CompareOneKeyReads(input);
+    if (!test::WriteMachineFile(kPath, input)) std::abort();
     std::vector<WCHAR> buffer(kLarge);
     const DWORD namesLength = GetPrivateProfileSectionNamesW(buffer.data(), kLarge, kPath);
     for (DWORD cut : kListCuts) GetPrivateProfileSectionNamesW(buffer.data(), cut, kPath);
@@ -59,10 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!WritePrivateProfileStringW(u"Fuzz Section", u"FuzzKey", u"written", kPath)) std::abort();
     WCHAR value[16];
     GetPrivateProfileStringW(u"Fuzz Section", u"FuzzKey", u"", value, 16, kPath);
-    if (std::u16string_view(value) != u"written") {
-        std::fprintf(stderr, "a value written is not read back\n");
-        std::abort();
-    }
+    if (std::u16string_view(value) != u"written") Fail("a value written is not read back");
     WritePrivateProfileStringW(u"Fuzz Section", nullptr, nullptr, kPath);
     return 0;
 }

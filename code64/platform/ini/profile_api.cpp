@@ -294,7 +294,7 @@ DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCW
     return CopyList(names, lpReturnedString, nSize);
   }
   std::u16string value;
-  if (text.FindValue(WideView(lpAppName), WideView(lpKeyName), value))
+  if (text.FindValueOnce(WideView(lpAppName), WideView(lpKeyName), value))
     return CopyString(value, lpReturnedString, nSize);
   if (found) SetCallError(ERROR_FILE_NOT_FOUND);
   // The default loses its trailing blanks.
@@ -309,7 +309,7 @@ UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDef
   const ProfileText& text = *loaded->text;
   std::u16string value;
   // A missing key and an empty value both give the default.
-  if (!text.FindValue(WideView(lpAppName), WideView(lpKeyName), value) || value.empty())
+  if (!text.FindValueOnce(WideView(lpAppName), WideView(lpKeyName), value) || value.empty())
     return static_cast<UINT>(nDefault);
   return ParseProfileInt(value);
 }

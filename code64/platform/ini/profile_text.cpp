@@ -52,41 +52,93 @@ constexpr std::string_view EndBytes(int end) {
 
 }  // namespace
 
+namespace {
+
+// What a line is, as every profile call sees it: its kind, and the name and value it holds
+// (into `text`, the line decoded and trimmed).
+enum class LineKind : unsigned char { Blank, Comment, Section, Entry, Other };
+struct SortedLine {
+  LineKind kind = LineKind::Other;
+  std::u16string_view name;   // section name or key, trimmed; the whole text of another line
+  std::u16string_view value;  // entry value, trimmed, quotes kept
+};
+
+SortedLine SortLine(std::u16string_view text) {
+  SortedLine line;
+  if (text.empty()) {
+    line.kind = LineKind::Blank;
+  } else if (text.front() == u';') {
+    line.kind = LineKind::Comment;
+  } else if (text.front() == u'[') {
+    // The name runs to the first ']' (text after it is ignored); without one the line is
+    // not a section header.
+    size_t close = text.find(u']');
+    if (close != std::u16string_view::npos) {
+      line.kind = LineKind::Section;
+      line.name = TrimBlanks(text.substr(1, close - 1));
+    }
+  } else if (size_t eq = text.find(u'='); eq != std::u16string_view::npos) {
+    line.kind = LineKind::Entry;
+    line.name = TrimBlanks(text.substr(0, eq));
+    line.value = TrimBlanks(text.substr(eq + 1));
+  }
+  if (line.kind == LineKind::Other) line.name = text;
+  return line;
+}
+
+// A line's bytes in the text's code page, decoded and trimmed into `wide`. Every page the
+// stand-in knows reads ASCII as it stands, and nearly every line is ASCII.
+std::u16string_view DecodeTrimmed(unsigned codePage, std::string_view raw, std::u16string& wide) {
+  if (IsAscii(raw)) {
+    wide.assign(raw.begin(), raw.end());
+  } else {
+    wide.clear();
+    CodePageToWide(codePage, raw, wide);
+  }
+  return TrimBlanks(wide);
+}
+
+// Calls `each(raw)` for every line of `bytes` (without its line end) until it answers false.
+// Line ends are LF bytes in both code pages (no trail byte of 932 is below 0x40); a CR
+// before one, or at the very end, belongs to the line end.
+template <typename Each>
+void ForEachLine(std::string_view bytes, Each&& each) {
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const size_t lf = bytes.find('\n', pos);
+    const bool last = lf == std::string_view::npos;
+    size_t size = last ? bytes.size() - pos : lf - pos;
+    const bool cr = size > 0 && bytes[pos + size - 1] == '\r';
+    if (cr) --size;
+    if (!each(pos, size, last, cr)) return;
+    if (last) return;
+    pos = lf + 1;
+  }
+}
+
+}  // namespace
+
 ProfileText::Line ProfileText::MakeLine(Span raw, End end) {
+  static_assert(static_cast<int>(Kind::Other) == static_cast<int>(LineKind::Other));
   Line line;
   line.raw = raw;
   line.end = end;
   // The decoded line only lives while it is sorted out: one buffer per thread serves every
   // line; only the name and value are kept.
   thread_local std::u16string wide;
-  wide.clear();
-  CodePageToWide(codePage_, std::string_view(bytes_).substr(raw.at, raw.size), wide);
-  const std::u16string_view text = TrimBlanks(wide);
+  const SortedLine sorted = SortLine(DecodeTrimmed(codePage_, std::string_view(bytes_).substr(raw.at, raw.size), wide));
+  line.kind = static_cast<Kind>(sorted.kind);
   const auto keep = [this](std::u16string_view part) {
     Span span{wide_.size(), part.size()};
     wide_.append(part);
     return span;
   };
-  if (text.empty()) {
-    line.kind = Kind::Blank;
-  } else if (text.front() == u';') {
-    line.kind = Kind::Comment;
-  } else if (text.front() == u'[') {
-    // The name runs to the first ']' (text after it is ignored); without one the line is
-    // not a section header.
-    size_t close = text.find(u']');
-    if (close != std::u16string_view::npos) {
-      line.kind = Kind::Section;
-      line.name = keep(TrimBlanks(text.substr(1, close - 1)));
-    }
-  } else if (size_t eq = text.find(u'='); eq != std::u16string_view::npos) {
-    line.kind = Kind::Entry;
-    // "name=value" stands whole in the pool, as a section's lines are asked for.
-    line.name = keep(TrimBlanks(text.substr(0, eq)));
+  line.name = keep(sorted.name);
+  // "name=value" stands whole in the pool, as a section's lines are asked for.
+  if (line.kind == Kind::Entry) {
     wide_.push_back(u'=');
-    line.value = keep(TrimBlanks(text.substr(eq + 1)));
+    line.value = keep(sorted.value);
   }
-  if (line.kind == Kind::Other) line.name = keep(text);
   return line;
 }
 
@@ -126,31 +178,72 @@ void ProfileText::CompactIfWasteful() {
   unused_ = 0;
 }
 
-ProfileText::ProfileText(std::string_view bytes) : codePage_(AnsiCodePage()), bytes_(bytes) {
-  // Line ends are LF bytes in both code pages (no trail byte of 932 is below 0x40).
+ProfileText::ProfileText(std::string_view bytes) : codePage_(AnsiCodePage()), bytes_(bytes) {}
+
+ProfileText::ProfileText(const ProfileText& other) {
+  other.Parse();
+  codePage_ = other.codePage_;
+  bytes_ = other.bytes_;
+  wide_ = other.wide_;
+  unused_ = other.unused_;
+  edited_ = other.edited_;
+  lines_ = other.lines_;
+  parsed_ = true;
+}
+
+void ProfileText::Parse() const {
+  if (parsed_.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> guard(parseLock_);
+  if (parsed_.load(std::memory_order_relaxed)) return;
+  // Every text is made as a mutable object; until now no call has read its lines.
+  const_cast<ProfileText*>(this)->SplitLines();
+  parsed_.store(true, std::memory_order_release);
+}
+
+void ProfileText::SplitLines() {
   // The lines are counted first: a large file is not moved line by line as it grows.
+  const std::string_view bytes(bytes_);
   size_t count = 1;
   for (char c : bytes) count += c == '\n';
   lines_.reserve(count);
   wide_.reserve(bytes.size());
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t lf = bytes.find('\n', pos);
-    const bool last = lf == std::string_view::npos;
-    size_t size = last ? bytes.size() - pos : lf - pos;
+  ForEachLine(bytes, [this](size_t at, size_t size, bool last, bool cr) {
     // The line keeps its own end: LF, CR LF, or (last line) CR or nothing.
-    End end = last ? End::None : End::Lf;
-    if (size > 0 && bytes[pos + size - 1] == '\r') {
-      --size;
-      end = last ? End::Cr : End::CrLf;
+    const End end = last ? (cr ? End::Cr : End::None) : (cr ? End::CrLf : End::Lf);
+    lines_.push_back(MakeLine(Span{at, size}, end));
+    return true;
+  });
+}
+
+bool ScanValue(std::string_view bytes, unsigned codePage, std::u16string_view section, std::u16string_view key,
+               std::u16string& value) {
+  const std::u16string sectionName = NormaliseName(section), keyName = NormaliseName(key);
+  thread_local std::u16string wide;
+  bool inSection = false, found = false;
+  ForEachLine(bytes, [&](size_t at, size_t size, bool, bool) {
+    const std::string_view raw = bytes.substr(at, size);
+    if (!inSection) {
+      // Only a header can start the section, and a header's first character is '[': a
+      // line whose first byte past the blanks is another one is passed without decoding
+      // (the first byte of a line always starts a character).
+      const size_t first = raw.find_first_not_of(" \t");
+      if (first == std::string_view::npos || raw[first] != '[') return true;
+      const SortedLine line = SortLine(DecodeTrimmed(codePage, raw, wide));
+      inSection = line.kind == LineKind::Section && EqualsIgnoreCase(line.name, sectionName);
+      return true;
     }
-    lines_.push_back(MakeLine(Span{pos, size}, end));
-    if (last) break;
-    pos = lf + 1;
-  }
+    const SortedLine line = SortLine(DecodeTrimmed(codePage, raw, wide));
+    if (line.kind == LineKind::Section) return false;  // the first such section ended: not there
+    if (line.kind != LineKind::Entry || !EqualsIgnoreCase(line.name, keyName)) return true;
+    value = std::u16string(StripQuotes(line.value));
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 std::string ProfileText::Bytes() const {
+  Parse();
   size_t size = 0;
   for (const Line& line : lines_) size += line.raw.size + EndBytes(static_cast<int>(line.end)).size();
   std::string out;
@@ -188,6 +281,7 @@ void ProfileText::TerminateLastLine() {
 }
 
 bool ProfileText::FindValue(std::u16string_view section, std::u16string_view key, std::u16string& value) const {
+  Parse();
   std::u16string sectionName = NormaliseName(section), keyName = NormaliseName(key);
   size_t header = FindSection(sectionName);
   if (header == std::u16string::npos) return false;
@@ -200,7 +294,15 @@ bool ProfileText::FindValue(std::u16string_view section, std::u16string_view key
   return false;
 }
 
+bool ProfileText::FindValueOnce(std::u16string_view section, std::u16string_view key,
+                                std::u16string& value) const {
+  if (!parsed_.load(std::memory_order_acquire) && !scanned_.exchange(true))
+    return ScanValue(bytes_, codePage_, section, key, value);
+  return FindValue(section, key, value);
+}
+
 std::vector<std::u16string_view> ProfileText::SectionNames() const {
+  Parse();
   std::vector<std::u16string_view> names;
   for (const Line& line : lines_) {
     if (line.kind != Kind::Section) continue;
@@ -212,6 +314,7 @@ std::vector<std::u16string_view> ProfileText::SectionNames() const {
 }
 
 bool ProfileText::KeyNames(std::u16string_view section, std::vector<std::u16string_view>& names) const {
+  Parse();
   names.clear();
   size_t header = FindSection(NormaliseName(section));
   if (header == std::u16string::npos) return false;
@@ -221,6 +324,7 @@ bool ProfileText::KeyNames(std::u16string_view section, std::vector<std::u16stri
 }
 
 bool ProfileText::SectionLines(std::u16string_view section, std::vector<std::u16string_view>& out) const {
+  Parse();
   out.clear();
   size_t header = FindSection(NormaliseName(section));
   if (header == std::u16string::npos) return false;
@@ -236,6 +340,7 @@ bool ProfileText::SectionLines(std::u16string_view section, std::vector<std::u16
 }
 
 bool ProfileText::SetValue(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  Parse();
   std::string ansiKey = WideToAnsi(TrimBlanks(key));
   std::string ansiValue = WideToAnsi(value);
   std::u16string keyName = AnsiToWide(ansiKey);
@@ -265,6 +370,7 @@ bool ProfileText::SetValue(std::u16string_view section, std::u16string_view key,
 }
 
 bool ProfileText::DeleteKey(std::u16string_view section, std::u16string_view key) {
+  Parse();
   std::u16string keyName = NormaliseName(key);
   size_t header = FindSection(NormaliseName(section));
   if (header == std::u16string::npos) return false;
@@ -284,6 +390,7 @@ bool ProfileText::DeleteKey(std::u16string_view section, std::u16string_view key
 }
 
 bool ProfileText::DeleteSection(std::u16string_view section) {
+  Parse();
   std::u16string name = NormaliseName(section);
   bool changed = false;
   for (size_t header; (header = FindSection(name)) != std::u16string::npos;) {
@@ -298,6 +405,7 @@ bool ProfileText::DeleteSection(std::u16string_view section) {
 }
 
 bool ProfileText::ReplaceSection(std::u16string_view section, const std::vector<std::u16string_view>& newLines) {
+  Parse();
   // One buffer per thread takes each new line's bytes in turn.
   thread_local std::string ansi;
   size_t header = FindSection(NormaliseName(section));

@@ -7,7 +7,9 @@
 // again by the same name.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +18,12 @@ namespace zunt::win::profile {
 
 class ProfileText {
  public:
-  // Parses 8-bit text in the machine's ANSI code page.
+  // 8-bit text in the machine's ANSI code page. The lines are sorted out at the first call
+  // that needs them, not here: a file read for one key is never split into lines at all
+  // (FindValueOnce).
   explicit ProfileText(std::string_view bytes);
+  ProfileText(const ProfileText& other);
+  ProfileText& operator=(const ProfileText&) = delete;
   std::string Bytes() const;
   // True when the text is, unedited, the parse of exactly these bytes (read with the same
   // code page): what a new parse of them would give.
@@ -25,6 +31,10 @@ class ProfileText {
 
   // The value of a key: blanks trimmed, one pair of surrounding quotes removed.
   bool FindValue(std::u16string_view section, std::u16string_view key, std::u16string& value) const;
+  // The same answer. The first such lookup of a text not yet split into lines reads the
+  // bytes straight through, keeping no line (ScanValue); any later one splits the text,
+  // so a file asked for many keys is split once.
+  bool FindValueOnce(std::u16string_view section, std::u16string_view key, std::u16string& value) const;
   // Names of the sections in file order, each once. The names stand in the text, as the
   // section's lines do.
   std::vector<std::u16string_view> SectionNames() const;
@@ -60,6 +70,11 @@ class ProfileText {
     Span value;      // entry value, trimmed, quotes kept, in wide_ (after the name and '=')
   };
 
+  // Splits bytes_ into lines, once; every call but FindValueOnce's first and IsParseOf
+  // makes sure of it first. Edits come only to a text no other thread holds.
+  void Parse() const;
+  void SplitLines();
+
   std::string_view Raw(const Line& line) const { return std::string_view(bytes_).substr(line.raw.at, line.raw.size); }
   std::u16string_view Name(const Line& line) const {
     return std::u16string_view(wide_).substr(line.name.at, line.name.size);
@@ -87,7 +102,16 @@ class ProfileText {
   size_t unused_ = 0;     // bytes of bytes_ that no line uses any more
   bool edited_ = false;   // an edit changed the lines since the parse
   std::vector<Line> lines_;
+  mutable std::atomic<bool> parsed_{false};
+  mutable std::atomic<bool> scanned_{false};  // FindValueOnce read the bytes straight once
+  mutable std::mutex parseLock_;
 };
+
+// What ProfileText(bytes).FindValue(section, key, value) answers, with the text read in
+// `codePage`, in one pass over the bytes that keeps no line and stops at the end of the
+// first section of that name.
+bool ScanValue(std::string_view bytes, unsigned codePage, std::u16string_view section, std::u16string_view key,
+               std::u16string& value);
 
 // Blanks (space and tab) trimmed from both ends.
 std::u16string_view TrimBlanks(std::u16string_view s);

@@ -1,6 +1,7 @@
 #include "profile_fixture.h"
 
 #include "base/errors.h"
+#include "base/machine.h"
 #include "ini/ini.h"
 
 #include <string>
@@ -141,6 +142,73 @@ TEST_F(ProfileRead, LfOnlyAndUnterminatedLines) {
   EXPECT_EQ(GetPrivateProfileStringW(u"A", u"x", u"", buffer, 16, kFile), 1u);
   EXPECT_EQ(GetPrivateProfileStringW(u"B", u"y", u"", buffer, 16, kFile), 1u);
   EXPECT_EQ(std::u16string(buffer), u"2");
+}
+
+// A key read from a file nothing has split into lines yet is read straight from its bytes;
+// once the file has been split, from its lines. Both must give the same answer, whatever
+// the file holds.
+TEST_F(ProfileRead, OneKeyReadStraightAnswersAsTheSplitText) {
+  struct Case {
+    const char* what;
+    std::string_view text;
+    const char16_t* section;
+    const char16_t* key;
+  } cases[] = {
+      {"first of two sections, either case", "[s]\r\nk=1\r\n[S]\r\nk=2\r\n", u"S", u"k"},
+      {"key only in the second copy", "[s]\r\na=1\r\n[S]\r\nk=2\r\n", u"s", u"k"},
+      {"first of two keys", "[s]\r\nK=1\r\nk=2\r\n", u"s", u"k"},
+      {"blanks around names", "  [  s  ]  junk\r\n  k  =  v w  \r\n", u" S ", u" K "},
+      {"comment is no key", "[s]\r\n;k=1\r\n k=2\r\n", u"s", u";k"},
+      {"comment line skipped", "[s]\r\n;k=1\r\nk=2\r\n", u"s", u"k"},
+      {"unclosed header is a plain line", "[s]\r\n[t\r\nk=1\r\n", u"s", u"k"},
+      {"unclosed header with '=' is no key", "[s]\r\n[k=1\r\n", u"s", u"[k"},
+      {"header with '='", "[a=b]\r\nk=1\r\n", u"a=b", u"k"},
+      {"line without '='", "[s]\r\nk\r\nk=3\r\n", u"s", u"k"},
+      {"empty key", "[s]\r\n=v\r\n", u"s", u""},
+      {"empty section name", "[]\r\nk=1\r\n", u"", u"k"},
+      {"quotes", "[s]\r\nk= 'a b' \r\n", u"s", u"k"},
+      {"one quote", "[s]\r\nk=\"a\r\n", u"s", u"k"},
+      {"CR only ends no line", "[s]\rk=1\r\n[t]\r\nk=2\r\n", u"s", u"k"},
+      {"CR at the very end", "[s]\r\nk=1\r", u"s", u"k"},
+      {"LF only", "[s]\nk=1\n", u"s", u"k"},
+      {"next section ends the search", "[s]\r\na=1\r\n[t]\r\nk=1\r\n", u"s", u"k"},
+      {"key before any section", "k=1\r\n[s]\r\n", u"s", u"k"},
+      {"header on the last line", "[s]", u"s", u"k"},
+      {"NUL bytes", std::string_view("[s]\r\nk=a\0b\r\n", 12), u"s", u"k"},
+      {"high bytes", "[s\xe9]\r\nk\xe9=\x80\x9f\r\n", u"s\u00e9", u"k\u00e9"},
+      {"a name the page cannot hold", "[s?]\r\nk=1\r\n", u"s\u4e2d", u"k"},
+      {"empty file", "", u"s", u"k"},
+  };
+  constexpr const char16_t* kFull = u"C:\\Windows\\test.ini";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetText(std::string(c.text));
+    // A bare name keeps nothing: its one lookup reads the bytes straight.
+    std::u16string straight(32, u'#');
+    const DWORD straightLength = GetPrivateProfileStringW(c.section, c.key, u"dflt", straight.data(), 32, kFile);
+    const DWORD straightError = GetLastError();
+    // The full name's list of sections splits the text, which the lookup then uses.
+    std::u16string names(256, u'#'), split(32, u'#');
+    GetPrivateProfileSectionNamesW(names.data(), 256, kFull);
+    const DWORD splitLength = GetPrivateProfileStringW(c.section, c.key, u"dflt", split.data(), 32, kFull);
+    EXPECT_EQ(straightLength, splitLength);
+    EXPECT_EQ(straightError, GetLastError());
+    EXPECT_EQ(straight, split);
+    EXPECT_EQ(GetPrivateProfileIntW(c.section, c.key, 7, kFile), GetPrivateProfileIntW(c.section, c.key, 7, kFull));
+  }
+  // Double-byte text: a trail byte may be '[', ']' or '\\'.
+  ASSERT_TRUE(zunt::win::SetMachineSetting("acp", "932"));
+  SetText("[\x83\x5b]\r\nk=1\r\n[\x83\x5c\x83\x5d]\r\n\x83\x5b=\x83\x5d\r\n");
+  for (const char16_t* section : {u"\u30bc", u"\u30bd\u30be"}) {
+    std::u16string straight(32, u'#'), split(32, u'#'), names(64, u'#');
+    const DWORD straightLength = GetPrivateProfileStringW(section, u"\u30bc", u"d", straight.data(), 32, kFile);
+    GetPrivateProfileSectionNamesW(names.data(), 64, kFull);
+    EXPECT_EQ(straightLength, GetPrivateProfileStringW(section, u"\u30bc", u"d", split.data(), 32, kFull));
+    EXPECT_EQ(straight, split);
+  }
+  WCHAR value[8];
+  EXPECT_EQ(GetPrivateProfileStringW(u"\u30bd\u30be", u"\u30bc", u"", value, 8, kFile), 1u);
+  EXPECT_EQ(std::u16string(value), u"\u30be");
 }
 
 }  // namespace
