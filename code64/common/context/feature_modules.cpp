@@ -1,5 +1,6 @@
 #include "context/feature_modules.h"
 
+#include "context/print_method_hooks.h"
 #include "context/uiless_modules.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
@@ -51,9 +52,10 @@ void UcfSetModuleHooks(std::int32_t module, UcfNotifyHook notify, UcfMessageHook
 
 int UcfHasFeature(const DriverContext*, std::uint16_t feature, std::uintptr_t) { return feature < 6 ? 1 : 0; }
 
-std::int32_t UcfEvaluateJudgeHook(DriverContext*, std::uint16_t) {
-    // 1292-1307 belong to the colour-matching profile module and 1404-1419 to the
-    // print-method module; neither is built yet, and every other id answers 0.
+std::int32_t UcfEvaluateJudgeHook(DriverContext* ctx, std::uint16_t item) {
+    // 1292-1307 belong to the colour-matching profile module, not built yet; 1404-1419 to
+    // the print-method module. Every other id answers 0.
+    if (item >= 1404 && item <= 1419) return UcfPrintMethodJudge(ctx, item);
     return 0;
 }
 

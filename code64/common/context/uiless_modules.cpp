@@ -1,5 +1,6 @@
 #include "context/uiless_modules.h"
 
+#include "context/print_method_hooks.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
@@ -50,21 +51,12 @@ std::int32_t LockNotify(DriverContext* ctx, std::uint16_t code, void*) {
     return 0;
 }
 
-// Print method: the separation sheets' cycle follows the copies (901). The page's numbers
-// (250, 324) are not handled.
-std::int32_t PrintMethodNotify(DriverContext* ctx, std::uint16_t code, void*) {
-    constexpr std::uint16_t kCopiesToCycle = 901;
-    if (code != kCopiesToCycle) return 0;
-    const auto copies = static_cast<std::int16_t>(ItmGetRawValue(ctx, ITM_dmCopies));
-    if (copies > 0) ItmSetRawValue(ctx, ITM_zdmSeparationSheetCycle, static_cast<std::uint64_t>(copies));
-    return 1;
-}
-
 // Module order as in the interface library. A null hook is one whose module is not built
 // yet: the watermark editor's 327, the colour-matching profiles' 111-124 and their events,
 // the custom paper size's events (in the graphics library without event 47), the
 // chapters' 303-307 and events 6, 8-13, 18, 23 and 24, the font substitution's events, the
-// lock's events 59 and 60, the print method's events.
+// lock's events 59 and 60. The print method's event 32 is left to the merge, which puts
+// the option's default in itself (the same value): the description lies above this layer.
 const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
     {0, nullptr, NoNotify, NoMessage, NoEvent},  // 0 presets
     {0, nullptr, nullptr, NoMessage, NoEvent},   // 1 watermark editor
@@ -78,7 +70,7 @@ const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
     {0, nullptr, NoNotify, NoMessage, nullptr},                  // 6 font substitution
     {0, nullptr, NoNotify, NoMessage, NoEvent},                  // 7 settings summary
     {0, nullptr, LockNotify, NoMessage, nullptr},                // 8 settings lock
-    {0, nullptr, PrintMethodNotify, NoMessage, nullptr},         // 9 print method
+    {0, nullptr, UcfPrintMethodNotify, NoMessage, UcfPrintMethodSettingsEvent},  // 9 print method
 };
 
 }  // namespace

@@ -15,8 +15,8 @@
 // "TestNoAttributesKind" (Attributes clears bit 0 for that kind), "TestTransformFails"
 // and "TestLongOutput" (the transform of that mode fails, or gives 600 bytes). While the
 // text value "TestLog" exists, each call appends a word to it (get517, get642,
-// refuse517, refuse642, dispose517, dispose642, open, close, tropen<mode>, set<selector>/<size>:
-// <user name>|<the network key's length>, trclose, detach).
+// refuse517, refuse642, dispose517, dispose642, open, close, language<primary>/<sub>,
+// tropen<mode>, set<selector>/<size>: <user name>|<the network key's length>, trclose, detach).
 #include "zunt/api/job_control_interface.h"
 #include "zunt/dllmain.h"
 
@@ -134,8 +134,13 @@ std::uint32_t DeleteValue(void* job, std::uint32_t kind) {
     return 0;
 }
 
+// Selector 1: the driver's display language {u32 size, u16 primary, u16 sub}.
 std::uint32_t SetParameter(void* job, std::uint32_t selector, const void* record) {
-    return job && selector == 1 && record ? 0 : ERROR_INVALID_PARAMETER;
+    if (!job || selector != 1 || !record) return ERROR_INVALID_PARAMETER;
+    std::uint16_t language[2] = {};
+    std::memcpy(language, static_cast<const std::uint8_t*>(record) + 4, sizeof language);
+    Log(u"language" + Digits(language[0]) + u"/" + Digits(language[1]));
+    return 0;
 }
 
 std::uint32_t GetValueInfo(void* job, std::uint32_t kind, std::uint32_t* attributes) {

@@ -21,6 +21,7 @@
 
 #include "controls/wincontrols.h"
 #include "modules/preset_names.h"
+#include "modules/print_method_module.h"
 #include "propsheet/prsht.h"
 #include "user/winuser.h"
 
@@ -366,4 +367,6 @@ void UcfStorePresetListValue(DriverContext* ctx, const ControlRecord* list, std:
 
 void UiInstallFeatureModules(bool install) {
     UcfSetModuleHooks(0, nullptr, install ? UcfPresetMessageHook : nullptr, install ? UcfPresetEventHook : nullptr);
+    UcfSetModuleHooks(9, install ? UcfPrintMethodUiNotify : nullptr, install ? UcfPrintMethodMessageHook : nullptr,
+                      install ? UcfPrintMethodEventHook : nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "description/image.h"
 #include "items/item_access.h"
+#include "messages/message_box.h"
 #include "rules/action_lists.h"
 
 #include <map>
@@ -27,6 +28,21 @@ void Count(const char* name) {
 int InstRunPresetRefresh(DriverContext*, std::int32_t callType) {
     Count(callType == 0 ? "InstRunPresetRefresh0" : callType == 1 ? "InstRunPresetRefresh1" : "InstRunPresetRefresh2");
     return 1;
+}
+
+int BidiQueryDeviceWithProgress(DriverContext*, HWND) {
+    Count("BidiQueryDeviceWithProgress");
+    return 0;
+}
+
+int BidiQueryDeviceData(DriverContext*, HWND) {
+    Count("BidiQueryDeviceData");
+    return 0;
+}
+
+void BidiWarnQueryFailed(DriverContext* ctx, HWND window) {
+    constexpr std::uint16_t kMsgQueryFailed = 7002;
+    MsgWarning(ctx, window, kMsgQueryFailed);
 }
 
 long SheetSeamCalls(const char* name) {

@@ -123,6 +123,8 @@ int UiCommitControlValue(DriverContext* ctx, PageRecord* page, ControlRecord* co
     }
     const auto* node = static_cast<const OptionNode*>(control->node);
     if (!node) return 0;
+    // Built-in function 324 raises this control's alert again.
+    ctx->work->frame.alertControl = control->controlId;
     const std::uint64_t remembered = ItmGetValue(ctx, ITM_zdmPresetNo);
 
     // While the sheet applies, the test leaves the descriptors (and their marks) as they were.

@@ -101,6 +101,7 @@ struct SheetFrameState {
     std::uintptr_t hoverTimer;   // id of the pending hover timer, 0 when none
     void* hoverWindow;           // HWND the timer is set on (the control's page)
     void* hoverControlWindow;    // HWND of the control the popup belongs to
+    std::uint16_t alertControl;  // control whose commit last ran an option's actions (function 324)
 };
 
 // The picture compositor's state: a preview composed off screen between its reset and its
@@ -202,7 +203,8 @@ struct ContextWorkArea {
     std::uint8_t readBuffer[1044];
     std::uint16_t devmodeWord;
     std::int32_t batchUserCodeSet;          // the batch install set or cleared the user code
-    std::uint8_t moduleBytes[5];
+    std::uint8_t moduleBytes[5];            // colour-matching choices a sub-dialog changed: a note
+                                            // byte (0x1, 0x2, 0x4, 0x8) and the four earlier values
     std::int32_t sheetWord2;
     std::int16_t controlNote;
     std::uint8_t batchKeepFlags;            // what loading the batch package keeps (kBatchKeep...)
@@ -225,6 +227,8 @@ struct ContextWorkArea {
     PaperSubstitution sourceFit;
     SheetFrameState frame;
     PreviewCompositorState preview;
+    char savedDriverVersion[9];             // the real wdmDriverVersion while a version page shows
+                                            // the model's dummy one; empty otherwise
 };
 
 struct DriverContext {
