@@ -84,6 +84,8 @@ TEST_F(JobSettingsTest, APaperSubstitutionLastsTheJobButNotTheSettingsBlock) {
     CreateDirectoryW(u"C:\\_zunt", nullptr);
     ASSERT_TRUE(WritePrivateProfileStringW(Ctx()->work->printerName, u"FrontFunc", front.c_str(), ini));
     if (c.smallFit) Ctx()->work->modules->entries[0].event = SmallFitPaper;
+    // The print-method module asks for the small fit paper in every job: without it, A3.
+    else Ctx()->work->modules->entries[9].event = nullptr;
     ASSERT_TRUE(dc_->StartDoc(u"Test page", jobId_));
     EXPECT_EQ(Ctx()->work->outputFit.inForce, c.outputFit);
     EXPECT_EQ(Ctx()->work->sourceFit.inForce, c.sourceFit);
