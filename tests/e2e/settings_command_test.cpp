@@ -194,9 +194,10 @@ TEST_F(SettingsCommandTest, RecordsOfUserLoginAndTraysByFieldNames) {
       {"get 59", 0, {"status 59: 524", "  mode 0\n"}, {"user-name", "password"}},
       {"set 59 mode=1", 1, {"mode of status 59 is filled by the driver, not given"}, {}},
       {"set 59 alice", 0, {"set status 59 to alice: -1"}, {"filled by the driver"}},
-      // Status 60: the mode, and the network key given with the secure mode.
-      {"set 60 mode=2 network-key=k3y-0f-the-net", 0, {"set status 60: -1", "  mode 0\n"}, {"k3y-0f-the-net", "network-key"}},
-      {"get 60", 0, {"status 60: 44", "  mode 0\n"}, {}},
+      // Status 60: the mode, and the network key given with the secure mode (the printer
+      // offers the secured login); the key is never printed.
+      {"set 60 mode=2 network-key=k3y-0f-the-net", 0, {"set status 60: 0", "  mode 2\n"}, {"k3y-0f-the-net", "network-key"}},
+      {"get 60", 0, {"status 60: 44", "  mode 2\n"}, {}},
       {"set 60 key=abc", 1, {"status 60 has the fields mode, network-key, as name=value: key=abc"}, {}},
       // A status without a field layout here still gets its whole record (55 reads 172 bytes).
       {"set 55 value=0", 0, {"set status 55: 0", "changed statuses"}, {}},
