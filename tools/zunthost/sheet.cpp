@@ -497,7 +497,10 @@ void ShowSheet(const SheetOptions& options) {
 
   const std::u16string name = Wide(options.printer);
   ScopedPrinter printer;
-  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), printer.receive(), nullptr))
+  // The printer's properties are changed through a handle that may manage the printer, as
+  // the printers folder opens it for a user allowed to; the preferences need only use.
+  PRINTER_DEFAULTSW manage{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), printer.receive(), options.device ? &manage : nullptr))
     throw HostError("cannot open printer \"" + options.printer + "\": " + ErrorText(GetLastError()));
 
   SheetRun run(script, options.outDir);

@@ -20,6 +20,7 @@
 #include "storage/printer_paths.h"
 
 #include "controls/wincontrols.h"
+#include "modules/font_substitution_module.h"
 #include "modules/preset_names.h"
 #include "modules/print_method_module.h"
 #include "propsheet/prsht.h"
@@ -367,6 +368,8 @@ void UcfStorePresetListValue(DriverContext* ctx, const ControlRecord* list, std:
 
 void UiInstallFeatureModules(bool install) {
     UcfSetModuleHooks(0, nullptr, install ? UcfPresetMessageHook : nullptr, install ? UcfPresetEventHook : nullptr);
+    UcfSetModuleHooks(6, nullptr, install ? UcfFontSubstMessageHook : nullptr,
+                      install ? UcfFontSubstEventHook : nullptr);
     UcfSetModuleHooks(9, install ? UcfPrintMethodUiNotify : nullptr, install ? UcfPrintMethodMessageHook : nullptr,
                       install ? UcfPrintMethodEventHook : nullptr);
 }
