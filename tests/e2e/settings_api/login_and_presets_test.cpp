@@ -21,32 +21,14 @@ StatusPresetRecord PresetRecord(std::uint32_t number) {
   return r;
 }
 
-class LoginStatusTest : public SettingsApiTest {
- protected:
-  void SetUp() override {
-    SettingsApiTest::SetUp();
-    if (HasFatalFailure()) return;
-    // A sister model whose description offers the printer login (on or off) with a user
-    // name and password.
-    UseDescription([](std::string& text) {
-      ReplaceOnce(text, "*% ---------------------------------------------------------------- Rules\n",
-                  "*OpenUI *ZUD_PrnFuncAuthenticationMode: Boolean\n"
-                  "*DefaultZUD_PrnFuncAuthenticationMode: False\n*CloseUI\n\n"
-                  "*OpenUI *ZUD_AuthenticationUserName: String\n*StringValue: 128\n*CloseUI\n\n"
-                  "*OpenUI *ZUD_AuthenticationPassword: String\n*StringValue: 192\n*CloseUI\n\n"
-                  "*% ---------------------------------------------------------------- Rules\n");
-    });
-  }
-};
+using LoginStatusTest = SettingsApiTest;
 
 TEST_F(LoginStatusTest, ModeIsStoredAtOnceAndReadBackByASecondApplication) {
   ZuntDrvHandle h = Open();
-  // On and off only: the model has no page for the secure mode.
-  ASSERT_EQ(api_.GetCaps(h, 82, nullptr), 1);
+  // The sample offers the login on its advanced page, with the secure mode.
+  ASSERT_EQ(api_.GetCaps(h, 82, nullptr), 2);
   EXPECT_EQ(Value(h, 54), 0);
 
-  StatusAuthModeRecord secure{1, 2, "NETKEY", {}};
-  ExpectRefusedSet(h, 60, &secure, kZuntDrvErrorRefused);
   StatusAuthModeRecord on{1, 1, {}, {}};
   ASSERT_TRUE(ZuntMachineSetSetting("administrator", "0"));
   ExpectRefusedSet(h, 60, &on, kZuntDrvErrorNotAdministrator);
