@@ -152,8 +152,9 @@ TEST_F(EditControlsTest, TextFieldsKeepTheirLinesTrimTheirBlanksAndMaskSecrets) 
     EXPECT_EQ(Text(kUserCode), row.stored);
   }
 
-  // The log code is Numeric | Password: masked.
+  // The log code is Numeric | Password: masked, and takes a user code of up to eight digits.
   EXPECT_EQ(SendMessageW(Window(kLogCode), EM_GETPASSWORDCHAR, 0, 0), u'*');
+  EXPECT_EQ(SendMessageW(Window(kLogCode), EM_GETLIMITTEXT, 0, 0), 8);
   // Password with another display flag is masked as well.
   ControlRecord* user = Control(kUserCode);
   StringValues capitals{0, 8, 4, 0x100 | 0x200};  // Password | ShowCapital
