@@ -1,8 +1,9 @@
 // The workers of the conversion, the printer events and the job check on the sample
-// printer, where what they ask of the installation steps not built yet decides the path:
-// those steps count their calls and answer as a test sets them.
+// printer; the per-user migration and the batch replay answer as a test forces them where
+// a test needs their refusal.
 #include "entry/install_seams.h"
 #include "entry/printer_init.h"
+#include "entry/user_migration.h"
 #include "entry/workers.h"
 #include "rules_test_support.h"
 #include "storage/printer_paths.h"
@@ -44,12 +45,21 @@ std::vector<std::pair<std::u16string, std::vector<BYTE>>> PrinterData(HANDLE pri
 class Workers : public RulesTest {
  protected:
   void TearDown() override {
-    InstSeamSetAnswers(1, 0);
+    InstForceMigrationAnswers(-1, -1);
     EXPECT_EQ(ZuntPrinterRevertBalance(), 0);
     EXPECT_FALSE(PrinterInitInProgress::IsSet());
     RulesTest::TearDown();
   }
 };
+
+// The initialisation leaves its marks in printer data: the device-information flags it
+// resets among them.
+bool HasBidiFunc(HANDLE printer) {
+  BYTE value = 0xFF;
+  DWORD type = 0, needed = 0;
+  return GetPrinterDataW(printer, Name(u"BidiFunc"), &type, &value, sizeof value, &needed) == ERROR_SUCCESS &&
+         needed == 1 && value == 0;
+}
 
 TEST_F(Workers, AConnectionTakesItsDefaultsFromAContextWithoutInitialisation) {
   PRINTER_INFO_2W info{};
@@ -57,23 +67,28 @@ TEST_F(Workers, AConnectionTakesItsDefaultsFromAContextWithoutInitialisation) {
   info.pPortName = Name(u"FILE:");
   info.pDriverName = Name(u"TAVIK Vornel TX 510 ZUNT");
   ASSERT_TRUE(ZuntAddPrinterConnection(u"\\\\PRINTSRV", &info));
-  const long initialisations = InstSeamCalls("InstInitializePrinter");
+  // A printer whose installation never finished (no "BatchInstallDone") is initialised by
+  // the next driver default; one that finished is not.
+  ASSERT_EQ(DeletePrinterDataW(Printer(), Name(u"BidiFunc")), ERROR_SUCCESS);
   std::vector<BYTE> out(kStoredSize);
   LONG size = kStoredSize;
   EXPECT_TRUE(UiConvertDevMode(Name(u"\\\\PRINTSRV\\ZUNT Sample"), nullptr, reinterpret_cast<DEVMODEW*>(out.data()),
                                &size, CDM_DRIVER_DEFAULT));
   EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(out.data())->dmSize + reinterpret_cast<const DEVMODEW*>(out.data())->dmDriverExtra,
             kStoredSize);
-  EXPECT_EQ(InstSeamCalls("InstInitializePrinter"), initialisations);
-  // A local printer is initialised.
   EXPECT_TRUE(UiConvertDevMode(Name(u"ZUNT Sample"), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size,
                                CDM_DRIVER_DEFAULT));
-  EXPECT_EQ(InstSeamCalls("InstInitializePrinter"), initialisations + 1);
+  EXPECT_FALSE(HasBidiFunc(Printer()));
+  ASSERT_EQ(DeletePrinterDataW(Printer(), Name(u"BatchInstallDone")), ERROR_SUCCESS);
+  EXPECT_TRUE(UiConvertDevMode(Name(u"ZUNT Sample"), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size,
+                               CDM_DRIVER_DEFAULT));
+  EXPECT_TRUE(HasBidiFunc(Printer()));
 }
 
 // The installation lists the package's default presets once: a later driver-default
-// conversion, which initialises the printer again, keeps the list the user made since.
-TEST_F(Workers, TheDefaultPresetsAreListedOnceAndTheUsersListSurvivesAReinitialisation) {
+// conversion of the installed printer does not initialise it again and keeps the list the
+// user made since.
+TEST_F(Workers, TheDefaultPresetsAreListedOnceAndTheUsersListSurvivesALaterDriverDefault) {
   WCHAR ini[260] = {};
   ASSERT_GT(CtxBuildSettingsIniPath(ini, 260, 0, Printer()), 0);
   const auto read = [&](const char16_t* key) {
@@ -85,16 +100,15 @@ TEST_F(Workers, TheDefaultPresetsAreListedOnceAndTheUsersListSurvivesAReinitiali
   EXPECT_EQ(read(u"PresetList0Name"), u"Standard");
   EXPECT_EQ(read(u"PresetList2Name"), u"Poster photo");
   EXPECT_TRUE(read(u"PresetList2").ends_with(u"\\ZUNTPHOT.zsr"));
+  EXPECT_EQ(read(u"BatchInstallDone"), u"1");
   // The user keeps one preset of their own.
   ASSERT_TRUE(WritePrivateProfileStringW(kSamplePrinter, u"Count", u"1", ini));
   ASSERT_TRUE(WritePrivateProfileStringW(kSamplePrinter, u"PresetList0Name", u"Site plans", ini));
 
-  const long initialisations = InstSeamCalls("InstInitializePrinter");
   std::vector<BYTE> out(kStoredSize);
   LONG size = kStoredSize;
   ASSERT_TRUE(UiConvertDevMode(Name(kSamplePrinter), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size,
                                CDM_DRIVER_DEFAULT));
-  EXPECT_EQ(InstSeamCalls("InstInitializePrinter"), initialisations + 1);
   EXPECT_EQ(read(u"Count"), u"1");
   EXPECT_EQ(read(u"PresetList0Name"), u"Site plans");
 }
@@ -122,10 +136,8 @@ TEST_F(Workers, AConversionWithoutTheMachineSettingsFileTouchesNoPrinterData) {
 TEST_F(Workers, AnAddedConnectionThatReplaysABatchFileReportsFalse) {
   for (const auto& [replay, want] : {std::pair{0, TRUE}, std::pair{1, FALSE}}) {
     SCOPED_TRACE(replay);
-    InstSeamSetAnswers(1, replay);
-    const long replays = InstSeamCalls("InstReplayBatchInstZst");
+    InstForceMigrationAnswers(-1, replay);
     EXPECT_EQ(UiPrinterEvent(Name(u"ZUNT Sample"), PRINTER_EVENT_ADD_CONNECTION, 0, 0), want);
-    EXPECT_EQ(InstSeamCalls("InstReplayBatchInstZst"), replays + 1);
   }
 }
 
@@ -141,7 +153,7 @@ TEST_F(Workers, AJobIsAcceptedUncheckedWhenTheUserMigrationRefuses) {
   };
   for (const auto& [migration, named] : {std::pair{0, false}, std::pair{1, true}}) {
     SCOPED_TRACE(migration);
-    InstSeamSetAnswers(migration, 0);
+    InstForceMigrationAnswers(migration, -1);
     DEVMODEW dm = job();
     DEVQUERYPRINT_INFO info{sizeof info, 1, Printer(), &dm, nullptr, 0, 0};
     EXPECT_TRUE(UiDevQueryPrintEx(&info));

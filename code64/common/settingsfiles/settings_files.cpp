@@ -468,7 +468,11 @@ BOOL SfileTransferInternalItems(const WCHAR* file, std::uint32_t flags, DriverCo
             continue;
         }
         if (!IniReadItem(ctx, item, file)) {
-            result = FALSE;
+            // A file that does not carry the item (a preset, a file saved before the item
+            // was carried) leaves it as it is, as the walk does; only a key the file holds
+            // and that cannot be read fails the load.
+            WCHAR probe[2] = {};
+            if (IniReadString(section.data(), key, u"\x01", probe, 2, file) != 1 || probe[0] != u'\x01') result = FALSE;
             continue;
         }
         if (result) PrnWriteItemData(ctx->hPrinter, ctx, item);

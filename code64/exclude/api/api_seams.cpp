@@ -65,7 +65,6 @@ std::int32_t UcfClearChapters(DriverContext*) { return -1; }
 
 std::int32_t BidiSetQueryState(DriverContext*) { return 0; }
 
-void InstRefreshDefaultPresets(DriverContext*, std::uint32_t) {}
 
 namespace zunt::api {
 

@@ -32,10 +32,6 @@ std::int32_t UcfClearChapters(DriverContext* ctx);
 // The device query is not built: no query state is set (0).
 std::int32_t BidiSetQueryState(DriverContext* ctx);
 
-// --- Default presets ------------------------------------------------------------------------------
-// Refreshes the default preset list: not built, nothing happens.
-void InstRefreshDefaultPresets(DriverContext* ctx, std::uint32_t flags);
-
 namespace zunt::api {
 // Settings-file load of a preset (SfileLoad with its flags); 1 loaded.
 int ApiLoadSettingsFile(DriverContext* ctx, const WCHAR* file, std::uint32_t flags);

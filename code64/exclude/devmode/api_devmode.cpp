@@ -25,6 +25,7 @@
 #include "rules/action_lists.h"
 #include "rules/condition_slots.h"
 #include "settingsfiles/default_section.h"
+#include "settingsfiles/preset_refresh.h"
 #include "settingsfiles/quality_lists.h"
 #include "storage/font_lists.h"
 #include "storage/item_store.h"
@@ -221,7 +222,7 @@ static void OptionalSteps(DriverContext* ctx, std::int32_t flags, bool query) {
         BidiQueryDeviceSilent(ctx);
     }
     if ((flags & 0x20) && ApiGetVersion() >= 10) CtxQueryPrintNotification(ctx, 1);
-    if ((flags & 0x40) && ApiGetVersion() >= 11) InstRefreshDefaultPresets(ctx, 0);
+    if ((flags & 0x40) && ApiGetVersion() >= 11) InstRefreshDefaultPresets(ctx, false);
 }
 
 std::int32_t GetDevmodeCore(DriverContext* ctx, std::int32_t flags, void* out) {

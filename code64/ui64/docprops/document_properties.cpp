@@ -4,6 +4,8 @@
 #include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
 #include "entry/install_seams.h"
+#include "entry/printer_initialisation.h"
+#include "entry/user_migration.h"
 #include "entry/workers.h"
 #include "install/install_services.h"
 #include "items/devmode_members.h"

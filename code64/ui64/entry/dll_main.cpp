@@ -1,10 +1,12 @@
 // Process attach and detach of zuntui.
 #include "core/library_kind.h"
+#include "entry/preset_refresh_run.h"
 #include "entry/workers.h"
 #include "glue/message_hook.h"
 #include "language/resource_strings.h"
 #include "lifecycle/process_setup.h"
 #include "messages/message_box.h"
+#include "settingsfiles/preset_refresh.h"
 #include "zunt/dllmain.h"
 
 #include "modules/preset_module.h"
@@ -25,6 +27,7 @@ BOOL UiDllMain(HINSTANCE module, DWORD reason, LPVOID) {
         zunt::CoreSetLibraryKind(zunt::LibraryKind::Interface);
         // This library's copy of the core shows its warnings.
         MsgSetWarningHandler(MsgWarningWithTextBox);
+        InstSetStalePresetsPrompt(UiAskStalePresets);
         // The pages see every message before the feature modules do.
         UiInstallBuiltInMessageHook(true);
         UiInstallFeatureModules(true);
@@ -37,6 +40,7 @@ BOOL UiDllMain(HINSTANCE module, DWORD reason, LPVOID) {
         UiInstallFeatureModules(false);
         UiInstallBuiltInMessageHook(false);
         MsgSetWarningHandler(nullptr);
+        InstSetStalePresetsPrompt(nullptr);
         g_module.store(nullptr, std::memory_order_release);
         break;
     default: break;

@@ -2,6 +2,7 @@
 // the graphics library writes into the job header, sent at the start of each document.
 #include "core/handle_owners.h"
 #include "entry/install_seams.h"
+#include "entry/user_migration.h"
 #include "entry/workers.h"
 #include "storage/driver_keys.h"
 #include "storage/printer_paths.h"

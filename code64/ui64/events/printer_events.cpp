@@ -4,6 +4,8 @@
 #include "entry/batch_install.h"
 #include "entry/install_seams.h"
 #include "entry/printer_init.h"
+#include "entry/printer_initialisation.h"
+#include "entry/user_migration.h"
 #include "entry/workers.h"
 #include "events/printer_access.h"
 #include "items/item_access.h"

@@ -9,6 +9,7 @@
 #include "messages/message_box.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/preset_append.h"
+#include "settingsfiles/preset_refresh.h"
 #include "settingsfiles/presets.h"
 #include "sheets/page_dialog.h"
 #include "sheets/value_commit.h"
@@ -227,8 +228,10 @@ std::int32_t DuplicateName(const Manager& m, std::uintptr_t wParam) {
 }
 
 std::int32_t Refresh(const Manager& m) {
-    // The device query and the default presets' refresh are not built here: the list is
-    // checked for duplicate names and the chosen entry shown again.
+    // The device query is not built here. The package's default presets are refreshed
+    // (the user is asked before any leaves the list), the list is checked for duplicate
+    // names and the chosen entry shown again.
+    InstRefreshDefaultPresets(m.ctx, true);
     std::int32_t chosen = UcfPostDuplicatePresetName(m.ctx, m.page->hwnd, -1);
     if (chosen < 0) chosen = 0;
     UiReinitPresetControls(m.ctx);

@@ -1,9 +1,6 @@
 #include "sheets/sheet_seams.h"
 
-#include "description/image.h"
-#include "items/item_access.h"
 #include "messages/message_box.h"
-#include "rules/action_lists.h"
 
 #include <map>
 #include <mutex>
@@ -24,11 +21,6 @@ void Count(const char* name) {
 }
 
 }  // namespace
-
-int InstRunPresetRefresh(DriverContext*, std::int32_t callType) {
-    Count(callType == 0 ? "InstRunPresetRefresh0" : callType == 1 ? "InstRunPresetRefresh1" : "InstRunPresetRefresh2");
-    return 1;
-}
 
 int BidiQueryDeviceWithProgress(DriverContext*, HWND) {
     Count("BidiQueryDeviceWithProgress");

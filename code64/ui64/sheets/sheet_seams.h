@@ -10,10 +10,6 @@
 
 #include <cstdint>
 
-// The default-preset refresh (call type 0 document sheet, 1 device apply, 2 device
-// sheet opening): nothing refreshed; 1.
-int InstRunPresetRefresh(DriverContext* ctx, std::int32_t callType);
-
 // The device query of the sheets (the maker's bidirectional library is not bound yet):
 // the full query with its progress window and the device-data-only query both fail (0),
 // as a query fails when the library cannot be had; nothing is changed.

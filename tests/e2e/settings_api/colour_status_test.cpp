@@ -74,13 +74,6 @@ std::vector<std::string> ChangedFiles(const std::map<std::string, std::string>& 
     return changed;
 }
 
-// Every set writes the print method to its own key of the settings INI: the text without it.
-std::string WithoutPrintMethod(std::string ini) {
-    const std::string line = "PrnMethod=0\r\n";
-    if (const auto at = ini.find(line); at != std::string::npos) ini.erase(at, line.size());
-    return ini;
-}
-
 TEST_F(ColourStatusTest, UserQualitiesFromTheList) {
     // The package installs four user qualities; a set of macro 32 + n applies entry n and
     // stays in the handle.
@@ -92,12 +85,12 @@ TEST_F(ColourStatusTest, UserQualitiesFromTheList) {
     std::vector<std::uint8_t> changed(64, 0);
     StatusMacroRecord poster{1, 0, 0, 33, {}, 1};
     ASSERT_EQ(api_.SetStatus(h, 262, &poster, changed.data(), 0), 0) << api_.GetLastError(h);
-    // Applying the quality stores nothing: the settings INI gains only the print method (0,
-    // as the printer stands) that every set writes, and no other file changes.
+    // Applying the quality stores nothing: the print method every set writes (0, as the
+    // printer stands) is in the settings INI since the installation, and no file changes.
     const auto after = Stores();
     const std::string ini = (machine_ / "drives" / "c" / "_zunt" / "zuntuser.ini").string();
-    EXPECT_EQ(ChangedFiles(stores, after), std::vector<std::string>{ini});
-    EXPECT_EQ(WithoutPrintMethod(after.at(ini)), stores.at(ini));
+    EXPECT_NE(stores.at(ini).find("\r\nPrnMethod=0\r\n"), std::string::npos);
+    EXPECT_EQ(ChangedFiles(stores, after), std::vector<std::string>{});
     // The bitmap names the statuses the applied quality changed along: its brightness and
     // contrast.
     EXPECT_EQ(Ids(changed), (std::vector<std::uint32_t>{40, 41}));

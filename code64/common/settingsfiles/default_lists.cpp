@@ -1,4 +1,4 @@
-#include "entry/default_lists.h"
+#include "settingsfiles/default_lists.h"
 
 #include "install/default_keys.h"
 #include "printer/printer_info.h"
