@@ -279,6 +279,35 @@ TEST_F(SettingsFilesTest, TheSectionNameGuardRestoresAndRefusesTooLongNames) {
   EXPECT_EQ(std::u16string(CtxGetPrinterName(a())), kSamplePrinter);
 }
 
+TEST_F(SettingsFilesTest, ThePrinterLoginModesTravelWithAPlainFileAndAFileWithoutThemLeavesThem) {
+  // The printer may take its data back, as on an installed printer.
+  ASSERT_EQ(BidiCanWritePrinterData(b()), 1);
+  ItmSetRawValue(a(), ITM_zdmPrnFuncAuthenticationMode, 1);
+  ItmSetRawValue(a(), ITM_zdmPrnFuncAuthenticationSecureMode, 1);
+  ItmSetString(a(), ItmFindDescriptor(a(), ITM_wdmAuthenticationNetworkKey), u"net-key-7");
+  ASSERT_TRUE(SfileSave(Printer(), kFile, 0, a()));
+  const std::string bytes = ReadMachineText(kFile);
+  const std::u16string mode = ItmGetMemberName(a(), ITM_zdmPrnFuncAuthenticationMode);
+  const std::u16string secure = ItmGetMemberName(a(), ITM_zdmPrnFuncAuthenticationSecureMode);
+  EXPECT_TRUE(HasKey(bytes, mode));
+  EXPECT_TRUE(HasKey(bytes, secure));
+  EXPECT_EQ(bytes.find("net-key-7"), std::string::npos);  // the network key never
+  ASSERT_TRUE(SfileLoad(Printer(), kFile, 0, b())) << CtxGetLastError(b());
+  EXPECT_EQ(ItmGetRawValue(b(), ITM_zdmPrnFuncAuthenticationMode), 1u);
+  EXPECT_EQ(ItmGetRawValue(b(), ITM_zdmPrnFuncAuthenticationSecureMode), 1u);
+
+  // A file saved before the printer offered its login (or a preset) carries neither key:
+  // it loads, and the modes stay as they were.
+  ASSERT_TRUE(WritePrivateProfileStringW(kSampleDriver, mode.c_str(), nullptr, kFile));
+  ASSERT_TRUE(WritePrivateProfileStringW(kSampleDriver, secure.c_str(), nullptr, kFile));
+  ItmSetRawValue(b(), ITM_dmCopies, 1);
+  ItmSetRawValue(b(), ITM_zdmPrnFuncAuthenticationSecureMode, 0);
+  ASSERT_TRUE(SfileLoad(Printer(), kFile, 0, b())) << CtxGetLastError(b());
+  EXPECT_EQ(ItmGetRawValue(b(), ITM_dmCopies), ItmGetRawValue(a(), ITM_dmCopies));
+  EXPECT_EQ(ItmGetRawValue(b(), ITM_zdmPrnFuncAuthenticationMode), 1u);
+  EXPECT_EQ(ItmGetRawValue(b(), ITM_zdmPrnFuncAuthenticationSecureMode), 0u);
+}
+
 TEST_F(SettingsFilesTest, TheDeviceCacheLoadsItsListedInternalItemsOnly) {
   WCHAR cache[MAX_PATH] = {};
   ASSERT_TRUE(PathInDataDir(cache, MAX_PATH, u"zuntdev.ini", a())[0]);
