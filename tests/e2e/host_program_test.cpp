@@ -55,9 +55,10 @@ TEST_F(HostProgramTest, InstallsTheSamplePrinterAndShowsIt) {
                                "    287  Roll 1", "Resolutions (dpi): 600 x 600, 300 x 300", "Copies: up to 999",
                                "Collate: yes", "Duplex: no", "Colour: yes",
                                "Pages per sheet: 1, 2, 4, 9, 16", "Media ready: ",
-                               // the model's default free sizes, which the install put in the settings INI
-                               "    384  Banner 36 x 120 in(914.4 x 3048.0mm)     914.4 x 3048.0 mm",
-                               "    393  Sheet 18 x 30 in(457.2 x 762.0mm)        457.2 x 762.0 mm"})
+                               // the model's default free sizes, which the install put in the settings INI,
+                               // named in the display unit the machine's locale (US) gave the printer
+                               "    384  Banner 36 x 120 in(36.00 x 120.00inch)   914.4 x 3048.0 mm",
+                               "    393  Sheet 18 x 30 in(18.00 x 30.00inch)      457.2 x 762.0 mm"})
     EXPECT_NE(caps.out.find(expected), std::string::npos) << expected << "\n" << caps.out;
   EXPECT_EQ(caps.out.find(" 0.0 x 0.0 mm"), std::string::npos) << caps.out;
   EXPECT_EQ(RunHost("capabilities 'No Such Printer'").code, 1);
