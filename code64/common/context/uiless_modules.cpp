@@ -6,6 +6,7 @@
 #include "items/model_predicates.h"
 #include "zunt/model/model_tables.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace {
@@ -51,17 +52,24 @@ std::int32_t LockNotify(DriverContext* ctx, std::uint16_t code, void*) {
     return 0;
 }
 
+// The custom paper size's events (installed from above; the graphics library's answers
+// leave event 47 alone).
+std::atomic<UcfEventHook> g_customPaperEvent{nullptr};
+std::int32_t CustomPaperEvent(DriverContext* ctx, std::uint32_t event, void* data, void* state) {
+    const UcfEventHook hook = g_customPaperEvent.load(std::memory_order_acquire);
+    return hook ? hook(ctx, event, data, state) : 0;
+}
+
 // Module order as in the interface library. A null hook is one whose module is not built
 // yet: the watermark editor's 327, the colour-matching profiles' 111-124 and their events,
-// the custom paper size's events (in the graphics library without event 47), the
-// chapters' 303-307 and events 6, 8-13, 18, 23 and 24, the font substitution's events, the
+// the chapters' 303-307 and events 6, 8-13, 18, 23 and 24, the font substitution's events, the
 // lock's events 59 and 60. The print method's event 32 is left to the merge, which puts
 // the option's default in itself (the same value): the description lies above this layer.
 const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
     {0, nullptr, NoNotify, NoMessage, NoEvent},  // 0 presets
     {0, nullptr, nullptr, NoMessage, NoEvent},   // 1 watermark editor
     {0, nullptr, nullptr, NoMessage, nullptr},   // 2 colour-matching profiles
-    {0, nullptr, NoNotify, NoMessage, nullptr},  // 3 custom paper size
+    {0, nullptr, NoNotify, NoMessage, CustomPaperEvent},  // 3 custom paper size
     // Chapters: only the member-key vetoes of events 4 and 5. Events 1-3 and 25-27 keep the
     // saved chapter rows of a page these libraries never show: they do nothing, and the
     // state block stays null.
@@ -76,3 +84,5 @@ const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
 }  // namespace
 
 const UcfModuleEntry* UcfUiLessModuleTable() { return kUiLessTable; }
+
+void UcfSetCustomPaperSettingsEvent(UcfEventHook hook) { g_customPaperEvent.store(hook, std::memory_order_release); }

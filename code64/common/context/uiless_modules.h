@@ -7,3 +7,7 @@
 // The ten rows in module order (module 4 with its 8-byte state block, which no hook here
 // fills).
 const UcfModuleEntry* UcfUiLessModuleTable();
+
+// The custom paper size's event hook works on the paper items, which lie above this
+// layer: the top layer installs it at start (null leaves the events unanswered).
+void UcfSetCustomPaperSettingsEvent(UcfEventHook hook);

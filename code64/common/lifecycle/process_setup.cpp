@@ -1,10 +1,12 @@
 #include "lifecycle/process_setup.h"
 
+#include "context/uiless_modules.h"
 #include "description/description_cache.h"
 #include "devmode/devmode_merge.h"
 #include "items/item_access.h"
 #include "language/resource_strings.h"
 #include "lifecycle/context_cache.h"
+#include "paper/custom_paper_events.h"
 #include "paper/paper_items.h"
 #include "rules/action_lists.h"
 #include "settingsfiles/settings_files.h"
@@ -25,6 +27,7 @@ void CoreInstallLayerHooks() {
     static const bool installed = [] {
         ItmSetStringLoader(&ResLoadString);
         RuleSetPaperRefresh(&ItmRefreshPaperItems);
+        UcfSetCustomPaperSettingsEvent(&UcfCustomPaperEvent);
         SfileSetRecordMerge([](DriverContext* ctx, std::uint32_t flags) { return DmMergeDevmode(ctx, nullptr, flags); });
         return true;
     }();

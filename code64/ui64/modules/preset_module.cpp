@@ -9,6 +9,7 @@
 #include "kinds/kind_support.h"
 #include "language/resource_strings.h"
 #include "messages/message_box.h"
+#include "paper/custom_paper_events.h"
 #include "printer/printer_info.h"
 #include "rules/control_rules.h"
 #include "settingsfiles/presets.h"
@@ -20,6 +21,7 @@
 #include "storage/printer_paths.h"
 
 #include "controls/wincontrols.h"
+#include "modules/custom_paper_module.h"
 #include "modules/font_substitution_module.h"
 #include "modules/preset_names.h"
 #include "modules/print_method_module.h"
@@ -368,6 +370,8 @@ void UcfStorePresetListValue(DriverContext* ctx, const ControlRecord* list, std:
 
 void UiInstallFeatureModules(bool install) {
     UcfSetModuleHooks(0, nullptr, install ? UcfPresetMessageHook : nullptr, install ? UcfPresetEventHook : nullptr);
+    UcfSetModuleHooks(3, install ? UcfCustomPaperNotify : nullptr, install ? UcfCustomPaperMessageHook : nullptr,
+                      install ? UcfCustomPaperEvent : nullptr);
     UcfSetModuleHooks(6, nullptr, install ? UcfFontSubstMessageHook : nullptr,
                       install ? UcfFontSubstEventHook : nullptr);
     UcfSetModuleHooks(9, install ? UcfPrintMethodUiNotify : nullptr, install ? UcfPrintMethodMessageHook : nullptr,

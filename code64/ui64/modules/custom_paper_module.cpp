@@ -1,0 +1,374 @@
+#include "modules/custom_paper_module.h"
+
+#include "description/image.h"
+#include "description/option_nodes.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
+#include "items/units.h"
+#include "kinds/control_kinds.h"
+#include "language/resource_strings.h"
+#include "paper/custom_paper_events.h"
+#include "paper/paper_items.h"
+#include "sheets/page_dialog.h"
+#include "userlists/free_sizes.h"
+
+#include "controls/wincontrols.h"
+#include "gdi/wingdi.h"
+#include "user/winuser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace {
+
+// Custom sizes are kept in 1/1200 inch.
+constexpr std::int32_t kDotsPerInch = 1200;
+constexpr std::uint32_t kWmInitDialog = 0x0110, kWmCommand = 0x0111, kWmDrawItem = 0x002B, kWmVScroll = 0x0115;
+
+// Page 1017, the free-size list.
+constexpr std::uint16_t kSizeList = 2364, kListTray = 2217, kListDefaults = 2227;
+constexpr std::uint16_t kListFields[] = {2220, 2224, 2365, 2392, 2394, 2398, 2400};
+constexpr std::uint16_t kListSpins[] = {2221, 2225, 2393, 2395, 2399, 2401};
+// String resources 109-118 label the ten slots; each entry's data is its string id.
+constexpr std::uint16_t kFirstSlotLabel = 109;
+
+// Page 1041, the size input.
+constexpr std::uint16_t kInputTray = 2697, kInputDefaults = 2704;
+constexpr std::uint16_t kInputOrientations[] = {2701, 2702};
+
+// Built-in functions.
+constexpr std::uint16_t kBindPaperSize = 200, kBindPrintSize = 201, kLengthAtLeastWidth = 202,
+                        kTrayOfSourceFreeSize = 203, kTrayOfOutputFreeSize = 204, kStoreEditedFreeSize = 205;
+
+template <std::size_t N>
+bool OneOf(std::uint16_t id, const std::uint16_t (&ids)[N]) {
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+}
+bool In(std::uint16_t id, std::uint16_t first, std::uint16_t last) { return id >= first && id <= last; }
+
+std::uint64_t Raw(DriverContext* ctx, std::uint16_t item) { return ItmGetRawValue(ctx, item); }
+
+// The slot the free-size list edits (the work area's module word), kept in 0-9.
+std::int32_t& SlotWord(DriverContext* ctx) { return ctx->work->moduleWord3; }
+std::int32_t Slot(DriverContext* ctx) {
+    const std::int32_t slot = SlotWord(ctx);
+    return slot >= 0 && slot < UlistGetFreeSizeSlots(ctx) ? slot : 0;
+}
+void StoreEdited(DriverContext* ctx) { UlistFreeSizeFromCurrent(ctx, static_cast<std::uint16_t>(Slot(ctx))); }
+
+// --- built-in functions ---
+
+// The input page's controls follow the paper size (items 340-343, 1163) or the print size
+// (344-347, 1165).
+void BindInputControls(DriverContext* ctx, bool paper) {
+    struct Binding {
+        std::uint16_t first, last, paperItem, printItem;
+    };
+    static constexpr Binding kBindings[] = {
+        {2682, 2687, ITM_zdmPaperFreeSizeLength, ITM_zdmPrintFreeSizeLength},
+        {2689, 2694, ITM_zdmPaperFreeSizeWidth, ITM_zdmPrintFreeSizeWidth},
+        {2697, 2697, ITM_zdmPaperFreeSizeTray, ITM_zdmPrintFreeSizeTray},
+        {2701, 2702, ITM_zdmPaperFreeSizeOrient, ITM_zdmPrintFreeSizeOrient},
+        {3073, 3074, ITM_wdmPaperFreeSizeOrient2, ITM_wdmPrintFreeSizeOrient2},
+    };
+    PageRecord* page = CtxFindPage(ctx, kUcfPageFreeSizeInput);
+    if (!page || !page->controls) return;
+    for (std::int16_t i = 0; i < page->controlCount; ++i) {
+        ControlRecord& control = page->controls[i];
+        for (const Binding& b : kBindings)
+            if (In(control.controlId, b.first, b.last))
+                if (ItemDescriptor* item = ItmFindDescriptor(ctx, paper ? b.paperItem : b.printItem)) control.item = item;
+    }
+}
+
+bool SwapWhenShorter(DriverContext* ctx, std::uint16_t lengthItem, std::uint16_t widthItem) {
+    const std::uint64_t length = Raw(ctx, lengthItem), width = Raw(ctx, widthItem);
+    if (length >= width) return false;
+    ItmSetRawValue(ctx, lengthItem, width);
+    ItmSetRawValue(ctx, widthItem, length);
+    return true;
+}
+
+void LengthAtLeastWidth(DriverContext* ctx) {
+    if (SwapWhenShorter(ctx, ITM_wdmFreeSizeLength, ITM_wdmFreeSizeWidth)) StoreEdited(ctx);
+    SwapWhenShorter(ctx, ITM_zdmPaperFreeSizeLength, ITM_zdmPaperFreeSizeWidth);
+    SwapWhenShorter(ctx, ITM_zdmPrintFreeSizeLength, ITM_zdmPrintFreeSizeWidth);
+    if (UcfIsInchEntry(ctx)) SwapWhenShorter(ctx, ITM_zdmPaperINCHLength, ITM_zdmPaperINCHWidth);
+}
+
+// --- page 1013, the display unit ---
+
+const NumericValues* NumericRangeOf(DriverContext* ctx, const ControlRecord* control) {
+    const OptionNode* node = DescFindListNode(static_cast<std::uint16_t>(control->nodeId), ctx);
+    if (!node && control->item) node = DescFindOptionNode(static_cast<std::uint16_t>(control->item->id), ctx);
+    if (!node || (node->type & 0xFF) != kOptionNumeric || !node->values) return nullptr;
+    return DescLink<NumericValues>(node->values);
+}
+
+bool IsOptionDefault(DriverContext* ctx, const ControlRecord* control, std::uint32_t value) {
+    const NumericValues* range = NumericRangeOf(ctx, control);
+    return range && static_cast<std::uint32_t>(range->defaultValue) == value;
+}
+
+// The metric unit is new: an inch field from its dimension (1/1200 inch).
+void InchFieldFromDimension(DriverContext* ctx, const std::uint16_t (&fields)[3], std::uint16_t dimensionItem,
+                            std::uint16_t inchItem) {
+    const ControlRecord* control = UcfFirstShownControl(ctx, fields);
+    if (!control) return;
+    const auto dimension = static_cast<std::uint32_t>(Raw(ctx, dimensionItem));
+    if (IsOptionDefault(ctx, control, dimension)) {
+        ItmSetRawValue(ctx, inchItem, ItmGetInDisplayUnits(ctx, 0, static_cast<std::int32_t>(dimension)));
+        return;
+    }
+    std::int64_t inch = UlistMmToInch(ItmDotsToUnits(kUnitTenthMm, dimension, kDotsPerInch));
+    std::int32_t high = 0, low = 0;
+    if (UcfGetFreeSizeDisplayRange(ctx, CtxFindPage(ctx, kUcfPageFreeSizeInput), control, &high, &low)) {
+        inch = std::min<std::int64_t>(inch, high);
+        inch = std::max<std::int64_t>(inch, low);
+    }
+    ItmSetRawValue(ctx, inchItem, static_cast<std::uint32_t>(inch));
+}
+
+// The inch unit is new: a dimension from its inch field.
+void DimensionFromInchField(DriverContext* ctx, const std::uint16_t (&fields)[3], std::uint16_t dimensionItem,
+                            std::uint16_t inchItem) {
+    const ControlRecord* control = UcfFirstShownControl(ctx, fields);
+    if (!control) return;
+    const auto dimension = static_cast<std::uint32_t>(Raw(ctx, dimensionItem));
+    if (IsOptionDefault(ctx, control, dimension)) return;
+    const auto inch = static_cast<std::uint32_t>(Raw(ctx, inchItem));
+    std::int64_t value = ItmSetFromDisplayUnits(ctx, 0, static_cast<std::int32_t>(UlistInchToMm(inch)));
+    std::int32_t high = 0, low = 0;
+    if (UcfGetFreeSizeDisplayRange(ctx, CtxFindPage(ctx, kUcfPageFreeSizeInput), control, &high, &low)) {
+        value = std::min<std::int64_t>(value, ItmSetFromDisplayUnits(ctx, 0, high));
+        value = std::max<std::int64_t>(value, ItmSetFromDisplayUnits(ctx, 0, low));
+    }
+    ItmSetRawValue(ctx, dimensionItem, static_cast<std::uint32_t>(value));
+}
+
+void UnitChosen(DriverContext* ctx) {
+    const auto unit = static_cast<std::uint8_t>(Raw(ctx, ITM_zdmDspUnit));
+    if (static_cast<std::uint8_t>(Raw(ctx, ITM_wdmDspUnit)) == unit) return;
+    ItmSetRawValue(ctx, ITM_wdmDspUnit, unit);
+    if (UcfIsInchEntry(ctx)) {
+        InchFieldFromDimension(ctx, kUcfInputLengthFields, ITM_zdmPaperFreeSizeLength, ITM_zdmPaperINCHLength);
+        InchFieldFromDimension(ctx, kUcfInputWidthFields, ITM_zdmPaperFreeSizeWidth, ITM_zdmPaperINCHWidth);
+    } else if (UlistIsCustomSizeInch(ctx) && Raw(ctx, ITM_wdmInputFreeSizeType) == 1) {
+        DimensionFromInchField(ctx, kUcfInputLengthFields, ITM_zdmPaperFreeSizeLength, ITM_zdmPaperINCHLength);
+        DimensionFromInchField(ctx, kUcfInputWidthFields, ITM_zdmPaperFreeSizeWidth, ITM_zdmPaperINCHWidth);
+    }
+}
+
+// --- page 1017, the free-size list ---
+
+HWND ListWindow(DriverContext* ctx, PageRecord* page) {
+    const ControlRecord* list = CtxFindControl(ctx, page, kSizeList);
+    return list ? list->hwnd : nullptr;
+}
+
+void RepaintList(DriverContext* ctx, PageRecord* page) {
+    if (HWND list = ListWindow(ctx, page)) InvalidateRect(list, nullptr, TRUE);
+}
+
+// The current slot selected again, the edit items stored into it, the list repainted.
+void EditedSlotStored(DriverContext* ctx, PageRecord* page) {
+    if (HWND list = ListWindow(ctx, page)) SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(Slot(ctx)), 0);
+    StoreEdited(ctx);
+    RepaintList(ctx, page);
+}
+
+WPARAM CommandOf(std::uint16_t id, std::uint16_t notification) {
+    return static_cast<WPARAM>(id) | static_cast<WPARAM>(notification) << 16;
+}
+
+void FillList(DriverContext* ctx, PageRecord* page, ControlRecord* list) {
+    HWND window = list->hwnd;
+    const std::int32_t slots = UlistGetFreeSizeSlots(ctx);
+    if (SendMessageW(window, LB_GETCOUNT, 0, 0) != slots) {
+        SendMessageW(window, LB_RESETCONTENT, 0, 0);
+        std::array<WCHAR, 128> label{};
+        for (std::int32_t i = 0; i < slots; ++i) {
+            label[0] = 0;
+            ResLoadString(ctx, static_cast<std::uint16_t>(kFirstSlotLabel + i), label.data(),
+                          static_cast<std::int32_t>(label.size()), 1);
+            const LRESULT entry = SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.data()));
+            if (entry >= 0)
+                SendMessageW(window, LB_SETITEMDATA, static_cast<WPARAM>(entry), static_cast<LPARAM>(kFirstSlotLabel + i));
+        }
+    }
+    SlotWord(ctx) = 0;
+    SendMessageW(window, LB_SETCURSEL, 0, 0);
+    UlistFreeSizeToCurrent(ctx, 0);
+    CtlDispatchCommand(ctx, page, list, CommandOf(kSizeList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(window));
+}
+
+void DrawSlot(DriverContext* ctx, const ControlRecord* list, const DRAWITEMSTRUCT& item) {
+    if ((item.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) && item.itemData) {
+        const bool greyed = ((list->state >> 2) & 3) == 1;
+        const bool current = static_cast<std::int64_t>(item.itemData) - kFirstSlotLabel == Slot(ctx);
+        const COLORREF back = GetSysColor(greyed ? COLOR_BTNFACE : current ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+        const COLORREF fore = GetSysColor(greyed ? COLOR_GRAYTEXT : current ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+        const COLORREF oldBack = SetBkColor(item.hDC, back), oldFore = SetTextColor(item.hDC, fore);
+        RECT r = item.rcItem;
+        ExtTextOutW(item.hDC, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+        std::array<WCHAR, 128> label{};
+        ResLoadString(ctx, static_cast<std::uint16_t>(item.itemData), label.data(), static_cast<std::int32_t>(label.size()),
+                      1);
+        RECT text{r.left + 2, r.top, r.right, r.bottom};
+        DrawTextW(item.hDC, label.data(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SetBkColor(item.hDC, oldBack);
+        SetTextColor(item.hDC, oldFore);
+    }
+    if ((item.itemAction & ODA_FOCUS) || (item.itemState & ODS_FOCUS)) DrawFocusRect(item.hDC, &item.rcItem);
+}
+
+std::int32_t ListCommand(DriverContext* ctx, PageRecord* page, ControlRecord* list, std::uintptr_t wParam,
+                         std::intptr_t lParam) {
+    switch (HIWORD(wParam)) {
+        case LBN_SELCHANGE: {
+            CtlDispatchCommand(ctx, page, list, wParam, lParam);
+            StoreEdited(ctx);
+            const LRESULT chosen = SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0);
+            if (chosen != LB_ERR && chosen >= 0 && chosen < UlistGetFreeSizeSlots(ctx)) {
+                SlotWord(ctx) = static_cast<std::int32_t>(chosen);
+                UlistFreeSizeToCurrent(ctx, static_cast<std::uint16_t>(chosen));
+                CtlDispatchCommand(ctx, page, list, wParam, lParam);
+                RepaintList(ctx, page);
+                UiRefreshPage(ctx, page, 1);
+            }
+            return 1;
+        }
+        case LBN_SETFOCUS:
+            SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(Slot(ctx)), 0);
+            if (page->hwnd) {
+                SendMessageW(page->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+                SendMessageW(page->hwnd, WM_LBUTTONUP, 0, 0);
+            }
+            return 1;
+        case LBN_KILLFOCUS: return 1;
+        default: return 0;
+    }
+}
+
+void LoadDefaults(DriverContext* ctx, PageRecord* page, ControlRecord* button, std::uintptr_t wParam,
+                  std::intptr_t lParam) {
+    UlistLoadDefaultFreeSizes(ctx);
+    const std::int32_t slots = UlistGetFreeSizeSlots(ctx);
+    for (std::int32_t i = 0; i < slots; ++i) {
+        UlistFreeSizeToCurrent(ctx, static_cast<std::uint16_t>(i));
+        CtlDispatchCommand(ctx, page, button, wParam, lParam);
+        SlotWord(ctx) = i;
+        StoreEdited(ctx);
+    }
+    SlotWord(ctx) = 0;
+    if (HWND list = ListWindow(ctx, page)) SendMessageW(list, LB_SETCURSEL, 0, 0);
+    UlistFreeSizeToCurrent(ctx, 0);
+    RepaintList(ctx, page);
+    UiRefreshPage(ctx, page, 1);
+}
+
+bool IsFieldEdit(std::uint32_t message, std::uintptr_t wParam, const ControlRecord* control) {
+    return message == kWmCommand && LOWORD(wParam) == control->controlId &&
+           (HIWORD(wParam) == EN_KILLFOCUS || HIWORD(wParam) == EN_CHANGE);
+}
+bool IsSpinScroll(std::uint32_t message, std::intptr_t lParam, const ControlRecord* control) {
+    return message == kWmVScroll && control->hwnd && reinterpret_cast<HWND>(lParam) == control->hwnd;
+}
+
+std::int32_t FreeSizeListMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
+                                 std::uintptr_t wParam, std::intptr_t lParam) {
+    // Only a page that carries the list edits the stored sizes.
+    if (!ListWindow(ctx, page)) return 0;
+    const std::uint16_t id = control->controlId;
+    if (id == kSizeList) {
+        if (message == kWmInitDialog) {
+            FillList(ctx, page, control);
+            return 1;
+        }
+        if (message == kWmDrawItem) {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (!item || item->hwndItem != control->hwnd) return 0;
+            DrawSlot(ctx, control, *item);
+            return 1;
+        }
+        return message == kWmCommand && LOWORD(wParam) == id ? ListCommand(ctx, page, control, wParam, lParam) : 0;
+    }
+    if (id == kListTray) {
+        // The new tray is stored first, so that the slot keeps it.
+        if (message != kWmCommand || LOWORD(wParam) != id || HIWORD(wParam) != CBN_SELCHANGE) return 0;
+        CtlDispatchCommand(ctx, page, control, wParam, lParam);
+        EditedSlotStored(ctx, page);
+        return 1;
+    }
+    if (OneOf(id, kListFields) && IsFieldEdit(message, wParam, control)) {
+        CtlDispatchCommand(ctx, page, control, wParam, lParam);
+        EditedSlotStored(ctx, page);
+        return 1;
+    }
+    if (OneOf(id, kListSpins) && IsSpinScroll(message, lParam, control)) {
+        CtlDispatchMessage(ctx, page, control, kWmVScroll, wParam, lParam);
+        EditedSlotStored(ctx, page);
+        return 1;
+    }
+    if (id == kListDefaults && message == kWmCommand && LOWORD(wParam) == id && HIWORD(wParam) == BN_CLICKED) {
+        LoadDefaults(ctx, page, control, wParam, lParam);
+        return 1;
+    }
+    return 0;
+}
+
+// --- page 1041, the size input ---
+
+std::int32_t InputMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
+                          std::uintptr_t wParam, std::intptr_t lParam) {
+    const std::uint16_t id = control->controlId;
+    if ((In(id, 2682, 2684) || In(id, 2689, 2691)) && IsFieldEdit(message, wParam, control)) {
+        CtlDispatchCommand(ctx, page, control, wParam, lParam);
+        return 1;
+    }
+    if ((In(id, 2685, 2687) || In(id, 2692, 2694)) && IsSpinScroll(message, lParam, control)) {
+        CtlDispatchMessage(ctx, page, control, kWmVScroll, wParam, lParam);
+        return 1;
+    }
+    if ((id == kInputTray || id == kInputDefaults || OneOf(id, kInputOrientations)) && message == kWmCommand &&
+        LOWORD(wParam) == id && UcfIsInchEntry(ctx)) {
+        CtlDispatchCommand(ctx, page, control, wParam, lParam);
+        UcfRecomputeInchFields(ctx);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t UcfCustomPaperNotify(DriverContext* ctx, std::uint16_t code, void*) {
+    if (!ctx || !ctx->work) return 0;
+    switch (code) {
+        case kBindPaperSize: BindInputControls(ctx, true); return 1;
+        case kBindPrintSize: BindInputControls(ctx, false); return 1;
+        case kLengthAtLeastWidth: LengthAtLeastWidth(ctx); return 1;
+        case kTrayOfSourceFreeSize:
+            DmGetUserPaperTray(ctx, static_cast<std::uint32_t>(Raw(ctx, ITM_dmPaperSize)), 1);
+            return 1;
+        case kTrayOfOutputFreeSize:
+            DmGetUserPaperTray(ctx, static_cast<std::uint32_t>(Raw(ctx, ITM_zdmOutPaperSize)), 1);
+            return 1;
+        case kStoreEditedFreeSize: StoreEdited(ctx); return 1;
+        default: return 0;
+    }
+}
+
+std::int32_t UcfCustomPaperMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control,
+                                       std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, void*) {
+    if (!ctx || !ctx->work || !page) return 0;
+    switch (page->pageId) {
+        case kUcfPageUnit:
+            // OK on the unit dialog, before it closes; the dialog still closes.
+            if (!control && message == kWmCommand && LOWORD(wParam) == IDOK) UnitChosen(ctx);
+            return 0;
+        case kUcfPageFreeSizeList: return control ? FreeSizeListMessage(ctx, page, control, message, wParam, lParam) : 0;
+        case kUcfPageFreeSizeInput: return control ? InputMessage(ctx, page, control, message, wParam, lParam) : 0;
+        default: return 0;
+    }
+}

@@ -1,0 +1,71 @@
+// The custom paper size as a person enters it in the sample printer's sheets: the size
+// typed into the custom-size dialog is what `zunthost print` lays the page out on, and
+// the dialog's fields and spins keep to the limits of the custom paper's feed.
+#include "run_host.h"
+#include "support/machine_fixture.h"
+#include "zunt_decode.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+namespace zunt::test {
+namespace {
+
+class CustomPaperSheetTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_EQ(RunHost("install").code, 0);
+  }
+  std::string DevmodeFile() const { return MachineRoot() + "/app.devmode"; }
+  HostResult Sheet(const std::string& script) {
+    const std::string path = MachineRoot() + "/script.txt";
+    std::ofstream(path, std::ios::binary) << script;
+    return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "' --devmode '" + DevmodeFile() +
+                   "'");
+  }
+  static zuntdecode::Decoded Decode(const std::string& job) {
+    return zuntdecode::Decode(reinterpret_cast<const std::uint8_t*>(job.data()), job.size());
+  }
+};
+
+// The paper size list as a person goes through it with the keys: dropped, to its end (the
+// ten free sizes) and up past them to the custom size.
+std::string ChooseCustomSize() {
+  std::string script = "page 1002\nclick 2017\nkey end\n";
+  for (int i = 0; i < 10; ++i) script += "key up\n";
+  return script;
+}
+
+// Choosing the custom size on the paper page opens its dialog; the width and length typed
+// there (in millimetres) are the page the job lays out: the header names the custom size
+// and the page's printable area is the typed size less the margins, at the job's
+// resolution.
+TEST_F(CustomPaperSheetTest, ATypedCustomSizeIsThePrintedPage) {
+  const HostResult r = Sheet(ChooseCustomSize() + "type 2224 500\ntype 2220 700\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  dialog \"Custom size\": "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  dmPaperSize (item 8): 268 -> 256\n"), std::string::npos) << r.out;
+  // 500 mm and 700 mm in 1/1200 inch.
+  EXPECT_NE(r.out.find("  zdmPaperFreeSizeWidth (item 340): 43200 -> 23622\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  zdmPaperFreeSizeLength (item 341): 57600 -> 33070\n"), std::string::npos) << r.out;
+
+  const HostResult printed = RunHost("print --devmode '" + DevmodeFile() + "'");
+  ASSERT_EQ(printed.code, 0) << printed.out;
+  const std::string job = ReadTestFile(JobFileOf(printed.out));
+  EXPECT_NE(job.find("@PJL SET APLPAGESIZE = CUSTOM \r\n"), std::string::npos);
+  const zuntdecode::Decoded decoded = Decode(job);
+  ASSERT_TRUE(decoded.ok()) << decoded.dump;
+  ASSERT_EQ(decoded.pages.size(), 1u);
+  // 500 x 700 mm are 11,811 x 16,535 dots at 600 dpi; the margins take a few hundred.
+  EXPECT_EQ(decoded.pages[0].dpiX, 600);
+  EXPECT_GT(decoded.pages[0].width, 11500);
+  EXPECT_LE(decoded.pages[0].width, 11811);
+  EXPECT_GT(decoded.pages[0].length, 16200);
+  EXPECT_LE(decoded.pages[0].length, 16535);
+}
+
+}  // namespace
+}  // namespace zunt::test
