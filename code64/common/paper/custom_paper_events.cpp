@@ -70,13 +70,6 @@ std::uint16_t InchItemOfSpin(const ControlRecord* control) {
 
 std::int32_t Signed(std::uint64_t stored) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(stored)); }
 
-const NumericValues* NumericRangeOf(DriverContext* ctx, const ControlRecord* control) {
-    const OptionNode* node = DescFindListNode(static_cast<std::uint16_t>(control->nodeId), ctx);
-    if (!node && control->item) node = DescFindOptionNode(static_cast<std::uint16_t>(control->item->id), ctx);
-    if (!node || (node->type & 0xFF) != kOptionNumeric || !node->values) return nullptr;
-    return DescLink<NumericValues>(node->values);
-}
-
 // One inch field from a paper dimension (1/1200 inch), held inside the field's range where
 // the dimension itself lies inside the option's.
 std::int32_t InchFieldOf(DriverContext* ctx, const PageRecord* page, const ControlRecord* control,
@@ -84,7 +77,7 @@ std::int32_t InchFieldOf(DriverContext* ctx, const PageRecord* page, const Contr
     std::int32_t shown = static_cast<std::int32_t>(ItmGetInDisplayUnits(ctx, 0, dimension));
     std::int32_t high = 0, low = 0;
     if (!UcfGetFreeSizeDisplayRange(ctx, page, control, &high, &low)) return shown;
-    const NumericValues* range = NumericRangeOf(ctx, control);
+    const NumericValues* range = UcfNumericRangeOf(ctx, control);
     const std::int32_t optionHigh = range ? range->maximum : std::numeric_limits<std::int32_t>::max();
     const std::int32_t optionLow = range ? range->minimum : std::numeric_limits<std::int32_t>::min();
     if (dimension <= optionHigh && shown > high) shown = high;
@@ -139,6 +132,13 @@ bool UcfGetFreeSizeDisplayRange(DriverContext* ctx, const PageRecord* page, cons
     if (maximum) *maximum = high;
     if (minimum) *minimum = low;
     return true;
+}
+
+const NumericValues* UcfNumericRangeOf(DriverContext* ctx, const ControlRecord* control) {
+    const OptionNode* node = DescFindListNode(static_cast<std::uint16_t>(control->nodeId), ctx);
+    if (!node && control->item) node = DescFindOptionNode(static_cast<std::uint16_t>(control->item->id), ctx);
+    if (!node || (node->type & 0xFF) != kOptionNumeric || !node->values) return nullptr;
+    return DescLink<NumericValues>(node->values);
 }
 
 ControlRecord* UcfFirstShownControl(DriverContext* ctx, const std::uint16_t (&ids)[3]) {

@@ -5,6 +5,7 @@
 // metric), the spin ranges by tray and orientation, and the free sizes written into their
 // own items when the free-size list was confirmed.
 #pragma once
+#include "description/image.h"
 #include "zunt/context/driver_context.h"
 
 #include <cstdint>
@@ -26,6 +27,9 @@ bool UcfIsInchEntry(DriverContext* ctx);
 // minimum rounded up) when no limit row applies. False when neither is known.
 bool UcfGetFreeSizeDisplayRange(DriverContext* ctx, const PageRecord* page, const ControlRecord* control,
                                 std::int32_t* maximum, std::int32_t* minimum);
+
+// The numeric range of a control's option (its list node, else its item's option), or null.
+const NumericValues* UcfNumericRangeOf(DriverContext* ctx, const ControlRecord* control);
 
 // The first control of the input page among `ids` whose shown bits (0-1) are 0, or null.
 ControlRecord* UcfFirstShownControl(DriverContext* ctx, const std::uint16_t (&ids)[3]);

@@ -1,7 +1,5 @@
 #include "modules/custom_paper_module.h"
 
-#include "description/image.h"
-#include "description/option_nodes.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/units.h"
@@ -99,15 +97,8 @@ void LengthAtLeastWidth(DriverContext* ctx) {
 
 // --- page 1013, the display unit ---
 
-const NumericValues* NumericRangeOf(DriverContext* ctx, const ControlRecord* control) {
-    const OptionNode* node = DescFindListNode(static_cast<std::uint16_t>(control->nodeId), ctx);
-    if (!node && control->item) node = DescFindOptionNode(static_cast<std::uint16_t>(control->item->id), ctx);
-    if (!node || (node->type & 0xFF) != kOptionNumeric || !node->values) return nullptr;
-    return DescLink<NumericValues>(node->values);
-}
-
 bool IsOptionDefault(DriverContext* ctx, const ControlRecord* control, std::uint32_t value) {
-    const NumericValues* range = NumericRangeOf(ctx, control);
+    const NumericValues* range = UcfNumericRangeOf(ctx, control);
     return range && static_cast<std::uint32_t>(range->defaultValue) == value;
 }
 
