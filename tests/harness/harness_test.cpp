@@ -194,13 +194,14 @@ TEST_F(HarnessTest, GraphicsLibraryEnablesOnTheSamplePrinter) {
     auto driver = Driver::Load(u"zuntgr.dll");
     ASSERT_TRUE(driver);
     EXPECT_EQ(driver->Data().c, 30u);
-    // The printer's default settings give the page its geometry (A1 at 600 dpi, margins
-    // of 118 dots), so the vector surface is enabled at the printable size.
+    // The printer's default settings give the page its geometry (Letter, the paper the US
+    // locale gave the printer at its installation, at 600 dpi, margins of 118 dots), so the
+    // vector surface is enabled at the printable size.
     auto dc = Dc::Create(*driver, printer, nullptr);
     ASSERT_TRUE(dc);
     EXPECT_NE(dc->Surface(), nullptr);
-    EXPECT_EQ(dc->GdiInfo().ulHorzRes, 13795u);
-    EXPECT_EQ(dc->GdiInfo().ulVertRes, 19630u);
+    EXPECT_EQ(dc->GdiInfo().ulHorzRes, 4864u);
+    EXPECT_EQ(dc->GdiInfo().ulVertRes, 6364u);
     EXPECT_EQ(engine::LiveSurfaceCount(), surfaces + 1);
   }
   auto calls = DrvCalls(engine::TakeRecording());
