@@ -42,7 +42,9 @@ TEST_F(SettingsEngineTest, GetComparesVersionsAndRowsWithoutHandlers) {
 
 TEST_F(SettingsEngineTest, ARulesRefusedSetChangesNothing) {
     ZuntDrvHandle h = Open();
-    // Landscape on the default A1 paper disables the orientation option.
+    // Landscape on A1 paper disables the orientation option.
+    StatusPaperRecord a1{1, 268, 0, 0, 0, {}};
+    ASSERT_EQ(api_.SetStatus(h, 7, &a1, nullptr, 0), 0) << api_.GetLastError(h);
     ASSERT_EQ(Set(h, 6, 2), 0);
     const auto before = Devmode(h);
     const auto stores = Stores();
@@ -89,11 +91,13 @@ TEST_F(SettingsEngineTest, ASuccessfulSetLeavesThePresetAndReportsWhatChanged) {
     const auto dm = Devmode(h);
     EXPECT_EQ(dm[kDmPresetNo], 0xFF);
     EXPECT_EQ(DmShort(dm, kDmCopies), 3);
-    // The resolution and the orientation likewise; each set leaves the preset mark.
+    // The resolution (the list's second, 300 dpi: the finest one, on a paper that allows
+    // it, turns another status along) and the orientation likewise; each set leaves the
+    // preset mark.
     const auto codes = List(h, 54);
-    ASSERT_FALSE(codes.empty());
+    ASSERT_GE(codes.size(), 2u);
     changed.fill(0xFF);
-    ASSERT_EQ(Set(h, 34, codes.back(), changed.data()), 0);
+    ASSERT_EQ(Set(h, 34, codes[1], changed.data()), 0);
     EXPECT_EQ(changed, (std::array<std::uint8_t, 64>{}));
     changed.fill(0xFF);
     ASSERT_EQ(Set(h, 6, 2, changed.data()), 0);
