@@ -19,7 +19,8 @@ TEST_F(SheetStateTest, ASecondPageKeepsTheStateAndAStampPastTheListTurnsTheWater
   const SheetFrameState first = ctx()->work->frame;
   EXPECT_NE(first.faceBrush, nullptr);
   EXPECT_NE(first.whiteBrush, nullptr);
-  EXPECT_NE(first.chapterTable, nullptr);
+  void* const chapters = ctx()->work->moduleScratch;
+  EXPECT_NE(chapters, nullptr);
   EXPECT_EQ(ItmGetRawValue(ctx(), ITM_zdmFuncSelectWaterMark), 0u);
   EXPECT_EQ(ItmGetRawValue(ctx(), ITM_zdmWmID), 0u);
   EXPECT_EQ(ctx()->work->snapshotDepth, 1);
@@ -29,7 +30,7 @@ TEST_F(SheetStateTest, ASecondPageKeepsTheStateAndAStampPastTheListTurnsTheWater
   EXPECT_EQ(ctx()->work->frame.faceBrush, first.faceBrush);
   EXPECT_EQ(ctx()->work->frame.whiteBrush, first.whiteBrush);
   EXPECT_EQ(ctx()->work->frame.hotCursor, first.hotCursor);
-  EXPECT_EQ(ctx()->work->frame.chapterTable, first.chapterTable);
+  EXPECT_EQ(ctx()->work->moduleScratch, chapters);
   EXPECT_EQ(ctx()->work->snapshotDepth, 1);
   UiReleaseSheetFrame(ctx());
 }

@@ -25,7 +25,7 @@ namespace {
 UcfModuleEntry g_moduleTable[kUcfModuleCount] = {
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
-    {8, nullptr, nullptr, nullptr, UcfChapterMemberKeyEvent}, {0, nullptr, nullptr, nullptr, nullptr},
+    {8, nullptr, UcfChapterNotify, nullptr, UcfChapterSettingsEvent}, {0, nullptr, nullptr, nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
     {0, nullptr, nullptr, nullptr, nullptr}, {0, nullptr, nullptr, nullptr, nullptr},
 };

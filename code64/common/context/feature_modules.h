@@ -42,6 +42,10 @@ std::int32_t UcfEvaluateJudgeHook(DriverContext* ctx, std::uint16_t item);
 // The chapter module's part in the item store's member-key passes (events 4 and 5): only
 // its work items 996-1009 pass; it keeps every other item out. Shared by both tables.
 std::int32_t UcfChapterMemberKeyEvent(DriverContext* ctx, std::uint32_t event, void* data, void* state);
+// The chapter module's hooks that work on settings alone (the media-type copies 303-307;
+// events 4, 5, 11-13, 18, 23, 24), made with the chapter rows (settingsfiles/chapters).
+std::int32_t UcfChapterNotify(DriverContext* ctx, std::uint16_t code, void* state);
+std::int32_t UcfChapterSettingsEvent(DriverContext* ctx, std::uint32_t event, void* data, void* state);
 
 // Module events of member-key mode (record PrnMemberKeyVeto) and after a pass.
 inline constexpr std::uint32_t kPrnEventMemberKeySave = 4;
@@ -57,6 +61,20 @@ struct PrnMemberKeyVeto {
 struct PrnPassRecord {
     std::int32_t section;
     std::uint32_t mode;
+};
+// Event 24: a settings file's section was written or read, with the walk's flags.
+inline constexpr std::uint32_t kUcfEventFileWalked = 24;
+struct UcfFileWalkRecord {
+    std::uint32_t flags;
+    std::uint32_t reserved;
+    const WCHAR* file;
+};
+// Event 25: a dialog page is closed by one of its ending buttons (1 OK, 2 Cancel, ...).
+inline constexpr std::uint32_t kUcfEventDialogEnding = 25;
+struct UcfDialogEndRecord {
+    PageRecord* page;
+    ControlRecord* control;
+    std::uint32_t command;
 };
 
 // The property pages look at every page message before any feature module does: the

@@ -62,7 +62,7 @@ std::int32_t CustomPaperEvent(DriverContext* ctx, std::uint32_t event, void* dat
 
 // Module order as in the interface library. A null hook is one whose module is not built
 // yet: the watermark editor's 327, the colour-matching profiles' 111-124 and their events,
-// the chapters' 303-307 and events 6, 8-13, 18, 23 and 24, the font substitution's events, the
+// the chapters' events 8-10 (the device query's), the font substitution's events, the
 // lock's events 59 and 60. The print method's event 32 is left to the merge, which puts
 // the option's default in itself (the same value): the description lies above this layer.
 const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
@@ -70,10 +70,10 @@ const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
     {0, nullptr, nullptr, NoMessage, NoEvent},   // 1 watermark editor
     {0, nullptr, nullptr, NoMessage, nullptr},   // 2 colour-matching profiles
     {0, nullptr, NoNotify, NoMessage, CustomPaperEvent},  // 3 custom paper size
-    // Chapters: only the member-key vetoes of events 4 and 5. Events 1-3 and 25-27 keep the
-    // saved chapter rows of a page these libraries never show: they do nothing, and the
-    // state block stays null.
-    {8, nullptr, nullptr, NoMessage, UcfChapterMemberKeyEvent},  // 4 chapters
+    // Chapters: the media-type copies and the events on settings alone. Events 1-3 and 25-27
+    // keep the saved chapter rows of a page these libraries never show: they do nothing,
+    // and the state block stays null.
+    {8, nullptr, UcfChapterNotify, NoMessage, UcfChapterSettingsEvent},  // 4 chapters
     {0, nullptr, NoNotify, NoMessage, NoEvent},                  // 5 installable-options check list
     {0, nullptr, NoNotify, NoMessage, nullptr},                  // 6 font substitution
     {0, nullptr, NoNotify, NoMessage, NoEvent},                  // 7 settings summary

@@ -55,7 +55,6 @@ constexpr int kSlotSettingsVersion = 58;
 constexpr std::uint32_t kMissingHeaderValue = 0xFFFF;
 constexpr std::uint32_t kWalkRows = 1249;
 constexpr std::uint32_t kFreeSizeRows = 5;
-constexpr std::uint32_t kEventFileWalked = 24;
 // The merge that ends a plain load: a settings-file load with DM_IN_BUFFER.
 constexpr std::uint32_t kPlainLoadMergeFlags = 0x10000008;
 
@@ -67,12 +66,6 @@ constexpr std::uint32_t kJcWriteKinds = 0x389E;
 std::atomic<SfileRecordMerge> g_recordMerge{nullptr};
 
 // Record of module event 24.
-struct FileWalkedRecord {
-    std::uint32_t flags;
-    std::uint32_t reserved;
-    const WCHAR* file;
-};
-
 bool IsInterfaceLibrary() { return zunt::CoreLibraryKind() == zunt::LibraryKind::Interface; }
 
 std::uint64_t ConstantOf(const DriverContext* ctx, int slot) {
@@ -435,8 +428,8 @@ BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BO
                    : FastIniReplaceSection(ctx, file, section.data(), block.data(), block.size());
         if (!written) result = FALSE;
     }
-    FileWalkedRecord record{flags, 0, file};
-    CtxFireModuleEvent(ctx, kEventFileWalked, &record);
+    UcfFileWalkRecord record{flags, 0, file};
+    CtxFireModuleEvent(ctx, kUcfEventFileWalked, &record);
     return result;
 }
 

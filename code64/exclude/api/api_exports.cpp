@@ -139,8 +139,8 @@ ZUNT_EXPORT ZuntDrvHandle ZUNTDrvEnable(const char* printerName) {
                                   reinterpret_cast<const std::uint8_t*>(ctx->devmode) + DmGetRecordSize());
         state->lastError = 0;
     }
-    ApiChapterArray(ctx);
-    state->chaptersLoaded = false;
+    UcfEnsureChapterArray(ctx);
+    UcfClearChapterLoadedMark(ctx);
     DmInitEnvironmentFlags(ctx);
     ApiSetOsClass(ctx);
     PrepareQualityEntry128(ctx);

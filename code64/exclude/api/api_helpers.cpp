@@ -24,6 +24,7 @@
 #include "rules/condition_slots.h"
 #include "rules/control_rules.h"
 #include "rules/evaluator.h"
+#include "settingsfiles/chapters.h"
 #include "settingsfiles/presets.h"
 #include "storage/file_utils.h"
 #include "storage/ini_access.h"
@@ -593,19 +594,9 @@ void ApiClearMarginsIfOff(DriverContext* ctx) {
 
 // --- Colour profiles and chapters -------------------------------------------------------------------
 
-std::vector<ChapterEntry>* ApiChapterArray(DriverContext* ctx) {
-    ApiState* state = ApiStateOf(ctx);
-    if (!state) return nullptr;
-    const auto max = static_cast<std::size_t>(ItmGetRawValue(ctx, ITM_wdmChapterMax) & 0xFFFF);
-    if (state->chapters.size() < max + 1) state->chapters.resize(max + 1, ChapterEntry{});
-    return &state->chapters;
-}
-
 int ApiCompareChapterArrays(DriverContext* ctx, const ChapterEntry* a, const ChapterEntry* b) {
     if (!a || !b) return 1;
-    const auto n = static_cast<std::size_t>(ItmGetRawValue(ctx, ITM_wdmChapterNum) & 0xFFFF);
-    const auto* chapters = ApiChapterArray(ctx);
-    const std::size_t rows = chapters ? std::min(n, chapters->size()) : 0;
+    const auto rows = static_cast<std::size_t>(UcfGetChapterCount(ctx));
     for (std::size_t i = 0; i < rows; ++i)
         if (a[i].page != b[i].page || a[i].tray != b[i].tray || a[i].kind != b[i].kind || a[i].print != b[i].print)
             return 1;
@@ -636,8 +627,8 @@ int ApiModuleAccess(DriverContext* ctx, int operation, ModuleAccessRecord* recor
             return 1;
         }
         case 3:
-            if (ApiState* state = ApiStateOf(ctx)) state->chapterIndex = record->field[0];
-            record->field[1] = static_cast<std::uint32_t>(UcfDeleteChapter(ctx));
+            record->field[1] =
+                static_cast<std::uint32_t>(UcfDeleteChapterAt(ctx, static_cast<std::int32_t>(record->field[0])));
             return 1;
         case 4:
             record->field[0] = static_cast<std::uint32_t>(UcfClearChapters(ctx));

@@ -6,6 +6,7 @@
 #pragma once
 #include "api/api_state.h"
 #include "description/image.h"
+#include "settingsfiles/chapters.h"
 #include "zunt/context/driver_context.h"
 
 #include <cstddef>
@@ -132,8 +133,6 @@ int ApiModuleAccess(DriverContext* ctx, int operation, ModuleAccessRecord* recor
 int ApiCompareChapterArrays(DriverContext* ctx, const ChapterEntry* a, const ChapterEntry* b);
 std::int32_t ApiGetProfileCount(DriverContext* ctx);
 int ApiLoadProfileEntry(DriverContext* ctx, std::uint32_t entry, WCHAR* name);
-// The handle's chapter array, sized to wdmChapterMax + 1 rows.
-std::vector<ChapterEntry>* ApiChapterArray(DriverContext* ctx);
 
 // --- Presets ----------------------------------------------------------------------------------
 

@@ -41,28 +41,6 @@ int UcfLoadProfileEntry(DriverContext* ctx, std::int32_t k) {
     return 1;
 }
 
-std::int32_t UcfReadChapterValue(DriverContext* ctx, std::int32_t k, std::uint32_t keyCode, const WCHAR* iniPath,
-                                 std::uint32_t flags) {
-    const WCHAR* format = keyCode == 1 ? u"wdmChapterPage%d" : keyCode == 2 ? u"wdmChapterTray%d"
-                        : keyCode == 3 ? u"wdmChapterKind%d" : u"wdmChapterPrint%d";
-    WCHAR key[40] = {};
-    wnsprintfW(key, 40, format, k + 1);
-    const WCHAR* section = (flags & 8) ? CtxGetLanguageCode(ctx) : CtxGetPrinterName(ctx);
-    return static_cast<std::int32_t>(IniReadInt(section, key, 0, iniPath ? iniPath : CtxGetSettingsIniPath(ctx)));
-}
-
-void UcfReadChapterText(DriverContext* ctx, std::int32_t k, const WCHAR* iniPath, WCHAR* out16, std::uint32_t flags) {
-    if (!out16) return;
-    WCHAR key[40] = {};
-    wnsprintfW(key, 40, u"wdmChapterPageRange%d", k + 1);
-    const WCHAR* section = (flags & 8) ? CtxGetLanguageCode(ctx) : CtxGetPrinterName(ctx);
-    IniReadString(section, key, u"", out16, 16, iniPath ? iniPath : CtxGetSettingsIniPath(ctx));
-}
-
-std::int32_t UcfAddChapter(DriverContext*, void*, std::int32_t, const WCHAR*) { return -1; }
-std::int32_t UcfDeleteChapter(DriverContext*) { return -1; }
-std::int32_t UcfClearChapters(DriverContext*) { return -1; }
-
 std::int32_t BidiSetQueryState(DriverContext*) { return 0; }
 
 

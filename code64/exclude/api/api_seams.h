@@ -1,5 +1,5 @@
 // Operations of the settings API's neighbours. Some are brought forward whole here
-// (the chapter reads, the colour-profile count and load, the job-control library's
+// (the colour-profile count and load, the job-control library's
 // printer information); the others call parts not built yet and do the least their
 // callers can live with until their part replaces them (same name, same contract).
 #pragma once
@@ -15,18 +15,6 @@ std::int32_t UcfGetProfileCount(DriverContext* ctx);
 int UcfLoadProfileEntry(DriverContext* ctx, std::int32_t k);
 // The control that shows the profile's name; null without page 4011.
 const ControlRecord* UcfGetProfileNameControl(DriverContext* ctx);
-
-// --- Chapters ------------------------------------------------------------------------------------
-// The integer of row k under key code 1 page, 2 tray, 3 kind, other print ("...%d", k + 1);
-// null path = the settings INI; walk flag 8 reads the language section.
-std::int32_t UcfReadChapterValue(DriverContext* ctx, std::int32_t k, std::uint32_t keyCode, const WCHAR* iniPath,
-                                 std::uint32_t flags);
-void UcfReadChapterText(DriverContext* ctx, std::int32_t k, const WCHAR* iniPath, WCHAR* out16, std::uint32_t flags);
-// Add, delete and clear of the chapters module: not built, so they fail and change
-// nothing (-1).
-std::int32_t UcfAddChapter(DriverContext* ctx, void* record, std::int32_t mode, const WCHAR* text);
-std::int32_t UcfDeleteChapter(DriverContext* ctx);
-std::int32_t UcfClearChapters(DriverContext* ctx);
 
 // --- Device query and its cache -------------------------------------------------------------------
 // The device query is not built: no query state is set (0).

@@ -20,28 +20,12 @@ struct RuleStateEntry {
 };
 inline constexpr int kRelatedItems = 8;
 
-// One row of the chapters module's array: used rows first, the first row with page 0
-// ends the list.
-#pragma pack(push, 1)
-struct ChapterEntry {
-    std::int16_t page;   // first page; 0 = free row
-    std::int16_t tray;
-    std::uint8_t kind;   // 3 = page range
-    std::uint8_t print;
-    WCHAR text[16];      // kind 3: the range as typed
-};
-#pragma pack(pop)
-static_assert(sizeof(ChapterEntry) == 38);
-
 struct ApiState {
     // Blocks of kRelatedItems entries for status ids 1..ruleStateIds (block n-1 for id n).
     std::vector<RuleStateEntry> ruleState;
     std::uint32_t ruleStateIds = 0;
     std::vector<std::uint8_t> qualityCopy;  // a whole DevmodeRecord
     std::int32_t lastError = 0;
-    std::uint32_t chapterIndex = 0;
-    std::vector<ChapterEntry> chapters;     // (wdmChapterMax + 1) entries
-    bool chaptersLoaded = false;
     // Load-share rows offered for this handle's printer (Mend: per handle, not per process).
     bool loadShareAvailable[6] = {};
     // The lists built from counts of the user's settings INI (capabilities 32/33, 85/86,

@@ -229,7 +229,7 @@ std::int32_t GetDevmodeCore(DriverContext* ctx, std::int32_t flags, void* out) {
     ApiPrinterScope printer(ctx);
     if (!printer.Open()) return SetApiLastError(ctx, kZuntDrvErrorGeneral), -1;
     const std::uint64_t uiMode = ItmGetRawValue(ctx, ITM_zdmUIModeChange);
-    if (ApiState* state = ApiStateOf(ctx)) state->chaptersLoaded = false;
+    UcfClearChapterLoadedMark(ctx);
     if (flags & 1) {
         SetApiLastError(ctx, 0);
         const bool locked = ItmGetRawValue(ctx, ITM_zdmLock000InfoBitDefault) != 0;
@@ -293,7 +293,7 @@ std::int32_t GetDevmodeExCore(DriverContext* ctx, std::int32_t flags, void* out,
     if (flags & 7) return GetDevmodeCore(ctx, flags, out);
     ApiPrinterScope printer(ctx);
     if (!printer.Open()) return SetApiLastError(ctx, kZuntDrvErrorGeneral), -1;
-    if (ApiState* state = ApiStateOf(ctx)) state->chaptersLoaded = false;
+    UcfClearChapterLoadedMark(ctx);
     if (flags != 8) return SetApiLastError(ctx, kZuntDrvErrorNoAction), -1;
     // The input says its own size: it is checked before any byte of it is merged.
     if (!in || !ApiCheckIncomingDevmode(in)) return SetApiLastError(ctx, kZuntDrvErrorMissingInput), -1;

@@ -325,7 +325,7 @@ constexpr std::size_t kChSwitch = offsetof(ChRecord, switchOn), kChOperation = o
                       kChLast = offsetof(ChRecord, lastPage);
 
 void AskChapters(DriverContext* ctx) {
-    if (ApiState* state = ApiStateOf(ctx)) state->chaptersLoaded = false;
+    UcfClearChapterLoadedMark(ctx);
     UlistQueryPluginHook(ctx);
 }
 

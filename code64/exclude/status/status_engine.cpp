@@ -171,8 +171,8 @@ void BuildChangedBitmap(DriverContext* ctx, const StatusRow& setRow, const void*
             block = &state->ruleState[index * kRelatedItems];
         if (r == &setRow) {
             OwnBit(ctx, setRow, record, bitmap);
-            auto* chapters = ApiChapterArray(ctx);
-            const bool differ = chapters && ApiCompareChapterArrays(ctx, chapters->data(), before.data());
+            const std::vector<ChapterEntry> chapters = UcfCopyChapterRows(ctx);
+            const bool differ = !chapters.empty() && ApiCompareChapterArrays(ctx, chapters.data(), before.data());
             if (differ) ApiSetBit(bitmap, 67);
             if (differ || setRow.id == 67) ApiSaveWorkItems(ctx);
             return;
@@ -239,8 +239,7 @@ void AfterSet(DriverContext* ctx, const StatusRow& row, const void* record, std:
     if (!ctx->work || !ctx->work->shadowDevmode) return;
     const bool uiMode = ItmGetRawValue(ctx, ITM_zdmUIModeChange) == 1;
     if (uiMode) ItmSetRawValue(ctx, ITM_zdmUIModeChange, 0);
-    std::vector<ChapterEntry> before;
-    if (auto* chapters = ApiChapterArray(ctx)) before = *chapters;
+    const std::vector<ChapterEntry> before = UcfCopyChapterRows(ctx);
     if (row.primary) RunItemActions(ctx, row.primary);
     StatusActions(ctx, row.id, record);
     // Item 209 reaches its store with the set (queued: written only when it succeeds).
@@ -372,8 +371,7 @@ std::int32_t SetStatusCore(DriverContext* ctx, std::uint32_t id, void* record, s
     // Snapshots of what a failed set puts back.
     auto devmode = ApiCopyDevmode(ctx);
     auto work = ApiCopyWorkSection(ctx);
-    std::vector<ChapterEntry> chapters;
-    if (auto* array = ApiChapterArray(ctx)) chapters = *array;
+    const std::vector<ChapterEntry> chapters = UcfCopyChapterRows(ctx);
     StoreQueue stores(ctx);
 
     std::int32_t result = -1;
@@ -449,7 +447,7 @@ std::int32_t SetStatusCore(DriverContext* ctx, std::uint32_t id, void* record, s
         // stored needs saving again: the settings INI and printer data stay as they were.
         ApiRestoreDevmode(ctx, std::move(devmode), true);
         ApiRestoreWorkSection(ctx, std::move(work), true);
-        if (auto* array = ApiChapterArray(ctx)) *array = chapters;
+        UcfPutChapterRows(ctx, chapters);
         if (changed) std::memset(changed, 0, static_cast<std::size_t>(ApiBitmapSize()));
     }
     return result;

@@ -21,6 +21,7 @@
 #include "storage/printer_paths.h"
 
 #include "controls/wincontrols.h"
+#include "modules/chapter_module.h"
 #include "modules/custom_paper_module.h"
 #include "modules/font_substitution_module.h"
 #include "modules/preset_names.h"
@@ -372,6 +373,9 @@ void UiInstallFeatureModules(bool install) {
     UcfSetModuleHooks(0, nullptr, install ? UcfPresetMessageHook : nullptr, install ? UcfPresetEventHook : nullptr);
     UcfSetModuleHooks(3, install ? UcfCustomPaperNotify : nullptr, install ? UcfCustomPaperMessageHook : nullptr,
                       install ? UcfCustomPaperEvent : nullptr);
+    // The chapters keep their answers on settings alone when the pages go.
+    UcfSetModuleHooks(4, install ? UcfChapterUiNotify : UcfChapterNotify, install ? UcfChapterMessageHook : nullptr,
+                      install ? UcfChapterUiEvent : UcfChapterSettingsEvent);
     UcfSetModuleHooks(6, nullptr, install ? UcfFontSubstMessageHook : nullptr,
                       install ? UcfFontSubstEventHook : nullptr);
     UcfSetModuleHooks(9, install ? UcfPrintMethodUiNotify : nullptr, install ? UcfPrintMethodMessageHook : nullptr,

@@ -37,15 +37,7 @@ constexpr std::uint32_t kPendingFreeSizes = 1u << 26;
 constexpr std::uint32_t kPendingNewPreset = 1u << 28;
 constexpr std::uint32_t kPendingOkSaves = 1u << 23;
 constexpr std::uint64_t kPresetFirst = 119, kPresetNone = 118;
-constexpr std::uint32_t kEventDialogEnding = 25;
 constexpr DWORD kTextChars = 1025;
-
-// What module event 25 carries.
-struct DialogEndEvent {
-    PageRecord* page;
-    ControlRecord* control;
-    std::uint32_t command;
-};
 
 void RunControlActions(DriverContext* ctx, PageRecord* page, std::uint16_t controlId) {
     if (const ControlRecord* control = CtxFindControl(ctx, page, controlId))
@@ -200,8 +192,8 @@ BOOL UiEndDialogCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD 
                 }
                 break;
             default: {
-                DialogEndEvent event{page, control, id};
-                CtxFireModuleEvent(ctx, kEventDialogEnding, &event);
+                UcfDialogEndRecord event{page, control, id};
+                CtxFireModuleEvent(ctx, kUcfEventDialogEnding, &event);
                 break;
             }
         }

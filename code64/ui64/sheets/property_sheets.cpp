@@ -504,7 +504,6 @@ void UiReleaseSheetFrame(DriverContext* ctx) {
     if (frame.faceBrush) DeleteObject(frame.faceBrush);
     if (frame.whiteBrush) DeleteObject(frame.whiteBrush);
     // The cursors are the language library's shared ones: they live with the library.
-    SysFreeMemory(frame.chapterTable);
     frame = SheetFrameState{};
     ctx->work->requestInput = nullptr;
     ctx->work->requestOutput = nullptr;

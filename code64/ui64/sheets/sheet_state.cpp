@@ -9,8 +9,10 @@
 #include "language/resource_strings.h"
 #include "printer/printer_info.h"
 #include "rules/control_rules.h"
+#include "settingsfiles/chapters.h"
 #include "settingsfiles/quality_lists.h"
 #include "settingsfiles/stamps.h"
+#include "settingsfiles/userlist_events.h"
 #include "sheets/page_dialog.h"
 #include "storage/printer_paths.h"
 #include "userlists/free_sizes.h"
@@ -27,7 +29,6 @@
 
 namespace {
 
-constexpr std::uint32_t kChapterRowBytes = 38;
 constexpr std::uint16_t kPresetFirst = 119;
 constexpr std::uint16_t kPageLimitation = 4031;
 constexpr std::uint32_t kPendingOkSavesPreset = 1u << 23;
@@ -258,11 +259,9 @@ void UiInitSheetState(DriverContext* ctx, PageRecord* page) {
         ItmWriteMember(ctx, start, 1);
         start->flags &= ~kGroupChangeMarkMask;
     }
-    if (!frame.chapterTable) {
-        const auto rows = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_wdmChapterMax)) + 1;
-        frame.chapterTable = SysAllocZeroed(std::size_t{rows} * kChapterRowBytes);
-        std::int32_t value = 1;
-        CtxFireModuleEvent(ctx, 12, &value);
+    if (!ctx->work->moduleScratch) {
+        UcfEnsureChapterArray(ctx);
+        UlistQueryPluginHook(ctx);
     }
     const PageRecord* probe = page ? page : &ctx->pages->rows[0];
     for (std::int16_t c = 0; c < probe->controlCount; ++c)

@@ -93,6 +93,16 @@ TEST_F(DocumentStatusTest, CopyGuardAndChapterSwitch) {
     got.number = 1;
     EXPECT_EQ(api_.GetStatus(h, 67, &got, 0), -1);
     EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorRefused);
+    // Deleting every chapter of an empty list is done, and leaves chapters off.
+    StatusChapterRecord clear{};
+    clear.version = 2;
+    clear.switchOn = 1;
+    clear.operation = 3;
+    ASSERT_EQ(api_.SetStatus(h, 67, &clear, nullptr, 0), 0) << api_.GetLastError(h);
+    got = StatusChapterRecord{};
+    ASSERT_EQ(api_.GetStatus(h, 67, &got, 0), 40);
+    EXPECT_EQ(got.switchOn, 0u);
+    EXPECT_EQ(got.count, 0u);
     api_.Disable(h);
 }
 
@@ -178,8 +188,6 @@ TEST_F(DocumentStatusTest, RefusalsChangeNothing) {
          kZuntDrvErrorRefused},
         {"deleting a chapter that does not exist", 16, 67, [&] { return bytes(chapter(2, 2, 0)); },
          kZuntDrvErrorRefused},
-        {"deleting all chapters without the chapters module", 16, 67, [&] { return bytes(chapter(2, 3, 0)); },
-         kZuntDrvErrorGeneral},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

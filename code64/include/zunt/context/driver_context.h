@@ -92,7 +92,6 @@ struct SheetFrameState {
     std::uint32_t buttonFace;    // COLORREF of COLOR_BTNFACE
     void* faceBrush;             // HBRUSH of the button face
     void* whiteBrush;            // HBRUSH, white
-    void* chapterTable;          // (chapter maximum + 1) rows of 38 bytes
     std::int32_t guardOpen;      // a rule's sub-dialog is open for guardNode
     const void* guardNode;       // OptionNode whose sub-dialog is open
     void* hoverPopup;            // HWND of the hover-help popup, hidden until its timer fires
@@ -191,9 +190,10 @@ struct ContextWorkArea {
     std::int64_t moduleWords[3];
     DevmodeRecord* shadowDevmode;           // values last loaded or stored
     JobControlState jobControl;
-    std::int32_t moduleWords2[2];
-    void* moduleScratch;
-    std::int32_t moduleFlag;
+    std::int32_t chapterSavedCount;         // wdmChapterNum before the last chapter delete
+    std::int32_t chapterRows;               // rows of the chapter array in moduleScratch
+    void* moduleScratch;                    // the chapter array (module 4)
+    std::int32_t moduleFlag;                // the chapter data were loaded (event 12)
     WCHAR chosenFilePath[260];
     std::int32_t moduleWord3;
     std::int32_t takeSettingsLock;
