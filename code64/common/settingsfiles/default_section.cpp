@@ -31,7 +31,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -103,31 +102,59 @@ std::u16string_view KeyOfLine(std::u16string_view line) {
     return key;
 }
 
-// "key=value" lines made by the item store's block writer (ANSI, CR LF) as UTF-16 lines.
-std::vector<std::u16string> WideLines(const std::string& block) {
-    std::vector<std::u16string> lines;
-    std::size_t at = 0;
-    while (at < block.size()) {
-        std::size_t end = block.find('\n', at);
-        if (end == std::string::npos) end = block.size();
-        std::size_t stop = end;
-        if (stop > at && block[stop - 1] == '\r') --stop;
-        if (stop > at) {
-            const int size = static_cast<int>(stop - at);
-            const int n = MultiByteToWideChar(CP_ACP, 0, block.data() + at, size, nullptr, 0);
-            std::u16string line(static_cast<std::size_t>(std::max(n, 0)), u'\0');
-            if (n > 0) MultiByteToWideChar(CP_ACP, 0, block.data() + at, size, line.data(), n);
-            lines.push_back(std::move(line));
+// "key=value" lines made by the item store's block writer (ANSI, CR LF) as UTF-16 lines,
+// held in one pool: a block of hundreds of lines costs two blocks, not one per line.
+class WideLines {
+ public:
+    explicit WideLines(std::string_view block) {
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        spans.reserve(block.size() / 16);
+        pool_.reserve(block.size());
+        std::size_t at = 0;
+        while (at < block.size()) {
+            std::size_t end = block.find('\n', at);
+            if (end == std::string_view::npos) end = block.size();
+            std::size_t stop = end;
+            if (stop > at && block[stop - 1] == '\r') --stop;
+            if (stop > at) {
+                const std::size_t from = pool_.size();
+                AppendDecoded(block.substr(at, stop - at));
+                spans.emplace_back(from, pool_.size() - from);
+            }
+            at = end + 1;
         }
-        at = end + 1;
+        lines_.reserve(spans.size());
+        for (const auto& [from, size] : spans) lines_.push_back(std::u16string_view(pool_).substr(from, size));
     }
-    return lines;
-}
+    WideLines(const WideLines&) = delete;
+    WideLines& operator=(const WideLines&) = delete;
+    const std::vector<std::u16string_view>& lines() const { return lines_; }
+
+ private:
+    void AppendDecoded(std::string_view bytes) {
+        const std::size_t at = pool_.size();
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            pool_.resize(at + bytes.size());
+            std::transform(bytes.begin(), bytes.end(), pool_.begin() + static_cast<std::ptrdiff_t>(at),
+                           [](char c) { return static_cast<char16_t>(c); });
+            return;
+        }
+        const int size = static_cast<int>(bytes.size());
+        const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+        if (n <= 0) return;
+        pool_.resize(at + static_cast<std::size_t>(n));
+        MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, pool_.data() + at, n);
+    }
+
+    std::u16string pool_;
+    std::vector<std::u16string_view> lines_;
+};
 
 }  // namespace
 
 std::vector<std::u16string> SfileBlockLines(const FastIniBlock& block) {
-    return WideLines(std::string(block.data(), block.size()));
+    const WideLines wide(std::string_view(block.data(), block.size()));
+    return std::vector<std::u16string>(wide.lines().begin(), wide.lines().end());
 }
 
 namespace {
@@ -137,33 +164,49 @@ namespace {
 // the order their keys first come, each as its last line; keys are told apart ignoring
 // the case of A-Z. The result's lines stand where they are (the section's, the caller's).
 std::vector<std::u16string_view> MergeLines(const std::vector<std::u16string_view>& section,
-                                            const std::vector<std::u16string>& lines) {
+                                            const std::vector<std::u16string_view>& lines) {
     // Only the caller's few keys are looked up: each line of the section is hashed once.
+    // The keys sit in one open-addressed table of places in `keys`, in the order they
+    // first come, so a merge costs a few blocks however many lines it has.
     struct Key {
+        std::u16string_view key;
         std::u16string_view last;  // the key's last line
         bool placed = false;       // it replaced a line of the section
     };
-    std::unordered_map<std::u16string_view, Key, LowerHash, LowerEqual> keys;
-    std::vector<std::u16string_view> order;  // the caller's keys as they first come
+    std::vector<Key> keys;
     keys.reserve(lines.size());
-    for (const std::u16string& line : lines) {
-        const auto [where, added] = keys.try_emplace(KeyOfLine(line));
-        where->second.last = line;
-        if (added) order.push_back(where->first);
+    std::size_t capacity = 16;
+    while (capacity < 2 * lines.size()) capacity *= 2;
+    const std::size_t mask = capacity - 1;
+    std::vector<std::uint32_t> slots(capacity, 0);  // a place in `keys` plus one; 0 is free
+    const auto slotOf = [&](std::u16string_view key) -> std::uint32_t& {
+        std::size_t at = LowerHash{}(key) & mask;
+        while (slots[at] != 0 && !LowerEqual{}(keys[slots[at] - 1].key, key)) at = (at + 1) & mask;
+        return slots[at];
+    };
+    for (const std::u16string_view line : lines) {
+        const std::u16string_view key = KeyOfLine(line);
+        std::uint32_t& slot = slotOf(key);
+        if (slot == 0) {
+            keys.push_back(Key{key, line, false});
+            slot = static_cast<std::uint32_t>(keys.size());
+        } else {
+            keys[slot - 1].last = line;
+        }
     }
     std::vector<std::u16string_view> merged;
     merged.reserve(section.size() + lines.size());
     for (const std::u16string_view line : section) {
-        const auto where = keys.find(KeyOfLine(line));
-        if (where == keys.end() || where->second.placed) {
+        const std::uint32_t slot = slotOf(KeyOfLine(line));
+        if (slot == 0 || keys[slot - 1].placed) {
             merged.push_back(line);
             continue;
         }
-        where->second.placed = true;
-        merged.push_back(where->second.last);
+        keys[slot - 1].placed = true;
+        merged.push_back(keys[slot - 1].last);
     }
-    for (const std::u16string_view key : order)
-        if (const Key& k = keys.find(key)->second; !k.placed) merged.push_back(k.last);
+    for (const Key& k : keys)
+        if (!k.placed) merged.push_back(k.last);
     return merged;
 }
 
@@ -187,7 +230,9 @@ bool IsAscii(std::string_view bytes) {
 void DecodeLine(std::string_view bytes, std::u16string& out) {
     out.clear();
     if (IsAscii(bytes)) {
-        out.assign(bytes.begin(), bytes.end());
+        // Widened in place: an assign from bytes would build a temporary string per line.
+        out.resize(bytes.size());
+        std::transform(bytes.begin(), bytes.end(), out.begin(), [](char c) { return static_cast<char16_t>(c); });
         return;
     }
     const int size = static_cast<int>(bytes.size());
@@ -201,7 +246,10 @@ void DecodeLine(std::string_view bytes, std::u16string& out) {
 void AppendEncoded(std::string& out, std::u16string_view line) {
     if (line.empty()) return;
     if (std::all_of(line.begin(), line.end(), [](char16_t c) { return c < 0x80; })) {
-        out.append(line.begin(), line.end());
+        const std::size_t at = out.size();
+        out.resize(at + line.size());
+        std::transform(line.begin(), line.end(), out.begin() + static_cast<std::ptrdiff_t>(at),
+                       [](char16_t c) { return static_cast<char>(c); });
         return;
     }
     const int size = static_cast<int>(line.size());
@@ -239,7 +287,7 @@ bool RestStartsWithSection(std::string_view rest) {
 // the section, a line the merge would refuse, a section too large to read whole): the
 // caller then merges through the file.
 bool MergeIntoBlock(std::string& block, std::string_view rest, const WCHAR* section,
-                    const std::vector<std::u16string>& lines) {
+                    const std::vector<std::u16string_view>& lines) {
     if (lines.empty()) return true;
     const std::string_view text(block);
     const std::size_t headerEnd = text.find("\r\n");
@@ -277,14 +325,14 @@ bool MergeIntoBlock(std::string& block, std::string_view rest, const WCHAR* sect
         existing.push_back(std::u16string_view(pool).substr(from, size));
         chars += size + 1;
     }
-    for (const std::u16string& line : lines) chars += line.size() + 1;
+    for (const std::u16string_view line : lines) chars += line.size() + 1;
     if (chars + 2 >= kSfileSectionReadLimit) return false;
 
     const std::vector<std::u16string_view> merged = MergeLines(existing, lines);
     if (SameLines(merged, existing)) return true;  // the section already reads so
     // The section's own lines were checked above; a line of the caller's that the write
     // would refuse leaves it to the merge through the file, which refuses it.
-    for (const std::u16string& line : lines) {
+    for (const std::u16string_view line : lines) {
         const std::u16string_view trimmed = TrimBlanks(line);
         if (line.empty() || HasLineBreak(line) || (!trimmed.empty() && trimmed.front() == u'[')) return false;
     }
@@ -301,17 +349,20 @@ bool MergeIntoBlock(std::string& block, std::string_view rest, const WCHAR* sect
 
 }  // namespace
 
-bool SfileMergeIntoSection(const WCHAR* file, const WCHAR* section, const std::vector<std::u16string>& lines) {
+namespace {
+
+// SfileMergeIntoSection on lines that stand elsewhere.
+bool MergeIntoSection(const WCHAR* file, const WCHAR* section, const std::vector<std::u16string_view>& lines) {
     if (lines.empty()) return true;
     SfileSectionBuffer buffer;
     bool complete = true;
     const std::uint32_t read = SfileReadWholeSection(file, section, buffer, &complete);
     if (!complete) {
         bool ok = true;
-        for (const std::u16string& line : lines) {
+        for (const std::u16string_view line : lines) {
             const std::size_t equals = line.find(u'=');
-            const std::u16string key = line.substr(0, equals);
-            const std::u16string value = equals == std::u16string::npos ? u"" : line.substr(equals + 1);
+            const std::u16string key(line.substr(0, equals));
+            const std::u16string value(equals == std::u16string_view::npos ? u"" : line.substr(equals + 1));
             if (!IniWriteString(section, key.c_str(), value.c_str(), file)) ok = false;
         }
         return ok;
@@ -344,6 +395,12 @@ bool SfileMergeIntoSection(const WCHAR* file, const WCHAR* section, const std::v
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);  // flush for the other processes
     SetLastError(error);
     return ok != FALSE;
+}
+
+}  // namespace
+
+bool SfileMergeIntoSection(const WCHAR* file, const WCHAR* section, const std::vector<std::u16string>& lines) {
+    return MergeIntoSection(file, section, std::vector<std::u16string_view>(lines.begin(), lines.end()));
 }
 
 namespace {
@@ -432,7 +489,7 @@ std::array<bool, N> WriteRanges(const WCHAR* file, std::uint32_t flags, DriverCo
     std::array<bool, N> ok{};
     for (std::size_t i = 0; i < N; ++i)
         ok[i] = AppendRangeLines(file, flags, ctx, name.data(), ranges[i].first, ranges[i].last, block);
-    if (!SfileMergeIntoSection(file, name.data(), WideLines(block))) ok.fill(false);
+    if (!MergeIntoSection(file, name.data(), WideLines(block).lines())) ok.fill(false);
     return ok;
 }
 
@@ -542,7 +599,8 @@ BOOL SfileWriteDefaultSection(DriverContext* ctx) {
                                                kSfileInternalLast, internal);
     const bool traysMade = AppendRangeLines(ini.c_str(), internalFlags, ctx, section.data(), kSfileTrayNamesFirst,
                                             kSfileTrayNamesLast, internal);
-    const std::vector<std::u16string> lines = WideLines(internal);
+    const WideLines wide(internal);
+    const std::vector<std::u16string_view>& lines = wide.lines();
     bool merged = false;
     BOOL walked = FALSE;
     {
@@ -554,7 +612,7 @@ BOOL SfileWriteDefaultSection(DriverContext* ctx) {
                                        });
     }
     if (!walked) return FALSE;
-    if (!merged && !SfileMergeIntoSection(ini.c_str(), section.data(), lines)) return FALSE;
+    if (!merged && !MergeIntoSection(ini.c_str(), section.data(), lines)) return FALSE;
     return internalMade && traysMade ? TRUE : FALSE;
 }
 

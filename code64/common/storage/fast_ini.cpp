@@ -210,10 +210,17 @@ std::uint16_t GiveValue(const char* section, const char* line, std::size_t nameS
         *position = static_cast<std::uint32_t>(NextLine(line) - section);
         return GiveDefault(defaultText, out, capacity);
     }
-    thread_local std::string text;
     const std::size_t copied = std::min<std::size_t>(n, capacity - 1);
-    text.assign(value, copied);
-    ResAnsiToWide(out, text.c_str(), static_cast<std::int32_t>(std::min<std::uint32_t>(capacity, 0x7FFFFFFF)));
+    if (std::all_of(value, value + copied, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // ASCII reads as it stands in every code page: no conversion buffer.
+        std::transform(value, value + copied, out, [](char c) { return static_cast<WCHAR>(c); });
+        out[copied] = 0;
+        out[std::min<std::uint32_t>(capacity, 0x7FFFFFFF) - 1] = 0;  // as the conversion leaves the buffer
+    } else {
+        thread_local std::string text;
+        text.assign(value, copied);
+        ResAnsiToWide(out, text.c_str(), static_cast<std::int32_t>(std::min<std::uint32_t>(capacity, 0x7FFFFFFF)));
+    }
     *position = static_cast<std::uint32_t>(NextLine(value + n) - section);
     return static_cast<std::uint16_t>(std::min<std::size_t>(copied, 0xFFFF));
 }

@@ -61,24 +61,23 @@ bool IsFullName(std::u16string_view name) {
          (name[2] == u'\\' || name[2] == u'/');
 }
 
-std::shared_ptr<const KeptProfile> MissingProfile() {
-  static const auto* missing = new std::shared_ptr<const KeptProfile>(
-      std::make_shared<const KeptProfile>(KeptProfile{std::make_shared<ProfileText>(std::string_view()), false}));
+KeptProfile MissingProfile() {
+  static const auto* missing = new KeptProfile{std::make_shared<ProfileText>(std::string_view()), false};
   return *missing;
 }
 
 // Reads the file under a shared lock, or takes the text this process kept from an
 // earlier read of the same, unchanged file. A file that does not exist (or cannot be
 // read) reads as empty; `found` tells which, for the last-error code.
-std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
+KeptProfile LoadProfile(LPCWSTR fileName) {
   const std::u16string name = ProfileName(fileName);
   const unsigned codePage = AnsiCodePage();
   const bool keep = IsFullName(name);
   std::u16string key;
-  std::shared_ptr<const KeptProfile> recent;
+  KeptProfile recent;
   if (keep) {
     key = Upcase(name);
-    if (auto kept = FindKeptProfile(key, codePage, &recent)) return kept;
+    if (KeptProfile kept = FindKeptProfile(key, codePage, &recent); kept.text) return kept;
   }
   ProfileFile file;
   if (ResolveProfileName(name, file) != ERROR_SUCCESS) return MissingProfile();
@@ -97,13 +96,13 @@ std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
     // A text kept from a read of these very bytes, made while the file was still new,
     // is their parse: only the parse is spared, the file was read as ever.
     // The same for the text this process wrote as these bytes: no parse either.
-    std::shared_ptr<const KeptProfile> read;
-    if (recent && recent->found && recent->text->IsParseOf(bytes)) {
-      read = recent;
+    KeptProfile read;
+    if (recent.text && recent.found && recent.text->IsParseOf(bytes)) {
+      read = std::move(recent);
     } else if (auto written = keep ? FindWrittenProfile(key, codePage, bytes) : nullptr) {
-      read = std::make_shared<const KeptProfile>(KeptProfile{std::move(written), true});
+      read = KeptProfile{std::move(written), true};
     } else {
-      read = std::make_shared<const KeptProfile>(KeptProfile{std::make_shared<ProfileText>(bytes), true});
+      read = KeptProfile{std::make_shared<ProfileText>(bytes), true};
     }
     if (keep) KeepProfile(key, codePage, file.host, state, mark, read);
     return read;
@@ -122,10 +121,9 @@ std::shared_ptr<const KeptProfile> LoadProfile(LPCWSTR fileName) {
     ProfileFile again;
     if (stated && folderState.folder && ResolveProfileName(name, again) == ERROR_SUCCESS && !again.exists &&
         again.host == file.host) {
-      KeptProfile missing = *MissingProfile();
+      KeptProfile missing = MissingProfile();
       missing.folderMissing = folder.size() < file.host.rfind('/');
-      KeepProfile(key, codePage, std::move(folder), folderState, mark,
-                  std::make_shared<const KeptProfile>(std::move(missing)));
+      KeepProfile(key, codePage, std::move(folder), folderState, mark, std::move(missing));
     }
   }
   return MissingProfile();
@@ -144,7 +142,7 @@ BOOL EditProfile(LPCWSTR fileName, const std::function<bool(ProfileText&)>& edit
   // nearest folder still stands as it was) saves the walk of the path.
   const std::u16string name = ProfileName(fileName);
   if (IsFullName(name))
-    if (auto kept = FindKeptProfile(Upcase(name), AnsiCodePage()); kept && kept->folderMissing)
+    if (const KeptProfile kept = FindKeptProfile(Upcase(name), AnsiCodePage()); kept.text && kept.folderMissing)
       return fail(ERROR_PATH_NOT_FOUND);
   ProfileFile file;
   if (DWORD err = ResolveProfileName(name, file); err != ERROR_SUCCESS) return fail(err);
@@ -284,8 +282,8 @@ DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCW
                                       LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
   if (!lpReturnedString || nSize == 0) return 0;
   const auto loaded = LoadProfile(lpFileName);
-  const ProfileText& text = *loaded->text;
-  const bool found = loaded->found;
+  const ProfileText& text = *loaded.text;
+  const bool found = loaded.found;
   SetCallError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   if (!lpAppName) return CopyList(text.SectionNames(), lpReturnedString, nSize);
   if (!lpKeyName) {
@@ -306,7 +304,7 @@ DWORD WINAPI GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCW
 UINT WINAPI GetPrivateProfileIntW(LPCWSTR lpAppName, LPCWSTR lpKeyName, INT nDefault, LPCWSTR lpFileName) {
   if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
   const auto loaded = LoadProfile(lpFileName);
-  const ProfileText& text = *loaded->text;
+  const ProfileText& text = *loaded.text;
   std::u16string value;
   // A missing key and an empty value both give the default.
   if (!text.FindValueOnce(WideView(lpAppName), WideView(lpKeyName), value) || value.empty())
@@ -323,8 +321,8 @@ DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedStrin
     return 0;
   }
   const auto loaded = LoadProfile(lpFileName);
-  const ProfileText& text = *loaded->text;
-  const bool found = loaded->found;
+  const ProfileText& text = *loaded.text;
+  const bool found = loaded.found;
   SetCallError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   std::vector<std::u16string_view> lines;
   text.SectionLines(WideView(lpAppName), lines);
@@ -334,8 +332,8 @@ DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedStrin
 DWORD WINAPI GetPrivateProfileSectionNamesW(LPWSTR lpszReturnBuffer, DWORD nSize, LPCWSTR lpFileName) {
   if (!lpszReturnBuffer || nSize == 0) return 0;
   const auto loaded = LoadProfile(lpFileName);
-  const ProfileText& text = *loaded->text;
-  const bool found = loaded->found;
+  const ProfileText& text = *loaded.text;
+  const bool found = loaded.found;
   SetCallError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   return CopyList(text.SectionNames(), lpszReturnBuffer, nSize);
 }

@@ -17,7 +17,7 @@ struct Entry {
   std::string checkPath;
   HostPathInfo state;
   WatchMark mark;
-  std::shared_ptr<const KeptProfile> profile;
+  KeptProfile profile;   // no text once a write took it: the entry waits for the next read
   bool settled = false;  // else a recent text: its bytes decide, not the file's state
 };
 
@@ -52,17 +52,17 @@ WrittenTexts& WrittenState() {
   return *texts;
 }
 
-// Takes the text a read kept for `key` out of the read cache; null when there is none.
+// Takes the text a read kept for `key` out of the read cache, leaving its entry empty;
+// null when there is none.
 std::shared_ptr<const ProfileText> TakeKeptText(const std::u16string& key, unsigned codePage) {
   Cache& c = State();
-  std::shared_ptr<const KeptProfile> doomed;  // released outside the lock
   std::lock_guard<std::mutex> guard(c.lock);
   auto it = c.entries.find(key);
   if (it == c.entries.end()) return nullptr;
-  doomed = std::move(it->second.profile);
-  const bool usable = it->second.codePage == codePage && doomed->found;
-  c.entries.erase(it);
-  return usable ? doomed->text : nullptr;
+  std::shared_ptr<const ProfileText> text = std::move(it->second.profile.text);
+  const bool usable = it->second.codePage == codePage && it->second.profile.found;
+  it->second.profile = KeptProfile{};
+  return usable ? text : nullptr;
 }
 
 // A text out of both caches that the caller may edit: its own when no one else holds it
@@ -89,7 +89,8 @@ std::shared_ptr<ProfileText> TakeWrittenProfile(const std::u16string& key, unsig
     if (w.root != MachineRoot()) return OwnText(std::move(read));
     auto it = w.entries.find(key);
     if (it == w.entries.end()) return OwnText(std::move(read));
-    if (it->second.codePage == codePage && it->second.bytes == bytesNow) text = std::move(it->second.text);
+    if (it->second.text && it->second.codePage == codePage && it->second.bytes == bytesNow)
+      text = std::move(it->second.text);
     w.entries.erase(it);
   }
   if (!text) return OwnText(std::move(read));
@@ -102,10 +103,17 @@ std::shared_ptr<ProfileText> TakeWrittenProfile(const std::u16string& key, unsig
 std::shared_ptr<const ProfileText> FindWrittenProfile(const std::u16string& key, unsigned codePage,
                                                       std::string_view bytesNow) {
   WrittenTexts& w = WrittenState();
+  std::shared_ptr<ProfileText> stale;  // released outside the lock
   std::lock_guard<std::mutex> guard(w.lock);
   if (w.root != MachineRoot()) return nullptr;
   auto it = w.entries.find(key);
-  if (it == w.entries.end() || it->second.codePage != codePage || it->second.bytes != bytesNow) return nullptr;
+  if (it == w.entries.end() || !it->second.text) return nullptr;
+  if (it->second.codePage != codePage || it->second.bytes != bytesNow) {
+    // Another writer changed the file since: this text matches it no more. (A write of
+    // this process racing the read only costs its next write a parse.)
+    stale = std::move(it->second.text);
+    return nullptr;
+  }
   return it->second.text;
 }
 
@@ -121,26 +129,25 @@ void KeepWrittenProfile(const std::u16string& key, unsigned codePage, std::strin
   w.entries[key] = Written{codePage, std::move(bytes), std::move(text)};
 }
 
-std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, unsigned codePage,
-                                                   std::shared_ptr<const KeptProfile>* recent) {
+KeptProfile FindKeptProfile(const std::u16string& key, unsigned codePage, KeptProfile* recent) {
   Cache& c = State();
   std::string checkPath;
   HostPathInfo kept;
   WatchMark mark;
-  std::shared_ptr<const KeptProfile> profile;
+  KeptProfile profile;
   {
     std::lock_guard<std::mutex> guard(c.lock);
     const std::string root = MachineRoot();
     if (root != c.root) {
       c.entries.clear();
       c.root = root;
-      return nullptr;
+      return {};
     }
     auto it = c.entries.find(key);
-    if (it == c.entries.end() || it->second.codePage != codePage) return nullptr;
+    if (it == c.entries.end() || it->second.codePage != codePage || !it->second.profile.text) return {};
     if (!it->second.settled) {
       if (recent) *recent = it->second.profile;
-      return nullptr;
+      return {};
     }
     checkPath = it->second.checkPath;
     kept = it->second.state;
@@ -150,21 +157,21 @@ std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, un
   if (WatchUnchanged(mark)) return profile;
   // The watch moved (or cannot vouch): the stat decides, outside the lock so that other
   // threads' reads need not wait for it. The new mark is taken before it.
-  const WatchMark fresh = WatchHostPath(checkPath, !profile->found);
+  const WatchMark fresh = WatchHostPath(checkPath, !profile.found);
   HostPathInfo now;
-  if (!StatHostPath(checkPath, now) || !SameHostState(now, kept)) return nullptr;
+  if (!StatHostPath(checkPath, now) || !SameHostState(now, kept)) return {};
   if (fresh.Valid()) {
     std::lock_guard<std::mutex> guard(c.lock);
     auto it = c.entries.find(key);
-    if (it != c.entries.end() && it->second.profile == profile) it->second.mark = fresh;
+    if (it != c.entries.end() && it->second.profile.text == profile.text) it->second.mark = fresh;
   }
   return profile;
 }
 
 void KeepProfile(const std::u16string& key, unsigned codePage, std::string checkPath, const HostPathInfo& state,
-                 const WatchMark& mark, std::shared_ptr<const KeptProfile> profile) {
+                 const WatchMark& mark, KeptProfile profile) {
   const bool settled = HostStateSettled(state);
-  if (!settled && !profile->found) return;
+  if (!settled && !profile.found) return;
   Cache& c = State();
   std::lock_guard<std::mutex> guard(c.lock);
   if (MachineRoot() != c.root) {

@@ -24,6 +24,7 @@
 
 namespace zunt::win::profile {
 
+// What a read found: held by value, so a read that keeps its text costs no block of its own.
 struct KeptProfile {
   std::shared_ptr<const ProfileText> text;  // the empty text for a missing file
   bool found = false;
@@ -32,18 +33,20 @@ struct KeptProfile {
 };
 
 // The text kept for `key` (the file's full Windows name in upper case) when it still
-// stands; nullptr otherwise. A text read while the file's state had not settled is never
-// taken this way: it comes back in `recent`, for the caller to take once the file's bytes,
-// read anew, prove to be the ones it was parsed from (ProfileText::IsParseOf).
-std::shared_ptr<const KeptProfile> FindKeptProfile(const std::u16string& key, unsigned codePage,
-                                                   std::shared_ptr<const KeptProfile>* recent = nullptr);
+// stands; an empty text otherwise. A text read while the file's state had not settled is
+// never taken this way: it comes back in `recent`, for the caller to take once the file's
+// bytes, read anew, prove to be the ones it was parsed from (ProfileText::IsParseOf).
+KeptProfile FindKeptProfile(const std::u16string& key, unsigned codePage, KeptProfile* recent = nullptr);
 
 // Keeps what was just read for `key`: `checkPath` is the host path whose state `state`
 // was taken before the read (the file, or the nearest existing folder of a missing one),
 // `mark` the watch's mark of the file's path taken before that. A state that had not
 // settled keeps a text only as a recent one (above), and no missing file at all.
+// A write takes the text out of the entry and leaves the entry itself, empty, in place for
+// the next read of the file to fill: a file read and written in turn holds the same blocks
+// whether its last call was a read or a write.
 void KeepProfile(const std::u16string& key, unsigned codePage, std::string checkPath, const HostPathInfo& state,
-                 const WatchMark& mark, std::shared_ptr<const KeptProfile> profile);
+                 const WatchMark& mark, KeptProfile profile);
 
 // The text this process last wrote to a file, kept parsed beside the bytes written, so
 // that the next write to the same file skips the parse when the file still holds exactly
@@ -59,6 +62,8 @@ std::shared_ptr<ProfileText> TakeWrittenProfile(const std::u16string& key, unsig
 void KeepWrittenProfile(const std::u16string& key, unsigned codePage, std::string bytes,
                         std::shared_ptr<ProfileText> text);
 // The written text of `key` when `bytesNow` are the bytes it was written as; it stays kept.
+// When the file holds other bytes now, the text can serve no read or write any more and is
+// dropped at once (its entry stays, as the read cache's do).
 std::shared_ptr<const ProfileText> FindWrittenProfile(const std::u16string& key, unsigned codePage,
                                                       std::string_view bytesNow);
 

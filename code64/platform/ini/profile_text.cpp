@@ -90,7 +90,9 @@ SortedLine SortLine(std::u16string_view text) {
 // stand-in knows reads ASCII as it stands, and nearly every line is ASCII.
 std::u16string_view DecodeTrimmed(unsigned codePage, std::string_view raw, std::u16string& wide) {
   if (IsAscii(raw)) {
-    wide.assign(raw.begin(), raw.end());
+    // Widened in place: an assign from bytes would build a temporary string per line.
+    wide.resize(raw.size());
+    std::transform(raw.begin(), raw.end(), wide.begin(), [](char c) { return static_cast<char16_t>(c); });
   } else {
     wide.clear();
     CodePageToWide(codePage, raw, wide);

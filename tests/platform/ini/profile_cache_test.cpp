@@ -9,14 +9,30 @@
 #include "files/files.h"
 #include "ini/ini.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+// The sanitizers' allocator hooks, where the build has them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
 
 namespace {
+
+// Blocks allocated less blocks freed on this thread while counting.
+thread_local bool tCounting = false;
+thread_local long tBlocks = 0;
+void CountMalloc(const volatile void*, std::size_t) {
+  if (tCounting) ++tBlocks;
+}
+void CountFree(const volatile void*) {
+  if (tCounting) --tBlocks;
+}
 
 class ProfileCache : public zunt::test::ProfileTest {
  protected:
@@ -196,6 +212,36 @@ TEST_F(ProfileCache, WritesOfOneThreadLeaveTheTextsOthersReadWhole) {
   }
   writer.join();
   EXPECT_EQ(odd, 0);
+}
+
+// A process that reads a file another program rewrites, and writes it only now and then,
+// holds the same blocks after each round whichever call came last: kept texts are replaced,
+// never piled up (a fuzzer's leak check reruns every input that ends holding more).
+TEST_F(ProfileCache, AFileReadAndSometimesWrittenHoldsTheSameBlocksAfterEveryRound) {
+  if (!&__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "this build has no allocator hooks";
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(CountMalloc, CountFree) != 0;
+  ASSERT_TRUE(installed);
+  constexpr const char16_t* kFull = u"C:\\Windows\\test.ini";
+  std::vector<long> held;
+  tBlocks = 0;
+  tCounting = true;
+  for (int round = 0; round < 12; ++round) {
+    const std::string n = std::to_string(round);
+    SetText("[S]\r\nk=" + n + "\r\n[T]\r\nx=" + n + "\r\ny=2\r\n");
+    const bool found = Read(kFull) == std::u16string(n.begin(), n.end());
+    WCHAR lines[256];
+    const DWORD size = GetPrivateProfileSectionW(u"T", lines, 256, kFull);
+    // Every third round only reads.
+    const bool written = round % 3 == 0 || WritePrivateProfileSectionW(u"T", u"x=1\0y=2\0", kFull);
+    held.push_back(tBlocks);
+    if (!found || size == 0 || !written) break;
+  }
+  tCounting = false;
+  ASSERT_EQ(held.size(), 12u);
+  // The first rounds make the entries; from then on the count stands. The host's change
+  // watch may hold one watch more or less, as the kernel's events happen to be drained.
+  for (std::size_t round = 3; round < held.size(); ++round)
+    EXPECT_LE(std::labs(held[round] - held[2]), 1) << "round " << round;
 }
 
 }  // namespace
