@@ -2,3 +2,4 @@
 
 std::int32_t SrvPullConfigurationOnce(DriverContext*) { return 0; }
 std::int32_t SrvPullWithUserLists(DriverContext*) { return 0; }
+std::int32_t SrvGetPullState(DriverContext*) { return 0; }

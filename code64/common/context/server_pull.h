@@ -8,3 +8,6 @@
 
 std::int32_t SrvPullConfigurationOnce(DriverContext* ctx);
 std::int32_t SrvPullWithUserLists(DriverContext* ctx);
+// The pull's state for the printer: 0 not a terminal server or the pull not enabled, 1
+// connected, 2 not connected. No pull is built yet: 0.
+std::int32_t SrvGetPullState(DriverContext* ctx);

@@ -2,7 +2,7 @@
 
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
-#include "defaults/device_query_seam.h"
+#include "defaults/device_query_hook.h"
 #include "defaults/record_defaults.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"

@@ -1,6 +1,8 @@
 #include "lifecycle/process_setup.h"
 
+#include "bidi/device_query.h"
 #include "context/uiless_modules.h"
+#include "defaults/device_query_hook.h"
 #include "description/description_cache.h"
 #include "devmode/devmode_merge.h"
 #include "items/item_access.h"
@@ -9,7 +11,9 @@
 #include "paper/custom_paper_events.h"
 #include "paper/paper_items.h"
 #include "rules/action_lists.h"
+#include "settingsfiles/device_cache.h"
 #include "settingsfiles/settings_files.h"
+#include "storage/device_info.h"
 #include "storage/settings_lock.h"
 
 #include <mutex>
@@ -29,6 +33,8 @@ void CoreInstallLayerHooks() {
         RuleSetPaperRefresh(&ItmRefreshPaperItems);
         UcfSetCustomPaperSettingsEvent(&UcfCustomPaperEvent);
         SfileSetRecordMerge([](DriverContext* ctx, std::uint32_t flags) { return DmMergeDevmode(ctx, nullptr, flags); });
+        BidiSetDeviceCacheLoader(&BidiLoadDeviceCacheFile);
+        BidiSetQueryHandler(&BidiQueryDeviceQuietly);
         return true;
     }();
     (void)installed;

@@ -1,7 +1,6 @@
 #include "settingsfiles/settings_files.h"
 
 #include "context/context.h"
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
@@ -23,6 +22,7 @@
 #include "settingsfiles/quality_lists.h"
 #include "settingsfiles/stamps.h"
 #include "settingsfiles/userlist_events.h"
+#include "storage/device_info.h"
 #include "storage/ini_access.h"
 #include "storage/item_store.h"
 #include "storage/path_compose.h"

@@ -11,6 +11,7 @@
 #include "items/model_predicates.h"
 #include "model/model_operations.h"
 #include "printer/printer_info.h"
+#include "storage/device_info.h"
 #include "storage/fast_ini.h"
 #include "storage/font_lists.h"
 #include "storage/ini_access.h"

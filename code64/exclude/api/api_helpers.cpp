@@ -2,7 +2,6 @@
 
 #include "api/api_seams.h"
 #include "context/context_extensions.h"
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "core/handle_owners.h"
 #include "description/option_nodes.h"
@@ -26,6 +25,7 @@
 #include "rules/evaluator.h"
 #include "settingsfiles/chapters.h"
 #include "settingsfiles/presets.h"
+#include "storage/device_info.h"
 #include "storage/file_utils.h"
 #include "storage/ini_access.h"
 #include "storage/item_store.h"

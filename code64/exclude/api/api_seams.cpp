@@ -41,9 +41,6 @@ int UcfLoadProfileEntry(DriverContext* ctx, std::int32_t k) {
     return 1;
 }
 
-std::int32_t BidiSetQueryState(DriverContext*) { return 0; }
-
-
 namespace zunt::api {
 
 int ApiLoadSettingsFile(DriverContext* ctx, const WCHAR* file, std::uint32_t flags) {

@@ -3,7 +3,7 @@
 // printer information); the others call parts not built yet and do the least their
 // callers can live with until their part replaces them (same name, same contract).
 #pragma once
-#include "defaults/device_query_seam.h"  // BidiQueryDeviceSilent: the core's query
+#include "defaults/device_query_hook.h"  // BidiQueryDeviceSilent: the core's query
 #include "zunt/context/driver_context.h"
 
 #include <cstdint>
@@ -15,10 +15,6 @@ std::int32_t UcfGetProfileCount(DriverContext* ctx);
 int UcfLoadProfileEntry(DriverContext* ctx, std::int32_t k);
 // The control that shows the profile's name; null without page 4011.
 const ControlRecord* UcfGetProfileNameControl(DriverContext* ctx);
-
-// --- Device query and its cache -------------------------------------------------------------------
-// The device query is not built: no query state is set (0).
-std::int32_t BidiSetQueryState(DriverContext* ctx);
 
 namespace zunt::api {
 // Settings-file load of a preset (SfileLoad with its flags); 1 loaded.

@@ -1,6 +1,5 @@
 #include "job/job_settings.h"
 
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "devmode/devmode_merge.h"
 #include "items/devmode_members.h"
@@ -10,6 +9,7 @@
 #include "model/model_operations.h"
 #include "paper/paper_items.h"
 #include "pjl/job_control_client.h"
+#include "storage/device_info.h"
 #include "storage/item_store.h"
 #include "zunt/context/driver_context.h"
 

@@ -3,13 +3,13 @@
 // disposed of before the library is freed.
 #include "pjl/job_control_client.h"
 
-#include "context/context_seams.h"
 #include "core/ansi_text.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "jobcontrol/job_control_library.h"
 #include "pjl/pjl_output.h"
 #include "printer/printer_info.h"
+#include "storage/device_info.h"
 
 #include "winspool.h"
 

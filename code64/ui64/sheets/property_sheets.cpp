@@ -1,7 +1,7 @@
 #include "sheets/property_sheets.h"
 
+#include "bidi/device_sheets.h"
 #include "context/context_extensions.h"
-#include "context/context_seams.h"
 #include "core/sys_memory.h"
 #include "defaults/derived_items.h"
 #include "devmode/devmode_merge.h"
@@ -27,6 +27,7 @@
 #include "sheets/sheet_opening.h"
 #include "sheets/sheet_seams.h"
 #include "storage/data_folders.h"
+#include "storage/device_info.h"
 #include "storage/driver_registry.h"
 #include "storage/item_store.h"
 #include "storage/system_info.h"

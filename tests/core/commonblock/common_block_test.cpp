@@ -5,7 +5,7 @@
 #include "core/sys_memory.h"
 #include "defaults/common_block.h"
 #include "defaults/derived_items.h"
-#include "defaults/device_query_seam.h"
+#include "defaults/device_query_hook.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "rules_test_support.h"
@@ -28,10 +28,11 @@ class CommonBlockTest : public RulesTest {
     ctx_ = OpenFull();
     ASSERT_NE(ctx_, nullptr);
     copy_.reset(static_cast<DevmodeRecord*>(SysAllocZeroed(sizeof(DevmodeRecord))));
+    installedQuery_ = BidiSetQueryHandler(nullptr);  // the tests stand their own queries in
     std::memcpy(copy_.get(), ctx_->devmode, kDmStoredSectionSize);
   }
   void TearDown() override {
-    BidiSetQueryHandler(nullptr);
+    BidiSetQueryHandler(installedQuery_);
     ctx_.reset();
     CoreSetLibraryKind(LibraryKind::Interface);
     RulesTest::TearDown();
@@ -67,6 +68,7 @@ class CommonBlockTest : public RulesTest {
 
   ContextPtr ctx_;
   SysMemoryPtr<DevmodeRecord> copy_;
+  BidiQueryHandler installedQuery_ = nullptr;
 };
 
 TEST_F(CommonBlockTest, ARequestThatIsNotMarkedPresentChangesNothing) {

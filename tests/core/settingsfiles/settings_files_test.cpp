@@ -1,7 +1,6 @@
 // Settings files on the sample printer: save and load round trips, the section each kind
 // addresses, the header and lock checks with their status codes and warnings, the
 // conversion of an older minor version, and what the files never hold.
-#include "context/context_seams.h"
 #include "core/library_kind.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
@@ -13,6 +12,7 @@
 #include "settingsfiles/quality_lists.h"
 #include "settingsfiles/settings_files.h"
 #include "storage/data_folders.h"
+#include "storage/device_info.h"
 #include "storage/fast_ini.h"
 #include "storage/ini_access.h"
 #include "storage/item_store.h"

@@ -1,4 +1,4 @@
-#include "defaults/device_query_seam.h"
+#include "defaults/device_query_hook.h"
 
 #include <atomic>
 
@@ -8,9 +8,7 @@ std::atomic<BidiQueryHandler> g_query{nullptr};
 
 BidiQueryHandler BidiSetQueryHandler(BidiQueryHandler handler) { return g_query.exchange(handler); }
 
-// Weak and alone in its object file: a library that carries the query of its own (or a
-// stand-in for it) links that one instead.
-[[gnu::weak]] std::int32_t BidiQueryDeviceSilent(DriverContext* ctx) {
+std::int32_t BidiQueryDeviceSilent(DriverContext* ctx) {
     const BidiQueryHandler handler = g_query.load();
     return handler ? handler(ctx) : 0;
 }
