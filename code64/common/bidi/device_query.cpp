@@ -4,6 +4,7 @@
 #include "context/device_query_events.h"
 #include "context/feature_modules.h"
 #include "context/server_pull.h"
+#include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "install/model_registry.h"
 #include "items/devmode_members.h"
@@ -478,7 +479,9 @@ BOOL BidiQueryDeviceDataWith(DriverContext* ctx, void* window, const BidiProgres
 }
 
 std::int32_t BidiQueryDeviceQuietly(DriverContext* ctx) {
-    return QueryDeviceInformation(ctx, nullptr, kBidiNoWindow) ? 1 : 0;
+    // The settings service's build asks with its own flag; neither shows a window.
+    const std::uint32_t flags = zunt::CoreLibraryKind() == zunt::LibraryKind::Service ? kBidiLegacyLibrary : kBidiNoWindow;
+    return QueryDeviceInformation(ctx, nullptr, flags) ? 1 : 0;
 }
 
 std::uint32_t BidiLastQueryError() { return t_lastError; }

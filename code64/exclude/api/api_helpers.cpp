@@ -1,6 +1,8 @@
 #include "api/api_helpers.h"
 
 #include "api/api_seams.h"
+#include "api/api_state.h"
+#include "bidi/device_query.h"
 #include "context/context_extensions.h"
 #include "context/feature_modules.h"
 #include "core/handle_owners.h"
@@ -783,6 +785,15 @@ void ApiMarkLoadShareValues(DriverContext* ctx) {
             state->loadShareAvailable[i] = true;
 }
 
+std::int32_t ApiQueryDevice(DriverContext* ctx) {
+    const std::int32_t answered = BidiQueryDeviceSilent(ctx);
+    if (const std::uint32_t error = BidiLastQueryError(); !answered && error) {
+        SetLastError(error);
+        ApiRecordSystemError(ctx);
+    }
+    return answered;
+}
+
 std::int32_t ApiRefreshDeviceState(DriverContext* ctx, int mayQuery) {
     bool present;
     if (!DmGetConnectionFlag(ctx) && BidiHasDeviceCache(ctx))
@@ -790,7 +801,7 @@ std::int32_t ApiRefreshDeviceState(DriverContext* ctx, int mayQuery) {
     else
         present = BidiHasDeviceInfo(ctx->hPrinter, ctx) != 0;
     if (present) return BidiSetQueryState(ctx);
-    if (mayQuery == 1) return BidiQueryDeviceSilent(ctx);
+    if (mayQuery == 1) return ApiQueryDevice(ctx);
     DmSetDeviceInfoFlag(ctx, 0);
     return 0;
 }

@@ -158,6 +158,9 @@ int ApiHasStamp256(DriverContext* ctx);
 void ApiBindItemControl(std::uint16_t item, DriverContext* ctx);
 void ApiMarkLoadShareValues(DriverContext* ctx);
 std::int32_t ApiRefreshDeviceState(DriverContext* ctx, int mayQuery);
+// The silent device query; when a call into the bidirectional library failed on the way,
+// its system error becomes the handle's last error (ApiRecordSystemError). Its result.
+std::int32_t ApiQueryDevice(DriverContext* ctx);
 
 // --- Rule tests of the service library --------------------------------------------------------
 

@@ -219,7 +219,7 @@ std::uint64_t ApiReadQualityCopyValue(DriverContext* ctx, const ItemDescriptor* 
 static void OptionalSteps(DriverContext* ctx, std::int32_t flags, bool query) {
     if (query && (flags & 0x10)) {
         if (BidiIsDeviceCacheFilled(ctx)) BidiLoadDeviceCache(ctx);
-        BidiQueryDeviceSilent(ctx);
+        ApiQueryDevice(ctx);
     }
     if ((flags & 0x20) && ApiGetVersion() >= 10) CtxQueryPrintNotification(ctx, 1);
     if ((flags & 0x40) && ApiGetVersion() >= 11) InstRefreshDefaultPresets(ctx, false);

@@ -125,7 +125,7 @@ BOOL GetModelName(void* handle, std::uint32_t, WCHAR* buffer, std::uint32_t capa
         return FALSE;
     }
     std::u16string name(bytes.size() / sizeof(WCHAR), u'\0');
-    std::memcpy(name.data(), bytes.data(), name.size() * sizeof(WCHAR));
+    if (!name.empty()) std::memcpy(name.data(), bytes.data(), name.size() * sizeof(WCHAR));
     name.resize(std::char_traits<char16_t>::length(name.c_str()));
     // A longer name is cut to what the buffer holds, as a device's would be.
     const std::size_t n = std::min<std::size_t>(name.size(), capacity - 1);
@@ -159,7 +159,7 @@ BOOL QueryEx(void* channel, std::uint16_t requestClass, std::uint32_t sub, void*
     }
     if (needed) *needed = static_cast<std::uint32_t>(reply.size());
     if (!buffer || size < reply.size()) return TRUE;  // the size asked for
-    std::memcpy(buffer, reply.data(), reply.size());
+    if (!reply.empty()) std::memcpy(buffer, reply.data(), reply.size());
     return TRUE;
 }
 

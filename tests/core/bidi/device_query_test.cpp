@@ -51,46 +51,31 @@ std::int32_t DetailsHook(DriverContext*, std::uint32_t event, void* data, void*)
   return 0;
 }
 
-void SetBinary(const char16_t* name, const void* bytes, DWORD size) {
+constexpr char16_t kRootKey[] = u"SOFTWARE\\TAVIK\\BidiDevice";
+
+void SetValue(const char16_t* keyPath, const char16_t* name, DWORD type, const void* bytes, DWORD size) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kDeviceKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
-  RegSetValueExW(key, name, 0, REG_BINARY, static_cast<const BYTE*>(bytes), size);
+  RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(bytes), size);
   RegCloseKey(key);
 }
+void SetBinary(const char16_t* name, const void* bytes, DWORD size) { SetValue(kDeviceKey, name, REG_BINARY, bytes, size); }
 void SetWords(const char16_t* name, const std::vector<std::uint32_t>& words) {
   SetBinary(name, words.data(), static_cast<DWORD>(words.size() * 4));
 }
 void SetText(const char16_t* name, const char* text) { SetBinary(name, text, static_cast<DWORD>(std::strlen(text) + 1)); }
-void SetNumber(const char16_t* name, DWORD value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kDeviceKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(key);
-}
+void SetNumber(const char16_t* name, DWORD value) { SetValue(kDeviceKey, name, REG_DWORD, &value, sizeof value); }
 void SetModelName(const std::u16string& name) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kDeviceKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, u"ModelName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                 static_cast<DWORD>((name.size() + 1) * sizeof(WCHAR)));
-  RegCloseKey(key);
+  SetValue(kDeviceKey, u"ModelName", REG_SZ, name.c_str(), static_cast<DWORD>((name.size() + 1) * sizeof(WCHAR)));
 }
 
 // The stand-in counts its loads while "Loads" exists.
-void SetLoads(DWORD value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TAVIK\\BidiDevice", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, u"Loads", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(key);
-}
+void SetLoads(DWORD value) { SetValue(kRootKey, u"Loads", REG_DWORD, &value, sizeof value); }
 DWORD Loads() {
   HKEY key = nullptr;
   DWORD value = 0, type = 0, size = sizeof value;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TAVIK\\BidiDevice", 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRootKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
   RegQueryValueExW(key, u"Loads", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   RegCloseKey(key);
   return value;

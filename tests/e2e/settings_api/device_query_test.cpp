@@ -74,10 +74,12 @@ class DeviceQueryTest : public SettingsApiTest {
         std::ifstream in(machine_ / "drives" / "c" / "_zunt" / "zuntuser.ini", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::int32_t QueryDevice() {
+    // The device mode reloaded with the device query; the handle's last error after it.
+    std::int32_t QueryDevice(std::int32_t* lastError = nullptr) {
         ZuntDrvHandle h = Open();
         std::vector<std::uint8_t> devmode(kZuntDrvDevmodeSize);
         const std::int32_t got = api_.GetDevmode(h, kZuntDrvDevmodeReload | kZuntDrvDevmodeQueryDevice, devmode.data());
+        if (lastError) *lastError = api_.GetLastError(h);
         api_.Disable(h);
         return got;
     }
@@ -106,16 +108,22 @@ TEST_F(DeviceQueryTest, ADeviceThatDoesNotAnswerOrIsRefusedLeavesTheStoredSettin
     const struct Case {
         const char* what;
         void (*arrange)();
+        std::int32_t lastError;  // the bidirectional library's failure as the handle keeps it
     } cases[] = {
-        {"no answer", [] { SetWords(u"Class1", {51, 52, 60}); }},
+        {"no answer", [] { SetWords(u"Class1", {51, 52, 60}); }, 0},
         {"another model's answer", [] {
              SetAnsweringDevice();
              SetModelName(u"TAVIK Vornel TX 730");
-         }},
+         }, 0},
         {"a model name cut by the device", [] {
              SetAnsweringDevice();
              SetModelName(u"TAVIK Vornel TX 510 with a name longer than a device's");
-         }},
+         }, 0},
+        {"a channel the device refuses", [] {
+             SetAnsweringDevice();
+             const DWORD outOfMemory = 14;
+             SetValue(u"StartError", REG_DWORD, &outOfMemory, sizeof outOfMemory);
+         }, 201},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,7 +133,9 @@ TEST_F(DeviceQueryTest, ADeviceThatDoesNotAnswerOrIsRefusedLeavesTheStoredSettin
         const std::string settings = SettingsBytes();
         EXPECT_FALSE(settings.empty());
         c.arrange();
-        EXPECT_EQ(QueryDevice(), kZuntDrvDevmodeSize);
+        std::int32_t lastError = -1;
+        EXPECT_EQ(QueryDevice(&lastError), kZuntDrvDevmodeSize);
+        EXPECT_EQ(lastError, c.lastError);
         EXPECT_EQ(ReadIni(kCache, kPrinterW, u"BidiFlag"), u"<none>");
         EXPECT_EQ(Host("settings caps 2"), trays);
         EXPECT_EQ(Host("show 'ZUNT Sample'"), printerData);
