@@ -21,7 +21,6 @@ void Count(const char* name) {
 
 }  // namespace
 
-std::int32_t SrvGetPullState(DriverContext*) { return 0; }
 void SrvClearServerInformation(DriverContext*) { Count("SrvClearServerInformation"); }
 bool SrvGetServerDevmode(DriverContext*, DevmodeRecord*, std::int32_t* serverType) {
     Count("SrvGetServerDevmode");

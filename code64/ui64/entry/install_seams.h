@@ -9,8 +9,7 @@
 
 #include <cstdint>
 
-// The print-server pull's state: 0, not enabled; clearing the server's information: nothing.
-std::int32_t SrvGetPullState(DriverContext* ctx);
+// Clearing the print server's information: nothing.
 void SrvClearServerInformation(DriverContext* ctx);
 // The print server's stored device mode: none (false, server type 0).
 bool SrvGetServerDevmode(DriverContext* ctx, DevmodeRecord* out, std::int32_t* serverType);

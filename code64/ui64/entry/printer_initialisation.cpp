@@ -1,8 +1,8 @@
 #include "entry/printer_initialisation.h"
 
 #include "context/context_extensions.h"
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
+#include "context/server_pull.h"
 #include "defaults/record_defaults.h"
 #include "description/option_nodes.h"
 #include "entry/batch_install.h"
@@ -22,6 +22,7 @@
 #include "printer/printer_info.h"
 #include "settingsfiles/default_lists.h"
 #include "storage/data_folders.h"
+#include "storage/device_info.h"
 #include "storage/driver_keys.h"
 #include "storage/driver_registry.h"
 #include "storage/folder_security.h"
