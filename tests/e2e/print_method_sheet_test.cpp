@@ -106,9 +106,12 @@ TEST_F(PrintMethodSheetTest, AMismatchedConfirmationKeepsTheDialogOpenAndEmpties
 }
 
 // A merged job's form name: a forbidden character is refused before any file is looked
-// at, a form already in the merge folder (the Windows directory's Temp\Qlp by default) is
-// refused, and a new name is taken.
+// at, a form already in the merge folder (here the Windows directory's Temp\Qlp, the
+// administrator's choice over the model's) is refused, and a new name is taken.
 TEST_F(PrintMethodSheetTest, AMergedJobsFormNameIsChecked) {
+  const std::u16string ini = u"C:\\_zunt\\zuntuser.ini";
+  ASSERT_TRUE(WritePrivateProfileStringW(u"ZUNT Sample", u"DrvDefJobMergePath", u"<OS>\\Temp\\Qlp", ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"ZUNT Sample", u"DrvDefJobMergeFileExt", u"qlp", ini.c_str()));
   const std::string folder = MachineRoot() + "/drives/c/Windows/Temp/Qlp";
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "/plans.qlp") << "form";
