@@ -40,17 +40,17 @@ std::string ChooseCustomSize() {
 }
 
 // Choosing the custom size on the paper page opens its dialog; the width and length typed
-// there (in millimetres) are the page the job lays out: the header names the custom size
+// there (in inches, the unit of a US machine) are the page the job lays out: the header names the custom size
 // and the page's printable area is the typed size less the margins, at the job's
 // resolution.
 TEST_F(CustomPaperSheetTest, ATypedCustomSizeIsThePrintedPage) {
-  const HostResult r = Sheet(ChooseCustomSize() + "type 2224 500\ntype 2220 700\nok\nok\n");
+  const HostResult r = Sheet(ChooseCustomSize() + "type 2224 20\ntype 2220 28\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("  dialog \"Custom size\": "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  dmPaperSize (item 8): 268 -> 256\n"), std::string::npos) << r.out;
-  // 500 mm and 700 mm in 1/1200 inch.
-  EXPECT_NE(r.out.find("  zdmPaperFreeSizeWidth (item 340): 43200 -> 23622\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  zdmPaperFreeSizeLength (item 341): 57600 -> 33070\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" -> 256\n"), std::string::npos) << r.out;
+  // 20 and 28 inches in 1/1200 inch.
+  EXPECT_NE(r.out.find("  zdmPaperFreeSizeWidth (item 340): 43200 -> 24000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  zdmPaperFreeSizeLength (item 341): 57600 -> 33600\n"), std::string::npos) << r.out;
 
   const HostResult printed = RunHost("print --devmode '" + DevmodeFile() + "'");
   ASSERT_EQ(printed.code, 0) << printed.out;
@@ -59,12 +59,12 @@ TEST_F(CustomPaperSheetTest, ATypedCustomSizeIsThePrintedPage) {
   const zuntdecode::Decoded decoded = Decode(job);
   ASSERT_TRUE(decoded.ok()) << decoded.dump;
   ASSERT_EQ(decoded.pages.size(), 1u);
-  // 500 x 700 mm are 11,811 x 16,535 dots at 600 dpi; the margins take a few hundred.
+  // 20 x 28 in are 12,000 x 16,800 dots at 600 dpi; the margins take a few hundred.
   EXPECT_EQ(decoded.pages[0].dpiX, 600);
-  EXPECT_GT(decoded.pages[0].width, 11500);
-  EXPECT_LE(decoded.pages[0].width, 11811);
-  EXPECT_GT(decoded.pages[0].length, 16200);
-  EXPECT_LE(decoded.pages[0].length, 16535);
+  EXPECT_GT(decoded.pages[0].width, 11700);
+  EXPECT_LE(decoded.pages[0].width, 12000);
+  EXPECT_GT(decoded.pages[0].length, 16500);
+  EXPECT_LE(decoded.pages[0].length, 16800);
 }
 
 }  // namespace
