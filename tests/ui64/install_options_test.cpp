@@ -159,12 +159,13 @@ TEST_F(InstallOptionsTest, IncompleteFreeSizesAndStampsAreWrittenAgainFromTheMod
   EXPECT_EQ(Get(u"FreeSize5us", u"wdmFreeSizeWidth", ini), width);
   EXPECT_NE(Get(u"FreeSize3us", u"wdmFreeSizeLength", ini), u"");
 
-  // Seven stamps of which four are missing: stamps past the model's three take its first.
+  // Seven stamps of which two are missing: stamps past the model's five take its first.
   WritePrivateProfileStringW(u"us", u"StampCount", u"7", ini.c_str());
   ASSERT_TRUE(InstRepairFreeSizesAndStamps(ctx()));
   EXPECT_EQ(Get(u"us", u"StampCount", ini), u"7");
   EXPECT_EQ(Get(u"Stamp1us", u"wdmWmCharName", ini), u"Confidential");
-  for (const char16_t* section : {u"Stamp3us", u"Stamp6us"})
+  EXPECT_EQ(Get(u"Stamp3us", u"wdmWmCharName", ini), u"Preliminary");
+  for (const char16_t* section : {u"Stamp5us", u"Stamp6us"})
     EXPECT_EQ(Get(section, u"wdmWmCharName", ini), draft);
 }
 

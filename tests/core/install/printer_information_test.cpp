@@ -47,8 +47,9 @@ TEST_F(PrinterInformationTest, ANewSettingsIniGetsTheModelsFreeSizesAndStampsOnc
   EXPECT_EQ(Get(u"FreeSize0us", u"wdmFreeSizeName"), u"Banner 36 x 120 in");
   EXPECT_EQ(Get(u"FreeSize0us", u"wdmFreeSizeWidth"), u"43200");
   EXPECT_EQ(Get(u"FreeSize9us", u"ZstVersion"), u"322");
-  EXPECT_EQ(Get(u"us", u"StampCount"), u"3");
+  EXPECT_EQ(Get(u"us", u"StampCount"), u"5");
   EXPECT_EQ(Get(u"Stamp0us", u"wdmWmChar"), u"DRAFT");
+  EXPECT_EQ(Get(u"Stamp4us", u"wdmWmChar"), u"AS BUILT");
   EXPECT_EQ(Get(u"Stamp0us", u"wdmWmImage"), u"");  // every key of a stamp, empty or not
   EXPECT_EQ(Get(u"us", u"ZstVersion"), u"322");
   EXPECT_EQ(copies_, (std::vector<std::int32_t>{0}));

@@ -297,8 +297,9 @@ TEST_F(StampsTest, TheMergeReappliesTheSelectedStampOfASupportedKind) {
 
 TEST_F(StampsTest, DefaultStampsAndStampsOfOtherFilesLoadWithoutSelectingThem) {
   const WCHAR* model = CtxGetModelIniPath(a());
-  // The sample model ships three: draft, confidential, not for construction.
-  EXPECT_EQ(UlistGetDefaultStampCount(a()), 3);
+  // The sample model ships five: draft, confidential, not for construction, preliminary,
+  // as built.
+  EXPECT_EQ(UlistGetDefaultStampCount(a()), 5);
   EXPECT_TRUE(UlistLoadDefaultStamp(a(), 2));
   EXPECT_EQ(Text(a(), ITM_wdmWmCharName), u"Not for construction");
   EXPECT_EQ(ItmGetRawValue(a(), ITM_zdmWmKind), 1u);
@@ -311,7 +312,7 @@ TEST_F(StampsTest, DefaultStampsAndStampsOfOtherFilesLoadWithoutSelectingThem) {
   EXPECT_EQ(Text(a(), ITM_wdmWmCharName), u"Confidential");
   EXPECT_EQ(ItmGetRawValue(a(), ITM_wdmWmAngle), 45u);
   EXPECT_EQ(ItmGetRawValue(a(), ITM_zdmWmID), 3u);
-  EXPECT_FALSE(UlistLoadDefaultStamp(a(), 3));
+  EXPECT_FALSE(UlistLoadDefaultStamp(a(), 5));
 
   ASSERT_TRUE(WritePrivateProfileStringW(u"us", u"StampCount", u"2", kPackage));
   ASSERT_TRUE(WritePrivateProfileStringW(Section(1).c_str(), u"wdmWmCharName", u"Draft", kPackage));

@@ -90,7 +90,7 @@ class UserListReloadTest : public RulesTest {
     GetPrivateProfileStringW(section.c_str(), kStale, u"", value, 8, file.c_str());
     return value[0] != 0;
   }
-  // Presets 0 (inside the data folder) and 1 (named outside it), a quality entry, three
+  // Presets 0 (inside the data folder) and 1 (named outside it), a quality entry, five
   // stamps and ten free sizes, each marked stale.
   void MakeLists() {
     // The tests build their own lists: the user qualities installed with the printer are
@@ -114,13 +114,13 @@ class UserListReloadTest : public RulesTest {
     Set(printer_, u"QualityList0", quality);
     Set(printer_, u"QualityList0Name", u"Fine");
     UlistSaveQualityFile(ctx(), 0);
-    for (std::int32_t n = 0; n < 3; ++n) UlistSaveStamp(ctx(), n);
+    for (std::int32_t n = 0; n < 5; ++n) UlistSaveStamp(ctx(), n);
     for (std::int32_t n = 0; n < 10; ++n) UlistSaveFreeSize(ctx(), n);
 
     MarkStale(FirstSection(preset), preset);
     MarkStale(FirstSection(quality), quality);
     MarkStale(FirstSection(kOutside), kOutside);
-    for (std::int32_t n = 0; n < 3; ++n) MarkStale(u"Stamp" + Digit(n) + u"us", ini_);
+    for (std::int32_t n = 0; n < 5; ++n) MarkStale(u"Stamp" + Digit(n) + u"us", ini_);
     for (std::int32_t n = 0; n < 10; ++n) MarkStale(u"FreeSize" + Digit(n) + u"us", ini_);
     files_ = {preset, quality};
   }
@@ -146,7 +146,7 @@ TEST_F(UserListReloadTest, EveryListIsWrittenAgainAndTheRecordStays) {
 
   EXPECT_EQ(UlistReloadAll(nullptr, ctx()), 1);
   for (const std::u16string& file : files_) EXPECT_FALSE(IsStale(FirstSection(file), file)) << std::string(file.begin(), file.end());
-  for (std::int32_t n = 0; n < 3; ++n) EXPECT_FALSE(IsStale(u"Stamp" + Digit(n) + u"us", ini_)) << n;
+  for (std::int32_t n = 0; n < 5; ++n) EXPECT_FALSE(IsStale(u"Stamp" + Digit(n) + u"us", ini_)) << n;
   for (std::int32_t n = 0; n < 10; ++n) EXPECT_FALSE(IsStale(u"FreeSize" + Digit(n) + u"us", ini_)) << n;
   EXPECT_EQ(FileBytes(kOutside), outside);  // named outside the data folders: never written
   EXPECT_EQ(GetPrivateProfileIntW(printer_.c_str(), u"PresetRefresh", 0, ini_.c_str()), 1u);
@@ -187,7 +187,7 @@ TEST_F(UserListReloadTest, ListCountsAreReadWithinWhatAPackageLists) {
 }
 
 // ... and the refresh walks only the entries stored, found from the file's names: a count
-// of two thousand million with four stamps and two quality entries, one far behind the
+// of two thousand million with six stamps and two quality entries, one far behind the
 // others, ends at once with each of them written again.
 TEST_F(UserListReloadTest, TheRefreshWalksOnlyTheEntriesStored) {
   MakeLists();
@@ -207,11 +207,11 @@ TEST_F(UserListReloadTest, TheRefreshWalksOnlyTheEntriesStored) {
   Set(u"us", u"StampCount", u"2147483647");
 
   EXPECT_EQ(UlistStoredQualityEntries(ctx()), (std::vector<std::int32_t>{0, 4000}));
-  EXPECT_EQ(UlistStoredStampNumbers(ctx()), (std::vector<std::int32_t>{0, 1, 2, 4000}));
+  EXPECT_EQ(UlistStoredStampNumbers(ctx()), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 4000}));
   EXPECT_EQ(UlistReloadAll(nullptr, ctx()), 1);
   EXPECT_FALSE(IsStale(FirstSection(files_[1]), files_[1]));
   EXPECT_FALSE(IsStale(FirstSection(far), far));
-  for (std::int32_t n = 0; n < 3; ++n) EXPECT_FALSE(IsStale(u"Stamp" + Digit(n) + u"us", ini_)) << n;
+  for (std::int32_t n = 0; n < 5; ++n) EXPECT_FALSE(IsStale(u"Stamp" + Digit(n) + u"us", ini_)) << n;
   EXPECT_FALSE(IsStale(u"Stamp4000us", ini_));
 }
 }  // namespace
