@@ -6,6 +6,7 @@
 #include "core/library_kind.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "settingsfiles/stamps.h"
 #include "support/rules_test_support.h"
 
 #include <cstring>
@@ -92,6 +93,36 @@ TEST_P(UiLessModulesTest, LockSnapshotAndSeparationCycle) {
     ItmSetRawValue(ctx(), ITM_dmCopies, 3);
     EXPECT_EQ(CtxNotifyModules(ctx(), 901), 1);
     EXPECT_EQ(ItmGetRawValue(ctx(), ITM_zdmSeparationSheetCycle), 3u);
+}
+
+// 327 keeps the current watermark in the stamp zdmWmID names, while the watermark is on
+// and that stamp is listed; it is answered either way.
+TEST_P(UiLessModulesTest, KeepTheWatermarkInItsListedStamp) {
+    ItemDescriptor* text = ItmFindDescriptor(ctx(), ITM_wdmWmChar);
+    ItmSetRawValue(ctx(), ITM_zdmWmKind, 1);
+    for (const char16_t* stored : {u"first", u"second"}) {
+        ItmSetString(ctx(), text, stored);
+        ASSERT_GE(UlistAppendStamp(ctx()), 0);
+    }
+    const std::int32_t count = UlistGetStampCount(ctx());
+    ItmSetString(ctx(), text, u"changed");
+    struct Case {
+        std::uint32_t on;
+        std::int32_t stamp;
+        const char16_t* kept;
+    } const cases[] = {{0, count - 1, u"second"}, {1, count, u"second"}, {1, count - 1, u"changed"}};
+    for (const Case& c : cases) {
+        ItmSetRawValue(ctx(), ITM_zdmFuncSelectWaterMark, c.on);
+        ItmSetRawValue(ctx(), ITM_zdmWmID, static_cast<std::uint64_t>(c.stamp));
+        EXPECT_EQ(CtxNotifyModules(ctx(), 327), 1);
+        CtxPushSnapshot(ctx());
+        UlistApplyStamp(ctx(), count - 1);
+        WCHAR read[80] = {};
+        ItmGetString(ctx(), text, read, 80);
+        CtxPopSnapshot(ctx(), 1);
+        EXPECT_EQ(std::u16string(read), c.kept) << c.on << " " << c.stamp;
+        EXPECT_EQ(UlistGetStampCount(ctx()), count);
+    }
 }
 
 TEST_P(UiLessModulesTest, ChapterStateStaysNullThroughSnapshotsAndPageEnds) {

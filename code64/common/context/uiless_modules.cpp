@@ -1,6 +1,7 @@
 #include "context/uiless_modules.h"
 
 #include "context/print_method_hooks.h"
+#include "context/watermark_hooks.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
@@ -61,13 +62,13 @@ std::int32_t CustomPaperEvent(DriverContext* ctx, std::uint32_t event, void* dat
 }
 
 // Module order as in the interface library. A null hook is one whose module is not built
-// yet: the watermark editor's 327, the colour-matching profiles' 111-124 and their events,
+// yet: the colour-matching profiles' 111-124 and their events,
 // the chapters' events 8-10 (the device query's), the font substitution's events, the
 // lock's events 59 and 60. The print method's event 32 is left to the merge, which puts
 // the option's default in itself (the same value): the description lies above this layer.
 const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
     {0, nullptr, NoNotify, NoMessage, NoEvent},  // 0 presets
-    {0, nullptr, nullptr, NoMessage, NoEvent},   // 1 watermark editor
+    {0, nullptr, UcfWatermarkNotify, NoMessage, NoEvent},  // 1 watermark editor
     {0, nullptr, nullptr, NoMessage, nullptr},   // 2 colour-matching profiles
     {0, nullptr, NoNotify, NoMessage, CustomPaperEvent},  // 3 custom paper size
     // Chapters: the media-type copies and the events on settings alone. Events 1-3 and 25-27

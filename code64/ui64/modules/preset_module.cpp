@@ -1,6 +1,7 @@
 #include "modules/preset_module.h"
 
 #include "context/feature_modules.h"
+#include "context/watermark_hooks.h"
 #include "glue/message_hook.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -26,6 +27,7 @@
 #include "modules/font_substitution_module.h"
 #include "modules/preset_names.h"
 #include "modules/print_method_module.h"
+#include "modules/watermark_module.h"
 #include "propsheet/prsht.h"
 #include "user/winuser.h"
 
@@ -371,6 +373,8 @@ void UcfStorePresetListValue(DriverContext* ctx, const ControlRecord* list, std:
 
 void UiInstallFeatureModules(bool install) {
     UcfSetModuleHooks(0, nullptr, install ? UcfPresetMessageHook : nullptr, install ? UcfPresetEventHook : nullptr);
+    UcfSetModuleHooks(1, install ? UcfWatermarkNotify : nullptr, install ? UcfWatermarkMessageHook : nullptr,
+                      install ? UcfWatermarkEventHook : nullptr);
     UcfSetModuleHooks(3, install ? UcfCustomPaperNotify : nullptr, install ? UcfCustomPaperMessageHook : nullptr,
                       install ? UcfCustomPaperEvent : nullptr);
     // The chapters keep their answers on settings alone when the pages go.
