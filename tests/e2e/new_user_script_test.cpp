@@ -26,7 +26,7 @@ TEST_F(NewUserScriptTest, ThePaperPreviewFollowsThePaperAndOrientation) {
   for (const char* line : {"  picture \"new-user-1-presets\" on page 1001: ",
                            "  picture \"new-user-2-paper-before\" on page 1002: ",
                            "  picture \"new-user-3-paper-after\" on page 1002: ",
-                           "  dmOrientation (item 7): 1 -> 2\n", "  dmPaperSize (item 8): 268 -> 66\n",
+                           "  dmOrientation (item 7): 1 -> 2\n", "  dmPaperSize (item 8): 1 -> 66\n",
                            "  zdmOutputTrayID (item 53): 0 -> 41\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   std::string error;

@@ -32,12 +32,13 @@ TEST_F(PrintDescriptionTest, AGeneratedDescriptionPrints) {
 }
 
 TEST_F(PrintDescriptionTest, APaperWithoutAreaOrSizeIsNamed) {
-  // The sample with its default paper's size and printable areas taken out.
+  // The sample with the size and printable areas taken out of its default paper and of the
+  // paper a printer installed on a US machine starts with (Letter).
   std::string text = SampleDescriptionText();
   std::smatch found;
   ASSERT_TRUE(std::regex_search(text, found, std::regex(R"(\*DefaultZUD_PaperSize: (\w+))")));
-  const std::string paper = found[1];
-  text = std::regex_replace(text, std::regex(R"(\*Page(MMValue Size|Value Area) )" + paper + R"(:[^\n]*\n)"), "");
+  for (const std::string& paper : {std::string(found[1]), std::string("IDS_PAPERSIZE_LETTER")})
+    text = std::regex_replace(text, std::regex(R"(\*Page(MMValue Size|Value Area) )" + paper + R"(:[^\n]*\n)"), "");
   Install(text);
 
   const HostResult listing = RunHost("description 'C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zunt510.zpd'");

@@ -3,6 +3,8 @@
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
+#include "base/machine.h"
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -11,7 +13,15 @@
 namespace zunt::test {
 namespace {
 
-class SettingsCommandTest : public MachineTest {};
+// A printer installed on a British machine starts in millimetres (a US one in inches), the
+// unit the custom-paper figures below are given in.
+class SettingsCommandTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_TRUE(win::SetMachineSetting("lcid", "2057"));
+  }
+};
 
 TEST_F(SettingsCommandTest, VersionsTraysAndCopies) {
   ASSERT_EQ(RunHost("install").code, 0);

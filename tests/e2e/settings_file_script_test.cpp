@@ -42,7 +42,7 @@ TEST_F(SettingsFileScriptTest, SettingsStoredInOneSheetComeBackWholeInTheNext) {
   // The new sheet starts from the printer's own settings, not from the kept device mode.
   const std::string second = Sheet("new-user-read.script", read);
   EXPECT_NE(second.find("  dialog \"Store or read printer settings\": "), std::string::npos) << second;
-  EXPECT_NE(second.find("  dmPaperSize (item 8): 268 -> 66\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("  dmPaperSize (item 8): 1 -> 66\n"), std::string::npos) << second;
   const std::string a = FileBytes(stored), b = FileBytes(read);
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a, b);

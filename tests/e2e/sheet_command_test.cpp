@@ -167,7 +167,7 @@ TEST_F(SheetCommandTest, ANewUsersFirstJobReachesTheDeviceMode) {
   const HostResult r =
       RunHost("sheet --out '" + Dir() + "' --script '" + std::string(ZUNT_SOURCE_DIR) + "/samples/new-user.script'");
   ASSERT_EQ(r.code, 0) << r.out;
-  for (const char* change : {"  dmPaperSize (item 8): 268 -> 66\n", "  dmCopies (item 12): 1 -> 5\n",
+  for (const char* change : {"  dmPaperSize (item 8): 1 -> 66\n", "  dmCopies (item 12): 1 -> 5\n",
                              "  dmDefaultSource (item 13): 7 -> 288\n", "  dmCollate (item 19): 0 -> 1\n",
                              "  zdmOutputTrayID (item 53): 0 -> 41\n", "  zdmBrightness (item 138): 0 -> 3\n"})
     EXPECT_NE(r.out.find(change), std::string::npos) << change << r.out;

@@ -1,7 +1,6 @@
 #include "context/uiless_modules.h"
 
 #include "context/print_method_hooks.h"
-#include "context/watermark_hooks.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
@@ -53,6 +52,14 @@ std::int32_t LockNotify(DriverContext* ctx, std::uint16_t code, void*) {
     return 0;
 }
 
+// The watermark editor's request to keep the current watermark in its stamp (notify
+// 327), installed from above: the stamps lie above this layer.
+std::atomic<UcfNotifyHook> g_watermarkNotify{nullptr};
+std::int32_t WatermarkNotify(DriverContext* ctx, std::uint16_t code, void* state) {
+    const UcfNotifyHook hook = g_watermarkNotify.load(std::memory_order_acquire);
+    return hook ? hook(ctx, code, state) : 0;
+}
+
 // The custom paper size's events (installed from above; the graphics library's answers
 // leave event 47 alone).
 std::atomic<UcfEventHook> g_customPaperEvent{nullptr};
@@ -68,7 +75,7 @@ std::int32_t CustomPaperEvent(DriverContext* ctx, std::uint32_t event, void* dat
 // the option's default in itself (the same value): the description lies above this layer.
 const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
     {0, nullptr, NoNotify, NoMessage, NoEvent},  // 0 presets
-    {0, nullptr, UcfWatermarkNotify, NoMessage, NoEvent},  // 1 watermark editor
+    {0, nullptr, WatermarkNotify, NoMessage, NoEvent},  // 1 watermark editor
     {0, nullptr, nullptr, NoMessage, nullptr},   // 2 colour-matching profiles
     {0, nullptr, NoNotify, NoMessage, CustomPaperEvent},  // 3 custom paper size
     // Chapters: the media-type copies and the events on settings alone. Events 1-3 and 25-27
@@ -86,4 +93,5 @@ const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
 
 const UcfModuleEntry* UcfUiLessModuleTable() { return kUiLessTable; }
 
+void UcfSetWatermarkSettingsNotify(UcfNotifyHook hook) { g_watermarkNotify.store(hook, std::memory_order_release); }
 void UcfSetCustomPaperSettingsEvent(UcfEventHook hook) { g_customPaperEvent.store(hook, std::memory_order_release); }

@@ -11,3 +11,7 @@ const UcfModuleEntry* UcfUiLessModuleTable();
 // The custom paper size's event hook works on the paper items, which lie above this
 // layer: the top layer installs it at start (null leaves the events unanswered).
 void UcfSetCustomPaperSettingsEvent(UcfEventHook hook);
+
+// The watermark editor's notify hook keeps a stamp, which lies above this layer: the top
+// layer installs it at start (null leaves 327 unanswered).
+void UcfSetWatermarkSettingsNotify(UcfNotifyHook hook);

@@ -13,6 +13,7 @@
 #include "rules/action_lists.h"
 #include "settingsfiles/device_cache.h"
 #include "settingsfiles/settings_files.h"
+#include "settingsfiles/watermark_hooks.h"
 #include "storage/device_info.h"
 #include "storage/settings_lock.h"
 
@@ -32,6 +33,7 @@ void CoreInstallLayerHooks() {
         ItmSetStringLoader(&ResLoadString);
         RuleSetPaperRefresh(&ItmRefreshPaperItems);
         UcfSetCustomPaperSettingsEvent(&UcfCustomPaperEvent);
+        UcfSetWatermarkSettingsNotify(&UcfWatermarkNotify);
         SfileSetRecordMerge([](DriverContext* ctx, std::uint32_t flags) { return DmMergeDevmode(ctx, nullptr, flags); });
         BidiSetDeviceCacheLoader(&BidiLoadDeviceCacheFile);
         BidiSetQueryHandler(&BidiQueryDeviceQuietly);

@@ -186,8 +186,16 @@ std::int32_t CustomLimit(DriverContext* ctx, bool largest, void* buffer) {
     std::int32_t l = units(largest ? limits[3] : limits[1]);
     std::uint32_t lo = 0, hi = 0;
     auto hold = [&](std::int32_t v) { return std::clamp(v, static_cast<std::int32_t>(lo), std::max(static_cast<std::int32_t>(lo), static_cast<std::int32_t>(hi))); };
-    if (ItmGetFreeSizeLimits(ctx, ITM_wdmFreeSizeWidth, &lo, &hi)) w = hold(w);
-    if (ItmGetFreeSizeLimits(ctx, ITM_wdmFreeSizeLength, &lo, &hi)) l = hold(l);
+    // The free-size limits come in the display unit; the answer is in 0.1 mm whatever the
+    // unit, so with inches the model's own limits are turned into 0.1 mm the same way.
+    auto freeSizeLimits = [&](std::uint16_t item, int lowSlot, int highSlot) {
+        if (ItmIsMetricUnit(ctx) || !ctx->model) return ItmGetFreeSizeLimits(ctx, item, &lo, &hi) != 0;
+        lo = static_cast<std::uint32_t>(units(static_cast<std::int32_t>(ctx->model->slot[lowSlot])));
+        hi = static_cast<std::uint32_t>(units(static_cast<std::int32_t>(ctx->model->slot[highSlot])));
+        return true;
+    };
+    if (freeSizeLimits(ITM_wdmFreeSizeWidth, 59, 60)) w = hold(w);
+    if (freeSizeLimits(ITM_wdmFreeSizeLength, 61, 62)) l = hold(l);
     if (buffer) {
         const std::int32_t pair[2] = {w, l};
         std::memcpy(buffer, pair, sizeof pair);

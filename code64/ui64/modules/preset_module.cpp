@@ -1,7 +1,6 @@
 #include "modules/preset_module.h"
 
 #include "context/feature_modules.h"
-#include "context/watermark_hooks.h"
 #include "glue/message_hook.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -15,6 +14,7 @@
 #include "rules/control_rules.h"
 #include "settingsfiles/presets.h"
 #include "settingsfiles/stamps.h"
+#include "settingsfiles/watermark_hooks.h"
 #include "sheets/page_dialog.h"
 #include "sheets/sub_dialogs.h"
 #include "sheets/value_commit.h"

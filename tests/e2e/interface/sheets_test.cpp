@@ -226,9 +226,10 @@ TEST_F(Sheets, EveryComboBoxOfTheDocumentPagesNamesTheValueItHolds) {
     ASSERT_EQ(PromptWith(printer_, person, out), IDOK);
     ASSERT_FALSE(person.lists.empty());
     for (const auto& [id, text] : person.lists) EXPECT_FALSE(text.empty()) << "combo box " << id;
-    // The printer's defaults, each by its name: paper, feed, media and resolution.
+    // The printer's defaults, each by its name: paper (Letter on a US machine), feed, media
+    // and resolution.
     const std::map<int, std::u16string> defaults = {
-        {2017, u"A1"}, {2007, u"Auto select"}, {2064, u"Plain paper"}, {2120, u"600 dpi"}};
+        {2017, u"Letter"}, {2007, u"Auto select"}, {2064, u"Plain paper"}, {2120, u"600 dpi"}};
     for (const auto& [id, text] : defaults) EXPECT_EQ(person.lists[id], text) << "combo box " << id;
 }
 

@@ -14,15 +14,16 @@ constexpr std::uint32_t kDmPaperSizeField = 0x2, kDmPaperLengthField = 0x4, kDmP
 
 class PaperStatusTest : public SettingsApiTest {
  protected:
-    // The handle's settings in 1/100 inch: its own device mode with the unit switched,
-    // merged back as an application would.
-    void UseInches(ZuntDrvHandle h) {
+    // The handle's settings in 1/100 inch (unit 1) or 1/10 mm (unit 0): its own device mode
+    // with the unit switched, merged back as an application would.
+    void UseUnit(ZuntDrvHandle h, std::uint8_t unit) {
         auto dm = Devmode(h);
-        dm[kDmDisplayUnit] = 1;
+        dm[kDmDisplayUnit] = unit;
         std::vector<std::uint8_t> out(kZuntDrvDevmodeSize);
         ASSERT_EQ(api_.GetDevmodeEx(h, kZuntDrvDevmodeMerge, out.data(), dm.data()), kZuntDrvDevmodeSize);
-        ASSERT_EQ(Devmode(h)[kDmDisplayUnit], 1);
+        ASSERT_EQ(Devmode(h)[kDmDisplayUnit], unit);
     }
+    void UseInches(ZuntDrvHandle h) { UseUnit(h, 1); }
     StatusPaperRecord Paper(ZuntDrvHandle h, std::uint32_t version = 0) {
         StatusPaperRecord r{};
         EXPECT_EQ(api_.GetStatus(h, 7, &r, version), 32);
@@ -32,6 +33,7 @@ class PaperStatusTest : public SettingsApiTest {
 
 TEST_F(PaperStatusTest, CustomSizesInTheDeviceModeAndBack) {
     ZuntDrvHandle h = Open();
+    UseUnit(h, 0);  // a printer installed on a US machine starts in inches
     std::int32_t smallest[2] = {}, largest[2] = {};
     ASSERT_EQ(api_.GetCaps(h, 125, smallest), 1);
     ASSERT_EQ(api_.GetCaps(h, 124, largest), 1);

@@ -1,7 +1,5 @@
-#include "items/item_access.h"
-
-#include "items/item_table.h"
-
-#include "windows.h"
-
 #include <cstdint>
+
+#include "items/item_access.h"
+#include "windows.h"
+#include "items/item_table.h"

@@ -1,4 +1,4 @@
-#include "context/watermark_hooks.h"
+#include "settingsfiles/watermark_hooks.h"
 
 #include "items/item_access.h"
 #include "items/item_ids.h"
