@@ -41,12 +41,14 @@ class StoreQueueTest : public zunt::test::RulesTest {
 
 TEST_F(StoreQueueTest, NothingIsWrittenUntilTheCommit) {
     ItmSetRawValue(ctx_.get(), ITM_zdmPrnMethod, 3);
+    const std::u16string installed = Read(u"PrnMethod");  // what the installation stored
+    ASSERT_NE(installed, u"3");
     {
         StoreQueue queue(ctx_.get());
         ASSERT_EQ(ApiQueueItemStore(ctx_.get(), Method(), nullptr, ini_.c_str()), 1);
         // The value when queued is the one stored, whatever the item holds later.
         ItmSetRawValue(ctx_.get(), ITM_zdmPrnMethod, 5);
-        EXPECT_EQ(Read(u"PrnMethod"), u"<none>");
+        EXPECT_EQ(Read(u"PrnMethod"), installed);
         EXPECT_TRUE(queue.Commit(Printer()));
         EXPECT_EQ(Read(u"PrnMethod"), u"3");
         EXPECT_EQ(ItmGetRawValue(ctx_.get(), ITM_zdmPrnMethod), 5u);

@@ -64,8 +64,9 @@ TEST_F(JobSettingsTest, APaperSubstitutionLastsTheJobButNotTheSettingsBlock) {
     std::uint8_t scaleType;
   };
   const Case cases[] = {
-      {0x28, true, 1, 0, DMPAPER_A4, 2},  // both asked: the output fit takes the job
-      {0x20, true, 0, 1, DMPAPER_A4, 1},
+      // The small fit paper is the country's: Letter for a printer installed on a US machine.
+      {0x28, true, 1, 0, DMPAPER_LETTER, 2},  // both asked: the output fit takes the job
+      {0x20, true, 0, 1, DMPAPER_LETTER, 1},
       {0x08, false, 0, 0, 1024, 0},       // A3 is the fit paper itself: nothing to fit
   };
   for (const Case& c : cases) {

@@ -351,9 +351,9 @@ TEST_F(PdevDevmodeTest, EachSettingOfTheJobIsInItsHeaderOnce) {
     std::vector<std::string> absent;  // words that must not appear
   };
   const Case cases[] = {
-      {"the defaults",
+      {"the defaults (Letter on a US machine)",
        {},
-       {"@PJL SET RESOLUTION=600\r\n", "@PJL SET APLPAGESIZE = A1 \r\n", "@PJL SET PAPER = SAME \r\n",
+       {"@PJL SET RESOLUTION=600\r\n", "@PJL SET APLPAGESIZE = LETTER \r\n", "@PJL SET PAPER = SAME \r\n",
         "@PJL SET TRAY = ALL \r\n", "@PJL SET MEDIATYPE = PLAIN \r\n", "@PJL SET COPIES = 1 \r\n",
         "@PJL SET COLLATE = OFF \r\n"},
        {"DRAFT", "NUP", "COLORSELECT", "OUTBIN"}},

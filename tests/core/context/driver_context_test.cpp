@@ -217,11 +217,13 @@ TEST_F(ContextNamesTest, ModelListAndNames) {
 }
 
 // A driver name longer than the 260-unit buffer is cut to 259 units, as the work area's
-// field cuts it to 31; only a printer without a driver name gives "US".
+// field cuts it to 31; only a printer without a driver name gives "US". The printer
+// interface library would refuse to initialise a printer of a model it does not know, so
+// this driver's configuration module is one that handles no printer event.
 TEST_F(ContextNamesTest, LongDriverNamesAreCutNotReplaced) {
   std::u16string longName(300, u'D');
   std::u16string environment = ZUNT_SPOOLER_ENVIRONMENT, driverPath = u"zuntgr.dll", dataFile = u"zunt510.zpd",
-                 config = u"zuntui.dll", raw = u"RAW", printerName = u"Long Driver Printer", port = u"FILE:",
+                 config = u"zuntexc.dll", raw = u"RAW", printerName = u"Long Driver Printer", port = u"FILE:",
                  processor = u"winprint";
   DRIVER_INFO_3W driver{};
   driver.cVersion = 3;
@@ -240,7 +242,7 @@ TEST_F(ContextNamesTest, LongDriverNamesAreCutNotReplaced) {
   info.pDatatype = raw.data();
   info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-  ASSERT_NE(printer, nullptr);
+  ASSERT_NE(printer, nullptr) << GetLastError();
 
   WCHAR buffer[260];
   EXPECT_EQ(Text(CtxQueryDriverName(printer, buffer)), longName.substr(0, 259));

@@ -64,7 +64,7 @@ TEST_F(DefaultKeysTest, AReloadWritesOnlyTheKeysTheModelLeavesEmpty) {
   EXPECT_EQ(Get(u"DrvDefJobMergePath"), u"D:\\Merge");
   EXPECT_EQ(Get(u"SAVEPrnMethod"), u"2");
   EXPECT_EQ(Get(u"APIAPLName"), u"");
-  EXPECT_EQ(Get(u"DrvDefPreviewPath"), u"<none>");
+  EXPECT_EQ(Get(u"DrvDefPreviewPath"), u"%SYSTEMDRIVE%\\ZUNT\\Preview");  // the installation copied the model's
   EXPECT_EQ(Get(u"PresetRefresh"), u"1");
   EXPECT_EQ(Get(u"DefaultZst"), defaultFile);
 }

@@ -250,6 +250,8 @@ TEST_F(JobControlTest, WithoutTheLibraryTheLoggedUserCodeBecomesTheUserCode) {
 }
 
 TEST_F(JobControlTest, TheUserCodeStoreReadsPrinterDataOrTheOptionsIni) {
+  // The installation wrote an options INI: taken away, so its making is seen here.
+  DeleteFileW(OptionsIni().c_str());
   const std::uint8_t on = 1;
   const char code[9] = {'1', '2', '3', '4', '5', '6', '7', '8', 0};
   SetPrinterBytes(u"ServerUse", &on, 1);

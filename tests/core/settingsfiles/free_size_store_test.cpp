@@ -230,11 +230,12 @@ TEST_F(FreeSizeStoreTest, TheListNameCarriesTheSizeExceptInTheGraphicsLibrary) {
   EXPECT_EQ(listName(a(), 2), "Banner");
   EXPECT_EQ(UlistGetFreeSizeFields(a(), 2).length, kBanner.length);
 
-  // The other two list it under its name with its size (resource string 110 decorated).
+  // The other two list it under its name with its size (resource string 110 decorated),
+  // in the display unit: inches for a printer installed on a US machine.
   for (LibraryKind kind : {LibraryKind::Interface, LibraryKind::Service}) {
     CoreSetLibraryKind(kind);
     UlistFreeSizeFromCurrent(a(), 1);
-    EXPECT_EQ(listName(a(), 1), "Poster(317.5 x 423.4mm)");
+    EXPECT_EQ(listName(a(), 1), "Poster(12.50 x 16.67inch)");
   }
   CoreSetLibraryKind(LibraryKind::Interface);
 }

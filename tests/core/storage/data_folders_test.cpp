@@ -174,6 +174,10 @@ TEST_F(DataFoldersTest, RepairSkipsFilesWithMoreThanOneLink) {
   CloseHandle(f);
   constexpr SECURITY_INFORMATION kBoth = DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION;
   const std::vector<BYTE> before = Security(u"C:\\Private\\secret.txt", kBoth);
+  // The folder's own file with rights other than the folder's (the installation already
+  // gave the folder's files its rights).
+  ASSERT_TRUE(SetFileSecurityW(u"C:\\_zunt\\zuntuser.ini", DACL_SECURITY_INFORMATION,
+                               Security(u"C:\\Private\\secret.txt", DACL_SECURITY_INFORMATION).data()));
   const std::vector<BYTE> ownBefore = Security(u"C:\\_zunt\\zuntuser.ini", kBoth);
   ASSERT_EQ(link(Host("Private/secret.txt").c_str(), Host("_zunt/planted.ini").c_str()), 0);
   ASSERT_EQ(link(Host("Private/secret.txt").c_str(), Host("_zunt/zuntdev.ini").c_str()), 0);
