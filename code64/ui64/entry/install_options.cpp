@@ -8,6 +8,7 @@
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "paper/paper_items.h"
 #include "printer/language_codes.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/free_size_store.h"
@@ -273,6 +274,9 @@ void InstApplyInstallOptions(const WCHAR* printerName, DriverContext* ctx) {
     ItmSetRawValue(ctx, ITM_zdmLocaleID, static_cast<std::uint64_t>(options.countryClass));
     ItmSetRawValue(ctx, ITM_zdmDspUnit, static_cast<std::uint64_t>(options.countryUnit));
     ItmSetRawValue(ctx, ITM_dmPaperSize, static_cast<std::uint64_t>(options.countryPaper));
+    // The paper's public extent and geometry follow its code, or the stored default would
+    // name Letter with the description's default paper's length and width.
+    ItmRefreshPaperItems(ctx, 1);
 }
 
 int InstRewriteInstallOptions(const WCHAR* printerName, DriverContext* ctx) {

@@ -30,6 +30,10 @@ TEST_F(DocumentProperties, DeviceModesWithoutASheet) {
     const auto* ownDm = reinterpret_cast<const DEVMODEW*>(own.data());
     EXPECT_EQ(ownDm->dmSize, 220);
     EXPECT_EQ(ownDm->dmDriverExtra, kStoredSize - 220);
+    // Installed on a US machine, the printer's own device mode is a whole Letter page.
+    EXPECT_EQ(ownDm->dmPaperSize, DMPAPER_LETTER);
+    EXPECT_EQ(ownDm->dmPaperLength, 2794);
+    EXPECT_EQ(ownDm->dmPaperWidth, 2159);
 
     // A smaller input limits the output to its sizes.
     std::vector<BYTE> in = own;
