@@ -73,7 +73,7 @@ TEST_F(DefaultKeysTest, ASeedTakesEveryModelValueAndThePrinterDataMarker) {
   Set(u"MergeKey", u"users key");
   ASSERT_EQ(InstCopyDefaultKeys(ctx_.get(), kDefaultKeysSeed, nullptr), 1);
   EXPECT_EQ(Get(u"MergeKey"), u"");
-  EXPECT_EQ(Get(u"DrvDefJobMergePath"), u"%SYSTEMDRIVE%\\ZUNT\\Merge");
+  EXPECT_EQ(Get(u"DrvDefJobMergePath"), u"<OSDRIVE>\\ZUNT\\Merge");
   EXPECT_EQ(Get(u"DrvDefPreviewPath"), u"%SYSTEMDRIVE%\\ZUNT\\Preview");
   EXPECT_EQ(Get(u"DrvDefJobMergeFileExt"), u"zsd");
   EXPECT_EQ(Get(u"PresetRefresh"), u"0");
