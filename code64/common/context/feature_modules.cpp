@@ -53,8 +53,9 @@ void UcfSetModuleHooks(std::int32_t module, UcfNotifyHook notify, UcfMessageHook
 int UcfHasFeature(const DriverContext*, std::uint16_t feature, std::uintptr_t) { return feature < 6 ? 1 : 0; }
 
 std::int32_t UcfEvaluateJudgeHook(DriverContext* ctx, std::uint16_t item) {
-    // 1292-1307 belong to the colour-matching profile module, not built yet; 1404-1419 to
-    // the print-method module. Every other id answers 0.
+    // 1292-1307 belong to the colour-matching profile module, 1404-1419 to the
+    // print-method module. Every other id answers 0.
+    if (item >= 1292 && item <= 1307) return UcfColourJudgeHook(ctx, item);
     if (item >= 1404 && item <= 1419) return UcfPrintMethodJudge(ctx, item);
     return 0;
 }

@@ -11,6 +11,11 @@
 
 namespace {
 
+// The colour module's installed hooks; set once at start, read from any thread.
+std::atomic<UcfNotifyHook> g_colourNotify{nullptr};
+std::atomic<UcfEventHook> g_colourEvent{nullptr};
+std::atomic<UcfJudgeHook> g_colourJudge{nullptr};
+
 // One hook for every page message: nothing here has a page, so the built-in hook's
 // answer is the dispatch's.
 std::int32_t NoMessage(DriverContext*, PageRecord*, ControlRecord*, std::uint32_t, std::uintptr_t, std::intptr_t,
@@ -69,14 +74,13 @@ std::int32_t CustomPaperEvent(DriverContext* ctx, std::uint32_t event, void* dat
 }
 
 // Module order as in the interface library. A null hook is one whose module is not built
-// yet: the colour-matching profiles' 111-124 and their events,
-// the chapters' events 8-10 (the device query's), the font substitution's events, the
+// yet: the chapters' events 8-10 (the device query's), the font substitution's events, the
 // lock's events 59 and 60. The print method's event 32 is left to the merge, which puts
 // the option's default in itself (the same value): the description lies above this layer.
 const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
     {0, nullptr, NoNotify, NoMessage, NoEvent},  // 0 presets
     {0, nullptr, WatermarkNotify, NoMessage, NoEvent},  // 1 watermark editor
-    {0, nullptr, nullptr, NoMessage, nullptr},   // 2 colour-matching profiles
+    {0, nullptr, UcfColourUiLessNotifyHook, NoMessage, UcfColourEventHook},  // 2 colour-matching profiles
     {0, nullptr, NoNotify, NoMessage, CustomPaperEvent},  // 3 custom paper size
     // Chapters: the media-type copies and the events on settings alone. Events 1-3 and 25-27
     // keep the saved chapter rows of a page these libraries never show: they do nothing,
@@ -95,3 +99,24 @@ const UcfModuleEntry* UcfUiLessModuleTable() { return kUiLessTable; }
 
 void UcfSetWatermarkSettingsNotify(UcfNotifyHook hook) { g_watermarkNotify.store(hook, std::memory_order_release); }
 void UcfSetCustomPaperSettingsEvent(UcfEventHook hook) { g_customPaperEvent.store(hook, std::memory_order_release); }
+
+void UcfInstallColourHooks(UcfNotifyHook notify, UcfEventHook event, UcfJudgeHook judge) {
+    g_colourNotify.store(notify, std::memory_order_release);
+    g_colourEvent.store(event, std::memory_order_release);
+    g_colourJudge.store(judge, std::memory_order_release);
+}
+
+std::int32_t UcfColourUiLessNotifyHook(DriverContext* ctx, std::uint16_t code, void* state) {
+    const UcfNotifyHook hook = g_colourNotify.load(std::memory_order_acquire);
+    return hook ? hook(ctx, code, state) : 0;
+}
+
+std::int32_t UcfColourEventHook(DriverContext* ctx, std::uint32_t event, void* data, void* state) {
+    const UcfEventHook hook = g_colourEvent.load(std::memory_order_acquire);
+    return hook ? hook(ctx, event, data, state) : 0;
+}
+
+std::int32_t UcfColourJudgeHook(DriverContext* ctx, std::uint16_t item) {
+    const UcfJudgeHook hook = g_colourJudge.load(std::memory_order_acquire);
+    return hook ? hook(ctx, item) : 0;
+}

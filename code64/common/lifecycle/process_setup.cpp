@@ -12,6 +12,7 @@
 #include "paper/paper_items.h"
 #include "rules/action_lists.h"
 #include "settingsfiles/device_cache.h"
+#include "settingsfiles/colour_profiles.h"
 #include "settingsfiles/settings_files.h"
 #include "settingsfiles/watermark_hooks.h"
 #include "storage/device_info.h"
@@ -37,6 +38,7 @@ void CoreInstallLayerHooks() {
         SfileSetRecordMerge([](DriverContext* ctx, std::uint32_t flags) { return DmMergeDevmode(ctx, nullptr, flags); });
         BidiSetDeviceCacheLoader(&BidiLoadDeviceCacheFile);
         BidiSetQueryHandler(&BidiQueryDeviceQuietly);
+        UcfInstallColourHooks(&UcfColourUiLessNotify, &UcfColourSettingsEvent, &UcfColourJudge);
         return true;
     }();
     (void)installed;

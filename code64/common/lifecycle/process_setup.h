@@ -8,8 +8,9 @@ void CoreProcessDetach();
 
 // The calls lower layers make into higher ones, installed by the top layer: the language
 // layer's string loader for item access and the free sizes (ItmSetStringLoader), the
-// paper refresh of the rules' built-in functions (RuleSetPaperRefresh), and the device-mode
-// merge that ends a settings file's plain load (SfileSetRecordMerge). Once per process,
+// paper refresh of the rules' built-in functions (RuleSetPaperRefresh), the device-mode
+// merge that ends a settings file's plain load (SfileSetRecordMerge), the colour
+// module's hooks that work on settings alone (UcfInstallColourHooks). Once per process,
 // however often asked: at attach and before a context is created.
 void CoreInstallLayerHooks();
 

@@ -25,6 +25,7 @@
 #include "rules/condition_slots.h"
 #include "rules/control_rules.h"
 #include "rules/evaluator.h"
+#include "settingsfiles/colour_profiles.h"
 #include "settingsfiles/chapters.h"
 #include "settingsfiles/presets.h"
 #include "storage/device_info.h"
@@ -612,7 +613,7 @@ int ApiModuleAccess(DriverContext* ctx, int operation, ModuleAccessRecord* recor
             record->field[0] = static_cast<std::uint32_t>(UcfGetProfileCount(ctx));
             return 1;
         case 1: {
-            if (!UcfLoadProfileEntry(ctx, static_cast<std::int32_t>(record->field[0]))) return 0;
+            UcfLoadProfileEntry(ctx, static_cast<std::int32_t>(record->field[0]));
             const ControlRecord* control = UcfGetProfileNameControl(ctx);
             ItemDescriptor* item = control ? ItmFindDescriptorByNode(ctx, static_cast<std::uint16_t>(control->nodeId)) : nullptr;
             if (!item || !record->pointer[0]) return 0;

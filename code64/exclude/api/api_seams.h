@@ -1,5 +1,5 @@
 // Operations of the settings API's neighbours. Some are brought forward whole here
-// (the colour-profile count and load, the job-control library's
+// (the job-control library's
 // printer information); the others call parts not built yet and do the least their
 // callers can live with until their part replaces them (same name, same contract).
 #pragma once
@@ -7,14 +7,6 @@
 #include "zunt/context/driver_context.h"
 
 #include <cstdint>
-
-// --- Colour-matching profiles (language section of the settings INI) -------------------------
-std::int32_t UcfGetProfileCount(DriverContext* ctx);
-// Loads entry k into the profile controls' items; 1 done. Without the profile page
-// (4011) there are no such controls and nothing is loaded (0).
-int UcfLoadProfileEntry(DriverContext* ctx, std::int32_t k);
-// The control that shows the profile's name; null without page 4011.
-const ControlRecord* UcfGetProfileNameControl(DriverContext* ctx);
 
 namespace zunt::api {
 // Settings-file load of a preset (SfileLoad with its flags); 1 loaded.

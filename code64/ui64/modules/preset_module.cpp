@@ -23,6 +23,7 @@
 
 #include "controls/wincontrols.h"
 #include "modules/chapter_module.h"
+#include "modules/colour_module.h"
 #include "modules/custom_paper_module.h"
 #include "modules/font_substitution_module.h"
 #include "modules/preset_names.h"
@@ -375,6 +376,8 @@ void UiInstallFeatureModules(bool install) {
     UcfSetModuleHooks(0, nullptr, install ? UcfPresetMessageHook : nullptr, install ? UcfPresetEventHook : nullptr);
     UcfSetModuleHooks(1, install ? UcfWatermarkNotify : nullptr, install ? UcfWatermarkMessageHook : nullptr,
                       install ? UcfWatermarkEventHook : nullptr);
+    UcfSetModuleHooks(2, install ? UcfColourNotifyHook : nullptr, install ? UcfColourMessageHook : nullptr,
+                      install ? UcfColourUiEventHook : nullptr);
     UcfSetModuleHooks(3, install ? UcfCustomPaperNotify : nullptr, install ? UcfCustomPaperMessageHook : nullptr,
                       install ? UcfCustomPaperEvent : nullptr);
     // The chapters keep their answers on settings alone when the pages go.
