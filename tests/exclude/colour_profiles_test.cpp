@@ -171,7 +171,8 @@ class ProfileHeaderTest : public RulesTest {
     std::string h(128, '\0');
     h.replace(4, 4, "TVCM");
     h.replace(12, 4, "prtr");
-    h.replace(20, 4, "RGB ");
+    h.replace(16, 4, "RGB ");
+    h.replace(20, 4, "Lab ");
     h.replace(36, 4, "acsp");
     h.replace(48, 4, "TAVK");
     return h;
@@ -189,7 +190,7 @@ TEST_F(ProfileHeaderTest, OnlyAnRgbOutputProfileOfTheMakersModuleIsTaken) {
   };
   std::string monitor = Header(), cmyk = Header(), otherMaker = Header();
   monitor.replace(12, 4, "mntr");
-  cmyk.replace(20, 4, "CMYK");
+  cmyk.replace(16, 4, "CMYK");
   otherMaker.replace(48, 4, "ACME");
   const Case cases[] = {
       {"the maker's RGB printer profile", Header(), 1},

@@ -28,14 +28,15 @@ constexpr std::uint32_t kEventQualityReapplied = 36;
 constexpr std::uint16_t kNotifyStoreSelected = 113, kNotifyAdd = 111;
 
 // The header signatures of a profile this driver takes: the maker's own colour management
-// module as preferred CMM, an output-device class, RGB data, the profile file signature and
-// the maker as device manufacturer.
+// module as preferred CMM, an output-device class, RGB data (the data colour space at 16;
+// 20 holds the connection space, Lab or XYZ), the profile file signature and the maker as
+// device manufacturer.
 struct HeaderSignature {
     std::uint32_t offset;
     char bytes[5];
 };
 constexpr HeaderSignature kProfileHeader[] = {
-    {4, "TVCM"}, {12, "prtr"}, {20, "RGB "}, {36, "acsp"}, {48, "TAVK"},
+    {4, "TVCM"}, {12, "prtr"}, {16, "RGB "}, {36, "acsp"}, {48, "TAVK"},
 };
 constexpr std::size_t kHeaderBytes = 52;
 

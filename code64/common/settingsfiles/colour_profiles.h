@@ -41,7 +41,7 @@ std::int32_t UcfProfileIndexOfItem(DriverContext* ctx, std::uint16_t item);
 std::int32_t UcfSelectedProfileIndex(DriverContext* ctx);
 
 // 1 when the file's header is that of an RGB output-device profile for the maker's own
-// colour management module: signatures at offsets 4, 12, 20, 36 and 48.
+// colour management module: signatures at offsets 4, 12, 16, 36 and 48.
 int UcfIsColourProfile(const WCHAR* path);
 
 // Notes the colour-matching choice the adjustment object edits (zdmAdjustMode 0: item

@@ -34,7 +34,8 @@ constexpr std::uint16_t kPageQuality = 1006, kPageUserQuality = 1021, kPageSaveU
                         kPageFileRefer = 4003, kPageModifyProfile = 4012;
 constexpr std::uint16_t kModeBox = 2632, kIntentBox = 2574, kDensityTypeBox = 3029, kDensitySample = 3039,
                         kBrowseButton = 2826, kUserNameField = 2281, kSaveNameField = 2455, kUserQualityCheck = 2133,
-                        kUserQualityList = 2134, kUserQualityButton = 2136;
+                        kUserQualityList = 2134, kUserQualityButton = 2136, kPrintMacroFirst = 2122;
+constexpr std::uint16_t kPrintMacroOthers[] = {2126, 2127, 2128};
 constexpr std::uint16_t kProfileDialogFlags = 0x4400, kImageDialogFlags = 0x400;
 constexpr std::uint16_t kUserQualityFirstStored = 32, kUserQualityLastStored = 39;
 // The save dialog's slot holds picture 6137 + n; the list's option value is 135 + n.
@@ -256,6 +257,18 @@ std::int32_t PageMessage(DriverContext* ctx, PageRecord* page, std::uint32_t mes
     return 0;
 }
 
+// Leaving the user qualities: the actions of the print-quality radio button chosen (the
+// group's value is the chosen button's id), or of the group's first button.
+void RunPrintMacroActions(DriverContext* ctx, PageRecord* page) {
+    ControlRecord* group = CtxFindControl(ctx, page, kPrintMacroFirst);
+    if (!group || !group->item) return;
+    const std::uint64_t value = ItmGetOptionValue(ctx, group->item);
+    ControlRecord* chosen = group;
+    for (std::uint16_t id : kPrintMacroOthers)
+        if (value == id) chosen = CtxFindControl(ctx, page, id);
+    if (chosen) UiRunNodeActions(ctx, page, kinds::NodeOf(chosen), chosen->builtInFunction);
+}
+
 // Page 1006: the user quality check box, list and button.
 std::int32_t QualityPageMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                                 std::uintptr_t wParam, std::intptr_t lParam) {
@@ -268,6 +281,7 @@ std::int32_t QualityPageMessage(DriverContext* ctx, PageRecord* page, ControlRec
         const std::uint64_t current = ItmGetRawValue(ctx, ITM_zdmUseUserMacro);
         if (ticked == (current == 1)) return 0;
         if (ticked && selected >= 0) UlistApplyQuality(ctx, static_cast<std::int32_t>(selected));
+        if (!ticked) RunPrintMacroActions(ctx, page);
         CtlDispatchCommand(ctx, page, control, wParam, lParam);
         CtxFireModuleEvent(ctx, kEventQualityReapplied, nullptr);
         return 1;
