@@ -85,7 +85,15 @@ void ReapplyQualityChoices(DriverContext* ctx) {
     const std::int32_t quality = ItmGetUserQualityIndex(ctx);
     if (quality == -1 || !ctx->items || !ctx->items->rows || ctx->items->count <= 0) return;
     std::array<std::uint64_t, std::size(kChoiceItems)> remembered{}, copied{};
-    for (std::size_t i = 0; i < std::size(kChoiceItems); ++i) remembered[i] = ItmGetRawValue(ctx, kChoiceItems[i]);
+    const std::int32_t count = UcfGetProfileCount(ctx);
+    bool gone = false;
+    for (std::size_t i = 0; i < std::size(kChoiceItems); ++i) {
+        remembered[i] = ItmGetRawValue(ctx, kChoiceItems[i]);
+        gone = gone || (remembered[i] >= kUcfProfileStoredBase &&
+                        static_cast<std::int64_t>(remembered[i]) - kUcfProfileStoredBase >= count);
+    }
+    // Only a choice whose profile left the list changes: without one the copy is not read.
+    if (!gone) return;
     // The pop clears the items' change marks: the descriptors come back as they were.
     const std::vector<ItemDescriptor> descriptors(ctx->items->rows, ctx->items->rows + ctx->items->count);
     CtxPushSnapshot(ctx);
@@ -93,7 +101,6 @@ void ReapplyQualityChoices(DriverContext* ctx) {
     for (std::size_t i = 0; i < std::size(kChoiceItems); ++i) copied[i] = ItmGetRawValue(ctx, kChoiceItems[i]);
     CtxPopSnapshot(ctx, 1);
     std::memcpy(ctx->items->rows, descriptors.data(), descriptors.size() * sizeof(ItemDescriptor));
-    const std::int32_t count = UcfGetProfileCount(ctx);
     for (std::size_t i = 0; i < std::size(kChoiceItems); ++i) {
         const std::uint64_t v = remembered[i];
         if (v >= kUcfProfileStoredBase && static_cast<std::int64_t>(v) - kUcfProfileStoredBase >= count)
