@@ -26,6 +26,7 @@
 #include "modules/colour_module.h"
 #include "modules/custom_paper_module.h"
 #include "modules/font_substitution_module.h"
+#include "modules/options_module.h"
 #include "modules/preset_names.h"
 #include "modules/print_method_module.h"
 #include "modules/watermark_module.h"
@@ -383,6 +384,7 @@ void UiInstallFeatureModules(bool install) {
     // The chapters keep their answers on settings alone when the pages go.
     UcfSetModuleHooks(4, install ? UcfChapterUiNotify : UcfChapterNotify, install ? UcfChapterMessageHook : nullptr,
                       install ? UcfChapterUiEvent : UcfChapterSettingsEvent);
+    UcfSetModuleHooks(5, nullptr, install ? UcfOptionsMessageHook : nullptr, nullptr);
     UcfSetModuleHooks(6, nullptr, install ? UcfFontSubstMessageHook : nullptr,
                       install ? UcfFontSubstEventHook : nullptr);
     UcfSetModuleHooks(9, install ? UcfPrintMethodUiNotify : nullptr, install ? UcfPrintMethodMessageHook : nullptr,
