@@ -8,6 +8,7 @@
 #include "defaults/derived_items.h"
 #include "description/option_nodes.h"
 #include "devmode/public_merge.h"
+#include "install/ui_plugins.h"
 #include "items/devmode_identity.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
@@ -205,6 +206,8 @@ int DmMergeDevmode(DriverContext* ctx, const DEVMODEW* incoming, std::uint32_t f
     // The section-1 items stored for the printer win over the incoming device mode's.
     if (!(flags & kMergeSettingsFile) && (flags & kMergeStoredItemCallers)) PrnLoadItems(ctx->hPrinter, ctx, 1, 0);
     DmApplyPublicToItems(ctx->devmode, AsRecord(copy.get()), ctx);
+    // A UI plug-in that takes the copy guard or the watermark over switches the driver's own off.
+    PlugQueryUiControls(ctx);
     std::uint64_t finishing = flags;
     CtxFireModuleEvent(ctx, kEventMergeFinishing, &finishing);
     ItmSetRawValue(ctx, ITM_zdmExtOutputEMFSpool, 1);

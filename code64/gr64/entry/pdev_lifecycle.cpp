@@ -7,7 +7,7 @@
 #include "entry/device_info.h"
 #include "entry/pdev.h"
 #include "entry/pdev_hooks.h"
-#include "entry/plugin_list.h"
+#include "install/plugin_list.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "job/devmode_takeover.h"

@@ -2,7 +2,7 @@
 
 #include "core/sys_memory.h"
 #include "entry/pdev_hooks.h"
-#include "entry/plugin_list.h"
+#include "install/plugin_list.h"
 #include "output/out_stream.h"
 #include "text/text_convert.h"
 #include "zunt/output/output_channel.h"

@@ -26,6 +26,7 @@
 #include "sheets/page_dialog.h"
 #include "sheets/sheet_opening.h"
 #include "sheets/sheet_seams.h"
+#include "sheets/varno_page.h"
 #include "storage/data_folders.h"
 #include "storage/device_info.h"
 #include "storage/driver_registry.h"
@@ -239,6 +240,7 @@ LONG DeviceInit(PPROPSHEETUI_INFO info) {
     Frame(ctx).committed = 0;
     Frame(ctx).sheetKind = kSheetDevice;
     UiAddPropertyPages(ctx, kSheetDevice);
+    PlugAddVarnoUiPage(ctx);
     return 1;
 }
 
@@ -254,6 +256,7 @@ LONG DeviceDestroy(PPROPSHEETUI_INFO info, DriverContext* ctx) {
         info->Result = 0;
     }
     info->UserData = 0;
+    PlugUnloadVarnoUi(ctx);
     CloseSheetContext(ctx);
     return 1;
 }

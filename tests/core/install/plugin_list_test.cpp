@@ -1,5 +1,5 @@
 // The plug-in list from the maker's registry key and ZUNTPLUG.ini.
-#include "entry/plugin_list.h"
+#include "install/plugin_list.h"
 #include "support/machine_fixture.h"
 
 #include "windows.h"

@@ -1,5 +1,5 @@
 // Both sources of the plug-in list; the registry's entries first, then the INI's.
-#include "entry/plugin_list.h"
+#include "install/plugin_list.h"
 
 #include "core/sys_memory.h"
 
