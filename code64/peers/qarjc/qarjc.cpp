@@ -17,6 +17,7 @@
 // text value "TestLog" exists, each call appends a word to it (get517, get642,
 // refuse517, refuse642, dispose517, dispose642, open, close, language<primary>/<sub>,
 // tropen<mode>, set<selector>/<size>: <user name>|<the network key's length>, trclose, detach).
+#include "peer_test_log.h"
 #include "zunt/api/job_control_interface.h"
 #include "zunt/dllmain.h"
 
@@ -31,35 +32,9 @@ namespace {
 constexpr WCHAR kControlKey[] = u"SOFTWARE\\TAVIK\\JobControl";
 constexpr WCHAR kRoot[] = u"SOFTWARE\\TAVIK\\JobControl\\";
 
-DWORD TestSetting(const WCHAR* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kControlKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
-    DWORD value = 0, type = 0, size = sizeof value;
-    const LONG r = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
-    RegCloseKey(key);
-    return r == ERROR_SUCCESS && type == REG_DWORD ? value : 0;
-}
-
-void Log(const std::u16string& word) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kControlKey, 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) return;
-    WCHAR text[2048] = {};
-    DWORD type = 0, size = sizeof text - sizeof(WCHAR);
-    if (RegQueryValueExW(key, u"TestLog", nullptr, &type, reinterpret_cast<LPBYTE>(text), &size) == ERROR_SUCCESS &&
-        type == REG_SZ) {
-        std::u16string log(text);
-        if (!log.empty()) log += u" ";
-        log += word;
-        RegSetValueExW(key, u"TestLog", 0, REG_SZ, reinterpret_cast<const BYTE*>(log.c_str()),
-                       static_cast<DWORD>((log.size() + 1) * sizeof(WCHAR)));
-    }
-    RegCloseKey(key);
-}
-
-std::u16string Digits(std::uint32_t n) {
-    const std::string digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
-}
+DWORD TestSetting(const WCHAR* name) { return zunt::peers::TestSetting(kControlKey, name); }
+void Log(const std::u16string& word) { zunt::peers::TestLog(kControlKey, word); }
+using zunt::peers::Digits;
 
 struct Job {
     std::u16string printer;
