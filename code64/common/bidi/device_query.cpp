@@ -3,7 +3,7 @@
 #include "bidi/device_maps.h"
 #include "context/device_query_events.h"
 #include "context/feature_modules.h"
-#include "context/server_pull.h"
+#include "storage/server_library.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "install/model_registry.h"

@@ -6,7 +6,3 @@
 
 #include <cstdint>
 
-// The print server's copy of a printer-data value: no server library yet, so nothing is
-// copied (0, nothing changed).
-int SrvCopyServerPrinterData(HANDLE hPrinter, const WCHAR* name, DWORD* type, void* out, DWORD expectedSize,
-                             DWORD* outSize, DWORD registryType, void* serverState);

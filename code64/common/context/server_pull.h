@@ -1,6 +1,8 @@
-// The configuration pulls from a print server that printer initialisation may run.
-// The outside-service code that performs them is not written yet: until it arrives each
-// pulls nothing and answers 0 (same names, same contracts, when it replaces these).
+// The configuration pulls from a print server that printer initialisation may run through
+// the build's feature bits (CtxRunServerPull); the pull itself is printserver/server_pull.
+// Each answers 0 on a machine without the pull (not a terminal server, or the switch off),
+// 1 for a printer pulled already or pulled now; the one with the user lists also marks
+// them fetched ("TervadIni" = 1) beside "TervadConnection" = 1.
 #pragma once
 #include "zunt/context/driver_context.h"
 
@@ -8,6 +10,3 @@
 
 std::int32_t SrvPullConfigurationOnce(DriverContext* ctx);
 std::int32_t SrvPullWithUserLists(DriverContext* ctx);
-// The pull's state for the printer: 0 not a terminal server or the pull not enabled, 1
-// connected, 2 not connected. No pull is built yet: 0.
-std::int32_t SrvGetPullState(DriverContext* ctx);

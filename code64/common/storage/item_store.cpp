@@ -18,6 +18,7 @@
 #include "storage/lock_data.h"
 #include "storage/printer_data.h"
 #include "storage/printer_paths.h"
+#include "storage/server_library.h"
 #include "storage/settings_items.h"
 #include "storage/settings_lock.h"
 #include "storage/system_info.h"

@@ -6,6 +6,7 @@
 #include "entry/install_seams.h"
 #include "entry/printer_initialisation.h"
 #include "entry/user_migration.h"
+#include "entry/server_user_lists.h"
 #include "entry/workers.h"
 #include "install/install_services.h"
 #include "items/devmode_members.h"

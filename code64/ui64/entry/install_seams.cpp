@@ -14,20 +14,7 @@ std::map<std::string, long>& Calls() {
     return calls;
 }
 
-void Count(const char* name) {
-    std::lock_guard lock(gCallsMutex);
-    ++Calls()[name];
-}
-
 }  // namespace
-
-void SrvClearServerInformation(DriverContext*) { Count("SrvClearServerInformation"); }
-bool SrvGetServerDevmode(DriverContext*, DevmodeRecord*, std::int32_t* serverType) {
-    Count("SrvGetServerDevmode");
-    if (serverType) *serverType = 0;
-    return false;
-}
-void SrvApplyServerUserLists(DriverContext*) { Count("SrvApplyServerUserLists"); }
 
 long InstSeamCalls(const char* name) {
     std::lock_guard lock(gCallsMutex);

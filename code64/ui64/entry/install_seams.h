@@ -9,11 +9,5 @@
 
 #include <cstdint>
 
-// Clearing the print server's information: nothing.
-void SrvClearServerInformation(DriverContext* ctx);
-// The print server's stored device mode: none (false, server type 0).
-bool SrvGetServerDevmode(DriverContext* ctx, DevmodeRecord* out, std::int32_t* serverType);
-void SrvApplyServerUserLists(DriverContext* ctx);
-
 // The calls each seam above had in this process, by its name.
 long InstSeamCalls(const char* name);

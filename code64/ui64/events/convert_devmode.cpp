@@ -20,6 +20,7 @@
 #include "items/item_ids.h"
 #include "items/model_predicates.h"
 #include "jobcontrol/job_control.h"
+#include "printserver/server_pull.h"
 #include "rules/devmode_upgrade.h"
 #include "settingsfiles/default_lists.h"
 #include "settingsfiles/default_section.h"

@@ -11,6 +11,7 @@
 #include "entry/preset_refresh_run.h"
 #include "entry/printer_initialisation.h"
 #include "entry/user_migration.h"
+#include "entry/server_user_lists.h"
 #include "entry/workers.h"
 #include "install/install_services.h"
 #include "items/devmode_members.h"
