@@ -20,6 +20,7 @@
 #include "lifecycle/context_life.h"
 #include "paper/environment_flags.h"
 #include "printer/printer_info.h"
+#include "printserver/server_pull.h"
 #include "settingsfiles/default_lists.h"
 #include "storage/data_folders.h"
 #include "storage/device_info.h"
@@ -32,6 +33,7 @@
 #include "storage/lock_data.h"
 #include "storage/printer_data.h"
 #include "storage/printer_paths.h"
+#include "storage/server_library.h"
 #include "storage/system_info.h"
 #include "zunt/model/model_constants.h"
 

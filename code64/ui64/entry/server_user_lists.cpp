@@ -1,6 +1,6 @@
 #include "entry/server_user_lists.h"
 
-#include "entry/install_seams.h"
+#include "entry/user_migration.h"
 #include "printserver/server_pull.h"
 #include "storage/server_library.h"
 

@@ -1,10 +1,10 @@
-// The sample printer of a terminal server prints through the printer "Wide" of the print
-// server SRV (its port names "\\SRV\Wide"); with the pull switched on, printer
-// initialisation's pull (the feature-7 pull) takes the server printer's stored items and
+// An administrator of a terminal server adds a printer "SRV Wide" that prints through the
+// printer "Wide" of the print server SRV (its port names "\\SRV\Wide"); with the pull
+// switched on, the new printer's initialisation pulls the server printer's stored items and
 // the server's device-information and settings INIs with its preset file through the
 // maker's library, and a user's first printing preferences, in another process, merge the
 // server's lists into that user's settings. A server that cannot be reached, a server that
-// only clears, or the switch off leave the printer's stored settings as they were.
+// only clears, or the switch off leave the new printer with its own settings.
 #include "context/context_extensions.h"
 #include "support/context_test_support.h"
 
@@ -29,7 +29,8 @@ constexpr char16_t kServerPrinter[] = u"\\\\SRV\\Wide";
 constexpr char16_t kServerFiles[] = u"C:\\ZuntServers\\SRV\\_zunt\\";
 constexpr char16_t kLogKey[] = u"SOFTWARE\\TAVIK\\QLBidiTest";
 constexpr char16_t kMachineIni[] = u"C:\\_zunt\\zuntuser.ini";
-constexpr char16_t kPrinterFolder[] = u"C:\\_zunt\\ZUNT Sample\\";
+constexpr char16_t kShared[] = u"SRV Wide";
+constexpr char16_t kPrinterFolder[] = u"C:\\_zunt\\SRV Wide\\";
 constexpr std::uint32_t kServerRam = 1024;  // the printer memory the server printer stores ("RAM")
 
 std::uint32_t Dword(HANDLE printer, const char16_t* name, std::uint32_t missing = 0xFFFFFFFF) {
@@ -76,10 +77,11 @@ class ServerPull : public zunt::test::MachineTest {
         Place("zunttse.so", std::u16string(zunt::test::kDriverDirectory) + u"zunttse.dll");
         OfferServerPrinter();
         WriteServerFiles();
-        PrintThroughServer();
         ClearLog();
     }
     void TearDown() override {
+        if (shared_) ClosePrinter(shared_);
+        shared_ = nullptr;
         if (server_) ClosePrinter(server_);
         server_ = nullptr;
         if (printer_) ClosePrinter(printer_);
@@ -157,18 +159,24 @@ class ServerPull : public zunt::test::MachineTest {
         WritePrivateProfileStringW(u"Wide", u"BidiFlag", u"1",
                                    (std::u16string(kServerFiles) + u"zuntdev.ini").c_str());
     }
-    void PrintThroughServer() {
-        DWORD needed = 0;
-        GetPrinterW(Printer(), 2, nullptr, 0, &needed);
-        std::vector<BYTE> info(needed);
-        ASSERT_TRUE(GetPrinterW(Printer(), 2, info.data(), needed, &needed));
-        auto* i2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
-        i2->pPortName = const_cast<LPWSTR>(kServerPrinter);
-        ASSERT_TRUE(SetPrinterW(Printer(), 2, info.data(), 0));
+    // The printer that prints through the server's, added as an administrator adds it: the
+    // spooler's initialise event runs the driver's printer initialisation.
+    void AddShared() {
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = const_cast<LPWSTR>(kShared);
+        info.pDriverName = const_cast<LPWSTR>(kSampleDriver);
+        info.pPortName = const_cast<LPWSTR>(kServerPrinter);
+        info.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+        HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(added, nullptr) << GetLastError();
+        ClosePrinter(added);
+        PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kShared), &shared_, &admin));
     }
-    // Printer initialisation's pull (feature 7) with a context as the initialisation opens it.
-    std::int32_t Pull() {
-        ContextPtr ctx(CtxOpenWithFlags(Printer(), Printer(), nullptr,
+    // Printer initialisation's pull (feature 7) again, with a context as a later
+    // initialisation opens it.
+    std::int32_t PullAgain() {
+        ContextPtr ctx(CtxOpenWithFlags(Shared(), Shared(), nullptr,
                                         CTX_OPEN_NO_SETTINGS_LOCK | CTX_OPEN_NO_ADMIN_CHECK | 3, CTX_KIND_GENERAL),
                        ContextCloser{CTX_RELEASE_FREE});
         EXPECT_NE(ctx, nullptr);
@@ -176,18 +184,20 @@ class ServerPull : public zunt::test::MachineTest {
     }
 
     HANDLE Printer() const { return printer_; }
+    HANDLE Shared() const { return shared_; }
 
     HANDLE printer_ = nullptr;
     HANDLE server_ = nullptr;
+    HANDLE shared_ = nullptr;
 };
 
 TEST_F(ServerPull, APrinterTakesTheServersSettingsAndAUsersPreferencesMergeItsLists) {
-    ASSERT_EQ(Pull(), 1);
-    // The server printer's stored items are the printer's now, and the printer is pulled.
-    EXPECT_EQ(Dword(Printer(), u"RAM"), kServerRam);
-    EXPECT_EQ(Dword(Printer(), u"TervadConnection"), 1u);
-    EXPECT_EQ(Dword(Printer(), u"TervadIni"), 1u);
-    EXPECT_EQ(Dword(Printer(), u"PresetRefresh"), 1u);
+    AddShared();
+    // The server printer's stored items are the new printer's, and the printer is pulled.
+    EXPECT_EQ(Dword(Shared(), u"RAM"), kServerRam);
+    EXPECT_EQ(Dword(Shared(), u"TervadConnection"), 1u);
+    EXPECT_EQ(Dword(Shared(), u"TervadIni"), 1u);
+    EXPECT_EQ(Dword(Shared(), u"PresetRefresh"), 1u);
     // The server's files in the printer's folder; the copy of its settings INI marks the pull.
     for (const char16_t* file : {u"zuntdev.ini", u"zuntuser.ini", u"server0.zst"})
         EXPECT_TRUE(Exists(std::u16string(kPrinterFolder) + file)) << std::string(file, file + 11);
@@ -199,23 +209,23 @@ TEST_F(ServerPull, APrinterTakesTheServersSettingsAndAUsersPreferencesMergeItsLi
     EXPECT_EQ(log.substr(log.size() - 39), u"disconnect setdevmode:DrvConvertDevMode");
     // A printer pulled once is not pulled again.
     ClearLog();
-    EXPECT_EQ(Pull(), 1);
+    EXPECT_EQ(PullAgain(), 1);
     EXPECT_EQ(Log(), u"");
 
     // A user's first printing preferences, in a program of their own, merge the lists into
     // the user's settings (their folder made as the per-user migration makes it).
     const std::u16string userIni = u"C:\\Users\\User\\AppData\\LocalLow\\_zunt\\zuntuser.ini";
     ASSERT_TRUE(CreateDirectoryW(u"C:\\Users\\User\\AppData\\LocalLow\\_zunt", nullptr));
-    const std::string sheet = std::string("'") + ZUNTHOST_PATH + "' sheet 'ZUNT Sample' --out '" + MachineRoot() +
+    const std::string sheet = std::string("'") + ZUNTHOST_PATH + "' sheet 'SRV Wide' --out '" + MachineRoot() +
                               "/pictures' >/dev/null 2>&1";
     EXPECT_EQ(std::system(sheet.c_str()), 0);
     EXPECT_EQ(Ini(u"tervad", u"TervadFlg", std::u16string(kPrinterFolder) + u"zuntuser.ini"), u"2");
-    EXPECT_EQ(Ini(kSamplePrinter, u"Count", userIni), u"1");
-    EXPECT_EQ(Ini(kSamplePrinter, u"PresetList0", userIni), u"C:\\_zunt\\server0.zst");
-    EXPECT_EQ(Ini(kSamplePrinter, u"PresetList0Name", userIni), u"From the server");
+    EXPECT_EQ(Ini(kShared, u"Count", userIni), u"1");
+    EXPECT_EQ(Ini(kShared, u"PresetList0", userIni), u"C:\\_zunt\\server0.zst");
+    EXPECT_EQ(Ini(kShared, u"PresetList0Name", userIni), u"From the server");
     EXPECT_EQ(Ini(u"Stamp0us", u"wdmWmChar", userIni), u"SERVER COPY");
     // The machine's own settings INI is not the user's: it keeps its own lists.
-    EXPECT_NE(Ini(kSamplePrinter, u"PresetList0Name", kMachineIni), u"From the server");
+    EXPECT_NE(Ini(kShared, u"PresetList0Name", kMachineIni), u"From the server");
     // The preset stored from the server's file.
     EXPECT_TRUE(Exists(u"C:\\_zunt\\server0.zst"));
 }
@@ -260,13 +270,13 @@ TEST_F(ServerPull, WhatCannotBePulledLeavesThePrintersSettingsAsTheyWere) {
         TearDown();
         SetUp();
         row.arrange(server_);
-        const std::string settings = zunt::test::ReadMachineText(kMachineIni);
-        const std::uint32_t ram = Dword(Printer(), u"RAM");
-        EXPECT_EQ(Pull(), 0);
+        AddShared();
         EXPECT_EQ(Log(), row.log);
-        EXPECT_EQ(Dword(Printer(), u"RAM"), ram);
-        EXPECT_EQ(Dword(Printer(), u"TervadConnection"), 0xFFFFFFFFu);
-        EXPECT_EQ(zunt::test::ReadMachineText(kMachineIni), settings);
+        EXPECT_NE(Dword(Shared(), u"RAM"), kServerRam);
+        EXPECT_EQ(Dword(Shared(), u"TervadConnection"), 0xFFFFFFFFu);
+        // The new printer lists the package's own presets, as the sample does.
+        EXPECT_EQ(Ini(kShared, u"PresetList0Name", kMachineIni),
+                  Ini(kSamplePrinter, u"PresetList0Name", kMachineIni));
         EXPECT_FALSE(Exists(std::u16string(kPrinterFolder) + u"zuntuser.ini"));
     }
 }
