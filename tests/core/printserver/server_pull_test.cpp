@@ -32,6 +32,7 @@ constexpr char16_t kMachineIni[] = u"C:\\_zunt\\zuntuser.ini";
 constexpr char16_t kShared[] = u"SRV Wide";
 constexpr char16_t kPrinterFolder[] = u"C:\\_zunt\\SRV Wide\\";
 constexpr std::uint32_t kServerRam = 1024;  // the printer memory the server printer stores ("RAM")
+constexpr short kServerCopies = 3;          // the copies of the server printer's default device mode
 
 std::uint32_t Dword(HANDLE printer, const char16_t* name, std::uint32_t missing = 0xFFFFFFFF) {
     std::uint32_t value = 0;
@@ -54,6 +55,23 @@ std::u16string Ini(const char16_t* section, const char16_t* key, const std::u16s
 }
 
 bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The printer's default device mode, as the spooler keeps it.
+std::vector<BYTE> StoredDevmode(HANDLE printer) {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (needed < sizeof(PRINTER_INFO_2W) || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
+    const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+    if (!dm) return {};
+    const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+    return {bytes, bytes + dm->dmSize + dm->dmDriverExtra};
+}
+
+short Copies(HANDLE printer) {
+    const std::vector<BYTE> dm = StoredDevmode(printer);
+    return dm.size() < sizeof(DEVMODEW) ? -1 : reinterpret_cast<const DEVMODEW*>(dm.data())->dmCopies;
+}
 
 class ServerPull : public zunt::test::MachineTest {
  protected:
@@ -113,7 +131,8 @@ class ServerPull : public zunt::test::MachineTest {
     static bool Logged(const std::u16string& word) { return Log().find(word) != std::u16string::npos; }
 
     // The server's printer: the sample driver's, with the printer's stored items but a
-    // printer memory of its own, offering its configuration and device mode (type 18).
+    // printer memory and a default device mode of its own, offering its configuration and
+    // device mode (type 18).
     void OfferServerPrinter() {
         PRINTER_INFO_2W info{};
         info.pPrinterName = const_cast<LPWSTR>(u"Wide");
@@ -135,6 +154,12 @@ class ServerPull : public zunt::test::MachineTest {
         ASSERT_NE(Dword(Printer(), u"RAM"), kServerRam);
         SetDword(server_, u"RAM", kServerRam);
         SetDword(server_, u"QLServerType", 18, REG_DWORD);
+        std::vector<BYTE> dm = StoredDevmode(Printer());
+        ASSERT_GE(dm.size(), sizeof(DEVMODEW));
+        ASSERT_NE(reinterpret_cast<DEVMODEW*>(dm.data())->dmCopies, kServerCopies);
+        reinterpret_cast<DEVMODEW*>(dm.data())->dmCopies = kServerCopies;
+        PRINTER_INFO_8W defaults{reinterpret_cast<DEVMODEW*>(dm.data())};
+        ASSERT_TRUE(SetPrinterW(server_, 8, reinterpret_cast<LPBYTE>(&defaults), 0));
     }
     // The server's settings INI lists one preset (a copy of the sample's first default
     // preset, its section the server printer's) and one stamp; its device information
@@ -202,11 +227,15 @@ TEST_F(ServerPull, APrinterTakesTheServersSettingsAndAUsersPreferencesMergeItsLi
     for (const char16_t* file : {u"zuntdev.ini", u"zuntuser.ini", u"server0.zst"})
         EXPECT_TRUE(Exists(std::u16string(kPrinterFolder) + file)) << std::string(file, file + 11);
     EXPECT_EQ(Ini(u"tervad", u"TervadFlg", std::u16string(kPrinterFolder) + u"zuntuser.ini"), u"1");
-    // Cleared, connected, fetched, the conversion entry registered, in that order.
+    // Cleared, connected, fetched, the conversion entry registered, in that order; then the
+    // spooler's conversion for the printer's default device mode took the server's.
     const std::u16string log = Log();
     EXPECT_EQ(log.find(u"type clear18 connect os"), 0u) << std::string(log.begin(), log.end());
     EXPECT_NE(log.find(u"get:C:\\_zunt\\server0.zst"), std::u16string::npos);
-    EXPECT_EQ(log.substr(log.size() - 39), u"disconnect setdevmode:DrvConvertDevMode");
+    const std::u16string tail = u"disconnect setdevmode:DrvConvertDevMode type connect devmode disconnect";
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+    EXPECT_EQ(Copies(Shared()), kServerCopies);
     // A printer pulled once is not pulled again.
     ClearLog();
     EXPECT_EQ(PullAgain(), 1);
@@ -234,7 +263,7 @@ TEST_F(ServerPull, WhatCannotBePulledLeavesThePrintersSettingsAsTheyWere) {
     const struct {
         const char* what;
         void (*arrange)(HANDLE server);
-        const char16_t* log;  // what the library saw, in order (null: not checked beyond "type")
+        const char16_t* log;  // what the library saw, in order: the pull's, then the default device mode's
     } rows[] = {
         {"the server cannot be reached",
          [](HANDLE) {
@@ -244,11 +273,11 @@ TEST_F(ServerPull, WhatCannotBePulledLeavesThePrintersSettingsAsTheyWere) {
                  return mapped.host;
              }());
          },
-         u"type clear18 connect"},
+         u"type clear18 connect type connect"},
         {"a server that only clears", [](HANDLE server) { SetDword(server, u"QLServerType", 19, REG_DWORD); },
-         u"type clear17"},
+         u"type clear17 type"},
         {"a server offering nothing", [](HANDLE server) { SetDword(server, u"QLServerType", 0, REG_DWORD); },
-         u"type"},
+         u"type type"},
         {"the switch off",
          [](HANDLE) {
              HKEY key = nullptr;
@@ -274,6 +303,7 @@ TEST_F(ServerPull, WhatCannotBePulledLeavesThePrintersSettingsAsTheyWere) {
         EXPECT_EQ(Log(), row.log);
         EXPECT_NE(Dword(Shared(), u"RAM"), kServerRam);
         EXPECT_EQ(Dword(Shared(), u"TervadConnection"), 0xFFFFFFFFu);
+        EXPECT_EQ(Copies(Shared()), Copies(Printer()));
         // The new printer lists the package's own presets, as the sample does.
         EXPECT_EQ(Ini(kShared, u"PresetList0Name", kMachineIni),
                   Ini(kSamplePrinter, u"PresetList0Name", kMachineIni));

@@ -233,7 +233,7 @@ TEST_F(UiPlugins, TheVarnoPluginAssignedToThePrinterAddsItsPageToThePrinterPrope
         return g_titles;
     };
     // Installed but not assigned to this printer: no page, the library never loaded.
-    EXPECT_EQ(sheet(), (std::vector<std::u16string>{u"Trays", u"Options"}));
+    EXPECT_EQ(sheet(), (std::vector<std::u16string>{u"Advanced", u"Trays", u"Options", u"Fonts"}));
     EXPECT_EQ(Log(), u"");
 
     DWORD count = 2;
@@ -247,7 +247,7 @@ TEST_F(UiPlugins, TheVarnoPluginAssignedToThePrinterAddsItsPageToThePrinterPrope
     SetPrinterDataW(printer_, const_cast<LPWSTR>(u"PluginID1"), REG_SZ,
                     reinterpret_cast<BYTE*>(const_cast<char16_t*>(ours.c_str())),
                     static_cast<DWORD>((ours.size() + 1) * 2));
-    EXPECT_EQ(sheet(), (std::vector<std::u16string>{u"Trays", u"Options", u"Varno"}));
+    EXPECT_EQ(sheet(), (std::vector<std::u16string>{u"Advanced", u"Trays", u"Options", u"Fonts", u"Varno"}));
     // Bound at 256, opened, handed the printer (may change: 1; block kind 17), closed and
     // let go when the sheet ended.
     EXPECT_EQ(Log(), u"varno:get256 varno:open varno:page:ZUNT Sample:1:17 varno:close varno:dispose");
@@ -255,7 +255,7 @@ TEST_F(UiPlugins, TheVarnoPluginAssignedToThePrinterAddsItsPageToThePrinterPrope
     // A plug-in of another interface version adds nothing.
     SetDword(kTestKey, u"TestRefuseVersion", 1);
     ClearLog();
-    EXPECT_EQ(sheet(), (std::vector<std::u16string>{u"Trays", u"Options"}));
+    EXPECT_EQ(sheet(), (std::vector<std::u16string>{u"Advanced", u"Trays", u"Options", u"Fonts"}));
     EXPECT_EQ(Log(), u"varno:refuse256");
 }
 
