@@ -24,6 +24,7 @@ struct ComboBox {
   HWND edit = nullptr;
   int visibleItems = 30;
   int hot = -1;  // the entry of the dropped list under the mouse
+  int top = 0;   // the first entry the dropped list shows
 };
 
 DWORD KindOf(HWND w) { return StyleOf(w) & 3; }
@@ -36,12 +37,26 @@ void MeasureItem(ComboBox& c, HWND w, int itemId) {
   (itemId < 0 ? c.fieldHeight : c.itemHeight) = std::max<UINT>(1, mis.itemHeight);
 }
 
+// The rows of the dropped list; a longer list scrolls them.
+int ShownRows(const ComboBox& c) { return std::max(1, std::min(c.list.Count(), c.visibleItems)); }
+
+void ScrollList(ComboBox& c, int top) { c.top = std::clamp(top, 0, std::max(0, c.list.Count() - ShownRows(c))); }
+
+bool RowShown(const ComboBox& c, int index) { return index >= c.top && index < c.top + ShownRows(c); }
+
 // The dropped list, in the box's client coordinates.
 RECT ListRect(const ComboBox& c, HWND w) {
   RECT client;
   GetClientRect(w, &client);
-  const int shown = std::max(1, std::min(c.list.Count(), c.visibleItems));
-  return {0, client.bottom, client.right, client.bottom + shown * static_cast<LONG>(c.itemHeight) + 2};
+  return {0, client.bottom, client.right, client.bottom + ShownRows(c) * static_cast<LONG>(c.itemHeight) + 2};
+}
+
+// The entry of the dropped list at a point of the box's client, -1 outside the list.
+int EntryAt(const ComboBox& c, HWND w, POINT p) {
+  const RECT list = ListRect(c, w);
+  if (!PtInRect(&list, p)) return -1;
+  const int index = c.top + (p.y - list.top - 1) / static_cast<int>(c.itemHeight);
+  return c.list.Valid(index) ? index : -1;
 }
 
 // One entry of the dropped list drawn by its owner, highlighted while the mouse is over it.
@@ -49,7 +64,7 @@ RECT ListRect(const ComboBox& c, HWND w) {
 // entry's place below the field (clipped away on the screen; the owner still sees which
 // entry is hot, as it would).
 void DrawListEntry(ComboBox& c, HWND w, int index) {
-  if (!OwnerDrawn(w) || !c.list.Valid(index)) return;
+  if (!OwnerDrawn(w) || !c.list.Valid(index) || !RowShown(c, index)) return;
   const RECT list = ListRect(c, w);
   HDC dc = GetDC(w);
   DRAWITEMSTRUCT dis{};
@@ -60,7 +75,7 @@ void DrawListEntry(ComboBox& c, HWND w, int index) {
   dis.itemState = (index == c.hot ? ODS_SELECTED : 0) | (IsWindowEnabled(w) ? 0 : ODS_DISABLED);
   dis.hwndItem = w;
   dis.hDC = dc;
-  const LONG top = list.top + 1 + index * static_cast<LONG>(c.itemHeight);
+  const LONG top = list.top + 1 + (index - c.top) * static_cast<LONG>(c.itemHeight);
   dis.rcItem = {list.left + 1, top, list.right - 1, top + static_cast<LONG>(c.itemHeight)};
   dis.itemData = c.list.items[index].data;
   SendMessageW(GetParent(w), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
@@ -77,6 +92,7 @@ void Drop(ComboBox& c, HWND w, bool down) {
   c.hot = down ? c.current : -1;
   if (down) {
     Notify(w, CBN_DROPDOWN);
+    if (c.list.Valid(c.current) && !RowShown(c, c.current)) ScrollList(c, c.current);  // opens on the chosen entry
     c.dropped = true;
     SetCapture(w);
   } else {
@@ -206,12 +222,14 @@ LRESULT Handle(ComboBox& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
       c.list.items.erase(c.list.items.begin() + index);
       if (c.current == index) c.current = -1;
       else if (c.current > index) --c.current;
+      ScrollList(c, c.top);
       InvalidateRect(w, nullptr, TRUE);
       return c.list.Count();
     }
     case CB_RESETCONTENT:
       c.list.items.clear();
       c.current = -1;
+      c.top = 0;
       SyncEdit(c);
       InvalidateRect(w, nullptr, TRUE);
       return CB_OKAY;
@@ -241,6 +259,12 @@ LRESULT Handle(ComboBox& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
       return c.list.Find(static_cast<int>(wParam), lParam, message == CB_FINDSTRINGEXACT);
     case CB_SHOWDROPDOWN: Drop(c, w, wParam != 0); return TRUE;
     case CB_GETDROPPEDSTATE: return c.dropped;
+    case CB_GETTOPINDEX: return c.top;
+    case CB_SETTOPINDEX:
+      if (!c.list.Valid(static_cast<int>(wParam))) return CB_ERR;
+      ScrollList(c, static_cast<int>(wParam));
+      InvalidateRect(w, nullptr, TRUE);
+      return CB_OKAY;
     case CB_GETDROPPEDCONTROLRECT: {
       if (!lParam) return CB_ERR;
       RECT r = ListRect(c, w);
@@ -276,8 +300,8 @@ LRESULT Handle(ComboBox& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
       if (c.dropped) {
         const RECT list = ListRect(c, w);
         if (PtInRect(&list, p)) {
-          const int index = (p.y - list.top - 1) / static_cast<int>(c.itemHeight);
-          if (c.list.Valid(index)) Choose(c, w, index, true);
+          const int index = EntryAt(c, w, p);
+          if (index >= 0) Choose(c, w, index, true);
           return 0;
         }
         Notify(w, CBN_SELENDCANCEL);
@@ -291,15 +315,20 @@ LRESULT Handle(ComboBox& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_MOUSEMOVE: {
       if (!c.dropped) return 0;
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const RECT list = ListRect(c, w);
-      const int index = PtInRect(&list, p) ? (p.y - list.top - 1) / static_cast<int>(c.itemHeight) : -1;
-      if (!c.list.Valid(index) || index == c.hot) return 0;
+      const int index = EntryAt(c, w, p);
+      if (index < 0 || index == c.hot) return 0;
       const int before = c.hot;
       c.hot = index;
       DrawListEntry(c, w, before);
       DrawListEntry(c, w, index);
       return 0;
     }
+    case WM_MOUSEWHEEL:
+      // The dropped list scrolls three rows a notch; a closed box leaves the wheel to its parent.
+      if (!c.dropped) return DefWindowProcW(w, message, wParam, lParam);
+      ScrollList(c, c.top - GET_WHEEL_DELTA_WPARAM(wParam) * 3 / WHEEL_DELTA);
+      InvalidateRect(w, nullptr, TRUE);
+      return 0;
     case WM_KEYDOWN: {
       if (wParam == VK_F4) {
         Drop(c, w, !c.dropped);
@@ -322,6 +351,7 @@ LRESULT Handle(ComboBox& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
       else if (wParam == VK_END) next = last;
       else return 0;
       if (last >= 0 && next != c.current) Choose(c, w, next, false);
+      if (c.dropped && !RowShown(c, c.current)) ScrollList(c, c.current < c.top ? c.current : c.current - ShownRows(c) + 1);
       return 0;
     }
     case WM_SETFOCUS:

@@ -4,6 +4,7 @@
 #include "controls/zuntscript.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 using namespace zunt::win;
@@ -25,14 +26,29 @@ std::u16string ClassOf(HWND w) {
 }
 
 // Entry `index` of a combo box's list, dropped down first when it is not: the point in
-// the middle of its row where a person's mouse goes; false without such an entry.
+// the middle of its row where a person's mouse goes; false without such an entry. A list
+// longer than its rows is wheeled to its start and then down until the entry shows (the
+// input waits in the queue, so the list's place is set by the wheel, not read now).
 bool DroppedEntryPoint(HWND combo, int index, POINT* at) {
-  if (ClassOf(combo) != WC_COMBOBOXW || index < 0 || index >= SendMessageW(combo, CB_GETCOUNT, 0, 0)) return false;
+  const auto count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  if (ClassOf(combo) != WC_COMBOBOXW || index < 0 || index >= count) return false;
   RECT dropped;
   SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
-  const int height = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+  const int height = std::max(1, static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0)));
+  const int rows = std::max(1, static_cast<int>(dropped.bottom - dropped.top - 2) / height);
   if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) ZuntScriptClick(combo);
-  *at = POINT{dropped.left + 4, dropped.top + 1 + index * height + height / 2};
+  int top = 0;
+  if (count > rows) {
+    // The wheel turns three rows a notch; a turn's delta is a 16-bit word.
+    auto wheel = [](int turnRows) {
+      for (int left = std::abs(turnRows); left > 0; left -= 800)
+        ZuntUserMouseWheel((turnRows > 0 ? 1 : -1) * WHEEL_DELTA / 3 * std::min(left, 800));
+    };
+    wheel(count);
+    top = std::max(0, index - rows + 1);
+    wheel(-top);
+  }
+  *at = POINT{dropped.left + 4, dropped.top + 1 + (index - top) * height + height / 2};
   return true;
 }
 

@@ -258,6 +258,10 @@ bool ResolveRawInput() {
     }
     if (raw.mouse) {
         ResolveMouse(raw);
+    } else if (keyTarget && raw.message == WM_MOUSEWHEEL) {
+        auto lock = Lock();
+        QueueInput(keyTarget, raw, raw.message, MAKEWPARAM(MouseKeysOf(raw.keys), raw.wParam),
+                   MAKELPARAM(raw.pt.x, raw.pt.y));
     } else if (keyTarget) {
         // Keys and characters go to the focus window as it is when they are taken.
         auto lock = Lock();
@@ -290,6 +294,14 @@ void WINAPI ZuntUserMouseButton(int button, BOOL down) {
         BYTE& state = State().keys[button];
         state = down ? static_cast<BYTE>((state ^ 0x01) | 0x80) : static_cast<BYTE>(state & 0x01);
         QueueRaw(message, 0, 0, true);
+    }
+    NotifyPost();
+}
+
+void WINAPI ZuntUserMouseWheel(int delta) {
+    {
+        auto lock = Lock();
+        QueueRaw(WM_MOUSEWHEEL, static_cast<WORD>(static_cast<short>(delta)), 0, false);
     }
     NotifyPost();
 }

@@ -244,6 +244,8 @@ static_assert(sizeof(NMHDR) == 24);
 #define WM_MBUTTONUP 0x0208
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(w) ((short)HIWORD(w))
 #define WM_MOUSELAST 0x020E
 #define WM_PARENTNOTIFY 0x0210
 #define WM_ENTERMENULOOP 0x0211
@@ -672,6 +674,9 @@ WINAPI_EXPORT ZUNTIDLEPROC WINAPI ZuntUserSetIdleHandler(ZUNTIDLEPROC handler, L
 // `button` is VK_LBUTTON, VK_RBUTTON or VK_MBUTTON.
 WINAPI_EXPORT void WINAPI ZuntUserMouseMove(int x, int y);
 WINAPI_EXPORT void WINAPI ZuntUserMouseButton(int button, BOOL down);
+// A turn of the mouse wheel (WHEEL_DELTA a notch, positive away from the user): WM_MOUSEWHEEL
+// to the focus window of that moment, with the point on the screen.
+WINAPI_EXPORT void WINAPI ZuntUserMouseWheel(int delta);
 // A key: WM_KEYDOWN or WM_KEYUP to the focus window (or the active window when nothing has
 // focus); GetAsyncKeyState follows at once, GetKeyState when the thread takes the key.
 // ZuntUserTypeChar gives WM_CHAR.
