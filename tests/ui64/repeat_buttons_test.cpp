@@ -14,7 +14,7 @@ namespace zunt::test {
 namespace {
 
 constexpr std::uint16_t kLess = 2502, kBrightness = 2264;
-constexpr std::uint16_t kRed = 2275, kGreen = 2277, kBlue = 2278, kSaturation = 2273;
+constexpr std::uint16_t kRed = 2273, kGreen = 2275, kBlue = 2277, kSaturation = 2270;
 
 class ColourBalancePageTest : public PersonPageTest {
  protected:

@@ -27,7 +27,7 @@
 namespace zunt::test {
 namespace {
 
-constexpr std::uint16_t kBrightness = 2264, kSaturation = 2273, kCopiesSpin = 2031;
+constexpr std::uint16_t kBrightness = 2264, kSaturation = 2270, kCopiesSpin = 2031;
 
 std::uint16_t g_reversed = 0;  // the control a test module reverses (event 58)
 
