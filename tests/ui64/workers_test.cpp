@@ -1,7 +1,6 @@
 // The workers of the conversion, the printer events and the job check on the sample
 // printer; the per-user migration and the batch replay answer as a test forces them where
 // a test needs their refusal.
-#include "entry/install_seams.h"
 #include "entry/printer_init.h"
 #include "entry/user_migration.h"
 #include "entry/workers.h"

@@ -1,7 +1,6 @@
 // Bins and papers: the default-source option and the paper option as the rules allow
 // them, turned into DMBIN and DMPAPER codes, names and sizes.
 #include "caps/device_caps.h"
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "description/image.h"
 #include "description/option_nodes.h"

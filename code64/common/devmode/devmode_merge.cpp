@@ -1,6 +1,5 @@
 #include "devmode/devmode_merge.h"
 
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"

@@ -1,7 +1,6 @@
 #include "devmode/public_merge.h"
 
 #include "context/context_extensions.h"
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "description/option_nodes.h"

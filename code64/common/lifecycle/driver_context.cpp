@@ -1,4 +1,3 @@
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "core/driver_record.h"
 #include "core/library_kind.h"

@@ -1,6 +1,5 @@
 #include "printserver/server_pull.h"
 
-#include "context/context_seams.h"
 #include "context/server_pull.h"
 #include "core/ansi_text.h"
 #include "core/handle_owners.h"

@@ -1,6 +1,5 @@
 #include "settingsfiles/preset_append.h"
 
-#include "context/context_seams.h"
 #include "printer/printer_info.h"
 #include "settingsfiles/presets.h"
 #include "storage/ini_access.h"

@@ -1,7 +1,6 @@
 #include "storage/item_store.h"
 
 #include "context/context_extensions.h"
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"

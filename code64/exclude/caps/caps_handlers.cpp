@@ -5,7 +5,6 @@
 #include "caps/device_lists.h"
 #include "caps/list_rules.h"
 #include "context/context_extensions.h"
-#include "context/context_seams.h"
 #include "description/option_nodes.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"

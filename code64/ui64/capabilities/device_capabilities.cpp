@@ -3,7 +3,6 @@
 #include "caps/device_caps.h"
 #include "core/sys_memory.h"
 #include "devmode/devmode_merge.h"
-#include "entry/install_seams.h"
 #include "entry/user_migration.h"
 #include "entry/workers.h"
 #include "items/devmode_members.h"

@@ -3,7 +3,6 @@
 #include "caps/common_caps.h"
 #include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
-#include "entry/install_seams.h"
 #include "entry/printer_initialisation.h"
 #include "entry/server_user_lists.h"
 #include "entry/user_migration.h"

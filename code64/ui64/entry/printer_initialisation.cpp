@@ -7,7 +7,6 @@
 #include "description/option_nodes.h"
 #include "entry/batch_install.h"
 #include "entry/install_options.h"
-#include "entry/install_seams.h"
 #include "entry/user_migration.h"
 #include "install/default_keys.h"
 #include "install/install_services.h"

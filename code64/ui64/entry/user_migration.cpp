@@ -3,7 +3,6 @@
 #include "core/sys_memory.h"
 #include "entry/batch_install.h"
 #include "entry/install_options.h"
-#include "entry/install_seams.h"
 #include "entry/printer_init.h"
 #include "entry/printer_initialisation.h"
 #include "install/printer_information.h"

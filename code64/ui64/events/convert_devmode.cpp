@@ -7,7 +7,6 @@
 #include "devmode/devmode_copy.h"
 #include "devmode/devmode_merge.h"
 #include "entry/batch_install.h"
-#include "entry/install_seams.h"
 #include "entry/printer_init.h"
 #include "entry/printer_initialisation.h"
 #include "entry/user_migration.h"

@@ -1,7 +1,6 @@
 // DrvDocumentEvent: the per-user settings check around a job, and the job strings that
 // the graphics library writes into the job header, sent at the start of each document.
 #include "core/handle_owners.h"
-#include "entry/install_seams.h"
 #include "entry/user_migration.h"
 #include "entry/workers.h"
 #include "storage/driver_keys.h"

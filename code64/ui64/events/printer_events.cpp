@@ -2,7 +2,6 @@
 // data, and the printer's and the connections' life: initialise, add, delete.
 #include "core/sys_memory.h"
 #include "entry/batch_install.h"
-#include "entry/install_seams.h"
 #include "entry/printer_init.h"
 #include "entry/printer_initialisation.h"
 #include "entry/user_migration.h"

@@ -1,7 +1,6 @@
 // DevQueryPrintEx: whether a queued job's device mode can print on this printer.
 #include "core/sys_memory.h"
 #include "devmode/devmode_merge.h"
-#include "entry/install_seams.h"
 #include "entry/user_migration.h"
 #include "entry/workers.h"
 #include "items/devmode_members.h"

@@ -11,7 +11,6 @@
 #include "kinds/scroll_controls.h"
 #include "previews/picture_preview.h"
 #include "sheets/hover_help.h"
-#include "sheets/sheet_seams.h"
 #include "zunt/model/model_tables.h"
 
 #include "controls/wincontrols.h"

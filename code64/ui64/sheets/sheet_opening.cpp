@@ -2,7 +2,6 @@
 
 #include "core/handle_owners.h"
 #include "defaults/record_defaults.h"
-#include "entry/install_seams.h"
 #include "entry/user_migration.h"
 #include "items/devmode_identity.h"
 #include "items/devmode_members.h"

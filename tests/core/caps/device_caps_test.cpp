@@ -1,7 +1,6 @@
 // The device-capability lists on contexts of the sample printer, with its description
 // or a variant of it.
 #include "caps/device_caps.h"
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "core/library_kind.h"
 #include "description_fixture.h"

@@ -1,6 +1,5 @@
 // Model predicates and control state on bare contexts with a zeroed record, and on
 // contexts with the sample description for the rule-driven answers.
-#include "context/context_seams.h"
 #include "context/feature_modules.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"

@@ -1,7 +1,6 @@
 // The kept default record of a context open: a context laid from a kept outcome is the
 // context a build gives, field by field, for modes 0 and 1 and each library; and a
 // change of anything the build reads between two opens reaches the second one.
-#include "context/context_seams.h"
 #include "core/library_kind.h"
 #include "defaults/kept_default_record.h"
 #include "defaults/kept_option_defaults.h"

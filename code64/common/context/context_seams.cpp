@@ -1,1 +1,0 @@
-#include "context/context_seams.h"
