@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWmInitDialog = 0x0110;
 constexpr std::uint16_t kLayoutPage = 1003, kOverlayButton = 2407, kStampCheck = 2088, kStampList = 2089;
 constexpr std::uint16_t kOptionsPage = 1011, kFeedRadioA = 2173, kFeedRadioB = 2175;
 constexpr std::uint16_t kStampCaption = 563, kFeedCaption1 = 13724, kFeedCaption2 = 13725;
@@ -59,7 +58,7 @@ static_assert(std::size(kPresetControls) == 17);
 
 std::int32_t UiBuiltInMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control,
                                   std::uint32_t message, std::uintptr_t, std::intptr_t) {
-    if (control || message != kWmInitDialog || !ctx || !page) return 0;
+    if (control || message != WM_INITDIALOG || !ctx || !page) return 0;
     if (page->pageId == kLayoutPage) {
         ControlRecord* overlay = CtxFindControl(ctx, page, kOverlayButton);
         if (overlay && ItmIsControlExcluded(ctx, static_cast<const OptionNode*>(overlay->node), kOverlayButton) == 0)

@@ -26,7 +26,6 @@ constexpr TrayLabelRow kTrayLabels[] = {
     {2766, 27}, {2763, 28}, {2719, 4},  {2811, 29}, {0, 0}};
 static_assert(std::size(kTrayLabels) == 59);
 
-constexpr std::uint32_t kWmPaint = 0x000F, kWmEraseBackground = 0x0014;
 constexpr std::uint16_t kInitialSettingsPage = 1010;
 constexpr std::uint16_t kPaperChoice = 2168, kMediaChoice = 2170;
 constexpr std::uint16_t kLoadedSuffix = 854;
@@ -66,11 +65,11 @@ const TrayLabelRow* UiGetTrayLabelTable() { return kTrayLabels; }
 std::int32_t UiDrawTrayLabel(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                              std::int32_t tray, std::int32_t mode) {
     if (!ctx || !ctx->work || !page || !control || !control->hwnd || tray < 0 || tray > 31) return 0;
-    if (message == kWmEraseBackground) {
+    if (message == WM_ERASEBKGND) {
         PostMessageW(control->hwnd, WM_PAINT, 0, 0);
         return 1;
     }
-    if (message != kWmPaint) return 0;
+    if (message != WM_PAINT) return 0;
     PAINTSTRUCT paint{};
     BeginPaint(control->hwnd, &paint);
     HDC dc = CtlGetDC(ctx, control->hwnd);
@@ -159,12 +158,12 @@ std::int32_t UiPaintTrayLabelNameOnly(DriverContext* ctx, PageRecord* page, Cont
 
 std::int32_t UiPaintTrayLabels(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message) {
     if (!ctx || !page) return 0;
-    if (!control && message == kWmEraseBackground) {
+    if (!control && message == WM_ERASEBKGND) {
         for (const TrayLabelRow* row = kTrayLabels; row->controlId; ++row) {
             ControlRecord* label = CtxFindControl(ctx, page, row->controlId);
             if (label && (label->state & 0x3) == 0) {
                 control = label;
-                message = kWmPaint;
+                message = WM_PAINT;
                 break;
             }
         }

@@ -12,6 +12,7 @@
 #include "sheets/control_subclass.h"
 
 #include "controls/wincontrols.h"
+#include "user/winuser.h"
 
 #include <cstring>
 
@@ -56,12 +57,8 @@ constexpr ControlKindEntry kKinds[kControlKindCount] = {
     {105, nullptr, CtlTreeInit, nullptr, nullptr, CtlTreeMessage, UiControlSubclassProc},  // tree view
 };
 
-constexpr UINT kWmInitDialog = 0x0110;  // WM_INITDIALOG, offered for one control
-constexpr UINT kWmPaint = 0x000F;
-constexpr UINT kWmCommand = 0x0111;
-
 void PostPaint(const PageRecord* page) {
-    if (page && page->hwnd) PostMessageW(page->hwnd, kWmPaint, 0, 0);
+    if (page && page->hwnd) PostMessageW(page->hwnd, WM_PAINT, 0, 0);
 }
 
 }  // namespace
@@ -84,7 +81,7 @@ void* CtlGetExtraData(const ControlRecord* control, std::uint16_t blockKind) {
 std::int32_t CtlInitControl(DriverContext* ctx, PageRecord* page, ControlRecord* control) {
     if (!control) return 0;
     // A hook that answers has initialised the control itself.
-    if (CtxDispatchModuleMessage(ctx, page, control, kWmInitDialog, 0, 0) == 1) return 0;
+    if (CtxDispatchModuleMessage(ctx, page, control, WM_INITDIALOG, 0, 0) == 1) return 0;
     const ControlKindEntry* row = CtlFindKind(control->kind);
     if (!row) return 0;
     if (row->subclassProc && !control->savedWndProc && control->hwnd) {
@@ -97,7 +94,7 @@ std::int32_t CtlInitControl(DriverContext* ctx, PageRecord* page, ControlRecord*
 
 void CtlRefreshControl(DriverContext* ctx, PageRecord* page, ControlRecord* control) {
     if (!control) return;
-    if (CtxDispatchModuleMessage(ctx, page, control, kWmPaint, 0, 0) == 1) return;
+    if (CtxDispatchModuleMessage(ctx, page, control, WM_PAINT, 0, 0) == 1) return;
     const ControlKindEntry* row = CtlFindKind(control->kind);
     if (row && row->refresh) row->refresh(ctx, page, control);
 }
@@ -111,7 +108,7 @@ std::int32_t CtlDispatchCommand(DriverContext* ctx, PageRecord* page, ControlRec
 std::int32_t CtlRouteCommand(DriverContext* ctx, PageRecord* page, ControlRecord* control, WPARAM wParam,
                              LPARAM lParam) {
     if (!control) return 0;
-    std::int32_t result = CtxDispatchModuleMessage(ctx, page, control, kWmCommand, wParam, lParam);
+    std::int32_t result = CtxDispatchModuleMessage(ctx, page, control, WM_COMMAND, wParam, lParam);
     if (!result && control->controlId == LOWORD(wParam)) result = CtlDispatchCommand(ctx, page, control, wParam, lParam);
     if (result) PostPaint(page);
     return result;

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWmInitDialog = 0x0110, kWmCommand = 0x0111, kWmDrawItem = 0x002B;
 constexpr std::uint32_t kEventControlState = 3;
 constexpr std::uint16_t kPageCover = 1030, kPageMark = 1031, kPageOverview = 1042, kPageBackCover = 1043,
                         kPageChapter = 1044, kPageReverseCover = 4014;
@@ -243,10 +242,10 @@ std::int32_t CoverMessage(DriverContext* ctx, PageRecord* page, ControlRecord* c
     switch (control->controlId) {
         case 2440:
         case 2752:
-            return message == kWmInitDialog ? FillTrayCombo(ctx, page, control, ITM_zdmCoverDefTray, 0x01, 916) : 0;
-        case 2443: return message == kWmInitDialog ? FillTrayCombo(ctx, page, control, ITM_zdmMPDefTray, 0x02, 911) : 0;
+            return message == WM_INITDIALOG ? FillTrayCombo(ctx, page, control, ITM_zdmCoverDefTray, 0x01, 916) : 0;
+        case 2443: return message == WM_INITDIALOG ? FillTrayCombo(ctx, page, control, ITM_zdmMPDefTray, 0x02, 911) : 0;
         case 2846:
-            return message == kWmInitDialog ? FillTrayCombo(ctx, page, control, ITM_zdmReverseCoverDefTray, 0x40, 919)
+            return message == WM_INITDIALOG ? FillTrayCombo(ctx, page, control, ITM_zdmReverseCoverDefTray, 0x40, 919)
                                             : 0;
         case 2458:
         case 2462:
@@ -265,7 +264,7 @@ std::int32_t CoverMessage(DriverContext* ctx, PageRecord* page, ControlRecord* c
 std::int32_t ChapterMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                             std::uintptr_t wParam, std::intptr_t lParam) {
     const std::uint16_t id = control->controlId;
-    if (id == kPagesEntry && message == kWmInitDialog && page->pageId == kPageChapter) {
+    if (id == kPagesEntry && message == WM_INITDIALOG && page->pageId == kPageChapter) {
         ItmSetControlString(ctx, kPagesEntry, u"");
         return 0;
     }
@@ -273,21 +272,21 @@ std::int32_t ChapterMessage(DriverContext* ctx, PageRecord* page, ControlRecord*
     if (id == 2772 || id == 2462) return UiPaintTrayLabel(ctx, page, control, message, TrayOfControl(ctx, control));
     if (id == 2463) return UiPaintTrayLabelNameOnly(ctx, page, control, message, TrayOfControl(ctx, control));
     if ((id == kChapterList && page->pageId == kPageChapter) || (id == kOverviewList && page->pageId == kPageOverview)) {
-        if (message == kWmDrawItem) {
+        if (message == WM_DRAWITEM) {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             if (!item || item->hwndItem != control->hwnd) return 0;
             DrawChapterRow(ctx, page, *item);
             return 1;
         }
-        if (message == kWmInitDialog) return FillChapterList(ctx, control);
-        if (message == kWmCommand && HIWORD(wParam) == LBN_SELCHANGE) UiRefreshPage(ctx, page, 1);
+        if (message == WM_INITDIALOG) return FillChapterList(ctx, control);
+        if (message == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE) UiRefreshPage(ctx, page, 1);
         return 0;
     }
-    if (id == kChapterSwitch && page->pageId == kPageOverview && message == kWmCommand) {
+    if (id == kChapterSwitch && page->pageId == kPageOverview && message == WM_COMMAND) {
         CheckChapterSwitch(ctx, page, control);
         return 0;
     }
-    if (id == kChapterTray && page->pageId == kPageChapter && message == kWmInitDialog)
+    if (id == kChapterTray && page->pageId == kPageChapter && message == WM_INITDIALOG)
         return FillTrayCombo(ctx, page, control, 0, 0, 0);
     return 0;
 }
@@ -307,7 +306,7 @@ std::int32_t UcfChapterUiNotify(DriverContext* ctx, std::uint16_t code, void* st
 std::int32_t UcfChapterMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                                    std::uintptr_t wParam, std::intptr_t lParam, void*) {
     if (!ctx || !page || !control) return 0;
-    if (message == kWmCommand && LOWORD(wParam) != control->controlId) return 0;
+    if (message == WM_COMMAND && LOWORD(wParam) != control->controlId) return 0;
     if (OnCoverPage(page)) return CoverMessage(ctx, page, control, message);
     if (page->pageId == kPageChapter || page->pageId == kPageOverview)
         return ChapterMessage(ctx, page, control, message, wParam, lParam);

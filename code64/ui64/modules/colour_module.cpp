@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWmInitDialog = 0x0110, kWmCommand = 0x0111, kWmMeasureItem = 0x002C;
 constexpr std::uint32_t kEventQualityReapplied = 36, kEventSliderReversed = 58;
 constexpr std::uint32_t kPendingForgetSelection = 0x10000000;
 
@@ -204,18 +203,18 @@ void FillProfileBox(DriverContext* ctx, PageRecord* page, ControlRecord* box) {
 std::int32_t ProfileMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                             std::uintptr_t wParam, std::intptr_t lParam) {
     if (page->pageId == kUcfProfilePage && control->controlId == kUcfProfileBox) {
-        if (message == kWmInitDialog && control->item && control->hwnd) {
+        if (message == WM_INITDIALOG && control->item && control->hwnd) {
             FillProfileBox(ctx, page, control);
             return 1;
         }
-        if (message == kWmCommand) {
+        if (message == WM_COMMAND) {
             CtlDispatchCommand(ctx, page, control, wParam, lParam);
             UcfLoadProfileEntry(ctx, UcfSelectedProfileIndex(ctx));
             return 1;
         }
         return 0;
     }
-    if (control->controlId == kBrowseButton && message == kWmCommand) {
+    if (control->controlId == kBrowseButton && message == WM_COMMAND) {
         // The file dialog runs with the profile kind for the length of the command.
         PageRecord* refer = CtxFindPage(ctx, kPageFileRefer);
         if (refer) refer->flags = kProfileDialogFlags;
@@ -246,7 +245,7 @@ std::int32_t PageMessage(DriverContext* ctx, PageRecord* page, std::uint32_t mes
         CtxClearPendingUpdates(ctx, kPendingForgetSelection);
         return 0;
     }
-    if (message != kWmInitDialog) return 0;
+    if (message != WM_INITDIALOG) return 0;
     if (page->pageId == kPageUserQuality) {
         const std::uint64_t mode = ItmGetRawValue(ctx, ITM_zdmAdjustMode), object = ItmGetRawValue(ctx, ITM_zdmAdjustObject);
         if (mode == 0) UiRunBuiltInFunction(ctx, 108);
@@ -274,7 +273,7 @@ std::int32_t QualityPageMessage(DriverContext* ctx, PageRecord* page, ControlRec
                                 std::uintptr_t wParam, std::intptr_t lParam) {
     ControlRecord* list = UserQualityList(ctx);
     const LRESULT selected = list && list->hwnd ? SendMessageW(list->hwnd, CB_GETCURSEL, 0, 0) : CB_ERR;
-    if (message != kWmCommand) return 0;
+    if (message != WM_COMMAND) return 0;
     if (control->controlId == kUserQualityCheck && control->item && control->item->id == ITM_zdmUseUserMacro &&
         control->hwnd) {
         const bool ticked = SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -375,7 +374,7 @@ std::int32_t UcfColourUiEventHook(DriverContext* ctx, std::uint32_t event, void*
 
 std::int32_t UcfColourMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                                   std::uintptr_t wParam, std::intptr_t lParam, void*) {
-    if (message == kWmMeasureItem && !page) {
+    if (message == WM_MEASUREITEM && !page) {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
         if (!measure || measure->CtlID != kUserQualityList) return 0;
         measure->itemHeight *= 2;

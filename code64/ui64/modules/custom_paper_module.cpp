@@ -22,7 +22,6 @@ namespace {
 
 // Custom sizes are kept in 1/1200 inch.
 constexpr std::int32_t kDotsPerInch = 1200;
-constexpr std::uint32_t kWmInitDialog = 0x0110, kWmCommand = 0x0111, kWmDrawItem = 0x002B, kWmVScroll = 0x0115;
 
 // Page 1017, the free-size list.
 constexpr std::uint16_t kSizeList = 2364, kListTray = 2217, kListDefaults = 2227;
@@ -260,11 +259,11 @@ void LoadDefaults(DriverContext* ctx, PageRecord* page, ControlRecord* button, s
 }
 
 bool IsFieldEdit(std::uint32_t message, std::uintptr_t wParam, const ControlRecord* control) {
-    return message == kWmCommand && LOWORD(wParam) == control->controlId &&
+    return message == WM_COMMAND && LOWORD(wParam) == control->controlId &&
            (HIWORD(wParam) == EN_KILLFOCUS || HIWORD(wParam) == EN_CHANGE);
 }
 bool IsSpinScroll(std::uint32_t message, std::intptr_t lParam, const ControlRecord* control) {
-    return message == kWmVScroll && control->hwnd && reinterpret_cast<HWND>(lParam) == control->hwnd;
+    return message == WM_VSCROLL && control->hwnd && reinterpret_cast<HWND>(lParam) == control->hwnd;
 }
 
 std::int32_t FreeSizeListMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
@@ -273,21 +272,21 @@ std::int32_t FreeSizeListMessage(DriverContext* ctx, PageRecord* page, ControlRe
     if (!ListWindow(ctx, page)) return 0;
     const std::uint16_t id = control->controlId;
     if (id == kSizeList) {
-        if (message == kWmInitDialog) {
+        if (message == WM_INITDIALOG) {
             FillList(ctx, page, control);
             return 1;
         }
-        if (message == kWmDrawItem) {
+        if (message == WM_DRAWITEM) {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             if (!item || item->hwndItem != control->hwnd) return 0;
             DrawSlot(ctx, control, *item);
             return 1;
         }
-        return message == kWmCommand && LOWORD(wParam) == id ? ListCommand(ctx, page, control, wParam, lParam) : 0;
+        return message == WM_COMMAND && LOWORD(wParam) == id ? ListCommand(ctx, page, control, wParam, lParam) : 0;
     }
     if (id == kListTray) {
         // The new tray is stored first, so that the slot keeps it.
-        if (message != kWmCommand || LOWORD(wParam) != id || HIWORD(wParam) != CBN_SELCHANGE) return 0;
+        if (message != WM_COMMAND || LOWORD(wParam) != id || HIWORD(wParam) != CBN_SELCHANGE) return 0;
         CtlDispatchCommand(ctx, page, control, wParam, lParam);
         EditedSlotStored(ctx, page);
         return 1;
@@ -298,11 +297,11 @@ std::int32_t FreeSizeListMessage(DriverContext* ctx, PageRecord* page, ControlRe
         return 1;
     }
     if (OneOf(id, kListSpins) && IsSpinScroll(message, lParam, control)) {
-        CtlDispatchMessage(ctx, page, control, kWmVScroll, wParam, lParam);
+        CtlDispatchMessage(ctx, page, control, WM_VSCROLL, wParam, lParam);
         EditedSlotStored(ctx, page);
         return 1;
     }
-    if (id == kListDefaults && message == kWmCommand && LOWORD(wParam) == id && HIWORD(wParam) == BN_CLICKED) {
+    if (id == kListDefaults && message == WM_COMMAND && LOWORD(wParam) == id && HIWORD(wParam) == BN_CLICKED) {
         LoadDefaults(ctx, page, control, wParam, lParam);
         return 1;
     }
@@ -319,10 +318,10 @@ std::int32_t InputMessage(DriverContext* ctx, PageRecord* page, ControlRecord* c
         return 1;
     }
     if ((In(id, 2685, 2687) || In(id, 2692, 2694)) && IsSpinScroll(message, lParam, control)) {
-        CtlDispatchMessage(ctx, page, control, kWmVScroll, wParam, lParam);
+        CtlDispatchMessage(ctx, page, control, WM_VSCROLL, wParam, lParam);
         return 1;
     }
-    if ((id == kInputTray || id == kInputDefaults || OneOf(id, kInputOrientations)) && message == kWmCommand &&
+    if ((id == kInputTray || id == kInputDefaults || OneOf(id, kInputOrientations)) && message == WM_COMMAND &&
         LOWORD(wParam) == id && UcfIsInchEntry(ctx)) {
         CtlDispatchCommand(ctx, page, control, wParam, lParam);
         UcfRecomputeInchFields(ctx);
@@ -356,7 +355,7 @@ std::int32_t UcfCustomPaperMessageHook(DriverContext* ctx, PageRecord* page, Con
     switch (page->pageId) {
         case kUcfPageUnit:
             // OK on the unit dialog, before it closes; the dialog still closes.
-            if (!control && message == kWmCommand && LOWORD(wParam) == IDOK) UnitChosen(ctx);
+            if (!control && message == WM_COMMAND && LOWORD(wParam) == IDOK) UnitChosen(ctx);
             return 0;
         case kUcfPageFreeSizeList: return control ? FreeSizeListMessage(ctx, page, control, message, wParam, lParam) : 0;
         case kUcfPageFreeSizeInput: return control ? InputMessage(ctx, page, control, message, wParam, lParam) : 0;

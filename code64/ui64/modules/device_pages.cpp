@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWmPaint = 0x000F, kWmSetFocus = 0x0007, kWmKillFocus = 0x0008, kWmNotify = 0x004E,
-                        kWmInitDialog = 0x0110, kWmCommand = 0x0111, kWmChar = 0x0102, kWmPaste = 0x0302;
 constexpr std::uint16_t kPagePresets = 1001, kPageBasic = 1002, kPageFinish = 1004, kPageTrays = 1010,
                         kPagePrintPost = 1015, kPageVersion = 1025, kPageVersion2 = 4027, kPageHidden = 1065,
                         kPageDiskLimit = 4029, kPageAdvanced = 4019, kPageAuthPasswordInput = 4020,
@@ -107,7 +105,7 @@ std::int32_t CheckNetworkKey(DriverContext* ctx, PageRecord* page) {
 std::int32_t AdvancedPage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                           std::uintptr_t wParam, std::intptr_t lParam) {
     if (!control) {
-        if (message != kWmNotify || !lParam) return 0;
+        if (message != WM_NOTIFY || !lParam) return 0;
         UiUpdateHoverHelp(ctx, nullptr, nullptr, 0, 0);
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->code == static_cast<UINT>(PSN_RESET)) CtxClearPendingUpdates(ctx, kPendingNetworkKey);
@@ -116,10 +114,10 @@ std::int32_t AdvancedPage(DriverContext* ctx, PageRecord* page, ControlRecord* c
     }
     if (control->controlId == kNetworkKey) {
         switch (message) {
-            case kWmChar: return PrintableAscii(wParam) ? 0 : 1;
-            case kWmSetFocus: CtxAddPendingUpdates(ctx, kPendingNetworkKey); return 0;
-            case kWmPaste: return 1;
-            case kWmCommand:
+            case WM_CHAR: return PrintableAscii(wParam) ? 0 : 1;
+            case WM_SETFOCUS: CtxAddPendingUpdates(ctx, kPendingNetworkKey); return 0;
+            case WM_PASTE: return 1;
+            case WM_COMMAND:
                 if (HIWORD(wParam) != EN_CHANGE && HIWORD(wParam) != EN_UPDATE) return 0;
                 CtlDispatchCommand(ctx, page, control, wParam, lParam);
                 return 1;
@@ -127,7 +125,7 @@ std::int32_t AdvancedPage(DriverContext* ctx, PageRecord* page, ControlRecord* c
         }
     }
     // A check box runs its command only when its state and its item disagree.
-    if (message != kWmCommand || !control->hwnd || !control->item) return 0;
+    if (message != WM_COMMAND || !control->hwnd || !control->item) return 0;
     const bool checked = SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
     const bool set = Raw(ctx, static_cast<std::uint16_t>(control->item->id)) != 0;
     if (checked == set) return 0;
@@ -174,11 +172,11 @@ std::int32_t AuthenticationOk(DriverContext* ctx, PageRecord* page) {
 std::int32_t LoginDialogs(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                           std::uintptr_t wParam) {
     const std::uint16_t id = page->pageId;
-    if (!control) return id == kPageAuthentication && message == kWmCommand && LOWORD(wParam) == IDOK
+    if (!control) return id == kPageAuthentication && message == WM_COMMAND && LOWORD(wParam) == IDOK
                              ? AuthenticationOk(ctx, page)
                              : 0;
     const std::uint16_t field = control->controlId;
-    if (message == kWmChar) {
+    if (message == WM_CHAR) {
         const auto character = static_cast<std::uint16_t>(wParam);
         if ((id == kPageAuthPasswordInput && field == kAuthPasswordRepeat) ||
             (id == kPageAuthentication && field == kAuthPassword))
@@ -187,7 +185,7 @@ std::int32_t LoginDialogs(DriverContext* ctx, PageRecord* page, ControlRecord* c
         if (id == kPageAuthentication && field == kAuthUserName) return ItmIsValidInputChar(character, 1) ? 0 : 1;
         return 0;
     }
-    if (message == kWmPaste && id == kPageAuthentication) {
+    if (message == WM_PASTE && id == kPageAuthentication) {
         if (field == kAuthPassword) return 1;
         if (field != kAuthUserName) return 0;
         std::string text;
@@ -259,7 +257,7 @@ void PutVersionBack(DriverContext* ctx) {
 std::int32_t TraysPage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                        std::uintptr_t wParam) {
     if (!control) {
-        if (message == kWmInitDialog && Raw(ctx, ITM_zdmMachineID) == kModelMovesTrayLabel && page->hwnd) {
+        if (message == WM_INITDIALOG && Raw(ctx, ITM_zdmMachineID) == kModelMovesTrayLabel && page->hwnd) {
             HWND label = GetDlgItem(page->hwnd, 2411), place = GetDlgItem(page->hwnd, 2540);
             RECT rect{};
             if (label && place && GetWindowRect(place, &rect)) {
@@ -269,7 +267,7 @@ std::int32_t TraysPage(DriverContext* ctx, PageRecord* page, ControlRecord* cont
         }
         return 0;
     }
-    const bool command = message == kWmCommand && LOWORD(wParam) == control->controlId;
+    const bool command = message == WM_COMMAND && LOWORD(wParam) == control->controlId;
     switch (control->controlId) {
         case 2160:
             if (!command || BidiQueryDeviceWithProgress(ctx, page->hwnd)) return 0;
@@ -300,9 +298,9 @@ std::int32_t TraysPage(DriverContext* ctx, PageRecord* page, ControlRecord* cont
                 if (ControlRecord* label = CtxFindControl(ctx, page, id)) UiPaintTrayLabels(ctx, page, label, message);
             return 0;
         }
-        case 2241: return message == kWmPaste ? UcfUserIdPaste(page->hwnd) : 0;
+        case 2241: return message == WM_PASTE ? UcfUserIdPaste(page->hwnd) : 0;
         case 2877:
-            if (message == kWmPaint && control->hwnd && IsWindowVisible(control->hwnd)) {
+            if (message == WM_PAINT && control->hwnd && IsWindowVisible(control->hwnd)) {
                 std::array<WCHAR, 256> text{};
                 ResLoadString(ctx, ItmIsInchRegion(ctx) ? kTextLetterRegion : kTextMetricRegion, text.data(),
                               static_cast<std::int32_t>(text.size()), 0);
@@ -318,15 +316,15 @@ std::int32_t PrintPostPage(DriverContext* ctx, PageRecord* page, ControlRecord* 
     const std::uint16_t id = control->controlId;
     if (id < 2193 || id > 2209 || (id - 2193) % 2 != 0) return 0;
     switch (message) {
-        case kWmSetFocus:
+        case WM_SETFOCUS:
             ItmSetRawValue(ctx, ITM_wdmPrintPostTrayNo, static_cast<std::uint64_t>((id - 2193) / 2 + 1));
             UiRefreshPage(ctx, page, 0);
             return 0;
-        case kWmKillFocus:
+        case WM_KILLFOCUS:
             ItmSetRawValue(ctx, ITM_wdmPrintPostTrayNo, 0);
             UiRefreshPage(ctx, page, 0);
             return 0;
-        case kWmCommand:
+        case WM_COMMAND:
             if (HIWORD(wParam) != EN_CHANGE) return 0;
             CtlDispatchCommand(ctx, page, control, wParam, lParam);
             UiReinitOutputTrayControls(ctx);
@@ -364,7 +362,7 @@ std::int32_t FinishingNote(DriverContext* ctx, PageRecord* page, ControlRecord* 
 std::int32_t UcfDevicePagesMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control,
                                    std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     const std::uint16_t id = page->pageId;
-    const bool command = control && message == kWmCommand && LOWORD(wParam) == control->controlId;
+    const bool command = control && message == WM_COMMAND && LOWORD(wParam) == control->controlId;
     switch (id) {
         case kPageAdvanced:
             return UcfHasFeature(ctx, kFeatureLogin) ? AdvancedPage(ctx, page, control, message, wParam, lParam) : 0;
@@ -388,14 +386,14 @@ std::int32_t UcfDevicePagesMessage(DriverContext* ctx, PageRecord* page, Control
         case kPageVersion:
         case kPageVersion2:
             if (control) return 0;  // the summary (3086) is the summary module's to paint
-            if (message == kWmInitDialog) ShowDummyVersion(ctx);
-            if (message == kWmCommand && LOWORD(wParam) == IDOK) PutVersionBack(ctx);
+            if (message == WM_INITDIALOG) ShowDummyVersion(ctx);
+            if (message == WM_COMMAND && LOWORD(wParam) == IDOK) PutVersionBack(ctx);
             return 0;
         case kPageHidden:
-            return !control && message == kWmCommand && LOWORD(wParam) == IDOK ? HiddenFunctionsOk(ctx, page) : 0;
+            return !control && message == WM_COMMAND && LOWORD(wParam) == IDOK ? HiddenFunctionsOk(ctx, page) : 0;
         case kPageDiskLimit:
-            if (control) return control->controlId == kDiskSpace && message == kWmPaste ? 1 : 0;
-            return message == kWmCommand && LOWORD(wParam) == IDOK ? DiskLimitOk(ctx, page) : 0;
+            if (control) return control->controlId == kDiskSpace && message == WM_PASTE ? 1 : 0;
+            return message == WM_COMMAND && LOWORD(wParam) == IDOK ? DiskLimitOk(ctx, page) : 0;
         default: return 0;
     }
 }

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWmInitDialog = 0x0110, kWmCommand = 0x0111, kWmDrawItem = 0x002B;
 constexpr std::uint32_t kEventControlState = 3;
 constexpr std::uint16_t kPageFonts = 1009, kPageUserFonts = 4004;
 constexpr std::uint16_t kTrueTypeList = 2385, kDeviceList = 2384, kFaceEdit = 2383, kUserFaceEdit = 2291,
@@ -209,19 +208,19 @@ void DrawRow(const ControlRecord* control, const DRAWITEMSTRUCT& item) {
 
 std::int32_t ListMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                          std::uintptr_t wParam, std::intptr_t lParam) {
-    if (message == kWmInitDialog) {
+    if (message == WM_INITDIALOG) {
         if (!control->hwnd) return 0;
         if (control->controlId == kTrueTypeList) FillTrueTypeList(ctx, page, control);
         else FillDeviceFontList(ctx, control);
         return 1;
     }
-    if (message == kWmDrawItem) {
+    if (message == WM_DRAWITEM) {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (!item || !item->hwndItem || item->hwndItem != control->hwnd) return 0;
         DrawRow(control, *item);
         return 1;
     }
-    if (message != kWmCommand || HIWORD(wParam) != LBN_SELCHANGE) return 0;
+    if (message != WM_COMMAND || HIWORD(wParam) != LBN_SELCHANGE) return 0;
     if (control->controlId == kTrueTypeList) {
         const LRESULT r = SendMessageW(control->hwnd, LB_GETCURSEL, 0, 0);
         if (r != LB_ERR) ShowFace(page, control, r);
@@ -260,12 +259,12 @@ int CALLBACK UcfFontEnumProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD typ
 std::int32_t UcfFontSubstMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control,
                                      std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, void*) {
     if (!ctx || !ctx->work || !OnFontPage(page) || !control) return 0;
-    if (message == kWmCommand && LOWORD(wParam) != control->controlId) return 0;
+    if (message == WM_COMMAND && LOWORD(wParam) != control->controlId) return 0;
     switch (control->controlId) {
         case kTrueTypeList:
         case kDeviceList: return ListMessage(ctx, page, control, message, wParam, lParam);
         case kResetButton:
-            if (message != kWmCommand || page->pageId != kPageFonts) return 0;
+            if (message != WM_COMMAND || page->pageId != kPageFonts) return 0;
             Reset(ctx, page);
             return 1;
         default: return 0;

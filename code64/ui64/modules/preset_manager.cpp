@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWmCommand = 0x0111, kWmPaint = 0x000F;
 constexpr std::uint32_t kDuplicateName = 0x8004;
 constexpr std::uint16_t kList = 2139, kDelete = 2140, kRefresh = 2141, kImport = 2142, kMoveUp = 2143,
                         kMoveDown = 2144, kNameField = 2145, kCommentField = 2146, kSummary = 2148;
@@ -253,8 +252,8 @@ std::int32_t UcfPresetManagerMessage(DriverContext* ctx, PageRecord* page, Contr
     if (!list || !list->item) return 0;
     const Manager m{ctx, page, list};
     if (!control) return message == kDuplicateName ? DuplicateName(m, wParam) : 0;
-    if (message == kWmPaint && control->controlId == kSummary) return 0;  // the summary module paints it
-    if (message != kWmCommand || LOWORD(wParam) != control->controlId) return 0;
+    if (message == WM_PAINT && control->controlId == kSummary) return 0;  // the summary module paints it
+    if (message != WM_COMMAND || LOWORD(wParam) != control->controlId) return 0;
     switch (control->controlId) {
         case kMoveUp: return Move(m, true);
         case kMoveDown: return Move(m, false);

@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWmInitDialog = 0x0110, kWmCommand = 0x0111;
 constexpr std::uint32_t kEventControlState = 3;
 constexpr std::uint16_t kPagePresets = 1001, kPageManager = 1007, kPageSavePreset = 1032;
 constexpr std::uint16_t kPresetList = 2001, kManagerList = 2139, kSaveName = 2452;
@@ -263,8 +262,8 @@ std::int32_t SaveDialogMessage(DriverContext* ctx, PageRecord* page, std::uint32
         ItmSetValue(ctx, ITM_zdmPresetNo, kPresetNone);
         CtxClearPendingUpdates(ctx, kPendingForgetSelection);
     }
-    if (message == kWmInitDialog) SaveDialogInit(ctx);
-    if (message == kWmCommand && LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) return SaveDialogOk(ctx, page);
+    if (message == WM_INITDIALOG) SaveDialogInit(ctx);
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) return SaveDialogOk(ctx, page);
     return 0;
 }
 
@@ -297,12 +296,12 @@ std::int32_t PageMessage(DriverContext* ctx, PageRecord* page, std::uint32_t mes
 std::int32_t ControlMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                             std::uintptr_t wParam, std::intptr_t lParam) {
     if (page->pageId == kPageManager) return UcfPresetManagerMessage(ctx, page, control, message, wParam, lParam);
-    const bool command = message == kWmCommand && LOWORD(wParam) == control->controlId;
+    const bool command = message == WM_COMMAND && LOWORD(wParam) == control->controlId;
     if (page->pageId == kPagePresets) return command ? PresetsPageCommand(ctx, page, control, wParam, lParam) : 0;
     const PresetChoice* choice = ChoiceOfPage(page->pageId);
     if (!choice) return 0;
     if (control->controlId == choice->choice) {
-        if (message == kWmInitDialog) return control->item ? FillChoice(ctx, control) : 0;
+        if (message == WM_INITDIALOG) return control->item ? FillChoice(ctx, control) : 0;
         return command ? ChoiceCommand(ctx, page, control, wParam) : 0;
     }
     if (!command) return 0;

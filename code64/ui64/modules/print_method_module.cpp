@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWmCommand = 0x0111, kWmChar = 0x0102, kWmPaste = 0x0302;
 constexpr std::uint16_t kPagePrintMethod = 1019, kPagePasswordInput = 4005, kPageUserCodeInput = 1027,
                         kPageUserCodeConfirm = 1028, kPageAuthentication = 4022, kPageHiddenFunctions = 1065;
 constexpr std::uint16_t kUserId = 2241, kMergeFileName = 2243, kOwnerName = 2423, kRepeatedPassword = 2527;
@@ -192,8 +191,8 @@ std::int32_t PrintMethodControl(DriverContext* ctx, PageRecord* page, ControlRec
     const std::uint16_t id = control->controlId;
     const HWND owner = page->hwnd;
     switch (message) {
-        case kWmChar: return IsQuotedNameEdit(id) && wParam == '"' ? 1 : 0;
-        case kWmCommand: {
+        case WM_CHAR: return IsQuotedNameEdit(id) && wParam == '"' ? 1 : 0;
+        case WM_COMMAND: {
             const std::uint16_t code = HIWORD(wParam);
             if (!IsPasswordEdit(id) || LOWORD(wParam) != id || (code != EN_CHANGE && code != EN_UPDATE)) return 0;
             CtlDispatchCommand(ctx, page, control, wParam, lParam);
@@ -201,7 +200,7 @@ std::int32_t PrintMethodControl(DriverContext* ctx, PageRecord* page, ControlRec
                 CtxAddPendingUpdates(ctx, kPendingPassword);
             return 1;
         }
-        case kWmPaste:
+        case WM_PASTE:
             if (id == kUserId) return UcfUserIdPaste(owner);
             if (IsPasswordEdit(id)) return 1;
             if (id == kOwnerName) return QuotePaste(owner, 16);
@@ -230,7 +229,7 @@ std::int32_t FocusAfterAlert(DriverContext* ctx, PageRecord* page, std::uintptr_
 }
 
 std::int32_t PageMessage(DriverContext* ctx, PageRecord* page, std::uint32_t message, std::uintptr_t wParam) {
-    if (message != kWmCommand) return 0;
+    if (message != WM_COMMAND) return 0;
     if (page->pageId == kPagePrintMethod) {
         if (LOWORD(wParam) == IDOK) return PrintMethodOk(ctx, page);
         if (LOWORD(wParam) == IDCANCEL) CtxClearPendingUpdates(ctx, kPendingPassword);

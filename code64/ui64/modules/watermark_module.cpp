@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWmInitDialog = 0x0110, kWmCommand = 0x0111, kWmDrawItem = 0x002B;
 constexpr std::uint32_t kEventControlState = 3;
 constexpr std::uint16_t kPageLayout = 1003, kPageText = 1022, kPageImage = 1023, kPageMargins = 1024,
                         kPageOverlay = 1037, kPageCopyProtect = 4017;
@@ -476,10 +475,10 @@ void CollapseMargins(HWND dialog) {
 std::int32_t MarginsMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                             std::uintptr_t wParam, std::intptr_t lParam) {
     if (!control) {
-        if (message == kWmInitDialog && page->hwnd) CollapseMargins(page->hwnd);
+        if (message == WM_INITDIALOG && page->hwnd) CollapseMargins(page->hwnd);
         return 0;
     }
-    if (message != kWmCommand || LOWORD(wParam) != control->controlId) return 0;
+    if (message != WM_COMMAND || LOWORD(wParam) != control->controlId) return 0;
     for (std::uint16_t id : kMarginFields) {
         if (control->controlId != id) continue;
         if (HIWORD(wParam) != EN_KILLFOCUS && HIWORD(wParam) != EN_CHANGE) return 0;
@@ -495,15 +494,15 @@ std::int32_t FontMessage(DriverContext* ctx, PageRecord* page, ControlRecord* co
                          std::uintptr_t wParam, std::intptr_t lParam) {
     if (const FontBox* f = FontBoxOf(page->pageId, control->controlId)) {
         if (!control->hwnd) return 0;
-        if (message == kWmInitDialog) {
+        if (message == WM_INITDIALOG) {
             FillFontBox(ctx, page, control, *f);
             return 1;
         }
-        return message == kWmCommand && LOWORD(wParam) == control->controlId ? FontBoxCommand(ctx, control, *f, wParam)
+        return message == WM_COMMAND && LOWORD(wParam) == control->controlId ? FontBoxCommand(ctx, control, *f, wParam)
                                                                              : 0;
     }
     if (const FontBox* f = FontDefaultsOf(page->pageId, control->controlId)) {
-        if (message != kWmCommand || LOWORD(wParam) != control->controlId || HIWORD(wParam) != BN_CLICKED) return 0;
+        if (message != WM_COMMAND || LOWORD(wParam) != control->controlId || HIWORD(wParam) != BN_CLICKED) return 0;
         return FontDefaultsCommand(ctx, page, control, *f, wParam, lParam);
     }
     return 0;
@@ -512,20 +511,20 @@ std::int32_t FontMessage(DriverContext* ctx, PageRecord* page, ControlRecord* co
 std::int32_t WatermarkMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                               std::uintptr_t wParam, std::intptr_t lParam) {
     const std::uint16_t id = page->pageId;
-    if (control && message == kWmDrawItem && IsCaptionedButton(control))
+    if (control && message == WM_DRAWITEM && IsCaptionedButton(control))
         return DrawCaptionedButton(ctx, page, control, lParam);
     if (!control) {
-        if (message != kWmInitDialog) return 0;
+        if (message != WM_INITDIALOG) return 0;
         for (const StampKind& kind : kKinds)
             if (kind.page == id) StampDialogInit(ctx, page, kind.kind);
         return 0;
     }
     if (id != kPageLayout) return FontMessage(ctx, page, control, message, wParam, lParam);
-    if (control->controlId == kStampList && message == kWmInitDialog) {
+    if (control->controlId == kStampList && message == WM_INITDIALOG) {
         FillStampList(ctx, control);
         return 1;
     }
-    if (message != kWmCommand || LOWORD(wParam) != control->controlId) return 0;
+    if (message != WM_COMMAND || LOWORD(wParam) != control->controlId) return 0;
     return LayoutCommand(ctx, page, control, wParam, lParam);
 }
 
