@@ -7,10 +7,12 @@
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "settingsfiles/stamps.h"
+#include "storage/ini_access.h"
 #include "support/rules_test_support.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace zunt::test {
@@ -123,6 +125,46 @@ TEST_P(UiLessModulesTest, KeepTheWatermarkInItsListedStamp) {
         EXPECT_EQ(std::u16string(read), c.kept) << c.on << " " << c.stamp;
         EXPECT_EQ(UlistGetStampCount(ctx()), count);
     }
+}
+
+TEST_P(UiLessModulesTest, LockEventsForceTheTrayIntoTheListedPresetsUntilLifted) {
+    // One preset file listed in the settings INI, naming its own paper source.
+    const WCHAR* ini = CtxGetSettingsIniPath(ctx());
+    const WCHAR* section = CtxGetSectionName(ctx());
+    std::u16string folder = ini;
+    folder.resize(folder.rfind(u'\\'));
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::u16string preset = folder + u"\\Drawing.zsd";
+    const std::u16string key = ItmGetMemberName(ctx(), ITM_dmDefaultSource);
+    const std::u16string lockKey = key + u"Lock";
+    ASSERT_TRUE(IniWriteString(section, key.c_str(), u"256", preset.c_str()));
+    ASSERT_TRUE(IniWriteString(section, u"Count", u"1", ini));
+    ASSERT_TRUE(IniWriteString(section, u"PresetList0", preset.c_str(), ini));
+    auto read = [&](const std::u16string& name) {
+        WCHAR value[64] = {};
+        IniReadString(section, name.c_str(), u"absent", value, 64, preset.c_str());
+        return std::u16string(value);
+    };
+
+    // The merge of a connection raises 60, then 59; the locked tray replaces the preset's.
+    ItmSetRawValue(ctx(), ITM_dmDefaultSource, 261);
+    ItmSetRawValue(ctx(), ITM_zdmLock000InfoBitTray, 1);
+    EXPECT_EQ(CtxFireModuleEvent(ctx(), 60, nullptr), 1);
+    EXPECT_EQ(CtxFireModuleEvent(ctx(), 59, nullptr), 1);
+    EXPECT_EQ(read(key), u"261");
+    EXPECT_EQ(read(lockKey), u"256");
+    // Forced again, the preset's own source stays the one first kept.
+    ItmSetRawValue(ctx(), ITM_dmDefaultSource, 262);
+    EXPECT_EQ(CtxFireModuleEvent(ctx(), 59, nullptr), 1);
+    EXPECT_EQ(read(key), u"262");
+    EXPECT_EQ(read(lockKey), u"256");
+    // The stamps and the export are the pages' library's: not answered here.
+    for (std::uint32_t event : {61u, 62u, 63u, 64u}) EXPECT_EQ(CtxFireModuleEvent(ctx(), event, nullptr), 0);
+
+    ItmSetRawValue(ctx(), ITM_zdmLock000InfoBitTray, 0);
+    EXPECT_EQ(CtxFireModuleEvent(ctx(), 59, nullptr), 1);
+    EXPECT_EQ(read(key), u"256");
+    EXPECT_EQ(read(lockKey), u"absent");
 }
 
 TEST_P(UiLessModulesTest, ChapterStateStaysNullThroughSnapshotsAndPageEnds) {

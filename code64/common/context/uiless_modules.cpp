@@ -31,32 +31,6 @@ std::int32_t NoNotify(DriverContext*, std::uint16_t, void*) { return 0; }
 // draw on pages), the options check list and the summary.
 std::int32_t NoEvent(DriverContext*, std::uint32_t, void*, void*) { return 0; }
 
-// Settings lock: the snapshot of the locked values (312) and, while the default lock is on,
-// an option's item back to the reference copy's value (10000-11976, "BF_" and the item's
-// member key). The page's numbers (318-323, 326) are not handled.
-std::int32_t LockNotify(DriverContext* ctx, std::uint16_t code, void*) {
-    constexpr std::uint16_t kSnapshot = 312, kFirstRestore = 10000, kLastRestore = 11976;
-    if (code == kSnapshot) {
-        struct Kept {
-            std::uint16_t snapshot, item;
-        };
-        static constexpr Kept kKept[] = {
-            {ITM_wdmLock001Info, ITM_dmDefaultSource},          {ITM_wdmLock002Info, ITM_zdmMediaType},
-            {ITM_wdmLock003Info, ITM_zdmNUPPOSTKind},           {ITM_wdmLock006Info, ITM_zdmPrnMethod},
-            {ITM_wdmLock007Info, ITM_zdmLockDstResolutionBoth}, {ITM_wdmLock008Info, ITM_dmColor},
-        };
-        for (const Kept& k : kKept) ItmSetRawValue(ctx, k.snapshot, ItmGetRawValue(ctx, k.item));
-        return 1;
-    }
-    if (code < kFirstRestore || code > kLastRestore || !ItmIsDefaultLocked(ctx)) return 0;
-    for (const RestoreCodeRow* row = ItmGetRestoreCodeTable(); row && row->code; ++row) {
-        if (row->code != code) continue;
-        ItmSetRawValue(ctx, row->item, ItmGetReferenceValue(ctx, row->item));
-        return 1;
-    }
-    return 0;
-}
-
 // The watermark editor's request to keep the current watermark in its stamp (notify
 // 327), installed from above: the stamps lie above this layer.
 std::atomic<UcfNotifyHook> g_watermarkNotify{nullptr};
@@ -74,9 +48,9 @@ std::int32_t CustomPaperEvent(DriverContext* ctx, std::uint32_t event, void* dat
 }
 
 // Module order as in the interface library. A null hook is one whose module is not built
-// yet: the chapters' events 8-10 (the device query's), the font substitution's events, the
-// lock's events 59 and 60. The print method's event 32 is left to the merge, which puts
-// the option's default in itself (the same value): the description lies above this layer.
+// yet: the chapters' events 8-10 (the device query's), the font substitution's events. The
+// print method's event 32 is left to the merge, which puts the option's default in itself
+// (the same value): the description lies above this layer.
 const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
     {0, nullptr, NoNotify, NoMessage, NoEvent},  // 0 presets
     {0, nullptr, WatermarkNotify, NoMessage, NoEvent},  // 1 watermark editor
@@ -89,7 +63,7 @@ const UcfModuleEntry kUiLessTable[kUcfModuleCount] = {
     {0, nullptr, NoNotify, NoMessage, NoEvent},                  // 5 installable-options check list
     {0, nullptr, NoNotify, NoMessage, nullptr},                  // 6 font substitution
     {0, nullptr, NoNotify, NoMessage, NoEvent},                  // 7 settings summary
-    {0, nullptr, LockNotify, NoMessage, nullptr},                // 8 settings lock
+    {0, nullptr, UcfLockSettingsNotify, NoMessage, UcfLockSettingsEvent},  // 8 settings lock
     {0, nullptr, UcfPrintMethodNotify, NoMessage, UcfPrintMethodSettingsEvent},  // 9 print method
 };
 
@@ -119,4 +93,27 @@ std::int32_t UcfColourEventHook(DriverContext* ctx, std::uint32_t event, void* d
 std::int32_t UcfColourJudgeHook(DriverContext* ctx, std::uint16_t item) {
     const UcfJudgeHook hook = g_colourJudge.load(std::memory_order_acquire);
     return hook ? hook(ctx, item) : 0;
+}
+
+std::int32_t UcfLockSettingsNotify(DriverContext* ctx, std::uint16_t code, void*) {
+    constexpr std::uint16_t kSnapshot = 312, kFirstRestore = 10000, kLastRestore = 11976;
+    if (code == kSnapshot) {
+        struct Kept {
+            std::uint16_t snapshot, item;
+        };
+        static constexpr Kept kKept[] = {
+            {ITM_wdmLock001Info, ITM_dmDefaultSource},          {ITM_wdmLock002Info, ITM_zdmMediaType},
+            {ITM_wdmLock003Info, ITM_zdmNUPPOSTKind},           {ITM_wdmLock006Info, ITM_zdmPrnMethod},
+            {ITM_wdmLock007Info, ITM_zdmLockDstResolutionBoth}, {ITM_wdmLock008Info, ITM_dmColor},
+        };
+        for (const Kept& k : kKept) ItmSetRawValue(ctx, k.snapshot, ItmGetRawValue(ctx, k.item));
+        return 1;
+    }
+    if (code < kFirstRestore || code > kLastRestore || !ItmIsDefaultLocked(ctx)) return 0;
+    for (const RestoreCodeRow* row = ItmGetRestoreCodeTable(); row && row->code; ++row) {
+        if (row->code != code) continue;
+        ItmSetRawValue(ctx, row->item, ItmGetReferenceValue(ctx, row->item));
+        return 1;
+    }
+    return 0;
 }

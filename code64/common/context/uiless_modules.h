@@ -24,3 +24,13 @@ void UcfInstallColourHooks(UcfNotifyHook notify, UcfEventHook event, UcfJudgeHoo
 std::int32_t UcfColourUiLessNotifyHook(DriverContext* ctx, std::uint16_t code, void* state);
 std::int32_t UcfColourEventHook(DriverContext* ctx, std::uint32_t event, void* data, void* state);
 std::int32_t UcfColourJudgeHook(DriverContext* ctx, std::uint16_t item);
+
+// The settings lock's numbers that work on settings alone, shared with the interface
+// library's lock module: the snapshot of the locked values (312) and, while the default
+// lock is on, an option's item back to the reference copy's value (10000-11976, "BF_" and
+// the item's member key). 1 when answered.
+std::int32_t UcfLockSettingsNotify(DriverContext* ctx, std::uint16_t code, void* state);
+// Its events that work on settings alone (settingsfiles/lock_files): 59 forces the locks
+// into the listed preset files, 60 the resolution lock into the quality files; 1 for
+// each, 0 for every other event.
+std::int32_t UcfLockSettingsEvent(DriverContext* ctx, std::uint32_t event, void* data, void* state);

@@ -79,21 +79,6 @@ int Base36Value(WCHAR c) {
 
 // The name of package file `index` of the kind `extension`, from the package default
 // file's path (whose digits the caller has already stepped for quality files).
-std::u16string PackageFileName(std::u16string_view packageFile, std::int32_t index, std::u16string_view extension) {
-    std::u16string name(packageFile);
-    if (name.size() < kPackageLeafChars || index < 0 || index >= kSfilePackageMaxFiles) return {};
-    name[name.size() - kIndexFromEnd] = kBase36[index];
-    name.replace(name.size() - kExtensionChars, kExtensionChars, extension);
-    return name;
-}
-
-std::u16string QualityBaseName(std::u16string_view packageFile) {
-    std::u16string name(packageFile);
-    if (name.size() < kPackageLeafChars) return {};
-    SfileNextPackageName(name.data() + name.size() - kDigitsFromEnd);
-    return name;
-}
-
 std::u16string LeafOf(std::u16string_view path) {
     const std::size_t slash = path.rfind(u'\\');
     return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
@@ -510,15 +495,15 @@ BOOL SfileWritePackageContents(const WCHAR* packageFile, SfileSectionBuffer& buf
     const std::uint32_t presets = PackagedCount(ctx, u"Count");
     lines.push_back(u"NumDeficonfiles=" + Decimal(presets));
     for (std::uint32_t i = 1; i <= presets && ok; ++i) {
-        const std::u16string name = PackageFileName(p, static_cast<std::int32_t>(i - 1), u"zsd");
+        const std::u16string name = SfilePackageFileName(p, static_cast<std::int32_t>(i - 1), u"zsd");
         ok = !name.empty();
         lines.push_back(u"Deficonfiles" + Decimal(i) + u"=%sysdir%" + LeafOf(name));
     }
     const std::uint32_t qualities = PackagedCount(ctx, u"QualityCount");
-    const std::u16string qualityBase = QualityBaseName(p);
+    const std::u16string qualityBase = SfileQualityBaseName(p);
     lines.push_back(u"NumDefqualityfiles=" + Decimal(qualities));
     for (std::uint32_t i = 1; i <= qualities && ok; ++i) {
-        const std::u16string name = PackageFileName(qualityBase, static_cast<std::int32_t>(i - 1), u"zsq");
+        const std::u16string name = SfilePackageFileName(qualityBase, static_cast<std::int32_t>(i - 1), u"zsq");
         ok = !name.empty();
         lines.push_back(u"Defqualityfiles" + Decimal(i) + u"=%sysdir%" + LeafOf(name));
     }
@@ -559,7 +544,7 @@ BOOL SfileWritePackagePresets(const WCHAR* packageFile, SfileSectionBuffer& buff
     const std::u16string printer = Text(CtxGetPrinterName(ctx));
     const std::uint32_t count = PackagedCount(ctx, u"Count");
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::u16string target = PackageFileName(packageFile, static_cast<std::int32_t>(i), u"zsd");
+        const std::u16string target = SfilePackageFileName(packageFile, static_cast<std::int32_t>(i), u"zsd");
         if (target.empty()) return FALSE;  // more files than index characters
         const std::u16string key = u"PresetList" + Decimal(i);
         const std::u16string source = ReadText(ini, CtxGetSectionName(ctx), key);
@@ -579,10 +564,10 @@ BOOL SfileWritePackageQualities(const WCHAR* packageFile, SfileSectionBuffer& bu
     const std::u16string ini = SettingsIni(ctx);
     const WCHAR* language = CtxGetLanguageCode(ctx);
     const std::u16string printer = Text(CtxGetPrinterName(ctx));
-    const std::u16string base = QualityBaseName(packageFile);
+    const std::u16string base = SfileQualityBaseName(packageFile);
     const std::uint32_t count = PackagedCount(ctx, u"QualityCount");
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::u16string target = PackageFileName(base, static_cast<std::int32_t>(i), u"zsq");
+        const std::u16string target = SfilePackageFileName(base, static_cast<std::int32_t>(i), u"zsq");
         if (target.empty()) return FALSE;
         const std::u16string key = u"QualityList" + Decimal(i);
         const std::u16string source = ReadText(ini, CtxGetSectionName(ctx), key);
@@ -605,11 +590,11 @@ BOOL SfileWritePackageList(WCHAR* packageFile, const WCHAR* settingsFile, Driver
         lines.emplace_back(u"OtherFiles" + Decimal(static_cast<std::int64_t>(lines.size()) - 1), name);
     };
     const std::uint32_t presets = PackagedCount(ctx, u"Count");
-    for (std::uint32_t i = 0; i < presets && ok; ++i) listFile(PackageFileName(p, static_cast<std::int32_t>(i), u"zsd"));
-    const std::u16string base = QualityBaseName(p);
+    for (std::uint32_t i = 0; i < presets && ok; ++i) listFile(SfilePackageFileName(p, static_cast<std::int32_t>(i), u"zsd"));
+    const std::u16string base = SfileQualityBaseName(p);
     const std::uint32_t qualities = PackagedCount(ctx, u"QualityCount");
     for (std::uint32_t i = 0; i < qualities && ok; ++i)
-        listFile(PackageFileName(base, static_cast<std::int32_t>(i), u"zsq"));
+        listFile(SfilePackageFileName(base, static_cast<std::int32_t>(i), u"zsq"));
     if (!ok) return FALSE;
     const KeyLines scenario = ScenarioKeys(ctx);
     lines.insert(lines.end(), scenario.begin(), scenario.end());
@@ -691,4 +676,19 @@ BOOL SfileCopyPrinterInformation(HANDLE, const WCHAR* target, const WCHAR* sourc
     const std::u16string value = ReadText(source, kSfilePrinterInfoSection, u"TAVIKINFO");
     IniWriteString(kSfilePrinterInfoSection, u"TAVIKINFO", value.c_str(), target);
     return TRUE;
+}
+
+std::u16string SfilePackageFileName(std::u16string_view packageFile, std::int32_t index, std::u16string_view extension) {
+    std::u16string name(packageFile);
+    if (name.size() < kPackageLeafChars || index < 0 || index >= kSfilePackageMaxFiles) return {};
+    name[name.size() - kIndexFromEnd] = kBase36[index];
+    name.replace(name.size() - kExtensionChars, kExtensionChars, extension);
+    return name;
+}
+
+std::u16string SfileQualityBaseName(std::u16string_view packageFile) {
+    std::u16string name(packageFile);
+    if (name.size() < kPackageLeafChars) return {};
+    SfileNextPackageName(name.data() + name.size() - kDigitsFromEnd);
+    return name;
 }

@@ -11,6 +11,8 @@
 #include "zunt/context/driver_context.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr char16_t kSfileScenarioSection[] = u"ScenarioInstallData";
@@ -46,6 +48,12 @@ void SfileEncodeTimeBase36(std::uint32_t count, WCHAR* out);
 // up to 000000 and back.
 void SfileNextPackageName(WCHAR* digits);
 void SfilePrevPackageName(WCHAR* digits);
+// The name of a package's preset or quality file `index`: the index character ('0'-'9',
+// then 'A' onwards) at five from the end and the extension; empty when the name is too
+// short or the index has no character. The quality files' base name: the package name
+// with its six digits stepped up by one.
+std::u16string SfilePackageFileName(std::u16string_view packageFile, std::int32_t index, std::u16string_view extension);
+std::u16string SfileQualityBaseName(std::u16string_view packageFile);
 
 // Builds and creates the package folder for `settingsFile` and gives the package default
 // file's path in `out` (260 characters). FALSE without a machine data folder or when a

@@ -20,6 +20,7 @@
 #include "modules/chosen_file.h"
 #include "modules/preset_module.h"
 #include "modules/preset_names.h"
+#include "modules/summary_module.h"
 #include "user/winuser.h"
 
 #include <algorithm>
@@ -252,7 +253,10 @@ std::int32_t UcfPresetManagerMessage(DriverContext* ctx, PageRecord* page, Contr
     if (!list || !list->item) return 0;
     const Manager m{ctx, page, list};
     if (!control) return message == kDuplicateName ? DuplicateName(m, wParam) : 0;
-    if (message == WM_PAINT && control->controlId == kSummary) return 0;  // the summary module paints it
+    if (message == WM_PAINT && control->controlId == kSummary) {
+        UcfPaintSummary(ctx, page, control);
+        return 0;
+    }
     if (message != WM_COMMAND || LOWORD(wParam) != control->controlId) return 0;
     switch (control->controlId) {
         case kMoveUp: return Move(m, true);

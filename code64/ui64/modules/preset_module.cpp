@@ -26,9 +26,11 @@
 #include "modules/colour_module.h"
 #include "modules/custom_paper_module.h"
 #include "modules/font_substitution_module.h"
+#include "modules/lock_module.h"
 #include "modules/options_module.h"
 #include "modules/preset_names.h"
 #include "modules/print_method_module.h"
+#include "modules/summary_module.h"
 #include "modules/watermark_module.h"
 #include "propsheet/prsht.h"
 #include "user/winuser.h"
@@ -386,6 +388,9 @@ void UiInstallFeatureModules(bool install) {
     UcfSetModuleHooks(5, nullptr, install ? UcfOptionsMessageHook : nullptr, nullptr);
     UcfSetModuleHooks(6, nullptr, install ? UcfFontSubstMessageHook : nullptr,
                       install ? UcfFontSubstEventHook : nullptr);
+    UcfSetModuleHooks(7, nullptr, install ? UcfSummaryMessageHook : nullptr, nullptr);
+    UcfSetModuleHooks(8, install ? UcfLockNotifyHook : nullptr, install ? UcfLockMessageHook : nullptr,
+                      install ? UcfLockEventHook : nullptr);
     UcfSetModuleHooks(9, install ? UcfPrintMethodUiNotify : nullptr, install ? UcfPrintMethodMessageHook : nullptr,
                       install ? UcfPrintMethodEventHook : nullptr);
 }

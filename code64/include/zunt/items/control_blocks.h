@@ -22,6 +22,21 @@ struct ListOptionBlock {
 };
 static_assert(sizeof(ListOptionBlock) == 12 && offsetof(ListOptionBlock, refuseDisabled) == 4);
 
+// Kind 4 on a summary text control: the settings its summary lists, one line an entry.
+struct SummaryEntry {
+    std::uint16_t label;       // string id of the line's label, also the key of its conditions
+    std::uint16_t switchNode;  // UI number of an on/off function, 0 none
+    std::uint16_t valueNode;   // UI number whose value is shown, 0 none
+};
+static_assert(sizeof(SummaryEntry) == 6);
+
+struct SummaryListBlock {
+    std::uint16_t kind;
+    std::uint16_t count;
+    const SummaryEntry* entries;
+};
+static_assert(sizeof(SummaryListBlock) == 16 && offsetof(SummaryListBlock, entries) == 8);
+
 // Kind 5: the controls a step push button moves, each by its delta.
 struct StepGroupRow {
     std::uint16_t controlId;
