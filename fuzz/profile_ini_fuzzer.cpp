@@ -1,7 +1,8 @@
 // INI text as any program may have left it, read through the profile calls: section
 // names, each section whole and by keys, every value as text and as a number, with
-// buffers too small for the answer; then one write, which must read back. A key read
-// from bytes nothing has split into lines yet must answer as the split text does.
+// buffers too small for the answer; then one write, which must read back. A key or a
+// section read from bytes nothing has split into lines yet must answer as the split text
+// does.
 #include "fuzz_machine.h"
 #include "profile_lists.h"
 #include "support/sample_printer.h"
@@ -89,6 +90,27 @@ void CompareOneKeyReads(std::string_view input) {
         if (straightLength != splitLength || straightError != GetLastError() ||
             std::u16string_view(straight, straightLength) != std::u16string_view(split, splitLength))
             Fail("a key read from the bytes differs from the split text's");
+    }
+    // The same for whole sections, cut buffers too, each from a file nothing has read (an
+    // empty input names none: the unit test reads the empty file).
+    if (input.empty()) return;
+    std::vector<std::u16string> sections;
+    for (const auto& named : NamedKeys(input))
+        if (sections.empty() || sections.back() != named.first) sections.push_back(named.first);
+    sections.push_back(u"no such section");
+    for (const std::u16string& section : sections) {
+        for (const DWORD size : {kListCuts[3], DWORD{256}}) {
+            const std::string bytes = std::string(input) + "\n;s" + std::to_string(n++);
+            if (!test::WriteMachineFile(kOneKeyPath, bytes)) std::abort();
+            WCHAR straight[256], split[256], names[64];
+            const DWORD straightLength = GetPrivateProfileSectionW(section.c_str(), straight, size, kOneKeyPath);
+            const DWORD straightError = GetLastError();
+            GetPrivateProfileSectionNamesW(names, 64, kOneKeyPath);
+            const DWORD splitLength = GetPrivateProfileSectionW(section.c_str(), split, size, kOneKeyPath);
+            if (straightLength != splitLength || straightError != GetLastError() ||
+                std::u16string_view(straight, straightLength) != std::u16string_view(split, splitLength))
+                Fail("a section read from the bytes differs from the split text's");
+        }
     }
 }
 

@@ -325,7 +325,8 @@ DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedStrin
   const bool found = loaded.found;
   SetCallError(found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   std::vector<std::u16string_view> lines;
-  text.SectionLines(WideView(lpAppName), lines);
+  std::u16string pool;  // the lines of a straight read stand here, not in the text
+  text.SectionLinesOnce(WideView(lpAppName), lines, pool);
   return CopyList(lines, lpReturnedString, nSize);
 }
 

@@ -4,7 +4,7 @@
 #include "strings/codepage.h"
 
 #include <algorithm>
-
+#include <utility>
 
 namespace zunt::win::profile {
 namespace {
@@ -244,6 +244,45 @@ bool ScanValue(std::string_view bytes, unsigned codePage, std::u16string_view se
   return found;
 }
 
+bool ScanSectionLines(std::string_view bytes, unsigned codePage, std::u16string_view section,
+                      std::vector<std::u16string_view>& lines, std::u16string& pool) {
+  const std::u16string sectionName = NormaliseName(section);
+  thread_local std::u16string wide;
+  lines.clear();
+  pool.clear();
+  // Places in the pool: it grows while the lines are read, so the views come at the end.
+  std::vector<std::pair<size_t, size_t>> spans;
+  bool inSection = false, found = false;
+  ForEachLine(bytes, [&](size_t at, size_t size, bool, bool) {
+    const std::string_view raw = bytes.substr(at, size);
+    if (!inSection) {
+      // As ScanValue: only a line whose first byte past the blanks is '[' can start it.
+      const size_t first = raw.find_first_not_of(" \t");
+      if (first == std::string_view::npos || raw[first] != '[') return true;
+      const SortedLine line = SortLine(DecodeTrimmed(codePage, raw, wide));
+      found = inSection = line.kind == LineKind::Section && EqualsIgnoreCase(line.name, sectionName);
+      return true;
+    }
+    const SortedLine line = SortLine(DecodeTrimmed(codePage, raw, wide));
+    if (line.kind == LineKind::Section) return false;  // the first such section ended
+    const size_t from = pool.size();
+    if (line.kind == LineKind::Entry) {
+      pool.append(line.name);
+      pool.push_back(u'=');
+      pool.append(line.value);
+    } else if (line.kind == LineKind::Other) {
+      pool.append(line.name);
+    } else {
+      return true;  // blank lines and comments are not the section's
+    }
+    spans.emplace_back(from, pool.size() - from);
+    return true;
+  });
+  lines.reserve(spans.size());
+  for (const auto& [from, size] : spans) lines.push_back(std::u16string_view(pool).substr(from, size));
+  return found;
+}
+
 std::string ProfileText::Bytes() const {
   Parse();
   size_t size = 0;
@@ -339,6 +378,13 @@ bool ProfileText::SectionLines(std::u16string_view section, std::vector<std::u16
     }
   }
   return true;
+}
+
+bool ProfileText::SectionLinesOnce(std::u16string_view section, std::vector<std::u16string_view>& out,
+                                   std::u16string& pool) const {
+  if (!parsed_.load(std::memory_order_acquire) && !scanned_.exchange(true))
+    return ScanSectionLines(bytes_, codePage_, section, out, pool);
+  return SectionLines(section, out);
 }
 
 bool ProfileText::SetValue(std::u16string_view section, std::u16string_view key, std::u16string_view value) {

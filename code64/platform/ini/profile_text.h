@@ -45,6 +45,11 @@ class ProfileText {
   // around both trimmed, other lines trimmed; blank lines and comments left out. The lines
   // stand in the text: they live while it does, unedited.
   bool SectionLines(std::u16string_view section, std::vector<std::u16string_view>& lines) const;
+  // The same answer. When no read has split the text or scanned its bytes yet (the one
+  // straight read FindValueOnce also takes), the bytes are read straight through and only
+  // the section's lines are kept, in `pool` (ScanSectionLines); else as SectionLines.
+  bool SectionLinesOnce(std::u16string_view section, std::vector<std::u16string_view>& lines,
+                        std::u16string& pool) const;
 
   // Edits; each returns true when the text changed.
   bool SetValue(std::u16string_view section, std::u16string_view key, std::u16string_view value);
@@ -112,6 +117,12 @@ class ProfileText {
 // first section of that name.
 bool ScanValue(std::string_view bytes, unsigned codePage, std::u16string_view section, std::u16string_view key,
                std::u16string& value);
+
+// What ProfileText(bytes).SectionLines(section, lines) answers, with the text read in
+// `codePage`, in one pass over the bytes that stops at the end of the first section of
+// that name; the lines stand in `pool`.
+bool ScanSectionLines(std::string_view bytes, unsigned codePage, std::u16string_view section,
+                      std::vector<std::u16string_view>& lines, std::u16string& pool);
 
 // Blanks (space and tab) trimmed from both ends.
 std::u16string_view TrimBlanks(std::u16string_view s);

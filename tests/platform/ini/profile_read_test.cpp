@@ -144,10 +144,10 @@ TEST_F(ProfileRead, LfOnlyAndUnterminatedLines) {
   EXPECT_EQ(std::u16string(buffer), u"2");
 }
 
-// A key read from a file nothing has split into lines yet is read straight from its bytes;
-// once the file has been split, from its lines. Both must give the same answer, whatever
-// the file holds.
-TEST_F(ProfileRead, OneKeyReadStraightAnswersAsTheSplitText) {
+// A key or a section read from a file nothing has split into lines yet is read straight
+// from its bytes; once the file has been split, from its lines. Both must give the same
+// answer, whatever the file holds.
+TEST_F(ProfileRead, OneKeyOrSectionReadStraightAnswersAsTheSplitText) {
   struct Case {
     const char* what;
     std::string_view text;
@@ -178,6 +178,19 @@ TEST_F(ProfileRead, OneKeyReadStraightAnswersAsTheSplitText) {
       {"high bytes", "[s\xe9]\r\nk\xe9=\x80\x9f\r\n", u"s\u00e9", u"k\u00e9"},
       {"a name the page cannot hold", "[s?]\r\nk=1\r\n", u"s\u4e2d", u"k"},
       {"empty file", "", u"s", u"k"},
+      {"blank lines and comments inside", "[s]\r\n\r\n ; c\r\nk=1\r\n \t \r\n", u"s", u"k"},
+      {"plain lines and empty values", "[s]\r\n  just text  \r\nk =\r\n=\r\n[t]\r\n", u"s", u"k"},
+  };
+  // The section whole from both, in a buffer that holds it and in one that cuts it.
+  const auto expectSameSection = [&](const char16_t* section, const char16_t* full) {
+    for (const DWORD size : {DWORD{5}, DWORD{64}}) {
+      std::u16string straight(64, u'#'), split(64, u'#');
+      const DWORD straightLength = GetPrivateProfileSectionW(section, straight.data(), size, kFile);
+      const DWORD straightError = GetLastError();
+      EXPECT_EQ(straightLength, GetPrivateProfileSectionW(section, split.data(), size, full));
+      EXPECT_EQ(straightError, GetLastError());
+      EXPECT_EQ(straight, split);
+    }
   };
   constexpr const char16_t* kFull = u"C:\\Windows\\test.ini";
   for (const auto& c : cases) {
@@ -195,6 +208,7 @@ TEST_F(ProfileRead, OneKeyReadStraightAnswersAsTheSplitText) {
     EXPECT_EQ(straightError, GetLastError());
     EXPECT_EQ(straight, split);
     EXPECT_EQ(GetPrivateProfileIntW(c.section, c.key, 7, kFile), GetPrivateProfileIntW(c.section, c.key, 7, kFull));
+    expectSameSection(c.section, kFull);
   }
   // Double-byte text: a trail byte may be '[', ']' or '\\'.
   ASSERT_TRUE(zunt::win::SetMachineSetting("acp", "932"));
@@ -205,6 +219,7 @@ TEST_F(ProfileRead, OneKeyReadStraightAnswersAsTheSplitText) {
     GetPrivateProfileSectionNamesW(names.data(), 64, kFull);
     EXPECT_EQ(straightLength, GetPrivateProfileStringW(section, u"\u30bc", u"d", split.data(), 32, kFull));
     EXPECT_EQ(straight, split);
+    expectSameSection(section, kFull);
   }
   WCHAR value[8];
   EXPECT_EQ(GetPrivateProfileStringW(u"\u30bd\u30be", u"\u30bc", u"", value, 8, kFile), 1u);
