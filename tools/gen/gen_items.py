@@ -44,7 +44,9 @@ EXPECTED_ROWS = 1989
 EXPECTED_STORAGE = {1: 103, 2: 17}
 EXPECTED_GROUPS = {('preset',): 77, ('quality',): 29, ('stamp',): 25, ('preset', 'stamp'): 1}
 EXPECTED_WRITERS = 12
-EXPECTED_MAPPED_ROWS = 98
+# 98 in the driver this follows; the chapter kind and print setting (1002, 1004) carry maps
+# here so their boxes show named values while the items keep 0-3 and 0-2.
+EXPECTED_MAPPED_ROWS = 100
 # Rows of the value maps of the items whose counts the rest of the driver relies on:
 # (first list, second list); the second list is the landscape one of N-up and duplex.
 EXPECTED_MAP_ROWS = {

@@ -43,9 +43,12 @@ std::int32_t UcfEvaluateJudgeHook(DriverContext* ctx, std::uint16_t item);
 // its work items 996-1009 pass; it keeps every other item out. Shared by both tables.
 std::int32_t UcfChapterMemberKeyEvent(DriverContext* ctx, std::uint32_t event, void* data, void* state);
 // The chapter module's hooks that work on settings alone (the media-type copies 303-307;
-// events 4, 5, 11-13, 18, 23, 24), made with the chapter rows (settingsfiles/chapters).
+// events 4, 5, 8-13, 18, 23, 24), made with the chapter rows (settingsfiles/chapters).
 std::int32_t UcfChapterNotify(DriverContext* ctx, std::uint16_t code, void* state);
 std::int32_t UcfChapterSettingsEvent(DriverContext* ctx, std::uint32_t event, void* data, void* state);
+// Its answers to the device query (events 8, 9, 10; records in context/device_query_events.h),
+// made with the device's tray map (bidi/chapter_trays).
+std::int32_t UcfChapterDeviceEvent(DriverContext* ctx, std::uint32_t event, void* data);
 
 // Module events of member-key mode (record PrnMemberKeyVeto) and after a pass.
 inline constexpr std::uint32_t kPrnEventMemberKeySave = 4;

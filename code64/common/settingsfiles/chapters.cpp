@@ -454,6 +454,9 @@ std::int32_t UcfChapterSettingsEvent(DriverContext* ctx, std::uint32_t event, vo
     switch (event) {
         case kPrnEventMemberKeySave:
         case kPrnEventMemberKeyLoad: return UcfChapterMemberKeyEvent(ctx, event, data, state);
+        case 8:
+        case 9:
+        case 10: return UcfChapterDeviceEvent(ctx, event, data);
         case 11: {  // the rows against the current options
             const std::uint64_t keptTray = ItmGetRawValue(ctx, ITM_wdmChapterTray);
             const std::uint64_t keptPrint = ItmGetRawValue(ctx, ITM_wdmChapterPrint);

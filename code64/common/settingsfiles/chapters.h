@@ -100,7 +100,7 @@ std::int32_t UcfClearChapters(DriverContext* ctx);
 
 // --- The module's hooks -------------------------------------------------------------------
 // Those on settings alone (UcfChapterNotify: 303-307, one cover page's media type copied to
-// the other four; UcfChapterSettingsEvent: events 4, 5, 11, 12, 13, 18, 23, 24) are declared
+// the other four; UcfChapterSettingsEvent: events 4, 5, 8-13, 18, 23, 24) are declared
 // with the module table (context/feature_modules.h). The interface library's event hook adds
 // the saved rows of a sub-dialog (events 1, 2, 26, 27) and the dialog's end (25).
 std::int32_t UcfChapterSheetEvent(DriverContext* ctx, std::uint32_t event, void* data, void* state);

@@ -69,7 +69,8 @@ BOOL WriteDocumentBlocks(Pdev* p) {
 // The blocks and the begin-page record of a page just opened.
 BOOL OpenPage(Pdev* p) {
   if ((p->pageCount == 1 || (p->flags & PDEV_CARRIED_OVER)) && !WriteDocumentBlocks(p)) return FALSE;
-  if (!PassthroughFirstPage(p) && !OutWritePageHeader(&p->output, p->context)) return FALSE;
+  if (!PassthroughFirstPage(p) && !OutWritePageHeader(&p->output, p->context, static_cast<std::int32_t>(p->pageCount)))
+    return FALSE;
 
   // What the previous page sent is not known to the printer's new page.
   ClipCacheReset(p->clipCache);

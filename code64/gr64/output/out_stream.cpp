@@ -182,19 +182,26 @@ BOOL OutDropSinceMark(OutputStream* stream, const OutMark& mark) {
 }
 
 BOOL OutWriteTextBlock(OutputStream* stream, DriverContext* context, std::uint8_t opcode,
-                       OutTextGenerator generator) {
+                       OutTextGenerator generator, OutTextTail tail, std::int32_t page) {
   std::uint32_t size = 0;
   if (!generator || generator(context, 0, nullptr, &size) < 0) return FALSE;
   if (!stream->pdev) return FALSE;
-  auto* block = static_cast<std::uint8_t*>(PoolAlloc(stream->pdev->pool, static_cast<std::size_t>(size) + 12));
+  PjlOutput measured;
+  if (tail) tail(context, page, measured);
+  const std::uint32_t total = size + measured.position;
+  auto* block = static_cast<std::uint8_t*>(PoolAlloc(stream->pdev->pool, static_cast<std::size_t>(total) + 12));
   if (!block) return FALSE;
-  OutPutBlockHeader(block, opcode, size);
+  OutPutBlockHeader(block, opcode, total);
   std::uint32_t written = 0;
   BOOL ok = FALSE;
   // The two passes must agree: a short fill would send bytes the generator never wrote.
   if (size == 0 || (generator(context, size, reinterpret_cast<char*>(block + kOutBlockHeaderSize), &written) >= 0 &&
-                    written == size))
-    ok = OutWrite(stream, block, static_cast<std::size_t>(size) + kOutBlockHeaderSize);
+                    written == size)) {
+    PjlOutput filled{0, reinterpret_cast<char*>(block + kOutBlockHeaderSize + size), measured.position, false};
+    if (tail && measured.position) tail(context, page, filled);
+    if (filled.position == measured.position && !filled.overflow)
+      ok = OutWrite(stream, block, static_cast<std::size_t>(total) + kOutBlockHeaderSize);
+  }
   PoolFree(stream->pdev->pool, block);
   return ok;
 }

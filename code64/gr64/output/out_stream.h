@@ -15,6 +15,8 @@
 // Tests bind a recording write entry with any non-null library handle.
 #pragma once
 
+#include "pjl/pjl_output.h"
+
 #include "windows.h"
 
 #include <cstddef>
@@ -127,15 +129,21 @@ BOOL OutDropSinceMark(OutputStream* stream, const OutMark& mark);
 using OutTextGenerator = int (*)(DriverContext* context, std::uint32_t fillSize, char* buffer,
                                  std::uint32_t* count);
 
-// A text block of `opcode` whose body the generator makes, written at once.
+// Lines put after a generator's text (the lines of a page's number), in the measuring
+// and the filling pass alike.
+using OutTextTail = void (*)(DriverContext* context, std::int32_t page, PjlOutput& out);
+
+// A text block of `opcode` whose body the generator makes (and the tail for `page`, when
+// given), written at once.
 BOOL OutWriteTextBlock(OutputStream* stream, DriverContext* context, std::uint8_t opcode,
-                       OutTextGenerator generator);
+                       OutTextGenerator generator, OutTextTail tail = nullptr, std::int32_t page = 0);
 // A block with a body given whole (the job-name line, the settings block).
 BOOL OutWriteBlock(OutputStream* stream, std::uint8_t opcode, const void* body, std::uint32_t length);
 // 0xF3 with the job header text.
 BOOL OutWriteJobHeader(OutputStream* stream, DriverContext* context);
-// 0xF4 with the page header text, then the 0xF0 marker.
-BOOL OutWritePageHeader(OutputStream* stream, DriverContext* context);
+// 0xF4 with the page header text (and the start of a chapter at page `page`, from 1),
+// then the 0xF0 marker.
+BOOL OutWritePageHeader(OutputStream* stream, DriverContext* context, std::int32_t page);
 // 0xF1 with the page trailer text.
 BOOL OutWritePageTrailer(OutputStream* stream, DriverContext* context);
 // Data the application sends itself: the pending records first, then the bytes unframed.

@@ -233,6 +233,33 @@ TEST_F(DeviceQueryTest, WithoutTheTrayDetailsOnlyPresenceIsReported) {
   EXPECT_EQ(Get(10034), 1u);
 }
 
+// Roll 1 set up on the device as chapter-separator tray 1 and roll 3 as tray 2: the
+// chapter module takes them as its default trays and marks them in the device-function
+// bits; separator tray 3, which no tray reports, falls back to the source of device tray 3
+// (none on this model), whatever it held before. The separator sets carry each tray's bit.
+TEST_F(DeviceQueryTest, TraysTheDeviceSetsUpAsChapterSeparatorsBecomeTheChapterDefaultTrays) {
+  SetAnsweringDevice();
+  SetWords(u"Class23", {1u << 2 | 0x20, 1u | 1u << 3 | 0x40, 0, 0});
+  ItmSetRawValue(ctx_.get(), ITM_zdmChapterDefTray3, 288);
+  ASSERT_TRUE(QueryDeviceInformation(ctx_.get(), nullptr, kBidiNoWindow));
+  EXPECT_EQ(Get(ITM_zdmChapterDefTray1), 287u);
+  EXPECT_EQ(Get(ITM_zdmChapterDefTray2), 289u);
+  EXPECT_EQ(Get(ITM_zdmChapterDefTray3), 0u);
+  EXPECT_EQ(Get(ITM_zdmTrayChapterSep1), 1u << 16);  // zdmTrayLock16: roll 1
+  EXPECT_EQ(Get(ITM_zdmTrayChapterSep2), 1u << 18);  // roll 3
+  EXPECT_EQ(Get(ITM_zdmTrayChapterSep3), 0u);
+  EXPECT_EQ(DmGetBidiFuncBits(ctx_.get()), 1 | 2 | 4 | 8);
+  EXPECT_EQ(FuncValue(), 1 | 2 | 4 | 8);
+  // A tray of the third kind only: the first kind's bit decides when several are set.
+  SetWords(u"Class23", {0x80 | 0x40, 0, 0, 0});
+  ASSERT_TRUE(QueryDeviceInformation(ctx_.get(), nullptr, kBidiNoWindow));
+  EXPECT_EQ(Get(ITM_zdmChapterDefTray1), 0u);
+  EXPECT_EQ(Get(ITM_zdmChapterDefTray2), 287u);
+  EXPECT_EQ(Get(ITM_zdmChapterDefTray3), 0u);
+  EXPECT_EQ(Get(ITM_zdmTrayChapterSep2), 1u << 16);
+  EXPECT_EQ(Get(ITM_zdmTrayChapterSep3), 1u << 16);
+}
+
 // Each way the device cannot be asked: the query's answer, and nothing stored.
 TEST_F(DeviceQueryTest, ADeviceThatCannotBeAskedLeavesStoredSettingsAsTheyWere) {
   struct Case {

@@ -1,0 +1,78 @@
+// Chapters as a person sets them in the sample printer's sheets: pages typed into the
+// chapter dialog become rows of its list with their kind, feed and print setting; a
+// malformed entry is refused with a warning and changes nothing; the rows are kept with the
+// printer's settings, and a job printed by another program starts each chapter at its page.
+#include "run_host.h"
+#include "support/machine_fixture.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace zunt::test {
+namespace {
+
+class ChapterSheetTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_EQ(RunHost("install").code, 0);
+  }
+  std::string DevmodeFile() const { return MachineRoot() + "/app.devmode"; }
+  HostResult Sheet(const std::string& script) {
+    const std::string path = MachineRoot() + "/script.txt";
+    std::ofstream(path, std::ios::binary) << script;
+    return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "' --devmode '" + DevmodeFile() +
+                   "'");
+  }
+  // The page header of page `n` of a decoded job (up to the next page).
+  static std::string PageHeader(const std::string& decoded, int n) {
+    const std::string start = "page " + std::to_string(n) + "\n";
+    const std::size_t at = decoded.find(start);
+    if (at == std::string::npos) return {};
+    const std::size_t end = decoded.find("page " + std::to_string(n + 1) + "\n", at + start.size());
+    return decoded.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+};
+
+// Switched on, pages 3, 4 (typed as a range) and 7 each get a sheet from roll 2, printed;
+// page 9 starts on a new sheet. The list shows them in page order; the job of another program names each
+// chapter at its first page and no other page.
+TEST_F(ChapterSheetTest, TypedChaptersReachTheJobOfAnotherProgram) {
+  const HostResult r = Sheet(
+      "page 1005\nclick 2112\nclick 2113\n"
+      "type 2776 7,3-4\nchoose 2771 #1\nchoose 2775 #1\nclick 2801\n"
+      "type 2776 9\nchoose 2774 #1\nclick 2801\npicture chapters\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  dialog \"Chapters\": "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  zdmFuncSelectChapter (item 69): 0 -> 1\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("message box"), std::string::npos) << r.out;
+
+  const HostResult printed = RunHost("print --pages 10 --devmode '" + DevmodeFile() + "'");
+  ASSERT_EQ(printed.code, 0) << printed.out;
+  const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
+  ASSERT_EQ(decoded.code, 0) << decoded.out;
+  for (int page : {3, 4, 7})
+    EXPECT_NE(PageHeader(decoded.out, page).find("@PJL SET CHAPTER = SHEET"), std::string::npos) << page;
+  EXPECT_NE(PageHeader(decoded.out, 3).find("@PJL SET CHAPTERTRAY = ROLL2"), std::string::npos) << decoded.out;
+  EXPECT_NE(PageHeader(decoded.out, 3).find("@PJL SET CHAPTERSHEET = ON"), std::string::npos) << decoded.out;
+  EXPECT_NE(PageHeader(decoded.out, 9).find("@PJL SET CHAPTER = NEWSHEET"), std::string::npos) << decoded.out;
+  EXPECT_EQ(PageHeader(decoded.out, 9).find("CHAPTERTRAY"), std::string::npos) << decoded.out;
+  for (int page : {1, 2, 5, 6, 8, 10}) EXPECT_EQ(PageHeader(decoded.out, page).find("CHAPTER"), std::string::npos) << page;
+}
+
+// A malformed entry is refused with its warning and the list keeps what it had; with the
+// switch off, the job names no chapter although rows are kept.
+TEST_F(ChapterSheetTest, AMalformedEntryIsRefusedAndAnOffSwitchSendsNoChapter) {
+  const HostResult r = Sheet(
+      "page 1005\nclick 2113\ntype 2776 5\nclick 2801\ntype 2776 3--4\nclick 2801\nanswer ok\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  message box \"Enter pages from 1 to 30000"), std::string::npos) << r.out;
+  const HostResult printed = RunHost("print --pages 6 --devmode '" + DevmodeFile() + "'");
+  ASSERT_EQ(printed.code, 0) << printed.out;
+  const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
+  EXPECT_EQ(decoded.out.find("CHAPTER"), std::string::npos) << decoded.out;
+}
+
+}  // namespace
+}  // namespace zunt::test
