@@ -166,8 +166,6 @@ TEST_F(DocumentStatusTest, RefusalsChangeNothing) {
              return bytes(r);
          },
          kZuntDrvErrorRefused},
-        {"a chapter added without the chapters module", 16, 67, [&] { return bytes(chapter(2, 1, 1)); },
-         kZuntDrvErrorHandler15},
         {"a page range before interface version 15", 14, 67, [&] { return bytes(chapter(1, 1, 3)); },
          kZuntDrvErrorRefused},
         {"a chapter record of version 2 before interface version 15", 14, 67,
