@@ -199,7 +199,10 @@ TEST_F(FontTablesTest, ChapterLimitsComeFromThePrinterSectionOfTheSettingsIni) {
   CreateDirectoryW(folder.c_str(), nullptr);
   ItmSetRawValue(ctx(), ITM_wdmChapterMax, 7);
   ItmSetRawValue(ctx(), ITM_wdmChapterTrayMax, 7);
-  IniReadChapterLimits(ctx());  // no file: 0 each
+  // The installation wrote the sample's limits: without the keys, 0 each.
+  WritePrivateProfileStringW(CtxGetPrinterName(ctx()), u"ChapterMax", nullptr, ini.c_str());
+  WritePrivateProfileStringW(CtxGetPrinterName(ctx()), u"ChapterTrayMax", nullptr, ini.c_str());
+  IniReadChapterLimits(ctx());
   EXPECT_EQ(ItmGetRawValue(ctx(), ITM_wdmChapterMax), 0u);
   EXPECT_EQ(ItmGetRawValue(ctx(), ITM_wdmChapterTrayMax), 0u);
   ASSERT_TRUE(WritePrivateProfileStringW(CtxGetPrinterName(ctx()), u"ChapterMax", u"99", ini.c_str()));
