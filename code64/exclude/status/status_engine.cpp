@@ -155,7 +155,7 @@ void OwnBit(DriverContext* ctx, const StatusRow& row, const void* record, std::u
 }
 
 void BuildChangedBitmap(DriverContext* ctx, const StatusRow& setRow, const void* record, std::uint8_t* bitmap,
-                        const std::vector<ChapterEntry>& before) {
+                        bool chaptersChanged) {
     const std::int32_t size = ApiBitmapSize();
     std::memset(bitmap, 0, static_cast<std::size_t>(size));
     ApiState* state = ApiStateOf(ctx);
@@ -171,10 +171,7 @@ void BuildChangedBitmap(DriverContext* ctx, const StatusRow& setRow, const void*
             block = &state->ruleState[index * kRelatedItems];
         if (r == &setRow) {
             OwnBit(ctx, setRow, record, bitmap);
-            const std::vector<ChapterEntry> chapters = UcfCopyChapterRows(ctx);
-            const bool differ = !chapters.empty() && ApiCompareChapterArrays(ctx, chapters.data(), before.data());
-            if (differ) ApiSetBit(bitmap, 67);
-            if (differ || setRow.id == 67) ApiSaveWorkItems(ctx);
+            if (chaptersChanged) ApiSetBit(bitmap, 67);
             return;
         }
         const bool fourVariants = i == 39 || i == 40 || i == 41 || i == 42 || i == 43 || i == 46 || i == 267 || i == 269;
@@ -265,7 +262,12 @@ void AfterSet(DriverContext* ctx, const StatusRow& row, const void* record, std:
     ApiNormalizeDevmode(ctx, nullptr);
     ApiReapplyQueuedStores(ctx);
     CtxFireRevalidateEvent(ctx);
-    if (changed) BuildChangedBitmap(ctx, row, record, changed, before);
+    // Changed chapters reach the settings INI whether or not the caller asked for the
+    // bitmap: the next get reads them from there.
+    const std::vector<ChapterEntry> chapters = UcfCopyChapterRows(ctx);
+    const bool chaptersChanged = !chapters.empty() && ApiCompareChapterArrays(ctx, chapters.data(), before.data());
+    if (chaptersChanged || row.id == 67) ApiSaveWorkItems(ctx);
+    if (changed) BuildChangedBitmap(ctx, row, record, changed, chaptersChanged);
     if (uiMode) ItmSetRawValue(ctx, ITM_zdmUIModeChange, 1);
 }
 

@@ -106,6 +106,57 @@ TEST_F(DocumentStatusTest, CopyGuardAndChapterSwitch) {
     api_.Disable(h);
 }
 
+// Chapters added by an application that asks for no changed-status bitmap are described
+// by the next get on the same handle and by a handle opened afterwards (the rows are the
+// printer's; the switch belongs to the handle's device mode); deleting the first moves the
+// second up.
+TEST_F(DocumentStatusTest, AddedChaptersAreReadBackWithoutAChangedBitmap) {
+    auto add = [](std::uint32_t first, std::uint32_t kind, std::uint32_t tray, std::uint32_t last) {
+        StatusChapterRecord r{};
+        r.version = 2;
+        r.switchOn = 1;
+        r.operation = 1;
+        r.firstPage = first;
+        r.kind = kind;
+        r.tray = tray;
+        r.lastPage = last;
+        return r;
+    };
+    auto chapter = [&](ZuntDrvHandle h, std::uint32_t n) {
+        StatusChapterRecord got{};
+        got.number = n;
+        EXPECT_EQ(api_.GetStatus(h, 67, &got, 0), 40) << n << " " << api_.GetLastError(h);
+        return got;
+    };
+    ZuntDrvHandle h = Open();
+    StatusChapterRecord range = add(3, 3, 13261, 5), sheet = add(9, 1, 0, 0);
+    ASSERT_EQ(api_.SetStatus(h, 67, &range, nullptr, 0), 0) << api_.GetLastError(h);
+    ASSERT_EQ(api_.SetStatus(h, 67, &sheet, nullptr, 0), 0) << api_.GetLastError(h);
+    for (int handle = 0; handle < 2; ++handle) {
+        SCOPED_TRACE(handle == 0 ? "the same handle" : "a new handle");
+        const StatusChapterRecord all = chapter(h, 0), first = chapter(h, 1), second = chapter(h, 2);
+        EXPECT_EQ(all.switchOn, handle == 0 ? 1u : 0u);
+        EXPECT_EQ(all.count, 2u);
+        EXPECT_EQ(first.firstPage, 3u);
+        EXPECT_EQ(first.kind, 3u);
+        EXPECT_EQ(first.tray, 13261u);
+        EXPECT_EQ(first.lastPage, 5u);
+        EXPECT_EQ(second.firstPage, 9u);
+        EXPECT_EQ(second.kind, 1u);
+        api_.Disable(h);
+        h = Open();
+    }
+    StatusChapterRecord remove{};
+    remove.version = 2;
+    remove.switchOn = 1;
+    remove.operation = 2;
+    remove.number = 1;
+    ASSERT_EQ(api_.SetStatus(h, 67, &remove, nullptr, 0), 0) << api_.GetLastError(h);
+    EXPECT_EQ(chapter(h, 0).count, 1u);
+    EXPECT_EQ(chapter(h, 1).firstPage, 9u);
+    api_.Disable(h);
+}
+
 TEST_F(DocumentStatusTest, RefusalsChangeNothing) {
     auto copyProtect = [](std::uint32_t mode, const char* text, const char* font) {
         StatusCopyProtectRecord r{};
