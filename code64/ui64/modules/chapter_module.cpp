@@ -18,6 +18,7 @@
 
 #include "controls/wincontrols.h"
 #include "gdi/wingdi.h"
+#include "modules/owner_drawn_rows.h"
 #include "user/winuser.h"
 
 #include <algorithm>
@@ -147,8 +148,6 @@ void DrawChapterRow(DriverContext* ctx, const PageRecord* page, const DRAWITEMST
     const LONG starts[5] = {0, 24 * w / 320, 50 * w / 320, 142 * w / 320, 246 * w / 320};
     const COLORREF oldBack = SetBkColor(item.hDC, back), oldFore = SetTextColor(item.hDC, fore);
     ExtTextOutW(item.hDC, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-    HANDLE pen = CreatePen(PS_SOLID, 1, fore);
-    HANDLE oldPen = SelectObject(item.hDC, pen);
     for (int c = 0; c < 5; ++c) {
         RECT cell{c == 0 ? r.left : starts[c], r.top, r.right, r.bottom};
         SIZE extent{};
@@ -156,15 +155,8 @@ void DrawChapterRow(DriverContext* ctx, const PageRecord* page, const DRAWITEMST
         const int y = static_cast<int>(r.top + (r.bottom - r.top - extent.cy) / 2);
         ExtTextOutW(item.hDC, cell.left + 2, y, ETO_CLIPPED | ETO_OPAQUE, &cell, cells[c].c_str(),
                     static_cast<UINT>(cells[c].size()), nullptr);
-        if (c > 0) {
-            MoveToEx(item.hDC, starts[c] - 1, r.top, nullptr);
-            LineTo(item.hDC, starts[c] - 1, r.bottom);
-        }
     }
-    MoveToEx(item.hDC, r.left, r.bottom - 1, nullptr);
-    LineTo(item.hDC, r.right, r.bottom - 1);
-    SelectObject(item.hDC, oldPen);
-    DeleteObject(pen);
+    UiDrawRowRules(item.hDC, r, fore, starts + 1, 4);
     SetBkColor(item.hDC, oldBack);
     SetTextColor(item.hDC, oldFore);
     if (focus) DrawFocusRect(item.hDC, &item.rcItem);

@@ -10,6 +10,7 @@
 #include "storage/font_lists.h"
 
 #include "controls/wincontrols.h"
+#include "modules/owner_drawn_rows.h"
 #include "propsheet/prsht.h"
 #include "user/winuser.h"
 
@@ -192,14 +193,7 @@ void DrawRow(const ControlRecord* control, const DRAWITEMSTRUCT& item) {
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         DrawTextW(item.hDC, substitute.c_str(), static_cast<int>(substitute.size()), &right,
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        HANDLE pen = CreatePen(PS_SOLID, 1, fore);
-        HANDLE oldPen = SelectObject(item.hDC, pen);
-        MoveToEx(item.hDC, boundary - 1, r.top, nullptr);
-        LineTo(item.hDC, boundary - 1, r.bottom);
-        MoveToEx(item.hDC, r.left, r.bottom - 1, nullptr);
-        LineTo(item.hDC, r.right, r.bottom - 1);
-        SelectObject(item.hDC, oldPen);
-        DeleteObject(pen);
+        UiDrawRowRules(item.hDC, r, fore, &boundary, 1);
     }
     SetBkColor(item.hDC, oldBack);
     SetTextColor(item.hDC, oldFore);
