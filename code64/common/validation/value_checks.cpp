@@ -87,7 +87,7 @@ std::int32_t JudgeList(const ItemDescriptor* descriptor, std::uint16_t item, std
 void RepairPreset(std::uint64_t value, DriverContext* ctx) {
     std::uint32_t w = static_cast<std::uint32_t>(value);
     if (w >= kPresetOptionBase && w <= kPresetOptionBase + 15) w -= kPresetOptionBase;
-    else if (w == kPresetOptionBase - 1) w = 255;
+    else if (w == kPresetOptionNone) w = 255;
     if (w <= 127 || (w & 0xFF) == 0xFF) return;
     ItmSetValue(ctx, ITM_zdmPresetNo, 0);
 }

@@ -24,6 +24,7 @@ inline constexpr std::int32_t kMergeClampScale = 0x40000000;
 
 // The preset base: option values 119-134 stand for the presets 0-15, 118 for none.
 inline constexpr std::uint32_t kPresetOptionBase = 119;
+inline constexpr std::uint32_t kPresetOptionNone = kPresetOptionBase - 1;
 
 // The value tests. `values` is a node's value link (a list of ValueEntry, or the
 // NumericValues record); the list test compares 16 bits.

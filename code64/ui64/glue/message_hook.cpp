@@ -8,6 +8,7 @@
 #include "rules/control_rules.h"
 #include "settingsfiles/presets.h"
 #include "validation/public_field_tests.h"
+#include "validation/value_checks.h"
 
 #include "controls/wincontrols.h"
 #include "user/winuser.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr std::uint16_t kLayoutPage = 1003, kOverlayButton = 2407, kStampCheck = 2088, kStampList = 2089;
 constexpr std::uint16_t kOptionsPage = 1011, kFeedRadioA = 2173, kFeedRadioB = 2175;
 constexpr std::uint16_t kStampCaption = 563, kFeedCaption1 = 13724, kFeedCaption2 = 13725;
-constexpr std::uint16_t kNoPreset = 118, kFirstPreset = 119;
 
 void SetCaption(DriverContext* ctx, PageRecord* page, std::uint16_t controlId, std::uint16_t stringId) {
     ControlRecord* control = CtxFindControl(ctx, page, controlId);
@@ -35,9 +35,10 @@ void Reinit(DriverContext* ctx, std::uint16_t pageId, std::uint16_t controlId, b
     ControlRecord* control = CtxFindControl(ctx, page, controlId);
     if (!control) return;
     if (presetList && control->item) {
-        const auto value = static_cast<std::int32_t>(ItmGetOptionValue(ctx, control->item));
-        if (value != kNoPreset && value - kFirstPreset >= UlistGetPresetCount(ctx))
-            ItmStoreOptionValue(ctx, control->item, kFirstPreset);
+        const auto entry = static_cast<std::int32_t>(ItmGetOptionValue(ctx, control->item)) -
+                           static_cast<std::int32_t>(kPresetOptionBase);
+        if (entry != -1 && entry >= UlistGetPresetCount(ctx))  // -1: no preset chosen
+            ItmStoreOptionValue(ctx, control->item, kPresetOptionBase);
     }
     CtlInitControl(ctx, page, control);
 }

@@ -23,6 +23,7 @@
 #include "storage/ini_access.h"
 #include "storage/item_store.h"
 #include "storage/printer_paths.h"
+#include "validation/value_checks.h"
 
 #include "controls/wincontrols.h"
 #include "modules/summary_module.h"
@@ -44,7 +45,6 @@ constexpr std::uint16_t kMsgConfirmLock = 12034;
 constexpr std::uint16_t kFeatureLocks = 2;
 constexpr std::uint32_t kMergeTakeDefaults = 0x408000C;
 constexpr std::int32_t kTextChars = 1025;
-constexpr std::uint64_t kPresetFirst = 119;
 
 // The texts of the lock page: the locked value kept in a snapshot item, shown as the string
 // of its source item's option value.
@@ -103,7 +103,7 @@ void TakePresetName(DriverContext* ctx) {
     if (!name || !comment) return;
     std::memset(name, 0, 37);
     std::memset(comment, 0, 513);
-    const std::int64_t i = static_cast<std::int64_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - kPresetFirst;
+    const std::int64_t i = static_cast<std::int64_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - kPresetOptionBase;
     if (i < 0 || i > 15) return;
     const WCHAR* ini = CtxGetSettingsIniPath(ctx);
     const WCHAR* section = CtxGetSectionName(ctx);

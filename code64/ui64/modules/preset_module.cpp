@@ -20,6 +20,7 @@
 #include "sheets/value_commit.h"
 #include "storage/ini_access.h"
 #include "storage/printer_paths.h"
+#include "validation/value_checks.h"
 
 #include "controls/wincontrols.h"
 #include "modules/chapter_module.h"
@@ -47,7 +48,6 @@ constexpr std::uint16_t kDefaultButton = 2034, kNotifyButton = 3010, kChangeButt
 constexpr std::uint16_t kMoveUp = 2143, kMoveDown = 2144, kDelete = 2140, kImport = 2142, kManagerSave = 2705;
 constexpr std::uint16_t kMsgSaveNamePrefix = 564, kMsgNameReadOnly = 10024, kMsgNameUsed = 10032,
                         kMsgPresetsFull = 10049, kMsgDuplicateName = 10052;
-constexpr std::uint64_t kPresetNone = 118, kPresetFirst = 119;
 constexpr std::uint32_t kPendingForgetSelection = 0x10000000, kPendingRunActions = 0x20000000;
 constexpr std::uint32_t kPendingSaveNamed = 0x40000000, kPendingSaveNew = 0x80000000;
 constexpr std::uint16_t kNestedPresetSheet = 16, kNestedStartPage = 1003;
@@ -70,7 +70,7 @@ const PresetChoice* ChoiceOfPage(std::uint16_t page) {
 }
 
 std::int32_t SelectedPreset(DriverContext* ctx) {
-    return static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - static_cast<std::int32_t>(kPresetFirst);
+    return static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - static_cast<std::int32_t>(kPresetOptionBase);
 }
 
 // The presets page's list takes the value zdmPresetNo holds: its alerts and actions run.
@@ -134,10 +134,10 @@ std::int32_t EditButtonCommand(DriverContext* ctx, PageRecord* page, ControlReco
     std::int32_t chosen = managerList ? UcfPresetManagerSelection(ctx, managerList) : SelectedPreset(ctx);
     if (chosen >= UlistGetPresetCount(ctx)) {
         chosen = 0;
-        ItmSetValue(ctx, ITM_zdmPresetNo, kPresetFirst);
+        ItmSetValue(ctx, ITM_zdmPresetNo, kPresetOptionBase);
     }
     UlistSelectPreset(ctx, chosen);
-    ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(chosen + static_cast<std::int32_t>(kPresetFirst)));
+    ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(chosen + static_cast<std::int32_t>(kPresetOptionBase)));
     CommitPresetList(ctx);
     UiReinitPresetControls(ctx);
     UiRefreshPage(ctx, page, 1);
@@ -152,7 +152,7 @@ std::int32_t ChangeCommand(DriverContext* ctx, PageRecord* page) {
         CtxAddPendingUpdates(ctx, count == kUlistPresetSlots ? kPendingSaveNamed : kPendingSaveNamed | kPendingSaveNew);
     else
         CtxAddPendingUpdates(ctx, kPendingSaveNew);
-    if (ItmGetValue(ctx, ITM_zdmPresetNo) == kPresetNone)
+    if (ItmGetValue(ctx, ITM_zdmPresetNo) == kPresetOptionNone)
         if (ControlRecord* list = CtxFindControl(ctx, page, kPresetList))
             UiRunNodeActions(ctx, page, kinds::NodeOf(list), list->builtInFunction);
     UiOpenSubDialog(ctx, kNestedPresetSheet, kNestedStartPage, page->hwnd);
@@ -170,7 +170,7 @@ std::int32_t ChangeCommand(DriverContext* ctx, PageRecord* page) {
     const std::int32_t now = UlistGetPresetCount(ctx);
     if (now == count + 1) {
         UlistSelectPreset(ctx, now - 1);
-        ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(now) + kPresetNone);
+        ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(now) + kPresetOptionNone);
         CommitPresetList(ctx);
     }
     if (ControlRecord* button = CtxFindControl(ctx, page, kChangeButton))
@@ -183,7 +183,7 @@ std::int32_t PresetsPageCommand(DriverContext* ctx, PageRecord* page, ControlRec
     switch (control->controlId) {
         case kDefaultButton:
             UlistSelectPreset(ctx, 0);
-            ItmSetValue(ctx, ITM_zdmPresetNo, kPresetFirst);
+            ItmSetValue(ctx, ITM_zdmPresetNo, kPresetOptionBase);
             CommitPresetList(ctx);
             UiReinitPresetControls(ctx);
             UiRefreshPage(ctx, page, 1);
@@ -255,13 +255,13 @@ std::int32_t SaveDialogOk(DriverContext* ctx, PageRecord* page) {
             return 1;
         }
     }
-    ItmSetValue(ctx, ITM_zdmPresetNo, found < 0 ? kPresetNone : static_cast<std::uint64_t>(found) + kPresetFirst);
+    ItmSetValue(ctx, ITM_zdmPresetNo, found < 0 ? kPresetOptionNone : static_cast<std::uint64_t>(found) + kPresetOptionBase);
     return 0;
 }
 
 std::int32_t SaveDialogMessage(DriverContext* ctx, PageRecord* page, std::uint32_t message, std::uintptr_t wParam) {
     if (CtxGetPendingUpdates(ctx) & kPendingForgetSelection) {
-        ItmSetValue(ctx, ITM_zdmPresetNo, kPresetNone);
+        ItmSetValue(ctx, ITM_zdmPresetNo, kPresetOptionNone);
         CtxClearPendingUpdates(ctx, kPendingForgetSelection);
     }
     if (message == WM_INITDIALOG) SaveDialogInit(ctx);
@@ -364,12 +364,12 @@ std::int32_t UcfPresetManagerSelection(DriverContext* ctx, const ControlRecord* 
         return k == LB_ERR ? -1 : static_cast<std::int32_t>(k);
     }
     if (!list->item) return -1;
-    return static_cast<std::int32_t>(ItmGetOptionValue(ctx, list->item)) - static_cast<std::int32_t>(kPresetFirst);
+    return static_cast<std::int32_t>(ItmGetOptionValue(ctx, list->item)) - static_cast<std::int32_t>(kPresetOptionBase);
 }
 
 void UcfStorePresetListValue(DriverContext* ctx, const ControlRecord* list, std::int32_t entry) {
     if (!ctx || !list || !list->item || entry < 0) return;
-    const std::uint64_t option = static_cast<std::uint64_t>(entry) + kPresetFirst;
+    const std::uint64_t option = static_cast<std::uint64_t>(entry) + kPresetOptionBase;
     if (ItmTypeIsBit(list->item->type) && ItmToStoredValue(ctx, list->item, option) > 1) return;
     ItmSetControlValue(ctx, list, option);
 }

@@ -15,6 +15,7 @@
 #include "sheets/sub_dialogs.h"
 #include "sheets/value_commit.h"
 #include "userlists/free_sizes.h"
+#include "validation/value_checks.h"
 
 #include "controls/wincontrols.h"
 #include "files/files.h"
@@ -36,7 +37,6 @@ constexpr std::uint16_t kMsgNameReadOnly = 10024, kMsgNameEmpty = 10031, kMsgNam
 constexpr std::uint32_t kPendingFreeSizes = 1u << 26;
 constexpr std::uint32_t kPendingNewPreset = 1u << 28;
 constexpr std::uint32_t kPendingOkSaves = 1u << 23;
-constexpr std::uint64_t kPresetFirst = 119, kPresetNone = 118;
 constexpr DWORD kTextChars = 1025;
 
 void RunControlActions(DriverContext* ctx, PageRecord* page, std::uint16_t controlId) {
@@ -79,7 +79,7 @@ bool StopOnDuplicateName(DriverContext* ctx, PageRecord* page, HWND window) {
     // The list's item is one bit of the work section: it takes the entry only where the
     // bit can hold it (entries 0 and 1); a later entry stays chosen by the list and the
     // preset module alone, so no other entry is stored in its place.
-    const std::uint64_t option = static_cast<std::uint64_t>(duplicate) + kPresetFirst;
+    const std::uint64_t option = static_cast<std::uint64_t>(duplicate) + kPresetOptionBase;
     if (list && list->item &&
         (!ItmTypeIsBit(list->item->type) || ItmToStoredValue(ctx, list->item, option) <= 1)) {
         ItmSetControlValue(ctx, list, option);
@@ -98,7 +98,7 @@ bool AcceptTypedName(DriverContext* ctx, HWND window) {
         MsgWarning(ctx, window, kMsgNameEmpty);
         return false;
     }
-    const auto current = static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - static_cast<std::int32_t>(kPresetFirst);
+    const auto current = static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - static_cast<std::int32_t>(kPresetOptionBase);
     const std::int32_t found = UcfFindPresetByName(ctx, name.data(), current);
     if (found < 0) return true;
     if (found == 0 || !UlistIsPresetIndexWritable(ctx, found)) {
@@ -107,7 +107,7 @@ bool AcceptTypedName(DriverContext* ctx, HWND window) {
     }
     if (found != current) {
         if (MsgShow(ctx, window, kMsgNameUsed, MB_ICONWARNING, MB_YESNO) != IDYES) return false;
-        ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(found) + kPresetFirst);
+        ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(found) + kPresetOptionBase);
     }
     return true;
 }
@@ -125,7 +125,7 @@ bool AppendNewPreset(DriverContext* ctx, HWND window) {
     ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetName), name.data(), name.size());
     ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetComment), comment.data(), comment.size());
     UcfAppendPreset(ctx, file.data(), name.data(), comment.data());
-    ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(UlistGetPresetCount(ctx)) + kPresetNone);
+    ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(UlistGetPresetCount(ctx)) + kPresetOptionNone);
     return true;
 }
 
@@ -228,15 +228,15 @@ BOOL UiSavePresetCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD
     }
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     bool saved = true;
-    if (ItmGetValue(ctx, ITM_zdmPresetNo) >= kPresetFirst) {
-        UlistEnsurePresetFileName(ctx, static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo) - kPresetFirst));
+    if (ItmGetValue(ctx, ITM_zdmPresetNo) >= kPresetOptionBase) {
+        UlistEnsurePresetFileName(ctx, static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo) - kPresetOptionBase));
     } else {
         saved = AppendNewPreset(ctx, window);
     }
     if (saved) {
-        const auto n = static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - static_cast<std::int32_t>(kPresetFirst);
+        const auto n = static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - static_cast<std::int32_t>(kPresetOptionBase);
         if (n > 0 && n < kUlistPresetSlots) UlistSavePreset(ctx, n);
-        ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(n) + kPresetFirst);
+        ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(n) + kPresetOptionBase);
         // Every preset list and choice shows the saved preset, chosen.
         UiReinitPresetControls(ctx);
         if (received == IDC_SAVEPRESET_NEW || received == IDC_SAVEPRESET_NAMED) {

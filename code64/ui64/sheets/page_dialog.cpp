@@ -26,6 +26,7 @@
 #include "storage/lock_data.h"
 #include "storage/printer_paths.h"
 #include "storage/system_info.h"
+#include "validation/value_checks.h"
 
 #include "controls/wincontrols.h"
 #include "propsheet/prsht.h"
@@ -46,7 +47,6 @@ constexpr std::uint16_t kFeatureLocks = 2;
 constexpr std::uint32_t kFlagNoPositionHelp = 1u << 29;
 constexpr std::uint16_t kPagePresets = 1001;
 constexpr std::uint16_t kPresetTiles = 2001;
-constexpr std::int64_t kPresetFirst = 119;
 constexpr std::uint32_t kEventSecretClick = 14;
 constexpr std::uint16_t kItemLockInfo = 10386;
 constexpr std::uint16_t kItemSmallPaperTrayLock = 10417;
@@ -246,7 +246,7 @@ BOOL Apply(DriverContext* ctx, PageRecord* page, HWND window) {
 void ReselectPreset(DriverContext* ctx, PageRecord* page) {
     ControlRecord* list = CtxFindControl(ctx, page, kPresetTiles);
     if (!list) return;
-    const auto preset = static_cast<std::int64_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - kPresetFirst;
+    const auto preset = static_cast<std::int64_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - kPresetOptionBase;
     if (preset < 0 || preset > 15) return;
     constexpr std::uint16_t kKept[] = {ITM_dmDefaultSource, ITM_zdmMediaType, ITM_zdmOutputTrayID, ITM_dmColor};
     std::uint64_t values[std::size(kKept)];

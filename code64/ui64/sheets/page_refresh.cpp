@@ -10,6 +10,7 @@
 #include "settingsfiles/presets.h"
 #include "sheets/hover_help.h"
 #include "sheets/page_dialog.h"
+#include "validation/value_checks.h"
 #include "zunt/items/control_blocks.h"
 
 #include "controls/commctrl.h"
@@ -23,7 +24,6 @@ constexpr std::uint32_t kRefreshRequestBits = 0x011F0000u;  // flag bits 16-20 a
 constexpr std::uint32_t kFlagKeepList = 1u << 26;
 constexpr std::uint32_t kMarkIconWhenGreyed = 1u << 0;
 constexpr std::uint32_t kMarkSkipReinit = 1u << 1;
-constexpr std::uint16_t kPresetFirst = 119, kPresetNone = 118;
 constexpr int kIconSize = 20;
 
 // Items whose change never breaks away from the preset: the comment and name, the UI
@@ -59,7 +59,7 @@ void BreakAwayFromPreset(DriverContext* ctx, PageRecord* page) {
     ItemDescriptor* preset = nullptr;
     const auto value = ItmGetValue(ctx, ITM_zdmPresetNo, &preset);
     if (!preset || Changed(preset)) return;
-    const std::int64_t index = static_cast<std::int64_t>(value) - kPresetFirst;
+    const std::int64_t index = static_cast<std::int64_t>(value) - kPresetOptionBase;
     if (index < 0 || index > 15 || ItmGetRawValue(ctx, 712) != 0) return;
     if (page->pageId == 1011 && !CtxFindPageByWindow(ctx->pages, GetParent(page->hwnd))) return;
     const ControlRecord* comment = CtxFindControl(ctx, nullptr, 2146);
@@ -70,7 +70,7 @@ void BreakAwayFromPreset(DriverContext* ctx, PageRecord* page) {
         bool neutral = false;
         for (std::uint16_t id : kPresetNeutralItems) neutral |= item.id == id;
         if (neutral) continue;
-        ItmStoreOptionValue(ctx, preset, kPresetNone);
+        ItmStoreOptionValue(ctx, preset, kPresetOptionNone);
         UiReinitPresetControls(ctx);
         UlistSelectPreset(ctx, -1);
         return;

@@ -16,6 +16,7 @@
 #include "sheets/page_dialog.h"
 #include "storage/printer_paths.h"
 #include "userlists/free_sizes.h"
+#include "validation/value_checks.h"
 #include "zunt/items/control_blocks.h"
 
 #include "gdi/wingdi.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr std::uint16_t kPresetFirst = 119;
 constexpr std::uint16_t kPageLimitation = 4031;
 constexpr std::uint32_t kPendingOkSavesPreset = 1u << 23;
 
@@ -295,7 +295,7 @@ void UiInitSheetState(DriverContext* ctx, PageRecord* page) {
     frame.faceBrush = CreateSolidBrush(frame.buttonFace);
     frame.whiteBrush = CreateSolidBrush(RGB(255, 255, 255));
 
-    const std::int64_t preset = static_cast<std::int64_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - kPresetFirst;
+    const std::int64_t preset = static_cast<std::int64_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - kPresetOptionBase;
     if (preset >= 0 && preset <= 15) {
         WCHAR key[32], text[1025];
         const WCHAR* ini = CtxGetSettingsIniPath(ctx);

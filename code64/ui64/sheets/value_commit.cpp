@@ -13,6 +13,7 @@
 #include "sheets/hover_help.h"
 #include "sheets/page_dialog.h"
 #include "sheets/sub_dialogs.h"
+#include "validation/value_checks.h"
 
 #include "controls/wincontrols.h"
 #include "dialogs/msgbox.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr std::int16_t kKindNumericEdit = 63;
 constexpr std::uint16_t kPresetList = 2001;
-constexpr std::uint64_t kPresetFirst = 119;
 constexpr std::uint32_t kEventAlertRefused = 42;
 constexpr std::uint32_t kEventActionsRun = 47;
 
@@ -56,9 +56,9 @@ bool IsPrintMethodAlert(DriverContext* ctx, std::uint16_t messageString) {
 void FollowPresetChange(DriverContext* ctx, PageRecord* page, std::uint64_t remembered) {
     const std::uint64_t now = ItmGetValue(ctx, ITM_zdmPresetNo);
     if (now == remembered) return;
-    const auto n = static_cast<std::int16_t>(static_cast<std::uint16_t>(now - kPresetFirst));
+    const auto n = static_cast<std::int16_t>(static_cast<std::uint16_t>(now - kPresetOptionBase));
     UlistSelectPreset(ctx, n);
-    ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint16_t>(n + kPresetFirst));
+    ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint16_t>(n + kPresetOptionBase));
     if (ControlRecord* list = CtxFindControl(ctx, page, kPresetList)) {
         if (list->hwnd) SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(n), 0);
         UiRefreshPage(ctx, page, 1);
