@@ -129,8 +129,12 @@ void DetachAllAtExit() {
   std::vector<Module*> order;
   for (auto& m : l.loaded) order.push_back(m.get());
   static int processTerminating = 1;
-  for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if ((*it)->dllMain) (*it)->dllMain(HandleOf(*it), DLL_PROCESS_DETACH, &processTerminating);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    // A detach may let go of a data-file module loaded before it (the one kind a
+    // FreeLibrary still unloads now): such a module is gone from the list.
+    const bool loaded = std::any_of(l.loaded.begin(), l.loaded.end(), [&](const auto& p) { return p.get() == *it; });
+    if (loaded && (*it)->dllMain) (*it)->dllMain(HandleOf(*it), DLL_PROCESS_DETACH, &processTerminating);
+  }
 }
 
 // The name a load asks for, parsed and not one of the modules the machine leaves out;
