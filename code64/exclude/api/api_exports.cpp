@@ -1,7 +1,7 @@
 // The ZUNTDrv* exports of zuntexc: the life cycle (versions, enable, init, disable, last
 // error) and the entry points of the status engine and the device-mode calls.
 #include "api/api_helpers.h"
-#include "api/api_seams.h"
+#include "api/api_neighbours.h"
 #include "api/api_state.h"
 #include "caps/caps_handlers.h"
 #include "context/context_extensions.h"

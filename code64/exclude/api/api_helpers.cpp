@@ -1,6 +1,6 @@
 #include "api/api_helpers.h"
 
-#include "api/api_seams.h"
+#include "api/api_neighbours.h"
 #include "api/api_state.h"
 #include "bidi/device_query.h"
 #include "context/context_extensions.h"

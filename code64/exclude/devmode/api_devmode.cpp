@@ -1,7 +1,7 @@
 #include "devmode/api_devmode.h"
 
 #include "api/api_helpers.h"
-#include "api/api_seams.h"
+#include "api/api_neighbours.h"
 #include "api/api_state.h"
 #include "caps/caps_handlers.h"
 #include "caps/device_lists.h"

@@ -1,6 +1,7 @@
-#include "api/api_seams.h"
+#include "api/api_neighbours.h"
 
 #include "core/handle_owners.h"
+#include "core/sys_memory.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "printer/printer_info.h"
@@ -11,8 +12,9 @@
 #include "storage/printer_paths.h"
 
 #include "windows.h"
+#include "winspool.h"
 
-#include <cstring>
+#include <cstddef>
 
 namespace zunt::api {
 
@@ -23,7 +25,16 @@ int ApiLoadSettingsFile(DriverContext* ctx, const WCHAR* file, std::uint32_t fla
 
 void ApiApplyPresetWatermark(DriverContext* ctx) { UlistCheckPresetStamp(ctx); }
 
-int ApiAskDocumentProperties(HANDLE, const WCHAR*) { return 1; }
+int ApiAskDocumentProperties(HANDLE hPrinter, const WCHAR* printerName) {
+    LPWSTR name = const_cast<LPWSTR>(printerName);
+    const LONG size = DocumentPropertiesW(nullptr, hPrinter, name, nullptr, nullptr, 0);
+    if (size <= 0) return 1;
+    const SysMemoryPtr<BYTE> scratch(static_cast<BYTE*>(SysAllocZeroed(static_cast<std::size_t>(size))));
+    if (!scratch) return 0;
+    DocumentPropertiesW(nullptr, hPrinter, name, reinterpret_cast<PDEVMODEW>(scratch.get()), nullptr, DM_OUT_BUFFER);
+    return 1;
+}
+
 void ApiSaveSettingsToListedQuality128(DriverContext* ctx) { UlistSaveQuality(ctx, kApiListedQualityEntry); }
 
 }  // namespace zunt::api
