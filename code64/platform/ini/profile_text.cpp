@@ -217,25 +217,40 @@ void ProfileText::SplitLines() {
   });
 }
 
-bool ScanValue(std::string_view bytes, unsigned codePage, std::u16string_view section, std::u16string_view key,
-               std::u16string& value) {
-  const std::u16string sectionName = NormaliseName(section), keyName = NormaliseName(key);
+namespace {
+
+// Calls `inside(line)` for each line of the first section named `section` in `bytes`,
+// decoded and sorted, until it answers false; whether that section is there. Before it,
+// only a line whose first byte past the blanks is '[' is decoded: a header's first
+// character is '[', and the first byte of a line always starts a character.
+template <typename Inside>
+bool ForEachSectionLine(std::string_view bytes, unsigned codePage, std::u16string_view section, Inside&& inside) {
+  const std::u16string sectionName = NormaliseName(section);
   thread_local std::u16string wide;
   bool inSection = false, found = false;
   ForEachLine(bytes, [&](size_t at, size_t size, bool, bool) {
     const std::string_view raw = bytes.substr(at, size);
     if (!inSection) {
-      // Only a header can start the section, and a header's first character is '[': a
-      // line whose first byte past the blanks is another one is passed without decoding
-      // (the first byte of a line always starts a character).
       const size_t first = raw.find_first_not_of(" \t");
       if (first == std::string_view::npos || raw[first] != '[') return true;
       const SortedLine line = SortLine(DecodeTrimmed(codePage, raw, wide));
-      inSection = line.kind == LineKind::Section && EqualsIgnoreCase(line.name, sectionName);
+      found = inSection = line.kind == LineKind::Section && EqualsIgnoreCase(line.name, sectionName);
       return true;
     }
     const SortedLine line = SortLine(DecodeTrimmed(codePage, raw, wide));
-    if (line.kind == LineKind::Section) return false;  // the first such section ended: not there
+    if (line.kind == LineKind::Section) return false;  // the first such section ended
+    return inside(line);
+  });
+  return found;
+}
+
+}  // namespace
+
+bool ScanValue(std::string_view bytes, unsigned codePage, std::u16string_view section, std::u16string_view key,
+               std::u16string& value) {
+  const std::u16string keyName = NormaliseName(key);
+  bool found = false;
+  ForEachSectionLine(bytes, codePage, section, [&](const SortedLine& line) {
     if (line.kind != LineKind::Entry || !EqualsIgnoreCase(line.name, keyName)) return true;
     value = std::u16string(StripQuotes(line.value));
     found = true;
@@ -246,25 +261,11 @@ bool ScanValue(std::string_view bytes, unsigned codePage, std::u16string_view se
 
 bool ScanSectionLines(std::string_view bytes, unsigned codePage, std::u16string_view section,
                       std::vector<std::u16string_view>& lines, std::u16string& pool) {
-  const std::u16string sectionName = NormaliseName(section);
-  thread_local std::u16string wide;
   lines.clear();
   pool.clear();
   // Places in the pool: it grows while the lines are read, so the views come at the end.
   std::vector<std::pair<size_t, size_t>> spans;
-  bool inSection = false, found = false;
-  ForEachLine(bytes, [&](size_t at, size_t size, bool, bool) {
-    const std::string_view raw = bytes.substr(at, size);
-    if (!inSection) {
-      // As ScanValue: only a line whose first byte past the blanks is '[' can start it.
-      const size_t first = raw.find_first_not_of(" \t");
-      if (first == std::string_view::npos || raw[first] != '[') return true;
-      const SortedLine line = SortLine(DecodeTrimmed(codePage, raw, wide));
-      found = inSection = line.kind == LineKind::Section && EqualsIgnoreCase(line.name, sectionName);
-      return true;
-    }
-    const SortedLine line = SortLine(DecodeTrimmed(codePage, raw, wide));
-    if (line.kind == LineKind::Section) return false;  // the first such section ended
+  const bool found = ForEachSectionLine(bytes, codePage, section, [&](const SortedLine& line) {
     const size_t from = pool.size();
     if (line.kind == LineKind::Entry) {
       pool.append(line.name);
