@@ -18,10 +18,11 @@ namespace {
 
 constexpr std::uint64_t kModelCode = 89;
 
-// Items whose validator writes its value in every pass, with that value.
+// Items whose validator writes its value in every pass, with that value. (The chapter
+// switch is governed by the sample's option, so no validator reaches it.)
 const std::tuple<std::uint16_t, std::uint64_t> kAlwaysWritten[] = {
     {ITM_zdmFuncSelectPoster, 0}, {ITM_zdmFuncSelectBooklet, 0}, {ITM_zdmFuncSelectPunch, 0},
-    {ITM_zdmFuncSelectStaple, 0}, {ITM_zdmFuncSelectBack, 0},    {ITM_zdmFuncSelectChapter, 0},
+    {ITM_zdmFuncSelectStaple, 0}, {ITM_zdmFuncSelectBack, 0},
     {ITM_zdmHFFuncSelect4, 0},    {ITM_zdmHFFuncSelect5, 0},     {ITM_zdmHFFuncSelect6, 0},
     {ITM_zdmHFFuncSelect7, 0},    {ITM_zdmZUNTVer, 16},          {ITM_zdmSkipCount, 2},
     {ITM_zdmPrintSpeed, 3},       {ITM_zdmDitherEDType, 0},      {ITM_zdmTonerSaveDensityType, 1},
