@@ -1,6 +1,8 @@
 // The options page of the sample printer's properties as its manager uses it: each entry
 // of the installed-units list toggles its unit and the settings its unit brings with it;
-// what OK stores a second program reads, and Cancel stores nothing.
+// the tray list shows the feeds of the units installed, and the paper, medium, feed
+// direction and lock of the tray chosen in it; what OK stores a second program reads, and
+// Cancel stores nothing.
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
@@ -26,6 +28,14 @@ class OptionsPageTest : public MachineTest {
     if (at == std::string::npos) return "absent";
     const std::size_t bytes = shown.find("REG_BINARY ", at);
     return bytes == std::string::npos ? "absent" : shown.substr(bytes + 11, 2);
+  }
+  // The same value's first two bytes as a little-endian number; -1 when absent.
+  long StoredNumber(const std::string& name) {
+    const std::string shown = RunHost("show 'ZUNT Sample'").out;
+    const std::size_t at = shown.find("  " + name + " ");
+    const std::size_t bytes = at == std::string::npos ? at : shown.find("REG_BINARY ", at);
+    if (bytes == std::string::npos) return -1;
+    return std::stol(shown.substr(bytes + 11, 2), nullptr, 16) + 256 * std::stol(shown.substr(bytes + 14, 2), nullptr, 16);
   }
 };
 
@@ -59,6 +69,50 @@ TEST_F(OptionsPageTest, ASpaceTogglesTheSelectedEntryAndCancelStoresNothing) {
   EXPECT_NE(r.out.find("Cancel: nothing stored\n"), std::string::npos) << r.out;
   EXPECT_EQ(Stored("Roll"), "01");
   EXPECT_EQ(Stored("FoldingFan"), "01");
+}
+
+// Roll 2 chosen in the tray list takes A0 coated paper fed long edge first and is locked;
+// roll 1 keeps its own settings. The stored codes are the printer's: A0 267, coated 257.
+TEST_F(OptionsPageTest, TheChosenTrayTakesThePaperMediaFeedAndLockSetBelowTheList) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const long roll1Paper = StoredNumber("Roll1Paper"), roll1Media = StoredNumber("Roll1Media");
+  const HostResult r = DeviceSheet(
+      "page 1011\nchoose 2166 #1\nchoose 2168 A0\nchoose 2170 Coated paper\nclick 2175\nclick 2551\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(StoredNumber("Roll2Paper"), 267);
+  EXPECT_EQ(StoredNumber("Roll2Media"), 257);
+  EXPECT_EQ(Stored("Roll2Orient"), "01");
+  EXPECT_EQ(Stored("Roll2Lock"), "01");
+  EXPECT_EQ(StoredNumber("Roll1Paper"), roll1Paper);
+  EXPECT_EQ(StoredNumber("Roll1Media"), roll1Media);
+  // A program that asks the printer which papers are loaded now hears of the A0 roll.
+  EXPECT_NE(RunHost("capabilities").out.find("Media ready: A0\n"), std::string::npos);
+  // Back on the short edge and unlocked, the sheet feed chosen after it keeps its own.
+  const long manualPaper = StoredNumber("ManualPaper");
+  ASSERT_EQ(DeviceSheet("page 1011\nchoose 2166 #1\nclick 2173\nclick 2551\nchoose 2166 #2\nok\n").code, 0);
+  EXPECT_EQ(Stored("Roll2Orient"), "00");
+  EXPECT_EQ(Stored("Roll2Lock"), "00");
+  EXPECT_EQ(StoredNumber("Roll2Paper"), 267);
+  EXPECT_EQ(StoredNumber("ManualPaper"), manualPaper);
+}
+
+// The feeds the list shows are offered once the page has listed them. Taking the sheet
+// feeder out leaves the list with roll 1 and roll 2: the sheet feed is no longer offered,
+// and a third row is not there to choose. A script that stops stores nothing.
+TEST_F(OptionsPageTest, AFeedWhoseUnitIsTakenOutLeavesTheTrayList) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  EXPECT_EQ(Stored("ManualField"), "00");
+  ASSERT_EQ(DeviceSheet("page 1011\nok\n").code, 0);
+  ASSERT_EQ(Stored("ManualField"), "01");
+  EXPECT_EQ(Stored("Roll1Field"), "01");
+  HostResult r = DeviceSheet("page 1011\nchoose 2164 #1\nchoose 2166 #2\nok\n");
+  EXPECT_NE(r.out.find("control 2166 is no list with an entry 2"), std::string::npos) << r.out;
+  EXPECT_EQ(Stored("ManualField"), "01");
+  r = DeviceSheet("page 1011\nchoose 2164 #1\nchoose 2166 #1\nchoose 2168 A1\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(Stored("ManualField"), "00");
+  EXPECT_EQ(Stored("Roll2Field"), "01");
+  EXPECT_EQ(StoredNumber("Roll2Paper"), 268);
 }
 
 }  // namespace

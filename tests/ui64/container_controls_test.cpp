@@ -1,6 +1,6 @@
-// The tree of the options page, and tab controls on a test page made for them (no sample
-// page has one): every page listed with its controls' settings, a string setting shown
-// without a value, and tabs that hide the controls of the others, also through a refresh.
+// A tree view and tab controls on test pages made for them (no sample page has either):
+// every page listed with its controls' settings, a string setting shown without a value,
+// and tabs that hide the controls of the others, also through a refresh.
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "kinds/container_controls.h"
@@ -36,26 +36,42 @@ HTREEITEM Next(HWND tree, UINT how, HTREEITEM from) {
   return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(from)));
 }
 
-TEST_F(ContainerControlsTest, TheOptionsTreeListsEveryPageWithItsControlsSettings) {
+// A tree view on a page of the test's own (no sample page carries one): every page of the
+// context listed with its controls' settings.
+TEST_F(ContainerControlsTest, ATreeViewListsEveryPageWithItsControlsSettings) {
   ItmSetValue(ctx(), ITM_dmCopies, 7);
-  ASSERT_NE(OpenPage(1011), nullptr);
-  HWND tree = Window(2166);
+  ASSERT_NE(OpenPage(1001), nullptr);  // the sheet's controls bound to their settings
+  HWND window = CreateWindowExW(0, u"Static", u"tree", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+  HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 280, 180, window,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(2900)), nullptr, nullptr);
   ASSERT_NE(tree, nullptr);
+  ControlRecord control{};
+  control.controlId = 2900;
+  control.kind = 105;
+  control.hwnd = tree;
+  PageRecord record{};
+  record.pageId = 4095;
+  record.hwnd = window;
+  record.controls = &control;
+  record.controlCount = 1;
+  CtlInitControl(ctx(), &record, &control);
   std::vector<std::u16string> roots;
   std::u16string copies, userCode, unnamed;
   for (HTREEITEM root = Next(tree, TVGN_ROOT, nullptr); root; root = Next(tree, TVGN_NEXT, root)) {
     roots.push_back(ItemText(tree, root));
-    const PageRecord& record = ctx()->pages->rows[roots.size() - 1];
+    const PageRecord& listed = ctx()->pages->rows[roots.size() - 1];
     int children = 0;
     for (HTREEITEM child = Next(tree, TVGN_CHILD, root); child; child = Next(tree, TVGN_NEXT, child), ++children) {
-      const ControlRecord& control = record.controls[children];
+      const ControlRecord& shown = listed.controls[children];
       const std::u16string text = ItemText(tree, child);
-      if (control.controlId == 2030) copies = text;
-      if (control.controlId == 2116) userCode = text;
-      if (control.controlId == 2038) unnamed = text;
+      if (shown.controlId == 2030) copies = text;
+      if (shown.controlId == 2116) userCode = text;
+      if (shown.controlId == 2038) unnamed = text;
     }
-    EXPECT_EQ(children, record.controlCount) << record.name;
+    EXPECT_EQ(children, listed.controlCount) << listed.name;
   }
+  DestroyWindow(window);
   ASSERT_EQ(roots.size(), static_cast<std::size_t>(ctx()->pages->count));
   EXPECT_EQ(roots[0], u"ZUD_IDD_PRESET");
   EXPECT_EQ(copies, u"ZUD_Copies\uFF1A7");

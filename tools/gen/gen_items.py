@@ -46,7 +46,9 @@ EXPECTED_GROUPS = {('preset',): 77, ('quality',): 29, ('stamp',): 25, ('preset',
 EXPECTED_WRITERS = 12
 # 98 in the driver this follows; the chapter kind and print setting (1002, 1004) carry maps
 # here so their boxes show named values while the items keep 0-3 and 0-2.
-EXPECTED_MAPPED_ROWS = 100
+# The options page's paper and media boxes (work items 1548, 1549) carry the tray maps so
+# that they name a tray's stored paper and medium.
+EXPECTED_MAPPED_ROWS = 102
 # Rows of the value maps of the items whose counts the rest of the driver relies on:
 # (first list, second list); the second list is the landscape one of N-up and duplex.
 EXPECTED_MAP_ROWS = {

@@ -80,6 +80,8 @@ STYLES = {
     'TCS_TABS': 0x0, 'TCS_MULTILINE': 0x200,
     'TVS_HASBUTTONS': 0x1, 'TVS_HASLINES': 0x2, 'TVS_LINESATROOT': 0x4, 'TVS_SHOWSELALWAYS': 0x20,
     'TVS_CHECKBOXES': 0x100,
+    'LVS_REPORT': 0x1, 'LVS_SINGLESEL': 0x4, 'LVS_SHOWSELALWAYS': 0x8, 'LVS_OWNERDRAWFIXED': 0x400,
+    'LVS_NOSORTHEADER': 0x8000,
 }
 
 
@@ -163,7 +165,7 @@ KINDS = {
     84: ('painted slider', lambda c, s: c == 'SCROLLBAR' and not s & 0x1),
     85: ('track bar', lambda c, s: c == 'msctls_trackbar32'),
     104: ('tab control', lambda c, s: c == 'SysTabControl32'),
-    105: ('tree view', lambda c, s: c == 'SysTreeView32'),
+    105: ('tree view or list view', lambda c, s: c in ('SysTreeView32', 'SysListView32')),
 }
 assert len(KINDS) == 34
 

@@ -15,6 +15,7 @@ LRESULT CALLBACK ScrollBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TrackBarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TabProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
 
 void RegisterStandardClasses() {
   RegisterControlClass(WC_BUTTONW, ButtonProc);
@@ -27,6 +28,7 @@ void RegisterStandardClasses() {
   RegisterControlClass(TRACKBAR_CLASSW, TrackBarProc);
   RegisterControlClass(WC_TABCONTROLW, TabProc);
   RegisterControlClass(WC_TREEVIEWW, TreeViewProc);
+  RegisterControlClass(WC_LISTVIEWW, ListViewProc);
 }
 
 }  // namespace zunt::win::ctl

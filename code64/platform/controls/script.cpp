@@ -96,6 +96,12 @@ BOOL WINAPI ZuntScriptChoose(HWND list, int index) {
     }
     return ZuntScriptClickAt(list, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
   }
+  if (cls == WC_LISTVIEWW) {
+    RECT row{};
+    if (index < 0 || !SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row)))
+      return FALSE;
+    return ZuntScriptClickAt(list, row.left + 4, (row.top + row.bottom) / 2);
+  }
   POINT at;
   if (!DroppedEntryPoint(list, index, &at)) return FALSE;
   Press(at.x, at.y);

@@ -13,7 +13,8 @@ WINAPI_EXPORT void WINAPI ZuntScriptType(LPCWSTR text);
 WINAPI_EXPORT void WINAPI ZuntScriptPressKey(int virtualKey);
 // The text put on the clipboard and pasted (Ctrl+V) into the focus window.
 WINAPI_EXPORT void WINAPI ZuntScriptPaste(LPCWSTR text);
-// An entry of a list box, or of a drop-down combo box (dropped, then chosen), clicked.
+// An entry of a list box, a row of a list view, or an entry of a drop-down combo box
+// (dropped, then chosen), clicked.
 WINAPI_EXPORT BOOL WINAPI ZuntScriptChoose(HWND list, int index);
 // The list of a drop-down combo box dropped (when it is not) and the mouse moved over
 // entry `index`, where it rests.

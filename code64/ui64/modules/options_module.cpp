@@ -1,6 +1,7 @@
 #include "modules/options_module.h"
 
 #include "context/feature_modules.h"
+#include "description/image.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "kinds/control_helpers.h"
@@ -8,9 +9,12 @@
 #include "kinds/kind_support.h"
 #include "language/resource_strings.h"
 #include "resources/picture_compositor.h"
+#include "settingsfiles/chapters.h"
 #include "sheets/page_dialog.h"
+#include "validation/item_actions.h"
 #include "zunt/model/model_tables.h"
 
+#include "controls/commctrl.h"
 #include "controls/wincontrols.h"
 #include "gdi/wingdi.h"
 #include "user/winuser.h"
@@ -21,6 +25,15 @@ namespace {
 
 constexpr std::uint16_t kPageOptions = 1011;
 constexpr std::uint16_t kOptionList = 2164, kTrayList = 2166, kActionButton = 2176;
+constexpr std::uint16_t kPaperChoice = 2168, kMediaChoice = 2170, kFeedShortEdge = 2173, kFeedLongEdge = 2175,
+                        kLockCheck = 2551;
+// The tray list's column headings: tray, paper size, feed direction, medium.
+constexpr std::uint16_t kHeadings[4] = {13675, 13676, 13677, 13678};
+constexpr std::uint16_t kFeedShortPicture = 6193, kFeedLongPicture = 6194;
+// The first value a filled tray list holds before it finds an offered tray.
+constexpr std::uint16_t kFirstTrayValue = 2;
+// Only trays 0-31 have settings of their own.
+constexpr std::int32_t kTraysWithItems = 32;
 constexpr std::uint16_t kPictureOff = 7001, kPictureOffGrey = 7002, kPictureOn = 7003, kPictureOnGrey = 7004;
 // Entries without a table row that stay greyed while no remote unit is installed.
 constexpr std::uint16_t kFirstRemoteEntry = 285, kLastRemoteEntry = 288;
@@ -82,7 +95,9 @@ unsigned CheckRequirements(DriverContext* ctx, const OptionCheckRow* toggled) {
 // The tray list emptied and filled again through its control's initialisation.
 void RebuildTrays(DriverContext* ctx, PageRecord* page) {
     ControlRecord* trays = CtxFindControl(ctx, page, kTrayList);
-    if (trays && trays->hwnd) CtlInitControl(ctx, page, trays);
+    if (!trays || !trays->hwnd) return;
+    SendMessageW(trays->hwnd, LVM_DELETEALLITEMS, 0, 0);
+    CtlInitControl(ctx, page, trays);
 }
 
 void MarkChanged(PageRecord* page) { kinds::MarkSheetChanged(page); }
@@ -160,6 +175,214 @@ std::int32_t ToggleOption(DriverContext* ctx, PageRecord* page, ControlRecord* l
     return 0;
 }
 
+
+// ---- The tray list and the chosen tray's controls.
+
+// The tray number of a tray's option value; -1 for a value of no tray and for the trays
+// past 31, which have no settings of their own.
+std::int32_t TrayOf(std::uint64_t value) {
+    const std::int32_t tray = UcfFindTrayOfValue(static_cast<std::uint16_t>(value), nullptr);
+    return tray < kTraysWithItems ? tray : -1;
+}
+
+std::uint16_t TrayItem(std::uint16_t first, std::int32_t tray) { return static_cast<std::uint16_t>(first + tray); }
+
+// The tray the list has chosen (its control's value), -1 when none with settings.
+std::int32_t ChosenTray(DriverContext* ctx, PageRecord* page) {
+    const ControlRecord* trays = CtxFindControl(ctx, page, kTrayList);
+    return trays ? TrayOf(ItmGetControlValue(ctx, trays)) : -1;
+}
+
+void RepaintTrays(DriverContext* ctx, PageRecord* page) {
+    if (const ControlRecord* trays = CtxFindControl(ctx, page, kTrayList); trays && trays->hwnd)
+        InvalidateRect(trays->hwnd, nullptr, FALSE);
+}
+
+void SetControl(DriverContext* ctx, PageRecord* page, std::uint16_t id, std::uint64_t value) {
+    if (const ControlRecord* control = CtxFindControl(ctx, page, id)) ItmSetControlValue(ctx, control, value);
+}
+
+// The paper, medium, feed direction and lock controls take the chosen tray's settings.
+void ShowTray(DriverContext* ctx, PageRecord* page, std::int32_t tray) {
+    if (tray < 0) return;
+    SetControl(ctx, page, kPaperChoice, ItmGetValue(ctx, TrayItem(ITM_zdmTray1Paper, tray)));
+    SetControl(ctx, page, kMediaChoice, ItmGetValue(ctx, TrayItem(ITM_zdmTray1Media, tray)));
+    SetControl(ctx, page, kFeedShortEdge,
+               ItmGetValue(ctx, TrayItem(ITM_zdmTrayOrient0, tray)) ? kFeedLongEdge : kFeedShortEdge);
+    SetControl(ctx, page, kLockCheck, ItmGetValue(ctx, TrayItem(ITM_zdmTrayLock0, tray)));
+}
+
+std::u16string LoadText(DriverContext* ctx, std::uint64_t id) {
+    std::u16string text(kTextCapacity, u'\0');
+    ResLoadString(ctx, static_cast<std::uint16_t>(id), text.data(), kTextCapacity, 0);
+    text.resize(std::char_traits<char16_t>::length(text.c_str()));
+    return text;
+}
+
+// The headings again, each a quarter of the list's width.
+void ResetColumns(DriverContext* ctx, HWND list) {
+    RECT client{};
+    GetClientRect(list, &client);
+    for (int column = 0; column < 4; ++column) {
+        SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(column), 0);
+        std::u16string heading = LoadText(ctx, kHeadings[column]);
+        LVCOLUMNW c{};
+        c.mask = LVCF_TEXT;
+        c.pszText = heading.data();
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(client.right / 4, 0));
+    }
+}
+
+// One row for each tray of the list's option that the rules leave in; a tray left out is
+// no longer offered, one shown is. The list's value becomes the first tray shown.
+std::int32_t FillTrays(DriverContext* ctx, PageRecord* page, ControlRecord* trays) {
+    HWND list = trays->hwnd;
+    if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0 || ctx->work->frame.refreshing) return 1;
+    ResetColumns(ctx, list);
+    ItmSetControlValue(ctx, trays, kFirstTrayValue);
+    const OptionNode* node = kinds::NodeOf(trays);
+    const std::uint16_t kind = node ? node->type & 0xFF : 0;
+    bool first = true;
+    int row = 0;
+    for (const void* entry = node && node->values && (kind == 1 || kind == 2) ? DescLink<ValueEntry>(node->values) : nullptr;
+         entry; entry = ItmGetNextNodeEntry(node, entry)) {
+        const ValueConditionEntry* conditions = nullptr;
+        const std::uint16_t value = ItmGetNodeEntryValue(node, entry, &conditions);
+        if (value == 0) break;
+        const std::int32_t tray = TrayOf(value);
+        const bool shown = !(conditions && RuleIsExcluded(node, value, ctx));
+        if (tray >= 0 && ItmGetValue(ctx, TrayItem(ITM_zdmTrayField0, tray)) == (shown ? 0u : 1u))
+            ItmSetValue(ctx, TrayItem(ITM_zdmTrayField0, tray), shown ? 1 : 0);
+        if (!shown) continue;
+        if (first) ItmSetControlValue(ctx, trays, value);
+        first = false;
+        std::u16string name = LoadText(ctx, value);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+        item.iItem = row++;
+        item.pszText = name.data();
+        item.lParam = value;
+        item.stateMask = LVIS_SELECTED;
+        item.state = value == ItmGetControlValue(ctx, trays) ? LVIS_SELECTED : 0;
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    ShowTray(ctx, page, TrayOf(ItmGetControlValue(ctx, trays)));
+    return 1;
+}
+
+// A text at a cell's left edge, centred in its height, clipped to the cell.
+void DrawCell(HDC dc, const RECT& cell, const std::u16string& text) {
+    SIZE size{};
+    UiGetTextExtent(dc, nullptr, &size);
+    ExtTextOutW(dc, cell.left, cell.top + (cell.bottom - cell.top - size.cy) / 2, ETO_CLIPPED | ETO_OPAQUE, &cell,
+                text.c_str(), static_cast<UINT>(text.size()), nullptr);
+}
+
+// The text of a tray's stored setting as the choice control beside the list names it.
+std::u16string SettingText(DriverContext* ctx, PageRecord* page, std::uint16_t choiceId, std::uint16_t id) {
+    const ControlRecord* choice = CtxFindControl(ctx, page, choiceId);
+    const std::uint64_t stored = ItmGetRawValue(ctx, id);
+    return LoadText(ctx, choice && choice->item ? ItmToOptionValue(ctx, choice->item, stored) : stored);
+}
+
+// One row of the tray list: its name, paper size, feed picture and medium, each in its
+// column.
+std::int32_t DrawTray(DriverContext* ctx, PageRecord* page, ControlRecord* trays, const DRAWITEMSTRUCT& item) {
+    if (item.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        const bool grey = kinds::IsGreyed(trays), chosen = (item.itemState & ODS_SELECTED) != 0;
+        const COLORREF back = GetSysColor(grey ? COLOR_BTNFACE : chosen ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+        const COLORREF ink = GetSysColor(grey ? COLOR_GRAYTEXT : chosen ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+        const COLORREF oldBack = SetBkColor(item.hDC, back);
+        const COLORREF oldText = SetTextColor(item.hDC, ink);
+        WCHAR name[kTextCapacity] = {};
+        LVITEMW row{};
+        row.mask = LVIF_TEXT | LVIF_PARAM;
+        row.iItem = static_cast<int>(item.itemID);
+        row.pszText = name;
+        row.cchTextMax = kTextCapacity;
+        SendMessageW(trays->hwnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&row));
+        const std::int32_t tray = TrayOf(static_cast<std::uint64_t>(row.lParam));
+        RECT cell = item.rcItem;
+        for (int column = 0; column < 4; ++column) {
+            cell.right = cell.left + static_cast<LONG>(SendMessageW(trays->hwnd, LVM_GETCOLUMNWIDTH, column, 0));
+            std::u16string text;
+            if (column == 0) {
+                text = name;
+            } else if (tray >= 0 && column == 1) {
+                text = SettingText(ctx, page, kPaperChoice, TrayItem(ITM_zdmTray1Paper, tray));
+            } else if (tray >= 0 && column == 3) {
+                text = SettingText(ctx, page, kMediaChoice, TrayItem(ITM_zdmTray1Media, tray));
+            }
+            DrawCell(item.hDC, cell, text);
+            if (column == 2 && tray >= 0) {
+                // The feed picture: short edge first unless the tray turns the sheet; a
+                // machine that feeds the other way round shows the other picture.
+                const bool turned = ItmGetValue(ctx, TrayItem(ITM_zdmTrayOrient0, tray)) != 0;
+                const bool longFeed = ItmGetValue(ctx, ITM_zdmMachineTypeFeed) == 1;
+                ResDrawPicturePiece(ctx, nullptr, page, item.hDC, &cell, 0, 0,
+                                    turned == longFeed ? kFeedLongPicture : kFeedShortPicture, 1, 0);
+            }
+            cell.left = cell.right;
+        }
+        SetTextColor(item.hDC, oldText);
+        SetBkColor(item.hDC, oldBack);
+    }
+    if ((item.itemAction & ODA_FOCUS) || (item.itemState & ODS_FOCUS)) DrawFocusRect(item.hDC, &item.rcItem);
+    return 1;
+}
+
+// A row of the tray list chosen: the controls below show that tray's settings.
+std::int32_t FollowTray(DriverContext* ctx, PageRecord* page, ControlRecord* trays, const NMHDR* header) {
+    if (header->code != LVN_ITEMCHANGED) return 0;
+    const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
+    CtxFireRevalidateEvent(ctx);
+    if ((change->uNewState & LVIS_SELECTED) &&
+        static_cast<std::uint64_t>(change->lParam) != ItmGetControlValue(ctx, trays)) {
+        ItmSetControlValue(ctx, trays, static_cast<std::uint64_t>(change->lParam));
+        ShowTray(ctx, page, TrayOf(static_cast<std::uint64_t>(change->lParam)));
+        UiRefreshPage(ctx, page, 0);
+    }
+    return 1;
+}
+
+// A tray control changed: the chosen tray takes its value.
+std::int32_t TrayControlCommand(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uintptr_t wParam,
+                                std::intptr_t lParam) {
+    const std::uint16_t id = control->controlId;
+    const bool choice = id == kPaperChoice || id == kMediaChoice;
+    if (choice && HIWORD(wParam) != CBN_SELCHANGE) return 0;
+    CtlDispatchCommand(ctx, page, control, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+    const std::int32_t tray = ChosenTray(ctx, page);
+    if (id == kFeedShortEdge || id == kFeedLongEdge) {
+        if (tray >= 0)
+            ItmSetValue(ctx, TrayItem(ITM_zdmTrayOrient0, tray), ItmGetControlValue(ctx, control) == kFeedShortEdge ? 0 : 1);
+        RepaintTrays(ctx, page);
+        MarkChanged(page);
+        UiRefreshPage(ctx, page, 1);
+        return 1;
+    }
+    if (tray >= 0) {
+        const std::uint16_t first = id == kPaperChoice ? ITM_zdmTray1Paper : id == kMediaChoice ? ITM_zdmTray1Media
+                                                                                                : ITM_zdmTrayLock0;
+        ItmSetValue(ctx, TrayItem(first, tray), ItmGetControlValue(ctx, control));
+    }
+    RepaintTrays(ctx, page);
+    return 1;
+}
+
+// The refresh of a feed button: the chosen tray follows the buttons where it differs.
+std::int32_t FollowFeedButtons(DriverContext* ctx, PageRecord* page, ControlRecord* control) {
+    const std::int32_t tray = ChosenTray(ctx, page);
+    if (tray < 0) return 0;
+    const std::uint64_t turned = ItmGetControlValue(ctx, control) == kFeedShortEdge ? 0 : 1;
+    if (ItmGetValue(ctx, TrayItem(ITM_zdmTrayOrient0, tray)) != turned) {
+        ItmSetValue(ctx, TrayItem(ITM_zdmTrayOrient0, tray), turned);
+        RepaintTrays(ctx, page);
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::int32_t UcfOptionsMessageHook(DriverContext* ctx, PageRecord* page, ControlRecord* control,
@@ -172,6 +395,21 @@ std::int32_t UcfOptionsMessageHook(DriverContext* ctx, PageRecord* page, Control
                 return DrawOption(ctx, page, control, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
             if (message == WM_LBUTTONUP || (message == WM_CHAR && wParam == u' ')) return ToggleOption(ctx, page, control);
             return 0;
+        case kTrayList:
+            if (message == WM_INITDIALOG) return FillTrays(ctx, page, control);
+            if (message == WM_DRAWITEM && lParam)
+                return DrawTray(ctx, page, control, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            if (message == WM_NOTIFY && lParam)
+                return FollowTray(ctx, page, control, reinterpret_cast<const NMHDR*>(lParam));
+            return message == WM_COMMAND ? 1 : 0;
+        case kPaperChoice:
+        case kMediaChoice:
+        case kLockCheck:
+            return message == WM_COMMAND ? TrayControlCommand(ctx, page, control, wParam, lParam) : 0;
+        case kFeedShortEdge:
+        case kFeedLongEdge:
+            if (message == WM_COMMAND) return TrayControlCommand(ctx, page, control, wParam, lParam);
+            return message == WM_PAINT ? FollowFeedButtons(ctx, page, control) : 0;
         case kActionButton:
             if (message != WM_COMMAND) return 0;
             CtlDispatchCommand(ctx, page, control, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));

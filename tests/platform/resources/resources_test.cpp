@@ -151,6 +151,27 @@ TEST_F(Resources, PackageKeepsItsStringsAndGainsTheProgressDialog) {
   EXPECT_EQ(progress.controls[0].style & (WS_CHILD | WS_VISIBLE), static_cast<DWORD>(WS_CHILD | WS_VISIBLE));
 }
 
+// Every page the generator wrote is a template of its language library: a control class or
+// style the script compiler does not know would leave the page out, and its sheet could not
+// show it.
+TEST_F(Resources, EveryGeneratedPageIsATemplateOfItsLanguageLibrary) {
+  for (const auto& [file, library] : {std::pair{"dialogs_us.strings", u"zuntrus.dll"}, {"dialogs_gm.strings", u"zuntrgm.dll"}}) {
+    HMODULE module = LoadLibraryW(library);
+    ASSERT_NE(module, nullptr) << file;
+    std::ifstream in(std::string(ZUNT_PAGE_DIALOGS_DIR) + "/" + file);
+    ASSERT_TRUE(in) << file;
+    int pages = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("[Dialog ", 0) != 0) continue;
+      const int id = std::stoi(line.substr(8));
+      ++pages;
+      EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(id), RT_DIALOG), nullptr) << file << ": page " << id;
+    }
+    EXPECT_GT(pages, 10) << file;
+    FreeLibrary(module);
+  }
+}
+
 TEST_F(Resources, TemplatesKeepControlOrderClassesAndStyles) {
   const ParsedDialog d = Template(test_, MAKEINTRESOURCEW(100));
   EXPECT_EQ(d.exStyle, static_cast<DWORD>(WS_EX_CONTEXTHELP));
