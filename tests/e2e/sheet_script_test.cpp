@@ -32,9 +32,10 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
       "drag 3001 -20\n"
       "answer Yes\n"
       "answer cancel\n"
-      "hover 2014\n");
+      "hover 2014\n"
+      "look 2248\n");
   ASSERT_EQ(s.error, "");
-  ASSERT_EQ(s.steps.size(), 19u);
+  ASSERT_EQ(s.steps.size(), 20u);
   EXPECT_EQ(s.steps[0].kind, SheetStepKind::Page);
   EXPECT_EQ(s.steps[0].control, 1002);
   EXPECT_EQ(s.steps[0].line, 3);
@@ -67,6 +68,8 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
   EXPECT_EQ(s.steps[18].kind, SheetStepKind::Hover);  // the mouse rests on the control
   EXPECT_EQ(s.steps[18].entry, -1);
   EXPECT_EQ(s.steps[18].text, "");
+  EXPECT_EQ(s.steps[19].kind, SheetStepKind::Look);
+  EXPECT_EQ(s.steps[19].control, 2248);
 }
 
 TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
@@ -77,7 +80,7 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
   } cases[] = {
       {"press 1"sv,
        "line 1: unknown action \"press\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, "
-       "name, store, read, delete)"},
+       "look, name, store, read, delete)"},
       {"store now"sv, "line 1: unexpected words after store"},
       {"name \xC3\x28"sv, "line 1: the name is not UTF-8"},
       {"ok\nclick"sv, "line 2: click needs a control id"},
@@ -97,6 +100,8 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
       {"key f13"sv, "line 1: unknown key \"f13\""},
       {"key shift+"sv, "line 1: unknown key \"shift+\""},
       {"ok now"sv, "line 1: unexpected words after ok"},
+      {"look"sv, "line 1: look needs a control id"},
+      {"look 2248 twice"sv, "line 1: unexpected words after look"},
       {"answer"sv, "line 1: answer needs a button (ok, cancel, yes, no)"},
       {"answer retry"sv, "line 1: unknown button \"retry\""},
       {"answer ok twice"sv, "line 1: unexpected words after answer"},

@@ -19,6 +19,7 @@
 #include "propsheet/prsht.h"
 #include "winspool.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -187,6 +188,7 @@ class SheetRun {
       case SheetStepKind::Answer: Answer(front, step); break;
       case SheetStepKind::Key: PressKeys(step.keys); break;
       case SheetStepKind::Picture: Picture(front, step); break;
+      case SheetStepKind::Look: Look(front, step); break;
       case SheetStepKind::Ok:
       case SheetStepKind::Cancel: {
         HWND button = GetDlgItem(front, step.kind == SheetStepKind::Ok ? IDOK : IDCANCEL);
@@ -324,6 +326,33 @@ class SheetRun {
     if (!ZuntCaptureWindow(front, Wide(path).c_str()))
       return Fail(step, "cannot write " + path + ": " + ErrorText(GetLastError()));
     pictures_.push_back("picture \"" + step.text + "\" " + Where(front) + ": " + path);
+  }
+
+  // The text a control shows, reported a line at a time as a person reads it (a greyed
+  // control is read too; a hidden one is not seen).
+  void Look(HWND front, const SheetStep& step) {
+    HWND found = front == sheet_ ? nullptr : FindControl(front, step.control);
+    if (front == sheet_) {
+      if (HWND page = reinterpret_cast<HWND>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)))
+        found = FindControl(page, step.control);
+      if (!found) found = GetDlgItem(sheet_, step.control);
+    }
+    if (!found) return Fail(step, "no control " + std::to_string(step.control) + " " + Where(front));
+    if (!IsWindowVisible(found)) return Fail(step, "control " + std::to_string(step.control) + " " + Where(front) + " is hidden");
+    const int length = GetWindowTextLengthW(found);
+    std::u16string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(found, text.data(), length + 1), 0)));
+    std::string report = "control " + std::to_string(step.control) + " " + Where(front) + (text.empty() ? " shows no text" : " shows:");
+    const std::string shown = Narrow(text.c_str());
+    for (std::size_t at = 0; at < shown.size();) {
+      std::size_t end = shown.find('\n', at);
+      if (end == std::string::npos) end = shown.size();
+      std::string line = shown.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      report += "\n    " + line;
+      at = end + 1;
+    }
+    pictures_.push_back(report);
   }
 
   void Answer(HWND front, const SheetStep& step) {

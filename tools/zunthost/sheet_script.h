@@ -22,6 +22,8 @@
 //   picture NAME                         draw the window in front as it stands now (the sheet
 //                                        with the page shown, or the dialog or box in front)
 //                                        into DIR/NAME.png; NAME is letters, digits, - and _
+//   look ID                              read the text control ID shows now, as a person
+//                                        reads it; each of its lines is reported
 //   name TEXT                            in a file dialog: type TEXT (the rest of the line)
 //                                        over its file name
 //   store | read | delete                in the settings-file dialog: press Store, Read or
@@ -37,12 +39,12 @@
 
 namespace zunthost {
 
-enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer, Picture };
+enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer, Picture, Look };
 
 struct SheetStep {
   SheetStepKind kind = SheetStepKind::Ok;
   int line = 0;
-  int control = 0;        // page (0 with `pageMove`), click, type, choose, hover
+  int control = 0;        // page (0 with `pageMove`), click, type, choose, hover, look
   int pageMove = 0;       // page next +1, page previous -1
   int entry = -1;         // choose, hover #N (hover: -1 with no text rests on the control)
   int code = 0;           // scroll: the scroll code (SB_LINELEFT ...); drag: the position
