@@ -1,0 +1,76 @@
+// The settings summaries as a person reads them in the sample printer's sheets: the Other
+// page's "Summary..." button opens the quality summary, which follows the settings chosen on
+// the other pages, and the preset manager's summary follows the preset selected in its list.
+#include "run_host.h"
+#include "support/machine_fixture.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace zunt::test {
+namespace {
+
+class SummarySheetTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    ASSERT_EQ(RunHost("install").code, 0);
+  }
+  HostResult Sheet(const std::string& script) {
+    const std::string path = MachineRoot() + "/script.txt";
+    std::ofstream(path, std::ios::binary) << script;
+    return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
+  }
+  // The lines the n-th `look` of a sheet's report shows (from 0), each ending in "\n".
+  static std::string Look(const std::string& out, int n) {
+    std::size_t at = 0;
+    for (int i = 0; i <= n; ++i) {
+      at = out.find(" shows:\n", at);
+      if (at == std::string::npos) return {};
+      at += 8;
+    }
+    std::string lines;
+    for (std::size_t end; out.compare(at, 4, "    ") == 0; at = end + 1) {
+      end = out.find('\n', at);
+      lines += out.substr(at + 4, end - at - 3);
+    }
+    return lines;
+  }
+};
+
+// The summary lists the quality settings as they stand: another resolution and black text
+// switched off on the quality page show in it when it is opened again.
+TEST_F(SummarySheetTest, TheQualitySummaryFollowsTheSettings) {
+  const HostResult r = Sheet(
+      "page 1005\nclick 2108\nlook 2248\npicture summary\nok\n"
+      "page 1006\nchoose 2120 300 dpi\nclick 2128\n"
+      "page 1005\nclick 2108\nlook 2248\nok\ncancel\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("control 2248 in \"Settings summary\" shows:\n"), std::string::npos) << r.out;
+  EXPECT_EQ(Look(r.out, 0),
+            "Resolution: 600 dpi\nText in black: On\nColour balance:\nBrightness: 0\nContrast: 0\n")
+      << r.out;
+  EXPECT_EQ(Look(r.out, 1),
+            "Resolution: 300 dpi\nText in black: Off\nColour balance:\nBrightness: 0\nContrast: 0\n")
+      << r.out;
+}
+
+// The preset manager's summary shows the selected preset's settings and changes with the
+// selection; the watermark switch reads as on or off.
+TEST_F(SummarySheetTest, ThePresetSummaryFollowsTheSelectedPreset) {
+  const HostResult r = Sheet("page 1007\nchoose 2139 #0\nlook 2148\nchoose 2139 #2\nlook 2148\ncancel\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string standard = Look(r.out, 0), photo = Look(r.out, 1);
+  EXPECT_NE(standard.find("Paper source: Auto select\n"), std::string::npos) << r.out;
+  EXPECT_NE(standard.find("Orientation: Portrait\n"), std::string::npos) << r.out;
+  EXPECT_NE(standard.find("Collate: Off\n"), std::string::npos) << r.out;
+  EXPECT_NE(standard.find("Watermark: Off\n"), std::string::npos) << r.out;
+  EXPECT_NE(standard.find("Output tray: Printer default\n"), std::string::npos) << r.out;
+  EXPECT_NE(photo.find("Paper source: Roll 2\n"), std::string::npos) << r.out;
+  EXPECT_NE(photo.find("Media type: Photo paper, glossy\n"), std::string::npos) << r.out;
+  EXPECT_NE(photo.find("Output tray: Rear basket\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace zunt::test
