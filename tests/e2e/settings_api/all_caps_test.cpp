@@ -152,12 +152,21 @@ class AllCapsTest : public SettingsApiTest {
 TEST_F(AllCapsTest, TheRecordAtTheNewestVersion) {
     ZuntDrvHandle h = Open(16);
     CheckRecord(h, 16);
-    // The sample has the watermark status but no watermark function: 32 and 33 stay empty.
+    // The sample's layout page switches the watermark: 32 and 33 list its stamps, by number
+    // and by name.
     auto* record = reinterpret_cast<AllCapsRecord*>(api_.GetCaps(h, kZuntDrvCapsGatherAll, nullptr));
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(ZuntDrvBitmapHas(record->supportedStatus, 17));
-    EXPECT_EQ(record->caps31, 0);
-    EXPECT_EQ(record->caps32Count, 0);
+    EXPECT_EQ(record->caps31, 1);
+    ASSERT_EQ(record->caps32Count, 6);
+    ASSERT_NE(record->caps32List, nullptr);
+    ASSERT_EQ(record->caps33Count, 6);
+    ASSERT_NE(record->caps33List, nullptr);
+    const std::vector<std::uint32_t> stamps(record->caps32List, record->caps32List + 6);
+    EXPECT_EQ(stamps, (std::vector<std::uint32_t>{256, 1, 2, 3, 4, 5}));  // 256: no stamp, unnamed
+    EXPECT_STREQ(record->caps33List, "");
+    EXPECT_STREQ(record->caps33List + 64, "Draft");
+    EXPECT_STREQ(record->caps33List + 5 * 64, "As built");
     // The output trays and printed sizes are named code by code: the trays' leading 0 as the
     // printer's default, each bin by its own name; the printed sizes by their paper names.
     ASSERT_EQ(record->caps6Count, 3);
@@ -171,9 +180,6 @@ TEST_F(AllCapsTest, TheRecordAtTheNewestVersion) {
     EXPECT_EQ(record->caps15List[0], 1024u);
     EXPECT_STREQ(record->caps16List, "Same as input size");
     EXPECT_STREQ(record->caps16List + 2 * 64, "A1");
-    EXPECT_EQ(record->caps32List, nullptr);
-    EXPECT_EQ(record->caps33Count, 0);
-    EXPECT_EQ(record->caps33List, nullptr);
     // The model's variant leaves the emulation list out without failing the gather.
     EXPECT_EQ(record->caps45Count, 0);
     EXPECT_NE(record->caps127Count, 0);
