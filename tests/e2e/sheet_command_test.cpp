@@ -205,6 +205,19 @@ TEST_F(SheetCommandTest, AnA1DrawingTurnedByItsPictureIsWarnedAboutOnceEachOk) {
     EXPECT_TRUE(std::filesystem::exists(Dir() + "/" + picture)) << picture << "\n" << r.out;
 }
 
+// The bypass is fed by hand: choosing it tells so in a box of its own text, and OK keeps it.
+TEST_F(SheetCommandTest, TheBypassTellsThatItIsFedByHand) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r =
+      RunHost("sheet --out '" + Dir() + "' --script '" + Script("page 1002\nchoose 2007 #3\nanswer ok\nok\n") + "'");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("\n  message box \"Paper from the bypass is fed by hand: place each sheet when the printer asks "
+                       "for it.\": "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n  dmDefaultSource (item 13): 7 -> 4\n"), std::string::npos) << r.out;
+}
+
 // An application keeps the device mode the sheet hands back and opens the next sheet with
 // it: that sheet's pages show the first one's choices as they stood when OK was pressed,
 // and a sheet opened without it shows the printer's own settings.

@@ -7,13 +7,20 @@
 #include "items/item_ids.h"
 #include "rules/condition_slots.h"
 #include "rules/evaluator.h"
-#include "rules/rule_seams.h"
+#include "user/winuser.h"
 
 #include <atomic>
 
 namespace {
 constexpr std::uint16_t kStepPage = 1;
 std::atomic<RulePaperRefresh> g_paperRefresh{nullptr};
+
+// The answer's control gets the keyboard focus when its page's dialog is open; a page
+// that is not shown (or a library with no sheets) has no window, and nothing moves.
+void FocusPageControl(const PageRecord& page, std::uint16_t controlId) {
+    if (!page.hwnd) return;
+    if (HWND control = GetDlgItem(page.hwnd, controlId)) SetFocus(control);
+}
 }  // namespace
 
 std::uint16_t RuleRunActionList(const ActionEntry* list, DriverContext* ctx) {
@@ -64,7 +71,7 @@ std::uint16_t RuleRunAlertAnswer(const OptionNode*, const AlertEntry* alert, std
         if (a->answer == answer) bound = a;
     if (!bound) return 0;
     const std::uint16_t page = RuleRunActionList(DescLink<ActionEntry>(bound->actions), ctx);
-    if (const PageRecord* target = CtxFindPage(ctx, bound->pageId)) UiFocusPageControl(ctx, target, bound->controlId);
+    if (const PageRecord* target = CtxFindPage(ctx, bound->pageId)) FocusPageControl(*target, bound->controlId);
     return page;
 }
 

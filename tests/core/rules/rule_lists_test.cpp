@@ -7,6 +7,7 @@
 #include "rules/alerts.h"
 #include "rules/condition_slots.h"
 #include "rules_test_support.h"
+#include "user/winuser.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,42 @@ TEST_F(RuleListsTest, AnAnswerRunsTheActionsBoundToIt) {
   EXPECT_EQ(RuleRunAlertAnswer(nullptr, nullptr, 1, ctx.get()), 0);
   const AlertEntry noAnswers{};
   EXPECT_EQ(RuleRunAlertAnswer(nullptr, &noAnswers, 1, ctx.get()), 0);
+}
+
+// The answer's control takes the keyboard focus when its page's dialog is open; a page that
+// is not shown has no window, and the focus stays where it was.
+TEST_F(RuleListsTest, AnAnswerFocusesTheControlItNamesOnAnOpenPage) {
+  ContextPtr ctx = OpenFull();
+  ASSERT_NE(ctx, nullptr);
+  HWND dialog = CreateWindowExW(0, u"Static", u"page", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  HWND other = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, dialog,
+                               reinterpret_cast<HMENU>(4), nullptr, nullptr);
+  HWND named = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 0, 30, 50, 20, dialog,
+                               reinterpret_cast<HMENU>(5), nullptr, nullptr);
+  PageRecord rows[1] = {};
+  rows[0].pageId = 7;
+  rows[0].hwnd = dialog;
+  PageTable table{1, rows};
+  PageTable* const template_ = ctx->pages;
+  ctx->pages = &table;
+  AlertAnswer cancel{};
+  cancel.answer = 2;
+  cancel.pageId = 7;
+  cancel.controlId = 5;
+  AlertEntry alert{};
+  alert.answers = LinkTo(cancel);
+
+  SetFocus(other);
+  EXPECT_EQ(RuleRunAlertAnswer(nullptr, &alert, 2, ctx.get()), 0);
+  EXPECT_EQ(GetFocus(), named);
+  rows[0].hwnd = nullptr;
+  SetFocus(other);
+  EXPECT_EQ(RuleRunAlertAnswer(nullptr, &alert, 2, ctx.get()), 0);
+  EXPECT_EQ(GetFocus(), other);
+  ctx->pages = template_;
+  DestroyWindow(dialog);
 }
 
 }  // namespace

@@ -1,3 +1,0 @@
-#include "rules/rule_seams.h"
-
-void UiFocusPageControl(DriverContext*, const PageRecord*, std::uint16_t) {}
