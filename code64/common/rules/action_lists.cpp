@@ -7,6 +7,7 @@
 #include "items/item_ids.h"
 #include "rules/condition_slots.h"
 #include "rules/evaluator.h"
+
 #include "user/winuser.h"
 
 #include <atomic>

@@ -7,6 +7,7 @@
 #include "rules/alerts.h"
 #include "rules/condition_slots.h"
 #include "rules_test_support.h"
+
 #include "user/winuser.h"
 
 #include <gtest/gtest.h>

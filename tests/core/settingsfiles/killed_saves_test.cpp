@@ -96,6 +96,9 @@ class KilledSavesTest : public TwoContextsTest {
                        const std::vector<std::u16string>& folders) {
     std::vector<std::array<std::string, 2>> whole(files.size());
     bool differ = false;
+    // A context's first save loads what it reads once (the chapter data and its limits):
+    // the killed program's saves, and so the versions, are the ones after it.
+    save(a(), 1);
     const auto started = std::chrono::steady_clock::now();
     for (int version = 0; version < 2; ++version) {
       save(a(), version);
