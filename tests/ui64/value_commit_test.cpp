@@ -61,10 +61,10 @@ TEST_F(ValueCommitTest, AlertsKeepOrRefuseByButtonsIconAndAnswer) {
     std::uint64_t after;
   } rows[] = {
       {"OK/Cancel answered Cancel: the old value back", ITM_dmPrintQuality, k300Dpi, k600Dpi, kTrayAuto, sample, 0,
-       IDCANCEL, 5001, 1, k300Dpi},
+       IDCANCEL, 10038, 1, k300Dpi},
       {"OK/Cancel answered OK: kept (the answer's actions then lower it)", ITM_dmPrintQuality, k300Dpi, k600Dpi,
-       kTrayAuto, sample, 0, IDOK, 5001, 0, k300Dpi},
-      {"information with OK keeps", ITM_dmDefaultSource, kTrayAuto, kTrayManual, kTrayAuto, sample, 0, IDOK, 5002, 0,
+       kTrayAuto, sample, 0, IDOK, 10038, 0, k300Dpi},
+      {"information with OK keeps", ITM_dmDefaultSource, kTrayAuto, kTrayManual, kTrayAuto, sample, 0, IDOK, 10040, 0,
        kTrayManual},
       {"warning with OK refuses", ITM_zdmMediaType, kMediaPlain, kMediaCoated, kTrayManual, sample, 0, IDOK, 10061, 1,
        kMediaPlain},
