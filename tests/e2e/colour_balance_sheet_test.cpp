@@ -1,6 +1,7 @@
-// The colour balance of the sample printer as a person sets it: the quality page's
-// "Colour balance..." dialog moves the saturation and the three colour channels, the
-// application keeps the device mode, and a second program's dialog starts from those values.
+// The colour balance of the sample printer as a person sets it: the "Colour balance..."
+// dialog of the quality page's "Colour quality..." moves the saturation and the three
+// colour channels, the application keeps the device mode, and a second program's dialog
+// starts from those values.
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
@@ -27,7 +28,8 @@ class ColourBalanceSheetTest : public MachineTest {
 
 TEST_F(ColourBalanceSheetTest, TheSlidersSetTheirOwnChannelsAndTheNextProgramStartsFromThem) {
   const HostResult first =
-      Sheet("page 1006\nclick 2136\nscroll 2270 pageright\nscroll 2270 right\nscroll 2273 right\nscroll 2275 pageright\nok\nok\n");
+      Sheet("page 1006\nclick 2136\nclick 2282\nscroll 2270 pageright\nscroll 2270 right\nscroll 2273 right\n"
+            "scroll 2275 pageright\nok\nok\nok\n");
   ASSERT_EQ(first.code, 0) << first.out;
   EXPECT_NE(first.out.find("  zdmSaturation (item 140): 0 -> 11\n"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("  zdmColorBalanceR (item 141): 0 -> 1\n"), std::string::npos) << first.out;
@@ -36,7 +38,7 @@ TEST_F(ColourBalanceSheetTest, TheSlidersSetTheirOwnChannelsAndTheNextProgramSta
 
   // A second program hands the kept device mode back: its sliders stand where the first
   // left them, so one step more is one step from there.
-  const HostResult second = Sheet("page 1006\nclick 2136\nscroll 2270 right\nscroll 2277 left\nok\nok\n");
+  const HostResult second = Sheet("page 1006\nclick 2136\nclick 2282\nscroll 2270 right\nscroll 2277 left\nok\nok\nok\n");
   ASSERT_EQ(second.code, 0) << second.out;
   EXPECT_NE(second.out.find("  zdmSaturation (item 140): 11 -> 12\n"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("  zdmColorBalanceB (item 143): 0 -> -1\n"), std::string::npos) << second.out;

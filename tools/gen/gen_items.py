@@ -48,7 +48,9 @@ EXPECTED_WRITERS = 12
 # here so their boxes show named values while the items keep 0-3 and 0-2.
 # The options page's paper and media boxes (work items 1548, 1549) carry the tray maps so
 # that they name a tray's stored paper and medium.
-EXPECTED_MAPPED_ROWS = 102
+# The colour adjustment (128, 129: its radio buttons) and the colour-quality boxes of the
+# page and of each kind of object (132-134, 137, 958-969) carry maps to their named values.
+EXPECTED_MAPPED_ROWS = 120
 # Rows of the value maps of the items whose counts the rest of the driver relies on:
 # (first list, second list); the second list is the landscape one of N-up and duplex.
 EXPECTED_MAP_ROWS = {
