@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zunt::e2e {
@@ -25,6 +26,15 @@ TEST_F(ColourStatusTest, AdjustmentsForThePageAndPerObject) {
         StatusAdjustRecord got{};
         ASSERT_EQ(api_.GetStatus(h, id, &got, 0), 32);
         EXPECT_EQ(got.value, -20);
+    }
+    // The colour mode (CAD drawings) and the colour correction of the page.
+    for (const auto& [id, value] : {std::pair<std::uint32_t, std::int16_t>{39, 2}, {46, 1}}) {
+        SCOPED_TRACE(id);
+        StatusAdjustRecord r{1, {}, value, 0, 0, 0, {}};
+        ASSERT_EQ(api_.SetStatus(h, id, &r, nullptr, 0), 0) << api_.GetLastError(h);
+        StatusAdjustRecord got{};
+        ASSERT_EQ(api_.GetStatus(h, id, &got, 0), 32);
+        EXPECT_EQ(got.value, value);
     }
     StatusColorBalanceRecord balance{1, {}, 10, -10, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     ASSERT_EQ(api_.SetStatus(h, 43, &balance, nullptr, 0), 0) << api_.GetLastError(h);
@@ -190,8 +200,7 @@ TEST_F(ColourStatusTest, RefusalsChangeNothing) {
         // Items that no page shows yet are unavailable: the engine answers code 2.
         {"all four planes off", 35, {1, 0, 0, 0, 0}, kZuntDrvErrorUnsupported},
         {"planes the sample shows on no page", 35, {1, 1, 1, 1, 1}, kZuntDrvErrorUnsupported},
-        {"colour mode", 39, {1, 0, 1}, kZuntDrvErrorUnsupported},
-        {"colour revision", 46, {1, 0, 1}, kZuntDrvErrorUnsupported},
+        {"a colour mode the printer does not list", 39, {1, 0, 9}, kZuntDrvErrorRefused},
         {"a brightness past its range", 40, {1, 0, 60}, kZuntDrvErrorRefused},
         {"a blue balance past its range", 43, {1, 0, 10 | (160u << 16)}, kZuntDrvErrorRefused},
         {"an ICM intent without colour matching", 267, {1, 0, 1}, kZuntDrvErrorRefused},
@@ -207,10 +216,12 @@ TEST_F(ColourStatusTest, RefusalsChangeNothing) {
         std::memcpy(record, c.record, sizeof record);
         ExpectRefusedSet(h, c.id, record, c.code);
     }
-    // Their capabilities do not answer, so neither do the gets.
+    // The intent's capability does not answer (the sample has no colour-matching switch),
+    // so neither does its get; the matching mode's does, with the standard matching.
     StatusAdjustRecord r{};
     EXPECT_EQ(api_.GetStatus(h, 267, &r, 0), -1);
-    EXPECT_EQ(api_.GetStatus(h, 269, nullptr, 0), -1);
+    ASSERT_EQ(api_.GetStatus(h, 269, &r, 0), 32);
+    EXPECT_EQ(r.value, 0);
     api_.Disable(h);
 }
 
