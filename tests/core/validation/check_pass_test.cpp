@@ -51,11 +51,11 @@ protected:
         ctx_ = OpenWithRecord();
         ASSERT_NE(ctx_, nullptr);
         options_ = std::make_unique<FakeOptions>(ctx_.get());
-        // The sample's colour-balance options and its header-and-footer check list (on the
-        // spare switch zdmHFFuncSelect4) govern these items; the validator rows are about a
-        // description without those options.
+        // The sample's colour-balance and colour-quality options and its header-and-footer
+        // check list (on the spare switch zdmHFFuncSelect4) govern these items; the validator
+        // rows are about a description without those options.
         for (std::uint16_t item : {ITM_zdmSaturation, ITM_zdmColorBalanceR, ITM_zdmColorBalanceG, ITM_zdmColorBalanceB,
-                                   ITM_zdmHFFuncSelect4})
+                                   ITM_zdmHFFuncSelect4, ITM_zdmColorMode, ITM_zdmICMIntent, ITM_zdmColorMatchingMode})
             options_->Ungovern(item);
     }
     void TearDown() override {
