@@ -27,6 +27,7 @@
 #include "controls/wincontrols.h"
 #include "dialogs/windlg.h"
 #include "modules/print_method_module.h"
+#include "modules/summary_module.h"
 #include "propsheet/prsht.h"
 #include "user/winuser.h"
 
@@ -40,6 +41,7 @@ constexpr std::uint16_t kPagePresets = 1001, kPageBasic = 1002, kPageFinish = 10
                         kPagePrintPost = 1015, kPageVersion = 1025, kPageVersion2 = 4027, kPageHidden = 1065,
                         kPageDiskLimit = 4029, kPageAdvanced = 4019, kPageAuthPasswordInput = 4020,
                         kPageNetworkKeyInput = 4021, kPageAuthentication = 4022;
+constexpr std::uint16_t kVersionSummary = 3086;
 constexpr std::uint16_t kNetworkKey = 2988, kAuthPasswordRepeat = 2996, kNetworkKeyRepeat = 2999,
                         kAuthUserName = 3003, kAuthPassword = 3006, kDiskSpace = 3110;
 constexpr std::uint32_t kPendingNetworkKey = 0x400000;
@@ -385,7 +387,11 @@ std::int32_t UcfDevicePagesMessage(DriverContext* ctx, PageRecord* page, Control
         case kPagePrintPost: return control ? PrintPostPage(ctx, page, control, message, wParam, lParam) : 0;
         case kPageVersion:
         case kPageVersion2:
-            if (control) return 0;  // the summary (3086) is the summary module's to paint
+            if (control) {
+                // The version summary is painted here; the paint is never claimed.
+                if (control->controlId == kVersionSummary && message == WM_PAINT) UcfPaintSummary(ctx, page, control);
+                return 0;
+            }
             if (message == WM_INITDIALOG) ShowDummyVersion(ctx);
             if (message == WM_COMMAND && LOWORD(wParam) == IDOK) PutVersionBack(ctx);
             return 0;
