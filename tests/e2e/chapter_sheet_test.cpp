@@ -2,33 +2,18 @@
 // chapter dialog become rows of its list with their kind, feed and print setting; a
 // malformed entry is refused with a warning and changes nothing; the rows are kept with the
 // printer's settings, and a job printed by another program starts each chapter at its page.
+#include "device_answers.h"
 #include "run_host.h"
-#include "support/machine_fixture.h"
+#include "sheet_machine_test.h"
 
-#include "windows.h"
-#include "winspool.h"
-
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <vector>
 
 namespace zunt::test {
 namespace {
 
-class ChapterSheetTest : public MachineTest {
+class ChapterSheetTest : public SheetMachineTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    ASSERT_EQ(RunHost("install").code, 0);
-  }
-  std::string DevmodeFile() const { return MachineRoot() + "/app.devmode"; }
-  HostResult Sheet(const std::string& script) {
-    const std::string path = MachineRoot() + "/script.txt";
-    std::ofstream(path, std::ios::binary) << script;
-    return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "' --devmode '" + DevmodeFile() +
-                   "'");
-  }
   // The page header of page `n` of a decoded job (up to the next page).
   static std::string PageHeader(const std::string& decoded, int n) {
     const std::string start = "page " + std::to_string(n) + "\n";
@@ -81,34 +66,7 @@ TEST_F(ChapterSheetTest, AMalformedEntryIsRefusedAndAnOffSwitchSendsNoChapter) {
 // The printer answers over its bidirectional link that roll 1 is set up as its first
 // chapter-separator tray: the chapter dialog's feed box notes it beside that roll only.
 TEST_F(ChapterSheetTest, TheDevicesSeparatorTrayIsNotedInTheFeedBox) {
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"ZUNT Sample"), &printer, &all));
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  std::vector<BYTE> info(needed);
-  ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
-  reinterpret_cast<PRINTER_INFO_2W*>(info.data())->Attributes |= PRINTER_ATTRIBUTE_ENABLE_BIDI;
-  ASSERT_TRUE(SetPrinterW(printer, 2, info.data(), 0));
-  ClosePrinter(printer);
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TAVIK\\BidiDevice\\ZUNT Sample", 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  auto words = [&](const char16_t* name, std::vector<std::uint32_t> values) {
-    RegSetValueExW(key, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(values.data()),
-                   static_cast<DWORD>(values.size() * 4));
-  };
-  const std::u16string model = u"TAVIK Vornel TX 510";
-  RegSetValueExW(key, u"ModelName", 0, REG_SZ, reinterpret_cast<const BYTE*>(model.c_str()),
-                 static_cast<DWORD>((model.size() + 1) * sizeof(char16_t)));
-  words(u"Class1", {51, 52, 60});
-  words(u"Class2", {35, 116, 3});
-  words(u"Class11", {256u << 20});
-  words(u"Class20", {9, 22, 0, 9});
-  words(u"Class21", {1, 100, 0, 1});
-  words(u"Class23", {1u << 2 | 0x20, 1u | 1u << 3, 0, 0});
-  RegCloseKey(key);
+  ASSERT_TRUE(AnswerOverTheLink(CoverAndSeparatorOnRoll1()));
 
   const HostResult r = Sheet(
       "page 1005\nclick 2113\nchoose 2771 Roll 1   (separator feed 1)\nchoose 2771 Roll 2\nok\nok\n");

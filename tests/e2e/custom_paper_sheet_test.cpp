@@ -2,10 +2,9 @@
 // typed into the custom-size dialog is what `zunthost print` lays the page out on, and
 // the dialog's fields and spins keep to the limits of the custom paper's feed.
 #include "run_host.h"
-#include "support/machine_fixture.h"
+#include "sheet_machine_test.h"
 #include "zunt_decode.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -13,19 +12,8 @@
 namespace zunt::test {
 namespace {
 
-class CustomPaperSheetTest : public MachineTest {
+class CustomPaperSheetTest : public SheetMachineTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    ASSERT_EQ(RunHost("install").code, 0);
-  }
-  std::string DevmodeFile() const { return MachineRoot() + "/app.devmode"; }
-  HostResult Sheet(const std::string& script) {
-    const std::string path = MachineRoot() + "/script.txt";
-    std::ofstream(path, std::ios::binary) << script;
-    return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "' --devmode '" + DevmodeFile() +
-                   "'");
-  }
   static zuntdecode::Decoded Decode(const std::string& job) {
     return zuntdecode::Decode(reinterpret_cast<const std::uint8_t*>(job.data()), job.size());
   }

@@ -50,7 +50,10 @@ EXPECTED_WRITERS = 12
 # that they name a tray's stored paper and medium.
 # The colour adjustment (128, 129: its radio buttons) and the colour-quality boxes of the
 # page and of each kind of object (132-134, 137, 958-969) carry maps to their named values.
-EXPECTED_MAPPED_ROWS = 120
+# The kinds of the front cover, the mark sheet and the back and reverse covers (124, 122,
+# 126, 410) carry one so that their boxes name a blank and a printed sheet while the items
+# keep their numbers.
+EXPECTED_MAPPED_ROWS = 124
 # Rows of the value maps of the items whose counts the rest of the driver relies on:
 # (first list, second list); the second list is the landscape one of N-up and duplex.
 EXPECTED_MAP_ROWS = {

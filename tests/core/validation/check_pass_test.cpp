@@ -18,11 +18,12 @@ namespace {
 
 constexpr std::uint64_t kModelCode = 89;
 
-// Items whose validator writes its value in every pass, with that value. (The chapter
-// switch is governed by the sample's option, so no validator reaches it.)
+// Items whose validator writes its value in every pass, with that value. (The chapter and
+// back-cover switches are governed by the sample's options, so no validator reaches them;
+// so are the back cover's kind and feed, which leave the tested items below.)
 const std::tuple<std::uint16_t, std::uint64_t> kAlwaysWritten[] = {
     {ITM_zdmFuncSelectPoster, 0}, {ITM_zdmFuncSelectBooklet, 0}, {ITM_zdmFuncSelectPunch, 0},
-    {ITM_zdmFuncSelectStaple, 0}, {ITM_zdmFuncSelectBack, 0},
+    {ITM_zdmFuncSelectStaple, 0},
     {ITM_zdmHFFuncSelect4, 0},    {ITM_zdmHFFuncSelect5, 0},     {ITM_zdmHFFuncSelect6, 0},
     {ITM_zdmHFFuncSelect7, 0},    {ITM_zdmZUNTVer, 16},          {ITM_zdmSkipCount, 2},
     {ITM_zdmPrintSpeed, 3},       {ITM_zdmDitherEDType, 0},      {ITM_zdmTonerSaveDensityType, 1},
@@ -31,11 +32,11 @@ const std::tuple<std::uint16_t, std::uint64_t> kAlwaysWritten[] = {
 
 // Items with a test, a value that passes it, and the value written otherwise.
 const std::tuple<std::uint16_t, std::int64_t, std::int64_t> kTested[] = {
-    {ITM_zdmPunchType, 1, 0},         {ITM_zdmStapleType, 33, 0},       {ITM_zdmBackCoverType, 2, 0},
+    {ITM_zdmPunchType, 1, 0},         {ITM_zdmStapleType, 33, 0},
     {ITM_zdmColorMatching, 1, 0},     {ITM_zdmICMType, 1, 0},           {ITM_zdmColorMode, 2, 0},
     {ITM_zdmAutoCorrectPhoto, 1, 0},  {ITM_zdmCosmeticLine, 1, 0},      {ITM_zdmRemotePrint, 1, 0},
     {ITM_zdmAddressType, 2, 0},       {ITM_zdmPassMode, 3, 0},          {ITM_zdmICMIntent, 3, 1},
-    {ITM_zdmColorMatchingMode, 2, 1}, {ITM_zdmTelLine, 2, 1},           {ITM_zdmBackCoverInputTray, 4, 7},
+    {ITM_zdmColorMatchingMode, 2, 1}, {ITM_zdmTelLine, 2, 1},
     {ITM_zdmSaturation, -50, 0},      {ITM_zdmColorBalanceR, 50, 0},    {ITM_zdmColorBalanceG, -1, 0},
     {ITM_zdmColorBalanceB, 7, 0},     {ITM_zdmGammaC, 9, 5},            {ITM_zdmGammaM, 1, 5},
     {ITM_zdmGammaY, 2, 5},            {ITM_zdmGammaK, 8, 5},            {ITM_zdmSeparationSheetCycle, 99, 1},
@@ -101,7 +102,7 @@ TEST_F(CheckPassTest, OutOfRangeValuesTakeTheDefaultInCheckMode) {
         {ITM_zdmGammaC, 0, 5},           {ITM_zdmGammaK, 10, 5},        {ITM_zdmSaturation, -51, 0},
         {ITM_zdmColorBalanceR, 51, 0},   {ITM_zdmSeparationSheetCycle, 0, 1},
         {ITM_zdmSeparationSheetCycle + 0, 100, 1},
-        {ITM_zdmBackCoverInputTray, 999, 7}, {ITM_zdmICMIntent, 77, 1}, {ITM_zdmPunchType, 200, 0},
+        {ITM_zdmICMIntent, 77, 1},       {ITM_zdmPunchType, 200, 0},
         {ITM_zdmMachineID, 12, 89},
     };
     for (const auto& [item, value, written] : cases) {
@@ -160,7 +161,7 @@ TEST_F(SampleCheckPassTest, RepairsTheSampleSettings) {
     const auto get = [&](std::uint16_t item) { return static_cast<std::int32_t>(ItmGetRawValue(c, item)); };
     set(ITM_zdmGammaY, 12);                 // out of range
     set(ITM_zdmSaturation, -80);            // out of range
-    set(ITM_zdmBackCoverInputTray, 4000);   // unmapped tray
+    set(ITM_zdmBackCoverInputTray, 4000);   // unmapped tray: its option's default
     set(ITM_zdmICMType, 9);                 // not a supported value
     set(ITM_zdmMachineID, 1);
     set(ITM_zdmFuncSelectPunch, 1);
@@ -184,7 +185,7 @@ TEST_F(SampleCheckPassTest, RepairsTheSampleSettings) {
     ItmCheckAllItems(c->devmode, c, kCheckPassKeepValid);
     EXPECT_EQ(get(ITM_zdmGammaY), 5);
     EXPECT_EQ(get(ITM_zdmSaturation), 0);
-    EXPECT_EQ(get(ITM_zdmBackCoverInputTray), 7);
+    EXPECT_EQ(get(ITM_zdmBackCoverInputTray), 4);
     EXPECT_EQ(get(ITM_zdmICMType), 0);
     EXPECT_EQ(get(ITM_zdmMachineID), 89);
     EXPECT_EQ(get(ITM_zdmFuncSelectPunch), 0);
