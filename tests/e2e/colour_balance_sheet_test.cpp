@@ -3,28 +3,15 @@
 // colour channels, the application keeps the device mode, and a second program's dialog
 // starts from those values.
 #include "run_host.h"
-#include "support/machine_fixture.h"
+#include "sheet_machine_test.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace zunt::test {
 namespace {
 
-class ColourBalanceSheetTest : public MachineTest {
- protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    ASSERT_EQ(RunHost("install").code, 0);
-  }
-  HostResult Sheet(const std::string& script) {
-    const std::string path = MachineRoot() + "/script.txt";
-    std::ofstream(path, std::ios::binary) << script;
-    return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "' --devmode '" + MachineRoot() +
-                   "/app.devmode'");
-  }
-};
+class ColourBalanceSheetTest : public SheetMachineTest {};
 
 TEST_F(ColourBalanceSheetTest, TheSlidersSetTheirOwnChannelsAndTheNextProgramStartsFromThem) {
   const HostResult first =

@@ -4,27 +4,16 @@
 // from; for one kind of object the same boxes (and the balance dialog behind them) edit that
 // kind's own settings and leave the page's as they were; Cancel keeps nothing.
 #include "run_host.h"
-#include "support/machine_fixture.h"
+#include "sheet_machine_test.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace zunt::test {
 namespace {
 
-class ColourQualitySheetTest : public MachineTest {
+class ColourQualitySheetTest : public SheetMachineTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    ASSERT_EQ(RunHost("install").code, 0);
-  }
-  HostResult Sheet(const std::string& script) {
-    const std::string path = MachineRoot() + "/script.txt";
-    std::ofstream(path, std::ios::binary) << script;
-    return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "' --devmode '" + MachineRoot() +
-                   "/app.devmode'");
-  }
   static bool Has(const HostResult& r, const std::string& line) { return r.out.find(line) != std::string::npos; }
 };
 
