@@ -1,5 +1,5 @@
-// A fresh machine with the sample printer installed, and an application that keeps its
-// device mode in a file and shows the printer's preferences to a person running a script.
+// A fresh machine with the sample printer installed, and an application that shows the
+// printer's preferences to a person running a script, keeping its device mode in a file or not.
 #pragma once
 
 #include "run_host.h"
@@ -13,18 +13,25 @@ namespace zunt::test {
 
 class SheetMachineTest : public MachineTest {
  protected:
+  // `appDevmode`: the application keeps its device mode in DevmodeFile(), so each sheet
+  // starts from the last one's OK; without it each starts from the printer's settings.
+  explicit SheetMachineTest(bool appDevmode = true) : appDevmode_(appDevmode) {}
   void SetUp() override {
     MachineTest::SetUp();
     ASSERT_EQ(RunHost("install").code, 0);
   }
   std::string DevmodeFile() const { return MachineRoot() + "/app.devmode"; }
-  // The preferences shown on the application's device mode, the script run on them.
+  // The preferences shown (on the application's device mode, where it keeps one), the
+  // script run on them.
   HostResult Sheet(const std::string& script) {
     const std::string path = MachineRoot() + "/script.txt";
     std::ofstream(path, std::ios::binary) << script;
-    return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "' --devmode '" + DevmodeFile() +
-                   "'");
+    return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "'" +
+                   (appDevmode_ ? " --devmode '" + DevmodeFile() + "'" : std::string()));
   }
+
+ private:
+  bool appDevmode_;
 };
 
 }  // namespace zunt::test

@@ -2,26 +2,17 @@
 // page's "Summary..." button opens the quality summary, which follows the settings chosen on
 // the other pages, and the preset manager's summary follows the preset selected in its list.
 #include "run_host.h"
-#include "support/machine_fixture.h"
+#include "sheet_machine_test.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace zunt::test {
 namespace {
 
-class SummarySheetTest : public MachineTest {
+class SummarySheetTest : public SheetMachineTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    ASSERT_EQ(RunHost("install").code, 0);
-  }
-  HostResult Sheet(const std::string& script) {
-    const std::string path = MachineRoot() + "/script.txt";
-    std::ofstream(path, std::ios::binary) << script;
-    return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
-  }
+  SummarySheetTest() : SheetMachineTest(false) {}
   // The lines the n-th `look` of a sheet's report shows (from 0), each ending in "\n".
   static std::string Look(const std::string& out, int n) {
     std::size_t at = 0;

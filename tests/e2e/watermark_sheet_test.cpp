@@ -4,29 +4,20 @@
 // question is answered, and the printer's own ones cannot be deleted; a full list of 32
 // takes no more.
 #include "run_host.h"
-#include "support/machine_fixture.h"
+#include "sheet_machine_test.h"
 
 #include "ini/ini.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace zunt::test {
 namespace {
 
-class WatermarkSheetTest : public MachineTest {
+class WatermarkSheetTest : public SheetMachineTest {
  protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    ASSERT_EQ(RunHost("install").code, 0);
-  }
-  HostResult Sheet(const std::string& script) {
-    const std::string path = MachineRoot() + "/script.txt";
-    std::ofstream(path, std::ios::binary) << script;
-    return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
-  }
+  WatermarkSheetTest() : SheetMachineTest(false) {}
   std::string SettingsIni() { return ReadMachineText(u"C:\\_zunt\\zuntuser.ini"); }
   // A section of the settings INI as text, up to the next section.
   std::string Section(const std::string& name) {
