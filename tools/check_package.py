@@ -9,7 +9,8 @@
   decorates for another purpose: a free-size paper may sit on the free-size run, a
   user medium on the custom-media run, nothing else on any run.
 - Every value of those options that a capability list may report has a name in the US
-  and the German language library.
+  and the German language library, and so has every value of any other option whose
+  values the US library names.
 - The default presets: the package default file each language of the model INI names
   ("DefaultZst") and the packed file it lists are shipped by the manifest; every preset it
   lists has, in every language, a name that fits the preset name field and a comment; its
@@ -165,6 +166,18 @@ def check(package, values_path, decorated_path):
             for name, ids in libraries.items():
                 if option_value not in ids:
                     faults.append(f"{option} value {sym} (string {option_value}) has no name in {name}")
+    # Any other option whose values the first library names all (each option value is one
+    # of its strings; an option of small ordinals may hit one by chance) has them named in
+    # every library: a box or a summary shows each value by that string.
+    first = libraries[LIBRARIES[0]]
+    for option, symbols in options.items():
+        named = [sym for sym in symbols if sym in values]
+        if option in NAMED_OPTIONS or not named or any(values[sym][1] not in first for sym in named):
+            continue
+        for sym in named:
+            for name, ids in libraries.items():
+                if values[sym][1] not in ids:
+                    faults.append(f"{option} value {sym} (string {values[sym][1]}) has no name in {name}")
     faults += check_presets(package, values, options, ITEMS_TSV)
     return faults
 
