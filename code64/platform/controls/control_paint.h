@@ -21,4 +21,19 @@ void Text(HDC dc, const std::u16string& text, RECT r, UINT format, COLORREF colo
 // scroll information the window was given; with nothing to scroll, greyed and thumbless.
 void PaintWindowBar(HWND window, HDC dc, const RECT& box, int bar);
 
+// A control's WM_PAINT: the client area filled with the brush its parent gives for
+// `colorMessage` (WM_CTLCOLOR*), then `draw(dc, client)`; the paint is ended either way.
+template <class Draw>
+void PaintClient(HWND control, UINT colorMessage, Draw&& draw) {
+  PAINTSTRUCT ps;
+  BeginPaint(control, &ps);
+  if (ps.hdc) {
+    RECT client;
+    GetClientRect(control, &client);
+    FillRect(ps.hdc, &client, ControlBrush(control, ps.hdc, colorMessage));
+    draw(ps.hdc, client);
+  }
+  EndPaint(control, &ps);
+}
+
 }  // namespace zunt::win::ctl

@@ -106,18 +106,13 @@ void DeleteAll(ListView& l, HWND w) {
 }
 
 void Paint(ListView& l, HWND w) {
-  PAINTSTRUCT ps;
-  BeginPaint(w, &ps);
-  if (ps.hdc) {
-    RECT client;
-    GetClientRect(w, &client);
-    FillRect(ps.hdc, &client, ControlBrush(w, ps.hdc, WM_CTLCOLOREDIT));
-    SelectControlFont(w, ps.hdc);
+  PaintClient(w, WM_CTLCOLOREDIT, [&](HDC dc, const RECT& client) {
+    SelectControlFont(w, dc);
     int x = 0;
     for (const Column& c : l.columns) {
       const RECT heading{x, 0, x + c.width, kHeadingHeight};
-      FillSolid(ps.hdc, heading, GetSysColor(COLOR_BTNFACE));
-      Text(ps.hdc, c.text, RECT{x + 4, 0, x + c.width, kHeadingHeight}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+      FillSolid(dc, heading, GetSysColor(COLOR_BTNFACE));
+      Text(dc, c.text, RECT{x + 4, 0, x + c.width, kHeadingHeight}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
            GetSysColor(COLOR_BTNTEXT));
       x += c.width;
     }
@@ -135,25 +130,24 @@ void Paint(ListView& l, HWND w) {
         dis.itemState = ((row.state & LVIS_SELECTED) ? ODS_SELECTED : 0) |
                         (focused && (row.state & LVIS_FOCUSED) ? ODS_FOCUS : 0) | (IsWindowEnabled(w) ? 0 : ODS_DISABLED);
         dis.hwndItem = w;
-        dis.hDC = ps.hdc;
+        dis.hDC = dc;
         dis.rcItem = r;
         dis.itemData = static_cast<ULONG_PTR>(row.param);
         SendMessageW(GetParent(w), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
         continue;
       }
       const bool chosen = (row.state & LVIS_SELECTED) != 0;
-      if (chosen) FillSolid(ps.hdc, r, GetSysColor(COLOR_HIGHLIGHT));
+      if (chosen) FillSolid(dc, r, GetSysColor(COLOR_HIGHLIGHT));
       int left = 0;
       for (size_t c = 0; c < l.columns.size(); ++c) {
         const RECT cell{left + 2, r.top, left + l.columns[c].width, r.bottom};
         if (c < row.cells.size())
-          Text(ps.hdc, row.cells[c], cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+          Text(dc, row.cells[c], cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
                GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         left += l.columns[c].width;
       }
     }
-  }
-  EndPaint(w, &ps);
+  });
 }
 
 LRESULT Handle(ListView& l, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {

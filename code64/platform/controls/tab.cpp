@@ -121,22 +121,16 @@ LRESULT Handle(TabControl& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(w, &ps);
-      if (ps.hdc) {
-        RECT r;
-        GetClientRect(w, &r);
-        FillRect(ps.hdc, &r, ControlBrush(w, ps.hdc, WM_CTLCOLORSTATIC));
-        Frame(ps.hdc, {r.left, kRowHeight, r.right, r.bottom}, GetSysColor(COLOR_BTNSHADOW));
-        SelectControlFont(w, ps.hdc);
+      PaintClient(w, WM_CTLCOLORSTATIC, [&](HDC dc, const RECT& r) {
+        Frame(dc, {r.left, kRowHeight, r.right, r.bottom}, GetSysColor(COLOR_BTNSHADOW));
+        SelectControlFont(w, dc);
         for (int i = 0; i < count; ++i) {
           RECT t = TabRect(c, i);
-          if (i == c.current) FillSolid(ps.hdc, t, GetSysColor(COLOR_WINDOW));
-          Frame(ps.hdc, t, GetSysColor(COLOR_BTNSHADOW));
-          Text(ps.hdc, c.tabs[i].text, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE, GetSysColor(COLOR_BTNTEXT));
+          if (i == c.current) FillSolid(dc, t, GetSysColor(COLOR_WINDOW));
+          Frame(dc, t, GetSysColor(COLOR_BTNSHADOW));
+          Text(dc, c.tabs[i].text, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE, GetSysColor(COLOR_BTNTEXT));
         }
-      }
-      EndPaint(w, &ps);
+      });
       return 0;
     }
     default: return DefWindowProcW(w, message, wParam, lParam);

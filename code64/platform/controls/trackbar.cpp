@@ -121,24 +121,18 @@ LRESULT Handle(TrackBar& t, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
       t.dragging = t.paging = false;
       return 0;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(w, &ps);
-      if (ps.hdc) {
-        RECT r;
-        GetClientRect(w, &r);
-        FillRect(ps.hdc, &r, ControlBrush(w, ps.hdc, WM_CTLCOLORSTATIC));
+      PaintClient(w, WM_CTLCOLORSTATIC, [&](HDC dc, const RECT& r) {
         const int thumb = PixelOf(t, w);
         if (Vertical(w)) {
           const int mid = r.right / 2;
-          Frame(ps.hdc, {mid - 2, kMargin, mid + 2, r.bottom - kMargin}, GetSysColor(COLOR_BTNSHADOW));
-          FillSolid(ps.hdc, {2, thumb - kThumb / 2, r.right - 2, thumb + kThumb / 2}, GetSysColor(COLOR_HIGHLIGHT));
+          Frame(dc, {mid - 2, kMargin, mid + 2, r.bottom - kMargin}, GetSysColor(COLOR_BTNSHADOW));
+          FillSolid(dc, {2, thumb - kThumb / 2, r.right - 2, thumb + kThumb / 2}, GetSysColor(COLOR_HIGHLIGHT));
         } else {
           const int mid = r.bottom / 2;
-          Frame(ps.hdc, {kMargin, mid - 2, r.right - kMargin, mid + 2}, GetSysColor(COLOR_BTNSHADOW));
-          FillSolid(ps.hdc, {thumb - kThumb / 2, 2, thumb + kThumb / 2, r.bottom - 2}, GetSysColor(COLOR_HIGHLIGHT));
+          Frame(dc, {kMargin, mid - 2, r.right - kMargin, mid + 2}, GetSysColor(COLOR_BTNSHADOW));
+          FillSolid(dc, {thumb - kThumb / 2, 2, thumb + kThumb / 2, r.bottom - 2}, GetSysColor(COLOR_HIGHLIGHT));
         }
-      }
-      EndPaint(w, &ps);
+      });
       return 0;
     }
     default: return DefWindowProcW(w, message, wParam, lParam);

@@ -194,26 +194,20 @@ LRESULT Handle(TreeView& t, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
       for (_TREEITEM* root : std::vector<_TREEITEM*>(t.roots)) Delete(t, w, root);
       return 0;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(w, &ps);
-      if (ps.hdc) {
-        RECT r;
-        GetClientRect(w, &r);
-        FillRect(ps.hdc, &r, ControlBrush(w, ps.hdc, WM_CTLCOLOREDIT));
-        SelectControlFont(w, ps.hdc);
+      PaintClient(w, WM_CTLCOLOREDIT, [&](HDC dc, const RECT& r) {
+        SelectControlFont(w, dc);
         std::vector<std::pair<_TREEITEM*, int>> rows;
         Visible(t.roots, 0, rows);
         int y = 0;
         for (const auto& [item, depth] : rows) {
           RECT line{2 + depth * kIndent, y, r.right, y + kRowHeight};
           const bool chosen = item == t.selected;
-          if (chosen) FillSolid(ps.hdc, line, GetSysColor(COLOR_HIGHLIGHT));
-          Text(ps.hdc, item->text, line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+          if (chosen) FillSolid(dc, line, GetSysColor(COLOR_HIGHLIGHT));
+          Text(dc, item->text, line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
                GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
           y += kRowHeight;
         }
-      }
-      EndPaint(w, &ps);
+      });
       return 0;
     }
     default: return DefWindowProcW(w, message, wParam, lParam);
