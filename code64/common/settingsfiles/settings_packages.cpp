@@ -310,6 +310,32 @@ bool IsRemovablePackageFile(const std::u16string& named, const WCHAR* settingsFi
     return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// A package folder removed with its marked default file last, then the folder itself: a
+// removal stopped part-way (a killed program, a file another program holds) leaves a folder
+// that still carries the mark by which the next export's sweep finds it, or an empty one.
+void RemovePackageFolder(const std::u16string& marked) {
+    const std::size_t slash = marked.rfind(u'\\');
+    if (slash == std::u16string::npos) return;
+    const std::u16string folder = marked.substr(0, slash);
+    const std::u16string_view markedLeaf = std::u16string_view(marked).substr(slash + 1);
+    std::vector<std::u16string> others;
+    WIN32_FIND_DATAW found{};
+    HANDLE files = FindFirstFileW((folder + u"\\*.*").c_str(), &found);
+    if (files != INVALID_HANDLE_VALUE) {
+        do {
+            const std::u16string leaf = found.cFileName;
+            if (leaf == u"." || leaf == u".." || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+                EqualIgnoringCase(leaf, std::u16string(markedLeaf)))
+                continue;
+            others.push_back(folder + u"\\" + leaf);
+        } while (FindNextFileW(files, &found));
+        FindClose(files);
+    }
+    bool all = true;
+    for (const std::u16string& file : others) all = PathDeleteFile(file.c_str()) && all;
+    if (all) PathRemoveFolderOfFile(marked.c_str());
+}
+
 // The folders an export of `settingsFile` left behind: packages whose owner mark names
 // the file, and empty package folders of its name, other than `keep`. An export killed
 // half-way leaves one; older builds left every export's folder for good.
@@ -342,7 +368,7 @@ void RemoveLeftoverPackages(const WCHAR* settingsFile, const std::u16string& kee
                 marked = file;
         } while (marked.empty() && FindNextFileW(files, &found));
         FindClose(files);
-        if (!marked.empty() && IsRemovablePackageFile(marked, settingsFile, ctx)) PathRemoveFolderOfFile(marked.c_str());
+        if (!marked.empty() && IsRemovablePackageFile(marked, settingsFile, ctx)) RemovePackageFolder(marked);
     }
 }
 
@@ -655,7 +681,7 @@ BOOL SfileRemovePackage(const WCHAR* settingsFile, DriverContext* ctx) {
     const std::u16string list = ListFileOf(settingsFile);
     if (list.empty() || !PathFileExists(list.c_str())) return TRUE;
     const std::u16string named = ReadText(list, kSfileScenarioSection, u"DefaultZst");
-    if (!named.empty() && ctx && IsRemovablePackageFile(named, settingsFile, ctx)) PathRemoveFolderOfFile(named.c_str());
+    if (!named.empty() && ctx && IsRemovablePackageFile(named, settingsFile, ctx)) RemovePackageFolder(named);
     PathDeleteFile(list.c_str());
     return TRUE;
 }

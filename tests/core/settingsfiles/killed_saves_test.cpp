@@ -62,6 +62,13 @@ std::set<std::u16string> NamesBelow(const std::u16string& folder, const std::u16
   return names;
 }
 
+// The names, one line each, for a failure's message.
+std::string Listed(const std::set<std::u16string>& names) {
+  std::string text;
+  for (const std::u16string& name : names) text += "\n  " + Narrow(name);
+  return text;
+}
+
 // Settings a user would choose: version 0 or 1 of a plan's print settings.
 void Choose(DriverContext* ctx, int version) {
   ItmSetRawValue(ctx, ITM_dmCopies, version == 0 ? 2 : 5);
@@ -252,7 +259,8 @@ TEST_F(KilledSavesTest, APackageExportLeavesTheOldPackageOrTheNewAndTheNextExpor
     // A folder the killed export left goes with the next export.
     SaveWithPackage(a(), attempt & 1);
     EXPECT_EQ(PackageNamedBy(list), whole[attempt & 1]);
-    EXPECT_EQ(NamesBelow(root).size(), 4u) << "after the export that followed a kill at " << delay << " us";
+    EXPECT_EQ(NamesBelow(root).size(), 4u) << "after the export that followed a kill at " << delay << " us: "
+                                            << Listed(NamesBelow(root));
   }
 }
 

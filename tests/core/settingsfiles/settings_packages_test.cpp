@@ -374,6 +374,25 @@ TEST_F(SettingsPackagesTest, AnExportInTheSameSecondGetsItsOwnFolderAndTheOldOne
   EXPECT_TRUE(Exists(other));
 }
 
+TEST_F(SettingsPackagesTest, ASweepStoppedPartWayLeavesTheOldFolderMarkedForTheNextExport) {
+  FillUserLists(1, 0);
+  std::u16string list;
+  ASSERT_TRUE(SaveWithPackage(&list));
+  const std::u16string first = Read(list, u"ScenarioInstallData", u"DefaultZst");
+  // Another program holds the old package's preset file without letting it be deleted:
+  // the next export's sweep removes what it can, and the folder keeps its mark.
+  const std::u16string preset = SfilePackageFileName(first, 0, u"zsd");
+  HANDLE held = CreateFileW(preset.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(SaveWithPackage(&list));
+  EXPECT_TRUE(Exists(first));
+  CloseHandle(held);
+  ASSERT_TRUE(SaveWithPackage(&list));
+  const std::u16string third = Read(list, u"ScenarioInstallData", u"DefaultZst");
+  const std::u16string folder = third.substr(0, third.rfind(u'\\'));
+  EXPECT_EQ(FolderLeaves(machine_ + u"\\zunt"), (std::set<std::u16string>{folder.substr(folder.rfind(u'\\') + 1)}));
+}
+
 TEST_F(SettingsPackagesTest, AListFileThatNamesNoPackageDeletesOnlyItself) {
   // Folders a crafted list might point at, each holding a file that must stay.
   ASSERT_TRUE(CreateDirectoryW(u"C:\\ProgramData\\Drawings", nullptr));
