@@ -317,7 +317,7 @@ void RemovePackageFolder(const std::u16string& marked) {
     const std::size_t slash = marked.rfind(u'\\');
     if (slash == std::u16string::npos) return;
     const std::u16string folder = marked.substr(0, slash);
-    const std::u16string_view markedLeaf = std::u16string_view(marked).substr(slash + 1);
+    const std::u16string markedLeaf = marked.substr(slash + 1);
     std::vector<std::u16string> others;
     WIN32_FIND_DATAW found{};
     HANDLE files = FindFirstFileW((folder + u"\\*.*").c_str(), &found);
@@ -325,7 +325,7 @@ void RemovePackageFolder(const std::u16string& marked) {
         do {
             const std::u16string leaf = found.cFileName;
             if (leaf == u"." || leaf == u".." || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-                EqualIgnoringCase(leaf, std::u16string(markedLeaf)))
+                EqualIgnoringCase(leaf, markedLeaf))
                 continue;
             others.push_back(folder + u"\\" + leaf);
         } while (FindNextFileW(files, &found));
@@ -333,7 +333,9 @@ void RemovePackageFolder(const std::u16string& marked) {
     }
     bool all = true;
     for (const std::u16string& file : others) all = PathDeleteFile(file.c_str()) && all;
-    if (all) PathRemoveFolderOfFile(marked.c_str());
+    if (!all) return;
+    PathDeleteFile(marked.c_str());
+    RemoveDirectoryW(folder.c_str());  // fails, harmlessly, while the mark could not go
 }
 
 // The folders an export of `settingsFile` left behind: packages whose owner mark names
