@@ -147,6 +147,12 @@ def check(package, values_path, decorated_path):
                 faults.append(f"{paper} is offered without a printable area at {reso}")
 
     libraries = {name: read_strings(os.path.join(package, name)) for name in LIBRARIES}
+
+    def named_in_every_library(option, sym, string):
+        for name, ids in libraries.items():
+            if string not in ids:
+                faults.append(f"{option} value {sym} (string {string}) has no name in {name}")
+
     for option in NAMED_OPTIONS:
         for sym in options.get(option, []):
             if sym not in values:
@@ -161,11 +167,8 @@ def check(package, values_path, decorated_path):
                 if not own:
                     faults.append(f"{option} value {sym} is named on string {option_value}, "
                                   f"which the decoration table decorates ({first}-{last})")
-            if not listed:
-                continue
-            for name, ids in libraries.items():
-                if option_value not in ids:
-                    faults.append(f"{option} value {sym} (string {option_value}) has no name in {name}")
+            if listed:
+                named_in_every_library(option, sym, option_value)
     # Any other option whose values the first library names all (each option value is one
     # of its strings; an option of small ordinals may hit one by chance) has them named in
     # every library: a box or a summary shows each value by that string.
@@ -175,9 +178,7 @@ def check(package, values_path, decorated_path):
         if option in NAMED_OPTIONS or not named or any(values[sym][1] not in first for sym in named):
             continue
         for sym in named:
-            for name, ids in libraries.items():
-                if values[sym][1] not in ids:
-                    faults.append(f"{option} value {sym} (string {values[sym][1]}) has no name in {name}")
+            named_in_every_library(option, sym, values[sym][1])
     faults += check_presets(package, values, options, ITEMS_TSV)
     return faults
 
