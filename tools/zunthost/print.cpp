@@ -6,6 +6,7 @@
 // then named and read back with the stream decoder.
 #include "commands.h"
 #include "core/handle_owners.h"
+#include "devmode/devmode_merge.h"
 #include "harness.h"
 #include "host_common.h"
 #include "items/devmode_members.h"
@@ -326,18 +327,24 @@ std::string JobStringsLine(const std::vector<zunt::harness::EscapeCall>& escapes
 
 }  // namespace
 
-// The DC's device mode: the printer's, with raster printing (item 174) on when asked,
-// and the paper and resolution an application may choose in its public fields.
+// The DC's device mode: the printer's or the application's, with raster printing (item
+// 174) on when asked, and the paper and resolution an application may choose in its public
+// fields.
 std::vector<BYTE> DcDevmode(HANDLE printer, const DEVMODEW* printerDevmode, const PrintOptions& options) {
   std::vector<BYTE> record;
-  if (!options.devmodeFile.empty()) {
+  if (!options.devmodeFile.empty() && !options.raster) {
     // A device mode an application kept: whole as its own sizes declare it; what it holds
     // is the driver's to check.
-    if (options.raster) throw HostError("print: --raster draws with the printer's settings, not --devmode");
     record = ReadDevmodeFile(options.devmodeFile, "print");
   } else if (options.raster) {
     ContextPtr ctx(CtxOpen(printer, printer, nullptr, CTX_KIND_GENERAL));
     if (!ctx || !ctx->devmode) throw HostError("cannot read the printer's settings for raster printing");
+    if (!options.devmodeFile.empty()) {
+      // The application's device mode, merged as the driver merges it into a DC's.
+      const std::vector<BYTE> kept = ReadDevmodeFile(options.devmodeFile, "print");
+      if (!DmMergeDevmode(ctx.get(), reinterpret_cast<const DEVMODEW*>(kept.data()), kMergeInBuffer, kept.size()))
+        throw HostError("print: the driver could not take the device mode of " + options.devmodeFile);
+    }
     ItmSetRawValue(ctx.get(), ITM_zdmImagePrint, 1);
     record.assign(reinterpret_cast<const BYTE*>(ctx->devmode),
                   reinterpret_cast<const BYTE*>(ctx->devmode) + DmGetDevmodeSize());
