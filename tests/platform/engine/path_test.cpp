@@ -94,6 +94,42 @@ TEST(EnginePath, ClipRegionAsAPath) {
   EXPECT_EQ(LivePathCount(), live);
 }
 
+// A region of many rectangles, as a clip of text lines is at 600 dpi: its path holds every
+// rectangle, and is made in time proportional to them (before, each point recounted every
+// figure made so far, minutes for this region under the sanitizers).
+TEST(EnginePath, ClipRegionOfManyRectanglesAsAPath) {
+  std::vector<RECTL> rects;
+  for (LONG y = 0; y < 200; ++y)
+    for (LONG x = 0; x < 200; ++x) rects.push_back({3 * x, 2 * y, 3 * x + 2, 2 * y + 1});
+  auto clip = Clip::Rectangles(rects);
+  PATHOBJ* po = CLIPOBJ_ppoGetPath(clip->Get());
+  ASSERT_NE(po, nullptr);
+  EXPECT_EQ(po->cCurves, 4u * rects.size());
+  EXPECT_EQ(po->fl & PO_BEZIERS, 0u);
+  std::vector<std::vector<POINTFIX>> points;
+  auto batches = Batches(po, points);
+  ASSERT_EQ(batches.size(), rects.size());
+  EXPECT_EQ(points.back()[0].x, LTOFX(3 * 199));
+  EXPECT_EQ(points.back()[2].y, LTOFX(2 * 199 + 1));
+  EngDeletePath(po);
+}
+
+// Closing a closed figure again adds no closing line; a figure that ends where it started
+// has none.
+TEST(EnginePath, ClosingLinesAreCountedOnce) {
+  auto path = Path::Create();
+  path->MoveTo(Fx(0, 0));
+  path->LineTo(Fx(4, 0));
+  path->LineTo(Fx(0, 0));
+  path->CloseFigure();
+  EXPECT_EQ(path->Get()->cCurves, 2u);
+  path->MoveTo(Fx(10, 10));
+  path->LineTo(Fx(14, 10));
+  path->CloseFigure();
+  path->CloseFigure();
+  EXPECT_EQ(path->Get()->cCurves, 4u);
+}
+
 struct Canvas {
   HSURF handle;
   SURFOBJ* so;
