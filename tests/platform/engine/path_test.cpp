@@ -5,6 +5,7 @@
 #include "raster/surface.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 
 namespace zunt::engine {
@@ -250,6 +251,36 @@ TEST(EnginePathDraw, CosmeticLineOnItsRowGeometricWithCaps) {
   Canvas c(16, 10);
   ASSERT_TRUE(EngStrokePath(c.so, path->Get(), nullptr, nullptr, brush->Get(), nullptr, &dashed, R2_COPYPEN));
   EXPECT_EQ(c.Count(1), 6);
+}
+
+// A mitered stroke whose miter limit is far beyond the page (a document may say 10^6, or
+// 10^9 so that width times limit passes 2^31) draws as one whose limit is the page's
+// diagonal: its joins are mitered where the miter fits on the page, beveled beyond.
+TEST(EnginePathDraw, HugeMiterLimitsDrawLikeThePagesOwn) {
+  auto path = Path::Create();
+  path->MoveTo(Fx(20, 150));
+  path->LineTo(Fx(100, 30));
+  path->LineTo(Fx(180, 150));
+  auto brush = Brush::Solid(1);
+  auto stroke = [&](FLOATL limit) {
+    LINEATTRS la{};
+    la.fl = LA_GEOMETRIC;
+    la.elWidth.e = 12;
+    la.iEndCap = ENDCAP_BUTT;
+    la.iJoin = JOIN_MITER;
+    la.eMiterLimit = limit;
+    auto canvas = std::make_unique<Canvas>(200, 200);
+    EXPECT_TRUE(EngStrokePath(canvas->so, path->Get(), nullptr, nullptr, brush->Get(), nullptr, &la, R2_COPYPEN));
+    return canvas;
+  };
+  const auto reference = stroke(10);
+  ASSERT_GT(reference->Count(1), 0);
+  for (FLOATL limit : {1e6f, 1e9f, 3e38f}) {
+    SCOPED_TRACE(limit);
+    const auto huge = stroke(limit);
+    EXPECT_EQ(huge->Count(1), reference->Count(1));
+    EXPECT_EQ(huge->At(100, 25), 1u);  // the miter's tip above the join
+  }
 }
 
 // A driver whose DrvBitBlt records what the engine hands it.
