@@ -24,9 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zuntrender::Options render;
   render.dpi = size % 2 ? 0 : 10;
   render.maxPixels = std::uint64_t{1} << 18;
-  const zuntrender::Rendered r = zuntrender::Render(data, size, render);
-  if (r.pages.size() != d.pages.size()) std::abort();
-  for (const zuntrender::RenderedPage& page : r.pages)
+  std::size_t pages = 0;
+  zuntrender::Render(data, size, render, [&](int number, zuntrender::RenderedPage& page) {
+    if (static_cast<std::size_t>(number) != ++pages) std::abort();
     if (page.picture.Valid() && page.picture.View().format != zunt::raster::Format::Bpp24) std::abort();
+  });
+  if (pages != d.pages.size()) std::abort();
   return 0;
 }

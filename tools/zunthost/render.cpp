@@ -5,15 +5,15 @@
 #include "commands.h"
 #include "host_common.h"
 
+#include "host/host_file.h"
+#include "host/host_paths.h"
 #include "raster/png_writer.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace zunthost {
@@ -22,20 +22,19 @@ namespace {
 
 // A job file mapped for reading, so that the renderer reads its records where they lie (a
 // copy of a large job costs a fault on every page of it); its bytes read whole where it
-// cannot be mapped.
+// cannot be mapped. The descriptor is the host layer's, closed once the file is mapped.
 class JobBytes {
  public:
   explicit JobBytes(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const zunt::win::UniqueFd fd = zunt::win::OpenHostFileForReading(path);
     struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* at = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (fd.Valid() && fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* at = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd.Get(), 0);
       if (at != MAP_FAILED) {
         mapped_ = static_cast<const std::uint8_t*>(at);
         size_ = static_cast<std::size_t>(st.st_size);
       }
     }
-    if (fd >= 0) close(fd);
     if (!mapped_) {
       read_ = ReadHostFile(path, "render");
       size_ = read_.size();
@@ -61,23 +60,25 @@ void RenderJobFile(const std::string& path, const std::string& outDir, int dpi) 
   const JobBytes bytes(path);
   zuntrender::Options options;
   options.dpi = dpi;
-  const zuntrender::Rendered rendered = zuntrender::Render(bytes.Data(), bytes.Size(), options);
-  std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
+  if (!zunt::win::MakeHostFolders(outDir)) throw HostError("render: cannot make the folder " + outDir);
   const std::string stem = std::filesystem::path(path).stem().string();
-  int number = 0;
-  for (const zuntrender::RenderedPage& page : rendered.pages) {
-    ++number;
-    if (!page.picture.Valid()) continue;
-    const std::string file = (std::filesystem::path(outDir) / (stem + "-page-" + std::to_string(number) + ".png")).string();
-    if (!zunt::raster::WritePng(page.picture.View(), file)) throw HostError("render: cannot write " + file);
-    std::printf("Page %d: %s (%d x %d pixels at %d dpi)\n", number, file.c_str(), page.picture.View().width,
-                page.picture.View().height, page.dpi);
-    for (const std::string& note : page.notes) std::printf("  %s\n", note.c_str());
-  }
-  for (const std::string& error : rendered.errors) std::printf("fault: %s\n", error.c_str());
-  if (rendered.pages.empty()) throw HostError("render: " + path + " holds no page");
-  if (!rendered.errors.empty()) throw HostError("render: the job file does not decode cleanly");
+  int pages = 0;
+  // Each page's picture is written as soon as it is drawn.
+  const std::vector<std::string> errors =
+      zuntrender::Render(bytes.Data(), bytes.Size(), options, [&](int number, zuntrender::RenderedPage& page) {
+        ++pages;
+        if (!page.picture.Valid()) return;
+        const std::string file =
+            (std::filesystem::path(outDir) / (stem + "-page-" + std::to_string(number) + ".png")).string();
+        if (!zunt::raster::WritePng(page.picture.View(), file)) throw HostError("render: cannot write " + file);
+        std::printf("Page %d: %s (%d x %d pixels at %d dpi)\n", number, file.c_str(), page.picture.View().width,
+                    page.picture.View().height, page.dpi);
+        for (const std::string& note : page.notes) std::printf("  %s\n", note.c_str());
+        std::fflush(stdout);
+      });
+  for (const std::string& error : errors) std::printf("fault: %s\n", error.c_str());
+  if (!pages) throw HostError("render: " + path + " holds no page");
+  if (!errors.empty()) throw HostError("render: the job file does not decode cleanly");
 }
 
 int ComparePictures(const std::string& a, const std::string& b, const std::string& diffPath, double maxPercent) {

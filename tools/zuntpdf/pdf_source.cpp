@@ -267,6 +267,14 @@ std::vector<RECTL> RectanglesOf(const Region& region) {
 // elsewhere (the low byte applies where the mask is set).
 constexpr std::uint32_t kSourceWhereMask = 0xAACC;
 
+// A device coordinate kept within a million pixels of the page either way (beyond any page:
+// a document's matrices may place a picture at 10^30), NaN as 0, so that it always
+// converts to a whole pixel.
+double Bounded(double v) { return std::isnan(v) ? 0 : std::clamp(v, -1e6, 1e6); }
+std::int32_t PixelBelow(double v) { return static_cast<std::int32_t>(std::floor(Bounded(v))); }
+std::int32_t PixelAbove(double v) { return static_cast<std::int32_t>(std::ceil(Bounded(v))); }
+LONG NearestPixel(double v) { return static_cast<LONG>(std::lround(Bounded(v))); }
+
 FIX Fix(float v) { return static_cast<FIX>(std::lround(std::clamp(static_cast<double>(v), -1e7, 1e7) * 16)); }
 
 struct PathBuilder {
@@ -670,10 +678,8 @@ class Collector {
     if (left > right) return r;
     const double margin = stroke ? stroke->width * 10 + 2 : 1;
     const raster::Rect area = raster::Intersect(
-        {static_cast<std::int32_t>(std::floor(std::max(left - margin, -1e6))),
-         static_cast<std::int32_t>(std::floor(std::max(top - margin, -1e6))),
-         static_cast<std::int32_t>(std::ceil(std::min(right + margin, 1e6))) + 1,
-         static_cast<std::int32_t>(std::ceil(std::min(bottom + margin, 1e6))) + 1},
+        {PixelBelow(left - margin), PixelBelow(top - margin), PixelAbove(right + margin) + 1,
+         PixelAbove(bottom + margin) + 1},
         page_);
     if (area.Empty()) return r;
     raster::Bitmap mask = stroke ? raster::StrokeMask(path, *stroke, area) : raster::FillMask(path, rule, area);
@@ -688,17 +694,14 @@ class Collector {
   raster::Rect Cover(int width, int height, fz_matrix ctm, Visit visit) {
     const fz_rect bounds = fz_transform_rect(fz_unit_rect, ctm);
     const raster::Rect area = raster::Intersect(
-        {static_cast<std::int32_t>(std::floor(std::max(bounds.x0, -1e6f))),
-         static_cast<std::int32_t>(std::floor(std::max(bounds.y0, -1e6f))),
-         static_cast<std::int32_t>(std::ceil(std::min(bounds.x1, 1e6f))),
-         static_cast<std::int32_t>(std::ceil(std::min(bounds.y1, 1e6f)))},
+        {PixelBelow(bounds.x0), PixelBelow(bounds.y0), PixelAbove(bounds.x1), PixelAbove(bounds.y1)},
         page_);
     if (area.Empty()) return area;
     const fz_matrix inverse = fz_invert_matrix(ctm);
     for (std::int32_t y = area.top; y < area.bottom; ++y)
       for (std::int32_t x = area.left; x < area.right; ++x) {
         const fz_point u = fz_transform_point(fz_make_point(x + 0.5f, y + 0.5f), inverse);
-        if (u.x < 0 || u.y < 0 || u.x >= 1 || u.y >= 1) continue;
+        if (!(u.x >= 0 && u.y >= 0 && u.x < 1 && u.y < 1)) continue;  // outside, or no inverse
         visit(x - area.left, y - area.top, std::min(width - 1, static_cast<int>(u.x * width)),
               std::min(height - 1, static_cast<int>(u.y * height)));
       }
@@ -766,8 +769,7 @@ class Collector {
     if (upright && !mask) {
       Operation op;
       op.kind = Operation::Kind::Stretch;
-      op.rect = {static_cast<LONG>(std::lround(ctm.e)), static_cast<LONG>(std::lround(ctm.f)),
-                 static_cast<LONG>(std::lround(ctm.e + ctm.a)), static_cast<LONG>(std::lround(ctm.f + ctm.d))};
+      op.rect = {NearestPixel(ctm.e), NearestPixel(ctm.f), NearestPixel(ctm.e + ctm.a), NearestPixel(ctm.f + ctm.d)};
       if (op.rect.left == op.rect.right || op.rect.top == op.rect.bottom) return;
       op.source = {0, 0, picture.width, picture.height};
       op.picture = std::move(picture);
@@ -841,7 +843,7 @@ class Collector {
         continue;
       }
       const double rotation = std::atan2(-m.b, m.a) * 180 / 3.14159265358979323846;
-      const POINTL at{static_cast<LONG>(std::lround(m.e)), static_cast<LONG>(std::lround(m.f))};
+      const POINTL at{NearestPixel(m.e), NearestPixel(m.f)};
       if (!run.text.empty() && (std::fabs(run.emPixels - em) > 1e-3 || std::fabs(run.font.rotation - rotation) > 1e-3))
         flush();
       if (run.text.empty()) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -230,7 +231,11 @@ raster::StrokeStyle PagePlayer::Pen() const {
   s.width = std::max(1, penWidth_) * scale_;
   s.join = join_ == 1 ? raster::LineJoin::Bevel : join_ == 2 ? raster::LineJoin::Miter : raster::LineJoin::Round;
   s.cap = cap_ == 1 ? raster::LineCap::Butt : cap_ == 2 ? raster::LineCap::Square : raster::LineCap::Round;
-  s.miterLimit = std::max(1.0, miter_ / 256.0);
+  s.miterLimit = miter_ / 256.0;
+  // A miter longer than the page's diagonal is beveled (and the stroke stays in the
+  // rasteriser's range).
+  const raster::Rect page = page_.Bounds();
+  raster::LimitMiter(s, std::hypot(static_cast<double>(page.Width()), static_cast<double>(page.Height())));
   if (dash_ != 0xFFFFFFFF && dash_ != 0) {
     // 32 units, first dash in the top bit, each unit the style unit in pixels.
     const double unit = std::max<std::uint32_t>(1, styleUnit_) * scale_;
@@ -565,19 +570,43 @@ void PagePlayer::Play(const zuntdecode::Record& r) {
   }
 }
 
+// Why a page cannot be drawn, or nothing: no begin-page to size it, or a page larger than
+// any paper the family's printers take. The largest is a free size of 36 inches by
+// 15 metres (43,200 x 708,660 in 1/1200 inch, the free-size limits of the family's
+// descriptions), either way round; the begin-page gives the printable area, which lies
+// inside the paper.
+std::string PageFault(const zuntdecode::Page& page, int number) {
+  const std::string name = "page " + std::to_string(number) + ": ";
+  if (page.dpiX <= 0 || page.width <= 0 || page.length <= 0) return name + "no begin-page to size it; not drawn";
+  constexpr std::int64_t kShortSide = 43'200, kLongSide = 708'660;  // 1/1200 inch
+  const std::int64_t shorter = std::min(page.width, page.length), longer = std::max(page.width, page.length);
+  // Whole dots of the paper at the page's resolution, a dot of rounding allowed.
+  const std::int64_t dpi = page.dpiX;
+  if (shorter * 1200 > kShortSide * dpi + 1200 || longer * 1200 > kLongSide * dpi + 1200) {
+    char inches[64];
+    std::snprintf(inches, sizeof inches, "%.1f x %.1f inches", static_cast<double>(page.width) / dpi,
+                  static_cast<double>(page.length) / dpi);
+    return name + std::to_string(page.width) + " x " + std::to_string(page.length) + " dots at " +
+           std::to_string(page.dpiX) + " dpi (" + inches +
+           ") is larger than the largest paper, 36 x 590.6 inches; not drawn";
+  }
+  return {};
+}
+
 }  // namespace
 
-Rendered Render(const std::uint8_t* data, std::size_t size, const Options& options) {
-  Rendered out;
+std::vector<std::string> Render(const std::uint8_t* data, std::size_t size, const Options& options,
+                                const PageSink& sink) {
   zuntdecode::Decoded decoded = zuntdecode::Decode(data, size);
-  out.errors = decoded.errors;
+  std::vector<std::string> errors = std::move(decoded.errors);
   int number = 0;
   for (const zuntdecode::Page& page : decoded.pages) {
     ++number;
     RenderedPage rendered;
-    if (page.dpiX <= 0 || page.width <= 0 || page.length <= 0) {
-      out.errors.push_back("page " + std::to_string(number) + ": no begin-page to size it; not drawn");
-      out.pages.push_back(std::move(rendered));
+    const std::string fault = PageFault(page, number);
+    if (!fault.empty()) {
+      errors.push_back(fault);
+      sink(number, rendered);
       continue;
     }
     rendered.dpi = options.dpi > 0 ? options.dpi : page.dpiX;
@@ -593,9 +622,9 @@ Rendered Render(const std::uint8_t* data, std::size_t size, const Options& optio
     const double width = std::ceil(page.width * scale), length = std::ceil(page.length * scale);
     if (width < 1 || length < 1 || width * length > static_cast<double>(options.maxPixels) || width > (1 << 20) ||
         length > (1 << 20)) {
-      out.errors.push_back("page " + std::to_string(number) + ": a picture of " + std::to_string(width) + " x " +
-                           std::to_string(length) + " pixels is too large; not drawn");
-      out.pages.push_back(std::move(rendered));
+      errors.push_back("page " + std::to_string(number) + ": a picture of " + std::to_string(width) + " x " +
+                       std::to_string(length) + " pixels is too large; not drawn");
+      sink(number, rendered);
       continue;
     }
     rendered.picture = zunt::raster::Bitmap(zunt::raster::Format::Bpp24, static_cast<std::int32_t>(width),
@@ -603,9 +632,10 @@ Rendered Render(const std::uint8_t* data, std::size_t size, const Options& optio
     PagePlayer player(rendered.picture.View(), scale, rendered.notes);
     for (const zuntdecode::Record& record : page.records) player.Play(record);
     player.Finish();
-    out.pages.push_back(std::move(rendered));
+    // The page leaves before the next is drawn: a job's pictures are never held together.
+    sink(number, rendered);
   }
-  return out;
+  return errors;
 }
 
 }  // namespace zuntrender

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,17 +28,22 @@ struct Options {
 };
 
 struct RenderedPage {
-  zunt::raster::Bitmap picture;  // 24 bits, white where nothing was drawn
+  zunt::raster::Bitmap picture;  // 24 bits, white where nothing was drawn; none when the
+                                 // page could not be drawn (an error says why)
   int dpi = 0;
   std::vector<std::string> notes;  // what the renderer chose for this page
 };
 
-struct Rendered {
-  std::vector<RenderedPage> pages;
-  std::vector<std::string> errors;  // the decoder's faults and the renderer's own
-};
+// Called with each page (numbered from 1) as soon as it is drawn, and for a page that
+// cannot be drawn; its picture is gone when the call returns.
+using PageSink = std::function<void(int number, RenderedPage& page)>;
 
-Rendered Render(const std::uint8_t* data, std::size_t size, const Options& options = {});
+// Draws the job's pages one at a time, each handed to `sink` before the next is drawn, so
+// that a job's pictures are never held together. A page larger than any paper the family
+// takes (36 inches by 15 metres) is not drawn. Returns the decoder's faults and the
+// renderer's own.
+std::vector<std::string> Render(const std::uint8_t* data, std::size_t size, const Options& options,
+                                const PageSink& sink);
 
 // Two pictures compared: a pixel differs when no pixel of the other picture within one
 // pixel of it is within `tolerance` levels in each of red, green and blue; tested both ways.

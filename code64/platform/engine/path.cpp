@@ -48,18 +48,12 @@ PathObject* ObjectOfPath(PATHOBJ* po) { return reinterpret_cast<PathObject*>(po)
 
 bool Same(POINTFIX a, POINTFIX b) { return a.x == b.x && a.y == b.y; }
 
-void Recount(PathObject& p) {
-  ULONG curves = 0;
-  bool beziers = false;
-  for (const Figure& f : p.figures) {
-    for (const Run& r : f.runs) {
-      curves += static_cast<ULONG>(r.bezier ? r.points.size() / 3 : r.points.size());
-      beziers |= r.bezier;
-    }
-    if (f.closed && !Same(f.End(), f.start)) ++curves;
-  }
-  p.po.cCurves = curves;
-  p.po.fl = beziers ? PO_BEZIERS : 0;
+// cCurves and the Bézier flag kept as the path grows: a figure that is closed is never
+// drawn on again (drawing after a close starts a new figure), so each call adds what it
+// drew and no call looks back over the figures before it.
+void AddCurves(PathObject& p, ULONG curves, bool bezier) {
+  p.po.cCurves += curves;
+  if (bezier) p.po.fl |= PO_BEZIERS;
 }
 
 Run& RunOf(PathObject& p, bool bezier) {
@@ -114,21 +108,22 @@ class PathImpl final : public Path {
       object_.figures.back() = f;
     else
       object_.figures.push_back(f);
-    Recount(object_);
   }
   void LineTo(POINTFIX p) override {
     RunOf(object_, false).points.push_back(p);
-    Recount(object_);
+    AddCurves(object_, 1, false);
   }
   void BezierTo(POINTFIX c1, POINTFIX c2, POINTFIX end) override {
     auto& pts = RunOf(object_, true).points;
     pts.insert(pts.end(), {c1, c2, end});
-    Recount(object_);
+    AddCurves(object_, 1, true);
   }
   void CloseFigure() override {
-    if (object_.figures.empty()) return;
-    object_.figures.back().closed = true;
-    Recount(object_);
+    if (object_.figures.empty() || object_.figures.back().closed) return;
+    Figure& f = object_.figures.back();
+    f.closed = true;
+    // The closing line, when the figure does not end where it started.
+    if (!Same(f.End(), f.start)) AddCurves(object_, 1, false);
   }
   void SetBatchPoints(ULONG points) override { object_.batchPoints = points; }
   PathObject object_;

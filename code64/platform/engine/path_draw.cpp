@@ -17,6 +17,8 @@ typedef BOOL(WINAPI* BitBltHook)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOB
 
 enum Draw { kFill = 1, kStroke = 2 };
 
+constexpr double kMaxReach = 1 << 28;
+
 raster::StrokeStyle StyleOf(const LINEATTRS* la, XFORMOBJ*) {
   raster::StrokeStyle s;
   if (!la) return s;
@@ -53,7 +55,15 @@ BOOL DrawPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* fillBrush, BRU
   RECTFX bounds{};
   if (!PathBounds(ppo, bounds)) return TRUE;  // nothing to draw
   raster::StrokeStyle style = StyleOf(la, xo);
-  const int margin = (what & kStroke) ? static_cast<int>(std::ceil(style.width * std::max(1.0, style.miterLimit))) + 2 : 1;
+  // A miter longer than the surface's diagonal (in raster mode the band's, as wide as the
+  // page) is beveled.
+  raster::LimitMiter(style, std::hypot(static_cast<double>(pso->sizlBitmap.cx), static_cast<double>(pso->sizlBitmap.cy)));
+  // How far the stroke reaches beyond the path, kept where the path's coordinates (FIX:
+  // within 2^27 pixels) and the reach add up without leaving a LONG; a width that is no
+  // number fails in the rasteriser.
+  double reach = (what & kStroke) ? std::ceil(std::max(1.0, style.width) * style.miterLimit) + 2 : 1;
+  if (!(reach <= kMaxReach)) reach = kMaxReach;
+  const LONG margin = static_cast<LONG>(reach);
   raster::Rect area{FXTOL(bounds.xLeft) - margin, FXTOL(bounds.yTop) - margin, FXTOL(bounds.xRight) + margin + 1,
                     FXTOL(bounds.yBottom) + margin + 1};
   area = raster::Intersect(area, {0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy});

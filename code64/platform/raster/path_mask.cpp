@@ -4,6 +4,7 @@
 
 #include "raster/drawing_libraries.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <memory>
 
@@ -85,6 +86,12 @@ Bitmap Render(const Path& path, FillRule rule, const StrokeStyle* style, int wha
 }
 
 }  // namespace
+
+void LimitMiter(StrokeStyle& style, double diagonal) {
+  if (!(style.miterLimit >= 1)) style.miterLimit = 1;
+  const double width = style.width < 1.0 ? 1.0 : style.width;  // as it is drawn
+  if (style.miterLimit * width > diagonal) style.miterLimit = std::max(1.0, diagonal / width);
+}
 
 Bitmap FillMask(const Path& path, FillRule rule, Rect area) { return Render(path, rule, nullptr, kFill, area); }
 

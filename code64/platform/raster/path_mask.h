@@ -43,6 +43,12 @@ struct StrokeStyle {
   double dashOffset = 0;
 };
 
+// Lowers the style's miter limit to what can matter on a page (or band) whose diagonal is
+// `diagonal` pixels: a miter longer than that is beveled. A limit below 1 (or none) is 1.
+// It also keeps the stroke inside the rasteriser's range: at a limit of about half a
+// million, a stroke ten points wide draws nothing at all.
+void LimitMiter(StrokeStyle& style, double diagonal);
+
 // A 1-bit mask of `area` (pixel (0, 0) of the mask is area.left, area.top): 1 where the
 // path covers a pixel's centre. An invalid area or a drawing failure gives an empty bitmap.
 Bitmap FillMask(const Path& path, FillRule rule, Rect area);

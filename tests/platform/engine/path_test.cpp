@@ -5,6 +5,7 @@
 #include "raster/surface.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 
 namespace zunt::engine {
@@ -92,6 +93,42 @@ TEST(EnginePath, ClipRegionAsAPath) {
   EXPECT_TRUE(batches[1].flags & PD_CLOSEFIGURE);
   EngDeletePath(po);
   EXPECT_EQ(LivePathCount(), live);
+}
+
+// A region of many rectangles, as a clip of text lines is at 600 dpi: its path holds every
+// rectangle, and is made in time proportional to them (before, each point recounted every
+// figure made so far, minutes for this region under the sanitizers).
+TEST(EnginePath, ClipRegionOfManyRectanglesAsAPath) {
+  std::vector<RECTL> rects;
+  for (LONG y = 0; y < 200; ++y)
+    for (LONG x = 0; x < 200; ++x) rects.push_back({3 * x, 2 * y, 3 * x + 2, 2 * y + 1});
+  auto clip = Clip::Rectangles(rects);
+  PATHOBJ* po = CLIPOBJ_ppoGetPath(clip->Get());
+  ASSERT_NE(po, nullptr);
+  EXPECT_EQ(po->cCurves, 4u * rects.size());
+  EXPECT_EQ(po->fl & PO_BEZIERS, 0u);
+  std::vector<std::vector<POINTFIX>> points;
+  auto batches = Batches(po, points);
+  ASSERT_EQ(batches.size(), rects.size());
+  EXPECT_EQ(points.back()[0].x, LTOFX(3 * 199));
+  EXPECT_EQ(points.back()[2].y, LTOFX(2 * 199 + 1));
+  EngDeletePath(po);
+}
+
+// Closing a closed figure again adds no closing line; a figure that ends where it started
+// has none.
+TEST(EnginePath, ClosingLinesAreCountedOnce) {
+  auto path = Path::Create();
+  path->MoveTo(Fx(0, 0));
+  path->LineTo(Fx(4, 0));
+  path->LineTo(Fx(0, 0));
+  path->CloseFigure();
+  EXPECT_EQ(path->Get()->cCurves, 2u);
+  path->MoveTo(Fx(10, 10));
+  path->LineTo(Fx(14, 10));
+  path->CloseFigure();
+  path->CloseFigure();
+  EXPECT_EQ(path->Get()->cCurves, 4u);
 }
 
 struct Canvas {
@@ -214,6 +251,36 @@ TEST(EnginePathDraw, CosmeticLineOnItsRowGeometricWithCaps) {
   Canvas c(16, 10);
   ASSERT_TRUE(EngStrokePath(c.so, path->Get(), nullptr, nullptr, brush->Get(), nullptr, &dashed, R2_COPYPEN));
   EXPECT_EQ(c.Count(1), 6);
+}
+
+// A mitered stroke whose miter limit is far beyond the page (a document may say 10^6, or
+// 10^9 so that width times limit passes 2^31) draws as one whose limit is the page's
+// diagonal: its joins are mitered where the miter fits on the page, beveled beyond.
+TEST(EnginePathDraw, HugeMiterLimitsDrawLikeThePagesOwn) {
+  auto path = Path::Create();
+  path->MoveTo(Fx(20, 150));
+  path->LineTo(Fx(100, 30));
+  path->LineTo(Fx(180, 150));
+  auto brush = Brush::Solid(1);
+  auto stroke = [&](FLOATL limit) {
+    LINEATTRS la{};
+    la.fl = LA_GEOMETRIC;
+    la.elWidth.e = 12;
+    la.iEndCap = ENDCAP_BUTT;
+    la.iJoin = JOIN_MITER;
+    la.eMiterLimit = limit;
+    auto canvas = std::make_unique<Canvas>(200, 200);
+    EXPECT_TRUE(EngStrokePath(canvas->so, path->Get(), nullptr, nullptr, brush->Get(), nullptr, &la, R2_COPYPEN));
+    return canvas;
+  };
+  const auto reference = stroke(10);
+  ASSERT_GT(reference->Count(1), 0);
+  for (FLOATL limit : {1e6f, 1e9f, 3e38f}) {
+    SCOPED_TRACE(limit);
+    const auto huge = stroke(limit);
+    EXPECT_EQ(huge->Count(1), reference->Count(1));
+    EXPECT_EQ(huge->At(100, 25), 1u);  // the miter's tip above the join
+  }
 }
 
 // A driver whose DrvBitBlt records what the engine hands it.
