@@ -199,6 +199,8 @@ TEST_F(SettingsCommandTest, RecordsOfUserLoginAndTraysByFieldNames) {
       {"get 50 selector=249", 0, {"  selector 249\n", "  value 0\n"}, {"tracking-id", "  mode "}},
       {"set 50 selector=246 tracking-id=7", 1, {"tracking-id of status 50 goes with selector=256, not 246"}, {}},
       {"set 50 selector=256 tracking-id=Ω1", 1, {"tracking-id holds a character that code page 1252"}, {}},
+      // A field given twice is refused: the second value would lie over part of the first.
+      {"set 16 kind=1 text=ABCDEFGHIJ text=xy", 1, {"text of status 16 is given twice"}, {"set status 16"}},
       // Status 59: the login's user and password are given, never printed.
       {"set 59 user-name=alice password=s3cret", 0, {"set status 59: -1", "  mode 0\n"}, {"alice", "s3cret"}},
       {"get 59", 0, {"status 59: 524", "  mode 0\n"}, {"user-name", "password"}},
@@ -233,6 +235,20 @@ TEST_F(SettingsCommandTest, RecordsOfUserLoginAndTraysByFieldNames) {
     for (const std::string& secret : row.hidden)
       EXPECT_EQ(run.out.find(secret), std::string::npos) << row.args << ": " << secret << "\n" << run.out;
   }
+}
+
+// A printer whose name is not ASCII is opened by its name in the driver's code page, as
+// the field texts are; a name that code page cannot hold is refused with the reason.
+TEST_F(SettingsCommandTest, APrinterNameIsGivenInTheDriversCodePage) {
+  for (const char* name : {"Plotter Büro €", "Plotter Ω"}) ASSERT_EQ(RunHost(std::string("install --name '") + name + "'").code, 0);
+  const HostResult german = RunHostAsNewUser("settings --printer 'Plotter Büro €' versions");
+  ASSERT_EQ(german.code, 0) << german.out;
+  EXPECT_NE(german.out.find("Printer \"Plotter Büro €\"\n  offered version          16"), std::string::npos) << german.out;
+  const HostResult greek = RunHostAsNewUser("settings --printer 'Plotter Ω' versions");
+  EXPECT_NE(greek.code, 0);
+  EXPECT_NE(greek.out.find("the printer name holds a character that code page 1252 of the driver's texts lacks: Plotter Ω"),
+            std::string::npos)
+      << greek.out;
 }
 
 }  // namespace

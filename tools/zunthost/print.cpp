@@ -3,12 +3,13 @@
 // library is loaded from its driver path and a DC made with the printer's device mode,
 // DrvStartDoc, the pages through the print-job harness, DrvEndDoc, and the spooler's
 // document ended, which writes the job file (or aborted when the job fails). The file is
-// then named and read back with the stream decoder.
+// the run's own from the start, named after the job and read back with the stream decoder.
 #include "commands.h"
 #include "core/handle_owners.h"
 #include "devmode/devmode_merge.h"
 #include "harness.h"
 #include "host_common.h"
+#include "job_output_file.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -384,12 +385,11 @@ void PrintTestPage(const std::string& name, const PrintOptions& options) {
   std::vector<BYTE> dcDevmode = DcDevmode(printer.get(), opened.Printer()->pDevMode, options);
   DEVMODEW* devmode = dcDevmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(dcDevmode.data());
 
-  if (!CreateDirectoryW(kJobFolder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-    throw HostError("cannot make the job folder: " + ErrorText(GetLastError()));
-  // The job file is named after the job once the spooler has given it an id.
-  std::u16string jobFile = std::u16string(kJobFolder) + u"\\pending.zunt";
+  // The job's own output file from the start, named after the job once it is written.
+  JobOutputFile jobFile(kJobFolder, u"test-page");
+  std::u16string output = jobFile.Path();
   std::u16string title = u"Test page";
-  DOC_INFO_1W doc{title.data(), jobFile.data(), nullptr};
+  DOC_INFO_1W doc{title.data(), output.data(), nullptr};
   SpoolerDocument document{printer.get(), StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&doc))};
   if (!document.id) throw HostError("the spooler refused the document: " + ErrorText(GetLastError()));
 
@@ -433,10 +433,7 @@ void PrintTestPage(const std::string& name, const PrintOptions& options) {
   // A job the printer's driver refused before the port stays in the queue, held.
   if (const std::string held = HeldJobText(printer.get(), jobId); !held.empty())
     throw HostError("the printer's driver holds job " + std::to_string(jobId) + ": " + held);
-  const std::u16string named = std::u16string(kJobFolder) + u"\\test-page-" + Wide(std::to_string(jobId)) + u".zunt";
-  DeleteFileW(named.c_str());
-  if (!MoveFileW(jobFile.c_str(), named.c_str()))
-    throw HostError("cannot name the job file: " + ErrorText(GetLastError()));
+  const std::u16string named = jobFile.Name(jobId);
   zunt::win::MappedPath mapped;
   if (zunt::win::MapWindowsPath(named, mapped) != ERROR_SUCCESS) throw HostError("cannot find the job file");
 

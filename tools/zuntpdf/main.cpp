@@ -6,6 +6,7 @@
 #include "core/handle_owners.h"
 #include "harness.h"
 #include "host_common.h"
+#include "job_output_file.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,12 +212,13 @@ void Print(Options o) {
   HANDLE printer = opened.printer.get();
   std::vector<BYTE> devmode = DcDevmode(printer, o);
 
-  const std::u16string folder = u"C:\\Jobs";
-  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-    throw HostError("cannot make the job folder: " + ErrorText(GetLastError()));
-  std::u16string jobFile = o.discard ? u"NUL" : folder + u"\\pending-pdf.zunt";
+  // The job's own output file from the start, named after the document and the job once
+  // it is written.
+  std::optional<zunthost::JobOutputFile> jobFile;
+  if (!o.discard) jobFile.emplace(u"C:\\Jobs", Wide(std::filesystem::path(o.file).stem().string()));
+  std::u16string output = jobFile ? jobFile->Path() : u"NUL";
   std::u16string title = Wide(std::filesystem::path(o.file).filename().string());
-  DOC_INFO_1W doc{title.data(), jobFile.data(), nullptr};
+  DOC_INFO_1W doc{title.data(), output.data(), nullptr};
   SpoolerDocument document{printer, StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc))};
   if (!document.id) throw HostError("the spooler refused the document: " + ErrorText(GetLastError()));
 
@@ -258,10 +261,7 @@ void Print(Options o) {
     for (const std::string& note : notes) std::printf("%s\n", note.c_str());
     return;
   }
-  const std::u16string named = folder + u"\\" + Wide(std::filesystem::path(o.file).stem().string()) + u"-" +
-                               Wide(std::to_string(jobId)) + u".zunt";
-  DeleteFileW(named.c_str());
-  if (!MoveFileW(jobFile.c_str(), named.c_str())) throw HostError("cannot name the job file: " + ErrorText(GetLastError()));
+  const std::u16string named = jobFile->Name(jobId);
   zunt::win::MappedPath mapped;
   if (zunt::win::MapWindowsPath(named, mapped) != ERROR_SUCCESS) throw HostError("cannot find the job file");
   std::ifstream in(mapped.host, std::ios::binary | std::ios::ate);
