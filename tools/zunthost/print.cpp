@@ -9,6 +9,7 @@
 #include "devmode/devmode_merge.h"
 #include "harness.h"
 #include "host_common.h"
+#include "job_bytes.h"
 #include "job_output_file.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -437,12 +439,19 @@ void PrintTestPage(const std::string& name, const PrintOptions& options) {
   zunt::win::MappedPath mapped;
   if (zunt::win::MapWindowsPath(named, mapped) != ERROR_SUCCESS) throw HostError("cannot find the job file");
 
-  const std::vector<std::uint8_t> bytes = ReadHostFile(mapped.host, "print");
-  const zuntdecode::Decoded decoded = zuntdecode::Decode(bytes);
+  const JobBytes bytes(mapped.host, "print");
   std::printf("Printed %d page%s of \"%s\" as job %lu into %s\n", pages, pages == 1 ? "" : "s", name.c_str(),
               static_cast<unsigned long>(jobId), Narrow(named.c_str()).c_str());
-  std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.size());
-  std::printf("%s\n", decoded.summary.c_str());
+  std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.Size());
+  // The job is printed whatever its read-back costs: one too large to check here says so.
+  zuntdecode::Decoded decoded;
+  try {
+    decoded = zuntdecode::Decode(bytes.Data(), bytes.Size());
+    std::printf("%s\n", decoded.summary.c_str());
+  } catch (const std::bad_alloc&) {
+    decoded = {};
+    std::printf("The job was printed (%zu bytes); too large to decode here\n", bytes.Size());
+  }
   std::printf("%s\n", jobStrings.c_str());
   if (!options.pngDir.empty())
     for (int page = 1; page <= pages; ++page)

@@ -6,6 +6,7 @@
 #include "core/handle_owners.h"
 #include "harness.h"
 #include "host_common.h"
+#include "job_bytes.h"
 #include "job_output_file.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -264,17 +266,20 @@ void Print(Options o) {
   const std::u16string named = jobFile->Name(jobId);
   zunt::win::MappedPath mapped;
   if (zunt::win::MapWindowsPath(named, mapped) != ERROR_SUCCESS) throw HostError("cannot find the job file");
-  std::ifstream in(mapped.host, std::ios::binary | std::ios::ate);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-    throw HostError("cannot read the job file " + mapped.host);
-  const zuntdecode::Decoded decoded = zuntdecode::Decode(bytes);
+  const zunthost::JobBytes bytes(mapped.host, "print");
   std::printf("Printed %d page%s of %s (%s mode, %.0f dpi) as job %lu into %s\n", source->PageCount(),
               source->PageCount() == 1 ? "" : "s", o.file.c_str(), o.raster ? "raster" : "vector", placement.dpi,
               static_cast<unsigned long>(jobId), Narrow(named.c_str()).c_str());
-  std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.size());
+  std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.Size());
   for (const std::string& note : notes) std::printf("%s\n", note.c_str());
+  // The job is printed whatever its read-back costs: one too large to check here says so.
+  zuntdecode::Decoded decoded;
+  try {
+    decoded = zuntdecode::Decode(bytes.Data(), bytes.Size());
+  } catch (const std::bad_alloc&) {
+    std::printf("The job was printed (%zu bytes); too large to decode here\n", bytes.Size());
+    return;
+  }
   std::printf("%s\n", decoded.summary.c_str());
   if (!decoded.ok()) {
     for (const std::string& error : decoded.errors) std::printf("fault: %s\n", error.c_str());
