@@ -137,13 +137,20 @@ TEST_F(ConcurrencyTest, PrintsAtOnceKeepEachJobApart) {
   EXPECT_EQ(FilesUnder(MachineRoot() + "/drives/c/Jobs").size(), 8u);
 }
 
-// Three printers of the one driver installed at once: each is added, the driver folder
-// stays whole, and each prints.
+// Six installs of three printers of the one driver at once: one of each name is added,
+// the other is refused as the printer exists, the driver folder stays whole, and each
+// printer prints.
 TEST_F(ConcurrencyTest, InstallsAtOnceLeaveTheDriverFolderWhole) {
   ASSERT_EQ(RunHost("install").code, 0);
-  const std::vector<HostResult> results =
-      RunHostsAtOnce({"install --name 'Plotter 1'", "install --name 'Plotter 2'", "install --name 'Plotter 3'"});
-  for (const HostResult& r : results) EXPECT_EQ(r.code, 0) << r.out;
+  std::vector<std::string> commands;
+  for (int i = 0; i < 6; ++i) commands.push_back("install --name 'Plotter " + std::to_string(1 + i % 3) + "'");
+  const std::vector<HostResult> results = RunHostsAtOnce(commands);
+  for (int n = 0; n < 3; ++n) {
+    const HostResult& a = results[n];
+    const HostResult& b = results[n + 3];
+    EXPECT_EQ((a.code == 0) + (b.code == 0), 1) << a.out << b.out;
+    EXPECT_NE((a.code == 0 ? b : a).out.find("already exists"), std::string::npos) << a.out << b.out;
+  }
   EXPECT_EQ(DriverFolderFaults(), std::vector<std::string>{});
   for (const char* printer : {"ZUNT Sample", "Plotter 1", "Plotter 2", "Plotter 3"})
     EXPECT_EQ(JobFault(RunHost(std::string("print '") + printer + "'"), 1), "") << printer;

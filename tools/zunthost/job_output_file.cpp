@@ -4,13 +4,39 @@
 
 #include "windows.h"
 
+#include "base/machine.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 namespace zunthost {
 
+namespace {
+
+// Reservations of runs that were killed before their job was written: "<stem>-p<pid>-<n>.part"
+// whose process is gone. A process of the same id that runs now keeps them.
+void RemoveStaleReservations(const std::u16string& folder) {
+  zunt::win::MappedPath mapped;
+  if (zunt::win::MapWindowsPath(folder, mapped) != ERROR_SUCCESS || !mapped.exists) return;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(mapped.host, ec)) {
+    const std::string name = entry.path().filename().string();
+    const std::size_t mark = name.rfind("-p");
+    if (entry.path().extension() != ".part" || mark == std::string::npos) continue;
+    const long pid = std::strtol(name.c_str() + mark + 2, nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) std::filesystem::remove(entry.path(), ec);
+  }
+}
+
+}  // namespace
+
 JobOutputFile::JobOutputFile(const std::u16string& folder, const std::u16string& stem) : folder_(folder), stem_(stem) {
   if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     throw HostError("cannot make the job folder: " + ErrorText(GetLastError()));
+  RemoveStaleReservations(folder);
   // The process id keeps runs apart; the number, a file a killed run of the same id left.
   const std::u16string base = folder + u"\\" + stem + u"-p" + Wide(std::to_string(getpid())) + u"-";
   for (int n = 0; n < 1000; ++n) {

@@ -12,8 +12,9 @@ namespace zunthost {
 class JobOutputFile {
  public:
   // Reserves a file of `folder` (made when missing) that no other run has: created empty
-  // and new ("<stem>-p<process>-<n>.part"), before the spooler's document starts. Throws
-  // HostError when the folder or the file cannot be made.
+  // and new ("<stem>-p<process>-<n>.part"), before the spooler's document starts; the
+  // reservations of killed runs (their process gone) are removed first. Throws HostError
+  // when the folder or the file cannot be made.
   JobOutputFile(const std::u16string& folder, const std::u16string& stem);
   // A reservation that was never named (the job failed or was aborted) is removed.
   ~JobOutputFile();

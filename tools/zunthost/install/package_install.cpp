@@ -243,10 +243,20 @@ std::optional<SavedDriver> FindDriver(const std::u16string& name) {
   auto* drivers = reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
     if (!zunt::win::EqualsIgnoreCase(zunt::win::WideView(drivers[i].pName), name)) continue;
-    // Keep the record with its strings: the whole buffer, with this entry first.
+    // Keep the record with its strings: the whole buffer, with this entry first and its
+    // strings pointing into the kept copy (the enumeration's buffer goes with this call).
     SavedDriver saved;
     saved.buffer = buffer;
-    std::memcpy(saved.buffer.data(), &drivers[i], sizeof(DRIVER_INFO_3W));
+    DRIVER_INFO_3W* kept = saved.info();
+    std::memcpy(kept, &drivers[i], sizeof(DRIVER_INFO_3W));
+    for (LPWSTR* text : {&kept->pName, &kept->pEnvironment, &kept->pDriverPath, &kept->pDataFile, &kept->pConfigFile,
+                         &kept->pHelpFile, &kept->pDependentFiles, &kept->pMonitorName, &kept->pDefaultDataType}) {
+      const auto* at = reinterpret_cast<const BYTE*>(*text);
+      if (at >= buffer.data() && at < buffer.data() + buffer.size())
+        *text = reinterpret_cast<LPWSTR>(saved.buffer.data() + (at - buffer.data()));
+      else
+        *text = nullptr;  // not in the record's buffer: nothing to keep
+    }
     return saved;
   }
   return std::nullopt;
