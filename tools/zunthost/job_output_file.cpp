@@ -2,9 +2,8 @@
 
 #include "host_common.h"
 
-#include "windows.h"
-
 #include "base/machine.h"
+#include "windows.h"
 
 #include <cerrno>
 #include <csignal>

@@ -6,7 +6,6 @@
 // The script runs from the window system's idle handler: each line starts when the input
 // of the one before has been carried out and nothing is pending, in whichever window is in
 // front (the sheet, a dialog a button opened, a message box).
-#include "base/text.h"
 #include "commands.h"
 #include "core/handle_owners.h"
 #include "devmode_changes.h"
@@ -14,6 +13,7 @@
 #include "sheet_script.h"
 #include "spooler_records.h"
 
+#include "base/text.h"
 #include "controls/zuntscript.h"
 #include "dialogs/windlg.h"
 #include "gdi/wingdi.h"
