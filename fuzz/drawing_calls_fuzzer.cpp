@@ -5,7 +5,8 @@
 // bitmap format, palettes, masks, brushes and ROPs; text of any glyphs, sizes and turns;
 // clip regions; escapes. A job every call of which succeeded must decode whole.
 //
-// Input: a first byte (bit 0: raster mode), then operations, each a selector byte (its
+// Input: a first byte (its value modulo 8: 0-3 vector mode, 4-6 raster mode in one-bit
+// bands, 7 raster mode in 24-bit colour bands, whose every page is 25 MB), then operations, each a selector byte (its
 // value modulo 11 the kind) and the fields that kind reads; bytes past the input's end
 // read as 0. At most 24 operations; pictures up to 48 x 48 pixels, their pixels the
 // input's next bytes repeated; the page is A4 at 300 dpi.
@@ -228,41 +229,46 @@ std::vector<Operation> OperationsOf(Reader& in) {
     return ops;
 }
 
-// The printer's record on A4 at 300 dpi, in vector or raster mode.
-const std::vector<std::uint8_t>& Record(bool raster) {
-    static const std::array<std::vector<std::uint8_t>, 2> records = [] {
-        std::array<std::vector<std::uint8_t>, 2> out;
-        for (int mode = 0; mode < 2; ++mode) {
+enum class Mode { Vector, RasterMonochrome, RasterColour };
+
+// The printer's record on A4 at 300 dpi in each mode.
+const std::vector<std::uint8_t>& Record(Mode mode) {
+    static const std::array<std::vector<std::uint8_t>, 3> records = [] {
+        std::array<std::vector<std::uint8_t>, 3> out;
+        for (int m = 0; m < 3; ++m) {
             const fuzz::FuzzContext ctx;
-            ItmSetRawValue(ctx.get(), ITM_zdmImagePrint, static_cast<std::uint64_t>(mode));
-            out[mode].resize(DmGetDevmodeSize());
-            std::memcpy(out[mode].data(), ctx.get()->devmode, out[mode].size());
-            auto* dm = reinterpret_cast<DEVMODEW*>(out[mode].data());
+            ItmSetRawValue(ctx.get(), ITM_zdmImagePrint, m == 0 ? 0 : 1);
+            ItmSetRawValue(ctx.get(), ITM_zdmColorProcess, m == 2 ? 2 : 1);
+            out[m].resize(DmGetDevmodeSize());
+            std::memcpy(out[m].data(), ctx.get()->devmode, out[m].size());
+            auto* dm = reinterpret_cast<DEVMODEW*>(out[m].data());
             dm->dmPaperSize = DMPAPER_A4;
             dm->dmPrintQuality = 300;
             dm->dmYResolution = 300;
-            dm->dmFields |= DM_PAPERSIZE | DM_PRINTQUALITY | DM_YRESOLUTION;
+            dm->dmColor = m == 2 ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
+            dm->dmFields |= DM_PAPERSIZE | DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLOR;
         }
         return out;
     }();
-    return records[raster ? 1 : 0];
+    return records[static_cast<std::size_t>(mode)];
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::GraphicsDriver();
-    Record(false);
+    Record(Mode::Vector);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     Reader in(data, size);
-    const bool raster = in.U8() & 1;
+    const std::uint8_t first = in.U8() % 8;
+    const Mode mode = first < 4 ? Mode::Vector : first < 7 ? Mode::RasterMonochrome : Mode::RasterColour;
     harness::Page page;
     page.operations = OperationsOf(in);
-    std::vector<std::uint8_t> record = Record(raster);
+    std::vector<std::uint8_t> record = Record(mode);
     const std::u16string title = u"Drawing job";
     fuzz::RunGraphicsJob(reinterpret_cast<DEVMODEW*>(record.data()), title,
                          [&](DWORD job, std::unique_ptr<harness::Dc>& dc) {
