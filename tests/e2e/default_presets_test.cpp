@@ -2,14 +2,12 @@
 // fresh machine lists them under the names of the printer's language, and the device mode a
 // chosen preset gives prints with the preset's feed, output and media in the job header,
 // none of them moved by the option rules.
+#include "package_copy.h"
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <utility>
 
 namespace zunt::test {
 namespace {
@@ -67,21 +65,7 @@ TEST_F(DefaultPresetsTest, AFreshPrinterListsThemAndEachPrintsAsItSays) {
 // A German printer (its help file names the language) lists the same presets under their
 // German names.
 TEST_F(DefaultPresetsTest, AGermanPrinterListsThemInGerman) {
-  namespace fs = std::filesystem;
-  const fs::path package = fs::path(MachineRoot()) / "german-package";
-  fs::create_directories(package);
-  for (const fs::directory_entry& entry : fs::directory_iterator(ZUNT_TEST_PACKAGE_DIR))
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), package / entry.path().filename());
-  std::stringstream whole;
-  whole << std::ifstream(package / "manifest.ini", std::ios::binary).rdbuf();
-  std::string manifest = whole.str();
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"HelpFile=zunthpus.hlp", "HelpFile=zunthpgm.hlp"},
-                                 {"zunthpus.hlp=zunthpus.hlp", "zunthpgm.hlp=zunthpus.hlp"}}) {
-    const std::size_t at = manifest.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    manifest.replace(at, from.size(), to);
-  }
-  std::ofstream(package / "manifest.ini", std::ios::binary | std::ios::trunc) << manifest;
+  const std::filesystem::path package = CopyGermanPackage(std::filesystem::path(MachineRoot()) / "german-package");
   ASSERT_EQ(RunHost("install --package '" + package.string() + "'").code, 0);
 
   const char* const names[] = {"Standard", "CAD-Zeichnung", "Posterfoto", "Kontrollplot Entwurf", "Transparentpapier"};

@@ -7,8 +7,13 @@
 #include "raster/png_writer.h"
 #include "raster/surface.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zunt::test {
@@ -92,6 +97,109 @@ TEST_F(PdfPrintTest, RenderDrawsCharacterRecordsInAStandInFace) {
   HostResult missing = RunHost("render '" + MachineRoot() + "/no-such.zunt' --out '" + MachineRoot() + "'");
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.out.find("render: cannot read"), std::string::npos) << missing.out;
+}
+
+// A PDF of pages `width` x `height` millimetres, each with a framed blue border and a yellow
+// square, as a drawing program writes one.
+std::string WritePdf(const std::string& path, const std::vector<std::pair<double, double>>& pages) {
+  const double mm = 72 / 25.4;
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (const auto& [w, h] : pages) {
+    const int page = static_cast<int>(objects.size()) + 1;
+    kids += std::to_string(page) + " 0 R ";
+    char content[160];
+    std::snprintf(content, sizeof content, "2 w 0 0 1 RG 10 10 %.2f %.2f re S 0.9 0.9 0 rg 20 20 100 100 re f",
+                  w * mm - 20, h * mm - 20);
+    char box[64];
+    std::snprintf(box, sizeof box, "[0 0 %.2f %.2f]", w * mm, h * mm);
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) + " /Contents " +
+                      std::to_string(page + 1) + " 0 R >>");
+    objects.push_back("<< /Length " + std::to_string(std::strlen(content)) + " >>\nstream\n" + content + "\nendstream");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+  std::string out = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t at : offsets) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  std::ofstream(path, std::ios::binary) << out;
+  return "'" + path + "'";
+}
+
+// The document's paper as a wide-format user expects it: the printer's paper that matches the
+// pages either way round, else the smallest that holds them, else the roll or the largest
+// paper with a line that says so; each forced change is one line, and a paper code the
+// printer does not list is refused with the codes it has.
+TEST_F(PdfPrintTest, TheDocumentPrintsOnThePaperItsPagesCallFor) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> pages;  // millimetres
+    const char* options;
+    const char* line;              // the paper line
+    double paperShort, paperLong;  // the page the job describes, millimetres
+  };
+  const Case cases[] = {
+      {"a1-landscape-plan", {{841, 594}}, "", "paper: A1 (594.0 x 841.0 mm), the document's size\n", 594, 841},
+      {"a0-plan", {{841, 1189}}, "", "paper: A0 (841.0 x 1189.0 mm), the document's size\n", 841, 1189},
+      {"letter-manual", {{215.9, 279.4}, {215.9, 279.4}}, "", "paper: Letter (215.9 x 279.4 mm), the document's size\n",
+       215.9, 279.4},
+      {"a4-with-an-a3-page", {{210, 297}, {420, 297}}, "", "paper: A3 (297.0 x 420.0 mm), the document's size\n", 297, 420},
+      {"odd-size", {{650, 800}}, "",
+       "the smallest that holds the 650.0 x 800.0 mm page\n", 685.8, 1016},
+      {"five-metre-banner", {{900, 5000}}, "",
+       "the 900.0 x 5000.0 mm page is larger than any paper of the printer: printed on the largest custom size, "
+       "914.4 x 3276.7 mm, cut at its edges (--fit scales it down)\n",
+       914.4, 3276.7},
+      {"five-metre-banner-fitted", {{900, 5000}}, "--fit",
+       "the 900.0 x 5000.0 mm page is larger than any paper of the printer: scaled to 65.5% onto the largest custom size, "
+       "914.4 x 3276.7 mm\n",
+       914.4, 3276.7},
+      {"a0-at-600-dpi", {{841, 1189}}, "--dpi 600", "resolution: 600 dpi asked; the printer prints the job at 300 dpi\n",
+       841, 1189},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pdf = WritePdf(MachineRoot() + "/" + c.name + ".pdf", c.pages);
+    HostResult print = Pdf("print " + pdf + " " + c.options);
+    ASSERT_EQ(print.code, 0) << print.out;
+    EXPECT_NE(print.out.find(c.line), std::string::npos) << print.out;
+    HostResult decoded = RunHost("decode '" + JobFileOf(print.out) + "'");
+    ASSERT_EQ(decoded.code, 0) << decoded.out;
+    // The page the job describes: the paper's printable area, a few millimetres of margin
+    // in from its edges.
+    const std::size_t at = decoded.out.find("begin-page ");
+    ASSERT_NE(at, std::string::npos) << decoded.out;
+    int w = 0, h = 0, dpi = 0;
+    ASSERT_EQ(std::sscanf(decoded.out.c_str() + at, "begin-page %dx%d dots %d", &w, &h, &dpi), 3) << decoded.out;
+    const double shortMm = std::min(w, h) * 25.4 / dpi, longMm = std::max(w, h) * 25.4 / dpi;
+    EXPECT_LE(shortMm, c.paperShort);
+    EXPECT_GE(shortMm, c.paperShort - 25);
+    EXPECT_LE(longMm, c.paperLong);
+    EXPECT_GE(longMm, c.paperLong - 25);
+  }
+  const std::string a0 = WritePdf(MachineRoot() + "/plan.pdf", {{841, 1189}});
+  for (const char* refused : {"--paper 9999", "--paper -1", "--paper A1"}) {
+    SCOPED_TRACE(refused);
+    HostResult r = Pdf("print " + a0 + " " + refused);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_EQ(FilesUnder(MachineRoot() + "/spooler/jobs"), std::vector<std::string>{});
+  }
+  HostResult unknown = Pdf("print " + a0 + " --paper 9999");
+  EXPECT_NE(unknown.out.find("--paper 9999: \"ZUNT Sample\" has no such paper; its papers: 267 A0, 268 A1,"),
+            std::string::npos)
+      << unknown.out;
 }
 
 // `zunthost compare`: a pixel counts only when nothing within one pixel of it in the other

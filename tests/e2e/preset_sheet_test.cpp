@@ -4,6 +4,9 @@
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
+#include "windows.h"
+
+#include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -82,6 +85,32 @@ TEST_F(PresetSheetTest, ThePresetManagerMovesAndDeletesAPreset) {
     EXPECT_NE(listed.out.find("  name \"" + std::string(names[n - 1]) + "\"\n"), std::string::npos) << listed.out;
   }
   EXPECT_NE(RunHost("settings get 56 number=5").out.find("status 56: -1\n"), std::string::npos);
+}
+
+// A preset that cannot be stored, its folder write-protected, says why in the system's
+// words and keeps the sheet open on the settings not stored; nothing is listed.
+TEST_F(PresetSheetTest, APresetThatCannotBeStoredSaysWhyAndKeepsTheSheetOpen) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  // The data folder of the settings INI and the preset files: read, never written.
+  SECURITY_DESCRIPTOR descriptor{};
+  ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+  std::vector<std::uint8_t> acl(256);
+  ASSERT_TRUE(InitializeAcl(reinterpret_cast<PACL>(acl.data()), static_cast<DWORD>(acl.size()), ACL_REVISION));
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+  ASSERT_TRUE(AddAccessAllowedAce(reinterpret_cast<PACL>(acl.data()), ACL_REVISION,
+                                  FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, everyone));
+  FreeSid(everyone);
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<PACL>(acl.data()), FALSE));
+  ASSERT_TRUE(SetFileSecurityW(u"C:\\_zunt", DACL_SECURITY_INFORMATION, &descriptor));
+
+  const HostResult r = Sheet("page 1002\nclick 2038\ntype 2452 Night plots\nok\nanswer ok\npicture after\ncancel\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  message box \"Access is denied."), std::string::npos) << r.out;
+  // The box answered, the sheet is still in front.
+  EXPECT_NE(r.out.find("  picture \"after\" on page 1002"), std::string::npos) << r.out;
+  EXPECT_NE(RunHost("settings get 56 number=6").out.find("status 56: -1\n"), std::string::npos);
 }
 
 }  // namespace

@@ -155,6 +155,69 @@ TEST_F(SettingsCommandTest, ACustomPaperByFieldNames) {
   EXPECT_NE(RunHostAsNewUser("settings set 7 width=wide").code, 0);
 }
 
+// A custom size as an application sets it through the settings interface, in the unit of
+// the printer's settings (millimetres on a British machine, inches on a US one): every
+// size is taken whatever tenth of a millimetre it falls on, the shorter side becomes the
+// width, it reads back as typed, and a job printed in another run with the device mode the
+// set kept is laid out on that size (the page is the printable area and the sample's
+// margins; the device mode's fields hold the size to 0.1 mm).
+struct CustomSizeRow {
+  int width, length;               // as typed, in the settings' unit
+  int shownWidth, shownLength;     // as read back
+  double widthMm, lengthMm;        // of the page the job lays out; 0: not printed
+};
+
+void ExpectCustomSizesTakenAndPrinted(const std::string& machineRoot, const std::vector<CustomSizeRow>& rows) {
+  constexpr int kMarginDots = 2 * 118;  // each side 59 dots at 300 dpi, as the sample's printable area gives it
+  for (const CustomSizeRow& row : rows) {
+    const std::string typed = std::to_string(row.width) + " x " + std::to_string(row.length);
+    const std::string kept = machineRoot + "/custom.devmode";
+    const HostResult set = RunHostAsNewUser("settings set 7 paper=256 width=" + std::to_string(row.width) +
+                                            " length=" + std::to_string(row.length) + " --devmode " + kept);
+    ASSERT_EQ(set.code, 0) << typed << "\n" << set.out;
+    for (const std::string& expected : {std::string("set status 7: 0\n  last error 0 (none)"),
+                                        "  paper 256\n  width " + std::to_string(row.shownWidth) + "\n  length " +
+                                            std::to_string(row.shownLength) + "\n"})
+      EXPECT_NE(set.out.find(expected), std::string::npos) << typed << ": " << expected << "\n" << set.out;
+    if (row.widthMm == 0) continue;
+    const HostResult printed = RunHostAsNewUser("print --devmode " + kept);
+    ASSERT_EQ(printed.code, 0) << typed << "\n" << printed.out;
+    const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
+    unsigned width = 0, length = 0, dpi = 0;
+    const std::size_t record = decoded.out.find("begin-page ");
+    ASSERT_NE(record, std::string::npos) << typed << "\n" << decoded.out;
+    ASSERT_EQ(std::sscanf(decoded.out.c_str() + record, "begin-page %ux%u dots %u", &width, &length, &dpi), 3);
+    ASSERT_EQ(dpi, 600u);
+    // Within 0.15 mm of the size asked: the device mode's tenth and a dot of rounding.
+    EXPECT_NEAR((width + kMarginDots) * 25.4 / 600, row.widthMm, 0.15) << typed;
+    EXPECT_NEAR((length + kMarginDots) * 25.4 / 600, row.lengthMm, 0.15) << typed;
+  }
+}
+
+TEST_F(SettingsCommandTest, CustomSizesInMillimetresAreTakenReadBackAndPrinted) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  ExpectCustomSizesTakenAndPrinted(MachineRoot(), {
+      {2100, 2970, 2100, 2970, 210.0, 297.0},   // A4
+      {2970, 2100, 2100, 2970, 210.0, 297.0},   // landscape A4: the sides swap
+      {5941, 8410, 5941, 8410, 594.1, 841.0},   // A1
+      {6101, 9143, 6101, 9143, 0, 0},
+      {3000, 40000, 3000, 40000, 0, 0},         // a 4 m banner, past the device mode's fields
+  });
+}
+
+TEST_F(SettingsCommandTest, CustomSizesInInchesAreTakenReadBackAndPrinted) {
+  ASSERT_TRUE(win::SetMachineSetting("lcid", "1033"));
+  ASSERT_EQ(RunHost("install").code, 0);
+  ExpectCustomSizesTakenAndPrinted(MachineRoot(), {
+      {827, 1169, 827, 1169, 210.058, 296.926},  // A4 in inches
+      {1480, 2100, 1480, 2100, 375.92, 533.4},
+      {2100, 1480, 1480, 2100, 0, 0},           // the sides swap
+      {2999, 4500, 2999, 4500, 0, 0},
+      {1001, 1333, 1001, 1333, 254.254, 338.582},
+      {3600, 57600, 3600, 57600, 0, 0},          // a 48 ft banner, past the device mode's fields
+  });
+}
+
 // A print method with its text: the method is kept in the settings INI, so the next run
 // reads it back; the merge file stays with the run's handle.
 TEST_F(SettingsCommandTest, APrintMethodByFieldNames) {
@@ -199,6 +262,8 @@ TEST_F(SettingsCommandTest, RecordsOfUserLoginAndTraysByFieldNames) {
       {"get 50 selector=249", 0, {"  selector 249\n", "  value 0\n"}, {"tracking-id", "  mode "}},
       {"set 50 selector=246 tracking-id=7", 1, {"tracking-id of status 50 goes with selector=256, not 246"}, {}},
       {"set 50 selector=256 tracking-id=Ω1", 1, {"tracking-id holds a character that code page 1252"}, {}},
+      // A field given twice is refused: the second value would lie over part of the first.
+      {"set 16 kind=1 text=ABCDEFGHIJ text=xy", 1, {"text of status 16 is given twice"}, {"set status 16"}},
       // Status 59: the login's user and password are given, never printed.
       {"set 59 user-name=alice password=s3cret", 0, {"set status 59: -1", "  mode 0\n"}, {"alice", "s3cret"}},
       {"get 59", 0, {"status 59: 524", "  mode 0\n"}, {"user-name", "password"}},
@@ -233,6 +298,20 @@ TEST_F(SettingsCommandTest, RecordsOfUserLoginAndTraysByFieldNames) {
     for (const std::string& secret : row.hidden)
       EXPECT_EQ(run.out.find(secret), std::string::npos) << row.args << ": " << secret << "\n" << run.out;
   }
+}
+
+// A printer whose name is not ASCII is opened by its name in the driver's code page, as
+// the field texts are; a name that code page cannot hold is refused with the reason.
+TEST_F(SettingsCommandTest, APrinterNameIsGivenInTheDriversCodePage) {
+  for (const char* name : {"Plotter Büro €", "Plotter Ω"}) ASSERT_EQ(RunHost(std::string("install --name '") + name + "'").code, 0);
+  const HostResult german = RunHostAsNewUser("settings --printer 'Plotter Büro €' versions");
+  ASSERT_EQ(german.code, 0) << german.out;
+  EXPECT_NE(german.out.find("Printer \"Plotter Büro €\"\n  offered version          16"), std::string::npos) << german.out;
+  const HostResult greek = RunHostAsNewUser("settings --printer 'Plotter Ω' versions");
+  EXPECT_NE(greek.code, 0);
+  EXPECT_NE(greek.out.find("the printer name holds a character that code page 1252 of the driver's texts lacks: Plotter Ω"),
+            std::string::npos)
+      << greek.out;
 }
 
 }  // namespace

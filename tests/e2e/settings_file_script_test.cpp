@@ -4,6 +4,8 @@
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
+#include "windows.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -46,6 +48,34 @@ TEST_F(SettingsFileScriptTest, SettingsStoredInOneSheetComeBackWholeInTheNext) {
   const std::string a = FileBytes(stored), b = FileBytes(read);
   ASSERT_FALSE(a.empty());
   EXPECT_EQ(a, b);
+}
+
+// A store the file system refuses (a drive that is not there, a folder that is not there)
+// says why in the system's words, and its name is no folder to offer next time; a store
+// that succeeds is remembered.
+TEST_F(SettingsFileScriptTest, AStoreThatFailsSaysWhyAndIsNotRemembered) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const auto remembered = [] {
+    WCHAR folder[MAX_PATH] = {};
+    GetPrivateProfileStringW(u"ZUNT Sample", u"SaveFilePath", u"<none>", folder, MAX_PATH, u"C:\\_zunt\\zuntuser.ini");
+    return std::u16string(folder);
+  };
+  const std::string script = MachineRoot() + "/store.script";
+  std::ofstream(script) << "page 1005\n"
+                           "click 2119\nname a:b\nstore\nanswer ok\n"
+                           "click 2119\nname /x/first-job\nstore\nanswer ok\n"
+                           "ok\n";
+  const HostResult failed = RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + script + "'");
+  ASSERT_EQ(failed.code, 0) << failed.out;
+  std::size_t boxes = 0;
+  for (std::size_t at = failed.out.find("  message box \"The system cannot find the path specified.");
+       at != std::string::npos; at = failed.out.find("  message box \"The system cannot find the path specified.", at + 1))
+    ++boxes;
+  EXPECT_EQ(boxes, 2u) << failed.out;
+  EXPECT_EQ(remembered(), u"<none>");
+
+  Sheet("new-user.script", MachineRoot() + "/stored.dm");
+  EXPECT_EQ(remembered(), u"C:\\Users\\User\\Documents");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // `zunthost sheet`: the sample printer's sheets opened as an application opens them, a
 // person's script played in them, each page drawn as a PNG and the device mode's changes
 // reported.
+#include "package_copy.h"
 #include "render.h"  // ReadPng
 #include "run_host.h"
 #include "support/machine_fixture.h"
@@ -78,6 +79,19 @@ TEST_F(SheetCommandTest, EveryPageIsDrawnAndCancelChangesNothing) {
   EXPECT_EQ(device.out.rfind("Printer properties of \"ZUNT Sample\"\n", 0), 0u) << device.out;
   EXPECT_FALSE(PicturePaths(device.out).empty()) << device.out;
   EXPECT_NE(device.out.find("\nCancel: nothing stored\n"), std::string::npos) << device.out;
+}
+
+// A German printer's pictures are named by their German titles, letters outside ASCII kept
+// ("Deckblätter", "Qualität"), signs still dashes.
+TEST_F(SheetCommandTest, PictureNamesKeepTheTitlesLetters) {
+  const std::filesystem::path package = CopyGermanPackage(std::filesystem::path(MachineRoot()) / "german-package");
+  ASSERT_EQ(RunHost("install --package '" + package.string() + "'").code, 0);
+  const HostResult r = RunHost("sheet --out '" + Dir() + "'");
+  ASSERT_EQ(r.code, 0) << r.out;
+  for (const char* name : {"1042-deckbl\xc3\xa4tter.png", "1006-qualit\xc3\xa4t.png", "1007-voreinstellungen-verwalten.png"}) {
+    EXPECT_NE(r.out.find("\": " + Dir() + "/" + name + "\n"), std::string::npos) << name << "\n" << r.out;
+    EXPECT_TRUE(std::filesystem::exists(Dir() + "/" + name)) << name;
+  }
 }
 
 TEST_F(SheetCommandTest, TabbingThroughEveryPageThenOkUpgradesAnOlderMinorVersion) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,65 @@ TEST_F(RasterPageTest, DrawingReachesTheBands) {
   const std::uint8_t* row10 = first.data() + rows + 10 * stride;
   EXPECT_EQ(row10[100], 0x00);
   EXPECT_EQ(row10[590], 0xFF);
+}
+
+// A one-bit band keeps every colour as grey: GDI asks the library how to render a solid
+// colour (DrvDitherColor answers DCR_HALFTONE) and halftones fills and strokes in the
+// device's cell, so a light fill is a light grey and a dark one a dark grey, not white and
+// solid black; black and white stay solid.
+TEST_F(RasterPageTest, SolidColoursOnAOneBitBandAreHalftoned) {
+  InstallWithLength(1088);
+  struct Case {
+    harness::Rgb color;
+    double leastInk, mostInk;  // the share of ink (0 bits) in the fill
+  };
+  const Case cases[] = {
+      {{255, 255, 0}, 0.05, 0.20},  // yellow: level 226
+      {{128, 128, 128}, 0.40, 0.60},
+      {{0, 0, 128}, 0.85, 0.99},    // dark blue: level 14
+      {{0, 0, 0}, 1.0, 1.0},
+      {{255, 255, 255}, 0.0, 0.0},
+  };
+  harness::Page page;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    harness::Operation fill;
+    fill.kind = harness::Operation::Kind::FillPath;
+    const int left = 100 + static_cast<int>(i) * 128;
+    fill.points = {{left, 100}, {left + 64, 100}, {left + 64, 164}, {left, 164}};
+    fill.color = cases[i].color;
+    page.operations.push_back(fill);
+  }
+  harness::Operation line;  // a light grey stroke, 8 pixels wide
+  line.kind = harness::Operation::Kind::StrokePath;
+  line.points = {{100, 300}, {1000, 300}};
+  line.closed = false;
+  line.width = 8;
+  line.color = {192, 192, 192};
+  page.operations.push_back(line);
+  engine::StartRecording();
+  const auto decoded = PrintPages(RasterRecord(1, DMCOLOR_MONOCHROME), 1, page);
+  const auto calls = engine::TakeRecording();
+  ASSERT_TRUE(decoded.ok()) << decoded.dump;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "DrvDitherColor"), calls.end());
+  const auto& band = decoded.pages.at(0).records.at(2).bytes;
+  const std::size_t stride = 600, header = 56;
+  auto inkShare = [&](int left, int top, int right, int bottom) {
+    int ink = 0, all = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x, ++all)
+        ink += !((band[header + static_cast<std::size_t>(y) * stride + x / 8] >> (7 - x % 8)) & 1);
+    return static_cast<double>(ink) / all;
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const int left = 100 + static_cast<int>(i) * 128;
+    const double share = inkShare(left + 2, 102, left + 62, 162);
+    EXPECT_GE(share, cases[i].leastInk);
+    EXPECT_LE(share, cases[i].mostInk);
+  }
+  const double stroke = inkShare(200, 297, 900, 303);
+  EXPECT_GT(stroke, 0.05);  // the light line is there, as light grey
+  EXPECT_LT(stroke, 0.50);
 }
 
 // Transfers on a raster page are the engine's: a rectangle and a bitmap go to EngBitBlt

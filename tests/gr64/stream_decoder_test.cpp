@@ -2,10 +2,12 @@
 // then one fault put into it at a time.
 #include "stream_fixture.h"
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {
@@ -61,6 +63,8 @@ TEST_F(StreamDecoderTest, EachKindOfFaultIsFound) {
       {"a page of 0x9921 dots", [](auto& b) { b[92] = b[93] = 0; }},
       {"a resolution of 0x600 dpi", [](auto& b) { b[100] = b[101] = 0; }},
       {"a resolution of 600x-100 dpi", [](auto& b) { b[102] = 0x9C; b[103] = 0xFF; }},
+      // 100,000 dots at 600 dpi: 4.2 m, beyond what a device mode's 16-bit paper fields name.
+      {"a page of 100000x", [](auto& b) { b[92] = 0xA0; b[93] = 0x86; b[94] = 0x01; b[95] = 0; }},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bad = good;
@@ -117,6 +121,52 @@ TEST_F(StreamDecoderTest, APageAtAnotherResolutionThanTheHeadersIsAFault) {
       bool found = false;
       for (const std::string& e : d.errors) found = found || e.find(c.fault) != std::string::npos;
       EXPECT_TRUE(found) << d.dump;
+    }
+  }
+}
+
+// A path record's box holds every point of the path, control points too (FIX rounded down
+// to whole pixels); a point outside it is a fault.
+TEST_F(StreamDecoderTest, APathPointOutsideTheRecordsBoxIsAFault) {
+  struct Case {
+    const char* name;
+    std::int32_t right;  // the box's right edge, pixels
+    bool curve;          // the segment a Bézier, its first control point the farthest
+    bool fault;
+  } cases[] = {
+      {"line inside", 100, false, false},
+      {"line past the box", 99, false, true},
+      {"curve inside", 200, true, false},
+      {"curve's control point past the box", 150, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    JobHeader();
+    PageHeader();
+    std::vector<std::uint8_t> body;
+    auto u32 = [&](std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    u32(0x60), u32(2000), u32(2000), u32(600 | 600u << 16);  // begin-page 2000 x 2000 dots
+    const std::uint32_t size = 28 + 12 + (c.curve ? 28 : 12);
+    u32(c.curve ? 0x11 : 0x12), u32(size), u32(0), u32(0), u32(static_cast<std::uint32_t>(c.right)), u32(100);
+    u32(c.curve ? 3 + 7 : 3 + 3);                // words
+    u32(1), u32(0), u32(0);                      // one segment from (0, 0)
+    if (c.curve) {
+      u32(1), u32(200 * 16), u32(0), u32(50 * 16), u32(50 * 16), u32(100 * 16), u32(100 * 16);
+    } else {
+      u32(0), u32(100 * 16 + 15), u32(50 * 16);  // (100.9, 50): pixel 100
+    }
+    u32(0x61);
+    ASSERT_TRUE(OutWriteBlock(stream(), OUT_BLOCK_RECORDS, body.data(), static_cast<std::uint32_t>(body.size())));
+    PageTrailer();
+    const zuntdecode::Decoded d = Decode();
+    bool found = false;
+    for (const std::string& e : d.errors) found = found || e.find("a point lies outside the box") != std::string::npos;
+    EXPECT_EQ(found, c.fault) << d.dump;
+    if (!c.fault) {
+      EXPECT_TRUE(d.ok()) << d.dump;
     }
   }
 }

@@ -165,11 +165,12 @@ engine::PaletteInfo PaletteOfPicture(const Picture& p) {
 
 // The brush of an operation: a pattern of its picture (its values translated to the
 // device's colours, as GDI does), a hatch of its colour on white (unless `hatch` is
-// false), or its solid colour (device colours given).
+// false), or its solid colour (device colours given; `solid` when the colour is
+// rendered otherwise, see Dc::SolidBrush).
 class OperationBrush {
  public:
   OperationBrush(const Operation& op, SURFOBJ* target, ULONG color, ULONG white, const engine::PaletteInfo& device,
-                 bool hatch = true) {
+                 bool hatch = true, std::unique_ptr<engine::Brush> solid = nullptr) {
     if (op.pattern) {
       pattern_.emplace(*op.pattern);
       if (!pattern_->so) return;
@@ -177,7 +178,7 @@ class OperationBrush {
     } else if (hatch && op.hatch >= 0) {
       brush_ = engine::Brush::Hatch(static_cast<ULONG>(op.hatch), color, white);
     } else {
-      brush_ = engine::Brush::Solid(color);
+      brush_ = solid ? std::move(solid) : engine::Brush::Solid(color);
     }
     brush_->SetTarget(target);
     if (op.hostIcm) brush_->Get()->flColorType |= BR_HOST_ICM;
@@ -351,6 +352,31 @@ ULONG Dc::DeviceColor(Rgb c) const {
   return XLATEOBJ_iXlate(xlate->Get(), c.r | (c.g << 8) | (static_cast<ULONG>(c.b) << 16));
 }
 
+// A solid colour's brush as GDI makes it: on a one-bit surface of a device that dithers
+// (GCAPS_MONO_DITHER), a colour other than black and white goes to the driver's
+// DrvDitherColor, and is halftoned in the device's cell when it answers DCR_HALFTONE, so
+// that light colours stay grey and dark ones are not solid black. DCR_SOLID (and a
+// driver's own dither, DCR_DRIVER, which this family's library never answers) take the
+// nearest device colour.
+std::unique_ptr<engine::Brush> Dc::SolidBrush(Rgb c, SURFOBJ* so) const {
+  const bool blackOrWhite = c.r == c.g && c.g == c.b && (c.r == 0 || c.r == 255);
+  if (so && so->iBitmapFormat == BMF_1BPP && !blackOrWhite && (dev_.flGraphicsCaps & GCAPS_MONO_DITHER)) {
+    using DitherColorHook = ULONG(WINAPI*)(DHPDEV, ULONG, ULONG, ULONG*);
+    if (auto dither = As<DitherColorHook>(driver_.Hook(INDEX_DrvDitherColor))) {
+      ULONG indices[64] = {};
+      engine::Record("DrvDitherColor");
+      const ULONG rgb = c.r | (c.g << 8) | (static_cast<ULONG>(c.b) << 16);
+      if (dither(pdev_, DM_MONOCHROME, rgb, indices) == DCR_HALFTONE) {
+        const int level = (c.r * 30 + c.g * 59 + c.b * 11) / 100;
+        if (auto halftone = engine::Brush::Halftone(level, engine::DeviceHalftoneCell(so->hdev),
+                                                    DeviceColor({255, 255, 255}) & 1))
+          return halftone;
+      }
+    }
+  }
+  return engine::Brush::Solid(DeviceColor(c));
+}
+
 bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& bounds, const std::vector<RECTL>& region,
               ULONG clipUniq) {
   engine::SurfaceState state;
@@ -379,7 +405,8 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       // GDI hands a brush only to a raster operation that uses one.
       auto usesPattern = [](uint32_t rop3) { return ((rop3 >> 4) & 0x0F) != (rop3 & 0x0F); };
       const bool withBrush = usesPattern(op.rop4 & 0xFF) || usesPattern((op.rop4 >> 8) & 0xFF);
-      OperationBrush brush(op, so, DeviceColor(op.color), DeviceColor({255, 255, 255}), DevicePalette());
+      OperationBrush brush(op, so, DeviceColor(op.color), DeviceColor({255, 255, 255}), DevicePalette(), true,
+                           SolidBrush(op.color, so));
       if (!brush.Get()) return false;
       BRUSHOBJ* bo = withBrush ? brush.Get() : nullptr;
       if (hooks & HOOK_BITBLT) {
@@ -405,7 +432,8 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       SURFOBJ* maskSo = mask ? mask->so : nullptr;
       std::optional<OperationBrush> brush;
       if (op.brush && op.kind != Operation::Kind::CopyBits) {
-        brush.emplace(op, so, DeviceColor(op.color), DeviceColor({255, 255, 255}), DevicePalette());
+        brush.emplace(op, so, DeviceColor(op.color), DeviceColor({255, 255, 255}), DevicePalette(), true,
+                      SolidBrush(op.color, so));
         if (!brush->Get()) return false;
       }
       BRUSHOBJ* bo = brush ? brush->Get() : nullptr;
@@ -570,7 +598,7 @@ bool Dc::DrawPath(SURFOBJ* so, const Operation& op, POINTL origin, CLIPOBJ* clip
   auto solidOrHatch = [&](Rgb color) {
     auto brush = op.hatch >= 0 ? engine::Brush::Hatch(static_cast<ULONG>(op.hatch), DeviceColor(color),
                                                       DeviceColor({255, 255, 255}))
-                               : engine::Brush::Solid(DeviceColor(color));
+                               : SolidBrush(color, so);
     brush->SetTarget(so);
     if (op.hostIcm) brush->Get()->flColorType |= BR_HOST_ICM;
     return brush;
@@ -602,7 +630,8 @@ bool Dc::DrawPath(SURFOBJ* so, const Operation& op, POINTL origin, CLIPOBJ* clip
   };
   const ULONG white = DeviceColor({255, 255, 255});
   if (op.kind == Operation::Kind::FillPath) {
-    auto brush = std::make_unique<OperationBrush>(op, so, DeviceColor(op.color), white, DevicePalette());
+    auto brush = std::make_unique<OperationBrush>(op, so, DeviceColor(op.color), white, DevicePalette(), true,
+                                                  SolidBrush(op.color, so));
     if (!brush->Get()) return false;
     if (hooks & HOOK_FILLPATH) {
       engine::Record("DrvFillPath");
@@ -615,7 +644,8 @@ bool Dc::DrawPath(SURFOBJ* so, const Operation& op, POINTL origin, CLIPOBJ* clip
   }
   if (op.kind == Operation::Kind::StrokeAndFillPath) {
     auto stroke = solidOrHatch(op.color);
-    auto fill = std::make_unique<OperationBrush>(op, so, DeviceColor(op.fillColor), white, DevicePalette(), false);
+    auto fill = std::make_unique<OperationBrush>(op, so, DeviceColor(op.fillColor), white, DevicePalette(), false,
+                                                 SolidBrush(op.fillColor, so));
     if (!fill->Get()) return false;
     if (hooks & HOOK_STROKEANDFILLPATH) {
       engine::Record("DrvStrokeAndFillPath");

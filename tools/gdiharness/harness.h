@@ -209,6 +209,7 @@ class Dc {
             ULONG clipUniq);
   bool DrawPath(SURFOBJ* so, const Operation& op, POINTL origin, CLIPOBJ* clip, FLONG hooks);
   ULONG DeviceColor(Rgb c) const;
+  std::unique_ptr<engine::Brush> SolidBrush(Rgb c, SURFOBJ* so) const;
   engine::PaletteInfo DevicePalette() const;
 
   Driver& driver_;

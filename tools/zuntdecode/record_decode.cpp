@@ -257,6 +257,14 @@ std::string DescribePath(const View& v, Checker& c) {
   std::uint64_t lines = 0, beziers = 0, subpaths = 0;
   std::uint32_t at = 28;
   bool whole = true;
+  // Every point, control points too, lies in the record's box (FIX to whole pixels,
+  // rounded toward minus infinity, as the box is made).
+  const std::int32_t left = v.i32(8), top = v.i32(12), right = v.i32(16), bottom = v.i32(20);
+  bool outside = false;
+  auto point = [&](std::uint32_t p) {
+    const std::int32_t x = v.i32(p) >> 4, y = v.i32(p + 4) >> 4;
+    if (x < left || x > right || y < top || y > bottom) outside = true;
+  };
   while (at < v.size && whole) {
     if (v.size - at < 12) {
       c.fault(Format("a subpath cut off at byte %u", at));
@@ -264,6 +272,7 @@ std::string DescribePath(const View& v, Checker& c) {
       break;
     }
     const std::uint32_t segments = v.u32(at);
+    point(at + 4);
     at += 12;
     ++subpaths;
     for (std::uint32_t i = 0; i < segments; ++i) {
@@ -282,6 +291,7 @@ std::string DescribePath(const View& v, Checker& c) {
         break;
       }
       (kind == 0 ? lines : beziers) += 1;
+      for (std::uint32_t p = at + 4; p < at + length; p += 8) point(p);
       at += length;
     }
     if (!whole) c.fault(Format("subpath %llu has segments past the record's end", static_cast<unsigned long long>(subpaths)));
@@ -290,6 +300,7 @@ std::string DescribePath(const View& v, Checker& c) {
   if (whole && v.u32(24) != words)
     c.fault(Format("word count %u, but the body gives %llu", v.u32(24), static_cast<unsigned long long>(words)));
   if (v.u8(0) == 0x12 && beziers) c.fault("a path of lines holding a Bézier");
+  if (outside) c.fault("a point lies outside the box " + v.box(8));
   if (whole && ((mode & 0x10) != 0) != (subpaths > 1)) c.fault("subpath flag and subpath count disagree");
   return Format("path %s mode %u%s%s box %s words %u subpaths %llu lines %llu beziers %llu", v.u8(0) == 0x11 ? "curves" : "lines",
                 mode & 7, mode & 0x08 ? " closed" : "", mode & 0x10 ? " subpaths" : "", v.box(8).c_str(), v.u32(24),
@@ -443,6 +454,9 @@ std::string Describe(const View& v, Checker& c) {
       // A page is laid out on some dots at some resolution.
       if (v.i32(4) <= 0 || v.i32(8) <= 0) c.fault(Format("a page of %dx%d dots", v.i32(4), v.i32(8)));
       if (v.i16(12) <= 0 || v.i16(14) <= 0) c.fault(Format("a resolution of %dx%d dpi", v.i16(12), v.i16(14)));
+      else if (v.i32(4) > MaxPageDots(v.i16(12)) || v.i32(8) > MaxPageDots(v.i16(14)))
+        c.fault(Format("a page of %dx%d dots at %dx%d dpi is larger than the largest paper (3276.7 mm a side)",
+                       v.i32(4), v.i32(8), v.i16(12), v.i16(14)));
       return Format("begin-page %dx%d dots %dx%d dpi", v.i32(4), v.i32(8), v.i16(12), v.i16(14));
     case 0x61:
       c.zero(1, 4, "spare bytes");

@@ -64,6 +64,11 @@ struct Decoded {
   std::uint64_t recordCount() const;
 };
 
+// The largest page the language describes at `dpi`: a side of the largest paper a device
+// mode can name (32767 tenths of a millimetre, its paper fields being 16-bit), in dots.
+constexpr std::int64_t kLargestPaperTenthsMm = 32767;
+constexpr std::int64_t MaxPageDots(std::int64_t dpi) { return (kLargestPaperTenthsMm * dpi + 253) / 254; }
+
 Decoded Decode(const std::uint8_t* data, std::size_t size, const Options& options = {});
 Decoded Decode(const std::vector<std::uint8_t>& bytes, const Options& options = {});
 

@@ -3,11 +3,14 @@
 // library is loaded from its driver path and a DC made with the printer's device mode,
 // DrvStartDoc, the pages through the print-job harness, DrvEndDoc, and the spooler's
 // document ended, which writes the job file (or aborted when the job fails). The file is
-// then named and read back with the stream decoder.
+// the run's own from the start, named after the job and read back with the stream decoder.
 #include "commands.h"
 #include "core/handle_owners.h"
+#include "devmode/devmode_merge.h"
 #include "harness.h"
 #include "host_common.h"
+#include "job_bytes.h"
+#include "job_output_file.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -30,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -326,18 +330,24 @@ std::string JobStringsLine(const std::vector<zunt::harness::EscapeCall>& escapes
 
 }  // namespace
 
-// The DC's device mode: the printer's, with raster printing (item 174) on when asked,
-// and the paper and resolution an application may choose in its public fields.
+// The DC's device mode: the printer's or the application's, with raster printing (item
+// 174) on when asked, and the paper and resolution an application may choose in its public
+// fields.
 std::vector<BYTE> DcDevmode(HANDLE printer, const DEVMODEW* printerDevmode, const PrintOptions& options) {
   std::vector<BYTE> record;
-  if (!options.devmodeFile.empty()) {
+  if (!options.devmodeFile.empty() && !options.raster) {
     // A device mode an application kept: whole as its own sizes declare it; what it holds
     // is the driver's to check.
-    if (options.raster) throw HostError("print: --raster draws with the printer's settings, not --devmode");
     record = ReadDevmodeFile(options.devmodeFile, "print");
   } else if (options.raster) {
     ContextPtr ctx(CtxOpen(printer, printer, nullptr, CTX_KIND_GENERAL));
     if (!ctx || !ctx->devmode) throw HostError("cannot read the printer's settings for raster printing");
+    if (!options.devmodeFile.empty()) {
+      // The application's device mode, merged as the driver merges it into a DC's.
+      const std::vector<BYTE> kept = ReadDevmodeFile(options.devmodeFile, "print");
+      if (!DmMergeDevmode(ctx.get(), reinterpret_cast<const DEVMODEW*>(kept.data()), kMergeInBuffer, kept.size()))
+        throw HostError("print: the driver could not take the device mode of " + options.devmodeFile);
+    }
     ItmSetRawValue(ctx.get(), ITM_zdmImagePrint, 1);
     record.assign(reinterpret_cast<const BYTE*>(ctx->devmode),
                   reinterpret_cast<const BYTE*>(ctx->devmode) + DmGetDevmodeSize());
@@ -377,12 +387,11 @@ void PrintTestPage(const std::string& name, const PrintOptions& options) {
   std::vector<BYTE> dcDevmode = DcDevmode(printer.get(), opened.Printer()->pDevMode, options);
   DEVMODEW* devmode = dcDevmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(dcDevmode.data());
 
-  if (!CreateDirectoryW(kJobFolder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-    throw HostError("cannot make the job folder: " + ErrorText(GetLastError()));
-  // The job file is named after the job once the spooler has given it an id.
-  std::u16string jobFile = std::u16string(kJobFolder) + u"\\pending.zunt";
+  // The job's own output file from the start, named after the job once it is written.
+  JobOutputFile jobFile(kJobFolder, u"test-page");
+  std::u16string output = jobFile.Path();
   std::u16string title = u"Test page";
-  DOC_INFO_1W doc{title.data(), jobFile.data(), nullptr};
+  DOC_INFO_1W doc{title.data(), output.data(), nullptr};
   SpoolerDocument document{printer.get(), StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&doc))};
   if (!document.id) throw HostError("the spooler refused the document: " + ErrorText(GetLastError()));
 
@@ -426,19 +435,23 @@ void PrintTestPage(const std::string& name, const PrintOptions& options) {
   // A job the printer's driver refused before the port stays in the queue, held.
   if (const std::string held = HeldJobText(printer.get(), jobId); !held.empty())
     throw HostError("the printer's driver holds job " + std::to_string(jobId) + ": " + held);
-  const std::u16string named = std::u16string(kJobFolder) + u"\\test-page-" + Wide(std::to_string(jobId)) + u".zunt";
-  DeleteFileW(named.c_str());
-  if (!MoveFileW(jobFile.c_str(), named.c_str()))
-    throw HostError("cannot name the job file: " + ErrorText(GetLastError()));
+  const std::u16string named = jobFile.Name(jobId);
   zunt::win::MappedPath mapped;
   if (zunt::win::MapWindowsPath(named, mapped) != ERROR_SUCCESS) throw HostError("cannot find the job file");
 
-  const std::vector<std::uint8_t> bytes = ReadHostFile(mapped.host, "print");
-  const zuntdecode::Decoded decoded = zuntdecode::Decode(bytes);
+  const JobBytes bytes(mapped.host, "print");
   std::printf("Printed %d page%s of \"%s\" as job %lu into %s\n", pages, pages == 1 ? "" : "s", name.c_str(),
               static_cast<unsigned long>(jobId), Narrow(named.c_str()).c_str());
-  std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.size());
-  std::printf("%s\n", decoded.summary.c_str());
+  std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.Size());
+  // The job is printed whatever its read-back costs: one too large to check here says so.
+  zuntdecode::Decoded decoded;
+  try {
+    decoded = zuntdecode::Decode(bytes.Data(), bytes.Size());
+    std::printf("%s\n", decoded.summary.c_str());
+  } catch (const std::bad_alloc&) {
+    decoded = {};
+    std::printf("The job was printed (%zu bytes); too large to decode here\n", bytes.Size());
+  }
   std::printf("%s\n", jobStrings.c_str());
   if (!options.pngDir.empty())
     for (int page = 1; page <= pages; ++page)

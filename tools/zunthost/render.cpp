@@ -4,60 +4,20 @@
 
 #include "commands.h"
 #include "host_common.h"
+#include "job_bytes.h"
 
-#include "host/host_file.h"
 #include "host/host_paths.h"
 #include "raster/png_writer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace zunthost {
 
-namespace {
-
-// A job file mapped for reading, so that the renderer reads its records where they lie (a
-// copy of a large job costs a fault on every page of it); its bytes read whole where it
-// cannot be mapped. The descriptor is the host layer's, closed once the file is mapped.
-class JobBytes {
- public:
-  explicit JobBytes(const std::string& path) {
-    const zunt::win::UniqueFd fd = zunt::win::OpenHostFileForReading(path);
-    struct stat st {};
-    if (fd.Valid() && fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* at = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd.Get(), 0);
-      if (at != MAP_FAILED) {
-        mapped_ = static_cast<const std::uint8_t*>(at);
-        size_ = static_cast<std::size_t>(st.st_size);
-      }
-    }
-    if (!mapped_) {
-      read_ = ReadHostFile(path, "render");
-      size_ = read_.size();
-    }
-  }
-  ~JobBytes() {
-    if (mapped_) munmap(const_cast<std::uint8_t*>(mapped_), size_);
-  }
-  JobBytes(const JobBytes&) = delete;
-  JobBytes& operator=(const JobBytes&) = delete;
-  const std::uint8_t* Data() const { return mapped_ ? mapped_ : read_.data(); }
-  std::size_t Size() const { return size_; }
-
- private:
-  const std::uint8_t* mapped_ = nullptr;
-  std::size_t size_ = 0;
-  std::vector<std::uint8_t> read_;
-};
-
-}  // namespace
-
 void RenderJobFile(const std::string& path, const std::string& outDir, int dpi) {
-  const JobBytes bytes(path);
+  const JobBytes bytes(path, "render");
   zuntrender::Options options;
   options.dpi = dpi;
   if (!zunt::win::MakeHostFolders(outDir)) throw HostError("render: cannot make the folder " + outDir);

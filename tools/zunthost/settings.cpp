@@ -96,10 +96,12 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
     auto getStatus = lib.Get<PFN_ZUNTDrvGetStatus>("ZUNTDrvGetStatus");
     auto getDevmode = lib.Get<PFN_ZUNTDrvGetDevmode>("ZUNTDrvGetDevmode");
 
-    const std::int32_t offered = checkVersion(printer.c_str());
+    // The service library's entry points are narrow: the name goes in the driver's code page.
+    const std::string narrowPrinter = DriverText(printer, "the printer name");
+    const std::int32_t offered = checkVersion(narrowPrinter.c_str());
     ZuntDrvInitRecord record{0, version};
     init(1, &record);
-    const ZuntDrvHandle h = enable(printer.c_str());
+    const ZuntDrvHandle h = enable(narrowPrinter.c_str());
     if (!h) throw HostError("settings: cannot open the settings of printer \"" + printer + "\"");
     struct Closer {
         PFN_ZUNTDrvDisable disable;

@@ -6,6 +6,7 @@
 // The script runs from the window system's idle handler: each line starts when the input
 // of the one before has been carried out and nothing is pending, in whichever window is in
 // front (the sheet, a dialog a button opened, a message box).
+#include "base/text.h"
 #include "commands.h"
 #include "core/handle_owners.h"
 #include "devmode_changes.h"
@@ -38,17 +39,36 @@ std::string WindowText(HWND window) {
   return Narrow(text);
 }
 
-// A page's picture name: lower-case letters and digits of its title, the rest as single
-// dashes ("Paper & Quality" -> "paper-quality"); "page" when nothing is left.
+// A page's picture name: the letters and digits of its title in lower case, the rest as
+// single dashes ("Paper & Quality" -> "paper-quality", "Deckblätter" -> "deckblätter");
+// "page" when nothing is left. Letters outside ASCII stay as they are, in UTF-8.
+bool IsNameLetter(char32_t c) {
+  if (c < 0x80) return std::isalnum(static_cast<unsigned char>(c)) != 0;
+  if (c < 0xC0 || c == 0xD7 || c == 0xF7) return false;  // Latin-1 signs, times, divide
+  if (c >= 0x2000 && c < 0x2C00) return false;            // punctuation, symbols, arrows, shapes
+  if (c >= 0x3000 && c < 0x3040) return false;            // CJK punctuation
+  if (c >= 0xD800 && c < 0xE000) return false;            // surrogates (pictographs and the like)
+  return c < 0xFE00;                                       // not the specials and variation selectors
+}
+
+char32_t NameLower(char32_t c) {
+  if (c < 0x80) return static_cast<char32_t>(std::tolower(static_cast<int>(c)));
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;  // Latin-1 capitals
+  return c;
+}
+
 std::string FileNamePart(const std::string& title) {
-  std::string out;
-  for (char c : title) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x80 && std::isalnum(u)) out.push_back(static_cast<char>(std::tolower(u)));
-    else if (!out.empty() && out.back() != '-') out.push_back('-');
+  const std::u16string wide = zunt::win::ToUtf16(title);
+  std::u16string out;
+  for (char16_t unit : wide) {
+    if (IsNameLetter(unit)) {
+      out.push_back(static_cast<char16_t>(NameLower(unit)));
+    } else if (!out.empty() && out.back() != u'-') {
+      out.push_back(u'-');
+    }
   }
-  while (!out.empty() && out.back() == '-') out.pop_back();
-  return out.empty() ? "page" : out;
+  while (!out.empty() && out.back() == u'-') out.pop_back();
+  return out.empty() ? "page" : zunt::win::ToUtf8(out);
 }
 
 // A control of the window in front, or of any window below it (group boxes and pages hold

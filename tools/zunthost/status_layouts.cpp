@@ -183,6 +183,18 @@ std::string SelectorsOf(const StatusField& f) {
     return list;
 }
 
+// A text of a record, widened from the driver's code page for the terminal.
+std::string ShownText(const std::string& text) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::u16string wide(n > 0 ? static_cast<std::size_t>(n) : 0, u'\0');
+    if (n <= 0 || MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n) != n)
+        return text;
+    return Narrow(wide.c_str());
+}
+
+}  // namespace
+
 // A text given on the command line (UTF-8) in the code page the driver's texts are in, as
 // a handler takes it; a character the code page lacks is refused, not replaced.
 std::string DriverText(const std::string& utf8, const std::string& name) {
@@ -199,18 +211,6 @@ std::string DriverText(const std::string& utf8, const std::string& name) {
                         " of the driver's texts lacks: " + utf8);
     return text;
 }
-
-// A text of a record, widened from the driver's code page for the terminal.
-std::string ShownText(const std::string& text) {
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::u16string wide(n > 0 ? static_cast<std::size_t>(n) : 0, u'\0');
-    if (n <= 0 || MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n) != n)
-        return text;
-    return Narrow(wide.c_str());
-}
-
-}  // namespace
 
 const StatusLayout& StatusLayoutOf(std::uint32_t id) {
     const auto& layouts = Layouts();
@@ -276,6 +276,9 @@ std::vector<std::uint8_t> FillStatusRecord(std::uint32_t id, const std::vector<s
         }
         if (field->use == FieldUse::reported)
             throw HostError("settings: " + name + " of status " + std::to_string(id) + " is filled by the driver, not given");
+        // A second value would be laid over the first's bytes, leaving a mix of both.
+        if (std::find(named.begin(), named.end(), &*field) != named.end())
+            throw HostError("settings: " + name + " of status " + std::to_string(id) + " is given twice");
         named.push_back(&*field);
         const std::string value = word.substr(eq + 1);
         version = std::max(version, field->fromVersion);

@@ -45,6 +45,11 @@ const StatusField& FirstGivenField(std::uint32_t id);
 // What an error code of ZUNTDrvGetLastError means.
 const char* ApiErrorMeaning(std::int32_t code);
 
+// A text given on the command line (UTF-8) in the code page the driver's texts are in (the
+// ANSI code page), as the driver's narrow entry points take it. Throws HostError naming
+// `name` for a character the code page lacks: it is refused, not replaced.
+std::string DriverText(const std::string& utf8, const std::string& name);
+
 // Fills a record from name=value words; the structure version is the first one that has
 // every field named. A text is narrowed to the code page the driver's texts are in and
 // must fit its field with its terminator. Throws HostError for an unknown field, a value

@@ -2,14 +2,18 @@
 // does (the spooler's document, a DC, DrvStartDoc, each page through the print-job
 // harness, DrvEndDoc), and draws the reference pictures the printed pages are compared
 // with. Its own program: it links MuPDF, which nothing else of the project does.
+#include "capability_asker.h"
 #include "core/handle_owners.h"
 #include "harness.h"
 #include "host_common.h"
+#include "job_bytes.h"
+#include "job_output_file.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "lifecycle/context_life.h"
 #include "package_install.h"
+#include "paper_choice.h"
 #include "pdf_source.h"
 #include "spooler_records.h"
 #include "zunt_decode.h"
@@ -25,6 +29,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,14 +43,17 @@ using zunthost::Wide;
 
 const char kUsage[] =
     "usage: zuntpdf <command>\n"
-    "  print FILE [PRINTER] [--raster] [--dpi N] [--paper CODE] [--discard]\n"
+    "  print FILE [PRINTER] [--raster] [--dpi N] [--paper CODE] [--fit] [--discard]\n"
     "                 print a PDF document through the printer's graphics library (default: the\n"
     "                 sample printer) into a job file of the machine, name it and decode it;\n"
     "                 --discard prints to the null device instead (nothing kept, nothing read\n"
     "                 back); --raster draws the pages in bands; --dpi and --paper set the device mode's\n"
-    "                 dmPrintQuality and dmPaperSize (default paper: the PDF's first page, when it\n"
-    "                 is A4, A3 or Letter); a page that uses transparency goes as one image\n"
-    "  reference FILE --out DIR [PRINTER] [--dpi N] [--paper CODE]\n"
+    "                 dmPrintQuality and dmPaperSize (--paper takes only a paper the printer lists;\n"
+    "                 default: the printer's paper that matches the pages either way round, else the\n"
+    "                 smallest that holds them, else a custom size on the roll; pages larger than\n"
+    "                 anything the printer takes are cut at its edges, or with --fit scaled down);\n"
+    "                 a page that uses transparency goes as one image\n"
+    "  reference FILE --out DIR [PRINTER] [--dpi N] [--paper CODE] [--fit]\n"
     "                 draw each page with MuPDF alone at the placement `print` gives it (the\n"
     "                 printer's printable area, no antialiasing) as DIR/<name>-reference-page-N.png\n"
     "The machine is ZUNT_MACHINE (default ~/.local/share/zunt/machine).\n";
@@ -53,24 +62,77 @@ struct Options {
   std::string file, printer, outDir;
   bool raster = false;
   bool discard = false;  // the job goes to the null device
+  bool fit = false;      // pages larger than any paper are scaled down to it
   int dpi = 0, paper = 0;
+  long customWidth = 0, customLength = 0;  // the custom size's, in 0.1 mm (paper 256)
+  double scale = 1;                        // the pages' scale when fitted
 };
 
-// The paper an application picks for the document: the first page's size when it is one
-// of the common ones (within 3 points, either way round).
-int PaperOf(zuntpdf::PdfSource& source) {
-  double w = 0, h = 0;
-  std::string error;
-  if (source.PageCount() < 1 || !source.PageSize(0, w, h, &error)) return 0;
-  if (w > h) std::swap(w, h);
-  struct Size {
-    int code;
-    double w, h;
-  };
-  const Size sizes[] = {{DMPAPER_A4, 595.3, 841.9}, {DMPAPER_LETTER, 612, 792}, {DMPAPER_A3, 841.9, 1190.6}};
-  for (const Size& s : sizes)
-    if (std::fabs(w - s.w) <= 3 && std::fabs(h - s.h) <= 3) return s.code;
-  return 0;
+// The printer's papers as a print dialog lists them (the custom size apart), and the
+// custom size's extents when it is listed.
+struct PrinterPapers {
+  std::vector<zuntpdf::PrinterPaper> papers;
+  zuntpdf::CustomExtents custom;
+};
+
+PrinterPapers PapersOf(const std::string& printer) {
+  const zunthost::CapabilityAsker ask(printer);
+  const auto codes = ask.List<WORD>(DC_PAPERS);
+  const auto names = ask.Names(DC_PAPERNAMES, 64);
+  const auto sizes = ask.List<POINTL>(DC_PAPERSIZE);
+  PrinterPapers out;
+  for (std::size_t i = 0; i < codes.size() && i < sizes.size(); ++i) {
+    if (codes[i] == zuntpdf::kCustomPaper) {
+      out.custom.offered = true;
+      continue;
+    }
+    out.papers.push_back({codes[i], i < names.size() ? names[i] : "paper " + std::to_string(codes[i]), sizes[i].x, sizes[i].y});
+  }
+  if (out.custom.offered) {
+    const DWORD least = ask.Number(DC_MINEXTENT), most = ask.Number(DC_MAXEXTENT);
+    if (least == zunthost::kCapabilityNotSupported || most == zunthost::kCapabilityNotSupported) {
+      out.custom.offered = false;
+    } else {
+      out.custom.minWidth = least & 0xFFFF;
+      out.custom.minLength = least >> 16;
+      out.custom.maxWidth = most & 0xFFFF;
+      out.custom.maxLength = most >> 16;
+    }
+  }
+  return out;
+}
+
+// The paper the document prints on: the one asked, which the printer must list, or the one
+// its pages call for (see ChoosePaper). Says what it chose.
+void ChooseDocumentPaper(Options& o, zuntpdf::PdfSource& source) {
+  const PrinterPapers listed = PapersOf(o.printer);
+  if (o.paper) {
+    const bool known = std::any_of(listed.papers.begin(), listed.papers.end(),
+                                   [&](const zuntpdf::PrinterPaper& p) { return p.code == o.paper; }) ||
+                       (o.paper == zuntpdf::kCustomPaper && listed.custom.offered);
+    if (known) return;
+    std::string codes;
+    for (const zuntpdf::PrinterPaper& p : listed.papers) codes += (codes.empty() ? "" : ", ") + std::to_string(p.code) + " " + p.name;
+    if (listed.custom.offered) codes += ", 256 custom size";
+    throw HostError("--paper " + std::to_string(o.paper) + ": \"" + o.printer + "\" has no such paper; its papers: " + codes);
+  }
+  double width = 0, height = 0;
+  for (int i = 0; i < source.PageCount(); ++i) {
+    double w = 0, h = 0;
+    std::string error;
+    if (!source.PageSize(i, w, h, &error)) throw HostError(error);
+    if (w > h) std::swap(w, h);
+    width = std::max(width, w);
+    height = std::max(height, h);
+  }
+  // Points to tenths of a millimetre.
+  auto tenths = [](double points) { return std::lround(std::min(points, 1e7) * 254.0 / 72.0); };
+  const zuntpdf::PaperChoice choice = zuntpdf::ChoosePaper(listed.papers, listed.custom, tenths(width), tenths(height), o.fit);
+  o.paper = choice.code;
+  o.customWidth = choice.customWidth;
+  o.customLength = choice.customLength;
+  o.scale = choice.fit;
+  std::printf("%s\n", choice.note.c_str());
 }
 
 // The DC's device mode: the printer's settings with raster printing (item 174) as asked,
@@ -86,6 +148,11 @@ std::vector<BYTE> DcDevmode(HANDLE printer, const Options& o) {
     dm->dmPaperSize = static_cast<short>(o.paper);
     dm->dmFields |= DM_PAPERSIZE;
   }
+  if (o.paper == zuntpdf::kCustomPaper && o.customWidth && o.customLength) {
+    dm->dmPaperWidth = static_cast<short>(o.customWidth);
+    dm->dmPaperLength = static_cast<short>(o.customLength);
+    dm->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+  }
   if (o.dpi) {
     dm->dmPrintQuality = static_cast<short>(o.dpi);
     dm->dmFields |= DM_PRINTQUALITY;
@@ -93,8 +160,9 @@ std::vector<BYTE> DcDevmode(HANDLE printer, const Options& o) {
   return record;
 }
 
-zuntpdf::Placement PlacementOf(const GDIINFO& gdi) {
+zuntpdf::Placement PlacementOf(const GDIINFO& gdi, const Options& o) {
   zuntpdf::Placement p;
+  p.fit = o.scale;
   p.dpi = gdi.ulLogPixelsX ? gdi.ulLogPixelsX : 600;
   p.width = static_cast<int>(gdi.ulHorzRes);
   p.height = static_cast<int>(gdi.ulVertRes);
@@ -104,12 +172,18 @@ zuntpdf::Placement PlacementOf(const GDIINFO& gdi) {
   return p;
 }
 
+// A resolution the printer does not print the paper at is changed by the driver: say so.
+void SayForcedResolution(const Options& o, const zuntpdf::Placement& placement) {
+  if (o.dpi && std::lround(placement.dpi) != o.dpi)
+    std::printf("resolution: %d dpi asked; the printer prints the job at %.0f dpi\n", o.dpi, placement.dpi);
+}
+
 std::unique_ptr<zuntpdf::PdfSource> OpenSource(Options& o) {
   std::string error;
   auto source = zuntpdf::PdfSource::Open(o.file, &error);
   if (!source) throw HostError(error);
   if (source->PageCount() < 1) throw HostError(o.file + " has no pages");
-  if (!o.paper) o.paper = PaperOf(*source);
+  ChooseDocumentPaper(o, *source);
   return source;
 }
 
@@ -140,12 +214,13 @@ void Print(Options o) {
   HANDLE printer = opened.printer.get();
   std::vector<BYTE> devmode = DcDevmode(printer, o);
 
-  const std::u16string folder = u"C:\\Jobs";
-  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-    throw HostError("cannot make the job folder: " + ErrorText(GetLastError()));
-  std::u16string jobFile = o.discard ? u"NUL" : folder + u"\\pending-pdf.zunt";
+  // The job's own output file from the start, named after the document and the job once
+  // it is written.
+  std::optional<zunthost::JobOutputFile> jobFile;
+  if (!o.discard) jobFile.emplace(u"C:\\Jobs", Wide(std::filesystem::path(o.file).stem().string()));
+  std::u16string output = jobFile ? jobFile->Path() : u"NUL";
   std::u16string title = Wide(std::filesystem::path(o.file).filename().string());
-  DOC_INFO_1W doc{title.data(), jobFile.data(), nullptr};
+  DOC_INFO_1W doc{title.data(), output.data(), nullptr};
   SpoolerDocument document{printer, StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc))};
   if (!document.id) throw HostError("the spooler refused the document: " + ErrorText(GetLastError()));
 
@@ -153,7 +228,8 @@ void Print(Options o) {
   if (!driver) throw HostError("cannot load and enable " + Narrow(opened.Driver()->pDriverPath) + ": " + ErrorText(GetLastError()));
   auto dc = zunt::harness::Dc::Create(*driver, printer, reinterpret_cast<DEVMODEW*>(devmode.data()));
   if (!dc) throw HostError("cannot make a DC on the printer: " + ErrorText(GetLastError()));
-  const zuntpdf::Placement placement = PlacementOf(dc->GdiInfo());
+  const zuntpdf::Placement placement = PlacementOf(dc->GdiInfo(), o);
+  SayForcedResolution(o, placement);
   // A failed job is aborted: the spooler deletes it and nothing reaches the job file.
   auto fail = [&](const std::string& why) {
     dc->EndDoc(true);
@@ -187,23 +263,23 @@ void Print(Options o) {
     for (const std::string& note : notes) std::printf("%s\n", note.c_str());
     return;
   }
-  const std::u16string named = folder + u"\\" + Wide(std::filesystem::path(o.file).stem().string()) + u"-" +
-                               Wide(std::to_string(jobId)) + u".zunt";
-  DeleteFileW(named.c_str());
-  if (!MoveFileW(jobFile.c_str(), named.c_str())) throw HostError("cannot name the job file: " + ErrorText(GetLastError()));
+  const std::u16string named = jobFile->Name(jobId);
   zunt::win::MappedPath mapped;
   if (zunt::win::MapWindowsPath(named, mapped) != ERROR_SUCCESS) throw HostError("cannot find the job file");
-  std::ifstream in(mapped.host, std::ios::binary | std::ios::ate);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-    throw HostError("cannot read the job file " + mapped.host);
-  const zuntdecode::Decoded decoded = zuntdecode::Decode(bytes);
+  const zunthost::JobBytes bytes(mapped.host, "print");
   std::printf("Printed %d page%s of %s (%s mode, %.0f dpi) as job %lu into %s\n", source->PageCount(),
               source->PageCount() == 1 ? "" : "s", o.file.c_str(), o.raster ? "raster" : "vector", placement.dpi,
               static_cast<unsigned long>(jobId), Narrow(named.c_str()).c_str());
-  std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.size());
+  std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.Size());
   for (const std::string& note : notes) std::printf("%s\n", note.c_str());
+  // The job is printed whatever its read-back costs: one too large to check here says so.
+  zuntdecode::Decoded decoded;
+  try {
+    decoded = zuntdecode::Decode(bytes.Data(), bytes.Size());
+  } catch (const std::bad_alloc&) {
+    std::printf("The job was printed (%zu bytes); too large to decode here\n", bytes.Size());
+    return;
+  }
   std::printf("%s\n", decoded.summary.c_str());
   if (!decoded.ok()) {
     for (const std::string& error : decoded.errors) std::printf("fault: %s\n", error.c_str());
@@ -222,8 +298,9 @@ void Reference(Options o) {
     if (!driver) throw HostError("cannot load and enable " + Narrow(opened.Driver()->pDriverPath));
     auto pdev = zunt::harness::Dc::EnablePdev(*driver, opened.printer.get(), reinterpret_cast<DEVMODEW*>(devmode.data()));
     if (!pdev) throw HostError("cannot enable a PDEV on the printer: " + ErrorText(GetLastError()));
-    placement = PlacementOf(pdev->GdiInfo());
+    placement = PlacementOf(pdev->GdiInfo(), o);
   }
+  SayForcedResolution(o, placement);
   std::error_code ec;
   std::filesystem::create_directories(o.outDir, ec);
   const std::string stem = std::filesystem::path(o.file).stem().string();
@@ -237,6 +314,14 @@ void Reference(Options o) {
     std::printf("Page %d: %s (%d x %d pixels at %.0f dpi)\n", i + 1, file.c_str(), picture.View().width,
                 picture.View().height, placement.dpi);
   }
+}
+
+// A paper code as given: a whole number from 1 to 32767.
+int PaperCode(const std::string& text) {
+  char* end = nullptr;
+  const long code = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || code < 1 || code > 32767) throw HostError("--paper takes a paper code (1 to 32767), not " + text);
+  return static_cast<int>(code);
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -254,7 +339,8 @@ int Run(const std::vector<std::string>& args) {
     if (args[i] == "--raster" && command == "print") o.raster = true;
     else if (args[i] == "--discard" && command == "print") o.discard = true;
     else if (args[i] == "--dpi" && value) o.dpi = std::atoi(args[++i].c_str());
-    else if (args[i] == "--paper" && value) o.paper = std::atoi(args[++i].c_str());
+    else if (args[i] == "--paper" && value) o.paper = PaperCode(args[++i]);
+    else if (args[i] == "--fit") o.fit = true;
     else if (args[i] == "--out" && value && command == "reference") o.outDir = args[++i];
     else if (o.printer.empty() && args[i].rfind("--", 0) != 0) o.printer = args[i];
     else throw HostError(command + ": bad argument " + args[i]);

@@ -1002,7 +1002,7 @@ fz_device* NewDevice(fz_context* ctx, Collector* collector) {
 
 // The page-to-device transform of a placement (see Placement).
 fz_matrix PlacementMatrix(fz_rect page, const Placement& p) {
-  const float scale = static_cast<float>(p.dpi / 72.0);
+  const float scale = static_cast<float>(p.dpi / 72.0 * p.fit);
   const bool landscapePage = page.x1 - page.x0 > page.y1 - page.y0;
   const bool landscapePaper = p.width > p.height;
   if (landscapePage && !landscapePaper) {

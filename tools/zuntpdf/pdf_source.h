@@ -22,9 +22,10 @@ namespace zuntpdf {
 // Where a page lands: the printable area of `width` x `height` device pixels at `dpi`,
 // whose top-left corner lies `offsetX`, `offsetY` pixels from the paper's. The PDF page's
 // corner goes on the paper's corner, turned a quarter to the left when the page is
-// landscape and the paper is not.
+// landscape and the paper is not; `fit` scales it (below 1 when it is larger than the paper).
 struct Placement {
   double dpi = 300;
+  double fit = 1;
   int width = 0, height = 0;
   double offsetX = 0, offsetY = 0;
 };

@@ -3,6 +3,7 @@
 #include "bidi/device_maps.h"
 #include "context/device_query_events.h"
 #include "context/feature_modules.h"
+#include "core/handle_owners.h"
 #include "core/library_kind.h"
 #include "core/sys_memory.h"
 #include "install/model_registry.h"
@@ -93,17 +94,16 @@ class BidiSession {
     explicit BidiSession(DriverContext* ctx) {
         std::array<WCHAR, kPathCapacity + 1> path{};
         if (!CtxMakeDriverFilePath(ctx->hPrinter, path.data(), u"tv4man64.dll", path.size())[0]) return;
-        module_ = LoadLibraryW(path.data());
+        module_.reset(LoadLibraryW(path.data()));
         if (!module_) return;
-        const auto init =
-            reinterpret_cast<BidiInitializeProc>(reinterpret_cast<void*>(GetProcAddress(module_, kBidiInitializeEntry)));
+        const auto init = ModuleEntry<BidiInitializeProc>(module_.get(), kBidiInitializeEntry);
         // A table with an operation missing is refused as a missing entry is.
         ready_ = init && init(&table_) && table_.BidiOpen && table_.BidiClose && table_.BidiStartChannel &&
                  table_.BidiPrepareRequest && table_.BidiGetModelName && table_.BidiQuery && table_.BidiQueryEx;
     }
+    // The handle is closed before the module's owner unloads the library.
     ~BidiSession() {
         if (handle_) table_.BidiClose(handle_);
-        if (module_) FreeLibrary(module_);
     }
     BidiSession(const BidiSession&) = delete;
     BidiSession& operator=(const BidiSession&) = delete;
@@ -159,8 +159,8 @@ class BidiSession {
     }
 
  private:
+    ScopedModule module_;
     BidiApiTable table_{};
-    HMODULE module_ = nullptr;
     void* handle_ = nullptr;
     void* channel_ = nullptr;
     bool ready_ = false;

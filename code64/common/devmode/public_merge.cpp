@@ -133,10 +133,20 @@ public:
     }
     // Length and width (0.1 mm) into 341/340 in 1/1200 inch.
     void CustomSizeItems() const {
-        Put(ITM_zdmPaperFreeSizeLength,
-            ItmUnitsToDots(kUnitTenthMm, static_cast<std::uint32_t>(Short(ITM_dmPaperLength)), kDotsPerInch));
-        Put(ITM_zdmPaperFreeSizeWidth,
-            ItmUnitsToDots(kUnitTenthMm, static_cast<std::uint32_t>(Short(ITM_dmPaperWidth)), kDotsPerInch));
+        CustomSizeItem(ITM_zdmPaperFreeSizeLength, ITM_dmPaperLength);
+        CustomSizeItem(ITM_zdmPaperFreeSizeWidth, ITM_dmPaperWidth);
+    }
+    // A size the item holds finer than the field can (one typed in 1/100 inch: 8.27 in
+    // lies between two tenths of a millimetre) stays while the field is still what the
+    // paper items make of it, so the page keeps the size asked; a field that moved gives
+    // the item anew.
+    void CustomSizeItem(std::uint16_t item, std::uint16_t field) const {
+        const auto tenths = static_cast<std::uint32_t>(static_cast<std::uint16_t>(Short(field)));
+        const std::uint64_t held = Raw(item);
+        if (held != 0 && held <= 0xFFFFFFFFu &&
+            ItmDotsToUnits(kUnitTenthMm, static_cast<std::uint32_t>(held), kDotsPerInch) == tenths)
+            return;
+        Put(item, ItmUnitsToDots(kUnitTenthMm, tenths, kDotsPerInch));
     }
     void SwapExtent() const {
         const std::uint64_t length = Raw(ITM_dmPaperLength);

@@ -250,14 +250,24 @@ void UlistWritePresetFile(DriverContext* ctx, const WCHAR* listKey) {
     UlistPresetCache(ctx, nullptr, kUlistCacheFree);
 }
 
-void UlistWritePreset(DriverContext* ctx, const WCHAR* listKey) {
-    if (!ctx || !ctx->work || !listKey) return;
+BOOL UlistWritePreset(DriverContext* ctx, const WCHAR* listKey) {
+    if (!ctx || !ctx->work || !listKey) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     Path path{};
     ReadKey(ctx, listKey, path.data(), kPathChars);
     // An entry without a file (no free name could be made) stores nothing at all: a name
     // without a file would show entry 0's settings under it.
-    if (!path[0]) return;
-    SfileSave(ctx->hPrinter, path.data(), SFILE_PRESET, ctx);
+    if (!path[0]) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    // A file that cannot be written keeps its entry's name and comment as they were.
+    if (!SfileSave(ctx->hPrinter, path.data(), SFILE_PRESET, ctx)) {
+        UlistPresetCache(ctx, nullptr, kUlistCacheFree);
+        return FALSE;
+    }
     std::array<WCHAR, kUlistPresetFileNameChars> text{};
     const std::u16string key(listKey);
     // Name and comment reach the settings INI in one rewrite.
@@ -266,11 +276,14 @@ void UlistWritePreset(DriverContext* ctx, const WCHAR* listKey) {
     writes.Write(Section(ctx), (key + u"Name").c_str(), text.data());
     ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetComment), text.data(), text.size());
     writes.Write(Section(ctx), (key + u"Comment").c_str(), text.data());
-    writes.Flush();
+    const BOOL flushed = writes.Flush();
+    const DWORD error = GetLastError();
     UlistPresetCache(ctx, nullptr, kUlistCacheFree);
+    SetLastError(error);
+    return flushed;
 }
 
-void UlistSavePreset(DriverContext* ctx, std::int32_t n) { UlistWritePreset(ctx, KeyOf(n).c_str()); }
+BOOL UlistSavePreset(DriverContext* ctx, std::int32_t n) { return UlistWritePreset(ctx, KeyOf(n).c_str()); }
 void UlistSavePresetFile(DriverContext* ctx, std::int32_t n) { UlistWritePresetFile(ctx, KeyOf(n).c_str()); }
 
 BOOL UlistMakePresetFileName(DriverContext* ctx, WCHAR* buffer) {

@@ -39,9 +39,11 @@ void UlistApplyPresetCopy(DriverContext* ctx, std::int32_t n);
 // 0-15: UlistApplyPreset of the entry's key; any other number empties name and comment.
 void UlistSelectPreset(DriverContext* ctx, std::int32_t n);
 // Saves the preset items into the entry's file, then its name and comment keys; the
-// cache is freed. An entry without a file stores nothing.
-void UlistWritePreset(DriverContext* ctx, const WCHAR* listKey);
-void UlistSavePreset(DriverContext* ctx, std::int32_t n);
+// cache is freed. An entry without a file stores nothing. FALSE when nothing or not all
+// was stored (no file, a file or the settings INI that cannot be written), with the
+// system's error as the thread's last error.
+BOOL UlistWritePreset(DriverContext* ctx, const WCHAR* listKey);
+BOOL UlistSavePreset(DriverContext* ctx, std::int32_t n);
 // The same without the name and comment keys.
 void UlistWritePresetFile(DriverContext* ctx, const WCHAR* listKey);
 void UlistSavePresetFile(DriverContext* ctx, std::int32_t n);

@@ -97,6 +97,9 @@ bool Within(std::int32_t v, std::int32_t low, std::int32_t high, bool sixteenBit
 
 }  // namespace
 
+// Into the device mode's fields as the paper items put a size kept in 1/1200 inch there
+// (ItmDotsToUnits); back to the nearest 1/100 inch, so that a size typed in 1/100 inch
+// reads back as typed (a field is at most one tenth above 2.54 times the size typed).
 std::int32_t ApiDisplayToTenthMm(DriverContext* ctx, std::int32_t display) {
     if (ItmIsMetricUnit(ctx) || display <= 0) return display;
     const std::uint32_t dots = ItmSetFromDisplayUnits(ctx, 0, display);
@@ -105,8 +108,7 @@ std::int32_t ApiDisplayToTenthMm(DriverContext* ctx, std::int32_t display) {
 
 std::int32_t ApiTenthMmToDisplay(DriverContext* ctx, std::int32_t tenthMm) {
     if (ItmIsMetricUnit(ctx) || tenthMm <= 0) return tenthMm;
-    const std::uint32_t dots = ItmUnitsToDots(kUnitTenthMm, static_cast<std::uint32_t>(tenthMm), 1200);
-    return static_cast<std::int32_t>(ItmGetInDisplayUnits(ctx, 0, static_cast<std::int32_t>(dots)));
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(tenthMm) * 100 + 127) / 254);
 }
 
 // --- Status 1: settings file ---------------------------------------------------------------------
@@ -182,8 +184,11 @@ std::int32_t Status7Set(DriverContext* ctx, std::uint32_t id, void* record, std:
         std::int32_t low[2] = {}, high[2] = {};
         if (!CustomLimits(ctx, low, high)) return -1;
         const bool sixteen = ApiGetVersion() < 16;
-        if (!Within(ApiDisplayToTenthMm(ctx, width), low[0], high[0], sixteen) ||
-            !Within(ApiDisplayToTenthMm(ctx, length), low[1], high[1], sixteen))
+        // The limits hold for the size as it is kept, the shorter side the width: a size
+        // typed with its sides the other way round is turned below, not refused.
+        const std::int32_t shorter = std::min(width, length), longer = std::max(width, length);
+        if (!Within(ApiDisplayToTenthMm(ctx, shorter), low[0], high[0], sixteen) ||
+            !Within(ApiDisplayToTenthMm(ctx, longer), low[1], high[1], sixteen))
             return -1;
         if (version == 2 && ItmCheckValue(ITM_zdmPaperFreeSizeOrient, orientation, ctx) != 1) return -1;
     }

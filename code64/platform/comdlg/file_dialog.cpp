@@ -7,6 +7,7 @@
 #include "dialogs/msgbox.h"
 #include "files/files.h"
 #include "resources/winres.h"
+#include "system/system_words.h"
 
 #include <algorithm>
 #include <cstring>
@@ -336,8 +337,8 @@ std::vector<BYTE> BuiltInTemplate() {
       {LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 6, 32, 90, 68, lst1, 0x83, u""},
       {LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 110, 32, 92, 68, lst2, 0x83, u""},
       {CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 6, 114, 90, 60, cmb1, 0x85, u""},
-      {BS_DEFPUSHBUTTON | WS_TABSTOP, 208, 6, 50, 14, IDOK, 0x80, u"OK"},
-      {BS_PUSHBUTTON | WS_TABSTOP, 208, 24, 50, 14, IDCANCEL, 0x80, u"Cancel"}};
+      {BS_DEFPUSHBUTTON | WS_TABSTOP, 208, 6, 50, 14, IDOK, 0x80, SystemWordText(SystemWord::Ok)},
+      {BS_PUSHBUTTON | WS_TABSTOP, 208, 24, 50, 14, IDCANCEL, 0x80, SystemWordText(SystemWord::Cancel)}};
   DLGTEMPLATE t{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, static_cast<WORD>(std::size(items)),
                 0, 0, 264, 134};
   put(&t, sizeof t);

@@ -6,6 +6,7 @@
 #include "dialogs/modal_loop.h"
 #include "dialogs/msgbox.h"
 #include "resources/winres.h"
+#include "system/system_words.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,14 +32,16 @@ struct ButtonSpec {
 };
 
 std::vector<ButtonSpec> ButtonsOf(UINT type) {
+  using W = SystemWord;
+  auto b = [](int id, W word) { return ButtonSpec{id, SystemWordText(word)}; };
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
-    case MB_YESNO: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
-    case MB_CANCELTRYCONTINUE: return {{IDCANCEL, u"Cancel"}, {IDTRYAGAIN, u"&Try Again"}, {IDCONTINUE, u"&Continue"}};
-    default: return {{IDOK, u"OK"}};
+    case MB_OKCANCEL: return {b(IDOK, W::Ok), b(IDCANCEL, W::Cancel)};
+    case MB_ABORTRETRYIGNORE: return {b(IDABORT, W::Abort), b(IDRETRY, W::Retry), b(IDIGNORE, W::Ignore)};
+    case MB_YESNOCANCEL: return {b(IDYES, W::Yes), b(IDNO, W::No), b(IDCANCEL, W::Cancel)};
+    case MB_YESNO: return {b(IDYES, W::Yes), b(IDNO, W::No)};
+    case MB_RETRYCANCEL: return {b(IDRETRY, W::Retry), b(IDCANCEL, W::Cancel)};
+    case MB_CANCELTRYCONTINUE: return {b(IDCANCEL, W::Cancel), b(IDTRYAGAIN, W::TryAgain), b(IDCONTINUE, W::Continue)};
+    default: return {b(IDOK, W::Ok)};
   }
 }
 

@@ -2,7 +2,9 @@
 // DrvRealizeBrush or by the engine for its own drawing.
 #include "base/errors.h"
 #include "engine/engine_objects.h"
+#include "raster/stretch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -14,6 +16,19 @@ enum class BrushKind { Solid, Hatch, Pattern };
 
 typedef BOOL(WINAPI* RealizeBrushHook)(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG);
 
+// An engine bitmap the brush owns (a halftone's tile), deleted with it.
+struct OwnedSurface {
+  HSURF handle = nullptr;
+  SURFOBJ* so = nullptr;
+  OwnedSurface() = default;
+  OwnedSurface(const OwnedSurface&) = delete;
+  OwnedSurface& operator=(const OwnedSurface&) = delete;
+  ~OwnedSurface() {
+    if (so) EngUnlockSurface(so);
+    if (handle) EngDeleteSurface(handle);
+  }
+};
+
 struct BrushObject {
   BRUSHOBJ bo{};
   BrushKind kind = BrushKind::Solid;
@@ -23,6 +38,7 @@ struct BrushObject {
   std::unique_ptr<Xlate> xlate;  // a pattern's values to device colours; none: identity
   std::unique_ptr<uint8_t[]> realized;  // BRUSHOBJ_pvAllocRbrush's block
   bool realizing = false;
+  std::unique_ptr<OwnedSurface> owned;  // the pattern, when the brush made it
 };
 
 class BrushImpl final : public Brush {
@@ -86,6 +102,36 @@ std::unique_ptr<Brush> Brush::Pattern(SURFOBJ* pattern, std::unique_ptr<Xlate> x
   b->object_.kind = BrushKind::Pattern;
   b->object_.pattern = pattern;
   b->object_.xlate = std::move(xlate);
+  return b;
+}
+
+std::unique_ptr<Brush> Brush::Halftone(int level, int cell, ULONG white) {
+  cell = std::clamp(cell, 2, 16);
+  level = std::clamp(level, 0, 255);
+  auto owned = std::make_unique<OwnedSurface>();
+  owned->handle = reinterpret_cast<HSURF>(EngCreateBitmap({cell, cell}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+  if (!owned->handle) return nullptr;
+  owned->so = EngLockSurface(owned->handle);
+  if (!owned->so) return nullptr;
+  // The lightest `level` share of the cell's ranks shows white, dispersed as the engine's
+  // halftone of pictures is, so that a fill and a picture of one grey look alike.
+  const std::vector<uint16_t> ranks = raster::DitherRanks(cell);
+  const int n2 = cell * cell;
+  auto* bits = static_cast<uint8_t*>(owned->so->pvScan0);
+  for (int y = 0; y < cell; ++y)
+    for (int x = 0; x < cell; ++x) {
+      const int threshold = (2 * ranks[static_cast<size_t>(y * cell + x)] + 1) * 255 / (2 * n2);
+      const bool isWhite = level > threshold;
+      if (isWhite == ((white & 1) != 0))
+        bits[y * owned->so->lDelta + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      else
+        bits[y * owned->so->lDelta + x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
+    }
+  auto b = std::make_unique<BrushImpl>();
+  b->object_.bo.iSolidColor = 0xFFFFFFFF;
+  b->object_.kind = BrushKind::Pattern;
+  b->object_.pattern = owned->so;
+  b->object_.owned = std::move(owned);
   return b;
 }
 

@@ -88,6 +88,10 @@ class Brush {
   // A pattern: an 8x8 (or other) engine bitmap, kept by reference, whose values `xlate`
   // turns into device colours (none: they are device colours already).
   static std::unique_ptr<Brush> Pattern(SURFOBJ* pattern, std::unique_ptr<Xlate> xlate = nullptr);
+  // A solid colour halftoned onto a one-bit device, as GDI renders a colour the driver's
+  // DrvDitherColor hands back with DCR_HALFTONE: a `cell` x `cell` ordered dither of
+  // `level` (0 black to 255 white) in which the device value `white` (0 or 1) is white.
+  static std::unique_ptr<Brush> Halftone(int level, int cell, ULONG white);
   virtual ~Brush() = default;
   virtual BRUSHOBJ* Get() = 0;
   // The device and target the realisation is for; set before a hook receives the brush.

@@ -6,6 +6,7 @@
 #include "dialogs/modal_loop.h"
 #include "propsheet/prsht.h"
 #include "resources/winres.h"
+#include "system/system_words.h"
 
 #include <algorithm>
 #include <cstring>
@@ -198,10 +199,10 @@ INT_PTR CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       const char16_t* text;
       bool shown;
     };
-    const ButtonSpec buttons[] = {{IDOK, u"OK", true},
-                                  {IDCANCEL, u"Cancel", true},
-                                  {ID_APPLY_NOW, u"&Apply", !(s->flags & PSH_NOAPPLYNOW)},
-                                  {IDHELP, u"Help", (s->flags & PSH_HASHELP) != 0}};
+    const ButtonSpec buttons[] = {{IDOK, SystemWordText(SystemWord::Ok), true},
+                                  {IDCANCEL, SystemWordText(SystemWord::Cancel), true},
+                                  {ID_APPLY_NOW, SystemWordText(SystemWord::Apply), !(s->flags & PSH_NOAPPLYNOW)},
+                                  {IDHELP, SystemWordText(SystemWord::Help), (s->flags & PSH_HASHELP) != 0}};
     const int width = 50 * kUnitX / 4, height = 14 * kUnitY / 8, gap = 4 * kUnitX / 4;
     int count = 0;
     for (const ButtonSpec& b : buttons) count += b.shown;
@@ -265,12 +266,12 @@ INT_PTR CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       }
       return Answer(window, 0);
     case PSM_CANCELTOCLOSE:
-      if (HWND cancel = GetDlgItem(window, IDCANCEL)) SetWindowTextW(cancel, u"Close");
+      if (HWND cancel = GetDlgItem(window, IDCANCEL)) SetWindowTextW(cancel, SystemWordText(SystemWord::Close));
       if (HWND ok = GetDlgItem(window, IDOK)) EnableWindow(ok, FALSE);
       return Answer(window, 0);
     case PSM_SETTITLEW: {
       std::u16string title = IS_INTRESOURCE(lParam) ? std::u16string() : std::u16string(reinterpret_cast<LPCWSTR>(lParam));
-      if (wParam & PSH_PROPTITLE) title += u" Properties";
+      if (wParam & PSH_PROPTITLE) title = PropertiesTitle(title);
       SetWindowTextW(window, title.c_str());
       return Answer(window, 0);
     }
@@ -405,7 +406,7 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW header) {
     return -1;
   }
   std::u16string caption = header->pszCaption && !IS_INTRESOURCE(header->pszCaption) ? header->pszCaption : u"";
-  if (header->dwFlags & PSH_PROPTITLE) caption += u" Properties";
+  if (header->dwFlags & PSH_PROPTITLE) caption = PropertiesTitle(caption);
   SIZE area{};
   const std::vector<BYTE> t = SheetTemplate(s.pages, caption, area);
   HWND owner = header->hwndParent ? GetAncestor(header->hwndParent, GA_ROOT) : nullptr;

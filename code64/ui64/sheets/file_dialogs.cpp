@@ -216,7 +216,9 @@ BOOL UiRunFileDialog(DriverContext* ctx, PageRecord* page, FileDialogBlock* bloc
     }
     StoreChosenFile(ctx, *kind, fileName);
     if (kind->flag == kSpoolFolderKind) return chosen;
-    UiRememberFileFolder(ctx, page, fileName);
+    // A store's folder is remembered by the launcher once the file is stored: a name no
+    // store could make is no folder to offer again.
+    if (UiFileDialogButton() != kFileDialogButtonStore) UiRememberFileFolder(ctx, page, fileName);
     // The modules' buffer is shorter than the dialog's: a list of several names that does
     // not fit keeps only the names that fit whole.
     WCHAR* kept = UcfGetChosenFilePath(ctx);

@@ -26,6 +26,7 @@ struct FileDialogBlock {
 // (store), 5002 (read), 5003 (delete). The launcher clears it before the dialog and acts
 // on it after; the hook's checks set it.
 std::uint16_t& UiFileDialogButton();
+inline constexpr std::uint16_t kFileDialogButtonStore = 5001;
 // The page's file-dialog flag: the first of 0x100, 0x200, 0x4000, 0x400, 0x800, 0x1000,
 // 0x2000, 0x8000 it has, or 0.
 std::uint16_t UiGetFileDialogKind(const PageRecord* page);
@@ -33,7 +34,8 @@ std::uint16_t UiGetFileDialogKind(const PageRecord* page);
 // spool-folder page reads its folder from the registry or the printer's data.
 void UiPrepareFileDialog(DriverContext* ctx, PageRecord* page, FileDialogBlock* block);
 // Runs the save or open dialog; on TRUE the chosen name goes where the page keeps it, its
-// folder is remembered and the path and its name offset are kept for the modules.
+// folder is remembered (for the Store button, by the launcher once the file is stored) and
+// the path and its name offset are kept for the modules.
 BOOL UiRunFileDialog(DriverContext* ctx, PageRecord* page, FileDialogBlock* block, WCHAR* fileName);
 // The hook of every settings-file dialog (file_dialog_hook.cpp): the Store, Read and Delete
 // buttons' checks, OK page by page, and the spool-folder page's own buttons.

@@ -112,6 +112,12 @@ bool AcceptTypedName(DriverContext* ctx, HWND window) {
     return true;
 }
 
+// A preset that could not be stored says why, in the system's words (a full or
+// write-protected disk); a failure that left no code of its own is a write fault.
+void ShowSaveFailure(DriverContext* ctx, HWND window, DWORD error) {
+    MsgShowSystemError(ctx, error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT, window);
+}
+
 // A new last entry of the preset list named by the name and comment items; false when
 // the list is full or no file name can be had.
 bool AppendNewPreset(DriverContext* ctx, HWND window) {
@@ -120,7 +126,10 @@ bool AppendNewPreset(DriverContext* ctx, HWND window) {
         return false;
     }
     std::array<WCHAR, kUlistPresetFileNameChars> file{};
-    if (!UlistMakePresetFileName(ctx, file.data())) return false;
+    if (!UlistMakePresetFileName(ctx, file.data())) {
+        ShowSaveFailure(ctx, window, GetLastError());
+        return false;
+    }
     std::array<WCHAR, kTextChars> name{}, comment{};
     ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetName), name.data(), name.size());
     ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetComment), comment.data(), comment.size());
@@ -230,12 +239,21 @@ BOOL UiSavePresetCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD
     bool saved = true;
     if (ItmGetValue(ctx, ITM_zdmPresetNo) >= kPresetOptionBase) {
         UlistEnsurePresetFileName(ctx, static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo) - kPresetOptionBase));
+        // The entry's file: its own, or none when no new one could be made.
+        if (!ctx->work->textBuffer[0]) {
+            ShowSaveFailure(ctx, window, GetLastError());
+            saved = false;
+        }
     } else {
         saved = AppendNewPreset(ctx, window);
     }
+    const auto n = static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - static_cast<std::int32_t>(kPresetOptionBase);
+    // A store that fails is said, and the sheet stays open on the settings not stored.
+    if (saved && n > 0 && n < kUlistPresetSlots && !UlistSavePreset(ctx, n)) {
+        ShowSaveFailure(ctx, window, GetLastError());
+        saved = false;
+    }
     if (saved) {
-        const auto n = static_cast<std::int32_t>(ItmGetValue(ctx, ITM_zdmPresetNo)) - static_cast<std::int32_t>(kPresetOptionBase);
-        if (n > 0 && n < kUlistPresetSlots) UlistSavePreset(ctx, n);
         ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(n) + kPresetOptionBase);
         // Every preset list and choice shows the saved preset, chosen.
         UiReinitPresetControls(ctx);

@@ -31,7 +31,6 @@ constexpr std::uint32_t kEventSubDialogCancelled = 34;
 constexpr std::uint32_t kEventSubDialogApplied = 35;
 
 constexpr std::uint16_t kNestedSheetCaption = 5001;
-constexpr std::uint16_t kStorePage = 4009;
 constexpr WORD kButtonStore = 5001, kButtonRead = 5002, kButtonDelete = 5003;
 
 // The pages that share a bit with the mask in a property sheet of their own, opened on
@@ -82,12 +81,17 @@ void StoreSettingsFile(DriverContext* ctx, const PageRecord* page, const WCHAR* 
                           SfileExportPackage(path, package.data(), ctx);
     if (!packaged && package[0]) PathRemoveFolderOfFile(package.data());
     const BOOL stored = SfileSave(ctx->hPrinter, path, 0, ctx);
+    const DWORD error = GetLastError();
     UiClearItemChangeMarks(ctx);
     if (stored) {
         SfileWritePresetSection(ctx->hPrinter, path, 0, ctx);
         UiClearItemChangeMarks(ctx);
-    } else if (page->pageId == kStorePage) {
-        MsgShowSystemError(ctx, static_cast<DWORD>(CtxGetLastError(ctx)), parent);
+        UiRememberFileFolder(ctx, page, path);
+    } else {
+        // Every store page says why a store failed (a full or write-protected disk, a name
+        // the file system cannot hold), in the system's words; a failure that left no code
+        // of its own is a write fault.
+        MsgShowSystemError(ctx, error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT, parent);
     }
 }
 

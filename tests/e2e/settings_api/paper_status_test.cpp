@@ -102,6 +102,32 @@ TEST_F(PaperStatusTest, InchSettingsConvertAtTheRecordsEdge) {
     api_.Disable(h);
 }
 
+// Every size typed in 1/100 inch is taken and reads back as typed. Fifty hundredths are
+// 127 tenths of a millimetre, so fifty sizes in a row meet every way the two units fall
+// against each other; the device mode holds each to the tenth at or above it.
+TEST_F(PaperStatusTest, EverySizeTypedInInchesIsTakenAndReadsBackAsTyped) {
+    ZuntDrvHandle h = Open();
+    UseInches(h);
+    for (std::int32_t width = 827; width < 877; ++width) {
+        const std::int32_t length = width + 342;  // from 8.27 x 11.69 in (A4)
+        StatusPaperRecord r{1, kZuntDrvPaperCustom, width, length, 0, {}};
+        ASSERT_EQ(api_.SetStatus(h, 7, &r, nullptr, 0), 0) << width << " x " << length << ": " << api_.GetLastError(h);
+        const auto dm = Devmode(h);
+        EXPECT_GE(DmShort(dm, kDmPaperWidth) * 100, width * 254) << width;
+        EXPECT_LT(DmShort(dm, kDmPaperWidth) * 100, width * 254 + 100) << width;
+        const StatusPaperRecord got = Paper(h);
+        EXPECT_EQ(got.width, width);
+        EXPECT_EQ(got.length, length);
+    }
+    // The landscape pair of the edge case: 21 x 14.8 in comes back turned.
+    StatusPaperRecord turned{1, kZuntDrvPaperCustom, 2100, 1480, 0, {}};
+    ASSERT_EQ(api_.SetStatus(h, 7, &turned, nullptr, 0), 0) << api_.GetLastError(h);
+    EXPECT_EQ(turned.width, 1480);
+    EXPECT_EQ(turned.length, 2100);
+    EXPECT_EQ(Paper(h).width, 1480);
+    api_.Disable(h);
+}
+
 TEST_F(PaperStatusTest, RefusedPaperSetsChangeNothing) {
     struct Case {
         const char* what;
@@ -110,7 +136,8 @@ TEST_F(PaperStatusTest, RefusedPaperSetsChangeNothing) {
     } cases[] = {
         {"a custom size without a width", 16, {1, kZuntDrvPaperCustom, 0, 2970, 0, {}}},
         {"a custom length past the printer's largest", 16, {1, kZuntDrvPaperCustom, 2100, 2000000, 0, {}}},
-        {"a custom width below the printer's smallest", 16, {1, kZuntDrvPaperCustom, 2099, 2970, 0, {}}},
+        // In 1/100 inch, the unit of a printer installed on a US machine: 8.26 in is 209.8 mm.
+        {"a custom width below the printer's smallest", 16, {1, kZuntDrvPaperCustom, 826, 2970, 0, {}}},
         {"a paper the option lacks", 16, {1, 4000, 0, 0, 0, {}}},
         {"a custom orientation the option lacks", 16, {2, kZuntDrvPaperCustom, 2100, 2970, 77, {}}},
         {"a version 2 record before interface version 12", 11, {2, 9, 0, 0, 0, {}}},

@@ -1,7 +1,9 @@
 // Message boxes: the scripted answer reaches the caller; default buttons, Escape, records.
+#include "support/machine_fixture.h"
 #include "user_fixture.h"
 
 #include "base/errors.h"
+#include "base/machine.h"
 #include "controls/wincontrols.h"
 #include "controls/zuntscript.h"
 #include "dialogs/msgbox.h"
@@ -63,6 +65,43 @@ TEST_F(MessageBoxes, TheScriptedAnswerReachesTheCaller) {
   ASSERT_TRUE(ZuntUserBeepRecord(0, &beep));
   EXPECT_EQ(beep, static_cast<UINT>(MB_ICONWARNING));
   DestroyWindow(owner);
+}
+
+// The buttons speak the user's interface language, as the system's own resources do.
+TEST_F(MessageBoxes, TheButtonsSpeakTheUsersLanguage) {
+  CreateFreshMachine();
+  struct Case {
+    const char* lcid;
+    const char16_t *yes, *no, *cancel;
+  } cases[] = {
+      {"1033", u"&Yes", u"&No", u"Cancel"},
+      {"1031", u"&Ja", u"&Nein", u"Abbrechen"},
+      {"3079", u"&Ja", u"&Nein", u"Abbrechen"},  // German (Austria)
+      {"1036", u"&Yes", u"&No", u"Cancel"},      // no French words: English, as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lcid);
+    ASSERT_TRUE(ZuntMachineSetSetting("lcid", c.lcid));
+    struct Seen {
+      std::u16string yes, no, cancel;
+    } seen;
+    ZuntUserSetModalHook(
+        [](UINT, HWND box, LPVOID context) {
+          auto* s = static_cast<Seen*>(context);
+          WCHAR text[64];
+          GetDlgItemTextW(box, IDYES, text, 64), s->yes = text;
+          GetDlgItemTextW(box, IDNO, text, 64), s->no = text;
+          GetDlgItemTextW(box, IDCANCEL, text, 64), s->cancel = text;
+          PostMessageW(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
+        },
+        &seen);
+    HWND owner = TopLevel();
+    EXPECT_EQ(MessageBoxW(owner, u"Keep it?", u"Zunt 510", MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(seen.yes, c.yes);
+    EXPECT_EQ(seen.no, c.no);
+    EXPECT_EQ(seen.cancel, c.cancel);
+    DestroyWindow(owner);
+  }
 }
 
 TEST_F(MessageBoxes, KeysAnswerWithTheDefaultButtonAndEscape) {

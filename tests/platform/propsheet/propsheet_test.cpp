@@ -260,6 +260,36 @@ TEST_F(Sheets, CommonPropertySheetRunsTheProtocolInOrder) {
   FreeLibrary(comctl);
 }
 
+// On a German user's machine the frame speaks German: its title and buttons.
+TEST_F(Sheets, TheFrameSpeaksTheUsersLanguage) {
+  CreateFreshMachine();
+  ASSERT_TRUE(ZuntMachineSetSetting("lcid", "1031"));
+  g_reasons.clear();
+  g_uiTemplate = templates_[0];
+  HMODULE compstui = LoadLibraryW(u"compstui.dll");
+  ASSERT_NE(compstui, nullptr);
+  auto call = reinterpret_cast<CommonPropertySheetUIWFn>(reinterpret_cast<void*>(GetProcAddress(compstui, "CommonPropertySheetUIW")));
+  struct Seen {
+    std::u16string caption, ok, cancel;
+  } seen;
+  ZuntUserSetModalHook(
+      [](UINT, HWND sheet, LPVOID context) {
+        auto* s = static_cast<Seen*>(context);
+        WCHAR text[64];
+        GetWindowTextW(sheet, text, 64), s->caption = text;
+        GetDlgItemTextW(sheet, IDOK, text, 64), s->ok = text;
+        GetDlgItemTextW(sheet, IDCANCEL, text, 64), s->cancel = text;
+        SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+      },
+      &seen);
+  DWORD result = 0;
+  EXPECT_EQ(call(nullptr, DriverSheets, 0, &result), CPSUI_OK);
+  EXPECT_EQ(seen.caption, u"Eigenschaften von Zunt 510");
+  EXPECT_EQ(seen.ok, u"OK");
+  EXPECT_EQ(seen.cancel, u"Abbrechen");
+  FreeLibrary(compstui);
+}
+
 LONG CALLBACK SetsResult(PPROPSHEETUI_INFO info, LPARAM lParam) {
   if (info->Reason == PROPSHEETUI_REASON_DESTROY && lParam)
     info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, 0, 1);

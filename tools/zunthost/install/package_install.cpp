@@ -9,12 +9,16 @@
 #include "base/machine.h"
 #include "base/text.h"
 #include "ini/ini.h"
+#include "sync/sync.h"
 #include "winspool.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -27,32 +31,143 @@ struct CopyStep {
   bool link = false;  // a hard link where the file system allows
 };
 
-// Files put into the driver directory, with what they replaced, so a failure can undo them.
+// One install at a time on a machine: the transaction's journal and the spooler's driver
+// record are the machine's, not the run's. A run killed while it held the lock leaves it
+// to the next (the mutex is abandoned), which finds the killed run's journal.
+class InstallLock {
+ public:
+  InstallLock() : mutex_(CreateMutexW(nullptr, FALSE, u"Global\\ZuntHostInstall")) {
+    if (!mutex_) throw HostError("cannot make the install lock: " + ErrorText(GetLastError()));
+    const DWORD waited = WaitForSingleObject(mutex_.get(), INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
+      throw HostError("cannot take the install lock: " + ErrorText(GetLastError()));
+  }
+  ~InstallLock() { ReleaseMutex(mutex_.get()); }
+  InstallLock(const InstallLock&) = delete;
+  InstallLock& operator=(const InstallLock&) = delete;
+
+ private:
+  ScopedObject mutex_;
+};
+
+// What an install changes on the machine, written ahead of each change into a journal in
+// the machine folder, so that a run killed half-way leaves enough for the next install to
+// finish (the printer was added) or undo (it was not) what it did.
+//
+//   printer <name>                     the printer the install adds
+//   new-driver <name>                  the driver record did not exist before
+//   file <target> <backup> <staged>    a file replaced (backup "-": there was none)
+//   added                              the printer was added: the install stands
+//
+// Fields are separated by tabs; paths are host paths. Each new file is first copied (or
+// linked) beside its target under the transaction's own name, the old file linked to its
+// backup name, and then the new one renamed over the target: a kill at any moment leaves
+// the old file or the new one in place, never none.
+class Journal {
+ public:
+  static std::string Path() {
+    const std::string area = zunt::win::MachineArea("zunthost");
+    return area.empty() ? std::string() : area + "/install.journal";
+  }
+  // The journal so far with `line`, replacing the last one whole: written beside it, then
+  // renamed over it.
+  void Add(const std::string& line) {
+    text_ += line + "\n";
+    const std::string path = Path();
+    std::error_code ec;
+    if (path.empty() || (fs::create_directories(fs::path(path).parent_path(), ec), ec))
+      throw HostError("cannot keep the install's journal in the machine folder");
+    const std::string part = path + ".part";
+    {
+      std::ofstream out(part, std::ios::binary | std::ios::trunc);
+      out << text_;
+      out.flush();
+      if (!out) throw HostError("cannot write the install's journal " + part);
+    }
+    fs::rename(part, path, ec);
+    if (ec) throw HostError("cannot keep the install's journal " + path + ": " + ec.message());
+  }
+  static std::string Read() {
+    std::ifstream in(Path(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void Remove() {
+    std::error_code ec;
+    fs::remove(Path(), ec);
+  }
+
+ private:
+  std::string text_;
+};
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t tab = line.find('\t', at);
+    fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+    if (tab == std::string::npos) return fields;
+    at = tab + 1;
+  }
+}
+
+struct FileEntry {
+  std::string target, backup, staged;  // backup empty: the target did not exist before
+};
+
+// Puts the files of a transaction back as they were, last first: a staged copy is
+// removed, a backup renamed over its target, a target that had none removed. A target
+// whose backup was never made was never replaced, and stays.
+void UndoFiles(const std::vector<FileEntry>& entries) {
+  std::error_code ec;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (!it->staged.empty()) fs::remove(it->staged, ec);
+    if (it->backup.empty()) fs::remove(it->target, ec);
+    else if (fs::exists(it->backup, ec)) fs::rename(it->backup, it->target, ec);
+  }
+}
+
+void DropBackups(const std::vector<FileEntry>& entries) {
+  std::error_code ec;
+  for (const FileEntry& e : entries) {
+    if (!e.staged.empty()) fs::remove(e.staged, ec);
+    if (!e.backup.empty()) fs::remove(e.backup, ec);
+  }
+}
+
+// Files put into the machine, with what they replaced, so a failure can undo them.
 class FileTransaction {
  public:
+  FileTransaction(const std::string& printerName, bool newDriver, const std::string& driverName)
+      : id_(std::to_string(getpid())) {
+    journal_.Add("printer\t" + printerName);
+    if (newDriver) journal_.Add("new-driver\t" + driverName);
+  }
   ~FileTransaction() {
-    if (!committed_) Rollback();
+    if (committed_) return;
+    if (added_) DropBackups(entries_);
+    else UndoFiles(entries_);
+    Journal::Remove();
   }
   void Copy(const CopyStep& step) {
     zunt::win::MappedPath target;
     std::u16string windowsPath = zunt::win::DriverDirectory() + u"\\" + Wide(step.windowsName);
     if (DWORD err = zunt::win::MapWindowsPath(windowsPath, target); err != ERROR_SUCCESS)
       throw HostError("cannot reach the driver directory: " + ErrorText(err));
-    Entry entry{target.host, {}};
+    FileEntry& entry = Plan(target);
     std::error_code ec;
-    if (target.exists) {
-      entry.backup = target.host + ".zunthost-backup";
-      fs::rename(target.host, entry.backup, ec);
-      if (ec) throw HostError("cannot replace " + step.windowsName + ": " + ec.message());
-    }
-    entries_.push_back(entry);
+    bool linked = false;
     if (step.link) {
-      fs::create_hard_link(step.source, target.host, ec);
-      if (!ec) return;
+      fs::create_hard_link(step.source, entry.staged, ec);
+      linked = !ec;
       ec.clear();
     }
-    fs::copy_file(step.source, target.host, fs::copy_options::overwrite_existing, ec);
+    if (!linked) fs::copy_file(step.source, entry.staged, fs::copy_options::overwrite_existing, ec);
     if (ec) throw HostError("cannot copy " + step.source.string() + ": " + ec.message());
+    KeepOld(entry, step.windowsName);
+    fs::rename(entry.staged, entry.target, ec);
+    if (ec) throw HostError("cannot replace " + step.windowsName + ": " + ec.message());
+    entry.staged.clear();
   }
   // Keeps a copy of a file of the machine before it is changed in place (or notes that it
   // was missing), so a rollback puts it back.
@@ -60,35 +175,55 @@ class FileTransaction {
     zunt::win::MappedPath target;
     if (DWORD err = zunt::win::MapWindowsPath(windowsPath, target); err != ERROR_SUCCESS)
       throw HostError("cannot reach " + Narrow(windowsPath.c_str()) + ": " + ErrorText(err));
-    Entry entry{target.host, {}};
-    std::error_code ec;
-    if (target.exists) {
-      entry.backup = target.host + ".zunthost-backup";
-      fs::copy_file(target.host, entry.backup, fs::copy_options::overwrite_existing, ec);
-      if (ec) throw HostError("cannot keep " + Narrow(windowsPath.c_str()) + ": " + ec.message());
+    FileEntry& entry = Plan(target);
+    entry.staged.clear();
+    KeepOld(entry, Narrow(windowsPath.c_str()));
+  }
+  // The printer was added: the install stands whatever happens after. A journal that
+  // cannot say so still names the printer, whose existence says it.
+  void MarkAdded() {
+    added_ = true;
+    try {
+      journal_.Add("added");
+    } catch (const HostError&) {
     }
-    entries_.push_back(entry);
   }
   void Commit() {
     committed_ = true;
-    std::error_code ec;
-    for (const auto& e : entries_)
-      if (!e.backup.empty()) fs::remove(e.backup, ec);
+    DropBackups(entries_);
+    Journal::Remove();
   }
 
  private:
-  struct Entry {
-    std::string target;
-    std::string backup;
-  };
-  void Rollback() {
+  FileEntry& Plan(const zunt::win::MappedPath& target) {
+    FileEntry entry{target.host, target.exists ? target.host + ".zunthost-old-" + id_ : std::string(),
+                    target.host + ".zunthost-new-" + id_};
+    journal_.Add("file\t" + entry.target + "\t" + (entry.backup.empty() ? "-" : entry.backup) + "\t" + entry.staged);
+    entries_.push_back(entry);
+    return entries_.back();
+  }
+  // The old file under its backup name, whole or not at all: a second link to it, or a
+  // copy renamed into place once written.
+  void KeepOld(const FileEntry& entry, const std::string& shown) {
+    if (entry.backup.empty()) return;
     std::error_code ec;
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-      fs::remove(it->target, ec);
-      if (!it->backup.empty()) fs::rename(it->backup, it->target, ec);
+    fs::create_hard_link(entry.target, entry.backup, ec);
+    if (!ec) return;
+    const std::string part = entry.backup + ".part";
+    ec.clear();
+    fs::copy_file(entry.target, part, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(part, entry.backup, ec);
+    if (ec) {
+      const std::string why = ec.message();
+      fs::remove(part, ec);
+      throw HostError("cannot keep " + shown + ": " + why);
     }
   }
-  std::vector<Entry> entries_;
+
+  std::string id_;
+  Journal journal_;
+  std::vector<FileEntry> entries_;
+  bool added_ = false;
   bool committed_ = false;
 };
 
@@ -108,10 +243,20 @@ std::optional<SavedDriver> FindDriver(const std::u16string& name) {
   auto* drivers = reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
     if (!zunt::win::EqualsIgnoreCase(zunt::win::WideView(drivers[i].pName), name)) continue;
-    // Keep the record with its strings: the whole buffer, with this entry first.
+    // Keep the record with its strings: the whole buffer, with this entry first and its
+    // strings pointing into the kept copy (the enumeration's buffer goes with this call).
     SavedDriver saved;
     saved.buffer = buffer;
-    std::memcpy(saved.buffer.data(), &drivers[i], sizeof(DRIVER_INFO_3W));
+    DRIVER_INFO_3W* kept = saved.info();
+    std::memcpy(kept, &drivers[i], sizeof(DRIVER_INFO_3W));
+    for (LPWSTR* text : {&kept->pName, &kept->pEnvironment, &kept->pDriverPath, &kept->pDataFile, &kept->pConfigFile,
+                         &kept->pHelpFile, &kept->pDependentFiles, &kept->pMonitorName, &kept->pDefaultDataType}) {
+      const auto* at = reinterpret_cast<const BYTE*>(*text);
+      if (at >= buffer.data() && at < buffer.data() + buffer.size())
+        *text = reinterpret_cast<LPWSTR>(saved.buffer.data() + (at - buffer.data()));
+      else
+        *text = nullptr;  // not in the record's buffer: nothing to keep
+    }
     return saved;
   }
   return std::nullopt;
@@ -177,6 +322,48 @@ bool PrinterExists(const std::string& name) {
   return OpenPrinterW(wide.data(), printer.receive(), nullptr) != FALSE;
 }
 
+namespace {
+
+// What a killed install left, finished or undone under the install lock before the next
+// install starts: an install whose printer was added stands (its backups go); any other
+// has its files put back and a driver record it added removed again. Says which on
+// standard error.
+void RecoverKilledInstall() {
+  if (Journal::Path().empty() || !fs::exists(Journal::Path())) return;
+  const std::string text = Journal::Read();
+  std::string printer, newDriver;
+  bool added = false;
+  std::vector<FileEntry> entries;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::vector<std::string> f = Fields(text.substr(at, end - at));
+    at = end + 1;
+    if (f[0] == "printer" && f.size() == 2) printer = f[1];
+    else if (f[0] == "new-driver" && f.size() == 2) newDriver = f[1];
+    else if (f[0] == "added") added = true;
+    else if (f[0] == "file" && f.size() == 4) entries.push_back({f[1], f[2] == "-" ? std::string() : f[2], f[3]});
+  }
+  // The printer is added before the journal says so: a printer of that name now is the
+  // killed run's (an install never starts over an existing one).
+  added = added || (!printer.empty() && PrinterExists(printer));
+  if (added) {
+    DropBackups(entries);
+  } else {
+    UndoFiles(entries);
+    if (!newDriver.empty()) {
+      std::u16string name = Wide(newDriver);
+      DeletePrinterDriverW(nullptr, nullptr, name.data());
+    }
+  }
+  Journal::Remove();
+  std::fprintf(stderr, "install: %s the install of \"%s\" that an earlier run left unfinished\n",
+               added ? "finished" : "undid", printer.c_str());
+}
+
+}  // namespace
+
 std::string DefaultPrinterName(const std::string& packageDir) {
   Manifest manifest = Manifest::Load(PackageDirectory(packageDir) + "/manifest.ini");
   return manifest.Get("Printer", "Name", "ZUNT Sample");
@@ -206,6 +393,8 @@ std::string InstallPrinter(const InstallOptions& options) {
   std::string printerName = options.printerName.empty() ? manifest.Get("Printer", "Name") : options.printerName;
   std::string driverName = manifest.Get("Driver", "Name");
   if (printerName.empty() || driverName.empty()) throw HostError("manifest.ini names no printer or no driver");
+  const InstallLock lock;
+  RecoverKilledInstall();
   if (PrinterExists(printerName)) throw HostError("printer \"" + printerName + "\" already exists");
 
   // Every source must be there before anything is copied.
@@ -216,14 +405,14 @@ std::string InstallPrinter(const InstallOptions& options) {
   for (const auto& step : steps)
     if (!fs::is_regular_file(step.source)) throw HostError("missing file " + step.source.string());
 
-  FileTransaction files;
+  std::u16string name = Wide(driverName);
+  std::optional<SavedDriver> previous = FindDriver(name);
+  FileTransaction files(printerName, !previous, driverName);
   for (const auto& step : steps) files.Copy(step);
   if (!options.installOptions.empty())
     MergeIni(options.installOptions, MachineDataFolder(), u"zuntopt.ini", files);
   if (!options.batchInstall.empty()) MergeIni(options.batchInstall, SystemFolder(), u"ZUNT.ini", files);
 
-  std::u16string name = Wide(driverName);
-  std::optional<SavedDriver> previous = FindDriver(name);
   std::u16string driverPath = Wide(manifest.Get("Driver", "DriverPath"));
   std::u16string dataFile = Wide(manifest.Get("Driver", "DataFile"));
   std::u16string configFile = Wide(manifest.Get("Driver", "ConfigFile"));
@@ -270,6 +459,7 @@ std::string InstallPrinter(const InstallOptions& options) {
     else DeletePrinterDriverW(nullptr, nullptr, name.data());
     throw HostError("cannot add the printer \"" + printerName + "\": " + ErrorText(err));
   }
+  files.MarkAdded();
   CompileDescription(added.get());
   files.Commit();
   if (!options.quiet) std::printf("Installed \"%s\" (driver \"%s\")\n", printerName.c_str(), driverName.c_str());
