@@ -6,10 +6,11 @@
 // clip regions; escapes. A job every call of which succeeded must decode whole.
 //
 // Input: a first byte (its value modulo 8: 0-3 vector mode, 4-6 raster mode in one-bit
-// bands, 7 raster mode in 24-bit colour bands, whose every page is 25 MB), then operations, each a selector byte (its
-// value modulo 11 the kind) and the fields that kind reads; bytes past the input's end
-// read as 0. At most 24 operations; pictures up to 48 x 48 pixels, their pixels the
-// input's next bytes repeated; the page is A4 at 300 dpi.
+// bands, 7 raster mode in 24-bit colour bands, whose every page is 25 MB), then
+// operations, each a selector byte (its value modulo 11 the kind) and the fields that kind
+// reads; bytes past the input's end read as 0. At most 24 operations (6 on a raster page);
+// pictures up to 48 x 48 pixels, their pixels the input's next bytes repeated; the page is
+// A4 at 300 dpi.
 #include "graphics_fuzz.h"
 
 #include "items/item_access.h"
@@ -131,9 +132,9 @@ void PathOf(Reader& in, Operation& op) {
     op.batchPoints = in.U8() % 8;
 }
 
-std::vector<Operation> OperationsOf(Reader& in) {
+std::vector<Operation> OperationsOf(Reader& in, std::size_t most) {
     std::vector<Operation> ops;
-    while (!in.Done() && ops.size() < 24) {
+    while (!in.Done() && ops.size() < most) {
         const std::uint8_t selector = in.U8();
         Operation op;
         switch (selector % 11) {
@@ -267,7 +268,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t first = in.U8() % 8;
     const Mode mode = first < 4 ? Mode::Vector : first < 7 ? Mode::RasterMonochrome : Mode::RasterColour;
     harness::Page page;
-    page.operations = OperationsOf(in);
+    // A raster page draws each operation on every band it reaches, pixel by pixel: an
+    // operation that covers the page costs seconds under the fuzzer's coverage.
+    page.operations = OperationsOf(in, mode == Mode::Vector ? 24 : 6);
     std::vector<std::uint8_t> record = Record(mode);
     const std::u16string title = u"Drawing job";
     fuzz::RunGraphicsJob(reinterpret_cast<DEVMODEW*>(record.data()), title,
