@@ -56,8 +56,9 @@ class HostileDrawingTest : public MachineTest {
 
 // Six begin-page records of 16,000 x 16,000 dots at 300 dpi (53 inches square) are no
 // paper of the family: each page is refused with its size and nothing is drawn (before,
-// every page was drawn and held: 5 GB and minutes). The same job on the largest paper,
-// 36 inches by 15 metres, draws and writes all six pages.
+// every page was drawn and held: 5 GB and minutes). The same job on a roll as wide as the
+// family's widest, 36 inches, and as long as the language describes (3.2 metres) draws and
+// writes all six pages.
 TEST_F(HostileDrawingTest, RenderRefusesPagesLargerThanAnyPaperAndDrawsTheLargestPaper) {
   const std::string job = Corpus("zunt_stream", "render-six-pages-5gb.zunt");
   const std::string out = MachineRoot() + "/six";
@@ -70,11 +71,11 @@ TEST_F(HostileDrawingTest, RenderRefusesPagesLargerThanAnyPaperAndDrawsTheLarges
         << huge.out;
   EXPECT_EQ(FilesUnder(out), std::vector<std::string>{});
 
-  // The begin-page records made 10,800 x 177,165 dots: 36 x 590.55 inches at 300 dpi.
+  // The begin-page records made 10,800 x 38,000 dots: 36 x 126.7 inches at 300 dpi.
   std::ifstream in(job, std::ios::binary);
   std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const unsigned char huge16000[] = {0x60, 0, 0, 0, 0x80, 0x3E, 0, 0, 0x80, 0x3E, 0, 0};
-  const unsigned char largest[] = {0x60, 0, 0, 0, 0x30, 0x2A, 0, 0, 0x0D, 0xB4, 0x02, 0};
+  const unsigned char largest[] = {0x60, 0, 0, 0, 0x30, 0x2A, 0, 0, 0x70, 0x94, 0, 0};
   int patched = 0;
   for (std::size_t at = 0; at + sizeof huge16000 <= bytes.size(); ++at)
     if (std::memcmp(bytes.data() + at, huge16000, sizeof huge16000) == 0) {
@@ -88,7 +89,7 @@ TEST_F(HostileDrawingTest, RenderRefusesPagesLargerThanAnyPaperAndDrawsTheLarges
   EXPECT_EQ(drawn.code, 0) << drawn.out;
   for (int page = 1; page <= 6; ++page)
     EXPECT_NE(drawn.out.find("Page " + std::to_string(page) + ": " + out + "/roll-page-" + std::to_string(page) +
-                             ".png (360 x 5906 pixels at 10 dpi)"),
+                             ".png (360 x 1267 pixels at 10 dpi)"),
               std::string::npos)
         << drawn.out;
 }

@@ -6,7 +6,6 @@
 #include "host_common.h"
 #include "job_bytes.h"
 
-#include "host/host_file.h"
 #include "host/host_paths.h"
 #include "raster/png_writer.h"
 

@@ -36,6 +36,21 @@ fz_document* OpenDocument(fz_context* ctx, const char* path) {
   return doc;
 }
 
+// A PDF document in memory: `bytes` must outlive it.
+fz_document* OpenDocumentBytes(fz_context* ctx, const std::vector<std::uint8_t>& bytes) {
+  fz_document* doc = nullptr;
+  fz_stream* stream = nullptr;
+  fz_var(doc);
+  fz_var(stream);
+  fz_try(ctx) {
+    stream = fz_open_memory(ctx, bytes.data(), bytes.size());
+    doc = fz_open_document_with_stream(ctx, "application/pdf", stream);
+  }
+  fz_always(ctx) fz_drop_stream(ctx, stream);
+  fz_catch(ctx) doc = nullptr;
+  return doc;
+}
+
 int CountPages(fz_context* ctx, fz_document* doc) {
   int n = -1;
   fz_try(ctx) n = fz_count_pages(ctx, doc);
@@ -1004,9 +1019,19 @@ fz_matrix PlacementMatrix(fz_rect page, const Placement& p) {
 struct PdfSource::State {
   fz_context* ctx = nullptr;
   fz_document* doc = nullptr;
+  std::vector<std::uint8_t> bytes;  // a document opened from memory reads them
 };
 
 std::unique_ptr<PdfSource> PdfSource::Open(const std::string& path, std::string* error) {
+  return OpenWith(path, {}, error);
+}
+
+std::unique_ptr<PdfSource> PdfSource::Open(std::span<const std::uint8_t> bytes, std::string* error) {
+  return OpenWith({}, bytes, error);
+}
+
+std::unique_ptr<PdfSource> PdfSource::OpenWith(const std::string& path, std::span<const std::uint8_t> bytes,
+                                               std::string* error) {
   std::unique_ptr<PdfSource> source(new PdfSource());
   source->state_ = new State();
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
@@ -1022,14 +1047,20 @@ std::unique_ptr<PdfSource> PdfSource::Open(const std::string& path, std::string*
   }
   // The printer's own drawing has no antialiasing; neither has the reference.
   fz_set_aa_level(ctx, 0);
-  source->state_->doc = OpenDocument(ctx, path.c_str());
+  const std::string name = path.empty() ? "the document" : path;
+  if (path.empty()) {
+    source->state_->bytes.assign(bytes.begin(), bytes.end());
+    source->state_->doc = OpenDocumentBytes(ctx, source->state_->bytes);
+  } else {
+    source->state_->doc = OpenDocument(ctx, path.c_str());
+  }
   if (!source->state_->doc) {
-    if (error) *error = "cannot open " + path + " as a PDF document: " + fz_caught_message(ctx);
+    if (error) *error = "cannot open " + name + " as a PDF document: " + fz_caught_message(ctx);
     return nullptr;
   }
   source->pages_ = CountPages(ctx, source->state_->doc);
   if (source->pages_ < 0) {
-    if (error) *error = "cannot count the pages of " + path + ": " + fz_caught_message(ctx);
+    if (error) *error = "cannot count the pages of " + name + ": " + fz_caught_message(ctx);
     return nullptr;
   }
   return source;

@@ -10,8 +10,10 @@
 
 #include "raster/surface.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,8 @@ class PdfSource {
  public:
   // Null, with `error` set, when the file cannot be opened as a document.
   static std::unique_ptr<PdfSource> Open(const std::string& path, std::string* error);
+  // The same for a document's bytes (copied).
+  static std::unique_ptr<PdfSource> Open(std::span<const std::uint8_t> bytes, std::string* error);
   ~PdfSource();
   PdfSource(const PdfSource&) = delete;
   PdfSource& operator=(const PdfSource&) = delete;
@@ -54,6 +58,8 @@ class PdfSource {
 
  private:
   PdfSource() = default;
+  static std::unique_ptr<PdfSource> OpenWith(const std::string& path, std::span<const std::uint8_t> bytes,
+                                             std::string* error);
   struct State;
   State* state_ = nullptr;
   int pages_ = 0;

@@ -6,6 +6,7 @@
 #include "engine/engine_objects.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zunt::engine {
@@ -46,6 +47,28 @@ raster::StrokeStyle StyleOf(const LINEATTRS* la, XFORMOBJ*) {
   return s;
 }
 
+// The part of `area` whose mask pixels are set, empty when none is: nothing outside it is
+// drawn, and a stroke's area reaches its longest possible miter on every side. Read a byte
+// at a time.
+raster::Rect InkOf(const raster::Surface& m, const raster::Rect& area) {
+  int32_t top = -1, bottom = -1, left = m.width, right = 0;
+  const size_t bytes = (static_cast<size_t>(m.width) + 7) / 8;
+  for (int32_t y = 0; y < m.height; ++y) {
+    const uint8_t* row = m.Row(y);
+    size_t first = 0;
+    while (first < bytes && !row[first]) ++first;
+    if (first == bytes) continue;
+    size_t last = bytes - 1;
+    while (!row[last]) --last;
+    if (top < 0) top = y;
+    bottom = y + 1;
+    left = std::min(left, static_cast<int32_t>(first * 8) + std::countl_zero(row[first]));
+    right = std::max(right, static_cast<int32_t>(last * 8 + 8) - std::countr_zero(row[last]));
+  }
+  if (top < 0) return {};
+  return {area.left + left, area.top + top, area.left + std::min(right, m.width), area.top + bottom};
+}
+
 BOOL DrawPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* fillBrush, BRUSHOBJ* strokeBrush,
               POINTL* brushOrigin, const LINEATTRS* la, XFORMOBJ* xo, MIX mix, FLONG options, int what) {
   if (!pso || !ppo || ((what & kFill) && !fillBrush) || ((what & kStroke) && !strokeBrush)) {
@@ -82,30 +105,35 @@ BOOL DrawPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* fillBrush, BRU
   const uint8_t fgRop = Rop3OfMix(mix & 0xFF);
   RECTL areaL{area.left, area.top, area.right, area.bottom};
   auto apply = [&](const raster::Bitmap& mask, BRUSHOBJ* brush) -> BOOL {
+    const raster::Rect ink = InkOf(mask.View(), area);
+    if (ink.Empty()) return TRUE;
+    const RECTL inkL{ink.left, ink.top, ink.right, ink.bottom};
     if (pso->iType == STYPE_BITMAP) {
       raster::Surface dst = PixelsOf(pso);
       raster::Blit blit;
-      blit.dest = area;
+      blit.dest = ink;
       blit.mask = &mask.View();
+      blit.maskOrigin = {ink.left - area.left, ink.top - area.top};
       blit.rop4 = (0xAA << 8) | fgRop;
       raster::Bitmap tile;
       if (!RasterPattern(brush, pso, brushOrigin, blit.pattern, tile)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
       }
-      raster::BitBlt(dst, blit, ClipRects(pco, areaL));
+      raster::BitBlt(dst, blit, ClipRects(pco, inkL));
       return TRUE;
     }
     // A device surface: the covered spans, inside the caller's clip, become the clip of
     // one DrvBitBlt with the brush.
     std::vector<RECTL> spans;
     const raster::Surface& m = mask.View();
-    for (int32_t y = 0; y < m.height; ++y) {
-      int32_t x = 0;
-      while (x < m.width) {
-        while (x < m.width && !raster::ReadPixel(m, x, y)) ++x;
+    const int32_t inkLeft = ink.left - area.left, inkRight = ink.right - area.left;
+    for (int32_t y = ink.top - area.top; y < ink.bottom - area.top; ++y) {
+      int32_t x = inkLeft;
+      while (x < inkRight) {
+        while (x < inkRight && !raster::ReadPixel(m, x, y)) ++x;
         int32_t start = x;
-        while (x < m.width && raster::ReadPixel(m, x, y)) ++x;
+        while (x < inkRight && raster::ReadPixel(m, x, y)) ++x;
         if (x > start) {
           RECTL span{area.left + start, area.top + y, area.left + x, area.top + y + 1};
           for (const raster::Rect& c : ClipRects(pco, span)) spans.push_back({c.left, c.top, c.right, c.bottom});
