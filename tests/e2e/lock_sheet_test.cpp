@@ -43,7 +43,8 @@ class LockSheetTest : public MachineTest {
                    "'");
   }
 
-  // The TRAY and COLORSELECT words of the job printed with a device mode ("-" for none).
+  // The TRAY, MEDIATYPE and COLORSELECT words of the job printed with a device mode ("-"
+  // for none).
   std::string JobWords(const std::string& devmode) {
     const HostResult printed = RunHost("print --devmode '" + devmode + "'");
     EXPECT_EQ(printed.code, 0) << printed.out;
@@ -54,7 +55,7 @@ class LockSheetTest : public MachineTest {
       const std::size_t from = at + head.size();
       return decoded.out.substr(from, decoded.out.find(' ', from) - from);
     };
-    return word("@PJL SET TRAY = ") + " " + word("@PJL SET COLORSELECT = ");
+    return word("@PJL SET TRAY = ") + " " + word("@PJL SET MEDIATYPE = ") + " " + word("@PJL SET COLORSELECT = ");
   }
 
   // The lock dialog: the paper-source lock toggled, OK confirmed, the properties applied.
@@ -78,32 +79,33 @@ TEST_F(LockSheetTest, ALockedPaperSourceHoldsForThePresetsUntilLifted) {
   EXPECT_EQ(TrayOfSecondPreset(), "ROLL1");
 }
 
-// The paper source and the colour locked in the printer properties: the preferences show
-// the printer's defaults greyed, a user's choice of another source or grey is refused, and
-// a device mode made before the lock (roll 2, grey) prints with the defaults, straight from
-// the application, through the preferences and through the settings interface.
-TEST_F(LockSheetTest, ALockedPaperSourceAndColourPrintAsThePrintersDefaults) {
+// The paper source, the media type and the colour locked in the printer properties: the
+// preferences show the printer's defaults greyed, a user's choice of another one is
+// refused, and a device mode made before the lock (roll 2, film, grey) prints with the
+// defaults, straight from the application, through the preferences and through the
+// settings interface.
+TEST_F(LockSheetTest, ALockedPaperSourceMediaAndColourPrintAsThePrintersDefaults) {
   ASSERT_EQ(RunHost("install").code, 0);
   const std::string before = MachineRoot() + "/before.devmode";
-  const HostResult chosen = Sheet("page 1002\nchoose 2007 Roll 2\npage 1006\nclick 22\nok\n", before);
+  const HostResult chosen = Sheet("page 1002\nchoose 2007 Roll 2\nchoose 2064 Film\npage 1006\nclick 22\nok\n", before);
   ASSERT_EQ(chosen.code, 0) << chosen.out;
-  ASSERT_EQ(JobWords(before), "ROLL2 MONO");
+  ASSERT_EQ(JobWords(before), "ROLL2 FILM MONO");
 
-  const HostResult locked = DeviceSheet("page 1010\nclick 2169\nclick 3141\nclick 3153\nok\nanswer ok\nok\n");
+  const HostResult locked = DeviceSheet("page 1010\nclick 2169\nclick 3141\nclick 3145\nclick 3153\nok\nanswer ok\nok\n");
   ASSERT_EQ(locked.code, 0) << locked.out;
 
   // The locked controls refuse the user's choice.
   const std::string fresh = MachineRoot() + "/fresh.devmode";
-  for (const char* script : {"page 1002\nchoose 2007 Roll 2\nok\n", "page 1006\nclick 22\nok\n"}) {
+  for (const char* script : {"page 1002\nchoose 2007 Roll 2\nok\n", "page 1002\nchoose 2064 Film\nok\n", "page 1006\nclick 22\nok\n"}) {
     const HostResult refused = Sheet(script, fresh);
     EXPECT_NE(refused.code, 0) << script;
     EXPECT_NE(refused.out.find("is hidden or greyed"), std::string::npos) << refused.out;
   }
   ASSERT_EQ(Sheet("page 1002\nok\n", fresh).code, 0);
-  EXPECT_EQ(JobWords(fresh), "ALL -");
+  EXPECT_EQ(JobWords(fresh), "ALL PLAIN -");
 
   // An application's device mode made before the lock, printed as it is.
-  EXPECT_EQ(JobWords(before), "ALL -");
+  EXPECT_EQ(JobWords(before), "ALL PLAIN -");
   // The same device mode through the preferences: the sheet shows the defaults and OK
   // hands them back.
   const std::string through = MachineRoot() + "/through.devmode";
@@ -112,10 +114,11 @@ TEST_F(LockSheetTest, ALockedPaperSourceAndColourPrintAsThePrintersDefaults) {
   ASSERT_EQ(shown.code, 0) << shown.out;
   EXPECT_NE(shown.out.find("dmDefaultSource (item 13): 288 -> 7"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("dmColor (item 15): 1 -> 2"), std::string::npos) << shown.out;
-  EXPECT_EQ(JobWords(through), "ALL -");
+  EXPECT_NE(shown.out.find("zdmMediaType (item 54): 294 -> 1"), std::string::npos) << shown.out;
+  EXPECT_EQ(JobWords(through), "ALL PLAIN -");
 
-  // The settings interface refuses another source or grey for the locked printer.
-  for (const char* set : {"settings set 2 288", "settings set 5 1"}) {
+  // The settings interface refuses another source, medium or grey for the locked printer.
+  for (const char* set : {"settings set 2 288", "settings set 3 294", "settings set 5 1"}) {
     const HostResult r = RunHost(set);
     EXPECT_NE(r.out.find(": -1\n  last error 7"), std::string::npos) << set << "\n" << r.out;
   }
