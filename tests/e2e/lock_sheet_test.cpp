@@ -124,6 +124,29 @@ TEST_F(LockSheetTest, ALockedPaperSourceMediaAndColourPrintAsThePrintersDefaults
   }
 }
 
+// Pages per sheet locked at the printer's one page a sheet: a device mode made before the
+// lock with two pages a sheet prints one, the sheet opened on it switches it off, and the
+// switch cannot be turned on again.
+TEST_F(LockSheetTest, ALockedOnePageASheetHoldsForAnOlderDeviceMode) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string before = MachineRoot() + "/before.devmode";
+  ASSERT_EQ(Sheet("page 1003\nclick 2084\nchoose 2085 #1\nok\n", before).code, 0);
+  const auto nupWord = [&](const std::string& devmode) {
+    const HostResult printed = RunHost("print --devmode '" + devmode + "'");
+    const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
+    return OutputAfter(decoded.out, "@PJL SET NUP = ", " ");
+  };
+  ASSERT_EQ(nupWord(before), "2IN1P1");
+
+  ASSERT_EQ(DeviceSheet("page 1010\nclick 2169\nclick 3149\nok\nanswer ok\nok\n").code, 0);
+  EXPECT_EQ(nupWord(before), "");
+  const HostResult shown = Sheet("page 1003\nok\n", before);
+  ASSERT_EQ(shown.code, 0) << shown.out;
+  EXPECT_NE(shown.out.find("zdmFuncSelectNup (item 56): 1 -> 0"), std::string::npos) << shown.out;
+  const HostResult refused = Sheet("page 1003\nclick 2084\nok\n", before);
+  EXPECT_NE(refused.out.find("control 2084 on page 1003 is hidden or greyed"), std::string::npos) << refused.out;
+}
+
 // Cancel on the question keeps the dialog open and locks nothing.
 TEST_F(LockSheetTest, CancelOnTheQuestionLocksNothing) {
   ASSERT_EQ(RunHost("install").code, 0);
