@@ -5,6 +5,7 @@
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -34,6 +35,29 @@ class LockSheetTest : public MachineTest {
     return decoded.out.substr(at + head.size(), decoded.out.find(' ', at + head.size()) - at - head.size());
   }
 
+  // The preferences an application shows with its device mode kept in `devmode`.
+  HostResult Sheet(const std::string& script, const std::string& devmode) {
+    const std::string path = MachineRoot() + "/user-script.txt";
+    std::ofstream(path, std::ios::binary) << script;
+    return RunHost("sheet --out '" + MachineRoot() + "/user-pictures' --script '" + path + "' --devmode '" + devmode +
+                   "'");
+  }
+
+  // The TRAY, MEDIATYPE and COLORSELECT words of the job printed with a device mode ("-"
+  // for none).
+  std::string JobWords(const std::string& devmode) {
+    const HostResult printed = RunHost("print --devmode '" + devmode + "'");
+    EXPECT_EQ(printed.code, 0) << printed.out;
+    const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
+    const auto word = [&](const std::string& head) -> std::string {
+      const std::size_t at = decoded.out.find(head);
+      if (at == std::string::npos) return "-";
+      const std::size_t from = at + head.size();
+      return decoded.out.substr(from, decoded.out.find(' ', from) - from);
+    };
+    return word("@PJL SET TRAY = ") + " " + word("@PJL SET MEDIATYPE = ") + " " + word("@PJL SET COLORSELECT = ");
+  }
+
   // The lock dialog: the paper-source lock toggled, OK confirmed, the properties applied.
   HostResult ToggleTrayLock() { return DeviceSheet("page 1010\nclick 2169\nclick 3141\nok\nanswer ok\nok\n"); }
 };
@@ -53,6 +77,74 @@ TEST_F(LockSheetTest, ALockedPaperSourceHoldsForThePresetsUntilLifted) {
   const HostResult lifted = ToggleTrayLock();
   ASSERT_EQ(lifted.code, 0) << lifted.out;
   EXPECT_EQ(TrayOfSecondPreset(), "ROLL1");
+}
+
+// The paper source, the media type and the colour locked in the printer properties: the
+// preferences show the printer's defaults greyed, a user's choice of another one is
+// refused, and a device mode made before the lock (roll 2, film, grey) prints with the
+// defaults, straight from the application, through the preferences and through the
+// settings interface.
+TEST_F(LockSheetTest, ALockedPaperSourceMediaAndColourPrintAsThePrintersDefaults) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string before = MachineRoot() + "/before.devmode";
+  const HostResult chosen = Sheet("page 1002\nchoose 2007 Roll 2\nchoose 2064 Film\npage 1006\nclick 22\nok\n", before);
+  ASSERT_EQ(chosen.code, 0) << chosen.out;
+  ASSERT_EQ(JobWords(before), "ROLL2 FILM MONO");
+
+  const HostResult locked = DeviceSheet("page 1010\nclick 2169\nclick 3141\nclick 3145\nclick 3153\nok\nanswer ok\nok\n");
+  ASSERT_EQ(locked.code, 0) << locked.out;
+
+  // The locked controls refuse the user's choice.
+  const std::string fresh = MachineRoot() + "/fresh.devmode";
+  for (const char* script : {"page 1002\nchoose 2007 Roll 2\nok\n", "page 1002\nchoose 2064 Film\nok\n", "page 1006\nclick 22\nok\n"}) {
+    const HostResult refused = Sheet(script, fresh);
+    EXPECT_NE(refused.code, 0) << script;
+    EXPECT_NE(refused.out.find("is hidden or greyed"), std::string::npos) << refused.out;
+  }
+  ASSERT_EQ(Sheet("page 1002\nok\n", fresh).code, 0);
+  EXPECT_EQ(JobWords(fresh), "ALL PLAIN -");
+
+  // An application's device mode made before the lock, printed as it is.
+  EXPECT_EQ(JobWords(before), "ALL PLAIN -");
+  // The same device mode through the preferences: the sheet shows the defaults and OK
+  // hands them back.
+  const std::string through = MachineRoot() + "/through.devmode";
+  std::filesystem::copy_file(before, through);
+  const HostResult shown = Sheet("page 1002\nok\n", through);
+  ASSERT_EQ(shown.code, 0) << shown.out;
+  EXPECT_NE(shown.out.find("dmDefaultSource (item 13): 288 -> 7"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("dmColor (item 15): 1 -> 2"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("zdmMediaType (item 54): 294 -> 1"), std::string::npos) << shown.out;
+  EXPECT_EQ(JobWords(through), "ALL PLAIN -");
+
+  // The settings interface refuses another source, medium or grey for the locked printer.
+  for (const char* set : {"settings set 2 288", "settings set 3 294", "settings set 5 1"}) {
+    const HostResult r = RunHost(set);
+    EXPECT_NE(r.out.find(": -1\n  last error 7"), std::string::npos) << set << "\n" << r.out;
+  }
+}
+
+// Pages per sheet locked at the printer's one page a sheet: a device mode made before the
+// lock with two pages a sheet prints one, the sheet opened on it switches it off, and the
+// switch cannot be turned on again.
+TEST_F(LockSheetTest, ALockedOnePageASheetHoldsForAnOlderDeviceMode) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string before = MachineRoot() + "/before.devmode";
+  ASSERT_EQ(Sheet("page 1003\nclick 2084\nchoose 2085 #1\nok\n", before).code, 0);
+  const auto nupWord = [&](const std::string& devmode) {
+    const HostResult printed = RunHost("print --devmode '" + devmode + "'");
+    const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
+    return OutputAfter(decoded.out, "@PJL SET NUP = ", " ");
+  };
+  ASSERT_EQ(nupWord(before), "2IN1P1");
+
+  ASSERT_EQ(DeviceSheet("page 1010\nclick 2169\nclick 3149\nok\nanswer ok\nok\n").code, 0);
+  EXPECT_EQ(nupWord(before), "");
+  const HostResult shown = Sheet("page 1003\nok\n", before);
+  ASSERT_EQ(shown.code, 0) << shown.out;
+  EXPECT_NE(shown.out.find("zdmFuncSelectNup (item 56): 1 -> 0"), std::string::npos) << shown.out;
+  const HostResult refused = Sheet("page 1003\nclick 2084\nok\n", before);
+  EXPECT_NE(refused.out.find("control 2084 on page 1003 is hidden or greyed"), std::string::npos) << refused.out;
 }
 
 // Cancel on the question keeps the dialog open and locks nothing.
