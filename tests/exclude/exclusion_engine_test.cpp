@@ -119,10 +119,10 @@ TEST_F(NodeConversionTest, NumbersKeepTheirSignAndStayWithinTheNodesBounds) {
 
 TEST_F(NodeConversionTest, AScaleFigureOf0GivesZero) {
     std::string description = SampleDescriptionText();
-    const std::string copies = "*NumericValue: 210 \"3 1 1 999 1 10 1 1\"";
+    const std::string copies = "*NumericValue: \"3 1 1 999 1 10 1 1\"";
     const auto at = description.find(copies);
     ASSERT_NE(at, std::string::npos);
-    description.replace(at, copies.size(), "*NumericValue: 210 \"3 1 1 999 1 10 1 0\"");
+    description.replace(at, copies.size(), "*NumericValue: \"3 1 1 999 1 10 1 0\"");
     Open(description);
     EXPECT_EQ(Text(ITM_dmCopies, kPjlKindNumber, 12), "0");
     EXPECT_EQ(Value(ITM_dmCopies, kPjlKindNumber, "12"), 0u);

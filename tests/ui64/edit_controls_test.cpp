@@ -17,7 +17,7 @@
 namespace zunt::test {
 namespace {
 
-constexpr std::uint16_t kMarginOdd = 2470, kCopies = 2030, kUserCode = 2116, kLogCode = 2117, kComment = 2146;
+constexpr std::uint16_t kMarginOdd = 2470, kCopies = 2030, kScaleH = 2419, kUserCode = 2116, kLogCode = 2117, kComment = 2146;
 
 class EditControlsTest : public PageTest {
  protected:
@@ -113,12 +113,16 @@ TEST_F(EditControlsTest, LengthsAndNumbersAsTheUserTypesAndLeaves) {
   EXPECT_EQ(ItmGetValue(ctx(), ITM_zdmMarginOdd), 2400u);
   EXPECT_EQ(Text(kMarginOdd), u"50.8");
 
-  // The copies carry their unit text; leaving the field runs the value commit.
+  // A number carries its unit text (the scale its " %"), the copies none; leaving the
+  // field runs the value commit.
   ASSERT_NE(OpenPage(1002), nullptr);
+  ItmSetValue(ctx(), ITM_zdmScaleH, 150);
+  CtlRefreshControl(ctx(), page(), Control(kScaleH));
+  EXPECT_EQ(Text(kScaleH), u"150" + Load(211, false));
   Empty(kCopies);
   ItmSetValue(ctx(), ITM_dmCopies, 5);
   CtlRefreshControl(ctx(), page(), Control(kCopies));
-  EXPECT_EQ(Text(kCopies), u"5" + Load(210, false));
+  EXPECT_EQ(Text(kCopies), u"5");
   EXPECT_EQ(CtlDispatchMessage(ctx(), page(), Control(kCopies), WM_KILLFOCUS, 0, 0), 0);
   EXPECT_EQ(ItmGetValue(ctx(), ITM_dmCopies), 5u);
   EXPECT_TRUE(Marked(ITM_dmCopies));

@@ -129,6 +129,13 @@ def fit_owner_button(cls, style):
     return cls == 'BUTTON' and button_type(style) == 0xB
 
 
+# A kind-21 button may also be a plain push button: the system draws the words its template
+# gives, where an owner-drawn face shows the control note ("..." for a control the note
+# table does not list).
+def fit_push_button(cls, style):
+    return cls == 'BUTTON' and button_type(style) in (0x0, 0xB)
+
+
 def owner_list(cls, style):
     return cls == 'LISTBOX' and style & 0x30
 
@@ -146,7 +153,7 @@ KINDS = {
     2: ('picture', fit_picture),
     3: ('value icon', fit_icon),
     4: ('group frame', lambda c, s: c == 'BUTTON' and button_type(s) == 0x7),
-    21: ('owner-drawn push button', fit_owner_button),
+    21: ('push button', fit_push_button),
     24: ('owner-drawn push button', fit_owner_button),
     22: ('check box', lambda c, s: c == 'BUTTON' and button_type(s) in (0x2, 0x3, 0x5, 0x6)),
     41: ('radio button', lambda c, s: c == 'BUTTON' and button_type(s) in (0x4, 0x9)),

@@ -80,6 +80,19 @@ HWND FindControl(HWND parent, int id) {
   return nullptr;
 }
 
+// A control whose face the driver draws (an owner-drawn button, list or combo box, a list
+// box or list view): its window text is not what it shows.
+bool DrawnByItsOwner(HWND control) {
+  WCHAR name[64] = {};
+  GetClassNameW(control, name, 64);
+  std::string cls = Narrow(name);
+  for (char& c : cls) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+  if (cls == "button") return (style & 0xF) == BS_OWNERDRAW;
+  if (cls == "combobox") return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+  return cls == "listbox" || cls == "syslistview32";
+}
+
 class SheetRun {
  public:
   SheetRun(const SheetScript& script, std::string outDir) : steps_(script.steps), outDir_(std::move(outDir)) {}
@@ -359,9 +372,19 @@ class SheetRun {
     }
     if (!found) return Fail(step, "no control " + std::to_string(step.control) + " " + Where(front));
     if (!IsWindowVisible(found)) return Fail(step, "control " + std::to_string(step.control) + " " + Where(front) + " is hidden");
-    const int length = GetWindowTextLengthW(found);
-    std::u16string text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, u'\0');
-    text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(found, text.data(), length + 1), 0)));
+    std::u16string text;
+    if (DrawnByItsOwner(found)) {
+      // What the driver draws is what a person reads: its runs, one a line.
+      const int length = ZuntReadDrawnText(found, nullptr, 0);
+      text.assign(static_cast<std::size_t>(std::max(length, 0)) + 1, u'\0');
+      ZuntReadDrawnText(found, text.data(), static_cast<int>(text.size()));
+      text.resize(static_cast<std::size_t>(std::max(length, 0)));
+      if (!text.empty() && text.back() == u'\n') text.pop_back();
+    } else {
+      const int length = GetWindowTextLengthW(found);
+      text.assign(static_cast<std::size_t>(length > 0 ? length : 0) + 1, u'\0');
+      text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(found, text.data(), length + 1), 0)));
+    }
     std::string report = "control " + std::to_string(step.control) + " " + Where(front) + (text.empty() ? " shows no text" : " shows:");
     const std::string shown = Narrow(text.c_str());
     for (std::size_t at = 0; at < shown.size();) {

@@ -88,9 +88,14 @@ void SourceFreeSize(DriverContext* ctx, DevmodeRecord* record, std::uint32_t pap
     if (turned && Kind() == zunt::LibraryKind::Service) std::swap(w, l);
     constexpr std::uint32_t extentBits = DM_PAPERLENGTH | DM_PAPERWIDTH;
     if (over) {
-        Put(ctx, ITM_dmPaperLength, 0);
-        Put(ctx, ITM_dmPaperWidth, 0);
-        SetFields(ctx, 0, extentBits);
+        // The public fields hold at most 3276.7 mm: a side beyond that is left out (0, its
+        // field bit off) and the paper code names the size, but a side that fits keeps its
+        // value, so an application still learns the width of a long roll sheet.
+        const bool lengthFits = l <= kFreeSizeShortOverLimit, widthFits = w <= kFreeSizeShortOverLimit;
+        Put(ctx, ITM_dmPaperLength, lengthFits ? ItmDotsToUnits(kUnitTenthMm, l, kDotsPerInch) : 0);
+        Put(ctx, ITM_dmPaperWidth, widthFits ? ItmDotsToUnits(kUnitTenthMm, w, kDotsPerInch) : 0);
+        const std::uint32_t kept = (lengthFits ? DM_PAPERLENGTH : 0u) | (widthFits ? DM_PAPERWIDTH : 0u);
+        SetFields(ctx, kept, extentBits & ~kept);
         return;
     }
     SourceFreeSizeEvent event{record, 0};

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zunt::win::gdi {
@@ -116,6 +117,11 @@ std::vector<RECT> IntersectRects(const std::vector<RECT>& a, const std::vector<R
 // For BeginPaint: narrows a window DC's system clip to a rectangle of the window's client
 // area, which the caller's clip calls can never widen again.
 void LimitSystemClip(HDC dc, const RECT& client);
+
+// The texts drawn into a window and its children from StartDrawnText on, one run a line
+// (text.cpp); TakeDrawnText ends the record.
+void StartDrawnText(HWND window);
+std::u16string TakeDrawnText();
 
 // Removes a handle from the table (DCs, which DeleteObject refuses).
 bool EraseObject(HANDLE handle);

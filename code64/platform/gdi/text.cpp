@@ -105,6 +105,27 @@ int Width(SizedFont& f, std::u16string_view text) {
   return width;
 }
 
+// The texts drawn into one window and its children while ZuntReadDrawnText repaints it.
+struct DrawnTextRecord {
+  std::mutex lock;
+  HWND window = nullptr;
+  std::u16string lines;
+};
+
+DrawnTextRecord& DrawnText() {
+  static DrawnTextRecord record;
+  return record;
+}
+
+void RecordDrawn(const DcObject& dc, std::u16string_view text) {
+  DrawnTextRecord& record = DrawnText();
+  std::lock_guard guard(record.lock);
+  if (!record.window || !dc.window || text.empty()) return;
+  if (dc.window != record.window && !IsChild(record.window, dc.window)) return;
+  record.lines.append(text);
+  record.lines.push_back(u'\n');
+}
+
 // Draws a run whose cell has its top-left at device (x, y), before turning: `upright`
 // gives the advances, `turned` the glyphs along the turned baseline. Inside an open path
 // the glyphs' outlines go into the path instead.
@@ -116,6 +137,7 @@ void Draw(Painter& p, SizedFont& upright, SizedFont& turned, LONG x, LONG y, std
   const double down[2] = {std::sin(a), std::cos(a)};    // from the cell's top to its baseline
   double penX = x + upright.ascent * down[0], penY = y + upright.ascent * down[1];
   const bool recording = p.dc->pathState == DcObject::PathState::Open;
+  if (!recording) RecordDrawn(*p.dc, text);
   for (size_t i = 0; i < text.size(); ++i) {
     const uint32_t index = turned.font->GlyphIndex(text[i]);
     if (recording) {
@@ -351,3 +373,21 @@ BOOL WINAPI GetCharABCWidthsW(HDC dc, UINT first, UINT last, LPABC widths) {
   }
   return TRUE;
 }
+
+namespace zunt::win::gdi {
+
+void StartDrawnText(HWND window) {
+  DrawnTextRecord& record = DrawnText();
+  std::lock_guard guard(record.lock);
+  record.window = window;
+  record.lines.clear();
+}
+
+std::u16string TakeDrawnText() {
+  DrawnTextRecord& record = DrawnText();
+  std::lock_guard guard(record.lock);
+  record.window = nullptr;
+  return std::move(record.lines);
+}
+
+}  // namespace zunt::win::gdi

@@ -95,3 +95,19 @@ BOOL WINAPI ZuntCaptureWindow(HWND window, LPCWSTR hostPath) {
   }
   return TRUE;
 }
+
+int WINAPI ZuntReadDrawnText(HWND window, LPWSTR buffer, int size) {
+  if (!IsWindow(window) || size < 0 || (size > 0 && !buffer)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  StartDrawnText(window);
+  PaintTree(window);
+  const std::u16string text = TakeDrawnText();
+  if (size > 0) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::copy_n(text.begin(), n, buffer);
+    buffer[n] = 0;
+  }
+  return static_cast<int>(text.size());
+}

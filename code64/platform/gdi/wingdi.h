@@ -401,6 +401,12 @@ WINAPI_EXPORT HDC WINAPI GetWindowDC(HWND window);
 // now and writes what it shows as an 8-bit RGB PNG file at a host path.
 WINAPI_EXPORT BOOL WINAPI ZuntCaptureWindow(HWND window, LPCWSTR hostPath);
 
+// Stand-in administration (not Windows): paints a window and its children now and gives
+// the texts drawn into them, as a person reads them off the screen: each run of text
+// drawn, in drawing order, ended by a line feed. The length of the whole text is returned;
+// the buffer receives as much as fits, ended by NUL.
+WINAPI_EXPORT int WINAPI ZuntReadDrawnText(HWND window, LPWSTR buffer, int size);
+
 // Stand-in administration (not Windows): objects alive of one OBJ_ kind, or of every kind
 // with 0, so a test can end with nothing leaked.
 WINAPI_EXPORT UINT WINAPI ZuntGdiObjectCount(DWORD kind);

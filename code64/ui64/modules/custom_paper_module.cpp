@@ -4,6 +4,8 @@
 #include "items/item_ids.h"
 #include "items/units.h"
 #include "kinds/control_kinds.h"
+#include "language/message_format.h"
+#include "language/number_text.h"
 #include "language/resource_strings.h"
 #include "paper/custom_paper_events.h"
 #include "paper/paper_items.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -24,7 +27,10 @@ namespace {
 constexpr std::int32_t kDotsPerInch = 1200;
 
 // Page 1017, the free-size list.
-constexpr std::uint16_t kSizeList = 2364, kListTray = 2217, kListDefaults = 2227;
+constexpr std::uint16_t kSizeList = 2364, kListTray = 2217, kListDefaults = 2227, kListLimits = 2222;
+// The limits texts (decorated with the limits of the page's feed) and the unit names.
+constexpr std::uint16_t kLengthLimits = 13274, kWidthLimits = 13276, kMillimetres = 153, kInches = 154;
+constexpr std::uint16_t kWidthField = 2224, kLengthField = 2220;
 constexpr std::uint16_t kListFields[] = {2220, 2224, 2365, 2392, 2394, 2398, 2400};
 constexpr std::uint16_t kListSpins[] = {2221, 2225, 2393, 2395, 2399, 2401};
 // String resources 109-118 label the ten slots; each entry's data is its string id.
@@ -308,6 +314,53 @@ std::int32_t FreeSizeListMessage(DriverContext* ctx, PageRecord* page, ControlRe
     return 0;
 }
 
+// The limits the page's size fields keep to, with the display unit, in the page's limits
+// text: "Width: a - b unit" and "Length: a - b unit", one a line. Whole millimetres are
+// shown without their tenth, as the decorated limits texts show them.
+std::u16string LimitLine(DriverContext* ctx, PageRecord* page, std::uint16_t field, std::uint16_t format) {
+    std::int32_t high = 0, low = 0;
+    const ControlRecord* control = CtxFindControl(ctx, page, field);
+    if (!control || !UcfGetFreeSizeDisplayRange(ctx, page, control, &high, &low)) return {};
+    const bool metric = ItmIsMetricUnit(ctx);
+    const auto number = [ctx, metric](std::int32_t value) {
+        std::array<WCHAR, 32> text{};
+        ResFormatFixedPoint(text.data(), metric ? 10 : 100, value, ctx);
+        std::u16string out(text.data());
+        if (metric && out.size() >= 2 && out.back() == u'0') out.resize(out.size() - 2);
+        return out;
+    };
+    std::array<WCHAR, 128> pattern{}, unit{};
+    ResLoadString(ctx, format, pattern.data(), static_cast<std::int32_t>(pattern.size()), 0);
+    ResLoadString(ctx, metric ? kMillimetres : kInches, unit.data(), static_cast<std::int32_t>(unit.size()), 0);
+    const std::u16string low16 = number(low), high16 = number(high);
+    const std::u16string_view inserts[] = {low16, high16};
+    return ResFormatWithStrings(pattern.data(), inserts, 127) + u" " + unit.data();
+}
+
+void ShowLimits(DriverContext* ctx, PageRecord* page) {
+    const ControlRecord* limits = CtxFindControl(ctx, page, kListLimits);
+    if (!limits || !limits->hwnd) return;
+    const std::u16string text =
+        LimitLine(ctx, page, kWidthField, kWidthLimits) + u"\r\n" + LimitLine(ctx, page, kLengthField, kLengthLimits);
+    SetWindowTextW(limits->hwnd, text.c_str());
+}
+
+// The limits text follows the feed chosen for the size; the rest of the page is the list's.
+std::int32_t FreeSizePageMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
+                                 std::uintptr_t wParam, std::intptr_t lParam) {
+    if (control->controlId == kListLimits && message == WM_INITDIALOG) {
+        ShowLimits(ctx, page);
+        return 0;
+    }
+    if (control->controlId != kListTray || message != WM_COMMAND || LOWORD(wParam) != kListTray ||
+        HIWORD(wParam) != CBN_SELCHANGE)
+        return FreeSizeListMessage(ctx, page, control, message, wParam, lParam);
+    if (!FreeSizeListMessage(ctx, page, control, message, wParam, lParam))
+        CtlDispatchCommand(ctx, page, control, wParam, lParam);
+    ShowLimits(ctx, page);
+    return 1;
+}
+
 // --- page 1041, the size input ---
 
 std::int32_t InputMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
@@ -357,7 +410,7 @@ std::int32_t UcfCustomPaperMessageHook(DriverContext* ctx, PageRecord* page, Con
             // OK on the unit dialog, before it closes; the dialog still closes.
             if (!control && message == WM_COMMAND && LOWORD(wParam) == IDOK) UnitChosen(ctx);
             return 0;
-        case kUcfPageFreeSizeList: return control ? FreeSizeListMessage(ctx, page, control, message, wParam, lParam) : 0;
+        case kUcfPageFreeSizeList: return control ? FreeSizePageMessage(ctx, page, control, message, wParam, lParam) : 0;
         case kUcfPageFreeSizeInput: return control ? InputMessage(ctx, page, control, message, wParam, lParam) : 0;
         default: return 0;
     }

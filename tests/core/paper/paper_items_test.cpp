@@ -139,12 +139,13 @@ TEST_F(PaperItemsTest, FreeSizeTurnsInTheServiceAndGraphicsBuilds) {
     EXPECT_EQ(Raw(ITM_zdmDstPaperLengthDot), 6000u);
 }
 
+// A side beyond the public fields' 16 bits is left out; the side that fits keeps its value.
 TEST_F(PaperItemsTest, FreeSizeBeyondTheShortLimit) {
     SourceCustom(12000, 160000);
     EXPECT_EQ(Raw(ITM_zdmFuncSelectFreeShortOver), 1u);
     EXPECT_EQ(Raw(ITM_dmPaperLength), 0u);
-    EXPECT_EQ(Raw(ITM_dmPaperWidth), 0u);
-    EXPECT_EQ(Raw(ITM_dmFields) & kExtentBits, 0u);
+    EXPECT_EQ(Raw(ITM_dmPaperWidth), 2540u);
+    EXPECT_EQ(Raw(ITM_dmFields) & kExtentBits, static_cast<std::uint64_t>(DM_PAPERWIDTH));
     EXPECT_EQ(Raw(ITM_zdmSrcPaperLengthDot), 80000u);
     SourceCustom(12000, 154771);
     EXPECT_EQ(Raw(ITM_zdmFuncSelectFreeShortOver), 0u);

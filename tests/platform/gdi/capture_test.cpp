@@ -87,5 +87,31 @@ TEST_F(Capture, EveryControlPaintsAndTheWindowBecomesAPicture) {
   EXPECT_EQ(ZuntGdiObjectCount(0), objects);
 }
 
+// The texts drawn into a window and its children as it repaints, in drawing order: what a
+// person reads off a list box, and nothing of a window that draws no text.
+TEST_F(Capture, TheTextsDrawnIntoAWindowAreRead) {
+  const auto set = win::res::CompileResourceScript(kEveryControl, {});
+  const auto* t = set.Find(win::res::ResourceId{5, {}}, win::res::ResourceId{1, {}});
+  ASSERT_NE(t, nullptr);
+  HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t->data.data()), nullptr, nullptr, 0);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  HWND list = GetDlgItem(dialog, 15);
+  for (const char16_t* s : {u"Tray 1", u"Bypass"}) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  const int length = ZuntReadDrawnText(list, nullptr, 0);
+  ASSERT_GT(length, 0);
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  EXPECT_EQ(ZuntReadDrawnText(list, text.data(), length + 1), length);
+  text.resize(static_cast<size_t>(length));
+  EXPECT_EQ(text, u"Tray 1\nBypass\n");
+  // A short buffer takes what fits; a window that draws no text gives none.
+  char16_t small[5] = {};
+  EXPECT_EQ(ZuntReadDrawnText(list, small, 5), length);
+  EXPECT_EQ(std::u16string(small), u"Tray");
+  EXPECT_EQ(ZuntReadDrawnText(GetDlgItem(dialog, 16), nullptr, 0), 0);
+  EXPECT_EQ(ZuntReadDrawnText(nullptr, nullptr, 0), -1);
+  DestroyWindow(dialog);
+}
+
 }  // namespace
 }  // namespace zunt::test
