@@ -3,6 +3,7 @@
 // two-way translation between stored values and option values through value maps.
 #pragma once
 #include "items/item_ids.h"
+#include "items/item_table.h"
 #include "items/option_index.h"
 #include "zunt/context/driver_context.h"
 #include "zunt/items/item_records.h"
@@ -204,22 +205,31 @@ inline std::uint8_t* ItmInlineRecord(const DriverContext* ctx) {
 // A member's low-order bytes come first in the four read.
 static_assert(std::endian::native == std::endian::little);
 
+// A 32-bit member's `readAt` has no shift and kind 0, so its low half is the biased byte
+// alone: one range compare of that half picks the 4-byte path and refuses "none".
+inline constexpr bool ItmInlineIs32(std::uint32_t low) { return low - (kItmInlineBias + 1) < kItmInlineLast; }
+static_assert(kItmInlineBias + kItmInlineLast == 0xFFFF);
+
 inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item) {
     if (ctx && item) [[likely]] {
-        // The word's parts are read apart, each straight into the instruction that takes it.
-        const auto* word = reinterpret_cast<const std::uint8_t*>(&item->readAt);
-        std::uint16_t biased;
-        std::memcpy(&biased, word, sizeof biased);
-        // One compare refuses "none" and any byte that would leave the record.
-        if (biased > kItmInlineBias) [[likely]] {
-            if (const std::uint8_t* record = ItmInlineRecord(ctx)) [[likely]] {
+        const std::uint64_t word = item->readAt;
+        if (const std::uint8_t* record = ItmInlineRecord(ctx)) [[likely]] {
+            const auto low = static_cast<std::uint32_t>(word);
+            // The commonest item: four bytes read as they stand.
+            if (ItmInlineIs32(low)) [[likely]] {
+                std::uint32_t value;
+                std::memcpy(&value, record + (low - kItmInlineBias), sizeof value);
+                return value;
+            }
+            // 16-bit, 8-bit and bit members: the four bytes with the member at their top,
+            // shifted down and cut, every part taken from the word already in hand.
+            const auto biased = static_cast<std::uint16_t>(word);
+            if (biased > kItmInlineBias) [[likely]] {
                 std::int32_t four;
                 std::memcpy(&four, record + (biased - kItmInlineBias), sizeof four);
-                std::uint8_t shift;
-                std::uint32_t mask;
-                std::memcpy(&shift, word + 2, sizeof shift);
-                std::memcpy(&mask, word + 4, sizeof mask);
-                return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::int64_t{four}) >> (shift & 63)) & mask;
+                const auto shift = static_cast<std::uint32_t>(word >> 16) & 63;
+                const auto mask = static_cast<std::uint32_t>(word >> 32);
+                return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::int64_t{four}) >> shift) & mask;
             }
         }
     }
@@ -248,9 +258,13 @@ inline std::uint32_t ItmWriteMember(DriverContext* ctx, ItemDescriptor* item, st
     // The uniform-scale rule and refresh requests are the checked path's.
     // Only 32-bit members are written inline.
     if (ctx && item) [[likely]] {
-        const std::uint64_t at = ItmInline32At(item->readAt);
-        if (std::uint8_t* record = at ? ItmInlineRecord(ctx) : nullptr;
-            record && ctx->work && item->id != ITM_zdmScaleH && (item->uiFlags & kItmRefreshRequestBits) == 0) [[likely]] {
+        const auto low = static_cast<std::uint32_t>(item->readAt);
+        const std::uint64_t at = low - kItmInlineBias;
+        // A table made from shared rows takes the checked path, which writes into the
+        // table's own row even for a pointer taken while the rows were shared.
+        if (std::uint8_t* record = ItmInlineIs32(low) ? ItmInlineRecord(ctx) : nullptr;
+            record && ctx->work && item->id != ITM_zdmScaleH && (item->uiFlags & kItmRefreshRequestBits) == 0 &&
+            !(ctx->items && reinterpret_cast<const ItemTableBlock*>(ctx->items)->imageRows)) [[likely]] {
             const auto value = static_cast<std::uint32_t>(stored);
             std::memcpy(record + at, &value, sizeof value);
             item->flags = (item->flags & ~kGroupChangeMarkMask) | 1u;
