@@ -206,30 +206,30 @@ inline std::uint8_t* ItmInlineRecord(const DriverContext* ctx) {
 static_assert(std::endian::native == std::endian::little);
 
 // A 32-bit member's `readAt` has no shift and kind 0, so its low half is the biased byte
-// alone: one range compare of that half picks the 4-byte path and refuses "none".
+// alone: one range compare of that half tells a 32-bit member and refuses "none".
 inline constexpr bool ItmInlineIs32(std::uint32_t low) { return low - (kItmInlineBias + 1) < kItmInlineLast; }
 static_assert(kItmInlineBias + kItmInlineLast == 0xFFFF);
 
+// One path for every inline kind, the 32-bit member too (its shift is 0 and its mask all
+// ones): a branch of its own for the 32-bit member, measured, read those in 1.4-1.6 raw
+// reads but put the narrow kinds' path out of line, at 3; this path reads each kind in
+// under 2 (bench_open, its loops at fixed places).
 inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item) {
     if (ctx && item) [[likely]] {
-        const std::uint64_t word = item->readAt;
-        if (const std::uint8_t* record = ItmInlineRecord(ctx)) [[likely]] {
-            const auto low = static_cast<std::uint32_t>(word);
-            // The commonest item: four bytes read as they stand.
-            if (ItmInlineIs32(low)) [[likely]] {
-                std::uint32_t value;
-                std::memcpy(&value, record + (low - kItmInlineBias), sizeof value);
-                return value;
-            }
-            // 16-bit, 8-bit and bit members: the four bytes with the member at their top,
-            // shifted down and cut, every part taken from the word already in hand.
-            const auto biased = static_cast<std::uint16_t>(word);
-            if (biased > kItmInlineBias) [[likely]] {
+        // The word's parts are read apart, each straight into the instruction that takes it.
+        const auto* word = reinterpret_cast<const std::uint8_t*>(&item->readAt);
+        std::uint16_t biased;
+        std::memcpy(&biased, word, sizeof biased);
+        // One compare refuses "none" and any byte that would leave the record.
+        if (biased > kItmInlineBias) [[likely]] {
+            if (const std::uint8_t* record = ItmInlineRecord(ctx)) [[likely]] {
                 std::int32_t four;
                 std::memcpy(&four, record + (biased - kItmInlineBias), sizeof four);
-                const auto shift = static_cast<std::uint32_t>(word >> 16) & 63;
-                const auto mask = static_cast<std::uint32_t>(word >> 32);
-                return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::int64_t{four}) >> shift) & mask;
+                std::uint8_t shift;
+                std::uint32_t mask;
+                std::memcpy(&shift, word + 2, sizeof shift);
+                std::memcpy(&mask, word + 4, sizeof mask);
+                return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::int64_t{four}) >> (shift & 63)) & mask;
             }
         }
     }
