@@ -91,6 +91,68 @@ Pair Measure(const std::function<void()>& slow, const std::function<void()>& fas
     return {Median(s), Median(f)};
 }
 
+// The read loops of the typed-read figures, each a function of its own placed at a 64-byte
+// boundary, its loop aligned too (the target is built with -falign-loops=64): at a few
+// nanoseconds a read, where the compiler happens to put a loop moves the figure as much as
+// the code does. Each holds what it reads through in locals, as a caller holds its context
+// and descriptor in registers (the memory clobber between reads would otherwise make both
+// sides reload them from a lambda's captures on every read), and asks nothing of its own
+// per read beside the read.
+constexpr int kReads = 1000;
+
+[[gnu::noinline, gnu::aligned(64)]] void TypedReads(DriverContext* const ctx, const ItemDescriptor* const item) {
+    for (int i = 0; i < kReads; ++i) {
+        benchmark::DoNotOptimize(ItmReadMember(ctx, item));
+        benchmark::ClobberMemory();
+    }
+}
+
+[[gnu::noinline, gnu::aligned(64)]] void OptionReads(DriverContext* const ctx, const ItemDescriptor* const item) {
+    for (int i = 0; i < kReads; ++i) {
+        benchmark::DoNotOptimize(ItmGetOptionValue(ctx, item));
+        benchmark::ClobberMemory();
+    }
+}
+
+// Raw reads of the member's width, passed on as the typed read passes its answer (a value
+// held in a variable would let the compiler drop the load altogether).
+[[gnu::noinline, gnu::aligned(64)]] void RawReads32(const std::uint8_t* const member) {
+    for (int i = 0; i < kReads; ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, member, sizeof v);
+        benchmark::DoNotOptimize(static_cast<std::uint64_t>(v));
+        benchmark::ClobberMemory();
+    }
+}
+
+[[gnu::noinline, gnu::aligned(64)]] void RawReads16(const std::uint8_t* const member) {
+    for (int i = 0; i < kReads; ++i) {
+        std::uint16_t v;
+        std::memcpy(&v, member, sizeof v);
+        benchmark::DoNotOptimize(static_cast<std::uint64_t>(v));
+        benchmark::ClobberMemory();
+    }
+}
+
+[[gnu::noinline, gnu::aligned(64)]] void RawReads8(const std::uint8_t* const member) {
+    for (int i = 0; i < kReads; ++i) {
+        benchmark::DoNotOptimize(static_cast<std::uint64_t>(member[0]));
+        benchmark::ClobberMemory();
+    }
+}
+
+// The figures the fast opens are held to, gathered as they are measured and printed again
+// together at the end.
+struct Figure {
+    std::string name;
+    double ratio;
+    double aim;
+    bool atMost;  // the aim is a ceiling (a cost in raw reads), else a floor
+};
+std::vector<Figure> g_figures;
+
+void Keep(const std::string& name, double ratio, double aim, bool atMost) { g_figures.push_back({name, ratio, aim, atMost}); }
+
 void Report(const char* figure, const char* slowName, const char* fastName, Pair pair, const char* aim) {
     std::printf("%-58s %9.2f us %-18s %9.3f us %-18s %7.2fx  (%s%s)\n", figure, pair.slow / 1000, slowName,
                 pair.fast / 1000, fastName, pair.slow / pair.fast, aim ? "aim: " : "no aim", aim ? aim : "");
@@ -263,8 +325,10 @@ int main(int argc, char** argv) {
             warm();
             warm();
         };
+        const Pair warmCold = Measure([&, mode] { cold(mode); }, warm, 20, 20, settle);
         Report(("context open (mode " + m + "), description cached vs cold").c_str(), "cold open", "warm open",
-               Measure([&, mode] { cold(mode); }, warm, 20, 20, settle), ">= 10x");
+               warmCold, ">= 10x");
+        Keep("warm vs cold open, mode " + m, warmCold.slow / warmCold.fast, 10, false);
         Report(("context open (mode " + m + "), cached vs cold, keeping off in cold").c_str(), "cold, not kept",
                "warm open", Measure([&, mode] { withoutKeeping([&, mode] { cold(mode); }); }, warm, 20, 20, settle),
                ">= 10x");
@@ -280,8 +344,9 @@ int main(int argc, char** argv) {
         Report(("cold open + second open (mode " + m + "), keeping on vs off").c_str(), "keeping on", "keeping off",
                Measure(twoOpens, [&] { withoutKeeping(twoOpens); }, 20, 20), nullptr);
     }
-    Report("context-cache hit vs cold open (mode 0)", "cold open", "cache hit",
-           Measure([&] { cold(0); }, [&] { open(0, CTX_RELEASE_GENERAL); }, 20, 200), ">= 50x");
+    const Pair hit = Measure([&] { cold(0); }, [&] { open(0, CTX_RELEASE_GENERAL); }, 20, 200);
+    Report("context-cache hit vs cold open (mode 0)", "cold open", "cache hit", hit, ">= 100x");
+    Keep("context-cache hit vs cold open", hit.slow / hit.fast, 100, false);
     ctx->description = DescLoadCompiled(ctx);
     CtxPurgeCache(1);
 
@@ -317,32 +382,8 @@ int main(int argc, char** argv) {
     }
     if (!item) std::abort();
     const std::uint8_t* member = ItmGetMemberAddress(ctx, item);
-    constexpr int kReads = 1000;
-    // Each side copies what it reads through into locals first, as a caller holds its context
-    // and descriptor in registers: the memory clobber between reads would otherwise make
-    // both sides reload them from the lambda's captures on every read, which charges the
-    // typed side four extra loads and the raw side two.
-    const Pair reads = Measure(
-        [ctx, item] {
-            DriverContext* const c = ctx;
-            const ItemDescriptor* const d = item;
-            for (int i = 0; i < kReads; ++i) {
-                benchmark::DoNotOptimize(ItmReadMember(c, d));
-                benchmark::ClobberMemory();
-            }
-        },
-        [member] {
-            const std::uint8_t* const m = member;
-            for (int i = 0; i < kReads; ++i) {
-                std::uint32_t v;
-                std::memcpy(&v, m, sizeof v);
-                // Passed as the typed read passes its answer: a value held in a variable
-                // lets the compiler drop the load altogether.
-                benchmark::DoNotOptimize(static_cast<std::uint64_t>(v));
-                benchmark::ClobberMemory();
-            }
-        },
-        200, 200);
+    const Pair reads = Measure([ctx, item] { TypedReads(ctx, item); }, [member] { RawReads32(member); }, 200, 200);
+    Keep("ItmReadMember, 4-byte item vs a raw read", reads.slow / reads.fast, 2, true);
     // Reported the other way round: the typed read's cost in raw reads.
     std::printf("%-58s %9.3f ns %-18s %9.3f ns %-18s %7.2fx  (aim: <= 2x)\n", "ItmReadMember of a 4-byte item vs a raw read",
                 reads.slow / kReads, "typed read", reads.fast / kReads, "raw read", reads.slow / reads.fast);
@@ -361,53 +402,28 @@ int main(int argc, char** argv) {
         const std::uint8_t* const m = ItmGetMemberAddress(ctx, d);
         const std::uint32_t size = ItmTypeIsBit(d->type) ? 1 : ItmTypeSize(d->type);
         if (size != 1 && size != 2) std::abort();
-        // As in the 4-byte row, each side holds what it reads through in locals, and neither
-        // asks anything of its own per read beside the read (which kind of read a side makes
-        // is settled before its loop).
-        const std::function<void()> typed = [ctx, d] {
-            DriverContext* const c = ctx;
-            const ItemDescriptor* const item = d;
-            for (int i = 0; i < kReads; ++i) {
-                benchmark::DoNotOptimize(ItmReadMember(c, item));
-                benchmark::ClobberMemory();
-            }
-        };
-        const std::function<void()> option = [ctx, d] {
-            DriverContext* const c = ctx;
-            const ItemDescriptor* const item = d;
-            for (int i = 0; i < kReads; ++i) {
-                benchmark::DoNotOptimize(ItmGetOptionValue(c, item));
-                benchmark::ClobberMemory();
-            }
-        };
+        const std::function<void()> typed = [ctx, d] { TypedReads(ctx, d); };
+        const std::function<void()> option = [ctx, d] { OptionReads(ctx, d); };
         // The raw read of the member's width (a bit's: its byte).
-        const std::function<void()> raw16 = [m] {
-            const std::uint8_t* const member = m;
-            for (int i = 0; i < kReads; ++i) {
-                std::uint16_t v;
-                std::memcpy(&v, member, sizeof v);
-                benchmark::DoNotOptimize(static_cast<std::uint64_t>(v));
-                benchmark::ClobberMemory();
-            }
-        };
-        const std::function<void()> raw8 = [m] {
-            const std::uint8_t* const member = m;
-            for (int i = 0; i < kReads; ++i) {
-                benchmark::DoNotOptimize(static_cast<std::uint64_t>(member[0]));
-                benchmark::ClobberMemory();
-            }
-        };
+        const std::function<void()> raw16 = [m] { RawReads16(m); };
+        const std::function<void()> raw8 = [m] { RawReads8(m); };
         const Pair pair = Measure(mapped ? option : typed, size == 2 ? raw16 : raw8, 200, 200);
         std::printf("%-58s %9.3f ns %-18s %9.3f ns %-18s %7.2fx  (aim: %s)\n", what, pair.slow / kReads, "typed read",
                     pair.fast / kReads, "raw read", pair.slow / pair.fast, aim);
+        return pair.slow / pair.fast;
     };
-    kindRow("ItmReadMember of a 16-bit item vs a raw read",
-            findItem([](const ItemDescriptor* d) {
-                return !ItmTypeIsBit(d->type) && ItmTypeSize(d->type) == 2 && ItmTypeValueType(d->type) == kValueSigned16;
-            }),
-            false, "<= 2x");
-    kindRow("ItmReadMember of a bit item vs a raw read",
-            findItem([](const ItemDescriptor* d) { return ItmTypeIsBit(d->type); }), false, "<= 2x");
+    Keep("ItmReadMember, 16-bit item vs a raw read",
+         kindRow("ItmReadMember of a 16-bit item vs a raw read",
+                 findItem([](const ItemDescriptor* d) {
+                     return !ItmTypeIsBit(d->type) && ItmTypeSize(d->type) == 2 &&
+                            ItmTypeValueType(d->type) == kValueSigned16;
+                 }),
+                 false, "<= 2x"),
+         2, true);
+    Keep("ItmReadMember, bit item vs a raw read",
+         kindRow("ItmReadMember of a bit item vs a raw read",
+                 findItem([](const ItemDescriptor* d) { return ItmTypeIsBit(d->type); }), false, "<= 2x"),
+         2, true);
     kindRow("ItmGetOptionValue of a mapped item vs a raw read",
             findItem([](const ItemDescriptor* d) {
                 return ItmGetValueMap(d) != nullptr && !ItmTypeIsBit(d->type) && ItmTypeSize(d->type) == 2;
@@ -464,6 +480,12 @@ int main(int argc, char** argv) {
         200, 200);
     std::printf("%-58s %9.3f ns %-18s %9.3f ns %-18s %7.2fx  (no aim)\n", "ItmWriteMember of a 4-byte item vs a raw write",
                 writes.slow / kReads, "typed write", writes.fast / kReads, "raw write", writes.slow / writes.fast);
+
+    // The fast opens' figures together, as bench/README.md keeps them.
+    std::printf("\n%-44s %8s %8s  %s\n", "fast opens (ratios of this run)", "ratio", "aim", "");
+    for (const Figure& f : g_figures)
+        std::printf("%-44s %7.2fx %3s%4.0fx  %s\n", f.name.c_str(), f.ratio, f.atMost ? "<=" : ">=", f.aim,
+                    (f.atMost ? f.ratio <= f.aim : f.ratio >= f.aim) ? "met" : "NOT MET");
 
     CtxRelease(ctx, CTX_RELEASE_FREE);
     return 0;

@@ -121,8 +121,34 @@ PageTable* CtxCopyPageTable(const PageTable* from) {
     return table.release();
 }
 
+PageTable* CtxSharePageTable() {
+    const PageTable& from = CtxTemplatePageTable();
+    auto table = SysAllocRecord<PageTable>();
+    if (!table) return nullptr;
+    table->count = from.count;
+    table->rows = from.rows;
+    return table.release();
+}
+
+bool CtxOwnPageTable(const PageTable* table) {
+    const PageTable& from = CtxTemplatePageTable();
+    if (!table || table == &from || !from.rows || table->rows != from.rows) return true;
+    PageTable* copy = CtxCopyPageTable(&from);
+    if (!copy) return false;
+    // The header is the context's own: only its shared rows are replaced.
+    auto* own = const_cast<PageTable*>(table);
+    own->rows = copy->rows;
+    own->count = copy->count;
+    SysFreeMemory(copy);
+    return true;
+}
+
 void CtxFreePageTable(PageTable* table) {
     if (!table) return;
+    if (table->rows == CtxTemplatePageTable().rows) {
+        SysFreeMemory(table);
+        return;
+    }
     if (table->rows)
         for (std::int64_t i = 0; i < table->count; ++i) SysFreeMemory(table->rows[i].controls);
     SysFreeMemory(table->rows);

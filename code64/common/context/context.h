@@ -35,4 +35,14 @@ void CtxFreeList(DriverContext* ctx, std::uint32_t reference);
 // The page table of a context: a new header, the page rows and, for each page, its own
 // copy of its control records. Null when memory runs out (nothing is left behind).
 PageTable* CtxCopyPageTable(const PageTable* from);
+// Frees a context's page table; the rows and control records of the template (a table
+// that still reads them) stay.
 void CtxFreePageTable(PageTable* table);
+// A context's page table that reads the template's page rows and control records in place
+// until something takes a row or control of it (copy on first hand-out): a header of the
+// context's own. Null when memory runs out. See docs/architecture.md.
+PageTable* CtxSharePageTable();
+// Gives a table that still reads the template's rows copies of its own (true when it has
+// them, or is the template itself, or any other table); false when memory runs out, the
+// table left as it was. Every finder that hands a page or control out calls it first.
+bool CtxOwnPageTable(const PageTable* table);

@@ -147,8 +147,8 @@ void CtxPopSnapshot(DriverContext* ctx, int restore) {
         DmCopyRecord(ctx->devmode, newest);
         w.pendingUpdates = w.snapshotUpdates[0];
         w.changed = 0;
-        if (ctx->items && ctx->items->rows)
-            for (std::int64_t i = 0; i < ctx->items->count; ++i) ctx->items->rows[i].flags &= ~kGroupChangeMarkMask;
+        if (ItemDescriptor* rows = ItmOwnRows(ctx->items))
+            for (std::int64_t i = 0; i < ctx->items->count; ++i) rows[i].flags &= ~kGroupChangeMarkMask;
         CtxFireModuleEvent(ctx, kEventSnapshotRestored, nullptr);
     } else if (!restore && w.savedFontTable) {
         DropParkedTable(ctx);
@@ -161,7 +161,11 @@ void CtxPopSnapshot(DriverContext* ctx, int restore) {
 
 ItemTable* ItmBackupDescriptors(DriverContext* ctx) {
     if (!ctx || !ctx->items) return nullptr;
-    auto backup = SysAllocRecord<ItemTable>();
+    // The restore writes the rows back over the context's own: they are its own from here on.
+    ItmOwnRows(ctx->items);
+    // A whole table block's head, zero beyond the header: a lookup given the backup reads
+    // it as a table of its own rows.
+    auto backup = SysAllocRecord<ItemTable>(sizeof(ItemTableBlock));
     if (!backup) return nullptr;
     const ItemTable& table = *ctx->items;
     if (table.rows && table.count > 0) {
@@ -178,6 +182,7 @@ ItemTable* ItmBackupDescriptors(DriverContext* ctx) {
 void ItmRestoreDescriptors(DriverContext* ctx, ItemTable* backup) {
     if (!backup) return;
     // A backup of another table would bring in side blocks this context does not own.
+    if (ctx) ItmOwnRows(ctx->items);
     if (ctx && backup->rows && IsBackupOf(backup, ctx->items))
         std::memcpy(ctx->items->rows, backup->rows, sizeof(ItemDescriptor) * static_cast<std::size_t>(backup->count));
     ItmFreeDescriptorBackup(backup);

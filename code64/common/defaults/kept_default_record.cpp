@@ -193,6 +193,10 @@ struct KeptRecord {
     // marks, and it sets nearly every row), and each other word that changed.
     std::vector<std::uint64_t> flags;
     std::vector<RowWord> rows;
+    // The same rows laid once, with side blocks of their own: the tables of the opens
+    // laid from this outcome read them in place until they change one. Null when there
+    // was no memory for it (each open then lays a table of its own from the two above).
+    ItemTableImagePtr image;
     std::vector<Patch> work;
     Bytes workBytes;       // the patches' bytes, in their order
     Bytes conditionStack;  // empty when the build left it as it was
@@ -312,8 +316,12 @@ void Keep(std::shared_ptr<const KeptRecord> record) {
 }
 
 bool Replay(DriverContext* ctx, const KeptRecord& kept) {
-    // The table as a new one with the build's flags, in one pass.
-    if (!(ctx->items = ItmCreateTable(kept.flags.data()))) return false;
+    // The build's rows, shared; else the table as a new one with the build's flags, in one pass.
+    if (kept.image) {
+        if (!(ctx->items = ItmShareTable(kept.image))) return false;
+    } else if (!(ctx->items = ItmCreateTable(kept.flags.data()))) {
+        return false;
+    }
     SysMemoryPtr<DevmodeRecord> record(static_cast<DevmodeRecord*>(SysAllocUnfilled(sizeof(DevmodeRecord))));
     if (!record) return false;
     std::memcpy(record.get(), kept.record.data(), sizeof(DevmodeRecord));
@@ -330,8 +338,10 @@ bool Replay(DriverContext* ctx, const KeptRecord& kept) {
         std::memcpy(copy, list.bytes.data(), list.bytes.size());
         std::memcpy(reinterpret_cast<std::uint8_t*>(record.get()) + list.at, &reference, sizeof reference);
     }
-    auto* rows = reinterpret_cast<std::uint64_t*>(ctx->items->rows);
-    for (const RowWord& patch : kept.rows) rows[patch.row * kRowWords + patch.word] = patch.value;
+    if (!kept.image) {
+        auto* rows = reinterpret_cast<std::uint64_t*>(ctx->items->rows);
+        for (const RowWord& patch : kept.rows) rows[patch.row * kRowWords + patch.word] = patch.value;
+    }
     auto* work = reinterpret_cast<std::uint8_t*>(ctx->work);
     const std::uint8_t* bytes = kept.workBytes.data();
     for (const Patch& patch : kept.work) {
@@ -592,6 +602,7 @@ bool Note(DriverContext* ctx, const BeforeBuild& before, const ZUNT_CHANGE_STAMP
         kept.conditionStack.assign(BytesOf(ctx->work->conditionStack),
                                    BytesOf(ctx->work->conditionStack) + sizeof before.stack);
     kept.record.assign(BytesOf(ctx->devmode), BytesOf(ctx->devmode) + sizeof(DevmodeRecord));
+    kept.image = ItmMakeTableImage(ctx->items);
     return true;
 }
 

@@ -78,6 +78,7 @@ void Keep(std::shared_ptr<const KeptPass> pass) {
 // so the table's lines are walked once.
 bool Replay(DriverContext* ctx, const KeptPass& pass) {
     static_assert(kGroupChangeMarkMask <= 0xFF);
+    ItmOwnRows(ctx->items);
     ItemTable& items = *ctx->items;
     const std::size_t count = pass.writtenRows.size();
     thread_local std::vector<std::uint8_t> marks;
@@ -111,6 +112,7 @@ bool Replay(DriverContext* ctx, const KeptPass& pass) {
 // that the writers' mark tells, and put back on the rows the pass left alone. Everything
 // is allocated before the pass runs; without memory the pass runs alone and nothing is kept.
 std::shared_ptr<KeptPass> RunAndNote(DriverContext* ctx, const std::function<void()>& pass) {
+    ItmOwnRows(ctx->items);
     ItemTable& items = *ctx->items;
     const auto count = static_cast<std::size_t>(items.count);
     std::shared_ptr<KeptPass> kept;

@@ -98,7 +98,7 @@ void ItmItemsFromOptionDefaults(DriverContext* ctx) {
     ItmSetRawValue(ctx, ITM_zdmDspLanguageID, language);
     ItmRunOptionDefaultPass(ctx, [ctx] {
         for (std::int64_t row = 0; row < ctx->items->count; ++row) {
-            ItemDescriptor* item = &ctx->items->rows[row];
+            ItemDescriptor* item = &ItmOwnRows(ctx->items)[row];
             const auto id = static_cast<std::uint16_t>(item->id);
             if (id == ITM_zdmLanguageID || id == ITM_zdmDspLanguageID) continue;
             if (ItmIsInIdList(kListsWithoutDefaults, id) || KeptByServiceLock(ctx, id)) continue;

@@ -185,9 +185,14 @@ std::uint64_t ItmReadReferenceMember(DriverContext* ctx, const ItemDescriptor* i
 }
 
 namespace {
+// A read that hands no row out leaves shared rows shared.
+const ItemDescriptor* FindForRead(DriverContext* ctx, std::uint16_t id, ItemDescriptor** found) {
+    if (found) return *found = ItmFindDescriptor(ctx, id);
+    return ctx ? ItmPeekDescriptor(ctx->items, id) : nullptr;
+}
+
 std::uint64_t ReadById(DriverContext* ctx, std::uint16_t id, ItemDescriptor** found, ItmRecord which) {
-    ItemDescriptor* item = ItmFindDescriptor(ctx, id);
-    if (found) *found = item;
+    const ItemDescriptor* item = FindForRead(ctx, id, found);
     return which == ItmRecord::Current ? ItmReadMember(ctx, item) : ItmReadMemberOf(ctx, item, which);
 }
 }  // namespace
@@ -203,8 +208,7 @@ std::uint64_t ItmGetReferenceValue(DriverContext* ctx, std::uint16_t id, ItemDes
 }
 
 std::uint64_t ItmGetValue(DriverContext* ctx, std::uint16_t id, ItemDescriptor** found) {
-    ItemDescriptor* item = ItmFindDescriptor(ctx, id);
-    if (found) *found = item;
+    const ItemDescriptor* item = FindForRead(ctx, id, found);
     return item ? ItmGetOptionValue(ctx, item) : 0;
 }
 
@@ -241,6 +245,7 @@ bool ItmIsMappedStoredValue(DriverContext* ctx, const ItemDescriptor* item, std:
 }
 
 std::uint32_t ItmWriteMemberChecked(DriverContext* ctx, ItemDescriptor* item, std::uint64_t stored) {
+    if (ctx) item = ItmOwnRow(ctx->items, item);
     std::uint8_t* member = ItmGetMemberAddress(ctx, item);
     if (!member) return 0;
     if (IsStringType(ItmTypeValueType(item->type)) && stored != 0) return 0;
@@ -249,6 +254,7 @@ std::uint32_t ItmWriteMemberChecked(DriverContext* ctx, ItemDescriptor* item, st
 }
 
 std::uint32_t ItmWriteMemberBytes(DriverContext* ctx, ItemDescriptor* item, const void* bytes, std::size_t length) {
+    if (ctx) item = ItmOwnRow(ctx->items, item);
     std::uint8_t* member = ItmGetMemberAddress(ctx, item);
     if (!member) return 0;
     const std::size_t size = ItmTypeSize(item->type);
@@ -307,7 +313,8 @@ void ItmWriteShadowMember(DriverContext* ctx, const ItemDescriptor* item, std::u
 }
 
 void ItmSetShadowRawValue(DriverContext* ctx, std::uint16_t id, std::uint64_t stored) {
-    ItmWriteShadowMember(ctx, ItmFindDescriptor(ctx, id), stored);
+    // Only the shadow record is written: the row itself is only read.
+    ItmWriteShadowMember(ctx, ctx ? ItmPeekDescriptor(ctx->items, id) : nullptr, stored);
 }
 
 std::uint8_t* ItmGetString(DriverContext* ctx, const ItemDescriptor* item, WCHAR* buffer, std::size_t capacity) {

@@ -3,6 +3,7 @@
 // two-way translation between stored values and option values through value maps.
 #pragma once
 #include "items/item_ids.h"
+#include "items/item_table.h"
 #include "items/option_index.h"
 #include "zunt/context/driver_context.h"
 #include "zunt/items/item_records.h"
@@ -204,6 +205,15 @@ inline std::uint8_t* ItmInlineRecord(const DriverContext* ctx) {
 // A member's low-order bytes come first in the four read.
 static_assert(std::endian::native == std::endian::little);
 
+// A 32-bit member's `readAt` has no shift and kind 0, so its low half is the biased byte
+// alone: one range compare of that half tells a 32-bit member and refuses "none".
+inline constexpr bool ItmInlineIs32(std::uint32_t low) { return low - (kItmInlineBias + 1) < kItmInlineLast; }
+static_assert(kItmInlineBias + kItmInlineLast == 0xFFFF);
+
+// One path for every inline kind, the 32-bit member too (its shift is 0 and its mask all
+// ones): a branch of its own for the 32-bit member, measured, read those in 1.4-1.6 raw
+// reads but put the narrow kinds' path out of line, at 3; this path reads each kind in
+// under 2 (bench_open, its loops at fixed places).
 inline std::uint64_t ItmReadMember(DriverContext* ctx, const ItemDescriptor* item) {
     if (ctx && item) [[likely]] {
         // The word's parts are read apart, each straight into the instruction that takes it.
@@ -248,9 +258,13 @@ inline std::uint32_t ItmWriteMember(DriverContext* ctx, ItemDescriptor* item, st
     // The uniform-scale rule and refresh requests are the checked path's.
     // Only 32-bit members are written inline.
     if (ctx && item) [[likely]] {
-        const std::uint64_t at = ItmInline32At(item->readAt);
-        if (std::uint8_t* record = at ? ItmInlineRecord(ctx) : nullptr;
-            record && ctx->work && item->id != ITM_zdmScaleH && (item->uiFlags & kItmRefreshRequestBits) == 0) [[likely]] {
+        const auto low = static_cast<std::uint32_t>(item->readAt);
+        const std::uint64_t at = low - kItmInlineBias;
+        // A table made from shared rows takes the checked path, which writes into the
+        // table's own row even for a pointer taken while the rows were shared.
+        if (std::uint8_t* record = ItmInlineIs32(low) ? ItmInlineRecord(ctx) : nullptr;
+            record && ctx->work && item->id != ITM_zdmScaleH && (item->uiFlags & kItmRefreshRequestBits) == 0 &&
+            !(ctx->items && reinterpret_cast<const ItemTableBlock*>(ctx->items)->imageRows)) [[likely]] {
             const auto value = static_cast<std::uint32_t>(stored);
             std::memcpy(record + at, &value, sizeof value);
             item->flags = (item->flags & ~kGroupChangeMarkMask) | 1u;

@@ -5,6 +5,7 @@
 #include "items/name_tables.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -61,8 +62,26 @@ const TablePrototype& Prototype() {
     return prototype;
 }
 
+// The head of a table's block: what readers see, then the table's hold on the image it
+// was made from. The rows and their side blocks follow it.
+struct TableHead {
+    ItemTableBlock block;
+    ItemTableImagePtr hold;
+};
+static_assert(offsetof(TableHead, block) == 0 && offsetof(ItemTableBlock, table) == 0);
+static_assert(sizeof(TableHead) % alignof(ItemDescriptor) == 0 &&
+              sizeof(ItemDescriptor) % alignof(ItemSideBlock) == 0);
+
 std::size_t TableBytes(std::size_t count) {
-    return sizeof(ItemTable) + count * (sizeof(ItemDescriptor) + sizeof(ItemSideBlock));
+    return sizeof(TableHead) + count * (sizeof(ItemDescriptor) + sizeof(ItemSideBlock));
+}
+
+TableHead* HeadOf(ItemTable* table) { return reinterpret_cast<TableHead*>(table); }
+ItemDescriptor* OwnRowsOf(TableHead* head) {
+    return reinterpret_cast<ItemDescriptor*>(reinterpret_cast<std::uint8_t*>(head) + sizeof(TableHead));
+}
+ItemSideBlock* OwnSidesOf(TableHead* head, std::size_t count) {
+    return reinterpret_cast<ItemSideBlock*>(OwnRowsOf(head) + count);
 }
 
 // The block of the last table freed, kept for the next one. Every table is the same size
@@ -98,28 +117,94 @@ void GiveBackBlock(void* block) {
 
 }  // namespace
 
-ItemTable* ItmCreateTable(const std::uint64_t* flags) {
-    const TablePrototype& prototype = Prototype();
-    const std::size_t count = prototype.rows.size();
-    // One block: the header, the rows, then the rows' side blocks. Each row is copied and
-    // pointed at its side block in the same pass, while its line is at hand.
-    static_assert(sizeof(ItemTable) % alignof(ItemDescriptor) == 0 &&
-                  sizeof(ItemDescriptor) % alignof(ItemSideBlock) == 0);
-    auto* block = static_cast<std::uint8_t*>(TakeBlock(TableBytes(count)));
+struct ItemTableImage {
+    std::vector<ItemDescriptor> rows;
+    std::vector<ItemSideBlock> sides;
+};
+
+namespace {
+
+// A new block with its head laid; null when memory runs out.
+TableHead* NewHead(std::size_t count) {
+    void* block = TakeBlock(TableBytes(count));
     if (!block) return nullptr;
-    auto* table = reinterpret_cast<ItemTable*>(block);
-    auto* rows = reinterpret_cast<ItemDescriptor*>(block + sizeof(ItemTable));
-    auto* sides = reinterpret_cast<ItemSideBlock*>(rows + count);
-    std::memcpy(sides, prototype.sides.data(), count * sizeof(ItemSideBlock));
-    const ItemDescriptor* from = prototype.rows.data();
+    auto* head = new (block) TableHead{};
+    head->block.table.count = static_cast<std::int64_t>(count);
+    return head;
+}
+
+// Copies rows and side blocks into the head's own, each row pointed at its side block in
+// the same pass, while its line is at hand.
+void LayRows(TableHead* head, const ItemDescriptor* from, const ItemSideBlock* sides, const std::uint64_t* flags) {
+    const auto count = static_cast<std::size_t>(head->block.table.count);
+    ItemDescriptor* rows = OwnRowsOf(head);
+    ItemSideBlock* own = OwnSidesOf(head, count);
+    std::memcpy(own, sides, count * sizeof(ItemSideBlock));
     for (std::size_t i = 0; i < count; ++i) {
         std::memcpy(&rows[i], &from[i], sizeof(ItemDescriptor));
-        rows[i].side = &sides[i];
+        rows[i].side = &own[i];
         if (flags) rows[i].flags = flags[i];
     }
-    table->count = static_cast<std::int64_t>(count);
-    table->rows = rows;
-    return table;
+    head->block.table.rows = rows;
+}
+
+}  // namespace
+
+ItemTable* ItmCreateTable(const std::uint64_t* flags) {
+    const TablePrototype& prototype = Prototype();
+    TableHead* head = NewHead(prototype.rows.size());
+    if (!head) return nullptr;
+    LayRows(head, prototype.rows.data(), prototype.sides.data(), flags);
+    return &head->block.table;
+}
+
+ItemTableImagePtr ItmMakeTableImage(const ItemTable* table) {
+    if (!table || !table->rows || table->count != static_cast<std::int64_t>(Prototype().rows.size())) return nullptr;
+    const auto count = static_cast<std::size_t>(table->count);
+    std::shared_ptr<ItemTableImage> image;
+    try {
+        image = std::make_shared<ItemTableImage>();
+        image->rows.assign(table->rows, table->rows + count);
+        image->sides.resize(count);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (table->rows[i].side) image->sides[i] = *table->rows[i].side;
+        image->rows[i].side = &image->sides[i];
+    }
+    return image;
+}
+
+ItemTable* ItmShareTable(ItemTableImagePtr image) {
+    if (!image || image->rows.size() != Prototype().rows.size()) return nullptr;
+    TableHead* head = NewHead(image->rows.size());
+    if (!head) return nullptr;
+    head->block.shared = image.get();
+    head->block.imageRows = image->rows.data();
+    // The image's rows are read in place: nothing is copied until the table changes one.
+    head->block.table.rows = const_cast<ItemDescriptor*>(image->rows.data());
+    head->hold = std::move(image);
+    return &head->block.table;
+}
+
+void ItmOwnRowsSlow(ItemTable* table) {
+    TableHead* head = HeadOf(table);
+    const ItemTableImage* image = head->block.shared;
+    if (!image) return;
+    LayRows(head, image->rows.data(), image->sides.data(), nullptr);
+    head->block.shared = nullptr;
+}
+
+ItemDescriptor* ItmOwnRow(ItemTable* table, const ItemDescriptor* row) {
+    if (!table || !row) return const_cast<ItemDescriptor*>(row);
+    ItmOwnRows(table);
+    const ItemDescriptor* imageRows = HeadOf(table)->block.imageRows;
+    const auto at = reinterpret_cast<std::uintptr_t>(row);
+    const auto first = reinterpret_cast<std::uintptr_t>(imageRows);
+    const std::size_t bytes = static_cast<std::size_t>(table->count) * sizeof(ItemDescriptor);
+    if (imageRows && at >= first && at - first < bytes) return table->rows + (at - first) / sizeof(ItemDescriptor);
+    return const_cast<ItemDescriptor*>(row);
 }
 
 ItemTablePrototype ItmGetPrototype() {
@@ -128,7 +213,10 @@ ItemTablePrototype ItmGetPrototype() {
 }
 
 void ItmFreeTable(ItemTable* table) {
-    if (table) GiveBackBlock(table);  // rows and side blocks lie in the same block
+    if (!table) return;
+    // Its rows and side blocks lie in the same block; the image it was made from is let go.
+    HeadOf(table)->~TableHead();
+    GiveBackBlock(table);
 }
 
 namespace {
@@ -185,7 +273,14 @@ std::int64_t ItmSecondRunStart() {
 
 ItemDescriptor* ItmFindDescriptor(const ItemTable* table, std::uint16_t id) {
     if (!table) return nullptr;
-    return FindById(table->rows, table->count, id);
+    // The row handed out is the table's own: the header and block are the table's, never shared.
+    ItemDescriptor* rows = ItmOwnRows(const_cast<ItemTable*>(table));
+    return FindById(rows, table->count, id);
+}
+
+const ItemDescriptor* ItmPeekDescriptor(const ItemTable* table, std::uint16_t id) {
+    if (!table) return nullptr;
+    return FindById(static_cast<const ItemDescriptor*>(table->rows), table->count, id);
 }
 
 const StaticItemRow* ItmFindStaticRow(std::uint16_t id) {
@@ -196,6 +291,7 @@ const StaticItemRow* ItmFindStaticRow(std::uint16_t id) {
 ItemDescriptor* ItmFindDescriptorByNode(const ItemTable* table, std::uint16_t node) {
     // Node 0 means "no option node": it names nothing.
     if (!table || !table->rows || node == 0) return nullptr;
+    ItmOwnRows(const_cast<ItemTable*>(table));
     for (std::int64_t i = 0; i < table->count; ++i)
         if (table->rows[i].node == node) return &table->rows[i];
     const NamedItemRow* named = CtxFindNamedItemByNode(node);
@@ -204,6 +300,6 @@ ItemDescriptor* ItmFindDescriptorByNode(const ItemTable* table, std::uint16_t no
 }
 
 const WCHAR* ItmGetMemberName(const ItemTable* table, std::uint16_t id) {
-    const ItemDescriptor* item = ItmFindDescriptor(table, id);
+    const ItemDescriptor* item = ItmPeekDescriptor(table, id);
     return item && item->side ? item->side->memberKey : nullptr;
 }

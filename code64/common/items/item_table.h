@@ -20,8 +20,48 @@ struct ItemTablePrototype {
     std::int64_t count;
 };
 ItemTablePrototype ItmGetPrototype();
-// Frees a table made by ItmCreateTable, with its rows and side blocks. Null is ignored.
+// Frees a table made by ItmCreateTable or ItmShareTable, with its rows and side blocks.
+// Null is ignored.
 void ItmFreeTable(ItemTable* table);
+
+// Rows shared read-only between tables: the rows and side blocks of a table as a build
+// left them, copied once, then read in place by every table made from them until that
+// table changes a row (copy on write). See docs/architecture.md: a table that shares its
+// rows departs from "each context holds its own rows" until its first change.
+struct ItemTableImage;
+using ItemTableImagePtr = std::shared_ptr<const ItemTableImage>;
+// An image of the table's rows and side blocks; null when memory runs out.
+ItemTableImagePtr ItmMakeTableImage(const ItemTable* table);
+// A table that reads the image's rows until it owns rows of its own. It holds the image
+// while it shares it. Returns null when memory runs out.
+ItemTable* ItmShareTable(ItemTableImagePtr image);
+// What a table holds beyond the header its readers see: the image it reads while it
+// shares one (null once its rows are its own).
+struct ItemTableBlock {
+    ItemTable table;
+    const ItemTableImage* shared;
+    // The rows of the image the table was made from (null for a table made from the
+    // prototype), kept with the image while the table lives: a row pointer taken from
+    // them is still told apart after the table owns its rows.
+    const ItemDescriptor* imageRows;
+};
+inline bool ItmSharesRows(const ItemTable* table) {
+    return table && reinterpret_cast<const ItemTableBlock*>(table)->shared != nullptr;
+}
+// Gives the table rows of its own (a copy of the image's) when it shares an image; never
+// fails: the block of its own rows is made with the table. Every row pointer handed out
+// of a table, and every write into a row, goes through here first, so that no write
+// reaches the image and no caller holds a pointer into it.
+void ItmOwnRowsSlow(ItemTable* table);
+inline ItemDescriptor* ItmOwnRows(ItemTable* table) {
+    if (!table) return nullptr;
+    if (ItmSharesRows(table)) [[unlikely]]
+        ItmOwnRowsSlow(table);
+    return table->rows;
+}
+// The table's own row for `row`, which may lie in the image the table shared: the row at
+// the same place among the table's own rows.
+ItemDescriptor* ItmOwnRow(ItemTable* table, const ItemDescriptor* row);
 
 struct ItemTableDeleter {
     void operator()(ItemTable* table) const { ItmFreeTable(table); }
@@ -32,8 +72,11 @@ using ItemTablePtr = std::unique_ptr<ItemTable, ItemTableDeleter>;
 // process, when first asked, from the static rows.
 std::int64_t ItmSecondRunStart();
 
-// The row of an item, or null. Ids of both runs are found by position.
+// The row of an item, or null. Ids of both runs are found by position. The table owns its
+// rows after the call (the row handed out is its own).
 ItemDescriptor* ItmFindDescriptor(const ItemTable* table, std::uint16_t id);
+// The same row for a read that keeps no pointer: a table sharing an image answers from it.
+const ItemDescriptor* ItmPeekDescriptor(const ItemTable* table, std::uint16_t id);
 const StaticItemRow* ItmFindStaticRow(std::uint16_t id);
 
 // The first row whose option node equals node; else the item that the node's

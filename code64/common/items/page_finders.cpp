@@ -1,5 +1,6 @@
 #include "items/page_finders.h"
 
+#include "context/context.h"
 #include "items/name_tables.h"
 
 #include <cstring>
@@ -8,7 +9,8 @@ namespace {
 
 template <typename Match>
 PageRecord* FindPage(const PageTable* pages, Match match) {
-    if (!pages || !pages->rows) return nullptr;
+    // A page handed out is the context's own, never the template's.
+    if (!pages || !pages->rows || !CtxOwnPageTable(pages)) return nullptr;
     for (std::int64_t i = 0; i < pages->count; ++i)
         if (match(pages->rows[i])) return &pages->rows[i];
     return nullptr;
@@ -25,7 +27,7 @@ ControlRecord* FindInPage(const PageRecord& page, Match match) {
 template <typename Match>
 ControlRecord* FindControl(const PageTable* pages, const PageRecord* page, Match match) {
     if (page) return FindInPage(*page, match);
-    if (!pages || !pages->rows) return nullptr;
+    if (!pages || !pages->rows || !CtxOwnPageTable(pages)) return nullptr;
     for (std::int64_t i = 0; i < pages->count; ++i)
         if (ControlRecord* control = FindInPage(pages->rows[i], match)) return control;
     return nullptr;

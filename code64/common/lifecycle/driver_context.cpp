@@ -22,6 +22,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -33,6 +35,49 @@ thread_local int g_contextInitDepth = 0;
 
 bool IsGraphicsLibrary() { return zunt::CoreLibraryKind() == zunt::LibraryKind::Graphics; }
 bool IsInterfaceLibrary() { return zunt::CoreLibraryKind() == zunt::LibraryKind::Interface; }
+
+// The language code of the help file the last open read, with what it was read for: the
+// printer handle (a handle's value is never given twice in a process), the library kind
+// and mode (which help file: the driver's or the printer's), and the machine's stamp
+// taken before the read. An open of that printer at the same stamp reads the same code,
+// so it takes it from here: the machine is read once for each change, not at each open.
+struct KeptLanguage {
+    std::mutex lock;
+    bool valid = false;
+    HANDLE printer = nullptr;
+    zunt::LibraryKind library{};
+    std::uint16_t mode = 0;
+    ZUNT_CHANGE_STAMP stamp{};
+    WCHAR code[std::size(ContextWorkArea{}.languageCode)]{};
+};
+
+KeptLanguage& LanguageKept() {
+    static KeptLanguage kept;
+    return kept;
+}
+
+void SetLanguageCode(DriverContext* ctx, const DmMachineStamp& stamp) {
+    ContextWorkArea& w = *ctx->work;
+    KeptLanguage& kept = LanguageKept();
+    const zunt::LibraryKind library = zunt::CoreLibraryKind();
+    if (stamp.valid) {
+        std::lock_guard hold(kept.lock);
+        if (kept.valid && kept.printer == ctx->hPrinter && kept.library == library && kept.mode == w.mode &&
+            kept.stamp == stamp.stamp) {
+            std::memcpy(w.languageCode, kept.code, sizeof w.languageCode);
+            return;
+        }
+    }
+    CtxSetLanguageCodeFromResource(ctx);
+    if (!stamp.valid) return;
+    std::lock_guard hold(kept.lock);
+    kept.valid = true;
+    kept.printer = ctx->hPrinter;
+    kept.library = library;
+    kept.mode = w.mode;
+    kept.stamp = stamp.stamp;
+    std::memcpy(kept.code, w.languageCode, sizeof kept.code);
+}
 
 // A font list pair of the record: count item, list item and entry size.
 struct FontListPair {
@@ -58,7 +103,9 @@ void FreeContext(DriverContext* ctx) {
         SysFreeMemory(w->defaultDevmode);
         w->shadowDevmode = w->defaultDevmode = nullptr;
     }
-    PrnFreeFontTables(ctx);
+    // A context still reading shared item rows has changed none: its font lists go with
+    // its other lists below and its record with it, without a write into a row for them.
+    if (!ItmSharesRows(ctx->items)) PrnFreeFontTables(ctx);
     // Every font list anything else (a snapshot, a parked table) still refers to.
     FreeAllLists(ctx);
     ResFreeResourceModules(ctx);
@@ -90,9 +137,10 @@ void FreeContext(DriverContext* ctx) {
 
 // Steps 6-14 of creation; false when memory ran out (the caller undoes it all).
 // The item table is made later, with the context's record: nothing before reads it.
-bool BuildContext(DriverContext* ctx, const PRINTER_INFO_2W* info, std::uint16_t flags, std::uint32_t kind) {
+bool BuildContext(DriverContext* ctx, const PRINTER_INFO_2W* info, std::uint16_t flags, std::uint32_t kind,
+                  const DmMachineStamp& stamp) {
     if (IsGraphicsLibrary()) ctx->pages = CtxGetTemplate().pages;
-    else if (!(ctx->pages = CtxCopyPageTable(CtxGetTemplate().pages))) return false;
+    else if (!(ctx->pages = CtxSharePageTable())) return false;
 
     ctx->model = static_cast<ModelConstants*>(SysAllocZeroed(sizeof(ModelConstants)));
     if (!ctx->model) return false;
@@ -116,7 +164,7 @@ bool BuildContext(DriverContext* ctx, const PRINTER_INFO_2W* info, std::uint16_t
     if (w.mode == 0 || w.mode == 1 || w.mode == 3) CtxGetDriverName(ctx);
     const ModelListEntry* entry = CtxFindModelEntry(ctx, w.driverName);
     w.modelFeatures = entry ? entry->featureMask : 0;
-    CtxSetLanguageCodeFromResource(ctx);
+    SetLanguageCode(ctx, stamp);
 
     w.shadowDevmode = static_cast<DevmodeRecord*>(SysAllocZeroed(sizeof(DevmodeRecord)));
     w.defaultDevmode = static_cast<DevmodeRecord*>(SysAllocZeroed(sizeof(DevmodeRecord)));
@@ -188,7 +236,7 @@ DriverContext* CtxCreate(HANDLE hPrinter, HANDLE hDescriptionPrinter, void*, std
     ctx->model = nullptr;
     ctx->hPrinter = hPrinter;
     ctx->hDescriptionPrinter = hDescriptionPrinter;
-    if (!BuildContext(ctx, info, flags, kind)) return nullptr;
+    if (!BuildContext(ctx, info, flags, kind, stamp)) return nullptr;
 
     const std::uint16_t mode = ctx->work->mode;
     if (mode <= 3) {

@@ -94,7 +94,9 @@ void ReapplyQualityChoices(DriverContext* ctx) {
     }
     // Only a choice whose profile left the list changes: without one the copy is not read.
     if (!gone) return;
-    // The pop clears the items' change marks: the descriptors come back as they were.
+    // The pop clears the items' change marks: the descriptors come back as they were (the
+    // context's own rows, so that their side blocks are its own too).
+    ItmOwnRows(ctx->items);
     const std::vector<ItemDescriptor> descriptors(ctx->items->rows, ctx->items->rows + ctx->items->count);
     CtxPushSnapshot(ctx);
     UlistApplyQualityCopy(ctx, quality);

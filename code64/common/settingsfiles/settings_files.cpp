@@ -388,7 +388,7 @@ BOOL Walk(HANDLE, const WCHAR* file, std::uint32_t flags, DriverContext* ctx, BO
     BOOL result = TRUE;
     for (std::uint32_t row = 0; row < rows; ++row) {
         if (!SfileRowPassesGroupTests(ctx, row, flags)) continue;
-        ItemDescriptor* item = &ctx->items->rows[row];
+        ItemDescriptor* item = &ItmOwnRows(ctx->items)[row];
         const WCHAR* sizeKey = nullptr;
         if (freeSize) {
             item = ItmFindDescriptor(ctx, static_cast<std::uint16_t>((sourceFreeSize ? ITM_wdmSrcFreeSizeName

@@ -228,6 +228,7 @@ int ReadGroupMembers(HANDLE hPrinter, DriverContext* ctx, const ItemGroup& group
 // read through `reads`; the write makes it stale.
 int LoadGroup(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* first, std::uint32_t store, const ItemGroup& group,
               PassReads reads = {}) {
+    first = ItmOwnRow(ctx->items, first);
     GroupForm form(first, group.name, group.valueType);
     const int found = store == kStorePrinterData
                           ? ReadPrinterItem(hPrinter, ctx, first, kPrnLoadPlain, nullptr, reads.data)
@@ -405,6 +406,7 @@ int PrnLoadGroupedItems(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* fir
 int PrnSaveGroupedItems(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* first, std::uint32_t,
                         std::uint32_t groupType, const WCHAR* groupName) {
     if (!ctx || !first) return 0;
+    first = ItmOwnRow(ctx->items, first);
     GroupForm form(first, groupName, groupType);
     return PrnWriteItem(hPrinter, ctx, first, nullptr);
 }
@@ -426,7 +428,7 @@ int PrnLoadItemsEx(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, st
     if (mode != kPrnLoadMemberKeys) reads = {&sectionReads, &dataReads};
 
     for (std::int64_t row = 0; row < ctx->items->count; ++row) {
-        ItemDescriptor* item = &ctx->items->rows[row];
+        ItemDescriptor* item = &ItmOwnRows(ctx->items)[row];
         const std::int64_t id = item->id;
         if (id < 35 || InRange(id, 697, 722)) continue;
         if (mode == kPrnLoadMemberKeys && !MemberKeySwitch(ctx, item, kPrnEventMemberKeyLoad, mode)) continue;
@@ -530,7 +532,7 @@ int PrnSaveItems(HANDLE hPrinter, DriverContext* ctx, std::int32_t section, std:
         IniKeyWrites writes(iniPath);
 
         for (std::int64_t row = 0; row < ctx->items->count; ++row) {
-            ItemDescriptor* item = &ctx->items->rows[row];
+            ItemDescriptor* item = &ItmOwnRows(ctx->items)[row];
             const std::int64_t id = item->id;
             if ((how & kPrnSaveCustomFuncs) && !InRange(id, ITM_wdmCustomFunc0, ITM_wdmCustomFunc0 + 31)) continue;
             if ((how & kPrnSaveListedInternal) && !PrnIsListedInternalItem(static_cast<std::uint32_t>(id))) continue;

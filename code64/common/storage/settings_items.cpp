@@ -81,7 +81,7 @@ bool SfileIsSavableItem(std::uint32_t id) {
 bool SfileRowPassesGroupTests(DriverContext* ctx, std::uint32_t row, std::uint32_t flags) {
     if (!ctx || !ctx->items || row >= static_cast<std::uint64_t>(ctx->items->count)) return false;
     if (InRange(row, 696, 913)) return false;  // private header, environment flags, computed conditions
-    ItemDescriptor* item = &ctx->items->rows[row];
+    ItemDescriptor* item = &ItmOwnRows(ctx->items)[row];
     const auto id = static_cast<std::uint32_t>(item->id);
     const bool preset = (flags & SFILE_PRESET) != 0;
     if (preset && ((flags & SFILE_READ) || ((flags & SFILE_PRESET_TEST) && (flags & SFILE_WRITE))) &&

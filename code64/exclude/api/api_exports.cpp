@@ -224,7 +224,7 @@ ZUNT_EXPORT std::int32_t ZUNTDrvRestoreQualityData(ZuntDrvHandle handle) {
         }
     };
     for (std::int64_t i = 0; i < ctx->items->count; ++i) {
-        ItemDescriptor* item = &ctx->items->rows[i];
+        ItemDescriptor* item = &ItmOwnRows(ctx->items)[i];
         if (item->flags & 0x30) restore(item);
     }
     for (std::uint16_t id : {ITM_zdmPrintMacro, ITM_zdmBalanceMacro, ITM_zdmUseUserMacro})

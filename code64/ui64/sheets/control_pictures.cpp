@@ -1,5 +1,6 @@
 #include "sheets/control_pictures.h"
 
+#include "context/context.h"
 #include "context/feature_modules.h"
 #include "description/image.h"
 #include "description/option_nodes.h"
@@ -87,6 +88,7 @@ ControlRecord* ClickTarget(DriverContext* ctx, PageRecord* page, ControlRecord* 
     const auto link = static_cast<std::uint16_t>(control->linkId);
     if (ControlRecord* named = CtxFindControl(ctx, page, link)) return named;
     std::vector<ControlRecord*> group;
+    if (!CtxOwnPageTable(ctx->pages)) return control;
     for (std::int64_t p = 0; ctx->pages && p < ctx->pages->count; ++p) {
         PageRecord& each = ctx->pages->rows[p];
         for (std::int16_t i = 0; i < each.controlCount; ++i)

@@ -138,8 +138,8 @@ std::vector<std::uint8_t> ChangeMarks(const DriverContext* ctx) {
 
 void PutBackChangeMarks(DriverContext* ctx, const std::vector<std::uint8_t>& marks) {
     if (!ctx->items || !ctx->items->rows || marks.size() != static_cast<std::size_t>(ctx->items->count)) return;
-    for (std::size_t i = 0; i < marks.size(); ++i)
-        ctx->items->rows[i].flags = (ctx->items->rows[i].flags & ~kGroupChangeMarkMask) | marks[i];
+    ItemDescriptor* rows = ItmOwnRows(ctx->items);
+    for (std::size_t i = 0; i < marks.size(); ++i) rows[i].flags = (rows[i].flags & ~kGroupChangeMarkMask) | marks[i];
 }
 
 void ShowHelp(DriverContext* ctx, HWND window, const PageRecord* page) {

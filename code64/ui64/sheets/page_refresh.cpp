@@ -35,8 +35,8 @@ bool Changed(const ItemDescriptor* item) { return item && (item->flags & kGroupC
 bool ItemChanged(DriverContext* ctx, std::uint16_t id) { return Changed(ItmFindDescriptor(ctx, id)); }
 
 void MarkAll(DriverContext* ctx) {
-    for (std::int64_t i = 0; i < ctx->items->count; ++i)
-        ctx->items->rows[i].flags = (ctx->items->rows[i].flags & ~kGroupChangeMarkMask) | 1u;
+    ItemDescriptor* rows = ItmOwnRows(ctx->items);
+    for (std::int64_t i = 0; i < ctx->items->count; ++i) rows[i].flags = (rows[i].flags & ~kGroupChangeMarkMask) | 1u;
 }
 
 bool AnyMarked(DriverContext* ctx) {

@@ -1,6 +1,7 @@
 #include "sheets/property_sheets.h"
 
 #include "bidi/device_sheets.h"
+#include "context/context.h"
 #include "context/context_extensions.h"
 #include "core/sys_memory.h"
 #include "defaults/derived_items.h"
@@ -414,7 +415,8 @@ LONG UiDocumentSheetReason(PPROPSHEETUI_INFO info, LPARAM lParam) {
 }
 
 int UiAddPropertyPages(DriverContext* ctx, std::uint16_t pageKind) {
-    if (!ctx || !ctx->work || !ctx->pages) return 0;
+    // The sheet's pages are the context's own from here on.
+    if (!ctx || !ctx->work || !ctx->pages || !CtxOwnPageTable(ctx->pages)) return 0;
     SheetFrameState& frame = Frame(ctx);
     auto callback = reinterpret_cast<PFNCOMPROPSHEET>(frame.sheetCallback);
     if (!callback || !frame.sheetHandle) return 0;
@@ -512,8 +514,9 @@ void UiReleaseSheetFrame(DriverContext* ctx) {
     ctx->work->requestOutput = nullptr;
     ctx->work->requestMode = 0;
     // The pages' run-time fields go with the sheet: the next sheet prepares and binds
-    // them again (with its own cursors and brushes).
-    for (std::int64_t i = 0; ctx->pages && i < ctx->pages->count; ++i) {
+    // them again (with its own cursors and brushes). Pages still the template's have none.
+    const bool own = ctx->pages && ctx->pages->rows != CtxGetTemplate().pages->rows;
+    for (std::int64_t i = 0; own && i < ctx->pages->count; ++i) {
         PageRecord& page = ctx->pages->rows[i];
         page.hwnd = nullptr;
         for (std::int16_t c = 0; c < page.controlCount; ++c) {

@@ -1,5 +1,6 @@
 // The sheet's one-time state, the preparation of the context's tables before the
 // controls are bound, and the layout pass of a new page.
+#include "context/context.h"
 #include "context/context_extensions.h"
 #include "context/feature_modules.h"
 #include "core/sys_memory.h"
@@ -116,6 +117,7 @@ ControlRecord* FindOnPage(DriverContext* ctx, std::uint16_t pageId, std::uint16_
 
 template <typename F>
 void ForEachControl(DriverContext* ctx, F&& f) {
+    if (!CtxOwnPageTable(ctx->pages)) return;
     for (std::int64_t i = 0; ctx->pages && i < ctx->pages->count; ++i) {
         PageRecord& page = ctx->pages->rows[i];
         for (std::int16_t c = 0; c < page.controlCount; ++c) f(page, page.controls[c]);
@@ -200,7 +202,8 @@ void SetSheetPresetMap(ItemDescriptor* item) {
 
 void UiPrepareSheetTables(DriverContext* ctx) {
     if (!ctx || !ctx->items) return;
-    for (std::int64_t i = 0; i < ctx->items->count; ++i) ctx->items->rows[i].uiFlags = 0;
+    ItemDescriptor* rows = ItmOwnRows(ctx->items);
+    for (std::int64_t i = 0; i < ctx->items->count; ++i) rows[i].uiFlags = 0;
     for (const ItemRange& range : kRefreshClasses)
         for (std::uint32_t id = range.first; id <= range.last; ++id)
             if (ItemDescriptor* item = ItmFindDescriptor(ctx, static_cast<std::uint16_t>(id))) item->uiFlags |= range.bits;
@@ -248,11 +251,12 @@ void UiPrepareSheetTables(DriverContext* ctx) {
 
 void UiClearItemChangeMarks(DriverContext* ctx) {
     if (!ctx || !ctx->items) return;
-    for (std::int64_t i = 0; i < ctx->items->count; ++i) ctx->items->rows[i].flags &= ~kGroupChangeMarkMask;
+    ItemDescriptor* rows = ItmOwnRows(ctx->items);
+    for (std::int64_t i = 0; i < ctx->items->count; ++i) rows[i].flags &= ~kGroupChangeMarkMask;
 }
 
 void UiInitSheetState(DriverContext* ctx, PageRecord* page) {
-    if (!ctx || !ctx->work || !ctx->pages || ctx->pages->count == 0) return;
+    if (!ctx || !ctx->work || !ctx->pages || ctx->pages->count == 0 || !CtxOwnPageTable(ctx->pages)) return;
     SheetFrameState& frame = ctx->work->frame;
     ItemDescriptor* start = nullptr;
     if (ItmGetRawValue(ctx, ITM_wdmUIStart, &start) == 0 && start) {

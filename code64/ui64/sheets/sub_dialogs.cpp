@@ -1,5 +1,6 @@
 #include "sheets/sub_dialogs.h"
 
+#include "context/context.h"
 #include "context/context_extensions.h"
 #include "context/feature_modules.h"
 #include "glue/message_hook.h"
@@ -40,6 +41,7 @@ INT_PTR RunNestedSheet(DriverContext* ctx, HMODULE library, const PageRecord* pa
     const std::uint16_t mask = (page->flags & kPageNestedSheet) ? kPageNestedSheet : kindMask;
     std::vector<PROPSHEETPAGEW> pages;
     UINT start = 0;
+    if (!CtxOwnPageTable(ctx->pages)) return -1;
     for (std::int64_t i = 0; i < ctx->pages->count; ++i) {
         PageRecord& row = ctx->pages->rows[i];
         if (!(row.flags & mask)) continue;

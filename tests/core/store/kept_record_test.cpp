@@ -1,6 +1,7 @@
 // The kept default record of a context open: a context laid from a kept outcome is the
 // context a build gives, field by field, for modes 0 and 1 and each library; and a
 // change of anything the build reads between two opens reaches the second one.
+#include "context/context_extensions.h"
 #include "core/library_kind.h"
 #include "defaults/kept_default_record.h"
 #include "defaults/kept_option_defaults.h"
@@ -9,6 +10,7 @@
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
+#include "items/item_table.h"
 #include "lifecycle/context_life.h"
 #include "rules/evaluator.h"
 #include "storage/printer_paths.h"
@@ -397,6 +399,73 @@ TEST_P(KeptRecordTest, AnImpersonatingThreadBuildsItsOwn) {
   EXPECT_EQ(DmKeptDefaultRecordReplays(), replays);
   ContextPtr c = OpenFull(1), d = OpenFull(1), laid = OpenFull(1), e = impersonated();
   EXPECT_EQ(DmKeptDefaultRecordReplays(), replays + 1);
+}
+
+// The opens laid from one outcome read its item rows in place until one changes them: a
+// write through a row pointer taken while they were shared lands in the writer's own row,
+// and no other context sees it; a backup and restore work on the writer's own rows. Page
+// rows are read from the template until a finder hands one out.
+TEST_P(KeptRecordTest, LaidOpensShareRowsUntilOneChangesThem) {
+  DmSetStampSource(StillStamp);
+  ContextPtr first = OpenFull(1), noted = OpenFull(1), writer = OpenFull(1), reader = OpenFull(1);
+  ASSERT_TRUE(first && noted && writer && reader);
+  ASSERT_TRUE(ItmSharesRows(writer->items) && ItmSharesRows(reader->items));
+  EXPECT_EQ(writer->items->rows, reader->items->rows);
+  EXPECT_FALSE(ItmSharesRows(noted->items));  // a build's table is its own
+
+  // Reads that keep no row leave the rows shared.
+  const std::uint64_t copies = ItmGetRawValue(writer.get(), ITM_dmCopies);
+  EXPECT_EQ(ItmGetValue(writer.get(), ITM_dmOrientation), ItmGetValue(reader.get(), ITM_dmOrientation));
+  EXPECT_TRUE(ItmSharesRows(writer->items));
+
+  const std::int64_t row = ItmFindDescriptor(noted.get(), ITM_dmCopies) - noted->items->rows;
+  ItemDescriptor* held = &writer->items->rows[row];  // a row of the shared rows
+  const std::uint64_t sharedFlags = held->flags & ~kGroupChangeMarkMask;
+  ItmWriteMember(writer.get(), held, copies + 3);
+  EXPECT_FALSE(ItmSharesRows(writer->items));
+  EXPECT_NE(writer->items->rows, reader->items->rows);
+  EXPECT_EQ(ItmGetRawValue(writer.get(), ITM_dmCopies), copies + 3);
+  EXPECT_EQ(writer->items->rows[row].flags & kGroupChangeMarkMask, 1u);
+  EXPECT_EQ(ItmGetRawValue(reader.get(), ITM_dmCopies), copies);
+  EXPECT_EQ(reader->items->rows[row].flags & ~kGroupChangeMarkMask, sharedFlags);
+  EXPECT_EQ(reader->items->rows[row].flags, held->flags);  // the image itself is untouched
+  EXPECT_TRUE(ItmSharesRows(reader->items));
+  // A lookup hands out the reader's own row.
+  ItemDescriptor* own = ItmFindDescriptor(reader.get(), ITM_dmCopies);
+  EXPECT_FALSE(ItmSharesRows(reader->items));
+  EXPECT_EQ(own, &reader->items->rows[row]);
+  EXPECT_EQ(own->side->map, held->side->map);
+
+  // A backup of a laid context's descriptors puts back what it held.
+  ContextPtr trial = OpenFull(1);
+  ASSERT_TRUE(trial && ItmSharesRows(trial->items));
+  const std::uint64_t marks = trial->items->rows[row].flags;
+  ItemTable* backup = ItmBackupDescriptors(trial.get());
+  ASSERT_NE(backup, nullptr);
+  ItmFindDescriptor(trial.get(), ITM_dmCopies)->flags = marks ^ kGroupPreset;
+  ItmRestoreDescriptors(trial.get(), backup);
+  EXPECT_EQ(trial->items->rows[row].flags, marks);
+
+  // The pages: the graphics library reads the template's own table; the others a header of
+  // their own whose rows stay the template's until a page or control is handed out.
+  const PageTable* pages = CtxGetTemplate().pages;
+  if (GetParam() == LibraryKind::Graphics) {
+    EXPECT_EQ(reader->pages, pages);
+    return;
+  }
+  ASSERT_NE(reader->pages, pages);
+  EXPECT_EQ(reader->pages->rows, pages->rows);
+  ASSERT_GT(pages->count, 0);
+  ASSERT_GT(pages->rows[0].controlCount, 0);
+  const std::uint16_t controlId = pages->rows[0].controls[0].controlId;
+  const std::uint32_t templateFlags = pages->rows[0].controls[0].flags;
+  ControlRecord* control = CtxFindControl(reader.get(), nullptr, controlId);
+  ASSERT_NE(control, nullptr);
+  EXPECT_NE(reader->pages->rows, pages->rows);
+  EXPECT_NE(control, &pages->rows[0].controls[0]);
+  control->flags ^= 0x80000000u;
+  EXPECT_EQ(pages->rows[0].controls[0].flags, templateFlags);
+  EXPECT_EQ(writer->pages->rows, pages->rows);
 }
 
 // An open during which an allocation failed keeps nothing: the next open is the context
