@@ -1,0 +1,53 @@
+// What a person chooses in the sample printer's preferences reaches the job: the sheet is
+// played with `zunthost sheet`, its device mode printed with `zunthost print --devmode`,
+// and the job file read back with `zunthost decode`, as a user does it by hand.
+#include "job_choices.h"
+
+#include <cstdint>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace zunt::test {
+namespace {
+
+class JobChoicesTest : public JobMachineTest {};
+
+TEST_F(JobChoicesTest, ThreeCollatedCopiesPrintCollated) {
+  const HostResult sheet = Sheet("page 1002\ntype 2030 3\nclick 2035\nok\n");
+  ASSERT_EQ(sheet.code, 0) << sheet.out;
+  EXPECT_NE(sheet.out.find("  zdmSortType (item 119): 0 -> 1\n"), std::string::npos) << sheet.out;
+  const std::string job = PrintedHeader(DevmodeFile(), 3);
+  EXPECT_NE(job.find("@PJL SET COPIES = 3 \n"), std::string::npos) << job;
+  EXPECT_NE(job.find("@PJL SET COLLATE = SORT \n"), std::string::npos) << job;
+
+  // Collating switched off again in the next sheet: the copies print uncollated.
+  ASSERT_EQ(Sheet("page 1002\nclick 2035\nok\n").code, 0);
+  EXPECT_NE(PrintedHeader(DevmodeFile(), 3).find("@PJL SET COLLATE = OFF \n"), std::string::npos);
+}
+
+// An application that asks for collated copies in its device mode (DM_COLLATE with
+// dmCollate 1) gets them collated, without a sheet.
+TEST_F(JobChoicesTest, AnApplicationsCollateRequestPrintsCollated) {
+  ASSERT_EQ(Sheet("page 1002\ntype 2030 2\nok\n").code, 0);
+  std::vector<std::uint8_t> devmode = ReadBytes(DevmodeFile());
+  ASSERT_GE(devmode.size(), 102u);
+  constexpr std::size_t kFields = 72, kCollate = 100;
+  constexpr std::uint32_t kDmCollate = 0x8000;
+  std::uint32_t fields = devmode[kFields] | devmode[kFields + 1] << 8 | devmode[kFields + 2] << 16 |
+                         static_cast<std::uint32_t>(devmode[kFields + 3]) << 24;
+  fields |= kDmCollate;
+  for (int i = 0; i < 4; ++i) devmode[kFields + i] = static_cast<std::uint8_t>(fields >> (8 * i));
+  devmode[kCollate] = 1;
+  devmode[kCollate + 1] = 0;
+  const std::string asked = MachineRoot() + "/collated.devmode";
+  WriteBytes(asked, devmode);
+  const std::string job = PrintedHeader(asked, 2);
+  EXPECT_NE(job.find("@PJL SET COPIES = 2 \n"), std::string::npos) << job;
+  EXPECT_NE(job.find("@PJL SET COLLATE = SORT \n"), std::string::npos) << job;
+}
+
+}  // namespace
+}  // namespace zunt::test
