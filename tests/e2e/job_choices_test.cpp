@@ -2,6 +2,7 @@
 // played with `zunthost sheet`, its device mode printed with `zunthost print --devmode`,
 // and the job file read back with `zunthost decode`, as a user does it by hand.
 #include "job_choices.h"
+#include "render.h"  // ReadPng, Compare
 
 #include <cstdint>
 #include <fstream>
@@ -47,6 +48,35 @@ TEST_F(JobChoicesTest, AnApplicationsCollateRequestPrintsCollated) {
   const std::string job = PrintedHeader(asked, 2);
   EXPECT_NE(job.find("@PJL SET COPIES = 2 \n"), std::string::npos) << job;
   EXPECT_NE(job.find("@PJL SET COLLATE = SORT \n"), std::string::npos) << job;
+}
+
+// A watermark switched on in the sheet goes to the printer in the job header, with the
+// look of the stamp chosen (stamp 0, "Draft"); switched off, none of its lines.
+TEST_F(JobChoicesTest, AWatermarkSwitchedOnReachesTheJobHeader) {
+  ASSERT_EQ(Sheet("page 1003\nclick 2088\nok\n").code, 0);
+  const std::string job = PrintedHeader(DevmodeFile());
+  for (const char* line : {"@PJL SET WMKTEXT = \"DRAFT\" \n", "@PJL SET WMKFONT = \"Arial\" \n",
+                           "@PJL SET WMKFONTSIZE = 200 \n", "@PJL SET WMKFONTSTYLE = BOLD \n",
+                           "@PJL SET WMKANGLE = 45 \n", "@PJL SET WMKPOSITION = CENTER \n",
+                           "@PJL SET WMKDENSITY = 30 \n", "@PJL SET WMKPAGES = ALL \n"})
+    EXPECT_NE(job.find(line), std::string::npos) << line << job;
+  EXPECT_EQ(job.find("WMKIMAGE"), std::string::npos) << job;
+
+  ASSERT_EQ(Sheet("page 1003\nclick 2088\nok\n").code, 0);
+  EXPECT_EQ(PrintedHeader(DevmodeFile()).find("WMK"), std::string::npos);
+}
+
+// The paper preview shows the stamp's text at its size on the paper, not a dot or two:
+// between the preview without and with the watermark lie many pixels.
+TEST_F(JobChoicesTest, ThePaperPreviewShowsTheWatermark) {
+  const std::string picture = MachineRoot() + "/pictures/1002-paper.png";
+  ASSERT_EQ(Sheet("page 1002\nok\n").code, 0);
+  std::string error;
+  const auto without = zuntrender::ReadPng(picture, &error);
+  ASSERT_EQ(Sheet("page 1003\nclick 2088\nok\n").code, 0);
+  const auto with = zuntrender::ReadPng(picture, &error);
+  ASSERT_TRUE(without.Valid() && with.Valid()) << error;
+  EXPECT_GT(zuntrender::Compare(without.View(), with.View(), 16).differing, 40u);
 }
 
 }  // namespace
