@@ -79,5 +79,18 @@ TEST_F(JobChoicesTest, ThePaperPreviewShowsTheWatermark) {
   EXPECT_GT(zuntrender::Compare(without.View(), with.View(), 16).differing, 40u);
 }
 
+// The user code typed on the other page goes to the job-control library, from which the
+// job's start takes it into the header; the next sheet shows it. The field takes digits
+// only: a letter typed is refused (the field keeps what it had).
+TEST_F(JobChoicesTest, TheUserCodeTypedReachesTheJobAndTheNextSheet) {
+  ASSERT_EQ(Sheet("page 1005\ntype 2116 4711\nok\n").code, 0);
+  EXPECT_NE(PrintedHeader(DevmodeFile()).find("@PJL SET USERCODE = 4711 \n"), std::string::npos);
+  const HostResult next = Sheet("page 1005\nlook 2116\ntype 2116 U12\nlook 2116\ncancel\n");
+  ASSERT_EQ(next.code, 0) << next.out;
+  EXPECT_NE(next.out.find("  control 2116 on page 1005 shows:\n    4711\n"), std::string::npos) << next.out;
+  EXPECT_NE(next.out.find("  control 2116 on page 1005 shows:\n    12\n"), std::string::npos) << next.out;
+  EXPECT_EQ(next.out.find("U12"), std::string::npos) << next.out;
+}
+
 }  // namespace
 }  // namespace zunt::test
