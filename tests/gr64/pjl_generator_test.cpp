@@ -227,6 +227,21 @@ TEST_F(PjlGroupTest, StringValuesCannotEndTheLineOrLeavePjl) {
   EXPECT_EQ(JobStart(ctx).text, "@PJL SET LOG=123456789\r\n");
 }
 
+// A text the command puts between quotation marks keeps the string whole: its own marks
+// become apostrophes (a watermark's text may hold them); an unquoted value is left alone.
+TEST_F(PjlGroupTest, AQuotedValueCannotEndItsQuotes) {
+  DriverContext* ctx = Open(Description("*OpenUI *ZUD_WmChar: String\n*OptionCommand: { \"WMKTEXT = %\"\" \"%\" <0D 0A>\" }\n"
+                                        "*StringValue: 64\n*CloseUI\n"
+                                        "*OpenUI *ZUD_LogCode: String\n*OptionCommand: { \"LOG=\" \"<0D 0A>\" }\n"
+                                        "*StringValue: 8\n*CloseUI\n",
+                                        "Type : GroupType ZUD_WmChar\nType : GroupType ZUD_LogCode"));
+  ASSERT_TRUE(ctx);
+  const char text[] = "Say \"hi\"";
+  ItmWriteMemberBytes(ctx, ItmFindDescriptor(ctx, ITM_wdmWmChar), text, sizeof text);
+  ItmWriteMemberBytes(ctx, ItmFindDescriptor(ctx, ITM_zdmLogCode), "1\"2", 4);
+  EXPECT_EQ(JobStart(ctx).text, "WMKTEXT = \"Say 'hi'\" \r\nLOG=1\"2\r\n");
+}
+
 TEST_F(PjlGroupTest, DeviceFontLineListsTheFontsTheListHolds) {
   DriverContext* ctx = Open(Description("", "Type : FontType"));
   ASSERT_TRUE(ctx);

@@ -11,6 +11,7 @@
 #include "pjl/job_control_client.h"
 #include "storage/device_info.h"
 #include "storage/item_store.h"
+#include "validation/item_actions.h"
 #include "zunt/context/driver_context.h"
 
 #include <algorithm>
@@ -164,6 +165,9 @@ void JobApplyCollateAndFit(DriverContext* ctx, const DEVMODEW* devmode) {
     ItmSetRawValue(ctx, ITM_zdmFuncSelectSort, 0);
   else if (collate == DMCOLLATE_TRUE)
     ItmSetRawValue(ctx, ITM_zdmFuncSelectSort, 1);
+  // The description's rules of the switch set what follows from it (the kind of
+  // collation the job header names), as a click on the switch would.
+  ItmRunItemActions(ctx, ITM_zdmFuncSelectSort);
 
   const std::uint64_t front = ItmGetRawValue(ctx, ITM_zdmFrontFunc);
   if (front & kFitOutputBit) FitOutputApply(ctx);

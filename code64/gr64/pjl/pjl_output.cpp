@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 void PjlPut(PjlOutput& out, std::string_view text, PjlText kind) {
   if (text.empty()) return;
@@ -33,8 +34,19 @@ void PjlPutNumber(PjlOutput& out, std::int32_t number) {
 
 void PjlPutCommand(std::uint64_t commands, std::string_view text, PjlOutput& out, PjlText kind) {
   const OptionCommands* pair = DescLink<OptionCommands>(commands);
-  if (pair) PjlPutDescriptionText(out, pair->first);
-  PjlPut(out, text, kind);
+  const char* before = pair ? DescText(pair->first) : nullptr;
+  if (before) PjlPut(out, before);
+  // A value the command puts between quotation marks must not end the PJL string early
+  // (a watermark text may hold one): it becomes an apostrophe.
+  const std::size_t opened = before ? std::strlen(before) : 0;
+  if (kind == PjlText::Value && opened && before[opened - 1] == '"' && text.find('"') != std::string_view::npos) {
+    std::string quoted(text);
+    for (char& c : quoted)
+      if (c == '"') c = '\'';
+    PjlPut(out, quoted, kind);
+  } else {
+    PjlPut(out, text, kind);
+  }
   if (pair) PjlPutDescriptionText(out, pair->second);
 }
 

@@ -30,6 +30,7 @@ namespace {
 constexpr std::int16_t kKindButton = 21, kKindCheckList = 49, kKindTextEdit = 61, kKindNumericEdit = 63;
 constexpr std::uint32_t kFlagNoArrowSteps = 1u << 21;
 constexpr std::uint16_t kStringAscii = 2;
+constexpr std::uint16_t kStringNumeric = 4;
 constexpr std::uint16_t kStepGroupBlock = 5;
 constexpr UINT_PTR kRepeatTimer = 2;
 constexpr UINT kRepeatMs = 100;
@@ -74,6 +75,11 @@ bool TextFieldTakes(const ControlRecord* control, HWND window, WCHAR character) 
                            (character >= u'a' && character <= u'z') || character == 8;
         if (!plain) return false;
     }
+    // A numeric text (a user code) takes digits only; anything else is refused with a beep.
+    if ((strings->stringType & kStringNumeric) && character != 8 && (character < u'0' || character > u'9')) {
+        MessageBeep(0xFFFFFFFF);
+        return false;
+    }
     if (character == 8) return true;
     std::vector<WCHAR> text(kTextChars + 1, 0);
     const int length = GetWindowTextW(window, text.data(), static_cast<int>(kTextChars));
@@ -88,9 +94,28 @@ bool TextFieldTakes(const ControlRecord* control, HWND window, WCHAR character) 
     return kept + typed <= capacity - 1;
 }
 
-// A paste into a full field (nothing selected) is dropped.
+// A paste into a full field (nothing selected) is dropped, and so is a paste of anything
+// but digits into a numeric text field.
 bool PasteFits(const ControlRecord* control, HWND window) {
-    if (!control->item || !StringRecord(control)) return true;
+    const StringValues* strings = StringRecord(control);
+    if (!control->item || !strings) return true;
+    if (strings->stringType & kStringNumeric) {
+        std::vector<WCHAR> pasted(kTextChars + 1, 0);
+        if (OpenClipboard(window)) {
+            if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                if (const auto* text = static_cast<const WCHAR*>(GlobalLock(data))) {
+                    for (std::size_t i = 0; i < kTextChars && text[i]; ++i) pasted[i] = text[i];
+                    GlobalUnlock(data);
+                }
+            }
+            CloseClipboard();
+        }
+        for (const WCHAR* c = pasted.data(); *c; ++c)
+            if (*c < u'0' || *c > u'9') {
+                MessageBeep(0xFFFFFFFF);
+                return false;
+            }
+    }
     DWORD start = 0, end = 0;
     SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     if (start != end) return true;

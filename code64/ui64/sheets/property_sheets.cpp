@@ -46,8 +46,11 @@ constexpr std::uint32_t kDocumentMergeNotified = kMergeDocumentProperties | kMer
 constexpr std::uint32_t kCompanionBinder = 2;
 constexpr std::uint32_t kCompanionPreview = 8;
 constexpr std::uint32_t kNetworkKeyKind = 0x2000;
-constexpr std::uint32_t kDocumentJobKinds = 0x9E;      // owner, job password, user ID, document, stored password
-constexpr std::uint32_t kCommitJobKinds = 0x189E;      // the same and the two authentication values
+// The user code typed on the other page goes to the job-control library with the rest,
+// from which the job's start fetches it into the job header; read back at once, it is
+// what the library keeps.
+constexpr std::uint32_t kDocumentJobKinds = 0x9F;      // user code, owner, job password, user ID, document, stored password
+constexpr std::uint32_t kCommitJobKinds = 0x189F;      // the same and the two authentication values
 constexpr std::uint32_t kFetchedJobKinds = 0x389F;     // kinds 1-5 and 8-11
 constexpr std::uint16_t kNetworkKeyPage = 4019;
 constexpr std::uint16_t kNetworkKeyControl = 2988;
