@@ -15,6 +15,7 @@
 #include "zunt_decode.h"
 
 #include "base/machine.h"
+#include "host/host_paths.h"
 #include "raster/png_writer.h"
 #include "winspool.h"
 
@@ -224,8 +225,8 @@ void Reference(Options o) {
     if (!pdev) throw HostError("cannot enable a PDEV on the printer: " + ErrorText(GetLastError()));
     placement = PlacementOf(pdev->GdiInfo());
   }
-  std::error_code ec;
-  std::filesystem::create_directories(o.outDir, ec);
+  if (!zunt::win::MakeHostFolders(o.outDir) || !zunt::win::IsHostFolder(o.outDir))
+    throw HostError("reference: cannot make the folder " + o.outDir);
   const std::string stem = std::filesystem::path(o.file).stem().string();
   for (int i = 0; i < source->PageCount(); ++i) {
     std::string error;
