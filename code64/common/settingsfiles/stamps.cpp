@@ -125,21 +125,24 @@ BOOL UlistSaveStamp(DriverContext* ctx, std::int32_t n) {
     SectionName section{};
     if (!Usable(ctx) || !UlistFormatStampSection(section.data(), section.size(), n, ctx)) return FALSE;
     SettingsLockGuard lock(ctx);
+    const std::int32_t asked = n;
+    bool adding = false;
     if (n != kStampOutsideList) {
         // The count is read again under the lock. A number at the end of the list as this
         // context last saw it is an addition: another program may have added a stamp since,
         // which this one must not write over, so it goes to the end as the list stands now.
-        const std::int32_t seen = ctx->work->stampCountSeen - 1;
+        adding = n == ctx->work->stampCountSeen - 1;
         const std::int32_t count = UlistGetStampCount(ctx);
-        const bool adding = n == seen;
         if (adding && n < count && !UlistFormatStampSection(section.data(), section.size(), n = count, ctx))
             return FALSE;
         if (n >= count) UlistSetStampCount(ctx, n + 1);
-        // The caller's list now ends after its addition, so its next number adds again.
-        if (adding) ctx->work->stampCountSeen = seen + 2;
     }
     ItmSetValue(ctx, ITM_zdmWmID, static_cast<std::uint32_t>(n));
-    return UlistSaveStampSection(ctx, section.data());
+    const BOOL saved = UlistSaveStampSection(ctx, section.data());
+    // The caller's list now ends after its addition, so its next number adds again (set
+    // last: the save itself may read the count).
+    if (adding) ctx->work->stampCountSeen = asked + 2;
+    return saved;
 }
 
 std::int32_t UlistAppendStamp(DriverContext* ctx) {
