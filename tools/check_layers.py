@@ -14,6 +14,11 @@ public headers (ZUNTWIN_PUBLIC_HEADERS of code64/platform/CMakeLists.txt), nothi
 Where a lower layer needs a call of a higher one, the higher layer installs it as a hook
 at start; there is no list of exceptions.
 
+Outside the stand-in, the core, the deliverables and the tools make no folders
+themselves (the host layer's MakeHostFolders makes them); the host programs
+(tools/zunthost, tools/zuntpdf) free no module and close no descriptor themselves (the
+core's ScopedModule and the host layer's UniqueFd own them).
+
 Usage: check_layers.py [REPO]   (prints each breach; exit status 1 when there is one)
 """
 import os
@@ -21,6 +26,10 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+FOLDER_MAKER = re.compile(r'\bcreate_director(?:y|ies)\s*\(')
+MODULE_FREE = re.compile(r'(?<![\w.>:])FreeLibrary\s*\(')
+DESCRIPTOR_CLOSE = re.compile(r'(?<![\w.>])(?:::)?close\s*\(')
+HOST_PROGRAMS = ('tools/zunthost', 'tools/zuntpdf')
 DELIVERABLES = ('code64/gr64', 'code64/ui64', 'code64/exclude')
 GENERATED = {'items/item_ids.h'}
 
@@ -108,6 +117,22 @@ def main():
                     continue
                 breaches.append(f'{os.path.relpath(path, repo)} includes {target}, '
                                 'neither its own nor the core\'s nor a public header of the stand-in')
+
+    # Folders and owners: what the stand-in's host layer and the core's owners do is not
+    # done again beside them.
+    for root in ('code64', 'tools'):
+        for path in sources(os.path.join(repo, root)):
+            relative = os.path.relpath(path, repo).replace(os.sep, '/')
+            if relative.startswith('code64/platform/'):
+                continue
+            text = open(path, encoding='utf-8').read()
+            if FOLDER_MAKER.search(text):
+                breaches.append(f'{relative} makes folders itself: the host layer\'s MakeHostFolders makes them')
+            if relative.startswith(HOST_PROGRAMS):
+                if MODULE_FREE.search(text):
+                    breaches.append(f'{relative} frees a module itself: ScopedModule (core/handle_owners.h) owns it')
+                if DESCRIPTOR_CLOSE.search(text):
+                    breaches.append(f'{relative} closes a descriptor itself: the host layer\'s UniqueFd owns it')
 
     for source, target, first in sorted(upward):
         breaches.append(f'{source} includes {target} from the later layer {first}/')

@@ -119,6 +119,11 @@ TEST_F(HostProgramTest, DeveloperViewsOfTheCoreTables) {
   EXPECT_EQ(desc.code, 0) << desc.out;
   EXPECT_EQ(desc.out.rfind("file-version \"8.61\"\n", 0), 0u) << desc.out.substr(0, 200);
   EXPECT_EQ(desc.out.find("refused"), std::string::npos);
+  // Compiled with the driver's page table: an alert's answer names the page and control
+  // it opens (the print-quality page and its resolution list), as the driver holds them.
+  EXPECT_NE(desc.out.find("alert-action 1\n  answer 1 transact=1 page=0 control=0\n"
+                          "  answer 2 transact=0 page=1006 control=2120\n"),
+            std::string::npos);
 
   Result missing = RunHost("description 'C:\\nowhere.zpd'");
   EXPECT_EQ(missing.code, 1);

@@ -3,6 +3,7 @@
 #include "description/compile.h"
 #include "host_common.h"
 #include "items/item_table_tsv.h"
+#include "zunt/context/driver_context.h"
 
 #include "base/text.h"
 
@@ -32,7 +33,10 @@ void CheckDescription(const std::string& windowsPath) {
   RequireMachine();
   std::u16string path = zunt::win::ToUtf16(windowsPath);
   std::ostringstream report;
-  const bool usable = zunt::desc::DescCheckFile(path.c_str(), report);
+  // With the tables the driver's loader compiles with, so that the pages and controls that
+  // actions and alert answers name are listed as the driver will hold them.
+  const DriverContext& shape = CtxGetTemplate();
+  const bool usable = zunt::desc::DescCheckFile(path.c_str(), report, shape.pages, shape.messages);
   WriteOut(report);
   if (!usable) throw HostError("description: no usable description in " + windowsPath);
 }

@@ -23,6 +23,7 @@
 
 #include "base/machine.h"
 #include "dialogs/windlg.h"
+#include "host/host_paths.h"
 #include "spooler/driver_events.h"
 #include "winspool.h"
 
@@ -403,8 +404,8 @@ void PrintTestPage(const std::string& name, const PrintOptions& options) {
   if (!dc) throw HostError(WhyNoDc(*driver, printer.get(), devmode, GetLastError()));
   if (!options.pngDir.empty()) {
     if (!dc->Raster()) throw HostError("print: --png needs a raster page (--raster)");
-    std::error_code ec;
-    std::filesystem::create_directories(options.pngDir, ec);
+    if (!zunt::win::MakeHostFolders(options.pngDir) || !zunt::win::IsHostFolder(options.pngDir))
+      throw HostError("print: cannot make the folder " + options.pngDir);
     dc->SavePicturesTo((std::filesystem::path(options.pngDir) / "test-page").string(), false);
   }
   const zunt::harness::Page testPage = TestPage(dc->GdiInfo().ulLogPixelsX ? dc->GdiInfo().ulLogPixelsX : 600);

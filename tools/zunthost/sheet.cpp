@@ -17,6 +17,7 @@
 #include "controls/zuntscript.h"
 #include "dialogs/windlg.h"
 #include "gdi/wingdi.h"
+#include "host/host_paths.h"
 #include "propsheet/prsht.h"
 #include "winspool.h"
 
@@ -563,9 +564,8 @@ void ShowSheet(const SheetOptions& options) {
   std::vector<BYTE> kept;
   if (!options.devmodeFile.empty() && std::filesystem::exists(options.devmodeFile))
     kept = ReadDevmodeFile(options.devmodeFile, "sheet");
-  std::error_code made;
-  std::filesystem::create_directories(options.outDir, made);
-  if (made) throw HostError("sheet: cannot make " + options.outDir + ": " + made.message());
+  if (!zunt::win::MakeHostFolders(options.outDir) || !zunt::win::IsHostFolder(options.outDir))
+    throw HostError("sheet: cannot make the folder " + options.outDir);
 
   const std::u16string name = Wide(options.printer);
   ScopedPrinter printer;

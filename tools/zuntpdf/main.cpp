@@ -19,6 +19,7 @@
 #include "zunt_decode.h"
 
 #include "base/machine.h"
+#include "host/host_paths.h"
 #include "raster/png_writer.h"
 #include "winspool.h"
 
@@ -301,8 +302,8 @@ void Reference(Options o) {
     placement = PlacementOf(pdev->GdiInfo(), o);
   }
   SayForcedResolution(o, placement);
-  std::error_code ec;
-  std::filesystem::create_directories(o.outDir, ec);
+  if (!zunt::win::MakeHostFolders(o.outDir) || !zunt::win::IsHostFolder(o.outDir))
+    throw HostError("reference: cannot make the folder " + o.outDir);
   const std::string stem = std::filesystem::path(o.file).stem().string();
   for (int i = 0; i < source->PageCount(); ++i) {
     std::string error;

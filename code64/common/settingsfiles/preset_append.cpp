@@ -18,11 +18,11 @@ std::u16string Decimal(std::int64_t n) {
 
 }  // namespace
 
-void UcfAppendPreset(DriverContext* ctx, const WCHAR* file, const WCHAR* name, const WCHAR* comment) {
-    if (!ctx || !file) return;
+std::int32_t UcfAppendPreset(DriverContext* ctx, const WCHAR* file, const WCHAR* name, const WCHAR* comment) {
+    if (!ctx || !file) return -1;
     const WCHAR* ini = CtxGetSettingsIniPath(ctx);
     const WCHAR* section = CtxGetPrinterName(ctx);
-    if (!ini || !ini[0] || !section) return;
+    if (!ini || !ini[0] || !section) return -1;
     // From the count's read to its write: another process adding at once takes the next
     // number, not this one.
     SettingsLockGuard lock(ctx);
@@ -33,6 +33,7 @@ void UcfAppendPreset(DriverContext* ctx, const WCHAR* file, const WCHAR* name, c
     IniWriteString(section, (key + u"Comment").c_str(), comment ? comment : u"", ini);
     IniWriteString(section, u"Count", Decimal(static_cast<std::int64_t>(n) + 1).c_str(), ini);
     UlistPresetCache(ctx, nullptr, kUlistCacheFree);
+    return n;
 }
 
 void UcfClearPresetList(DriverContext* ctx) {

@@ -553,6 +553,11 @@ BOOL SfileSave(HANDLE hPrinter, const WCHAR* file, std::uint32_t flags, DriverCo
         return SfileSaveLocked(hPrinter, file, flags & ~SFILE_SAVE_LANGUAGE, ctx);
     }
     if (flags & ~(SFILE_QUIET | SFILE_WRITE)) return SfileSaveLocked(hPrinter, file, flags, ctx);
+    // The chapter data (the limits and rows, read once per context by module event 12,
+    // which the save's expansion raises) come from the printer's own section: read before
+    // the section is named after the driver, so the first save from a fresh context
+    // carries the limits as every later one does.
+    if (ctx->devmode) UlistFireModuleEvent12(ctx);
     SfileSectionNameGuard driver(ctx, CtxGetDriverName(ctx));
     return SfileSaveLocked(hPrinter, file, flags, ctx);
 }

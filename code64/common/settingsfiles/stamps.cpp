@@ -55,7 +55,9 @@ void RemoveSection(const WCHAR* section, const WCHAR* file) { IniWriteString(sec
 
 std::int32_t UlistGetStampCount(DriverContext* ctx) {
     if (!ctx || !ctx->work) return 0;
-    return ReadCount(UlistGetLanguageCode(ctx), CtxGetSettingsIniPath(ctx));
+    const std::int32_t count = ReadCount(UlistGetLanguageCode(ctx), CtxGetSettingsIniPath(ctx));
+    ctx->work->stampCountSeen = count + 1;
+    return count;
 }
 
 bool UlistSetStampCount(DriverContext* ctx, std::int32_t count) {
@@ -123,9 +125,24 @@ BOOL UlistSaveStamp(DriverContext* ctx, std::int32_t n) {
     SectionName section{};
     if (!Usable(ctx) || !UlistFormatStampSection(section.data(), section.size(), n, ctx)) return FALSE;
     SettingsLockGuard lock(ctx);
-    if (n != kStampOutsideList && n >= UlistGetStampCount(ctx)) UlistSetStampCount(ctx, n + 1);
+    const std::int32_t asked = n;
+    bool adding = false;
+    if (n != kStampOutsideList) {
+        // The count is read again under the lock. A number at the end of the list as this
+        // context last saw it is an addition: another program may have added a stamp since,
+        // which this one must not write over, so it goes to the end as the list stands now.
+        adding = n == ctx->work->stampCountSeen - 1;
+        const std::int32_t count = UlistGetStampCount(ctx);
+        if (adding && n < count && !UlistFormatStampSection(section.data(), section.size(), n = count, ctx))
+            return FALSE;
+        if (n >= count) UlistSetStampCount(ctx, n + 1);
+    }
     ItmSetValue(ctx, ITM_zdmWmID, static_cast<std::uint32_t>(n));
-    return UlistSaveStampSection(ctx, section.data());
+    const BOOL saved = UlistSaveStampSection(ctx, section.data());
+    // The caller's list now ends after its addition, so its next number adds again (set
+    // last: the save itself may read the count).
+    if (adding) ctx->work->stampCountSeen = asked + 2;
+    return saved;
 }
 
 std::int32_t UlistAppendStamp(DriverContext* ctx) {

@@ -35,7 +35,10 @@ BOOL UlistApplyStamp(DriverContext* ctx, std::int32_t n);
 BOOL UlistLoadStampSection(DriverContext* ctx, const WCHAR* section);
 // Stamp n := the current watermark, with zdmWmID := n. A number at or past the end raises
 // "StampCount" to n + 1 (never for 256). Held under the settings lock, so another process
-// sees the count and the section change together. The save's result.
+// sees the count and the section change together. A number equal to the count this
+// context last read (UlistGetStampCount) is an addition: when another program added
+// stamps since, it is saved at the end as the list now stands (zdmWmID tells where), not
+// over theirs. The save's result.
 BOOL UlistSaveStamp(DriverContext* ctx, std::int32_t n);
 // A new stamp := the current watermark, at the end of the list: the count is read and the
 // stamp saved under one take of the settings lock, so two processes adding at once get

@@ -133,8 +133,11 @@ bool AppendNewPreset(DriverContext* ctx, HWND window) {
     std::array<WCHAR, kTextChars> name{}, comment{};
     ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetName), name.data(), name.size());
     ItmGetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetComment), comment.data(), comment.size());
-    UcfAppendPreset(ctx, file.data(), name.data(), comment.data());
-    ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(UlistGetPresetCount(ctx)) + kPresetOptionNone);
+    // The entry this append made: another program may have added one after it meanwhile,
+    // and the save that follows must not write over that one.
+    const std::int32_t n = UcfAppendPreset(ctx, file.data(), name.data(), comment.data());
+    if (n < 0) return false;
+    ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(n) + kPresetOptionBase);
     return true;
 }
 

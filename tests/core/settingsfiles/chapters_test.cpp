@@ -9,6 +9,7 @@
 #include "printer/printer_info.h"
 #include "rules_test_support.h"
 #include "settingsfiles/chapters.h"
+#include "settingsfiles/settings_files.h"
 #include "settingsfiles/userlist_events.h"
 #include "storage/ini_access.h"
 #include "storage/item_store.h"
@@ -149,6 +150,28 @@ TEST_F(ChaptersTest, DeletesMoveTheRowsUpAndTheSelectionFollows) {
   EXPECT_EQ(ItmGetRawValue(ctx(), ITM_wdmChapterNum), 0u);
   UcfChapterRestoreCount(ctx());
   EXPECT_EQ(ItmGetRawValue(ctx(), ITM_wdmChapterNum), 1u);
+}
+
+// Every settings-file save carries the chapter limits that the printer's section of the
+// settings INI holds, the first save from a fresh context as every later one: the save
+// runs under the driver's section name, and the limits are still the printer's.
+TEST_F(ChaptersTest, EverySettingsFileSaveCarriesThePrintersChapterLimits) {
+  const std::u16string ini = CtxGetSettingsIniPath(ctx());
+  const std::u16string section = CtxGetPrinterName(ctx());
+  ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"ChapterMax", u"30", ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"ChapterTrayMax", u"2", ini.c_str()));
+  ContextPtr fresh = OpenReadingStore();
+  ASSERT_NE(fresh, nullptr);
+  const std::u16string file = u"C:\\ProgramData\\chapters.zsd";
+  for (int save = 0; save < 2; ++save) {
+    SCOPED_TRACE(save == 0 ? "the first save" : "a later save");
+    ASSERT_TRUE(SfileSave(fresh->hPrinter, file.c_str(), 0, fresh.get()));
+    WCHAR value[16] = {};
+    GetPrivateProfileStringW(CtxGetDriverName(fresh.get()), u"wdmChapterMax", u"", value, 16, file.c_str());
+    EXPECT_EQ(std::u16string(value), u"30");
+    GetPrivateProfileStringW(CtxGetDriverName(fresh.get()), u"wdmChapterTrayMax", u"", value, 16, file.c_str());
+    EXPECT_EQ(std::u16string(value), u"2");
+  }
 }
 
 TEST_F(ChaptersTest, StoredRowsReachAnotherContextAndAHandEditedStoreIsHeldToTheList) {

@@ -9,6 +9,7 @@
 #include "rules_test_support.h"
 #include "settingsfiles/condition_sections.h"
 #include "settingsfiles/preset_append.h"
+#include "settingsfiles/presets.h"
 #include "settingsfiles/stamps.h"
 #include "storage/printer_paths.h"
 #include "storage/settings_lock.h"
@@ -115,6 +116,63 @@ TEST_F(ListRacesTest, TwoProgramsAddingStampsKeepEveryStamp) {
     const std::u16string name = Read(section, nameKey);
     EXPECT_EQ(Read(section, textKey), name + u" text") << Narrow(section);
     EXPECT_EQ(Read(section, ItmGetMemberName(a(), ITM_zdmWmID)), Wide(std::to_string(n))) << Narrow(section);
+    seen.insert(name);
+  }
+  EXPECT_EQ(seen, AllNames());
+}
+
+// A program that reads the count and saves its stamp at that number, as the settings-file
+// load does with a stamp past the end: the save reads the count again under the lock, so
+// a stamp another program added meanwhile is not written over. Both ways a program may
+// count: reading the count before each stamp, or once before all of its own.
+TEST_F(ListRacesTest, TwoProgramsSavingStampsAtTheCountTheyReadKeepEveryStamp) {
+  for (const bool countOnce : {false, true}) {
+    SCOPED_TRACE(countOnce ? "count read once" : "count read before each stamp");
+    const std::u16string language = CtxGetLanguageCode(a());
+    ASSERT_TRUE(UlistSetStampCount(a(), 0));
+    const std::vector<int> codes = ExitCodesOfChildrenAtOnce(2, [&](int child) {
+      DriverContext* ctx = child == 0 ? a() : b();
+      const std::int32_t first = UlistGetStampCount(ctx);
+      for (int i = 0; i < kEach; ++i) {
+        const std::u16string name = EntryName(child, i);
+        ItmSetRawValue(ctx, ITM_zdmWmKind, 1);
+        ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_wdmWmCharName), name.c_str());
+        ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_wdmWmChar), (name + u" text").c_str());
+        if (!UlistSaveStamp(ctx, countOnce ? first + i : UlistGetStampCount(ctx))) return 3;
+      }
+      return 0;
+    });
+    EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+    ASSERT_EQ(Read(language, u"StampCount"), u"24");
+    const WCHAR* nameKey = ItmGetMemberName(a(), ITM_wdmWmCharName);
+    std::set<std::u16string> seen;
+    for (int n = 0; n < 2 * kEach; ++n) {
+      const std::u16string section = u"Stamp" + Wide(std::to_string(n)) + language;
+      EXPECT_EQ(Read(section, ItmGetMemberName(a(), ITM_zdmWmID)), Wide(std::to_string(n))) << Narrow(section);
+      seen.insert(Read(section, nameKey));
+    }
+    EXPECT_EQ(seen, AllNames());
+  }
+}
+
+// A preset saved as the sheet saves a new one: appended without its name, then its name
+// and comment saved into the entry the append made. Each program writes only its own
+// entry, however the two interleave.
+TEST_F(ListRacesTest, TwoProgramsSavingNewPresetsKeepEveryName) {
+  AddFromTwoPrograms([](DriverContext* ctx, const std::u16string& name) {
+    const std::int32_t n = UcfAppendPreset(ctx, (u"C:\\Presets\\" + name + u".zst").c_str(), u"", u"");
+    if (n < 0) _exit(3);
+    ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetName), name.c_str());
+    ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetComment), (name + u" comment").c_str());
+    UlistSavePreset(ctx, n);
+  });
+  ASSERT_EQ(Read(kSamplePrinter, u"Count"), u"24");
+  std::set<std::u16string> seen;
+  for (int n = 0; n < 2 * kEach; ++n) {
+    const std::u16string key = u"PresetList" + Wide(std::to_string(n));
+    const std::u16string name = Read(kSamplePrinter, key + u"Name");
+    EXPECT_EQ(Read(kSamplePrinter, key), u"C:\\Presets\\" + name + u".zst") << n;
+    EXPECT_EQ(Read(kSamplePrinter, key + u"Comment"), name + u" comment") << n;
     seen.insert(name);
   }
   EXPECT_EQ(seen, AllNames());

@@ -227,6 +227,7 @@ struct ContextWorkArea {
     PaperSubstitution sourceFit;
     SheetFrameState frame;
     PreviewCompositorState preview;
+    std::int32_t stampCountSeen;            // the stamp count this context last read, plus 1 (0: none)
     char savedDriverVersion[9];             // the real wdmDriverVersion while a version page shows
                                             // the model's dummy one; empty otherwise
 };
