@@ -11,7 +11,6 @@
 #include "devmode_changes.h"
 #include "host_common.h"
 #include "sheet_script.h"
-#include "spooler_records.h"
 
 #include "controls/zuntscript.h"
 #include "dialogs/windlg.h"
@@ -474,15 +473,10 @@ SheetScript ReadScript(const std::string& path) {
   return script;
 }
 
-// The printer's device mode as the spooler keeps it, which the sheet starts from; the
-// driver's answer when the printer keeps none.
+// What the application holds when it keeps no device mode of its own: the driver's answer
+// without the sheet, which is also what the sheet starts from (the printer's settings as
+// this call sees them). OK without a change gives it back unchanged.
 std::vector<BYTE> StartingDevmode(HANDLE printer, const std::u16string& name, LONG size) {
-  const std::vector<BYTE> info = FetchSpoolerRecord(
-      "the printer", sizeof(PRINTER_INFO_2W), [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer, 2, b, cb, n); });
-  if (const DEVMODEW* kept = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode) {
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(kept);
-    return std::vector<BYTE>(bytes, bytes + kept->dmSize + kept->dmDriverExtra);
-  }
   std::vector<BYTE> devmode(static_cast<std::size_t>(size));
   if (DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name.c_str()), reinterpret_cast<DEVMODEW*>(devmode.data()),
                           nullptr, DM_OUT_BUFFER) != IDOK)
