@@ -67,12 +67,23 @@ class SheetRun {
     auto* run = static_cast<SheetRun*>(context);
     run->modals_.push_back(window);
     if (kind != ZUNT_MODAL_PROPSHEET) run->uncaptured_.push_back({window, kind == ZUNT_MODAL_MESSAGEBOX});
+    if (kind == ZUNT_MODAL_MESSAGEBOX) run->boxes_.push_back(window);
     if (kind == ZUNT_MODAL_PROPSHEET && !run->sheet_) run->sheet_ = window;
   }
   static BOOL CALLBACK OnIdle(LPVOID context) { return static_cast<SheetRun*>(context)->Next() ? TRUE : FALSE; }
 
   bool Opened() const { return sheet_ != nullptr; }
   const std::string& Error() const { return error_; }
+
+  // After the sheet's loop: lines left over mean the sheet closed under the script (a
+  // button meant to open a dialog closed it, or an ok meant for a dialog reached the sheet).
+  void CheckEveryLineRan() {
+    if (!error_.empty() || next_ >= steps_.size()) return;
+    const std::size_t left = steps_.size() - next_;
+    error_ = "script line " + std::to_string(steps_[next_].line) + ": the sheet closed before this line, after line " +
+             std::to_string(lastLine_) + " ran in " + lastWhere_ + "; " + std::to_string(left) + " line" +
+             (left == 1 ? " was" : "s were") + " not run";
+  }
   const std::vector<std::string>& Pictures() const { return pictures_; }
 
  private:
@@ -93,6 +104,27 @@ class SheetRun {
     const LRESULT index = SendMessageW(sheet_, PSM_HWNDTOINDEX,
                                        static_cast<WPARAM>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)), 0);
     return "on page " + std::to_string(SendMessageW(sheet_, PSM_INDEXTOID, static_cast<WPARAM>(index), 0));
+  }
+
+  // The window in front as a person names it: the sheet with its page, a dialog by its
+  // title, a message box by its text.
+  std::string Describe(HWND front) {
+    if (!front) return "nothing";
+    if (front == sheet_) return "the sheet " + Where(front);
+    if (std::find(boxes_.begin(), boxes_.end(), front) == boxes_.end()) return "dialog \"" + WindowText(front) + "\"";
+    WCHAR text[512] = {};
+    GetDlgItemTextW(front, 0xFFFF, text, 512);
+    return "message box \"" + Narrow(text) + "\"";
+  }
+
+  // The windows open in front of the sheet, the topmost first.
+  std::string OpenAboveSheet() {
+    std::string out;
+    for (auto it = modals_.rbegin(); it != modals_.rend(); ++it) {
+      if (!IsWindow(*it) || *it == sheet_) continue;
+      out += (out.empty() ? "" : " over ") + Describe(*it);
+    }
+    return out;
   }
 
   // A control of the page shown (then of the sheet itself), or of the dialog in front.
@@ -373,8 +405,15 @@ class SheetRun {
     }
     if (phase_ == Phase::Pictures) {
       if (front != sheet_) {
-        // A dialog still open when the script ended: it is closed as a person would.
-        if (error_.empty()) error_ = "the script ended with \"" + WindowText(front) + "\" open";
+        // A box or dialog came up while the pages were drawn for a closing line, or is still
+        // open when the script ended: it is closed as a person would.
+        if (error_.empty()) {
+          error_ = closingLine_ ? "script line " + std::to_string(closingLine_) + " (" +
+                                      (closing_ == SheetStepKind::Ok ? "ok" : "cancel") + "): " + OpenAboveSheet() +
+                                      " came up before the sheet closed"
+                                : "script line " + std::to_string(lastLine_) + ": the script ended with " +
+                                      OpenAboveSheet() + " open";
+        }
         if (++closeTries_ > 8) return false;
         PressKeys({VK_ESCAPE});
         return true;
@@ -401,9 +440,11 @@ class SheetRun {
       }
       // Still open after the sheet's OK or Cancel: a box it showed, or a page that refused.
       if (++closeTries_ > 8) return false;
-      if (error_.empty())
-        error_ = front == sheet_ ? "the sheet stayed open after " + std::string(closing_ == SheetStepKind::Ok ? "OK" : "Cancel")
-                                 : "\"" + WindowText(front) + "\" was left open";
+      if (error_.empty()) {
+        const std::string line = "script line " + std::to_string(closingLine_ ? closingLine_ : lastLine_) + ": ";
+        error_ = front == sheet_ ? line + "the sheet stayed open after " + (closing_ == SheetStepKind::Ok ? "OK" : "Cancel")
+                                 : line + OpenAboveSheet() + " was left open";
+      }
       if (front == sheet_) SendMessageW(sheet_, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
       else PressKeys({VK_ESCAPE});
       return true;
@@ -412,11 +453,14 @@ class SheetRun {
     if ((step.kind == SheetStepKind::Ok || step.kind == SheetStepKind::Cancel) && front == sheet_ && !picturesTaken_) {
       // The sheet closes: its pages are drawn first, as they stand now.
       closing_ = step.kind;
+      closingLine_ = step.line;
       closingPressed_ = true;
       phase_ = Phase::Pictures;
       return true;
     }
     ++next_;
+    lastLine_ = step.line;
+    lastWhere_ = Describe(front);
     Run(front, step);
     return true;
   }
@@ -446,6 +490,10 @@ class SheetRun {
   int closeTries_ = 0;
   std::vector<std::string> pictures_;
   std::string error_;
+  std::vector<HWND> boxes_;  // the message boxes the run met
+  int lastLine_ = 0;         // the line that ran last, and what was in front when it ran
+  std::string lastWhere_;
+  int closingLine_ = 0;      // the ok or cancel line whose pictures are being drawn
 };
 
 // The script and its hooks, set for the sheet's modal loop and taken away after it.
@@ -547,6 +595,7 @@ void ShowSheet(const SheetOptions& options) {
     failure = GetLastError();
   }
 
+  run.CheckEveryLineRan();
   const char* what = options.device ? "Printer properties" : "Printing preferences";
   if (!run.Opened())
     throw HostError(std::string("sheet: the ") + (options.device ? "printer-properties" : "printing-preferences") +
