@@ -267,6 +267,7 @@ std::int32_t CtlNumEditKillFocus(DriverContext* ctx, PageRecord* page, ControlRe
         return 0;
     }
     if (message != WM_KILLFOCUS) return 0;
+    bool held = false;  // the text no longer says the value stored
     if (range && control->item) {
         const std::u16string text = WindowText(control->hwnd);
         std::int32_t typed = 0;
@@ -280,7 +281,11 @@ std::int32_t CtlNumEditKillFocus(DriverContext* ctx, PageRecord* page, ControlRe
         } else {
             typed = CtlParseNumber(text.c_str(), range->scale, ctx);
             // A number the option does not take (0 copies) is held within its range.
-            if (range->minimum <= range->maximum) typed = std::clamp(typed, range->minimum, range->maximum);
+            if (range->minimum <= range->maximum) {
+                const std::int32_t within = std::clamp(typed, range->minimum, range->maximum);
+                held = within != typed;
+                typed = within;
+            }
         }
         std::int32_t answer = 0;
         const bool answered = AskModules(ctx, kinds::kEventLengthLeft, control, answer);
@@ -308,7 +313,7 @@ std::int32_t CtlNumEditKillFocus(DriverContext* ctx, PageRecord* page, ControlRe
     }
     if (control->item) {
         control->item->flags = (control->item->flags & ~kGroupChangeMarkMask) | 1;
-        if (refused) CtlNumEditRefresh(ctx, page, control);
+        if (refused || held) CtlNumEditRefresh(ctx, page, control);
         InvalidateRect(control->hwnd, nullptr, FALSE);
     }
     return 0;
