@@ -120,6 +120,25 @@ TEST_F(SheetUserPathTest, ThePresetManagerSaysItsListIsStoredAtOnce) {
   EXPECT_NE(RunHost("settings get 56 number=5").out.find("status 56: -1\n"), std::string::npos);
 }
 
+// A preset picked in the manager's list, or the one chosen after a delete there, is the
+// job's preset: its settings and its number reach the device mode together.
+TEST_F(SheetUserPathTest, ThePresetTheManagerLeavesChosenIsTheJobsPreset) {
+  const struct {
+    const char* script;
+    const char* preset;
+  } cases[] = {
+      {"page 1007\nchoose 2139 #1\nok\n", "  zdmPresetNo (item 37): 0 -> 1\n"},
+      {"page 1007\nchoose 2139 #2\nclick 2140\nok\n", "  zdmPresetNo (item 37): 0 -> 2\n"},
+  };
+  for (const auto& c : cases) {
+    std::remove(DevmodeFile().c_str());
+    const HostResult r = Sheet(c.script);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.preset), std::string::npos) << c.script << r.out;
+    EXPECT_NE(r.out.find("  dmDefaultSource (item 13): 7 -> 287\n"), std::string::npos) << c.script << r.out;
+  }
+}
+
 // A script that goes on after the sheet closed, or ends with a box open, fails on its line
 // and says what was in front.
 TEST_F(SheetUserPathTest, AScriptThatOutlivesTheSheetFailsOnItsLine) {
