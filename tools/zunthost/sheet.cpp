@@ -11,6 +11,7 @@
 #include "devmode_changes.h"
 #include "host_common.h"
 #include "sheet_script.h"
+#include "spooler_records.h"
 
 #include "controls/zuntscript.h"
 #include "dialogs/windlg.h"
@@ -521,10 +522,16 @@ SheetScript ReadScript(const std::string& path) {
   return script;
 }
 
-// What the application holds when it keeps no device mode of its own: the driver's answer
-// without the sheet, which is also what the sheet starts from (the printer's settings as
-// this call sees them). OK without a change gives it back unchanged.
+// The device mode an application starts from when it keeps none of its own: the printer's,
+// as the spooler keeps it (the driver's answer when the printer keeps none). It is handed
+// in, so OK without a change gives it back unchanged.
 std::vector<BYTE> StartingDevmode(HANDLE printer, const std::u16string& name, LONG size) {
+  const std::vector<BYTE> info = FetchSpoolerRecord(
+      "the printer", sizeof(PRINTER_INFO_2W), [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer, 2, b, cb, n); });
+  if (const DEVMODEW* kept = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode) {
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(kept);
+    return std::vector<BYTE>(bytes, bytes + kept->dmSize + kept->dmDriverExtra);
+  }
   std::vector<BYTE> devmode(static_cast<std::size_t>(size));
   if (DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name.c_str()), reinterpret_cast<DEVMODEW*>(devmode.data()),
                           nullptr, DM_OUT_BUFFER) != IDOK)
@@ -586,12 +593,12 @@ void ShowSheet(const SheetOptions& options) {
     const LONG size = DocumentPropertiesW(nullptr, printer.get(), const_cast<LPWSTR>(name.c_str()), nullptr, nullptr, 0);
     if (size <= 0) throw HostError("sheet: the driver gives no device-mode size: " + ErrorText(GetLastError()));
     before = kept.empty() ? StartingDevmode(printer.get(), name, size) : kept;
+    std::vector<BYTE> input = before;  // the driver may not write into what it is handed
     after.assign(static_cast<std::size_t>(size), 0);
     ScriptHooks hooks(run);
     answer = DocumentPropertiesW(nullptr, printer.get(), const_cast<LPWSTR>(name.c_str()),
-                                 reinterpret_cast<DEVMODEW*>(after.data()),
-                                 kept.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(kept.data()),
-                                 DM_IN_PROMPT | DM_OUT_BUFFER | (kept.empty() ? 0 : DM_IN_BUFFER));
+                                 reinterpret_cast<DEVMODEW*>(after.data()), reinterpret_cast<DEVMODEW*>(input.data()),
+                                 DM_IN_PROMPT | DM_OUT_BUFFER | DM_IN_BUFFER);
     failure = GetLastError();
   }
 

@@ -92,7 +92,10 @@ int PrnWriteOutputDevmode(DriverContext* ctx, std::size_t capacity) {
         KeepCallersFlags(input, output);
         const bool inputCollates = input && DmIsReadableDevmode(input) && input->dmSize >= kCollateEnd &&
                                    (input->dmFields & DM_COLLATE);
-        if (supported && inputCollates && (SysIsWin2000BeforeSp4() || DmGetUserDefaultFlag(ctx) != 1)) return 1;
+        // An application's own collate request stands, unless the user answered it in the
+        // sheet: a box ticked there reaches the device mode handed back.
+        if (supported && inputCollates && !(mode & DM_PROMPT) && (SysIsWin2000BeforeSp4() || DmGetUserDefaultFlag(ctx) != 1))
+            return 1;
         SetCollate(output, supported, CollateValue(ctx));
         return 1;
     }
