@@ -102,12 +102,23 @@ class SheetRun {
     auto* run = static_cast<SheetRun*>(context);
     run->modals_.push_back(window);
     if (kind != ZUNT_MODAL_PROPSHEET) run->uncaptured_.push_back({window, kind == ZUNT_MODAL_MESSAGEBOX});
+    if (kind == ZUNT_MODAL_MESSAGEBOX) run->boxes_.push_back(window);
     if (kind == ZUNT_MODAL_PROPSHEET && !run->sheet_) run->sheet_ = window;
   }
   static BOOL CALLBACK OnIdle(LPVOID context) { return static_cast<SheetRun*>(context)->Next() ? TRUE : FALSE; }
 
   bool Opened() const { return sheet_ != nullptr; }
   const std::string& Error() const { return error_; }
+
+  // After the sheet's loop: lines left over mean the sheet closed under the script (a
+  // button meant to open a dialog closed it, or an ok meant for a dialog reached the sheet).
+  void CheckEveryLineRan() {
+    if (!error_.empty() || next_ >= steps_.size()) return;
+    const std::size_t left = steps_.size() - next_;
+    error_ = "script line " + std::to_string(steps_[next_].line) + ": the sheet closed before this line, after line " +
+             std::to_string(lastLine_) + " ran in " + lastWhere_ + "; " + std::to_string(left) + " line" +
+             (left == 1 ? " was" : "s were") + " not run";
+  }
   const std::vector<std::string>& Pictures() const { return pictures_; }
 
  private:
@@ -128,6 +139,27 @@ class SheetRun {
     const LRESULT index = SendMessageW(sheet_, PSM_HWNDTOINDEX,
                                        static_cast<WPARAM>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)), 0);
     return "on page " + std::to_string(SendMessageW(sheet_, PSM_INDEXTOID, static_cast<WPARAM>(index), 0));
+  }
+
+  // The window in front as a person names it: the sheet with its page, a dialog by its
+  // title, a message box by its text.
+  std::string Describe(HWND front) {
+    if (!front) return "nothing";
+    if (front == sheet_) return "the sheet " + Where(front);
+    if (std::find(boxes_.begin(), boxes_.end(), front) == boxes_.end()) return "dialog \"" + WindowText(front) + "\"";
+    WCHAR text[512] = {};
+    GetDlgItemTextW(front, 0xFFFF, text, 512);
+    return "message box \"" + Narrow(text) + "\"";
+  }
+
+  // The windows open in front of the sheet, the topmost first.
+  std::string OpenAboveSheet() {
+    std::string out;
+    for (auto it = modals_.rbegin(); it != modals_.rend(); ++it) {
+      if (!IsWindow(*it) || *it == sheet_) continue;
+      out += (out.empty() ? "" : " over ") + Describe(*it);
+    }
+    return out;
   }
 
   // A control of the page shown (then of the sheet itself), or of the dialog in front.
@@ -418,8 +450,15 @@ class SheetRun {
     }
     if (phase_ == Phase::Pictures) {
       if (front != sheet_) {
-        // A dialog still open when the script ended: it is closed as a person would.
-        if (error_.empty()) error_ = "the script ended with \"" + WindowText(front) + "\" open";
+        // A box or dialog came up while the pages were drawn for a closing line, or is still
+        // open when the script ended: it is closed as a person would.
+        if (error_.empty()) {
+          error_ = closingLine_ ? "script line " + std::to_string(closingLine_) + " (" +
+                                      (closing_ == SheetStepKind::Ok ? "ok" : "cancel") + "): " + OpenAboveSheet() +
+                                      " came up before the sheet closed"
+                                : "script line " + std::to_string(lastLine_) + ": the script ended with " +
+                                      OpenAboveSheet() + " open";
+        }
         if (++closeTries_ > 8) return false;
         PressKeys({VK_ESCAPE});
         return true;
@@ -446,9 +485,11 @@ class SheetRun {
       }
       // Still open after the sheet's OK or Cancel: a box it showed, or a page that refused.
       if (++closeTries_ > 8) return false;
-      if (error_.empty())
-        error_ = front == sheet_ ? "the sheet stayed open after " + std::string(closing_ == SheetStepKind::Ok ? "OK" : "Cancel")
-                                 : "\"" + WindowText(front) + "\" was left open";
+      if (error_.empty()) {
+        const std::string line = "script line " + std::to_string(closingLine_ ? closingLine_ : lastLine_) + ": ";
+        error_ = front == sheet_ ? line + "the sheet stayed open after " + (closing_ == SheetStepKind::Ok ? "OK" : "Cancel")
+                                 : line + OpenAboveSheet() + " was left open";
+      }
       if (front == sheet_) SendMessageW(sheet_, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
       else PressKeys({VK_ESCAPE});
       return true;
@@ -457,11 +498,14 @@ class SheetRun {
     if ((step.kind == SheetStepKind::Ok || step.kind == SheetStepKind::Cancel) && front == sheet_ && !picturesTaken_) {
       // The sheet closes: its pages are drawn first, as they stand now.
       closing_ = step.kind;
+      closingLine_ = step.line;
       closingPressed_ = true;
       phase_ = Phase::Pictures;
       return true;
     }
     ++next_;
+    lastLine_ = step.line;
+    lastWhere_ = Describe(front);
     Run(front, step);
     return true;
   }
@@ -491,6 +535,10 @@ class SheetRun {
   int closeTries_ = 0;
   std::vector<std::string> pictures_;
   std::string error_;
+  std::vector<HWND> boxes_;  // the message boxes the run met
+  int lastLine_ = 0;         // the line that ran last, and what was in front when it ran
+  std::string lastWhere_;
+  int closingLine_ = 0;      // the ok or cancel line whose pictures are being drawn
 };
 
 // The script and its hooks, set for the sheet's modal loop and taken away after it.
@@ -518,8 +566,9 @@ SheetScript ReadScript(const std::string& path) {
   return script;
 }
 
-// The printer's device mode as the spooler keeps it, which the sheet starts from; the
-// driver's answer when the printer keeps none.
+// The device mode an application starts from when it keeps none of its own: the printer's,
+// as the spooler keeps it (the driver's answer when the printer keeps none). It is handed
+// in, so OK without a change gives it back unchanged.
 std::vector<BYTE> StartingDevmode(HANDLE printer, const std::u16string& name, LONG size) {
   const std::vector<BYTE> info = FetchSpoolerRecord(
       "the printer", sizeof(PRINTER_INFO_2W), [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer, 2, b, cb, n); });
@@ -587,15 +636,16 @@ void ShowSheet(const SheetOptions& options) {
     const LONG size = DocumentPropertiesW(nullptr, printer.get(), const_cast<LPWSTR>(name.c_str()), nullptr, nullptr, 0);
     if (size <= 0) throw HostError("sheet: the driver gives no device-mode size: " + ErrorText(GetLastError()));
     before = kept.empty() ? StartingDevmode(printer.get(), name, size) : kept;
+    std::vector<BYTE> input = before;  // the driver may not write into what it is handed
     after.assign(static_cast<std::size_t>(size), 0);
     ScriptHooks hooks(run);
     answer = DocumentPropertiesW(nullptr, printer.get(), const_cast<LPWSTR>(name.c_str()),
-                                 reinterpret_cast<DEVMODEW*>(after.data()),
-                                 kept.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(kept.data()),
-                                 DM_IN_PROMPT | DM_OUT_BUFFER | (kept.empty() ? 0 : DM_IN_BUFFER));
+                                 reinterpret_cast<DEVMODEW*>(after.data()), reinterpret_cast<DEVMODEW*>(input.data()),
+                                 DM_IN_PROMPT | DM_OUT_BUFFER | DM_IN_BUFFER);
     failure = GetLastError();
   }
 
+  run.CheckEveryLineRan();
   const char* what = options.device ? "Printer properties" : "Printing preferences";
   if (!run.Opened())
     throw HostError(std::string("sheet: the ") + (options.device ? "printer-properties" : "printing-preferences") +

@@ -16,6 +16,7 @@
 #include "storage/driver_registry.h"
 #include "storage/printer_paths.h"
 #include "storage/system_info.h"
+#include "validation/item_actions.h"
 #include "validation/record_scope.h"
 #include "validation/validator_table.h"
 #include "zunt/model/model_tables.h"
@@ -158,6 +159,9 @@ void DmInitDefaults(DriverContext* ctx) {
     DmPublicFromItems(ctx);
     ItmRunCheckPass(ctx->devmode, ctx, 1);
     DmDeriveItems(ctx->devmode, ctx, 1);
+    // The balance macro as every merge derives it from the print quality, so that the
+    // defaults come back unchanged from a merge of themselves.
+    DmResolutionFromPrintQuality(ctx->devmode, ctx);
     DmWriteCommonBlockHeader(ctx);
     DmInitEnvironmentFlags(ctx);
     // The language of the printer's help file wins over the driver's own.

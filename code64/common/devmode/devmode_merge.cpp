@@ -68,14 +68,8 @@ struct KeptValues {
     std::uint32_t frontFunc = 0;
     std::uint32_t supportFunc2 = 0;
 
-    static constexpr EnvFlag kAlways[] = {
-        EnvFlag::UserDefault,  EnvFlag::OsClass,     EnvFlag::DefaultFile,    EnvFlag::BatchUserCode,
-        EnvFlag::DeviceInfo,   EnvFlag::NoPermission, EnvFlag::Connection,    EnvFlag::DeviceSheet,
-        EnvFlag::TerminalServer, EnvFlag::Administrator, EnvFlag::BidiFuncBits,
-    };
-
     void Read(const DevmodeRecord* record) {
-        for (EnvFlag flag : kAlways) environment[static_cast<std::size_t>(flag)] = DmGetEnvFlagOf(record, flag);
+        for (EnvFlag flag : kCallEnvFlags) environment[static_cast<std::size_t>(flag)] = DmGetEnvFlagOf(record, flag);
         lockPrintMethod = DmGetLockPrnMethodOf(record);
         frontFunc = DmGetFrontFuncOf(record);
         supportFunc2 = DmGetSupportFunc2BitsOf(record);
@@ -83,7 +77,7 @@ struct KeptValues {
 
     void Write(DriverContext* ctx, std::uint32_t flags) const {
         DevmodeRecord* record = ctx->devmode;
-        for (EnvFlag flag : kAlways) DmSetEnvFlagOf(record, flag, environment[static_cast<std::size_t>(flag)]);
+        for (EnvFlag flag : kCallEnvFlags) DmSetEnvFlagOf(record, flag, environment[static_cast<std::size_t>(flag)]);
         DmSetFrontFuncOf(record, frontFunc);
         // A print method the settings lock fixed stays unless a preview asks for another
         // or a PDEV is being created.

@@ -31,6 +31,15 @@ enum class EnvFlag : std::uint8_t {
 };
 inline constexpr std::size_t kEnvFlagCount = 18;
 
+// The flags that describe the call a device mode is worked on in (who calls, on what
+// system, in which sheet), not its settings: a merge keeps the context's over the
+// incoming device mode's.
+inline constexpr EnvFlag kCallEnvFlags[] = {
+    EnvFlag::UserDefault,    EnvFlag::OsClass,       EnvFlag::DefaultFile,  EnvFlag::BatchUserCode,
+    EnvFlag::DeviceInfo,     EnvFlag::NoPermission,  EnvFlag::Connection,   EnvFlag::DeviceSheet,
+    EnvFlag::TerminalServer, EnvFlag::Administrator, EnvFlag::BidiFuncBits,
+};
+
 std::uint8_t DmGetEnvFlagOf(const DevmodeRecord* devmode, EnvFlag flag);
 void DmSetEnvFlagOf(DevmodeRecord* devmode, EnvFlag flag, std::uint8_t value);
 inline std::uint8_t DmGetEnvFlag(const DriverContext* ctx, EnvFlag flag) {

@@ -8,6 +8,7 @@
 #include "entry/user_migration.h"
 #include "entry/workers.h"
 #include "install/install_services.h"
+#include "items/devmode_identity.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
@@ -56,6 +57,21 @@ void SetCollate(DEVMODEW* dm, bool supported, std::int16_t value) {
     }
 }
 
+// A device mode of this driver handed in keeps its own call flags: they say in which call a
+// device mode was worked on, no call reads them back (every merge keeps its own), and so a
+// device mode whose settings come back unchanged is the caller's own, byte for byte.
+void KeepCallersFlags(const DEVMODEW* input, DEVMODEW* output) {
+    const std::size_t stored = DmGetDevmodeSize();
+    if (!input || !output || !DmIsReadableDevmode(input) ||
+        static_cast<std::size_t>(input->dmSize) + input->dmDriverExtra != stored ||
+        static_cast<std::size_t>(output->dmSize) + output->dmDriverExtra != stored ||
+        !DmIsSameModelVersion(input, stored))
+        return;
+    const auto* from = reinterpret_cast<const DevmodeRecord*>(input);
+    auto* to = reinterpret_cast<DevmodeRecord*>(output);
+    for (EnvFlag flag : kCallEnvFlags) DmSetEnvFlagOf(to, flag, DmGetEnvFlagOf(from, flag));
+}
+
 }  // namespace
 
 int PrnWriteOutputDevmode(DriverContext* ctx, std::size_t capacity) {
@@ -73,13 +89,20 @@ int PrnWriteOutputDevmode(DriverContext* ctx, std::size_t capacity) {
     if ((mode & DM_COPY) || (ctx->work->kind & CTX_KIND_DOCUMENT_PROPERTIES)) {
         if (!output) return 1;
         DmCopyDevmodeLimited(own, input, output, capacity);
+        KeepCallersFlags(input, output);
         const bool inputCollates = input && DmIsReadableDevmode(input) && input->dmSize >= kCollateEnd &&
                                    (input->dmFields & DM_COLLATE);
-        if (supported && inputCollates && (SysIsWin2000BeforeSp4() || DmGetUserDefaultFlag(ctx) != 1)) return 1;
+        // An application's own collate request stands, unless the user answered it in the
+        // sheet: a box ticked there reaches the device mode handed back.
+        if (supported && inputCollates && !(mode & DM_PROMPT) && (SysIsWin2000BeforeSp4() || DmGetUserDefaultFlag(ctx) != 1))
+            return 1;
         SetCollate(output, supported, CollateValue(ctx));
         return 1;
     }
-    if (output) DmCopyDevmodeLimited(own, input, output, capacity);
+    if (output) {
+        DmCopyDevmodeLimited(own, input, output, capacity);
+        KeepCallersFlags(input, output);
+    }
     SetCollate(own, supported, CollateValue(ctx));
     return 1;
 }

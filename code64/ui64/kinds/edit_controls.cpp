@@ -258,9 +258,16 @@ std::int32_t CtlNumEditCommand(DriverContext* ctx, PageRecord*, ControlRecord* c
 
 std::int32_t CtlNumEditKillFocus(DriverContext* ctx, PageRecord* page, ControlRecord* control, UINT message, WPARAM,
                                  LPARAM) {
-    if (message != WM_KILLFOCUS || !Usable(ctx, control)) return 0;
+    if (!Usable(ctx, control)) return 0;
     const NumericValues* range = RangeOf(control);
     const bool lengths = (control->flags & CTLF_DISPLAY_UNITS) != 0;
+    // The value a refused entry goes back to.
+    if (message == WM_SETFOCUS) {
+        if (control->item) control->valueOnEntry = static_cast<std::uint32_t>(OptionValue(ctx, control));
+        return 0;
+    }
+    if (message != WM_KILLFOCUS) return 0;
+    bool held = false;  // the text no longer says the value stored
     if (range && control->item) {
         const std::u16string text = WindowText(control->hwnd);
         std::int32_t typed = 0;
@@ -273,6 +280,12 @@ std::int32_t CtlNumEditKillFocus(DriverContext* ctx, PageRecord* page, ControlRe
                                       : OptionValue(ctx, control);
         } else {
             typed = CtlParseNumber(text.c_str(), range->scale, ctx);
+            // A number the option does not take (0 copies) is held within its range.
+            if (range->minimum <= range->maximum) {
+                const std::int32_t within = std::clamp(typed, range->minimum, range->maximum);
+                held = within != typed;
+                typed = within;
+            }
         }
         std::int32_t answer = 0;
         const bool answered = AskModules(ctx, kinds::kEventLengthLeft, control, answer);
@@ -282,7 +295,10 @@ std::int32_t CtlNumEditKillFocus(DriverContext* ctx, PageRecord* page, ControlRe
             ItmStoreOptionValue(ctx, control->item, static_cast<std::uint32_t>(typed));
         }
     }
-    UiCommitControlValue(ctx, page, control, 0, 0);
+    // A value an alert refused gives way to the one the field held before it was typed,
+    // so that the box shows once and leaving the field again does not raise it again.
+    const bool refused = UiCommitControlValue(ctx, page, control, 0, 0) != 0;
+    if (refused && control->item) ItmStoreOptionValue(ctx, control->item, control->valueOnEntry);
     // A custom size is held within the range the printer takes.
     if (page && (page->pageId == kPageFreeSize || page->pageId == kPageFreeSizeSheet) && range && lengths &&
         control->item) {
@@ -297,6 +313,7 @@ std::int32_t CtlNumEditKillFocus(DriverContext* ctx, PageRecord* page, ControlRe
     }
     if (control->item) {
         control->item->flags = (control->item->flags & ~kGroupChangeMarkMask) | 1;
+        if (refused || held) CtlNumEditRefresh(ctx, page, control);
         InvalidateRect(control->hwnd, nullptr, FALSE);
     }
     return 0;

@@ -22,6 +22,7 @@
 #include "modules/preset_names.h"
 #include "modules/summary_module.h"
 #include "user/winuser.h"
+#include "validation/value_checks.h"
 
 #include <algorithm>
 #include <array>
@@ -99,6 +100,17 @@ struct Manager {
         UlistSelectPreset(ctx, entry);
         Choose(entry);
         UiCommitControlValue(ctx, page, list, 0, 0);
+        FollowOnPresetsPage(entry, true);
+    }
+
+    // The preset whose settings were just applied is the one chosen: the job's preset and
+    // the presets page's tiles follow (the manager may be a tab of the sheet itself). While
+    // the list itself is being clicked it is not filled again (the click would land on
+    // another entry): the tiles take the preset when their page is shown.
+    void FollowOnPresetsPage(std::int32_t entry, bool reinit) const {
+        if (entry < 0 || entry >= UlistGetPresetCount(ctx)) return;
+        ItmSetValue(ctx, ITM_zdmPresetNo, static_cast<std::uint64_t>(entry) + kPresetOptionBase);
+        if (reinit) UiReinitPresetControls(ctx);
     }
 };
 
@@ -259,6 +271,10 @@ std::int32_t UcfPresetManagerMessage(DriverContext* ctx, PageRecord* page, Contr
     }
     if (message != WM_COMMAND || LOWORD(wParam) != control->controlId) return 0;
     switch (control->controlId) {
+        case kList:
+            if (HIWORD(wParam) != LBN_SELCHANGE || !CtlDispatchCommand(ctx, page, control, wParam, lParam)) return 0;
+            m.FollowOnPresetsPage(m.Selection(), false);
+            return 1;
         case kMoveUp: return Move(m, true);
         case kMoveDown: return Move(m, false);
         case kDelete: return Delete(m, control);

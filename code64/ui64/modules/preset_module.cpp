@@ -105,9 +105,12 @@ std::int32_t FillChoice(DriverContext* ctx, ControlRecord* control) {
     return 1;
 }
 
-// A preset picked in a choice is applied at once, and every preset control follows.
-std::int32_t ChoiceCommand(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uintptr_t wParam) {
-    if (HIWORD(wParam) != CBN_SELCHANGE || !control->hwnd || !control->item) return 1;
+// A preset picked in a choice is applied at once, and every preset control follows. Any
+// notice of the box may carry the pick: a list closed by a click tells "selection ended"
+// before "selection changed", and the page's refresh after the first would put the box
+// back on the stored preset.
+std::int32_t ChoiceCommand(DriverContext* ctx, PageRecord* page, ControlRecord* control) {
+    if (!control->hwnd || !control->item) return 1;
     const LRESULT selected = SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0);
     if (selected < 0 || selected >= kUlistPresetSlots) return 1;
     const auto value = static_cast<std::uint64_t>(SendMessageW(control->hwnd, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
@@ -304,7 +307,7 @@ std::int32_t ControlMessage(DriverContext* ctx, PageRecord* page, ControlRecord*
     if (!choice) return 0;
     if (control->controlId == choice->choice) {
         if (message == WM_INITDIALOG) return control->item ? FillChoice(ctx, control) : 0;
-        return command ? ChoiceCommand(ctx, page, control, wParam) : 0;
+        return command ? ChoiceCommand(ctx, page, control) : 0;
     }
     if (!command) return 0;
     if (control->controlId == choice->name && HIWORD(wParam) == EN_KILLFOCUS) {

@@ -65,9 +65,23 @@ int AnsiBytes(const WCHAR* text, int length) {
     return WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
 }
 
-// Whether a character may be typed into a text field: ASCII fields take letters and
-// digits only; every field keeps room for the terminator of its item.
+// Whether the ANSI code page has the character (half of a surrogate pair never stands
+// alone in it).
+bool InCodePage(WCHAR character) {
+    if (character >= 0xD800 && character <= 0xDFFF) return false;
+    BOOL usedDefault = FALSE;
+    char bytes[4] = {};
+    return WideCharToMultiByte(CP_ACP, 0, &character, 1, bytes, sizeof bytes, nullptr, &usedDefault) > 0 && !usedDefault;
+}
+
+// Whether a character may be typed into a text field: a field whose item keeps narrow text
+// refuses a character its code page lacks (taken, it would be stored as "?" and the text
+// written back under the caret); ASCII fields take letters and digits only; every field
+// keeps room for the terminator of its item.
 bool TextFieldTakes(const ControlRecord* control, HWND window, WCHAR character) {
+    if (control->item && ItmTypeValueType(control->item->type) == kValueNarrowString && character >= 0x80 &&
+        !InCodePage(character))
+        return false;
     const StringValues* strings = StringRecord(control);
     if (!control->item || !strings) return true;
     if (strings->stringType & kStringAscii) {
@@ -211,7 +225,10 @@ bool Handle(DriverContext* ctx, PageRecord* page, ControlRecord* control, HWND w
             const auto character = static_cast<WCHAR>(wParam);
             if (control->kind == kKindCheckList) CtlDispatchMessage(ctx, page, control, message, wParam, lParam);
             if (control->kind == kKindNumericEdit) return !UiIsNumericKey(ctx, character);
-            if (control->kind == kKindTextEdit) return !TextFieldTakes(control, window, character);
+            if (control->kind == kKindTextEdit && !TextFieldTakes(control, window, character)) {
+                MessageBeep(MB_ICONEXCLAMATION);
+                return true;
+            }
             return false;
         }
         case WM_PASTE:
@@ -233,6 +250,9 @@ bool Handle(DriverContext* ctx, PageRecord* page, ControlRecord* control, HWND w
                 HotCursorBack(ctx);
                 return UiActivateOnRelease(ctx, page, control, window, message, wParam, lParam);
             }
+            return false;
+        case WM_SETFOCUS:
+            if (control->kind == kKindNumericEdit) CtlDispatchMessage(ctx, page, control, message, wParam, lParam);
             return false;
         case WM_KILLFOCUS:
             if (control->kind == kKindNumericEdit) CtlDispatchMessage(ctx, page, control, message, wParam, lParam);

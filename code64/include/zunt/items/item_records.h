@@ -173,7 +173,7 @@ struct ControlRecord {
     std::int16_t linkId;
     std::uint16_t reserved1;
     std::int16_t builtInFunction;
-    std::uint32_t reserved2;
+    std::uint32_t valueOnEntry;  // numeric edits: the value the field held when it took the focus
     const void* node;
     ItemDescriptor* item;
     void* savedWndProc;
