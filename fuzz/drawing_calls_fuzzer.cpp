@@ -12,7 +12,6 @@
 // pictures up to 48 x 48 pixels, their pixels the input's next bytes repeated; the page is
 // A4 at 300 dpi.
 #include "graphics_fuzz.h"
-
 #include "items/item_access.h"
 #include "items/item_ids.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/sys_memory.h"
 #include "items/devmode_copies.h"
+#include "items/page_finders.h"
 #include "printer/printer_info.h"
 #include "zunt/model/model_constants.h"
 
@@ -122,6 +123,8 @@ PageTable* CtxCopyPageTable(const PageTable* from) {
 }
 
 PageTable* CtxSharePageTable() {
+    // The finders make a shared table's rows its own before they hand one out.
+    CtxSetPageTableOwnHook(&CtxOwnPageTable);
     const PageTable& from = CtxTemplatePageTable();
     auto table = SysAllocRecord<PageTable>();
     if (!table) return nullptr;

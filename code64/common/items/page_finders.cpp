@@ -1,16 +1,23 @@
 #include "items/page_finders.h"
 
-#include "context/context.h"
 #include "items/name_tables.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
 
+std::atomic<PageTableOwnHook> g_ownHook{nullptr};
+
+bool OwnTable(const PageTable* pages) {
+    const PageTableOwnHook hook = g_ownHook.load(std::memory_order_acquire);
+    return !hook || hook(pages);
+}
+
 template <typename Match>
 PageRecord* FindPage(const PageTable* pages, Match match) {
     // A page handed out is the context's own, never the template's.
-    if (!pages || !pages->rows || !CtxOwnPageTable(pages)) return nullptr;
+    if (!pages || !pages->rows || !OwnTable(pages)) return nullptr;
     for (std::int64_t i = 0; i < pages->count; ++i)
         if (match(pages->rows[i])) return &pages->rows[i];
     return nullptr;
@@ -27,13 +34,15 @@ ControlRecord* FindInPage(const PageRecord& page, Match match) {
 template <typename Match>
 ControlRecord* FindControl(const PageTable* pages, const PageRecord* page, Match match) {
     if (page) return FindInPage(*page, match);
-    if (!pages || !pages->rows || !CtxOwnPageTable(pages)) return nullptr;
+    if (!pages || !pages->rows || !OwnTable(pages)) return nullptr;
     for (std::int64_t i = 0; i < pages->count; ++i)
         if (ControlRecord* control = FindInPage(pages->rows[i], match)) return control;
     return nullptr;
 }
 
 }  // namespace
+
+void CtxSetPageTableOwnHook(PageTableOwnHook hook) { g_ownHook.store(hook, std::memory_order_release); }
 
 PageRecord* CtxFindPage(const PageTable* pages, std::uint16_t pageId) {
     return FindPage(pages, [&](const PageRecord& p) { return p.pageId == pageId; });

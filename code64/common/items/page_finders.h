@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+// How a finder makes a table's rows its own before it hands a page or control out: the
+// context layer, which shares the template's rows between tables, installs it when it
+// first shares them (until then every table's rows are its own). False: memory ran out.
+using PageTableOwnHook = bool (*)(const PageTable* table);
+void CtxSetPageTableOwnHook(PageTableOwnHook hook);
+
 PageRecord* CtxFindPage(const PageTable* pages, std::uint16_t pageId);
 PageRecord* CtxFindPageByWindow(const PageTable* pages, HWND window);
 PageRecord* CtxFindPageByName(const PageTable* pages, const char* name);

@@ -15,6 +15,7 @@
 #include "sheets/value_commit.h"
 #include "storage/ini_access.h"
 #include "storage/printer_paths.h"
+#include "validation/value_checks.h"
 
 #include "controls/wincontrols.h"
 #include "modules/chosen_file.h"
@@ -22,7 +23,6 @@
 #include "modules/preset_names.h"
 #include "modules/summary_module.h"
 #include "user/winuser.h"
-#include "validation/value_checks.h"
 
 #include <algorithm>
 #include <array>

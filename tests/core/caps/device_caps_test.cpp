@@ -194,8 +194,9 @@ TEST_F(CapsTest, BinsAndModuleEvent33) {
 
     // Without it, and with the second roll excluded for large paper.
     std::string text = Variant("*ZUD_InputTray IDS_PAPERSOURCE_AUTO: \"ALL\"\n", "");
-    const std::string tray = "  ZUD_InputTray NULL NULL TrayConditions Alert2 NULL NULL NULL";
-    text.replace(text.find(tray), tray.size(), "  ZUD_InputTray NULL NULL RollTwoSmallOnly Alert2 NULL NULL NULL");
+    const std::string tray = "  ZUD_InputTray NULL TrayLocked TrayConditions Alert2 LockedTray NULL TrayLocked";
+    ASSERT_NE(text.find(tray), std::string::npos);
+    text.replace(text.find(tray), tray.size(), "  ZUD_InputTray NULL TrayLocked RollTwoSmallOnly Alert2 LockedTray NULL TrayLocked");
     text.replace(text.find("*Action 1="), 0, "*Item 90=RollTwoSmallOnly: {\n  IDS_PAPERSOURCE_ROLL2 LargePaper NULL NULL\n}\n\n");
     text.replace(text.find("*DefaultZUD_InputTray: IDS_PAPERSOURCE_AUTO"), 43, "*DefaultZUD_InputTray: IDS_PAPERSOURCE_ROLL1");
     ASSERT_NE(OpenText(text), nullptr);

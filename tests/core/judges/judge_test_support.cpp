@@ -17,3 +17,11 @@ extern "C" ItemDescriptor* __wrap__Z17ItmFindDescriptorPK9ItemTablet(const ItemT
   ++zunt::test::DescriptorLookups()[id];
   return __real__Z17ItmFindDescriptorPK9ItemTablet(table, id);
 }
+
+// And every read of a row that keeps no pointer (a table sharing its rows answers those
+// from the shared rows without a lookup of its own).
+extern "C" const ItemDescriptor* __real__Z17ItmPeekDescriptorPK9ItemTablet(const ItemTable* table, std::uint16_t id);
+extern "C" const ItemDescriptor* __wrap__Z17ItmPeekDescriptorPK9ItemTablet(const ItemTable* table, std::uint16_t id) {
+  ++zunt::test::DescriptorLookups()[id];
+  return __real__Z17ItmPeekDescriptorPK9ItemTablet(table, id);
+}

@@ -35,10 +35,25 @@ std::u16string EntryName(int child, int i) { return Wide(std::string(1, static_c
 
 class ListRacesTest : public TwoContextsTest {
  protected:
+  // The list holds all 24 presets, each once, with its file and comment.
+  void ExpectEveryPresetListedOnce() {
+    ASSERT_EQ(Read(kSamplePrinter, u"Count"), u"24");
+    std::set<std::u16string> seen;
+    for (int n = 0; n < 2 * kEach; ++n) {
+      const std::u16string key = u"PresetList" + Wide(std::to_string(n));
+      const std::u16string name = Read(kSamplePrinter, key + u"Name");
+      EXPECT_EQ(Read(kSamplePrinter, key), u"C:\\Presets\\" + name + u".zst") << n;
+      EXPECT_EQ(Read(kSamplePrinter, key + u"Comment"), name + u" comment") << n;
+      seen.insert(name);
+    }
+    EXPECT_EQ(seen, AllNames());
+  }
   void SetUp() override {
     TwoContextsTest::SetUp();
     if (HasFatalFailure()) return;
     CreateSettingsIniFolder();
+    // The presets' files are stored there: a preset whose file cannot be written is not listed.
+    CreateDirectoryW(u"C:\\Presets", nullptr);
     // The lists start empty: the model's stamps the installation stored go.
     DeleteFileW(Ini());
     // The process keeps one handle of the settings mutex: made again on this machine,
@@ -72,16 +87,7 @@ TEST_F(ListRacesTest, TwoProgramsAddingPresetsKeepEveryEntry) {
   AddFromTwoPrograms([](DriverContext* ctx, const std::u16string& name) {
     UcfAppendPreset(ctx, (u"C:\\Presets\\" + name + u".zst").c_str(), name.c_str(), (name + u" comment").c_str());
   });
-  ASSERT_EQ(Read(kSamplePrinter, u"Count"), u"24");
-  std::set<std::u16string> seen;
-  for (int n = 0; n < 2 * kEach; ++n) {
-    const std::u16string key = u"PresetList" + Wide(std::to_string(n));
-    const std::u16string name = Read(kSamplePrinter, key + u"Name");
-    EXPECT_EQ(Read(kSamplePrinter, key), u"C:\\Presets\\" + name + u".zst") << n;
-    EXPECT_EQ(Read(kSamplePrinter, key + u"Comment"), name + u" comment") << n;
-    seen.insert(name);
-  }
-  EXPECT_EQ(seen, AllNames());
+  ExpectEveryPresetListedOnce();
 }
 
 TEST_F(ListRacesTest, TwoProgramsAddingQualityEntriesKeepEveryEntry) {
@@ -166,16 +172,7 @@ TEST_F(ListRacesTest, TwoProgramsSavingNewPresetsKeepEveryName) {
     ItmSetString(ctx, ItmFindDescriptor(ctx, ITM_wdmPresetComment), (name + u" comment").c_str());
     UlistSavePreset(ctx, n);
   });
-  ASSERT_EQ(Read(kSamplePrinter, u"Count"), u"24");
-  std::set<std::u16string> seen;
-  for (int n = 0; n < 2 * kEach; ++n) {
-    const std::u16string key = u"PresetList" + Wide(std::to_string(n));
-    const std::u16string name = Read(kSamplePrinter, key + u"Name");
-    EXPECT_EQ(Read(kSamplePrinter, key), u"C:\\Presets\\" + name + u".zst") << n;
-    EXPECT_EQ(Read(kSamplePrinter, key + u"Comment"), name + u" comment") << n;
-    seen.insert(name);
-  }
-  EXPECT_EQ(seen, AllNames());
+  ExpectEveryPresetListedOnce();
 }
 
 }  // namespace

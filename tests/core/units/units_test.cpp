@@ -141,8 +141,8 @@ TEST_F(NodeTextTest, EachKindOfValueShowsItsText) {
         {ITM_dmPaperSize, 7777, 8, u"7777 is not string-ID"},  // a value without a name
         {ITM_zdmFuncSelectTonerSave, 5, 68, u"On"},          // Boolean, any non-zero value
         {ITM_zdmFuncSelectTonerSave, 0, 68, u"Off"},
-        {ITM_dmCopies, 3, 12, u"3 copies"},                  // numeric, with the range's unit
-        {ITM_dmScale, 1000, 11, u"1000 %"},
+        {ITM_dmCopies, 3, 12, u"3"},                         // numeric: the sample's copies have no unit
+        {ITM_dmScale, 1000, 11, u"1000 %"},                  // numeric, with the range's unit
         {ITM_zdmWmKind, 1, 2089, u"文字ｽﾀﾝﾌﾟ"},                    // the stamp kinds
         {ITM_zdmWmKind, 3, 2089, u"合成"},
         {ITM_zdmWmKind, 9, 2089, u"None"},
@@ -163,7 +163,7 @@ TEST_F(NodeTextTest, EachKindOfValueShowsItsText) {
     ItmSetRawValue(ctx, ITM_zdmDspUnit, 1);
     ItmSetRawValue(ctx, ITM_zdmLanguageID, 4);
     ItmSetRawValue(ctx, ITM_dmCopies, 1200);
-    EXPECT_EQ(Text(12), u"1,00 copies");
+    EXPECT_EQ(Text(12), u"1,00");
 }
 
 TEST_F(NodeTextTest, ANumericControlRangesOverItsOptionsRange) {

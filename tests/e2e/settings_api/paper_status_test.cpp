@@ -60,14 +60,16 @@ TEST_F(PaperStatusTest, CustomSizesInTheDeviceModeAndBack) {
     EXPECT_EQ(got.width, 2800);
     EXPECT_EQ(got.length, 3000);
 
-    // A side past the device mode's 16-bit fields: the fields are zero and the paper size
-    // stands for them; the get reads the size kept in 1/1200 inch.
+    // A side past the device mode's 16-bit fields: that field is zero and the paper size
+    // stands for it, the side that fits keeps its field; the get reads the size kept in
+    // 1/1200 inch.
     StatusPaperRecord banner{1, kZuntDrvPaperCustom, 2100, 40000, 0, {}};
     ASSERT_EQ(api_.SetStatus(h, 7, &banner, nullptr, 0), 0) << api_.GetLastError(h);
     dm = Devmode(h);
-    EXPECT_EQ(DmShort(dm, kDmPaperWidth), 0);
+    EXPECT_EQ(DmShort(dm, kDmPaperWidth), 2100);
     EXPECT_EQ(DmShort(dm, kDmPaperLength), 0);
-    EXPECT_EQ(DmFields(dm) & (kDmPaperSizeField | kDmPaperLengthField | kDmPaperWidthField), kDmPaperSizeField);
+    EXPECT_EQ(DmFields(dm) & (kDmPaperSizeField | kDmPaperLengthField | kDmPaperWidthField),
+              kDmPaperSizeField | kDmPaperWidthField);
     got = Paper(h);
     EXPECT_EQ(got.width, 2100);
     EXPECT_EQ(got.length, 40000);

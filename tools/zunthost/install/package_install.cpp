@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/machine.h"
 #include "base/text.h"
+#include "host/host_paths.h"
 #include "ini/ini.h"
 #include "sync/sync.h"
 #include "winspool.h"
@@ -74,8 +75,7 @@ class Journal {
   void Add(const std::string& line) {
     text_ += line + "\n";
     const std::string path = Path();
-    std::error_code ec;
-    if (path.empty() || (fs::create_directories(fs::path(path).parent_path(), ec), ec))
+    if (path.empty() || !zunt::win::MakeHostFolders(fs::path(path).parent_path().string()))
       throw HostError("cannot keep the install's journal in the machine folder");
     const std::string part = path + ".part";
     {
@@ -84,6 +84,7 @@ class Journal {
       out.flush();
       if (!out) throw HostError("cannot write the install's journal " + part);
     }
+    std::error_code ec;
     fs::rename(part, path, ec);
     if (ec) throw HostError("cannot keep the install's journal " + path + ": " + ec.message());
   }
