@@ -3,6 +3,9 @@
 // dump (ZUNT_UPDATE_GOLDEN=1 rewrites it).
 #include "stream_fixture.h"
 
+#include "raster/surface.h"
+#include "render.h"  // the renderer of zunthost render
+
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -297,6 +300,42 @@ TEST_F(RecordTest, APageOfEveryRecordKindDecodesToItsReviewedDump) {
   expected << in.rdbuf();
   ASSERT_FALSE(expected.str().empty()) << golden;
   EXPECT_EQ(d.dump, expected.str());
+}
+
+
+// A one-bit halftone drawn back at a lower resolution keeps its grey: each pixel of the
+// picture is the mean of the dots it covers (sampling one dot of a fine checkerboard gave
+// solid black or white).
+TEST_F(RecordTest, ARenderAtALowerResolutionAveragesTheDotsItShrinks) {
+  namespace raster = zunt::raster;
+  constexpr std::uint32_t kSide = 600, kStride = kSide / 8 + 1;  // rows padded to 4 bytes
+  std::vector<std::uint8_t> checkerboard(std::size_t{(kStride + 3) / 4 * 4} * kSide);
+  const std::size_t stride = (kStride + 3) / 4 * 4;
+  for (std::uint32_t y = 0; y < kSide; ++y)
+    for (std::uint32_t x = 0; x < kSide / 8; ++x) checkerboard[y * stride + x] = y % 2 ? 0x55 : 0xAA;
+  const std::uint8_t blackWhite[6] = {0, 0, 0, 0xFF, 0xFF, 0xFF};
+  JobHeader();
+  Page([&] { ASSERT_NE(CmdImage(stream(), 0, 0, kSide, kSide, 0, 0, kSide, kSide, 0, checkerboard.data(), blackWhite, FALSE), nullptr); });
+  for (const int dpi : {100, 50, 7}) {
+    SCOPED_TRACE(dpi);
+    zuntrender::Options options;
+    options.dpi = dpi;
+    int pages = 0;
+    const std::vector<std::string> errors =
+        zuntrender::Render(channel.bytes.data(), channel.bytes.size(), options, [&](int, zuntrender::RenderedPage& page) {
+          ++pages;
+          ASSERT_TRUE(page.picture.Valid());
+          const raster::Surface& s = page.picture.View();
+          const std::int32_t side = static_cast<std::int32_t>(kSide) * dpi / 600;
+          for (std::int32_t y = 0; y + 1 < side; ++y)  // the last row and column may be cut
+            for (std::int32_t x = 0; x + 1 < side; ++x) {
+              const raster::Rgb c = raster::PixelToRgb(s, raster::ReadPixel(s, x, y));
+              ASSERT_NEAR(c.g, 128, 8) << x << "," << y;
+            }
+        });
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(pages, 1);
+  }
 }
 
 }  // namespace

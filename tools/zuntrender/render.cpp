@@ -308,6 +308,56 @@ void PagePlayer::DrawPath(const Fields& f) {
   FillWithColor(raster::StrokeMask(centred.path, pen, area), area, mode == 0 ? fg_ : pen_);
 }
 
+// The source pixels a picture pixel covers along one side: [first, end). Shrunk, a picture
+// pixel covers one or more source pixels (all of them averaged, so a halftone drawn at a
+// lower resolution keeps its grey); enlarged, it takes the nearest one.
+struct SourceSpan {
+  std::int32_t first, end;
+};
+SourceSpan SpanOf(std::int64_t at, std::int64_t destSize, std::int64_t sourceSize) {
+  const auto first = static_cast<std::int32_t>(at * sourceSize / destSize);
+  const auto end = static_cast<std::int32_t>((at + 1) * sourceSize / destSize);
+  return {first, std::max(first + 1, end)};
+}
+
+// The part of an image placed at dest that the page shows, drawn at dest's size.
+raster::Bitmap ScaleImage(const raster::Surface& source, const raster::Rect& dest, const raster::Rect& part) {
+  raster::Bitmap scaled(raster::Format::Bpp24, part.Width(), part.Height());
+  const raster::Surface& out = scaled.View();
+  std::vector<SourceSpan> columns(static_cast<std::size_t>(out.width));
+  for (std::int32_t x = 0; x < out.width; ++x)
+    columns[static_cast<std::size_t>(x)] = SpanOf(part.left + x - dest.left, dest.Width(), source.width);
+  const std::int32_t low = columns.front().first, high = columns.back().end;
+  std::vector<raster::Rgb> row(static_cast<std::size_t>(high - low));
+  std::vector<std::uint64_t> sums(3 * static_cast<std::size_t>(out.width));
+  for (std::int32_t y = 0; y < out.height; ++y) {
+    const SourceSpan rows = SpanOf(part.top + y - dest.top, dest.Height(), source.height);
+    std::fill(sums.begin(), sums.end(), 0);
+    for (std::int32_t v = rows.first; v < rows.end; ++v) {
+      for (std::int32_t u = low; u < high; ++u)
+        row[static_cast<std::size_t>(u - low)] = raster::PixelToRgb(source, raster::ReadPixel(source, u, v));
+      for (std::int32_t x = 0; x < out.width; ++x) {
+        std::uint64_t* sum = &sums[3 * static_cast<std::size_t>(x)];
+        for (std::int32_t u = columns[static_cast<std::size_t>(x)].first; u < columns[static_cast<std::size_t>(x)].end; ++u) {
+          const raster::Rgb& c = row[static_cast<std::size_t>(u - low)];
+          sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+        }
+      }
+    }
+    for (std::int32_t x = 0; x < out.width; ++x) {
+      const SourceSpan& cols = columns[static_cast<std::size_t>(x)];
+      const std::uint64_t count =
+          static_cast<std::uint64_t>(cols.end - cols.first) * static_cast<std::uint64_t>(rows.end - rows.first);
+      const std::uint64_t* sum = &sums[3 * static_cast<std::size_t>(x)];
+      const raster::Rgb mean{static_cast<std::uint8_t>((sum[0] + count / 2) / count),
+                             static_cast<std::uint8_t>((sum[1] + count / 2) / count),
+                             static_cast<std::uint8_t>((sum[2] + count / 2) / count)};
+      raster::WritePixel(out, x, y, Pixel(mean));
+    }
+  }
+  return scaled;
+}
+
 void PagePlayer::DrawImage(const Fields& f) {
   const std::uint32_t format = f.u8(2) & 0x0F;
   const bool grey = f.u8(2) & 0x10, noPalette = f.u8(2) & 0x20;
@@ -359,21 +409,13 @@ void PagePlayer::DrawImage(const Fields& f) {
                     3 * static_cast<std::size_t>(r.Width()));
     return;
   }
-  // A scaled image: the pixels of its visible part only, each the nearest source pixel.
+  // A scaled image: the pixels of its visible part only.
   raster::Bitmap scaled;
   raster::Rect part = dest;
   if (!sameSize) {
     part = raster::Intersect(dest, page_.Bounds());
     if (part.Empty()) return;
-    scaled = raster::Bitmap(raster::Format::Bpp24, part.Width(), part.Height());
-    const raster::Surface& out = scaled.View();
-    for (std::int32_t y = 0; y < out.height; ++y) {
-      const auto v = static_cast<std::int32_t>(std::int64_t{part.top + y - dest.top} * source.height / dest.Height());
-      for (std::int32_t x = 0; x < out.width; ++x) {
-        const auto u = static_cast<std::int32_t>(std::int64_t{part.left + x - dest.left} * source.width / dest.Width());
-        raster::WritePixel(out, x, y, Pixel(raster::PixelToRgb(source, raster::ReadPixel(source, u, v))));
-      }
-    }
+    scaled = ScaleImage(source, dest, part);
   }
   raster::Blit blit;
   blit.dest = part;
