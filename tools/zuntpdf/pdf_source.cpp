@@ -225,6 +225,19 @@ struct Region {
   std::shared_ptr<raster::Bitmap> mask;  // bounds-sized, 1 = inside
 };
 
+// `count` bits of row `y` of a one-bit surface from bit `x` on, into `out` from its first
+// bit; bits past `count` in the last byte are 0. Masks are combined a byte at a time.
+void CopyBits(const raster::Surface& s, std::int32_t y, std::int32_t x, std::int32_t count, std::uint8_t* out) {
+  const std::uint8_t* row = s.Row(y);
+  const std::int32_t first = x >> 3, shift = x & 7, bytes = (count + 7) / 8, lastBit = x + count - 1;
+  for (std::int32_t i = 0; i < bytes; ++i) {
+    unsigned v = static_cast<unsigned>(row[first + i]) << shift;
+    if (shift && (first + i + 1) * 8 <= lastBit) v |= row[first + i + 1] >> (8 - shift);
+    out[i] = static_cast<std::uint8_t>(v);
+  }
+  if (count & 7) out[bytes - 1] &= static_cast<std::uint8_t>(0xFF00 >> (count & 7));
+}
+
 Region Intersect(const Region& a, const Region& b) {
   if (a.all) return b;
   if (b.all) return a;
@@ -239,30 +252,43 @@ Region Intersect(const Region& a, const Region& b) {
   const raster::Surface& m = r.mask->View();
   const raster::Surface& ma = a.mask->View();
   const raster::Surface& mb = b.mask->View();
-  for (std::int32_t y = 0; y < m.height; ++y)
-    for (std::int32_t x = 0; x < m.width; ++x) {
-      const std::int32_t px = r.bounds.left + x, py = r.bounds.top + y;
-      if (raster::ReadPixel(ma, px - a.bounds.left, py - a.bounds.top) &&
-          raster::ReadPixel(mb, px - b.bounds.left, py - b.bounds.top))
-        raster::WritePixel(m, x, y, 1);
-    }
+  const std::size_t bytes = (static_cast<std::size_t>(m.width) + 7) / 8;
+  std::vector<std::uint8_t> rowA(bytes), rowB(bytes);
+  for (std::int32_t y = 0; y < m.height; ++y) {
+    CopyBits(ma, r.bounds.top + y - a.bounds.top, r.bounds.left - a.bounds.left, m.width, rowA.data());
+    CopyBits(mb, r.bounds.top + y - b.bounds.top, r.bounds.left - b.bounds.left, m.width, rowB.data());
+    std::uint8_t* out = m.Row(y);
+    for (std::size_t i = 0; i < bytes; ++i) out[i] = rowA[i] & rowB[i];
+  }
   return r;
 }
 
-// The region's rectangles: the runs of each row, rows with the same runs joined.
+// The region's rectangles: the runs of each row, rows with the same runs joined. Whole
+// bytes of one kind are passed over at once.
 std::vector<RECTL> RectanglesOf(const Region& region) {
   std::vector<RECTL> rects;
   if (region.all || !region.mask) return rects;
   const raster::Surface& m = region.mask->View();
-  std::vector<std::pair<std::int32_t, std::int32_t>> previous;
+  std::vector<std::pair<std::int32_t, std::int32_t>> previous, row;
   std::size_t previousAt = 0;
   for (std::int32_t y = 0; y < m.height; ++y) {
-    std::vector<std::pair<std::int32_t, std::int32_t>> row;
-    for (std::int32_t x = 0; x < m.width;) {
-      while (x < m.width && !raster::ReadPixel(m, x, y)) ++x;
-      const std::int32_t start = x;
-      while (x < m.width && raster::ReadPixel(m, x, y)) ++x;
-      if (x > start) row.emplace_back(start, x);
+    const std::uint8_t* bits = m.Row(y);
+    auto bit = [&](std::int32_t x) { return (bits[x >> 3] >> (7 - (x & 7))) & 1; };
+    // Passes x over bits equal to `set`, a byte at a time where a whole byte is.
+    auto pass = [&](std::int32_t x, int set) {
+      const std::uint8_t whole = set ? 0xFF : 0x00;
+      while (x < m.width) {
+        if (!(x & 7) && x + 8 <= m.width && bits[x >> 3] == whole) x += 8;
+        else if (bit(x) == set) ++x;
+        else break;
+      }
+      return x;
+    };
+    row.clear();
+    for (std::int32_t x = pass(0, 0); x < m.width;) {
+      const std::int32_t end = pass(x, 1);
+      row.emplace_back(x, end);
+      x = pass(end, 0);
     }
     if (!row.empty() && row == previous) {
       for (std::size_t i = 0; i < row.size(); ++i) rects[previousAt + i].bottom += 1;
@@ -271,7 +297,7 @@ std::vector<RECTL> RectanglesOf(const Region& region) {
     previousAt = rects.size();
     for (const auto& [l, r] : row)
       rects.push_back({region.bounds.left + l, region.bounds.top + y, region.bounds.left + r, region.bounds.top + y + 1});
-    previous = std::move(row);
+    std::swap(previous, row);
   }
   return rects;
 }
