@@ -4,6 +4,9 @@
 #include "support/machine_fixture.h"
 #include "zunt_decode.h"
 
+#include "raster/png_reader.h"
+#include "raster/surface.h"
+
 #include "winspool.h"
 
 #include <algorithm>
@@ -16,6 +19,8 @@
 
 namespace zunt::test {
 namespace {
+
+namespace raster = zunt::raster;
 
 class PrintCommandTest : public MachineTest {};
 
@@ -101,6 +106,35 @@ TEST_F(PrintCommandTest, PrintsTheTestPageInBandsWithAPicture) {
   // A vector page has no picture to write.
   HostResult vector = RunHost("print --png '" + pictures + "'");
   EXPECT_EQ(vector.code, 1);
+}
+
+// The test page's pictures masked by a disc (a transfer and a stretch) show the picture
+// inside the disc and the page outside it, in vector mode as in bands: both drawn back
+// by `zunthost render`.
+TEST_F(PrintCommandTest, AMaskedPictureShowsThroughItsMaskInBothModes) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  for (const char* mode : {"", "--raster "}) {
+    SCOPED_TRACE(mode);
+    HostResult print = RunHost(std::string("print ") + mode + "--paper 8 --dpi 300");
+    ASSERT_EQ(print.code, 0) << print.out;
+    const std::string out = MachineRoot() + "/drawn" + (*mode ? "-raster" : "");
+    HostResult render = RunHost("render '" + JobFileOf(print.out) + "' --out '" + out + "' --dpi 100");
+    ASSERT_EQ(render.code, 0) << render.out;
+    std::string error;
+    const raster::Bitmap page = raster::ReadPng(OutputAfter(render.out, "Page 1: ", " ("), &error);
+    ASSERT_TRUE(page.Valid()) << error;
+    // Page coordinates in inches from the printable area's corner, at 100 dpi.
+    auto white = [&](double x, double y) {
+      const raster::Rgb c = raster::PixelToRgb(page.View(), raster::ReadPixel(page.View(), static_cast<std::int32_t>(x * 100),
+                                                                                static_cast<std::int32_t>(y * 100)));
+      return c.r > 245 && c.g > 245 && c.b > 245;
+    };
+    for (const double left : {6.5, 7.1}) {  // the transfer (0.64 inch at 300 dpi) and the stretch
+      SCOPED_TRACE(left);
+      EXPECT_FALSE(white(left + 0.25, 2.0 + 0.25));  // inside the disc: the picture
+      EXPECT_TRUE(white(left + 0.02, 2.0 + 0.02));   // the square's corner, outside the disc: the page
+    }
+  }
 }
 
 // A vector job takes the paper and resolution chosen in its device mode too.

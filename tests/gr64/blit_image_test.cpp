@@ -300,14 +300,15 @@ TEST_F(BlitImageTest, StretchesMirrorsMasksAndReductions) {
   EXPECT_EQ(std::vector<std::uint8_t>(mirrored[0]->bytes.begin() + 56, mirrored[0]->bytes.begin() + 62),
             (std::vector<std::uint8_t>{1, 0, 1, 0, 0, 0}));
 
-  // Masked: a one-bit image under 0xEE, then the image under 0x88.
+  // Masked (the source where the mask is 1: ROP4 0xAACC): a one-bit image under 0xEE, then
+  // the image under 0x88.
   Operation masked = Transfer(Operation::Kind::Stretch, Gradient(8, 8), {100, 100, 116, 116});
   masked.mask = Filled(BMF_1BPP, 8, 8, 1, 0xAA, {0, 0xFFFFFF});
   const auto records = PrintOne({masked});
   std::vector<std::string> order;
   for (const auto& r : records)
     if (r.opcode == 0x31 || r.opcode == 0x20) order.push_back(r.opcode == 0x31 ? r.text : Head(r));
-  EXPECT_EQ(order, (std::vector<std::string>{"rop 0xAA", "rop 0xEE",
+  EXPECT_EQ(order, (std::vector<std::string>{"rop 0xCC", "rop 0xEE",
                                              "image 1-bit no palette dest 100,100 16x16 source (0,0) 8x8", "rop 0x88",
                                              "image 24-bit no palette dest 100,100 16x16 source (0,0) 8x8"}));
 }

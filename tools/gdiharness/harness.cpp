@@ -468,7 +468,10 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
       }
       RECTL source = op.source;
       POINTL htOrigin{-origin.x, -origin.y};
-      const DWORD rop4 = maskSo && op.stretchRop4 == 0xCCCC ? 0xCCAA : op.stretchRop4;
+      // A stretch with a mask copies the source where the mask is 1 and leaves the page where
+      // it is 0: the ROP4 whose low byte (the mask's 1 bits) copies, as EngStretchBlt does
+      // with a mask.
+      const DWORD rop4 = maskSo && op.stretchRop4 == 0xCCCC ? 0xAACC : op.stretchRop4;
       if (hooks & HOOK_STRETCHBLTROP) {
         engine::Record("DrvStretchBltROP");
         return As<PFN_DrvStretchBltROP>(driver_.Hook(INDEX_DrvStretchBltROP))(
@@ -476,7 +479,7 @@ bool Dc::Draw(SURFOBJ* so, const Operation& op, POINTL origin, const RECTL& boun
             maskSo ? &maskAt : nullptr, op.stretchMode, bo, rop4);
       }
       // Without the hook GDI stretches alone what needs no brush or raster operation.
-      if ((hooks & HOOK_STRETCHBLT) && !bo && (rop4 == 0xCCCC || rop4 == 0xCCAA)) {
+      if ((hooks & HOOK_STRETCHBLT) && !bo && (rop4 == 0xCCCC || rop4 == 0xAACC)) {
         engine::Record("DrvStretchBlt");
         return As<PFN_DrvStretchBlt>(driver_.Hook(INDEX_DrvStretchBlt))(so, picture.so, maskSo, clip->Get(),
                                                                        xlate->Get(), nullptr, &htOrigin, &target,

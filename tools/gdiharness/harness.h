@@ -76,7 +76,7 @@ struct Operation {
                                    // transfers' XLATEOBJ XO_HOST_ICM
   RECTL source{};         // Stretch: the part of the picture
   ULONG stretchMode = COLORONCOLOR;
-  uint32_t stretchRop4 = 0xCCCC;  // Stretch: the ROP4 (with a mask, 0xCCAA unless given)
+  uint32_t stretchRop4 = 0xCCCC;  // Stretch: the ROP4 (with a mask, 0xAACC unless given)
   unsigned failBitmapAt = 0;  // Blit, CopyBits, Stretch: the n-th engine bitmap made during
                               // the call fails (fault injection; 0: none)
   std::vector<PathPoint> points;  // paths: one figure of lines in pixels, or
