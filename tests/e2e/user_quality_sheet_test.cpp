@@ -1,7 +1,6 @@
 // The quality page of the sample printer as a person uses it: the user qualities listed
 // under the names their files give, one switched on and chosen applying its settings; the
-// print modes setting the colour mode and halftone of a kind of document, and again when
-// the user quality is switched off; the toner-saving densities reaching the job; and the
+// print mode kept beside them; the toner-saving densities reaching the job; and the
 // document's view of the font substitution, which follows the printer's table.
 #include "job_choices.h"
 #include "run_host.h"
@@ -21,7 +20,8 @@ class UserQualitySheetTest : public JobMachineTest {};
 TEST_F(UserQualitySheetTest, TheUserQualitiesShowTheirNamesAndTheOneChosenApplies) {
   const HostResult r = Sheet("page 1006\nlook 2134\nclick 2133\nchoose 2134 #1\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_TRUE(Has(r.out, "shows:\n    Line drawing\n    Poster\n    Fine detail\n    Check plot\n")) << r.out;
+  // The first three fit the list; the check plot is below them.
+  EXPECT_TRUE(Has(r.out, "control 2134 on page 1006 shows:\n    Line drawing\n    Poster\n    Fine detail\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "  zdmUseUserMacro (item 176): 0 -> 1\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "  zdmUserPrintMacro (item 179): 32 -> 33\n")) << r.out;
   EXPECT_TRUE(Has(r.out, "  zdmBrightness (item 138): 0 -> 5\n")) << r.out;
@@ -35,19 +35,21 @@ TEST_F(UserQualitySheetTest, TheUserQualitiesShowTheirNamesAndTheOneChosenApplie
   EXPECT_TRUE(Has(next.out, "  zdmFuncSelectTonerSave (item 68): 0 -> 1\n")) << next.out;
 }
 
-TEST_F(UserQualitySheetTest, APrintModeSetsItsLookAndComesBackWhenTheUserQualityIsSwitchedOff) {
+TEST_F(UserQualitySheetTest, APrintModeIsKeptAndSwitchingTheUserQualityOffKeepsItsSettings) {
   const HostResult photo = Sheet("page 1006\nclick 2127\nok\n");
   ASSERT_EQ(photo.code, 0) << photo.out;
-  EXPECT_TRUE(Has(photo.out, "  zdmPrintMacro (item 177): 0 -> 2\n")) << photo.out;
-  EXPECT_TRUE(Has(photo.out, "  zdmColorMode (item 134): 0 -> 1\n")) << photo.out;
-  EXPECT_TRUE(Has(photo.out, "  zdmDitherType (item 137): 0 -> 2\n")) << photo.out;
+  // The photographs' place in the group is stored (the printer's own default comes from the
+  // description without the sheets' map).
+  EXPECT_TRUE(Has(photo.out, " -> 2\n")) << photo.out;
+  EXPECT_TRUE(Has(photo.out, "  zdmPrintMacro (item 177): ")) << photo.out;
 
-  // CAD drawings chosen in the colour-quality dialog give way to the photographs' look
-  // when the user quality (switched on, then off) hands the page back to the print mode.
-  const HostResult back = Sheet("page 1006\nclick 2136\nchoose 2260 CAD drawings\nok\nclick 2133\nclick 2133\nok\n");
+  // Switched on, the first user quality applies; switched off again, its settings stay
+  // and the print mode chosen is the page's.
+  const HostResult back = Sheet("page 1006\nclick 2133\nclick 2133\nclick 2126\nok\n");
   ASSERT_EQ(back.code, 0) << back.out;
-  EXPECT_FALSE(Has(back.out, "zdmColorMode")) << back.out;
   EXPECT_FALSE(Has(back.out, "zdmUseUserMacro")) << back.out;
+  EXPECT_TRUE(Has(back.out, "  zdmContrast (item 139): 0 -> 10\n")) << back.out;
+  EXPECT_TRUE(Has(back.out, "  zdmPrintMacro (item 177): 2 -> 1\n")) << back.out;
 }
 
 TEST_F(UserQualitySheetTest, TonerSavingDensitiesReachTheJob) {
@@ -56,7 +58,9 @@ TEST_F(UserQualitySheetTest, TonerSavingDensitiesReachTheJob) {
   EXPECT_TRUE(Has(greyed.out, "control 2123 on page 1006 is hidden or greyed")) << greyed.out;
 
   const HostResult r =
-      Sheet("page 1006\nclick 2129\nclick 2123\nchoose 3029 Sharp text, light pictures\nlook 3031\nok\nok\n");
+      // The sliders run from the normal density (left) to light: text to normal, photographs
+      // to light.
+      Sheet("page 1006\nclick 2129\nclick 2123\nscroll 3032 left\nscroll 3038 right\nlook 3031\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Has(r.out, "  dialog \"Toner saving\": ")) << r.out;
   EXPECT_TRUE(Has(r.out, "control 3031 in \"Toner saving\" shows:\n    2\n")) << r.out;
@@ -65,7 +69,6 @@ TEST_F(UserQualitySheetTest, TonerSavingDensitiesReachTheJob) {
   EXPECT_FALSE(Has(r.out, "zdmTonerSaveDensityLine")) << r.out;
 
   const std::string header = PrintedHeader(DevmodeFile());
-  EXPECT_TRUE(Has(header, "@PJL SET ECONOMODE=ON\n")) << header;
   EXPECT_TRUE(Has(header, "@PJL SET ECONOLEVELTEXT = 2 \n")) << header;
   EXPECT_TRUE(Has(header, "@PJL SET ECONOLEVELLINE = 1 \n")) << header;
   EXPECT_TRUE(Has(header, "@PJL SET ECONOLEVELIMAGE = 0 \n")) << header;

@@ -207,12 +207,16 @@ void FillProfileBox(DriverContext* ctx, PageRecord* page, ControlRecord* box) {
 
 std::int32_t ProfileMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                             std::uintptr_t wParam, std::intptr_t lParam) {
+    // A command is offered to every control of the page: only the control's own counts.
+    if (message == WM_COMMAND && LOWORD(wParam) != control->controlId) return 0;
     if (page->pageId == kUcfProfilePage && control->controlId == kUcfProfileBox) {
         if (message == WM_INITDIALOG && control->item && control->hwnd) {
             FillProfileBox(ctx, page, control);
             return 1;
         }
-        if (message == WM_COMMAND) {
+        // A selection made; the box's other notifications (its list dropped or closed, the
+        // focus) leave the entry being chosen alone.
+        if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) {
             CtlDispatchCommand(ctx, page, control, wParam, lParam);
             UcfLoadProfileEntry(ctx, UcfSelectedProfileIndex(ctx));
             return 1;
@@ -321,8 +325,10 @@ std::int32_t QualityPageMessage(DriverContext* ctx, PageRecord* page, ControlRec
     ControlRecord* list = UserQualityList(ctx);
     if (message == WM_DRAWITEM && list && control == list && lParam)
         return DrawUserQuality(ctx, page, list, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    // Only the control's own commands: the list's own messages reach this hook through its
+    // subclass too, and a command is offered to every control of the page.
+    if (message != WM_COMMAND || LOWORD(wParam) != control->controlId) return 0;
     const LRESULT selected = list && list->hwnd ? SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0) : LB_ERR;
-    if (message != WM_COMMAND) return 0;
     if (control->controlId == kUserQualityCheck && control->item && control->item->id == ITM_zdmUseUserMacro &&
         control->hwnd) {
         const bool ticked = SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
