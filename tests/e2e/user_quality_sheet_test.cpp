@@ -38,10 +38,8 @@ TEST_F(UserQualitySheetTest, TheUserQualitiesShowTheirNamesAndTheOneChosenApplie
 TEST_F(UserQualitySheetTest, APrintModeIsKeptAndSwitchingTheUserQualityOffKeepsItsSettings) {
   const HostResult photo = Sheet("page 1006\nclick 2127\nok\n");
   ASSERT_EQ(photo.code, 0) << photo.out;
-  // The photographs' place in the group is stored (the printer's own default comes from the
-  // description without the sheets' map).
-  EXPECT_TRUE(Has(photo.out, " -> 2\n")) << photo.out;
-  EXPECT_TRUE(Has(photo.out, "  zdmPrintMacro (item 177): ")) << photo.out;
+  // The photographs' place in the group is stored.
+  EXPECT_TRUE(Has(photo.out, "  zdmPrintMacro (item 177): 0 -> 2\n")) << photo.out;
 
   // Switched on, the first user quality applies; switched off again, its settings stay
   // and the print mode chosen is the page's.
