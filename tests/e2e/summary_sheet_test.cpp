@@ -35,7 +35,7 @@ class SummarySheetTest : public SheetMachineTest {
 TEST_F(SummarySheetTest, TheQualitySummaryFollowsTheSettings) {
   const HostResult r = Sheet(
       "page 1005\nclick 2108\nlook 2248\npicture summary\nok\n"
-      "page 1006\nchoose 2120 300 dpi\nclick 2128\n"
+      "page 1006\nchoose 2120 300 dpi\nclick 2130\n"
       "page 1005\nclick 2108\nlook 2248\nok\ncancel\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("control 2248 in \"Settings summary\" shows:\n"), std::string::npos) << r.out;

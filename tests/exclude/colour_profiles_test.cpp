@@ -128,8 +128,13 @@ TEST_P(ColourProfilesTest, AFullListTakesNoMoreAndTheJudgeItemsSayIt) {
 TEST_P(ColourProfilesTest, InstallationCopiesTheModelsLimitsAndStartsWithItsDefaultEntries) {
   ASSERT_EQ(InstCopyPrinterInformationEx(Printer(), 0, a(), 1), 1);
   EXPECT_EQ(Get(u"us", u"CmmMax"), u"16");
-  EXPECT_EQ(Get(u"us", u"CmmDefault"), u"0");
-  EXPECT_EQ(Get(u"us", u"CmmCount"), u"0");
+  EXPECT_EQ(Get(u"us", u"CmmDefault"), u"4");
+  EXPECT_EQ(Get(u"us", u"CmmCount"), u"4");
+  // The model's entries, each file named in the driver directory.
+  EXPECT_EQ(Get(u"ColorMatching2us", u"zdmColorMatchingMode"), u"Glossy photo paper");
+  const std::u16string file = Get(u"ColorMatching2us", u"wdmColorProfilePath");
+  EXPECT_EQ(file.substr(0, 3), u"C:\\");
+  EXPECT_EQ(file.substr(file.size() - 14), u"\\zuntphoto.zcm");
   // Up to date later: a list of the user's own stays.
   Put(u"us", u"CmmCount", u"2");
   ASSERT_EQ(InstCopyPrinterInformationEx(Printer(), 0, a(), 1), 1);

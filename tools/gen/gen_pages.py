@@ -131,9 +131,10 @@ def fit_owner_button(cls, style):
 
 # A kind-21 button may also be a plain push button: the system draws the words its template
 # gives, where an owner-drawn face shows the control note ("..." for a control the note
-# table does not list).
+# table does not list). A dialog's default button (OK) is one too when its press runs the
+# actions of an option.
 def fit_push_button(cls, style):
-    return cls == 'BUTTON' and button_type(style) in (0x0, 0xB)
+    return cls == 'BUTTON' and button_type(style) in (0x0, 0x1, 0xB)
 
 
 def owner_list(cls, style):

@@ -44,6 +44,10 @@ DIGITS = {
     '2': ['111', '001', '111', '100', '111'],
     '3': ['111', '001', '011', '001', '111'],
     '4': ['101', '101', '111', '001', '001'],
+    '5': ['111', '100', '111', '001', '111'],
+    '6': ['111', '100', '111', '101', '111'],
+    '7': ['111', '001', '010', '010', '010'],
+    '8': ['111', '101', '111', '101', '111'],
 }
 LETTER_A = ['01110', '10001', '10001', '11111', '10001', '10001', '10001']
 
@@ -304,6 +308,48 @@ def colour_mode(colour):
     return cv
 
 
+def user_quality(number, greyed):
+    """An entry of the user-quality list (24 x 24): a print with its colour bars and the
+    entry's number on a badge; greyed while the list is."""
+    cv = Canvas(24, 24)
+    inks = (LGREY, GREY, DGREY, GREY) if greyed else (CYAN, MAGENTA, YELLOW, NAVY)
+    cv.box(2, 1, 17, 21, WHITE, GREY if greyed else DGREY)
+    for k in range(3):
+        cv.fill(4 + k * 4, 4, 6 + k * 4, 9, inks[k])
+    for y in (12, 15, 18):
+        cv.line(4, y, 15, y, LGREY if greyed else GREY)
+    cv.box(13, 14, 22, 22, inks[3], inks[3])
+    cv.glyph(DIGITS[str(number)], 16, 16, FACE if greyed else WHITE)
+    return cv
+
+
+def density_sample(kind):
+    """One row of the toner-saving sample (84 x 36): text, line art or a photograph, drawn
+    at full density; the dialog lightens each by its slider."""
+    cv = Canvas(84, 36, WHITE)
+    cv.frame(0, 0, 83, 35, LGREY)
+    if kind == 'text':
+        for y, width in ((5, 60), (11, 72), (17, 66), (23, 70), (29, 40)):
+            for x in range(5, 5 + width, 6):
+                cv.fill(x, y, x + 3 + (x % 3 == 0), y + 2, BLACK)
+    elif kind == 'line':
+        cv.frame(6, 5, 50, 30, NAVY)
+        cv.line(6, 18, 30, 18, NAVY)
+        cv.line(30, 5, 30, 30, NAVY)
+        cv.line(36, 30, 44, 22, NAVY)
+        cv.line(56, 30, 78, 8, RED)
+        cv.line(56, 8, 78, 30, RED)
+        cv.ellipse(67, 19, 5, 5, WHITE, NAVY)
+    else:
+        cv.fill(1, 1, 82, 20, CYAN)
+        cv.fill(1, 21, 82, 34, GREEN)
+        cv.ellipse(64, 9, 5, 5, YELLOW)
+        for x in range(6, 50):
+            top = 21 - abs(x - 26) * 2 // 3
+            cv.fill(x, max(top, 4), x, 21, DGREY)
+    return cv
+
+
 def tray_feed(long_edge):
     """The feed direction beside a tray label (16 x 16): a sheet entering by an edge."""
     cv = Canvas(16, 16)
@@ -424,6 +470,13 @@ def pictures():
         'slider_track.bmp': (slider_track(), 8, False),
         'note.bmp': (note_mark(), 8, False),
     }
+    # the toner-saving sample: text, line art and a photograph
+    for kind in ('text', 'line', 'image'):
+        out[f'density_{kind}.bmp'] = (density_sample(kind), 8, False)
+    # the user-quality list: each entry's picture, and the same greyed
+    for n in range(1, 9):
+        out[f'user_quality{n}.bmp'] = (user_quality(n, False), 8, False)
+        out[f'user_quality{n}_grey.bmp'] = (user_quality(n, True), 8, False)
     # the input picture's overlays: the second roll drawer, the sheet feed in its two
     # places, and the blue frame of the chosen feed
     roll2 = overlay()

@@ -11,6 +11,7 @@
 #include "printer/printer_info.h"
 #include "settingsfiles/quality_lists.h"
 #include "storage/ini_access.h"
+#include "storage/path_compose.h"
 #include "storage/printer_paths.h"
 #include "validation/public_field_tests.h"
 
@@ -110,6 +111,20 @@ void ReapplyQualityChoices(DriverContext* ctx) {
     }
 }
 
+// The model's default entries (k below "CmmDefault") into the settings INI, each file
+// named in the model relative to the driver directory made a full path.
+void CopyDefaultEntries(DriverContext* ctx, const PrinterInfoCopyRecord* record, std::int32_t defaults) {
+    for (std::int32_t k = 0; k < defaults && k < kUcfProfileOptionLast - kUcfProfileOptionBase + 1; ++k) {
+        const std::u16string section = EntrySection(ctx, k);
+        WCHAR name[kFieldChars + 1] = {}, file[kFieldChars + 1] = {};
+        IniReadString(section.c_str(), u"zdmColorMatchingMode", u"", name, kFieldChars + 1, record->source);
+        IniReadString(section.c_str(), u"wdmColorProfilePath", u"", file, kFieldChars + 1, record->source);
+        if (file[0]) PathMakeDriverDirRelative(file, kFieldChars + 1, ctx);
+        IniWriteString(section.c_str(), u"zdmColorMatchingMode", name, record->target);
+        IniWriteString(section.c_str(), u"wdmColorProfilePath", file, record->target);
+    }
+}
+
 // Event 15: the list's limits from the model INI; a freshly copied list starts with its
 // default entries.
 std::int32_t CopyListLimits(DriverContext* ctx, const PrinterInfoCopyRecord* record) {
@@ -121,7 +136,10 @@ std::int32_t CopyListLimits(DriverContext* ctx, const PrinterInfoCopyRecord* rec
     IniWriteString(section, u"CmmDefault", Decimal(defaults).c_str(), record->target);
     WCHAR own[16] = {};
     const bool hasCount = IniReadString(section, u"CmmCount", u"\x01", own, 16, record->target) != 1 || own[0] != 1;
-    if (record->upToDate != 1 || !hasCount) IniWriteString(section, u"CmmCount", Decimal(defaults).c_str(), record->target);
+    if (record->upToDate != 1 || !hasCount) {
+        IniWriteString(section, u"CmmCount", Decimal(defaults).c_str(), record->target);
+        CopyDefaultEntries(ctx, record, defaults);
+    }
     return 1;
 }
 

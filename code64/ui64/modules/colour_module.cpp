@@ -1,13 +1,16 @@
 #include "modules/colour_module.h"
 
+#include "context/context_extensions.h"
 #include "context/feature_modules.h"
 #include "description/image.h"
 #include "items/item_access.h"
 #include "items/item_ids.h"
 #include "kinds/control_kinds.h"
 #include "kinds/kind_support.h"
+#include "language/resource_strings.h"
 #include "messages/message_box.h"
 #include "previews/picture_preview.h"
+#include "resources/picture_compositor.h"
 #include "rules/action_lists.h"
 #include "rules/condition_slots.h"
 #include "rules/control_rules.h"
@@ -18,6 +21,7 @@
 #include "validation/public_field_tests.h"
 
 #include "controls/wincontrols.h"
+#include "gdi/wingdi.h"
 #include "user/winuser.h"
 
 #include <array>
@@ -38,7 +42,8 @@ constexpr std::uint16_t kPrintMacroOthers[] = {2126, 2127, 2128};
 constexpr std::uint16_t kProfileDialogFlags = 0x4400, kImageDialogFlags = 0x400;
 constexpr std::uint16_t kUserQualityFirstStored = 32, kUserQualityLastStored = 39;
 // The save dialog's slot holds picture 6137 + n; the list's option value is 135 + n.
-constexpr std::uint16_t kUserQualityPictureFirst = 6137, kUserQualityOptionOffset = 6002;
+constexpr std::uint16_t kUserQualityPictureFirst = 6137, kUserQualityGreyPictureFirst = 6152,
+                        kUserQualityOptionOffset = 6002;
 constexpr std::size_t kLabelChars = 261;
 
 // The adjustment binding table: a control of a colour dialog and the item it edits for the
@@ -147,8 +152,8 @@ void SelectStoredUserQuality(DriverContext* ctx) {
     const std::int32_t entry = StoredUserQuality(ctx);
     if (entry < 0) return;
     if (ControlRecord* list = UserQualityList(ctx); list && list->hwnd &&
-                                                    SendMessageW(list->hwnd, CB_GETCURSEL, 0, 0) != entry)
-        SendMessageW(list->hwnd, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+                                                    SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0) != entry)
+        SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
     if (ItmGetRawValue(ctx, ITM_zdmUseUserMacro) == 1) UlistApplyQuality(ctx, entry);
     if (PageRecord* page = CtxFindPage(ctx, kPageQuality)) UiRefreshPage(ctx, page, 1);
 }
@@ -202,12 +207,16 @@ void FillProfileBox(DriverContext* ctx, PageRecord* page, ControlRecord* box) {
 
 std::int32_t ProfileMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                             std::uintptr_t wParam, std::intptr_t lParam) {
+    // A command is offered to every control of the page: only the control's own counts.
+    if (message == WM_COMMAND && LOWORD(wParam) != control->controlId) return 0;
     if (page->pageId == kUcfProfilePage && control->controlId == kUcfProfileBox) {
         if (message == WM_INITDIALOG && control->item && control->hwnd) {
             FillProfileBox(ctx, page, control);
             return 1;
         }
-        if (message == WM_COMMAND) {
+        // A selection made; the box's other notifications (its list dropped or closed, the
+        // focus) leave the entry being chosen alone.
+        if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) {
             CtlDispatchCommand(ctx, page, control, wParam, lParam);
             UcfLoadProfileEntry(ctx, UcfSelectedProfileIndex(ctx));
             return 1;
@@ -268,12 +277,58 @@ void RunPrintMacroActions(DriverContext* ctx, PageRecord* page) {
     if (chosen) UiRunNodeActions(ctx, page, kinds::NodeOf(chosen), chosen->builtInFunction);
 }
 
+// An entry of the user quality list: its picture (greyed with the list) in a square at the
+// left, then the name the entry's quality file gives, read under a snapshot so the
+// settings on the page stay as they are.
+std::int32_t DrawUserQuality(DriverContext* ctx, PageRecord* page, ControlRecord* list, const DRAWITEMSTRUCT& item) {
+    if (!(item.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) || item.itemData == 0) return 0;
+    const bool greyed = kinds::IsGreyed(list), selected = (item.itemState & ODS_SELECTED) != 0;
+    HBRUSH brush = CreateSolidBrush(GetSysColor(greyed ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    FillRect(item.hDC, &item.rcItem, brush);
+    DeleteObject(brush);
+
+    const RECT& r = item.rcItem;
+    const int side = static_cast<int>(r.bottom - r.top) + 10;
+    const RECT square{r.left, r.top, r.left + side, r.bottom};
+    const auto picture = static_cast<std::uint16_t>((greyed ? kUserQualityGreyPictureFirst : kUserQualityPictureFirst) +
+                                                    item.itemID);
+    ctx->work->frame.paintDc = item.hDC;
+    ResDrawComposedPicture(ctx, nullptr, page, list->hwnd, &square, picture, 1, 0);
+    ctx->work->frame.paintDc = nullptr;
+
+    WCHAR key[kLabelChars] = {}, label[kLabelChars] = {};
+    ResLoadString(ctx, static_cast<std::uint16_t>(item.itemData), key, static_cast<std::int32_t>(std::size(key)), 0);
+    CtxPushSnapshot(ctx);
+    UlistApplyQualityFile(ctx, key);
+    if (const ControlRecord* name = ControlOf(ctx, kPageUserQuality, kUserNameField); name && name->item)
+        ItmGetString(ctx, name->item, label, std::size(label));
+    CtxPopSnapshot(ctx, 1);
+
+    const COLORREF oldText = SetTextColor(item.hDC, GetSysColor(greyed     ? COLOR_GRAYTEXT
+                                                                : selected ? COLOR_HIGHLIGHTTEXT
+                                                                           : COLOR_MENUTEXT));
+    const int oldMode = SetBkMode(item.hDC, TRANSPARENT);
+    SIZE size{};
+    GetTextExtentPoint32W(item.hDC, u"Ag", 2, &size);
+    const RECT text{square.right, r.top, r.right, r.bottom};
+    ExtTextOutW(item.hDC, text.left + 2, r.top + (r.bottom - r.top - size.cy) / 2, ETO_CLIPPED, &text, label,
+                static_cast<UINT>(std::char_traits<WCHAR>::length(label)), nullptr);
+    SetBkMode(item.hDC, oldMode);
+    SetTextColor(item.hDC, oldText);
+    if ((item.itemAction & ODA_FOCUS) || (item.itemState & ODS_FOCUS)) DrawFocusRect(item.hDC, &item.rcItem);
+    return 1;
+}
+
 // Page 1006: the user quality check box, list and button.
 std::int32_t QualityPageMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                                 std::uintptr_t wParam, std::intptr_t lParam) {
     ControlRecord* list = UserQualityList(ctx);
-    const LRESULT selected = list && list->hwnd ? SendMessageW(list->hwnd, CB_GETCURSEL, 0, 0) : CB_ERR;
-    if (message != WM_COMMAND) return 0;
+    if (message == WM_DRAWITEM && list && control == list && lParam)
+        return DrawUserQuality(ctx, page, list, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    // Only the control's own commands: the list's own messages reach this hook through its
+    // subclass too, and a command is offered to every control of the page.
+    if (message != WM_COMMAND || LOWORD(wParam) != control->controlId) return 0;
+    const LRESULT selected = list && list->hwnd ? SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0) : LB_ERR;
     if (control->controlId == kUserQualityCheck && control->item && control->item->id == ITM_zdmUseUserMacro &&
         control->hwnd) {
         const bool ticked = SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -285,10 +340,10 @@ std::int32_t QualityPageMessage(DriverContext* ctx, PageRecord* page, ControlRec
         CtxFireModuleEvent(ctx, kEventQualityReapplied, nullptr);
         return 1;
     }
-    if (list && control == list && HIWORD(wParam) == CBN_SELCHANGE && selected >= 0) {
+    if (list && control == list && HIWORD(wParam) == LBN_SELCHANGE && selected >= 0) {
         UlistApplyQuality(ctx, static_cast<std::int32_t>(selected));
         UiCommitControlValue(ctx, page, list,
-                             static_cast<std::uint64_t>(SendMessageW(list->hwnd, CB_GETITEMDATA, selected, 0)), 1);
+                             static_cast<std::uint64_t>(SendMessageW(list->hwnd, LB_GETITEMDATA, selected, 0)), 1);
         CtxFireModuleEvent(ctx, kEventQualityReapplied, nullptr);
         return 1;
     }
@@ -383,6 +438,13 @@ std::int32_t UcfColourMessageHook(DriverContext* ctx, PageRecord* page, ControlR
     if (!ctx || !page) return 0;
     if (!control) return PageMessage(ctx, page, message, wParam);
     if (page->pageId == kUcfProfilePage || IsEntryPage(page)) return ProfileMessage(ctx, page, control, message, wParam, lParam);
+    // The colour-quality dialog's matching box lists the profiles of the list as the
+    // profile dialog's does.
+    if (page->pageId == kPageUserQuality && control->controlId == kUcfProfileBox && message == WM_INITDIALOG &&
+        control->item && control->hwnd) {
+        FillProfileBox(ctx, page, control);
+        return 1;
+    }
     if (page->pageId == kPageQuality) return QualityPageMessage(ctx, page, control, message, wParam, lParam);
     return 0;
 }

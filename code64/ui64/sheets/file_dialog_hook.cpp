@@ -8,6 +8,7 @@
 #include "messages/message_box.h"
 #include "printer/printer_info.h"
 #include "resources/bitmap_files.h"
+#include "settingsfiles/colour_profiles.h"
 #include "settingsfiles/presets.h"
 #include "settingsfiles/settings_files.h"
 #include "sheets/file_dialogs.h"
@@ -31,7 +32,8 @@ constexpr std::uint16_t kImportPage = 4001, kSpoolFolderPage = 4015;
 constexpr std::uint16_t kMsgCannotRead = 10023, kMsgNameUnusable = 10024, kMsgOtherExtension = 10025,
                         kMsgOverwrite = 10026, kMsgCannotDelete = 10027, kMsgConfirmDelete = 10028,
                         kMsgReadOnly = 374, kMsgInUse = 375, kMsgNotBitmap = 10043, kMsgTooManyPresets = 10049,
-                        kMsgOverlayExtension = 10060;
+                        kMsgOverlayExtension = 10060, kMsgNotProfile = 10077;
+constexpr std::uint16_t kProfileKind = 0x4000;
 constexpr std::int32_t kMaxPresets = 16;
 constexpr std::size_t kFullPathLimit = 259;
 constexpr char16_t kSpoolDirectoryValue[] = u"SpoolDirectory";
@@ -241,6 +243,15 @@ INT_PTR OnOk(const Hooked& h, HWND dialog) {
     if (h.page->pageId == kImportPage && typed.find(u' ') != std::u16string::npos) return OnImportSeveral(h, dialog, typed);
     if (h.page->pageId == kSpoolFolderPage || h.kind == 0x8000) return OnSpoolFolderOk(h, dialog);
     if (HasWildcard(typed)) return 0;
+    if (h.kind == kProfileKind) {
+        // The name as typed: whole, on the folder's drive, or in the current folder.
+        const std::u16string path = typed.size() > 1 && typed[1] == u':' ? typed
+                                  : !typed.empty() && typed[0] == u'\\' ? CurrentFolder(dialog).substr(0, 2) + typed
+                                                                        : CurrentFolder(dialog) + typed;
+        if (!UcfIsColourProfile(path.c_str())) return Warn(ctx, dialog, kMsgNotProfile), 1;
+        frame.applied = 1;
+        return 0;
+    }
     if (typed.find(u'.') == std::u16string::npos) {
         typed.append(u".").append(DefaultExtension(h.page));
         SetDlgItemTextW(dialog, edt1, typed.c_str());

@@ -1,0 +1,91 @@
+// The quality page of the sample printer as a person uses it: the user qualities listed
+// under the names their files give, one switched on and chosen applying its settings; the
+// print mode kept beside them; the toner-saving densities reaching the job; and the
+// document's view of the font substitution, which follows the printer's table.
+#include "job_choices.h"
+#include "run_host.h"
+#include "sheet_machine_test.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace zunt::test {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class UserQualitySheetTest : public JobMachineTest {};
+
+TEST_F(UserQualitySheetTest, TheUserQualitiesShowTheirNamesAndTheOneChosenApplies) {
+  const HostResult r = Sheet("page 1006\nlook 2134\nclick 2133\nchoose 2134 #1\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  // The first three fit the list; the check plot is below them.
+  EXPECT_TRUE(Has(r.out, "control 2134 on page 1006 shows:\n    Line drawing\n    Poster\n    Fine detail\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  zdmUseUserMacro (item 176): 0 -> 1\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  zdmUserPrintMacro (item 179): 32 -> 33\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  zdmBrightness (item 138): 0 -> 5\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  zdmContrast (item 139): 0 -> 5\n")) << r.out;
+
+  // The next program's page shows the quality in use chosen; the check plot brings its
+  // 300 dpi and toner saving.
+  const HostResult next = Sheet("page 1006\nchoose 2134 #3\nok\n");
+  ASSERT_EQ(next.code, 0) << next.out;
+  EXPECT_TRUE(Has(next.out, "  zdmUserPrintMacro (item 179): 33 -> 35\n")) << next.out;
+  EXPECT_TRUE(Has(next.out, "  zdmFuncSelectTonerSave (item 68): 0 -> 1\n")) << next.out;
+}
+
+TEST_F(UserQualitySheetTest, APrintModeIsKeptAndSwitchingTheUserQualityOffKeepsItsSettings) {
+  const HostResult photo = Sheet("page 1006\nclick 2127\nok\n");
+  ASSERT_EQ(photo.code, 0) << photo.out;
+  // The photographs' place in the group is stored.
+  EXPECT_TRUE(Has(photo.out, "  zdmPrintMacro (item 177): 0 -> 2\n")) << photo.out;
+
+  // Switched on, the first user quality applies; switched off again, its settings stay
+  // and the print mode chosen is the page's.
+  const HostResult back = Sheet("page 1006\nclick 2133\nclick 2133\nclick 2126\nok\n");
+  ASSERT_EQ(back.code, 0) << back.out;
+  EXPECT_FALSE(Has(back.out, "zdmUseUserMacro")) << back.out;
+  EXPECT_TRUE(Has(back.out, "  zdmContrast (item 139): 0 -> 10\n")) << back.out;
+  EXPECT_TRUE(Has(back.out, "  zdmPrintMacro (item 177): 2 -> 1\n")) << back.out;
+}
+
+TEST_F(UserQualitySheetTest, TonerSavingDensitiesReachTheJob) {
+  // Without toner saving the dialog's button is greyed.
+  const HostResult greyed = Sheet("page 1006\nclick 2123\n");
+  EXPECT_TRUE(Has(greyed.out, "control 2123 on page 1006 is hidden or greyed")) << greyed.out;
+
+  const HostResult r =
+      // The sliders run from the normal density (left) to light: text to normal, photographs
+      // to light.
+      Sheet("page 1006\nclick 2129\nclick 2123\nscroll 3032 left\nscroll 3038 right\nlook 3031\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "  dialog \"Toner saving\": ")) << r.out;
+  EXPECT_TRUE(Has(r.out, "control 3031 in \"Toner saving\" shows:\n    2\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  zdmTonerSaveDensityText (item 604): 1 -> 2\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  zdmTonerSaveDensityImage (item 606): 1 -> 0\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "zdmTonerSaveDensityLine")) << r.out;
+
+  const std::string header = PrintedHeader(DevmodeFile());
+  EXPECT_TRUE(Has(header, "@PJL SET ECONOLEVELTEXT = 2 \n")) << header;
+  EXPECT_TRUE(Has(header, "@PJL SET ECONOLEVELLINE = 1 \n")) << header;
+  EXPECT_TRUE(Has(header, "@PJL SET ECONOLEVELIMAGE = 0 \n")) << header;
+}
+
+TEST_F(UserQualitySheetTest, TheDocumentsFontSubstitutionShowsThePrintersTable) {
+  // The printer's properties give Arial to Times; the document's view shows it and
+  // does not let the printer font be chosen.
+  const std::string path = MachineRoot() + "/device.txt";
+  std::ofstream(path, std::ios::binary) << "page 1009\nchoose 2385 #0\nchoose 2384 Times\nok\n";
+  ASSERT_EQ(RunHost("sheet --device --out '" + MachineRoot() + "/pictures' --script '" + path + "'").code, 0);
+
+  const HostResult r = Sheet("page 1005\nclick 2135\nlook 2385\nchoose 2385 #0\nlook 2291\nchoose 2384 Courier\n");
+  EXPECT_TRUE(Has(r.out, "  dialog \"Font substitution\": ")) << r.out;
+  const std::size_t list = r.out.find("control 2385 in \"Font substitution\" shows:\n    Arial\n    Times\n");
+  EXPECT_NE(list, std::string::npos) << r.out;
+  EXPECT_TRUE(Has(r.out, "control 2291 in \"Font substitution\" shows:\n    Arial")) << r.out;
+  EXPECT_TRUE(Has(r.out, "control 2384 in \"Font substitution\" is hidden or greyed")) << r.out;
+}
+
+}  // namespace
+}  // namespace zunt::test
