@@ -115,5 +115,15 @@ TEST_F(OptionsPageTest, AFeedWhoseUnitIsTakenOutLeavesTheTrayList) {
   EXPECT_EQ(StoredNumber("Roll2Paper"), 268);
 }
 
+// The tray list's four columns carry their headings from the language library.
+TEST_F(OptionsPageTest, TheTrayListIsHeadedByItsFourColumns) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r = DeviceSheet("page 1011\nlook 2166\ncancel\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  control 2166 on page 1011 shows:\n    Tray\n    Paper size\n    Feed\n    Media type\n    Roll 1\n"),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace
 }  // namespace zunt::test

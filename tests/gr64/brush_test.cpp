@@ -177,16 +177,19 @@ TEST_F(BrushTest, TwentyFourBitPatternsOfTwoColoursOrMore) {
 // times each way, 8- and 24-bit patterns of other sizes resampled by the engine, the
 // others laid as they are, bottom-up rows read in picture order.
 TEST_F(BrushTest, ColourTilesOfEachFormat) {
-  // 16 bits: 0x7FFF is white, 0x001F full blue, 0x0000 black.
+  // 16 bits, each 5-bit channel times 255/32: 0x7FFF gives F7 F7 F7, 0x001F a blue of F7,
+  // 0x4210 (16 in each channel) 7F 7F 7F, 0x0000 black.
   std::vector<uint8_t> rows16(16 * 8, 0);
   rows16[0] = 0xFF, rows16[1] = 0x7F;
   rows16[2] = 0x1F;
+  rows16[6] = 0x10, rows16[7] = 0x42;
   const Sent sixteen = Fill(FillWith(Pattern(BMF_16BPP, 8, 8, rows16)));
   ASSERT_TRUE(sixteen.ok);
-  EXPECT_EQ(Pixel(sixteen, 0, 0), (std::array<uint8_t, 3>{0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(Pixel(sixteen, 8, 24), (std::array<uint8_t, 3>{0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(Pixel(sixteen, 1, 0), (std::array<uint8_t, 3>{0xFF, 0x00, 0x00}));
+  EXPECT_EQ(Pixel(sixteen, 0, 0), (std::array<uint8_t, 3>{0xF7, 0xF7, 0xF7}));
+  EXPECT_EQ(Pixel(sixteen, 8, 24), (std::array<uint8_t, 3>{0xF7, 0xF7, 0xF7}));
+  EXPECT_EQ(Pixel(sixteen, 1, 0), (std::array<uint8_t, 3>{0xF7, 0x00, 0x00}));
   EXPECT_EQ(Pixel(sixteen, 2, 0), (std::array<uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(Pixel(sixteen, 3, 0), (std::array<uint8_t, 3>{0x7F, 0x7F, 0x7F}));
 
   // 4 bits: palette lookups, high nibble first.
   std::vector<uint8_t> rows4(4 * 8, 0x00);

@@ -1,11 +1,15 @@
 // Bitmaps of the language libraries by range, the transparent draw, and bitmap files.
 #include "display_canvas.h"
+#include "items/item_access.h"
+#include "items/item_ids.h"
 #include "resources/bitmap_files.h"
 #include "resources/bitmaps.h"
+#include "resources/color_adjust.h"
 #include "resources/dib_checks.h"
 #include "resources/transparent_bitmap.h"
 #include "ui_fixture.h"
 
+#include "base/machine.h"
 #include "gdi/wingdi.h"
 
 #include <cstring>
@@ -106,6 +110,44 @@ TEST_F(BitmapsTest, DeepBitmapsLandOpaqueAndFlagZeroDrawsNothing) {
     ResDrawTransparentBitmap(ctx(), nullptr, RECT{0, 0, 64, 80}, 0, 0, 6228, 1);
     EXPECT_EQ(canvas.At(20, 30), kGreen);
   }
+}
+
+// On a palette display the colour-adjusted draw puts the adjusted colours into the preview
+// palette and realises it: the display can then show each of them, and the palette made
+// for the draw is gone afterwards.
+TEST_F(BitmapsTest, TheAdjustedColoursAreRealisedOnAPaletteDisplay) {
+  ASSERT_TRUE(ZuntMachineSetSetting("display_colors", "256"));
+  HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(GetDeviceCaps(display, RASTERCAPS) & RC_PALETTE, 0);
+  ASSERT_EQ(ResPaletteEntry(nullptr, 0, 0), 1u);
+  ctx()->work->preview.adjust[0] = 30;  // brighter
+  ctx()->work->preview.adjust[3] = 20;  // and redder
+  std::size_t size = 0;
+  const auto* packed = static_cast<const BYTE*>(ResLoadBitmapResource(ctx(), 6228, &size));
+  ResDibLayout dib;
+  ASSERT_TRUE(ResCheckPackedDib(packed, size, dib));
+  ASSERT_EQ(dib.header.biBitCount, 8);
+  const auto* table = reinterpret_cast<const RGBQUAD*>(packed + sizeof(BITMAPINFOHEADER));
+  const bool grey = ItmGetValue(ctx(), ITM_zdmMachineTypeColor) == 0;
+  std::vector<COLORREF> adjusted;
+  for (std::uint32_t i = 0; i < dib.colors; ++i)
+    adjusted.push_back(ResAdjustColor(ctx(), RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue), grey));
+  const auto shown = [&] {
+    int n = 0;
+    for (COLORREF c : adjusted) n += GetNearestColor(display, c) == c;
+    return n;
+  };
+  ASSERT_LT(shown(), static_cast<int>(adjusted.size()));  // the static colours alone do not hold them
+
+  const UINT objects = ZuntGdiObjectCount(0);
+  {
+    Canvas canvas;
+    ResDrawTransparentBitmap(ctx(), canvas.dc, RECT{0, 0, 64, 80}, 0, 0, 6228, kResDrawAdjustColors);
+    EXPECT_EQ(canvas.At(2, 2), kGreen);  // still keyed
+  }
+  EXPECT_EQ(shown(), static_cast<int>(adjusted.size()));
+  EXPECT_EQ(ZuntGdiObjectCount(0), objects);
+  DeleteDC(display);
 }
 
 TEST_F(BitmapsTest, IconsComeFromThePrimaryLibrary) {

@@ -303,8 +303,14 @@ TEST_F(CopyProtectTest, ReverseTurnsTheEvenRowsOfARepeat) {
 // A stand-in for the watermark module: event 7 draws the two overlays, as that module does.
 std::vector<UiPaperPreviewEvent> g_papers;
 int g_brightness = -1;
+std::vector<UiIdlessPictureEvent> g_idless;
+std::uint32_t g_drawsIdless = 0;
 std::int32_t WatermarkModule(DriverContext* ctx, std::uint32_t event, void* data, void*) {
-  if (event == kUiEventPaperPreview) {
+  if (event == kUiEventIdlessPicture) {
+    auto* idless = static_cast<UiIdlessPictureEvent*>(data);
+    g_idless.push_back(*idless);
+    idless->drawn = g_drawsIdless;
+  } else if (event == kUiEventPaperPreview) {
     auto* paper = static_cast<UiPaperPreviewEvent*>(data);
     g_papers.push_back(*paper);
     UiDrawWatermarkPreview(ctx, paper->control, paper->width, paper->height, paper->dc, &paper->rect);
@@ -321,6 +327,8 @@ class PicturePreviewTest : public PersonPageTest {
     PersonPageTest::SetUp();
     g_papers.clear();
     g_brightness = -1;
+    g_idless.clear();
+    g_drawsIdless = 0;
     ctx()->work->modules->entries[0].event = WatermarkModule;
   }
   COLORREF At(HWND window, int x, int y) {
@@ -357,6 +365,38 @@ TEST_F(PicturePreviewTest, ThePaperPictureReachesItsWindowInOneBlitAndCallsTheWa
   EXPECT_NE(At(preview->hwnd, 1, 1), before);
   EXPECT_EQ(ctx()->work->preview.adjust[0], 0);
   EXPECT_EQ(ctx()->work->preview.adjustOverridden, 1);
+}
+
+// A picture control without a control id is offered to the modules first (event 29, with
+// the control and the rectangle drawn on); one that a module draws itself gets nothing
+// more, an unanswered one its usual preview. A control with an id raises no event 29.
+TEST_F(PicturePreviewTest, APictureWithoutAnIdIsOfferedToTheModulesFirst) {
+  ControlRecord* preview = Control(2039);
+  ASSERT_NE(preview, nullptr);
+  ItmSetRawValue(ctx(), ITM_zdmFuncSelectWaterMark, 0);
+  UiDrawPicturePreview(ctx(), page_, preview, nullptr, nullptr);
+  EXPECT_TRUE(g_idless.empty());
+  g_papers.clear();
+
+  ControlRecord idless = *preview;
+  idless.controlId = 0;
+  DisplayCanvas canvas(60, 80, RGB(0, 200, 0));
+  const RECT rect{5, 5, 55, 74};
+  g_drawsIdless = 1;
+  UiDrawPicturePreview(ctx(), page_, &idless, canvas.dc, &rect);
+  ASSERT_EQ(g_idless.size(), 1u);
+  EXPECT_EQ(g_idless[0].control, &idless);
+  EXPECT_EQ(g_idless[0].rect.left, 5);
+  EXPECT_EQ(g_idless[0].rect.bottom, 74);
+  EXPECT_EQ(g_idless[0].drawn, 0u);
+  EXPECT_TRUE(g_papers.empty());
+  EXPECT_EQ(canvas.At(30, 40), RGB(0, 200, 0));
+
+  g_drawsIdless = 0;
+  UiDrawPicturePreview(ctx(), page_, &idless, canvas.dc, &rect);
+  EXPECT_EQ(g_idless.size(), 2u);
+  EXPECT_EQ(g_papers.size(), 1u);
+  EXPECT_EQ(canvas.At(30, 40), RGB(255, 255, 255));  // the paper's white
 }
 
 TEST_F(PicturePreviewTest, HundredRepaintsKeepTheObjectCounts) {

@@ -11,6 +11,7 @@
 #include "propsheet/compstui.h"
 #include "propsheet/prsht.h"
 #include "user/winuser.h"
+#include "winspool.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -97,6 +98,49 @@ TEST_F(SheetApplyTest, OnlyTheFirstPageCommitsAndTheOutputCarriesNoJobValue) {
 
   DestroyWindow(sheet);
   UiReleaseSheetFrame(ctx());
+}
+
+// The device page's apply with the tray lock: the substitution rows are walked up to the
+// first of value 0; a row whose tray (an option value of the source item, 839 stored as
+// 262) is the locked tray and whose condition item is set marks item 10417. The model's
+// own list has no rows.
+TEST_F(SheetApplyTest, TheTrayLockWalksTheSubstitutionRows) {
+  constexpr std::uint16_t kSmallPaperLock = 10417, kTrayLock = 10419, kLockedTray = 1202;
+  const ValueSubstitutionRow matching[] = {{6, 0, 10419}, {839, 0, 10419}, {0, 0, 0}};
+  const ValueSubstitutionRow noCondition[] = {{839, 0, 0}, {0, 0, 0}};
+  const ValueSubstitutionRow endedBefore[] = {{6, 0, 10419}, {0, 0, 0}, {839, 0, 10419}, {0, 0, 0}};
+  struct Case {
+    const char* what;
+    std::uint64_t trayLock;
+    int lockByte;  // -1: none stored
+    const ValueSubstitutionRow* rows;
+    std::uint64_t before, after;
+  };
+  const Case cases[] = {
+      {"tray lock off clears the mark", 0, 0, matching, 1, 0},
+      {"a matching row marks", 1, 0, matching, 0, 1},
+      {"the lock byte's bit 1 skips the walk", 1, 2, matching, 0, 0},
+      {"no lock byte stored skips the walk", 1, -1, matching, 0, 0},
+      {"a row without condition item does not mark", 1, 0, noCondition, 0, 0},
+      {"rows after value 0 are not read", 1, 0, endedBefore, 0, 0},
+      {"no match leaves a mark as it was", 1, 0, endedBefore, 1, 1},
+      {"the model's list", 1, 0, ItmGetValueSubstitutions(), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WCHAR name[] = u"zdmLock000InfoBit";
+    if (c.lockByte < 0) {
+      DeletePrinterDataW(ctx()->hPrinter, name);
+    } else {
+      BYTE byte = static_cast<BYTE>(c.lockByte);
+      ASSERT_EQ(SetPrinterDataW(ctx()->hPrinter, name, REG_BINARY, &byte, 1), static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    ItmSetRawValue(ctx(), kTrayLock, c.trayLock);
+    ItmSetRawValue(ctx(), kLockedTray, 262);
+    ItmSetRawValue(ctx(), kSmallPaperLock, c.before);
+    UiCheckTrayLockSubstitution(ctx(), c.rows);
+    EXPECT_EQ(ItmGetRawValue(ctx(), kSmallPaperLock), c.after);
+  }
 }
 
 }  // namespace

@@ -127,21 +127,41 @@ bool PathSecureMachineDataDir(HANDLE hPrinter) {
     return PathSetEveryoneDacl(folder.c_str(), 0);
 }
 
-void PathSecureDeviceIni(DriverContext* ctx) {
+void SrvSecureDeviceIni(DriverContext* ctx) {
     WCHAR path[MAX_PATH] = {};
     if (!PathInDataDir(path, MAX_PATH, u"zuntdev.ini", ctx)[0]) return;
-    if (IsLink(GetFileAttributesW(path))) return;
-    // Opened only to create it.
-    ScopedFile file(
-        CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
-    file.reset();
-    PathSetEveryoneDacl(path, kWalkFolderOnly);
+    const OwnedDescriptor everyone = PathBuildEveryoneSecurity();
+    if (!everyone) return;
+    const auto secureExisting = [&] {
+        const DWORD attributes = GetFileAttributesW(path);
+        // A link planted in the file's place, or a file with a name elsewhere, keeps its rights.
+        if (attributes == INVALID_FILE_ATTRIBUTES || IsLink(attributes) || HasOtherNames(path)) return;
+        SetFileSecurityW(path, DACL_SECURITY_INFORMATION, everyone.get());
+    };
+    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) {
+        secureExisting();
+        return;
+    }
+    // Made only when no file is there: a cache another program wrote meanwhile is never
+    // emptied, and a link is never followed.
+    SECURITY_ATTRIBUTES security{sizeof security, everyone.get(), FALSE};
+    ScopedFile file(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &security, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        if (GetLastError() == ERROR_FILE_EXISTS) secureExisting();
+        return;
+    }
+    DWORD written = 0;
+    WriteFile(file.get(), "\r\n", 2, &written, nullptr);
 }
 
+void PathSecureDeviceIni(DriverContext* ctx) { SrvSecureDeviceIni(ctx); }
+
 void PathRepairDataDirSecurity(DriverContext* ctx) {
+    // The device-information cache exists on every system, writable by every user: a user
+    // without the right to write printer data keeps the device's answer there.
+    SrvSecureDeviceIni(ctx);
     if (SysIsNt5OrLater()) PathSecureMachineDataDir(ctx ? ctx->hPrinter : nullptr);
-    else PathSecureDeviceIni(ctx);
 }
 
 bool PathDeleteTree(const WCHAR* folder) {

@@ -38,10 +38,15 @@ void PathApplySecurityToEntries(const WCHAR* folder, PSECURITY_DESCRIPTOR descri
 // hidden with owner and DACL. The creation result.
 bool PathCreateMachineDataDir(DriverContext* ctx);
 bool PathCreateMachineDataDirOfHandle(HANDLE hPrinter);
-// After initialisation, migration and upgrade: owner and DACL on the machine data folder
-// and every file directly in it (NT 5 and later), else the Everyone DACL on zuntdev.ini.
+// After initialisation, migration and upgrade: the device-information cache zuntdev.ini of
+// the data folder made or given the Everyone DACL (SrvSecureDeviceIni), then, on NT 5 and
+// later, owner and DACL on the machine data folder and every file directly in it.
 void PathRepairDataDirSecurity(DriverContext* ctx);
 bool PathSecureMachineDataDir(HANDLE hPrinter);
+// zuntdev.ini of the data folder: an existing file gets the Everyone DACL; a missing one is
+// created with that DACL and CR LF as its content. A link or a file with a second name is
+// left alone; nothing is reported.
+void SrvSecureDeviceIni(DriverContext* ctx);
 void PathSecureDeviceIni(DriverContext* ctx);
 
 // Deletes every file (read-only ones stay) and removes every sub-folder below; a link is

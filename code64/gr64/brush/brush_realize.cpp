@@ -69,10 +69,11 @@ ULONG PixelColor(const SURFOBJ* p, const XLATEOBJ* xlate, LONG x, LONG y) {
     case BMF_4BPP: return Entry(xlate, (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4, kBlack);
     case BMF_8BPP: return Entry(xlate, row[x], kBlack);
     case BMF_16BPP: {
-      // 5-5-5, each channel scaled so that 31 is full intensity.
+      // 5-5-5, each channel scaled by 255/32: the printer's 16-bit patterns have always
+      // been sent so, a full channel (31) as 247.
       const ULONG v = row[2 * x] | static_cast<ULONG>(row[2 * x + 1]) << 8;
-      const ULONG blue = (v & 0x1F) * 255 / 31, green = ((v >> 5) & 0x1F) * 255 / 31,
-                  red = ((v >> 10) & 0x1F) * 255 / 31;
+      const ULONG blue = (v & 0x1F) * 255 / 32, green = ((v >> 5) & 0x1F) * 255 / 32,
+                  red = ((v >> 10) & 0x1F) * 255 / 32;
       return red << 16 | green << 8 | blue;
     }
     case BMF_24BPP: return SwapRedBlue(Packed24(row + 3 * x));

@@ -371,9 +371,10 @@ int WINAPI GetDeviceCaps(HDC dc, int index) {
     case LOGPIXELSY: return 96;
     case HORZRES: return s ? s->width : 0;
     case VERTRES: return s ? s->height : 0;
-    case BITSPIXEL: return s ? raster::BitsPerPixel(s->format) : 0;
-    case RASTERCAPS: return 0;  // no RC_PALETTE: the display shows every colour
-    case SIZEPALETTE: return 0;
+    case BITSPIXEL: return IsPaletteScreenDc(*d) ? 8 : s ? raster::BitsPerPixel(s->format) : 0;
+    // RC_PALETTE only on a palette display; otherwise the display shows every colour.
+    case RASTERCAPS: return IsPaletteScreenDc(*d) ? RC_PALETTE : 0;
+    case SIZEPALETTE: return IsPaletteScreenDc(*d) ? 256 : 0;
     default: return 0;
   }
 }

@@ -91,6 +91,11 @@ struct DcObject : GdiObject {
   std::vector<Saved> saved;
 };
 
+// The machine's display is a palette display (setting "display_colors" 256), and the DC
+// shows on it (a display or window DC).
+bool IsPaletteDisplay();
+bool IsPaletteScreenDc(const DcObject& d);
+
 // Stock objects are never freed and not counted.
 bool IsStock(HANDLE handle);
 

@@ -189,10 +189,12 @@ BOOL UiPrinterProperties(HWND window, HANDLE hPrinter) {
     DEVICEPROPERTYHEADER header{};
     header.cbSize = sizeof header;
     header.hPrinter = hPrinter;
-    // Stays 0 when the property-sheet service cannot be had: no sheet was shown.
-    LONG result = 0;
+    LONG result = 1;
     const DWORD permission = 1;
     if (!PrnSetPermission(hPrinter, &permission, sizeof permission)) header.Flags |= DPS_NOPERMISSION;
-    UiCallCommonPropertySheet(window, UiDevicePropertySheets, reinterpret_cast<LPARAM>(&header), &result);
+    // Without the property-sheet service no sheet was shown and nothing was confirmed: a
+    // failure, with the loader's error left for the caller.
+    if (UiCallCommonPropertySheet(window, UiDevicePropertySheets, reinterpret_cast<LPARAM>(&header), &result) < 0)
+        return FALSE;
     return result != 0 ? TRUE : FALSE;
 }

@@ -28,7 +28,7 @@ constexpr std::uint16_t kOptionList = 2164, kTrayList = 2166, kActionButton = 21
 constexpr std::uint16_t kPaperChoice = 2168, kMediaChoice = 2170, kFeedShortEdge = 2173, kFeedLongEdge = 2175,
                         kLockCheck = 2551;
 // The tray list's column headings: tray, paper size, feed direction, medium.
-constexpr std::uint16_t kHeadings[4] = {13675, 13676, 13677, 13678};
+constexpr std::uint16_t kHeadings[4] = {6001, 6002, 6003, 6004};  // strings; the same ids name paper pictures
 constexpr std::uint16_t kFeedShortPicture = 6193, kFeedLongPicture = 6194;
 // The first value a filled tray list holds before it finds an offered tray.
 constexpr std::uint16_t kFirstTrayValue = 2;

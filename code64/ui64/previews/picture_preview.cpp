@@ -57,6 +57,13 @@ bool UiIsPaperPicture(std::uint16_t picture, std::int32_t* width, std::int32_t* 
 void UiDrawPicturePreview(DriverContext* ctx, PageRecord* page, ControlRecord* control, HDC dc, const RECT* rect) {
     const OptionNode* node = kinds::NodeOf(control);
     if (!ctx || !ctx->work || !node || !node->values) return;
+    if (control->controlId == 0) {
+        UiIdlessPictureEvent idless{control, RECT{}, 0};
+        if (rect) idless.rect = *rect;
+        else if (control->hwnd) GetClientRect(control->hwnd, &idless.rect);
+        CtxFireModuleEvent(ctx, kUiEventIdlessPicture, &idless);
+        if (idless.drawn) return;
+    }
     PreviewCompositorState& state = ctx->work->preview;
     const bool single = (node->type & 0xFF) == 1;  // the single-choice family
     const bool oneValue = single && control->linkId == 0;

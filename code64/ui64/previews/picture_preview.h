@@ -28,6 +28,15 @@ struct UiPictureBrightnessEvent {
     std::uint16_t answer;  // 0xFFFF: no answer
 };
 
+// Module event 29: a picture control without a control id is about to be drawn; a module
+// that draws it itself sets `drawn`, and the preview draws nothing more.
+inline constexpr std::uint32_t kUiEventIdlessPicture = 29;
+struct UiIdlessPictureEvent {
+    ControlRecord* control;
+    RECT rect;             // the caller's rectangle, or the control's client area
+    std::uint32_t drawn;   // 0 on entry
+};
+
 // The preview of a picture control, into its window or into `dc` and `rect` when given.
 void UiDrawPicturePreview(DriverContext* ctx, PageRecord* page, ControlRecord* control, HDC dc, const RECT* rect);
 // The overlays on the preview being composed (event 7's width, height, DC and rectangle).

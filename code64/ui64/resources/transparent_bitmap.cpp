@@ -68,6 +68,9 @@ void ResDrawTransparentBitmap(DriverContext* ctx, HDC dc, RECT area, int x, int 
     if (!work.Ok()) return;
     PatBlt(work.dc(), 0, 0, width, height, BLACKNESS);
 
+    // The palette made for a palette display, selected into the picture's DC while it is
+    // drawn; the DC's own comes back at the end.
+    HPALETTE displaced = nullptr;
     std::size_t size = 0;
     const auto* packed = static_cast<const BYTE*>(ResLoadBitmapResource(ctx, id, &size));
     ResDibLayout dib;
@@ -93,7 +96,10 @@ void ResDrawTransparentBitmap(DriverContext* ctx, HDC dc, RECT area, int x, int 
             for (std::uint32_t i = 0; i < dib.colors; ++i) {
                 const COLORREF c = ResAdjustColor(ctx, ColorOf(colors[i]), grey);
                 colors[i] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+                // On a palette display the adjusted colours become the preview palette.
+                ResPaletteEntry(picture.dc(), static_cast<std::int32_t>(i), c);
             }
+            displaced = reinterpret_cast<HPALETTE>(ResPaletteEntry(picture.dc(), -1, 0));
             // Over the picture itself, which its memory DC holds at (0, 0).
             SetDIBitsToDevice(picture.dc(), 0, 0, static_cast<DWORD>(info.bmWidth), static_cast<DWORD>(info.bmHeight),
                               0, 0, 0, static_cast<UINT>(dib.height), bits,
@@ -107,4 +113,5 @@ void ResDrawTransparentBitmap(DriverContext* ctx, HDC dc, RECT area, int x, int 
     }
     BitBlt(work.dc(), x, y, info.bmWidth, info.bmHeight, picture.dc(), 0, 0, SRCPAINT);
     BitBlt(dc, area.left, area.top, width, height, work.dc(), 0, 0, SRCCOPY);
+    if (displaced) DeleteObject(SelectPalette(picture.dc(), displaced, FALSE));
 }

@@ -52,6 +52,7 @@ constexpr std::uint16_t kItemLockInfo = 10386;
 constexpr std::uint16_t kItemSmallPaperTrayLock = 10417;
 constexpr std::uint16_t kItemDefaultLockBit = 10418;
 constexpr std::uint16_t kItemTrayLockBit = 10419;
+constexpr std::uint16_t kItemLockedTray = 1202;  // wdmLock001Info: the tray the lock holds
 
 // What module event 14 carries.
 struct PageControlEvent {
@@ -158,19 +159,26 @@ int UiCheckPageAlerts(DriverContext* ctx, PageRecord* page) {
     return UiCommitControlValue(ctx, page, &blank, 0, 0);
 }
 
-namespace {
-
-// The device page's tray lock: with the tray lock on and the stored lock byte's bit 1
-// clear, the value substitution list decides item 10417; this model's list has no rows,
-// so nothing matches. With the tray lock off, 10417 is cleared.
-void CheckSmallPaperTrayLock(DriverContext* ctx) {
+void UiCheckTrayLockSubstitution(DriverContext* ctx, const ValueSubstitutionRow* rows) {
+    if (!ctx) return;
     if (ItmGetRawValue(ctx, kItemTrayLockBit) == 0) {
         ItmSetRawValue(ctx, kItemSmallPaperTrayLock, 0);
         return;
     }
     std::uint8_t bits = 0;
-    (void)PrnGetLockBits(ctx->hPrinter, &bits, kItemDefaultLockBit);
+    if (!PrnGetLockBits(ctx->hPrinter, &bits, kItemDefaultLockBit) || (bits & 2) || !rows) return;
+    const ItemDescriptor* source = ItmFindDescriptor(ctx, ITM_dmDefaultSource);
+    const std::uint64_t locked = ItmGetRawValue(ctx, kItemLockedTray);
+    for (const ValueSubstitutionRow* row = rows; row->value != 0; ++row) {
+        // The row's tray as the source item stores it, against the tray the lock holds.
+        if (ItmToStoredValue(ctx, source, row->value) == locked && row->conditionItem != 0) {
+            ItmSetRawValue(ctx, kItemSmallPaperTrayLock, 1);
+            return;
+        }
+    }
 }
+
+namespace {
 
 // The lock values changed on the device page: the locked defaults stored (or not), then
 // the lock values themselves unless the printer is a connection.
@@ -220,7 +228,7 @@ BOOL Apply(DriverContext* ctx, PageRecord* page, HWND window) {
         const bool locks = UcfHasFeature(ctx, kFeatureLocks) != 0;
         const bool lockWork = devicePage && locks && ItmGetRawValue(ctx, kItemLockInfo) == 0 && frame.lockChanged;
         if (documentPage && locks) CtxNotifyModules(ctx, 326);
-        if (lockWork) CheckSmallPaperTrayLock(ctx);
+        if (lockWork) UiCheckTrayLockSubstitution(ctx, ItmGetValueSubstitutions());
         if (SysIsNt5OrLater()) {
             SendMessageW(GetParent(window), PSM_UNCHANGED, reinterpret_cast<WPARAM>(window), 0);
             ItmSetRawValue(ctx, ITM_wdmUIStart, 0);

@@ -3,6 +3,7 @@
 // the page refresh.
 #pragma once
 #include "zunt/context/driver_context.h"
+#include "zunt/model/model_tables.h"
 
 #include "user/winuser.h"
 #include "windows.h"
@@ -34,5 +35,10 @@ void UiPrepareSheetTables(DriverContext* ctx);
 void UiRefreshPage(DriverContext* ctx, PageRecord* page, int full);
 // The page-level alerts of the page's option node (apply, preset save): 1 when refused.
 int UiCheckPageAlerts(DriverContext* ctx, PageRecord* page);
+// The device page's tray lock on apply: with the tray lock (10419) off, item 10417 := 0;
+// with it on and the stored lock byte read with its bit 1 clear, the first row of the
+// substitution list (ended by value 0) whose tray, as item 13 stores it, is the locked
+// tray (item 1202) and whose condition item is set makes 10417 := 1.
+void UiCheckTrayLockSubstitution(DriverContext* ctx, const ValueSubstitutionRow* rows);
 // The change marks of every item cleared.
 void UiClearItemChangeMarks(DriverContext* ctx);

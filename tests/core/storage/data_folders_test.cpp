@@ -180,6 +180,8 @@ TEST_F(DataFoldersTest, RepairSkipsFilesWithMoreThanOneLink) {
                                Security(u"C:\\Private\\secret.txt", DACL_SECURITY_INFORMATION).data()));
   const std::vector<BYTE> ownBefore = Security(u"C:\\_zunt\\zuntuser.ini", kBoth);
   ASSERT_EQ(link(Host("Private/secret.txt").c_str(), Host("_zunt/planted.ini").c_str()), 0);
+  // The device-information cache the printer's set-up made, replaced by such a link.
+  unlink(Host("_zunt/zuntdev.ini").c_str());
   ASSERT_EQ(link(Host("Private/secret.txt").c_str(), Host("_zunt/zuntdev.ini").c_str()), 0);
 
   PathRepairDataDirSecurity(ctx_.get());
