@@ -147,6 +147,68 @@ TEST_F(LockSheetTest, ALockedOnePageASheetHoldsForAnOlderDeviceMode) {
   EXPECT_NE(refused.out.find("control 2084 on page 1003 is hidden or greyed"), std::string::npos) << refused.out;
 }
 
+// The lock dialog names each setting's locked value, the N-up kind among them, and its
+// status lists the colour by name.
+TEST_F(LockSheetTest, TheLockDialogAndItsStatusNameTheLockedValues) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r = DeviceSheet("page 1010\nclick 2169\nlook 3150\nlook 3154\nlook 3148\nclick 3157\nlook 3164\nok\ncancel\ncancel\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("control 3150 in \"Lock settings\" shows:\n    1 page per sheet\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control 3154 in \"Lock settings\" shows:\n    Colour\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control 3148 in \"Lock settings\" shows:\n    600 x 600 dpi\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("    Colour: Colour\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("is not string-ID"), std::string::npos) << r.out;
+}
+
+// The resolution locked at 300 dpi in the lock dialog: the quality page's resolution is
+// greyed, and a device mode made at 600 dpi before the lock prints at 300 through the
+// preferences.
+TEST_F(LockSheetTest, ALockedResolutionHoldsInTheSheetAndTheJob) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string before = MachineRoot() + "/before.devmode";
+  ASSERT_EQ(Sheet("page 1006\nchoose 2120 1200 dpi\nok\n", before).code, 0);
+  const HostResult locked = DeviceSheet("page 1010\nclick 2169\nclick 3147\nchoose 3148 300 x 300 dpi\nok\nanswer ok\nok\n");
+  ASSERT_EQ(locked.code, 0) << locked.out;
+  const HostResult refused = Sheet("page 1006\nchoose 2120 600 dpi\nok\n", before);
+  EXPECT_NE(refused.out.find("control 2120 on page 1006 is hidden or greyed"), std::string::npos) << refused.out;
+  const HostResult shown = Sheet("page 1006\nok\n", before);
+  ASSERT_EQ(shown.code, 0) << shown.out;
+  EXPECT_NE(shown.out.find("dmPrintQuality (item 14): 1200 -> 300"), std::string::npos) << shown.out;
+  const HostResult printed = RunHost("print --devmode '" + before + "'");
+  const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
+  EXPECT_NE(decoded.out.find("@PJL SET RESOLUTION=300"), std::string::npos) << decoded.out;
+}
+
+// The print method locked at the printer's plain printing: the print-method dialog's
+// method is greyed for every user.
+TEST_F(LockSheetTest, ALockedPrintMethodIsGreyedInThePrintMethodDialog) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string devmode = MachineRoot() + "/user.devmode";
+  ASSERT_EQ(DeviceSheet("page 1010\nclick 2169\nclick 3143\nok\nanswer ok\nok\n").code, 0);
+  const HostResult refused = Sheet("page 1005\nclick 2110\nchoose 2240 #1\nok\nok\n", devmode);
+  EXPECT_NE(refused.out.find("control 2240 in \"Print method\" is hidden or greyed"), std::string::npos) << refused.out;
+}
+
+// The lock of all default settings: collating and pages per sheet chosen before the lock
+// go back to the printer's defaults when the preferences open on that device mode, and the
+// collate switch is greyed.
+TEST_F(LockSheetTest, TheDefaultLockPutsTheSettingsBackToThePrintersDefaults) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string before = MachineRoot() + "/before.devmode";
+  ASSERT_EQ(Sheet("page 1002\nclick 2035\npage 1003\nclick 2084\nchoose 2085 #1\nok\n", before).code, 0);
+  ASSERT_EQ(DeviceSheet("page 1010\nclick 2169\nclick 3156\nok\nanswer ok\nok\n").code, 0);
+  const HostResult refused = Sheet("page 1002\nclick 2035\nok\n", before);
+  EXPECT_NE(refused.out.find("control 2035 on page 1002 is hidden or greyed"), std::string::npos) << refused.out;
+  const HostResult shown = Sheet("page 1002\nok\n", before);
+  ASSERT_EQ(shown.code, 0) << shown.out;
+  EXPECT_NE(shown.out.find("zdmFuncSelectSort (item 61): 1 -> 0"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("zdmFuncSelectNup (item 56): 1 -> 0"), std::string::npos) << shown.out;
+  const HostResult printed = RunHost("print --devmode '" + before + "'");
+  const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
+  EXPECT_NE(decoded.out.find("@PJL SET COLLATE = OFF"), std::string::npos) << decoded.out;
+  EXPECT_EQ(decoded.out.find("@PJL SET NUP = "), std::string::npos) << decoded.out;
+}
+
 // Cancel on the question keeps the dialog open and locks nothing.
 TEST_F(LockSheetTest, CancelOnTheQuestionLocksNothing) {
   ASSERT_EQ(RunHost("install").code, 0);

@@ -85,8 +85,9 @@ TEST_F(OptionsPageTest, TheChosenTrayTakesThePaperMediaFeedAndLockSetBelowTheLis
   EXPECT_EQ(Stored("Roll2Lock"), "01");
   EXPECT_EQ(StoredNumber("Roll1Paper"), roll1Paper);
   EXPECT_EQ(StoredNumber("Roll1Media"), roll1Media);
-  // A program that asks the printer which papers are loaded now hears of the A0 roll.
-  EXPECT_NE(RunHost("capabilities").out.find("Media ready: A0\n"), std::string::npos);
+  // A program that asks the printer which papers are loaded now hears of the A0 roll
+  // beside what roll 1 and the sheet feed hold as shipped.
+  EXPECT_NE(RunHost("capabilities").out.find("Media ready: Roll 36 in, A0, A2\n"), std::string::npos);
   // Back on the short edge and unlocked, the sheet feed chosen after it keeps its own.
   const long manualPaper = StoredNumber("ManualPaper");
   ASSERT_EQ(DeviceSheet("page 1011\nchoose 2166 #1\nclick 2173\nclick 2551\nchoose 2166 #2\nok\n").code, 0);
@@ -94,6 +95,33 @@ TEST_F(OptionsPageTest, TheChosenTrayTakesThePaperMediaFeedAndLockSetBelowTheLis
   EXPECT_EQ(Stored("Roll2Lock"), "00");
   EXPECT_EQ(StoredNumber("Roll2Paper"), 267);
   EXPECT_EQ(StoredNumber("ManualPaper"), manualPaper);
+}
+
+// A new printer's feeds hold what the model ships with: the paper and media boxes show the
+// chosen feed's, from the first one on, and the list names each feed's paper and medium.
+TEST_F(OptionsPageTest, TheFeedsShowWhatTheyHoldAsShipped) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r =
+      DeviceSheet("page 1011\nlook 2168\nlook 2170\nlook 2166\nchoose 2166 #1\nlook 2168\nchoose 2166 #2\nlook 2168\ncancel\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto shows = [&](int control, int nth) {
+    std::size_t at = 0;
+    for (int i = 0; i <= nth; ++i) {
+      at = r.out.find("control " + std::to_string(control) + " on page 1011 shows:\n    ", at);
+      if (at == std::string::npos) return std::string("(none)");
+      at += 1;
+    }
+    const std::size_t from = r.out.find("\n    ", at) + 5;
+    return r.out.substr(from, r.out.find('\n', from) - from);
+  };
+  EXPECT_EQ(shows(2168, 0), "Roll 36 in");
+  EXPECT_EQ(shows(2170, 0), "Plain paper");
+  EXPECT_EQ(shows(2168, 1), "Roll 841 mm (A0)");
+  EXPECT_EQ(shows(2168, 2), "A2");
+  EXPECT_NE(r.out.find("    Roll 1\n    Roll 36 in\n    Plain paper\n    Roll 2\n    Roll 841 mm (A0)\n    Plain paper\n"
+                       "    Sheet feed\n    A2\n    Plain paper\n"),
+            std::string::npos)
+      << r.out;
 }
 
 // The feeds the list shows are offered once the page has listed them. Taking the sheet

@@ -53,7 +53,8 @@ EXPECTED_WRITERS = 12
 # The kinds of the front cover, the mark sheet and the back and reverse covers (124, 122,
 # 126, 410) carry one so that their boxes name a blank and a printed sheet while the items
 # keep their numbers.
-EXPECTED_MAPPED_ROWS = 124
+# The N-up kind (91) carries one so that the lock dialog names the locked kind.
+EXPECTED_MAPPED_ROWS = 125
 # Rows of the value maps of the items whose counts the rest of the driver relies on:
 # (first list, second list); the second list is the landscape one of N-up and duplex.
 EXPECTED_MAP_ROWS = {
