@@ -324,5 +324,20 @@ TEST_F(EverySettingTest, TheLogCodeTypedIsThePrintersUserCode) {
   EXPECT_NE(PrintedHeader(DevmodeFile()).find("@PJL SET USERCODE = 42 \n"), std::string::npos);
 }
 
+// Two ways a preset chosen used to be lost: 0 typed as the copies (held at 1) left no
+// preset chosen, and Enter on the dropped preset box pressed OK instead of choosing.
+TEST_F(EverySettingTest, ThePresetChosenOutlastsRefusedCopiesAndEnterInItsList) {
+  const HostResult zero = Sheet("page 1001\nchoose 2001 #1\npage 1002\ntype 2030 0\nkey tab\nlook 2036\nlook 2030\nok\n");
+  ASSERT_EQ(zero.code, 0) << zero.out;
+  EXPECT_NE(zero.out.find("  control 2036 on page 1002 shows:\n    CAD drawing\n"), std::string::npos) << zero.out;
+  EXPECT_NE(zero.out.find("  control 2030 on page 1002 shows:\n    1\n"), std::string::npos) << zero.out;
+  EXPECT_EQ(zero.out.find("zdmPresetNo (item 37): 0 -> -1"), std::string::npos) << zero.out;
+
+  const HostResult enter = Sheet("page 1002\nhover 2036 #2\nkey enter\nlook 2036\nok\n");
+  ASSERT_EQ(enter.code, 0) << enter.out;
+  EXPECT_NE(enter.out.find("  control 2036 on page 1002 shows:\n    Poster photo\n"), std::string::npos) << enter.out;
+  EXPECT_NE(enter.out.find("  zdmPresetNo (item 37): 0 -> 2\n"), std::string::npos) << enter.out;
+}
+
 }  // namespace
 }  // namespace zunt::test
