@@ -21,6 +21,8 @@ struct PrintedJob {
   std::string out;     // the print and decode commands' output
   std::string header;  // job header lines
   std::string page;    // first page header lines
+  std::vector<std::string> pages;    // every page's header lines, in page order
+  std::vector<std::string> records;  // every page's begin-page record as decoded
 };
 
 class JobMachineTest : public SheetMachineTest {
@@ -39,13 +41,15 @@ class JobMachineTest : public SheetMachineTest {
     // once more under "  block F4 page header".
     std::istringstream lines(decoded.out);
     std::string line, * into = nullptr;
-    bool firstPage = true;
     while (std::getline(lines, line)) {
       if (line.find("block F3 job header") != std::string::npos) {
         into = &job.header;
       } else if (line.find("block F4 page header") != std::string::npos) {
-        into = firstPage ? &job.page : nullptr;
-        firstPage = false;
+        job.pages.emplace_back();
+        into = &job.pages.back();
+      } else if (const std::size_t record = line.find(": begin-page "); record != std::string::npos) {
+        job.records.push_back(line.substr(record + 2));
+        into = nullptr;
       } else if (const std::size_t bar = line.find("| "); into && bar != std::string::npos &&
                                                           line.find_first_not_of(' ') == bar) {
         *into += line.substr(bar + 2) + "\n";
@@ -53,6 +57,7 @@ class JobMachineTest : public SheetMachineTest {
         into = nullptr;
       }
     }
+    if (!job.pages.empty()) job.page = job.pages.front();
     return job;
   }
   std::string PrintedHeader(const std::string& devmode, int pages = 1) { return Print(devmode, pages).header; }

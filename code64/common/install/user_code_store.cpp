@@ -95,6 +95,38 @@ int UcodeLoadFromOptionsIni(DriverContext* ctx) {
     return 1;
 }
 
+int UcodeReadStoredCode(DriverContext* ctx, WCHAR* code, std::size_t chars) {
+    if (!code || chars == 0) return 0;
+    code[0] = 0;
+    if (!ctx || PrnIsConnection(ctx)) return 0;
+    std::array<WCHAR, kIniText> text{};
+    std::uint8_t serverUse = 0;
+    ReadPrinterBytes(ctx->hPrinter, u"ServerUse", &serverUse, 1);
+    if (serverUse) {
+        std::uint8_t use = 0;
+        ReadPrinterBytes(ctx->hPrinter, u"UserCodeUse", &use, 1);
+        std::array<char, kUserCodeBytes + 1> narrow{};
+        ReadPrinterBytes(ctx->hPrinter, u"UserCode", narrow.data(), kUserCodeBytes);
+        if (use) ResAnsiToWide(text.data(), narrow.data(), static_cast<std::int32_t>(kUserCodeBytes));
+    } else {
+        std::array<WCHAR, kIniText> file{};
+        const WCHAR* printer = CtxGetPrinterName(ctx);
+        if (!PathInDataDir(file.data(), kIniText, kOptionsIni, ctx) || !file[0] || !printer || !printer[0]) return 0;
+        if (PathFileExists(file.data()) && IniReadInt(printer, u"UserCode", 0, file.data()) != 0)
+            IniReadString(printer, u"UserCodeString", u"", text.data(), kIniText, file.data());
+    }
+    std::size_t n = 0;
+    for (; n + 1 < chars && text[n]; ++n) code[n] = text[n];
+    code[n] = 0;
+    return 1;
+}
+
+int UcodeTakeAsUserCode(DriverContext* ctx) {
+    std::array<WCHAR, kUserCodeBytes + 1> code{};
+    if (!UcodeReadStoredCode(ctx, code.data(), code.size()) || !code[0]) return 0;
+    return ItmSetTerminatedString(ctx, ITM_zdmUserCode, code.data()) ? 1 : 0;
+}
+
 int UcodeSyncIniIfEnabled(DriverContext*) { return 1; }
 int UcodeLoadIfEnabled(DriverContext*) { return 1; }
 void UcodeQueryProviderIfEnabled(DriverContext*) {}

@@ -6,6 +6,7 @@
 #pragma once
 #include "zunt/context/driver_context.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Printer data "ServerUse" (1 byte) not 0: "UserCodeUse" (1 byte) and "UserCode" (9
@@ -18,6 +19,15 @@ int UcodeLoadForPrinter(DriverContext* ctx);
 // flag. A missing file is created with empty keys. 1, or 0 when the file's path cannot be
 // built (nothing changed).
 int UcodeLoadFromOptionsIni(DriverContext* ctx);
+
+// The log code as stored for the printer, read without writing anything: printer data
+// "UserCode" while "ServerUse" is set, else [printer] "UserCodeString" of zuntopt.ini when
+// [printer] "UserCode" is 1. Empty when none is in use. 1 when a source was read, 0 for a
+// connection or a path that cannot be built (`code` then empty).
+int UcodeReadStoredCode(DriverContext* ctx, WCHAR* code, std::size_t chars);
+// The log code in use stands for the job's user code (zdmUserCode) where the job-control
+// library cannot be reached: 1 when a code was taken.
+int UcodeTakeAsUserCode(DriverContext* ctx);
 
 // The user-code provider library is switched off in this build: these keep the
 // callers' contract and touch nothing.

@@ -4,6 +4,7 @@
 #include "pjl/job_control_client.h"
 
 #include "core/ansi_text.h"
+#include "install/user_code_store.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "jobcontrol/job_control_library.h"
@@ -104,7 +105,9 @@ void BidiSetJobDeviceInfoFlag(DriverContext* ctx) {
 }
 
 int JcPrintOnStartDoc(DriverContext* ctx, HANDLE printer, DWORD jobId) {
-  JcPrintFetchJobValues(ctx, printer, jobId, 0x389F);
+  // Without the job-control library the printer's log code in use is the job's user code,
+  // as the settings' identity resync takes it.
+  if (!JcPrintFetchJobValues(ctx, printer, jobId, 0x389F)) UcodeTakeAsUserCode(ctx);
   return 1;
 }
 

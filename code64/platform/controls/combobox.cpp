@@ -200,7 +200,10 @@ LRESULT Handle(ComboBox& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
         }
       }
       return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE:
+      // A dropped list takes Enter and Escape itself: they choose or drop the entry, not the
+      // dialog's default button or Cancel.
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (c.dropped ? DLGC_WANTALLKEYS : 0);
     case WM_COMMAND:
       // The edit's changes reach the parent as the box's own.
       if (reinterpret_cast<HWND>(lParam) == c.edit && c.edit) {
@@ -335,7 +338,8 @@ LRESULT Handle(ComboBox& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
       }
       if (c.dropped && wParam == VK_RETURN) {
-        Choose(c, w, c.current, true);
+        // The entry highlighted in the dropped list (under the mouse) is the one chosen.
+        Choose(c, w, c.hot >= 0 && c.hot < c.list.Count() ? c.hot : c.current, true);
         return 0;
       }
       if (c.dropped && wParam == VK_ESCAPE) {
@@ -351,6 +355,7 @@ LRESULT Handle(ComboBox& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
       else if (wParam == VK_END) next = last;
       else return 0;
       if (last >= 0 && next != c.current) Choose(c, w, next, false);
+      if (c.dropped) c.hot = c.current;  // the keys move the highlight with the selection
       if (c.dropped && !RowShown(c, c.current)) ScrollList(c, c.current < c.top ? c.current : c.current - ShownRows(c) + 1);
       return 0;
     }

@@ -460,8 +460,12 @@ BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG msg) {
         }
         break;
       case VK_ESCAPE:
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
-        return TRUE;
+        if (!(code & DLGC_WANTALLKEYS)) {
+          SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+          return TRUE;
+        }
+        break;
       case VK_RETURN:
         if (!(code & DLGC_WANTALLKEYS)) {
           const LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);

@@ -251,6 +251,10 @@ std::int32_t CtlNumEditCommand(DriverContext* ctx, PageRecord*, ControlRecord* c
         if (typed == InDisplayUnits(ctx, OptionValue(ctx, control))) return 0;
     }
     if (value == OptionValue(ctx, control)) return 0;
+    // A plain number the option does not take (0 copies) is not stored while it is typed:
+    // leaving the field holds it within the range, and nothing changed meanwhile.
+    if (range && !lengths && range->minimum <= range->maximum && (value < range->minimum || value > range->maximum))
+        return 0;
     PassOn(ctx, kinds::kEventLengthTyped, control, typed);
     ItmStoreOptionValue(ctx, control->item, static_cast<std::uint32_t>(value));
     return 1;
@@ -312,7 +316,10 @@ std::int32_t CtlNumEditKillFocus(DriverContext* ctx, PageRecord* page, ControlRe
         }
     }
     if (control->item) {
-        control->item->flags = (control->item->flags & ~kGroupChangeMarkMask) | 1;
+        // Only a value that changed marks the item: a number held back to the one the
+        // field had (0 copies) leaves the chosen preset as it was.
+        if (static_cast<std::uint32_t>(OptionValue(ctx, control)) != control->valueOnEntry)
+            control->item->flags = (control->item->flags & ~kGroupChangeMarkMask) | 1;
         if (refused || held) CtlNumEditRefresh(ctx, page, control);
         InvalidateRect(control->hwnd, nullptr, FALSE);
     }

@@ -14,6 +14,7 @@
 #include "entry/user_migration.h"
 #include "entry/workers.h"
 #include "install/install_services.h"
+#include "install/user_code_store.h"
 #include "items/devmode_members.h"
 #include "items/item_access.h"
 #include "items/model_predicates.h"
@@ -36,7 +37,10 @@
 #include "files/files.h"
 #include "ini/ini.h"
 
+#include <array>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -266,6 +270,26 @@ LONG DeviceDestroy(PPROPSHEETUI_INFO info, DriverContext* ctx) {
 
 // --- The document sheet -------------------------------------------------------------
 
+// The log code field of the other page shows the printer's log code, which lives with the
+// printer (its install options), not in the device mode.
+void ShowStoredLogCode(DriverContext* ctx) {
+    WCHAR* shown = Frame(ctx).shownLogCode;
+    UcodeReadStoredCode(ctx, shown, std::size(Frame(ctx).shownLogCode));
+    ItmSetTerminatedString(ctx, ITM_zdmLogCode, shown);
+}
+
+// A log code typed and confirmed becomes the printer's, in use while not empty, written as
+// the installer's user-code options are. Unchanged, nothing is written.
+void StoreTypedLogCode(DriverContext* ctx) {
+    std::array<WCHAR, 16> typed{};
+    ItemDescriptor* item = ItmFindDescriptor(ctx, ITM_zdmLogCode);
+    if (!item || !ItmGetString(ctx, item, typed.data(), typed.size())) return;
+    if (std::u16string_view(typed.data()) == std::u16string_view(Frame(ctx).shownLogCode)) return;
+    ItmSetRawValue(ctx, ITM_zdmLogCodeUse, typed[0] ? 1 : 0);
+    ItmSetTerminatedString(ctx, ITM_zdmDllLogCode, typed.data());
+    InstWriteUserCodeOptions(CtxGetPrinterName(ctx), 0, ctx);
+}
+
 LONG DocumentInit(PPROPSHEETUI_INFO info) {
     auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info->lParamInit);
     if (!header) return -1;
@@ -313,6 +337,7 @@ LONG DocumentInit(PPROPSHEETUI_INFO info) {
     }
     UiRestoreDocumentFlags(ctx, flags);
     info->UserData = reinterpret_cast<ULONG_PTR>(ctx);
+    ShowStoredLogCode(ctx);
     InstApplyLocaleCountry(ctx);
     if (device.CancelCopyApplies()) {
         BidiApplyDefaultTrays(ctx);
@@ -335,6 +360,7 @@ LONG DocumentInit(PPROPSHEETUI_INFO info) {
 LONG DocumentDestroy(PPROPSHEETUI_INFO info, DriverContext* ctx, const DeviceInfoAnswer& device) {
     const auto mode = static_cast<DWORD>(ctx->work->requestMode);
     if (Frame(ctx).applied == 1) {
+        StoreTypedLogCode(ctx);
         JcOpen(ctx);
         JcWriteValues(ctx, kDocumentJobKinds);
         const std::uint32_t mask = ItmGetAuthEntryMask(ctx, 3);

@@ -154,6 +154,52 @@ TEST_F(ControlTest, OwnerDrawnListsAreMeasuredBeforeInitDialog) {
   DestroyWindow(dialog);
 }
 
+// A dropped combo list takes Enter and Escape itself, as the dialog asks it: Enter chooses
+// the entry highlighted (moved by the arrows), Escape closes the list; neither presses the
+// dialog's OK or Cancel. Closed, Enter is the dialog's again.
+int g_command = 0;
+INT_PTR CALLBACK CommandProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) g_command = LOWORD(wParam);
+  return message == WM_INITDIALOG;
+}
+
+TEST_F(ControlTest, ADroppedComboListTakesEnterAndEscape) {
+  const auto set = win::res::CompileResourceScript(
+      "[Dialog 1]\nStyle=WS_POPUP|DS_SETFONT\nRect=0,0,200,120\nFont=8,MS Shell Dlg\n"
+      "Control=\"\",11,COMBOBOX,CBS_DROPDOWNLIST|WS_TABSTOP,100,5,90,80\n"
+      "Control=\"OK\",1,BUTTON,BS_DEFPUSHBUTTON|WS_TABSTOP,5,90,40,14\n",
+      {});
+  const auto* t = set.Find(win::res::ResourceId{5, {}}, win::res::ResourceId{1, {}});
+  ASSERT_NE(t, nullptr);
+  HWND dialog =
+      CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t->data.data()), parent_, CommandProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  HWND combo = GetDlgItem(dialog, 11);
+  for (const char16_t* entry : {u"one", u"two", u"three"})
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  SetFocus(combo);
+  auto press = [&](WPARAM key) {
+    MSG msg{GetFocus(), WM_KEYDOWN, key, 1, 0, {}, 0};
+    if (!IsDialogMessageW(dialog, &msg)) DispatchMessageW(&msg);
+  };
+  g_command = 0;
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  press(VK_DOWN);
+  press(VK_DOWN);
+  press(VK_RETURN);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  press(VK_ESCAPE);
+  EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0), 0);
+  EXPECT_EQ(g_command, 0);
+  press(VK_RETURN);
+  EXPECT_EQ(g_command, IDOK);
+  DestroyWindow(dialog);
+}
+
 // An owner-drawn drop-down list: the box draws its frame and drop button, the owner only
 // the entry, in a rectangle inside the frame.
 RECT g_drawnField{};

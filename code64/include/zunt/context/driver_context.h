@@ -101,6 +101,7 @@ struct SheetFrameState {
     void* hoverWindow;           // HWND the timer is set on (the control's page)
     void* hoverControlWindow;    // HWND of the control the popup belongs to
     std::uint16_t alertControl;  // control whose commit last ran an option's actions (function 324)
+    WCHAR shownLogCode[10];      // the printer's log code as the document sheet opened with it
 };
 
 // The picture compositor's state: a preview composed off screen between its reset and its
