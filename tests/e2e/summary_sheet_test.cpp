@@ -63,13 +63,19 @@ TEST_F(SummarySheetTest, ThePresetSummaryFollowsTheSelectedPreset) {
   EXPECT_NE(photo.find("Output tray: Rear basket\n"), std::string::npos) << r.out;
 }
 
-// The about dialog lists the driver's version, an empty line for each printer version the
-// device has not reported, and the user code typed on the Other page.
-TEST_F(SummarySheetTest, TheAboutDialogShowsTheVersionsAndTheUserCode) {
-  const HostResult r = Sheet("page 1005\nclick 2118\nlook 3086\nok\ntype 2116 4711\nclick 2118\nlook 3086\nok\ncancel\n");
+// The printer versions list the driver's version and notices, an empty line for each
+// printer version the device has not reported, and the user code typed on the Other page.
+TEST_F(SummarySheetTest, ThePrinterVersionsShowTheVersionsAndTheUserCode) {
+  const HostResult r = Sheet(
+      "page 1005\nclick 2118\nclick 2362\nlook 3086\nok\nok\ntype 2116 4711\nclick 2118\nclick 2362\nlook 3086\nok\nok\n"
+      "cancel\n");
   ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_EQ(Look(r.out, 0), "Driver and printer\nDriver version: 8.61\n\n\n\n") << r.out;
-  EXPECT_EQ(Look(r.out, 1), "Driver and printer\nDriver version: 8.61\n\n\nUser code: 4711\n") << r.out;
+  const std::string notices =
+      "Driver and printer\nDriver version: 8.61\n\n"
+      "Printer driver for the TAVIK Vornel TX 510 ZUNT and its sister models.\n"
+      "Copyright (C) TAVIK. All rights reserved.\n\n\n";
+  EXPECT_EQ(Look(r.out, 0), notices + "\n\n\n") << r.out;
+  EXPECT_EQ(Look(r.out, 1), notices + "\n\nUser code: 4711\n") << r.out;
 }
 
 }  // namespace

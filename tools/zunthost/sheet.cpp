@@ -185,6 +185,25 @@ class SheetRun {
     for (std::size_t i = keys.size() - 1; i-- > 0;) ZuntUserKey(keys[i], FALSE);
   }
 
+  // The service gesture: Ctrl and Shift held, two presses of the right button on the
+  // control's middle within the double-click time.
+  static void ServiceClick(HWND control) {
+    RECT r{};
+    GetClientRect(control, &r);
+    POINT p{r.right / 2, r.bottom / 2};
+    ClientToScreen(control, &p);
+    ZuntUserKey(VK_CONTROL, TRUE);
+    ZuntUserKey(VK_SHIFT, TRUE);
+    ZuntUserAdvanceClock(GetDoubleClickTime() + 1);
+    ZuntUserMouseMove(p.x, p.y);
+    for (int i = 0; i < 2; ++i) {
+      ZuntUserMouseButton(VK_RBUTTON, TRUE);
+      ZuntUserMouseButton(VK_RBUTTON, FALSE);
+    }
+    ZuntUserKey(VK_SHIFT, FALSE);
+    ZuntUserKey(VK_CONTROL, FALSE);
+  }
+
   void ShowPage(HWND front, const SheetStep& step) {
     if (front != sheet_) return Fail(step, "page: \"" + WindowText(front) + "\" is in front of the sheet");
     LRESULT index = -1;
@@ -238,6 +257,14 @@ class SheetRun {
           ZuntScriptType(Wide(step.text).c_str());
         }
         break;
+      case SheetStepKind::Paste:
+        if (HWND edit = Control(front, step)) {
+          ZuntScriptClick(edit);
+          PressKeys({VK_HOME});
+          PressKeys({VK_SHIFT, VK_END});
+          ZuntScriptPaste(Wide(step.text).c_str());
+        }
+        break;
       case SheetStepKind::Choose: Choose(front, step); break;
       case SheetStepKind::Hover:
         if (step.entry < 0 && step.text.empty()) Rest(front, step);
@@ -255,6 +282,9 @@ class SheetRun {
       case SheetStepKind::Key: PressKeys(step.keys); break;
       case SheetStepKind::Picture: Picture(front, step); break;
       case SheetStepKind::Look: Look(front, step); break;
+      case SheetStepKind::Service:
+        if (HWND control = Control(front, step)) ServiceClick(control);
+        break;
       case SheetStepKind::Ok:
       case SheetStepKind::Cancel: {
         HWND button = GetDlgItem(front, step.kind == SheetStepKind::Ok ? IDOK : IDCANCEL);

@@ -97,6 +97,11 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     if (std::string e = control("click"); !e.empty()) return e;
     return noMore();
   }
+  if (command == "service") {
+    step.kind = SheetStepKind::Service;
+    if (std::string e = control("service"); !e.empty()) return e;
+    return noMore();
+  }
   if (command == "look") {
     step.kind = SheetStepKind::Look;
     if (std::string e = control("look"); !e.empty()) return e;
@@ -106,6 +111,13 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     step.kind = SheetStepKind::Type;
     if (std::string e = control("type"); !e.empty()) return e;
     // The text is the rest of the line after one blank, as it stands.
+    if (!rest.empty()) rest.remove_prefix(1);
+    step.text = std::string(rest);
+    return ValidUtf8(step.text) ? std::string() : "the text is not UTF-8";
+  }
+  if (command == "paste") {
+    step.kind = SheetStepKind::Paste;
+    if (std::string e = control("paste"); !e.empty()) return e;
     if (!rest.empty()) rest.remove_prefix(1);
     step.text = std::string(rest);
     return ValidUtf8(step.text) ? std::string() : "the text is not UTF-8";
@@ -211,7 +223,7 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     return noMore();
   }
   return "unknown action \"" + command +
-         "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, look, name, store, read, delete)";
+         "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, look, service, paste, name, store, read, delete)";
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 //   click ID                             click control ID of the page or dialog in front
 //   type ID TEXT                         click into edit ID, select its text (Home, Shift+End)
 //                                        and type TEXT (the rest of the line) over it
+//   paste ID TEXT                        click into edit ID, select its text and paste TEXT
+//                                        from the clipboard over it (Ctrl+V)
 //   choose ID ENTRY | choose ID #N       pick the entry with that text, or entry N (from 0),
 //                                        of list or combo box ID
 //   hover ID ENTRY | hover ID #N         drop the list of combo box ID and rest the mouse
 //                                        on that entry (its hint shows)
 //   hover ID                             rest the mouse on control ID for a second: its
 //                                        hint shows and is drawn
+//   service ID                           double-click control ID with the right button while
+//                                        Ctrl and Shift are held (the service gesture)
 //   scroll ID CODE                       click scroll bar ID where a person makes CODE: left,
 //                                        right or up, down on its arrows, pageleft, pageright
 //                                        or pageup, pagedown on its track
@@ -39,12 +43,12 @@
 
 namespace zunthost {
 
-enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer, Picture, Look };
+enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer, Picture, Look, Service, Paste };
 
 struct SheetStep {
   SheetStepKind kind = SheetStepKind::Ok;
   int line = 0;
-  int control = 0;        // page (0 with `pageMove`), click, type, choose, hover, look
+  int control = 0;        // page (0 with `pageMove`), click, type, choose, hover, look, service
   int pageMove = 0;       // page next +1, page previous -1
   int entry = -1;         // choose, hover #N (hover: -1 with no text rests on the control)
   int code = 0;           // scroll: the scroll code (SB_LINELEFT ...); drag: the position

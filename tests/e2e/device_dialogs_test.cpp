@@ -1,0 +1,149 @@
+// The device controls and dialogs of the sample printer as its manager and its users meet
+// them: the trays page asks the device and warns when it cannot, warns of a changed output
+// tray, takes a pasted user ID of letters and digits only, names the output trays; the
+// service gesture of the printer defaults opens the service functions and the disk limit;
+// the printer versions read the user code back from the job-control library; a user code
+// entered is confirmed before it is taken.
+#include "job_control_registry.h"
+#include "run_host.h"
+#include "sheet_machine_test.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace zunt::test {
+namespace {
+
+class DeviceDialogsTest : public SheetMachineTest {
+ protected:
+  DeviceDialogsTest() : SheetMachineTest(false) {}
+  HostResult DeviceSheet(const std::string& script) {
+    const std::string path = MachineRoot() + "/script.txt";
+    std::ofstream(path, std::ios::binary) << script;
+    return RunHost("sheet --device --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
+  }
+  // A printer-data value of the sample printer as a second program lists it ("absent"
+  // when it is not there): its type and bytes as `show` prints them.
+  std::string Stored(const std::string& name) {
+    const std::string shown = RunHost("show 'ZUNT Sample'").out;
+    const std::size_t at = shown.find("\n  " + name + " ");
+    if (at == std::string::npos) return "absent";
+    const std::size_t from = shown.find("REG_", at), end = shown.find('\n', from);
+    return shown.substr(from, end - from);
+  }
+  // The lines the n-th `look` of a sheet's report shows (from 0), each ending in "\n".
+  static std::string Look(const std::string& out, int n) {
+    std::size_t at = 0;
+    for (int i = 0; i <= n; ++i) {
+      at = out.find(" shows:\n", at);
+      if (at == std::string::npos) return {};
+      at += 8;
+    }
+    std::string lines;
+    for (std::size_t end; out.compare(at, 4, "    ") == 0; at = end + 1) {
+      end = out.find('\n', at);
+      lines += out.substr(at + 4, end - at - 3);
+    }
+    return lines;
+  }
+};
+
+// Without a bidirectional link the device query warns and the sheet stays usable; a
+// different output tray is warned of; the region's note names the sizes listed first.
+TEST_F(DeviceDialogsTest, TheTraysPageAsksTheDeviceAndWarnsOfAChangedOutputTray) {
+  const HostResult r = DeviceSheet(
+      "page 1010\nlook 2877\nclick 2160\nanswer ok\nchoose 2152 #2\nanswer ok\nchoose 2152 #2\npicture trays\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(Look(r.out, 0), "Inch sizes (Letter and ANSI) are listed first.\n") << r.out;
+  EXPECT_NE(r.out.find("  message box \"The device information could not be read from the printer."), std::string::npos)
+      << r.out;
+  // Once, for the change; choosing the same entry again warns of nothing.
+  const std::string warning = "  message box \"The output tray of the printer was changed.";
+  const std::size_t first = r.out.find(warning);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(warning, first + 1), std::string::npos) << r.out;
+}
+
+// The user ID field of the trays page takes a pasted text of letters and digits only.
+TEST_F(DeviceDialogsTest, APastedUserIdIsTakenOnlyAsLettersAndDigits) {
+  const HostResult r = DeviceSheet("page 1010\npaste 2241 AB 12\nlook 2241\npaste 2241 AB12\nlook 2241\ncancel\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(Look(r.out, 0), "\n") << r.out;
+  EXPECT_EQ(Look(r.out, 1), "AB12\n") << r.out;
+}
+
+// The output trays' names typed in their dialog are stored where the printer's bins are
+// named; Cancel on the sheet stores none.
+TEST_F(DeviceDialogsTest, TheOutputTrayNamesAreStoredWithThePrinter) {
+  const HostResult r =
+      DeviceSheet("page 1010\nclick 2161\ntype 2193 Front stacker\ntype 2195 Plans\npicture names\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  dialog \"Output tray names\": "), std::string::npos) << r.out;
+  EXPECT_EQ(Stored("Tray1"), "REG_BINARY 46 72 6f 6e 74 20 73 74 61 63 6b 65 72 00 00 00 00 (17 bytes)");
+  EXPECT_EQ(Stored("Tray2"), "REG_BINARY 50 6c 61 6e 73 00 00 00 00 00 00 00 00 00 00 00 00 (17 bytes)");
+
+  ASSERT_EQ(DeviceSheet("page 1010\nclick 2161\ntype 2193 Other\nok\ncancel\n").code, 0);
+  EXPECT_EQ(Stored("Tray1"), "REG_BINARY 46 72 6f 6e 74 20 73 74 61 63 6b 65 72 00 00 00 00 (17 bytes)");
+}
+
+// The service gesture on the trays page of the printer's defaults opens the service
+// functions: the kept print data is stored for the device, the kept document's switch
+// removed while off, and the disk limit asked for; a limit never typed keeps the dialog
+// open, a typed one is stored.
+TEST_F(DeviceDialogsTest, TheServiceFunctionsAndTheDiskLimitAreStoredForTheDevice) {
+  const HostResult r = DeviceSheet(
+      "page 1010\nservice 2159\npicture service\nclick 2781\nclick 2783\nok\npicture disk-limit\nok\n"
+      "type 3110 5000\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  dialog \"Service functions\": "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  dialog \"Disk limit\": "), std::string::npos) << r.out;
+  EXPECT_EQ(Stored("ZMFSave"), "REG_DWORD 1");
+  EXPECT_EQ(Stored("ZDFSave"), "absent");
+  EXPECT_EQ(Stored("DiskLimit"), "REG_DWORD 5000");
+
+  // Off again: the value goes.
+  ASSERT_EQ(DeviceSheet("page 1010\nservice 2159\nclick 2781\nclick 2783\nok\nok\n").code, 0);
+  EXPECT_EQ(Stored("ZMFSave"), "absent");
+}
+
+// The printing preferences are no default settings: the gesture opens nothing there.
+TEST_F(DeviceDialogsTest, TheServiceGestureIsForThePrinterDefaultsOnly) {
+  const HostResult r = Sheet("page 1003\nservice 2094\ncancel\n");
+  EXPECT_EQ(r.out.find("Service functions"), std::string::npos) << r.out;
+}
+
+// The printer versions list the driver's version and notices, and the user code the
+// job-control library holds once they are read from the printer.
+TEST_F(DeviceDialogsTest, ThePrinterVersionsReadTheUserCodeFromTheLibrary) {
+  SetJobControlText(kJobControlValuesKey, JobControlKindName(1).c_str(), u"24681357");
+  const HostResult r = Sheet("page 1005\nclick 2118\nclick 2362\nlook 3086\nclick 3087\nlook 3086\npicture versions\nok\nok\ncancel\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  dialog \"Printer versions\": "), std::string::npos) << r.out;
+  const std::string notices =
+      "Driver and printer\nDriver version: 8.61\n\n"
+      "Printer driver for the TAVIK Vornel TX 510 ZUNT and its sister models.\n"
+      "Copyright (C) TAVIK. All rights reserved.\n\n\n";
+  EXPECT_EQ(Look(r.out, 0), notices + "\n\n\n") << r.out;
+  EXPECT_EQ(Look(r.out, 1), notices + "\n\nUser code: 24681357\n") << r.out;
+}
+
+// A user code entered is confirmed first: No keeps the entry dialog open, Yes takes it,
+// and the job is counted under it.
+TEST_F(DeviceDialogsTest, AnEnteredUserCodeIsConfirmedBeforeItIsTaken) {
+  const std::string devmode = MachineRoot() + "/app.devmode";
+  const std::string path = MachineRoot() + "/script.txt";
+  std::ofstream(path, std::ios::binary)
+      << "page 1005\nclick 2580\ntype 2578 4711\nok\npicture confirm\nclick 7\npicture again\nok\nclick 6\nlook 2116\nok\n";
+  const HostResult r =
+      RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "' --devmode '" + devmode + "'");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  picture \"again\" in \"User code\": "), std::string::npos) << r.out;
+  EXPECT_EQ(Look(r.out, 0), "4711\n") << r.out;
+  const HostResult printed = RunHost("print --devmode '" + devmode + "'");
+  ASSERT_EQ(printed.code, 0) << printed.out;
+  EXPECT_NE(ReadTestFile(JobFileOf(printed.out)).find("@PJL SET USERCODE = 4711 \r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zunt::test
