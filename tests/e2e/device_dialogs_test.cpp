@@ -93,17 +93,17 @@ TEST_F(DeviceDialogsTest, TheOutputTrayNamesAreStoredWithThePrinter) {
 // open, a typed one is stored.
 TEST_F(DeviceDialogsTest, TheServiceFunctionsAndTheDiskLimitAreStoredForTheDevice) {
   const HostResult r = DeviceSheet(
-      "page 1010\nservice 2159\npicture service\nclick 2781\nclick 2783\nok\npicture disk-limit\nok\n"
+      "page 1010\nservice 2877\npicture service\nclick 2781\nclick 2783\nok\npicture disk-limit\nok\n"
       "type 3110 5000\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("  dialog \"Service functions\": "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  dialog \"Disk limit\": "), std::string::npos) << r.out;
-  EXPECT_EQ(Stored("ZMFSave"), "REG_DWORD 1");
+  EXPECT_EQ(Stored("ZMFSave"), "REG_DWORD 0x00000001 (1)");
   EXPECT_EQ(Stored("ZDFSave"), "absent");
-  EXPECT_EQ(Stored("DiskLimit"), "REG_DWORD 5000");
+  EXPECT_EQ(Stored("DiskLimit"), "REG_DWORD 0x00001388 (5000)");
 
   // Off again: the value goes.
-  ASSERT_EQ(DeviceSheet("page 1010\nservice 2159\nclick 2781\nclick 2783\nok\nok\n").code, 0);
+  ASSERT_EQ(DeviceSheet("page 1010\nservice 2877\nclick 2781\nclick 2783\nok\nok\n").code, 0);
   EXPECT_EQ(Stored("ZMFSave"), "absent");
 }
 

@@ -163,7 +163,8 @@ class SheetRun {
   }
 
   // A control of the page shown (then of the sheet itself), or of the dialog in front.
-  HWND Control(HWND front, const SheetStep& step) {
+  // `greyedToo`: a greyed control is found as well (a person's mouse reaches its place).
+  HWND Control(HWND front, const SheetStep& step, bool greyedToo = false) {
     HWND found = nullptr;
     if (front == sheet_) {
       if (HWND page = reinterpret_cast<HWND>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)))
@@ -173,7 +174,7 @@ class SheetRun {
       found = FindControl(front, step.control);
     }
     if (!found) Fail(step, "no control " + std::to_string(step.control) + " " + Where(front));
-    else if (!IsWindowVisible(found) || !IsWindowEnabled(found))
+    else if (!IsWindowVisible(found) || (!greyedToo && !IsWindowEnabled(found)))
       Fail(step, "control " + std::to_string(step.control) + " " + Where(front) + " is hidden or greyed");
     else return found;
     return nullptr;
@@ -283,7 +284,7 @@ class SheetRun {
       case SheetStepKind::Picture: Picture(front, step); break;
       case SheetStepKind::Look: Look(front, step); break;
       case SheetStepKind::Service:
-        if (HWND control = Control(front, step)) ServiceClick(control);
+        if (HWND control = Control(front, step, true)) ServiceClick(control);
         break;
       case SheetStepKind::Ok:
       case SheetStepKind::Cancel: {

@@ -12,8 +12,9 @@
 //                                        on that entry (its hint shows)
 //   hover ID                             rest the mouse on control ID for a second: its
 //                                        hint shows and is drawn
-//   service ID                           double-click control ID with the right button while
-//                                        Ctrl and Shift are held (the service gesture)
+//   service ID                           double-click control ID (greyed or not) with the right
+//                                        button while Ctrl and Shift are held (the service
+//                                        gesture)
 //   scroll ID CODE                       click scroll bar ID where a person makes CODE: left,
 //                                        right or up, down on its arrows, pageleft, pageright
 //                                        or pageup, pagedown on its track
