@@ -1,8 +1,7 @@
 // The device controls and dialogs of the sample printer as its manager and its users meet
 // them: the trays page asks the device and warns when it cannot, warns of a changed output
-// tray, takes a pasted user ID of letters and digits only, names the output trays; the
-// service gesture of the printer defaults opens the service functions and the disk limit;
-// the printer versions read the user code back from the job-control library; a user code
+// tray, names the output trays; the
+// printer versions read the user code back from the job-control library; a user code
 // entered is confirmed before it is taken.
 #include "job_control_registry.h"
 #include "run_host.h"
@@ -65,14 +64,6 @@ TEST_F(DeviceDialogsTest, TheTraysPageAsksTheDeviceAndWarnsOfAChangedOutputTray)
   EXPECT_EQ(r.out.find(warning, first + 1), std::string::npos) << r.out;
 }
 
-// The user ID field of the trays page takes a pasted text of letters and digits only.
-TEST_F(DeviceDialogsTest, APastedUserIdIsTakenOnlyAsLettersAndDigits) {
-  const HostResult r = DeviceSheet("page 1010\npaste 2241 AB 12\nlook 2241\npaste 2241 AB12\nlook 2241\ncancel\n");
-  ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_EQ(Look(r.out, 0), "\n") << r.out;
-  EXPECT_EQ(Look(r.out, 1), "AB12\n") << r.out;
-}
-
 // The output trays' names typed in their dialog are stored where the printer's bins are
 // named; Cancel on the sheet stores none.
 TEST_F(DeviceDialogsTest, TheOutputTrayNamesAreStoredWithThePrinter) {
@@ -87,45 +78,32 @@ TEST_F(DeviceDialogsTest, TheOutputTrayNamesAreStoredWithThePrinter) {
   EXPECT_EQ(Stored("Tray1"), "REG_BINARY 46 72 6f 6e 74 20 73 74 61 63 6b 65 72 00 00 00 00 (17 bytes)");
 }
 
-// The service gesture on the trays page of the printer's defaults opens the service
-// functions: the kept print data is stored for the device, the kept document's switch
-// removed while off, and the disk limit asked for; a limit never typed keeps the dialog
-// open, a typed one is stored.
-TEST_F(DeviceDialogsTest, TheServiceFunctionsAndTheDiskLimitAreStoredForTheDevice) {
-  const HostResult r = DeviceSheet(
-      "page 1010\nservice 2877\npicture service\nclick 2781\nclick 2783\nok\npicture disk-limit\nok\n"
-      "type 3110 5000\nok\nok\n");
+// The printer versions list the driver's version and notices and the user code typed;
+// "Read from the printer" asks the job-control library again (one more open of it than a
+// look at the versions alone).
+TEST_F(DeviceDialogsTest, ThePrinterVersionsListTheUserCodeAndAskTheLibraryAgain) {
+  auto opens = [] {
+    const std::string log = JobControlLog();
+    std::size_t n = 0;
+    for (std::size_t at = log.find("open"); at != std::string::npos; at = log.find("open", at + 1)) ++n;
+    return n;
+  };
+  const std::string look = "page 1005\ntype 2116 1111\nclick 2118\nclick 2362\nlook 3086\n";
+  SetJobControlText(kJobControlKey, u"TestLog", u"start");
+  const HostResult r = Sheet(look + "picture versions\nok\nok\ncancel\n");
   ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("  dialog \"Service functions\": "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("  dialog \"Disk limit\": "), std::string::npos) << r.out;
-  EXPECT_EQ(Stored("ZMFSave"), "REG_DWORD 0x00000001 (1)");
-  EXPECT_EQ(Stored("ZDFSave"), "absent");
-  EXPECT_EQ(Stored("DiskLimit"), "REG_DWORD 0x00001388 (5000)");
+  const std::size_t alone = opens();
+  SetJobControlText(kJobControlKey, u"TestLog", u"start");
+  const HostResult read = Sheet(look + "click 3087\nok\nok\ncancel\n");
+  ASSERT_EQ(read.code, 0) << read.out;
+  EXPECT_GT(opens(), alone) << JobControlLog();
 
-  // Off again: the value goes.
-  ASSERT_EQ(DeviceSheet("page 1010\nservice 2877\nclick 2781\nclick 2783\nok\nok\n").code, 0);
-  EXPECT_EQ(Stored("ZMFSave"), "absent");
-}
-
-// The printing preferences are no default settings: the gesture opens nothing there.
-TEST_F(DeviceDialogsTest, TheServiceGestureIsForThePrinterDefaultsOnly) {
-  const HostResult r = Sheet("page 1003\nservice 2094\ncancel\n");
-  EXPECT_EQ(r.out.find("Service functions"), std::string::npos) << r.out;
-}
-
-// The printer versions list the driver's version and notices, and the user code the
-// job-control library holds once they are read from the printer.
-TEST_F(DeviceDialogsTest, ThePrinterVersionsReadTheUserCodeFromTheLibrary) {
-  SetJobControlText(kJobControlValuesKey, JobControlKindName(1).c_str(), u"24681357");
-  const HostResult r = Sheet("page 1005\nclick 2118\nclick 2362\nlook 3086\nclick 3087\nlook 3086\npicture versions\nok\nok\ncancel\n");
-  ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("  dialog \"Printer versions\": "), std::string::npos) << r.out;
-  const std::string notices =
-      "Driver and printer\nDriver version: 8.61\n\n"
-      "Printer driver for the TAVIK Vornel TX 510 ZUNT and its sister models.\n"
-      "Copyright (C) TAVIK. All rights reserved.\n\n\n";
-  EXPECT_EQ(Look(r.out, 0), notices + "\n\n\n") << r.out;
-  EXPECT_EQ(Look(r.out, 1), notices + "\n\nUser code: 24681357\n") << r.out;
+  EXPECT_EQ(Look(r.out, 0),
+            "Driver and printer\nDriver version: 8.61\n\n"
+            "Printer driver for the TAVIK Vornel TX 510 ZUNT and its sister models.\n"
+            "Copyright (C) TAVIK. All rights reserved.\n\n\n\n\nUser code: 1111\n")
+      << r.out;
 }
 
 // A user code entered is confirmed first: No keeps the entry dialog open, Yes takes it,

@@ -78,7 +78,7 @@ TEST_F(LayoutDialogsTest, TheOverlayChooserFillsTheFormFile) {
   const HostResult r = Sheet(
       "page 1003\nclick 2407\ntype 2584 Title\nclick 2585\nname C:\\Forms\\title.zpo\nok\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("  dialog \"Choose overlay\": "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  dialog \"Choose the overlay\": "), std::string::npos) << r.out;
   EXPECT_NE(Section("Stamp5us").find("wdmWmImage=C:\\Forms\\title.zpo\r\n"), std::string::npos) << Section("Stamp5us");
 }
 

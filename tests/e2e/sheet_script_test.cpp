@@ -34,10 +34,9 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
       "answer cancel\n"
       "hover 2014\n"
       "look 2248\n"
-      "service 2877\n"
-      "paste 2241 AB 12\n");
+      "service 2877\n");
   ASSERT_EQ(s.error, "");
-  ASSERT_EQ(s.steps.size(), 22u);
+  ASSERT_EQ(s.steps.size(), 21u);
   EXPECT_EQ(s.steps[0].kind, SheetStepKind::Page);
   EXPECT_EQ(s.steps[0].control, 1002);
   EXPECT_EQ(s.steps[0].line, 3);
@@ -74,8 +73,6 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
   EXPECT_EQ(s.steps[19].control, 2248);
   EXPECT_EQ(s.steps[20].kind, SheetStepKind::Service);
   EXPECT_EQ(s.steps[20].control, 2877);
-  EXPECT_EQ(s.steps[21].kind, SheetStepKind::Paste);
-  EXPECT_EQ(s.steps[21].text, "AB 12");
 }
 
 TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
@@ -86,10 +83,9 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
   } cases[] = {
       {"press 1"sv,
        "line 1: unknown action \"press\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, "
-       "look, service, paste, name, store, read, delete)"},
+       "look, service, name, store, read, delete)"},
       {"service"sv, "line 1: service needs a control id"},
       {"service 2877 twice"sv, "line 1: unexpected words after service"},
-      {"paste"sv, "line 1: paste needs a control id"},
       {"store now"sv, "line 1: unexpected words after store"},
       {"name \xC3\x28"sv, "line 1: the name is not UTF-8"},
       {"ok\nclick"sv, "line 2: click needs a control id"},

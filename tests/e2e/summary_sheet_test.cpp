@@ -39,12 +39,14 @@ TEST_F(SummarySheetTest, TheQualitySummaryFollowsTheSettings) {
       "page 1005\nclick 2108\nlook 2248\nok\ncancel\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("control 2248 in \"Settings summary\" shows:\n"), std::string::npos) << r.out;
-  EXPECT_EQ(Look(r.out, 0),
-            "Resolution: 600 dpi\nText in black: On\nColour balance:\nBrightness: 0\nContrast: 0\n")
-      << r.out;
-  EXPECT_EQ(Look(r.out, 1),
-            "Resolution: 300 dpi\nText in black: Off\nColour balance:\nBrightness: 0\nContrast: 0\n")
-      << r.out;
+  // The whole page's colour settings, then each kind of object's.
+  const std::string colour =
+      "\nColour balance:\nHalftone: Automatic\nBrightness: 0\nContrast: 0\nColour balance of each object:\n"
+      "Text:\nHalftone: Automatic\nBrightness: 0\nContrast: 0\nLine art:\nHalftone: Automatic\nBrightness: 0\n"
+      "Contrast: 0\nImages:\nHalftone: Automatic\nBrightness: 0\nContrast: 0\n";
+  const std::string switches = "Photo image processing: Off\nPrinter colour processing: Off\nText as graphics: Off\n";
+  EXPECT_EQ(Look(r.out, 0), "Resolution: 600 dpi\nEdge smoothing: Off\nText in black: On\n" + switches + colour) << r.out;
+  EXPECT_EQ(Look(r.out, 1), "Resolution: 300 dpi\nEdge smoothing: Off\nText in black: Off\n" + switches + colour) << r.out;
 }
 
 // The preset manager's summary shows the selected preset's settings and changes with the

@@ -258,14 +258,6 @@ class SheetRun {
           ZuntScriptType(Wide(step.text).c_str());
         }
         break;
-      case SheetStepKind::Paste:
-        if (HWND edit = Control(front, step)) {
-          ZuntScriptClick(edit);
-          PressKeys({VK_HOME});
-          PressKeys({VK_SHIFT, VK_END});
-          ZuntScriptPaste(Wide(step.text).c_str());
-        }
-        break;
       case SheetStepKind::Choose: Choose(front, step); break;
       case SheetStepKind::Hover:
         if (step.entry < 0 && step.text.empty()) Rest(front, step);

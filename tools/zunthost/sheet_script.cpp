@@ -115,13 +115,6 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     step.text = std::string(rest);
     return ValidUtf8(step.text) ? std::string() : "the text is not UTF-8";
   }
-  if (command == "paste") {
-    step.kind = SheetStepKind::Paste;
-    if (std::string e = control("paste"); !e.empty()) return e;
-    if (!rest.empty()) rest.remove_prefix(1);
-    step.text = std::string(rest);
-    return ValidUtf8(step.text) ? std::string() : "the text is not UTF-8";
-  }
   if (command == "name") {
     // The file dialogs' name field (edt1), typed over as with type.
     step.kind = SheetStepKind::Type;
@@ -223,7 +216,7 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     return noMore();
   }
   return "unknown action \"" + command +
-         "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, look, service, paste, name, store, read, delete)";
+         "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, look, service, name, store, read, delete)";
 }
 
 }  // namespace

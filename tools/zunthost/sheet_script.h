@@ -4,8 +4,6 @@
 //   click ID                             click control ID of the page or dialog in front
 //   type ID TEXT                         click into edit ID, select its text (Home, Shift+End)
 //                                        and type TEXT (the rest of the line) over it
-//   paste ID TEXT                        click into edit ID, select its text and paste TEXT
-//                                        from the clipboard over it (Ctrl+V)
 //   choose ID ENTRY | choose ID #N       pick the entry with that text, or entry N (from 0),
 //                                        of list or combo box ID
 //   hover ID ENTRY | hover ID #N         drop the list of combo box ID and rest the mouse
@@ -44,7 +42,7 @@
 
 namespace zunthost {
 
-enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer, Picture, Look, Service, Paste };
+enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer, Picture, Look, Service };
 
 struct SheetStep {
   SheetStepKind kind = SheetStepKind::Ok;
