@@ -17,11 +17,6 @@ namespace {
 class DeviceDialogsTest : public SheetMachineTest {
  protected:
   DeviceDialogsTest() : SheetMachineTest(false) {}
-  HostResult DeviceSheet(const std::string& script) {
-    const std::string path = MachineRoot() + "/script.txt";
-    std::ofstream(path, std::ios::binary) << script;
-    return RunHost("sheet --device --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
-  }
   // A printer-data value of the sample printer as a second program lists it ("absent"
   // when it is not there): its type and bytes as `show` prints them.
   std::string Stored(const std::string& name) {
@@ -30,21 +25,6 @@ class DeviceDialogsTest : public SheetMachineTest {
     if (at == std::string::npos) return "absent";
     const std::size_t from = shown.find("REG_", at), end = shown.find('\n', from);
     return shown.substr(from, end - from);
-  }
-  // The lines the n-th `look` of a sheet's report shows (from 0), each ending in "\n".
-  static std::string Look(const std::string& out, int n) {
-    std::size_t at = 0;
-    for (int i = 0; i <= n; ++i) {
-      at = out.find(" shows:\n", at);
-      if (at == std::string::npos) return {};
-      at += 8;
-    }
-    std::string lines;
-    for (std::size_t end; out.compare(at, 4, "    ") == 0; at = end + 1) {
-      end = out.find('\n', at);
-      lines += out.substr(at + 4, end - at - 3);
-    }
-    return lines;
   }
 };
 

@@ -13,21 +13,6 @@ namespace {
 class SummarySheetTest : public SheetMachineTest {
  protected:
   SummarySheetTest() : SheetMachineTest(false) {}
-  // The lines the n-th `look` of a sheet's report shows (from 0), each ending in "\n".
-  static std::string Look(const std::string& out, int n) {
-    std::size_t at = 0;
-    for (int i = 0; i <= n; ++i) {
-      at = out.find(" shows:\n", at);
-      if (at == std::string::npos) return {};
-      at += 8;
-    }
-    std::string lines;
-    for (std::size_t end; out.compare(at, 4, "    ") == 0; at = end + 1) {
-      end = out.find('\n', at);
-      lines += out.substr(at + 4, end - at - 3);
-    }
-    return lines;
-  }
 };
 
 // The summary lists the quality settings as they stand: another resolution and black text
