@@ -29,6 +29,27 @@ class SheetMachineTest : public MachineTest {
     return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "'" +
                    (appDevmode_ ? " --devmode '" + DevmodeFile() + "'" : std::string()));
   }
+  // The printer's properties (its device sheet) shown, the script run on them.
+  HostResult DeviceSheet(const std::string& script) {
+    const std::string path = MachineRoot() + "/script.txt";
+    std::ofstream(path, std::ios::binary) << script;
+    return RunHost("sheet --device --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
+  }
+  // The lines the n-th `look` of a sheet's report shows (from 0), each ending in "\n".
+  static std::string Look(const std::string& out, int n) {
+    std::size_t at = 0;
+    for (int i = 0; i <= n; ++i) {
+      at = out.find(" shows:\n", at);
+      if (at == std::string::npos) return {};
+      at += 8;
+    }
+    std::string lines;
+    for (std::size_t end; out.compare(at, 4, "    ") == 0; at = end + 1) {
+      end = out.find('\n', at);
+      lines += out.substr(at + 4, end - at - 3);
+    }
+    return lines;
+  }
 
  private:
   bool appDevmode_;

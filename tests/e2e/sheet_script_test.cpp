@@ -33,9 +33,10 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
       "answer Yes\n"
       "answer cancel\n"
       "hover 2014\n"
-      "look 2248\n");
+      "look 2248\n"
+      "service 2877\n");
   ASSERT_EQ(s.error, "");
-  ASSERT_EQ(s.steps.size(), 20u);
+  ASSERT_EQ(s.steps.size(), 21u);
   EXPECT_EQ(s.steps[0].kind, SheetStepKind::Page);
   EXPECT_EQ(s.steps[0].control, 1002);
   EXPECT_EQ(s.steps[0].line, 3);
@@ -70,6 +71,8 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
   EXPECT_EQ(s.steps[18].text, "");
   EXPECT_EQ(s.steps[19].kind, SheetStepKind::Look);
   EXPECT_EQ(s.steps[19].control, 2248);
+  EXPECT_EQ(s.steps[20].kind, SheetStepKind::Service);
+  EXPECT_EQ(s.steps[20].control, 2877);
 }
 
 TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
@@ -80,7 +83,9 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
   } cases[] = {
       {"press 1"sv,
        "line 1: unknown action \"press\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, "
-       "look, name, store, read, delete)"},
+       "look, service, name, store, read, delete)"},
+      {"service"sv, "line 1: service needs a control id"},
+      {"service 2877 twice"sv, "line 1: unexpected words after service"},
       {"store now"sv, "line 1: unexpected words after store"},
       {"name \xC3\x28"sv, "line 1: the name is not UTF-8"},
       {"ok\nclick"sv, "line 2: click needs a control id"},

@@ -13,21 +13,6 @@ namespace {
 class SummarySheetTest : public SheetMachineTest {
  protected:
   SummarySheetTest() : SheetMachineTest(false) {}
-  // The lines the n-th `look` of a sheet's report shows (from 0), each ending in "\n".
-  static std::string Look(const std::string& out, int n) {
-    std::size_t at = 0;
-    for (int i = 0; i <= n; ++i) {
-      at = out.find(" shows:\n", at);
-      if (at == std::string::npos) return {};
-      at += 8;
-    }
-    std::string lines;
-    for (std::size_t end; out.compare(at, 4, "    ") == 0; at = end + 1) {
-      end = out.find('\n', at);
-      lines += out.substr(at + 4, end - at - 3);
-    }
-    return lines;
-  }
 };
 
 // The summary lists the quality settings as they stand: another resolution and black text
@@ -39,12 +24,14 @@ TEST_F(SummarySheetTest, TheQualitySummaryFollowsTheSettings) {
       "page 1005\nclick 2108\nlook 2248\nok\ncancel\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("control 2248 in \"Settings summary\" shows:\n"), std::string::npos) << r.out;
-  EXPECT_EQ(Look(r.out, 0),
-            "Resolution: 600 dpi\nText in black: On\nColour balance:\nBrightness: 0\nContrast: 0\n")
-      << r.out;
-  EXPECT_EQ(Look(r.out, 1),
-            "Resolution: 300 dpi\nText in black: Off\nColour balance:\nBrightness: 0\nContrast: 0\n")
-      << r.out;
+  // The whole page's colour settings, then each kind of object's.
+  const std::string colour =
+      "\nColour balance:\nHalftone: Automatic\nBrightness: 0\nContrast: 0\nColour balance of each object:\n"
+      "Text:\nHalftone: Automatic\nBrightness: 0\nContrast: 0\nLine art:\nHalftone: Automatic\nBrightness: 0\n"
+      "Contrast: 0\nImages:\nHalftone: Automatic\nBrightness: 0\nContrast: 0\n";
+  const std::string switches = "Photo image processing: Off\nPrinter colour processing: Off\nText as graphics: Off\n";
+  EXPECT_EQ(Look(r.out, 0), "Resolution: 600 dpi\nEdge smoothing: Off\nText in black: On\n" + switches + colour) << r.out;
+  EXPECT_EQ(Look(r.out, 1), "Resolution: 300 dpi\nEdge smoothing: Off\nText in black: Off\n" + switches + colour) << r.out;
 }
 
 // The preset manager's summary shows the selected preset's settings and changes with the
@@ -63,13 +50,19 @@ TEST_F(SummarySheetTest, ThePresetSummaryFollowsTheSelectedPreset) {
   EXPECT_NE(photo.find("Output tray: Rear basket\n"), std::string::npos) << r.out;
 }
 
-// The about dialog lists the driver's version, an empty line for each printer version the
-// device has not reported, and the user code typed on the Other page.
-TEST_F(SummarySheetTest, TheAboutDialogShowsTheVersionsAndTheUserCode) {
-  const HostResult r = Sheet("page 1005\nclick 2118\nlook 3086\nok\ntype 2116 4711\nclick 2118\nlook 3086\nok\ncancel\n");
+// The printer versions list the driver's version and notices, an empty line for each
+// printer version the device has not reported, and the user code typed on the Other page.
+TEST_F(SummarySheetTest, ThePrinterVersionsShowTheVersionsAndTheUserCode) {
+  const HostResult r = Sheet(
+      "page 1005\nclick 2118\nclick 2362\nlook 3086\nok\nok\ntype 2116 4711\nclick 2118\nclick 2362\nlook 3086\nok\nok\n"
+      "cancel\n");
   ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_EQ(Look(r.out, 0), "Driver and printer\nDriver version: 8.61\n\n\n\n") << r.out;
-  EXPECT_EQ(Look(r.out, 1), "Driver and printer\nDriver version: 8.61\n\n\nUser code: 4711\n") << r.out;
+  const std::string notices =
+      "Driver and printer\nDriver version: 8.61\n\n"
+      "Printer driver for the TAVIK Vornel TX 510 ZUNT and its sister models.\n"
+      "Copyright (C) TAVIK. All rights reserved.\n\n\n";
+  EXPECT_EQ(Look(r.out, 0), notices + "\n\n\n") << r.out;
+  EXPECT_EQ(Look(r.out, 1), notices + "\n\nUser code: 4711\n") << r.out;
 }
 
 }  // namespace

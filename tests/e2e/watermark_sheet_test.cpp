@@ -113,7 +113,7 @@ TEST_F(WatermarkSheetTest, DeletingAWatermarkAsksAndLeavesThePrintersOwn) {
   EXPECT_NE(Section("Stamp4us").find("wdmWmCharName=As built\r\n"), std::string::npos);
 }
 
-// With 32 watermarks stored the new buttons are greyed; with 31 a new one is taken.
+// With 32 watermarks stored the three new buttons are greyed; with 31 a new one is taken.
 TEST_F(WatermarkSheetTest, AFullListTakesNoNewWatermark) {
   const std::u16string ini = u"C:\\_zunt\\zuntuser.ini";
   ASSERT_EQ(Sheet("page 1003\nok\n").code, 0);  // the settings INI as a first use leaves it
@@ -123,7 +123,7 @@ TEST_F(WatermarkSheetTest, AFullListTakesNoNewWatermark) {
     ASSERT_TRUE(WritePrivateProfileStringW(section.c_str(), u"wdmWmCharName", u"Sheet", ini.c_str()));
   }
   ASSERT_TRUE(WritePrivateProfileStringW(u"us", u"StampCount", u"32", ini.c_str()));
-  for (const char* button : {"2091", "2092"}) {
+  for (const char* button : {"2091", "2092", "2407"}) {
     const HostResult r = Sheet("page 1003\nclick " + std::string(button) + "\nok\n");
     EXPECT_NE(r.out.find("control " + std::string(button) + " on page 1003 is hidden or greyed"), std::string::npos)
         << r.out;

@@ -163,7 +163,8 @@ class SheetRun {
   }
 
   // A control of the page shown (then of the sheet itself), or of the dialog in front.
-  HWND Control(HWND front, const SheetStep& step) {
+  // `greyedToo`: a greyed control is found as well (a person's mouse reaches its place).
+  HWND Control(HWND front, const SheetStep& step, bool greyedToo = false) {
     HWND found = nullptr;
     if (front == sheet_) {
       if (HWND page = reinterpret_cast<HWND>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)))
@@ -173,7 +174,7 @@ class SheetRun {
       found = FindControl(front, step.control);
     }
     if (!found) Fail(step, "no control " + std::to_string(step.control) + " " + Where(front));
-    else if (!IsWindowVisible(found) || !IsWindowEnabled(found))
+    else if (!IsWindowVisible(found) || (!greyedToo && !IsWindowEnabled(found)))
       Fail(step, "control " + std::to_string(step.control) + " " + Where(front) + " is hidden or greyed");
     else return found;
     return nullptr;
@@ -183,6 +184,25 @@ class SheetRun {
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) ZuntUserKey(keys[i], TRUE);
     ZuntScriptPressKey(keys.back());
     for (std::size_t i = keys.size() - 1; i-- > 0;) ZuntUserKey(keys[i], FALSE);
+  }
+
+  // The service gesture: Ctrl and Shift held, two presses of the right button on the
+  // control's middle within the double-click time.
+  static void ServiceClick(HWND control) {
+    RECT r{};
+    GetClientRect(control, &r);
+    POINT p{r.right / 2, r.bottom / 2};
+    ClientToScreen(control, &p);
+    ZuntUserKey(VK_CONTROL, TRUE);
+    ZuntUserKey(VK_SHIFT, TRUE);
+    ZuntUserAdvanceClock(GetDoubleClickTime() + 1);
+    ZuntUserMouseMove(p.x, p.y);
+    for (int i = 0; i < 2; ++i) {
+      ZuntUserMouseButton(VK_RBUTTON, TRUE);
+      ZuntUserMouseButton(VK_RBUTTON, FALSE);
+    }
+    ZuntUserKey(VK_SHIFT, FALSE);
+    ZuntUserKey(VK_CONTROL, FALSE);
   }
 
   void ShowPage(HWND front, const SheetStep& step) {
@@ -255,6 +275,9 @@ class SheetRun {
       case SheetStepKind::Key: PressKeys(step.keys); break;
       case SheetStepKind::Picture: Picture(front, step); break;
       case SheetStepKind::Look: Look(front, step); break;
+      case SheetStepKind::Service:
+        if (HWND control = Control(front, step, true)) ServiceClick(control);
+        break;
       case SheetStepKind::Ok:
       case SheetStepKind::Cancel: {
         HWND button = GetDlgItem(front, step.kind == SheetStepKind::Ok ? IDOK : IDCANCEL);

@@ -97,6 +97,11 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     if (std::string e = control("click"); !e.empty()) return e;
     return noMore();
   }
+  if (command == "service") {
+    step.kind = SheetStepKind::Service;
+    if (std::string e = control("service"); !e.empty()) return e;
+    return noMore();
+  }
   if (command == "look") {
     step.kind = SheetStepKind::Look;
     if (std::string e = control("look"); !e.empty()) return e;
@@ -211,7 +216,7 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     return noMore();
   }
   return "unknown action \"" + command +
-         "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, look, name, store, read, delete)";
+         "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, look, service, name, store, read, delete)";
 }
 
 }  // namespace

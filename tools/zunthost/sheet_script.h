@@ -10,6 +10,9 @@
 //                                        on that entry (its hint shows)
 //   hover ID                             rest the mouse on control ID for a second: its
 //                                        hint shows and is drawn
+//   service ID                           double-click control ID (greyed or not) with the right
+//                                        button while Ctrl and Shift are held (the service
+//                                        gesture)
 //   scroll ID CODE                       click scroll bar ID where a person makes CODE: left,
 //                                        right or up, down on its arrows, pageleft, pageright
 //                                        or pageup, pagedown on its track
@@ -39,12 +42,12 @@
 
 namespace zunthost {
 
-enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer, Picture, Look };
+enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer, Picture, Look, Service };
 
 struct SheetStep {
   SheetStepKind kind = SheetStepKind::Ok;
   int line = 0;
-  int control = 0;        // page (0 with `pageMove`), click, type, choose, hover, look
+  int control = 0;        // page (0 with `pageMove`), click, type, choose, hover, look, service
   int pageMove = 0;       // page next +1, page previous -1
   int entry = -1;         // choose, hover #N (hover: -1 with no text rests on the control)
   int code = 0;           // scroll: the scroll code (SB_LINELEFT ...); drag: the position

@@ -82,10 +82,11 @@ std::int32_t ItmUpdateControlState(DriverContext* ctx, PageRecord* page, Control
     if (!control) return 0;
     const OptionNode* node = NodeOf(ctx, control);
     ControlStateEvent event{control, page, control->state, node, control->controlId, 0};
-    // A module that answers has set the control's state itself; one that only marks the
-    // record as handled is taken at its word too.
-    const std::int32_t answer = CtxFireModuleEvent(ctx, kEventControlState, &event);
-    if (answer || event.handled || !node) return (control->state >> 2) & 3;
+    // A module that decided has set the control's state itself and marked the record; one
+    // that answers without deciding (it owns the control but does not grey it now) leaves
+    // the verdict to the rule node.
+    CtxFireModuleEvent(ctx, kEventControlState, &event);
+    if (event.handled || !node) return (control->state >> 2) & 3;
     std::int32_t disabled = RuleIsDisabled(node, 0, ctx);
     if (disabled == 0 && IsPickKind(node)) disabled = RuleIsDisabled(node, control->controlId, ctx);
     disabled &= 3;

@@ -564,10 +564,11 @@ std::int32_t UcfWatermarkEventHook(DriverContext* ctx, std::uint32_t event, void
     if (!control) return 0;
     const std::uint16_t id = control->controlId;
     if (id != kDeleteButton && id != kNewText && id != kNewImage && id != kNewOverlay) return 0;
-    // Not greyed here: the control is enabled unless its rule node greys it.
+    // The delete and new buttons are this module's: it answers for them even when it does
+    // not grey them, and then leaves the verdict to their rule node (enabled, without one).
     WriteGreyed(control, false);
     ControlRecord* list = StampList(ctx);
-    if (!list) return 0;
+    if (!list) return 1;
     bool greyed = false;
     if (id == kDeleteButton) {
         greyed = SelectedStamp(ctx, list) <= kLastFixedStamp;
@@ -575,8 +576,9 @@ std::int32_t UcfWatermarkEventHook(DriverContext* ctx, std::uint32_t event, void
         const std::int64_t entries = list->hwnd ? ComboCount(list->hwnd) : UlistGetStampCount(ctx);
         greyed = entries >= kMostStamps;
     }
-    if (!greyed) return 0;
-    WriteGreyed(control, true);
-    record.handled = 1;
+    if (greyed) {
+        WriteGreyed(control, true);
+        record.handled = 1;
+    }
     return 1;
 }

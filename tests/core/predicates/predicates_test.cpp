@@ -325,17 +325,22 @@ TEST_F(RuleControlTest, ControlStateFollowsTheDisablingAndExclusionRules) {
   EXPECT_EQ(ItmUpdateControlState(c, nullptr, &orientControl), 0);
   EXPECT_EQ(orientControl.state, 0x1);
 
-  // A module that answers event 3 decides: it greys the control the rules leave enabled.
+  // A module that decides event 3 greys the control the rules leave enabled; one that
+  // answers without deciding leaves the verdict to the rules.
   UcfModuleEntry& module = c->work->modules->entries[5];
   const auto savedHook = module.event;
   module.event = [](DriverContext*, std::uint32_t event, void* data, void*) -> std::int32_t {
     if (event != 3) return 0;
-    ControlRecord* control = static_cast<ControlStateEvent*>(data)->control;
-    control->state = static_cast<std::uint16_t>((control->state & 0xFFF3) | (1 << 2));
+    auto* record = static_cast<ControlStateEvent*>(data);
+    record->control->state = static_cast<std::uint16_t>((record->control->state & 0xFFF3) | (1 << 2));
+    record->handled = 1;
     return 1;
   };
   EXPECT_EQ(ItmUpdateControlState(c, nullptr, &orientControl), 1);
   EXPECT_EQ(orientControl.state, 0x5);
+  module.event = [](DriverContext*, std::uint32_t event, void*, void*) -> std::int32_t { return event == 3 ? 1 : 0; };
+  EXPECT_EQ(ItmUpdateControlState(c, nullptr, &orientControl), 0);
+  EXPECT_EQ(orientControl.state, 0x1);
   module.event = savedHook;
   EXPECT_EQ(ItmUpdateControlState(c, nullptr, &orientControl), 0);
 

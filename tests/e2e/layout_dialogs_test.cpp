@@ -1,0 +1,86 @@
+// The layout page's dialogs of the sample printer as a person uses them: the header and
+// footer dialog's face and margins reach the job's header, its Default button brings the
+// description's values back; an overlay is listed and stored with the watermarks, its form
+// file checked before the dialog closes.
+#include "job_choices.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace zunt::test {
+namespace {
+
+class LayoutDialogsTest : public JobMachineTest {
+ protected:
+  std::string Section(const std::string& name) {
+    const std::string ini = ReadMachineText(u"C:\\_zunt\\zuntuser.ini");
+    const std::size_t at = ini.find("[" + name + "]");
+    if (at == std::string::npos) return {};
+    return ini.substr(at, ini.find("\n[", at + 1) - at);
+  }
+};
+
+// The US sheet takes lengths in inches; the printer's words are in 600-dpi dots.
+TEST_F(LayoutDialogsTest, TheHeaderAndFooterDialogsFaceAndMarginsReachTheJob) {
+  const HostResult r = Sheet(
+      "page 1003\nclick 2094\npicture header-footer\nchoose 2647 Times New Roman\ntype 2396 0.5\ntype 2605 0.25\n"
+      "type 2355 1\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  dialog \"Header and footer\": "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  zdmHFFontName (item 115): \"Arial\" -> \"Times New Roman\"\n"), std::string::npos) << r.out;
+  const std::string job = PrintedHeader(DevmodeFile());
+  for (const char* line : {"@PJL SET MARGINODD = 0 \n", "@PJL SET MARGINEVEN = 600 \n", "@PJL SET IMAGESHIFTX = 300 \n",
+                           "@PJL SET IMAGESHIFTY = 150 \n"})
+    EXPECT_NE(job.find(line), std::string::npos) << line << job;
+
+  // Default: the margins and shifts back to the description's, the face to the default one.
+  const HostResult back = Sheet("page 1003\nclick 2094\nclick 2357\nok\nok\n");
+  ASSERT_EQ(back.code, 0) << back.out;
+  EXPECT_NE(back.out.find("  zdmHFFontName (item 115): \"Times New Roman\" -> \"Arial\"\n"), std::string::npos)
+      << back.out;
+  const std::string again = PrintedHeader(DevmodeFile());
+  for (const char* line : {"@PJL SET MARGINEVEN = 0 \n", "@PJL SET IMAGESHIFTX = 0 \n", "@PJL SET IMAGESHIFTY = 0 \n"})
+    EXPECT_NE(again.find(line), std::string::npos) << line << again;
+
+  // Cancel keeps what the dialog held before.
+  const HostResult kept = Sheet("page 1003\nclick 2094\ntype 2396 1\ncancel\nok\n");
+  ASSERT_EQ(kept.code, 0) << kept.out;
+  EXPECT_EQ(kept.out.find("zdmShiftMarginX"), std::string::npos) << kept.out;
+}
+
+// A new overlay is stored after the printer's own watermarks as kind 3, with its name and
+// form file, and listed under its name; a form file that does not exist is refused and the
+// dialog stays open.
+TEST_F(LayoutDialogsTest, ANewOverlayIsCheckedStoredAndListed) {
+  std::filesystem::create_directories(MachineRoot() + "/drives/c/Forms");
+  std::ofstream(MachineRoot() + "/drives/c/Forms/title.zpo") << "form";
+  const HostResult r = Sheet(
+      "page 1003\nclick 2407\ntype 2584 Title block\ntype 2586 C:\\Forms\\missing.zpo\nok\nanswer ok\n"
+      "type 2586 C:\\Forms\\title.zpo\npicture overlay\nok\nlook 2089\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  dialog \"Overlay\": "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  message box \"The file cannot be used. Choose a Windows bitmap file.\": "), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("    Title block\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  zdmWmKind (item 117): 0 -> 3\n"), std::string::npos) << r.out;
+  const std::string stamp = Section("Stamp5us");
+  EXPECT_NE(stamp.find("zdmWmKind=3\r\n"), std::string::npos) << stamp;
+  EXPECT_NE(stamp.find("wdmWmImageName=Title block\r\n"), std::string::npos) << stamp;
+  EXPECT_NE(stamp.find("wdmWmImage=C:\\Forms\\title.zpo\r\n"), std::string::npos) << stamp;
+}
+
+// "Browse..." opens the overlay chooser, which hands the form file picked to the dialog.
+TEST_F(LayoutDialogsTest, TheOverlayChooserFillsTheFormFile) {
+  std::filesystem::create_directories(MachineRoot() + "/drives/c/Forms");
+  std::ofstream(MachineRoot() + "/drives/c/Forms/title.zpo") << "form";
+  const HostResult r = Sheet(
+      "page 1003\nclick 2407\ntype 2584 Title\nclick 2585\nname C:\\Forms\\title.zpo\nok\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  dialog \"Choose the overlay\": "), std::string::npos) << r.out;
+  EXPECT_NE(Section("Stamp5us").find("wdmWmImage=C:\\Forms\\title.zpo\r\n"), std::string::npos) << Section("Stamp5us");
+}
+
+}  // namespace
+}  // namespace zunt::test
