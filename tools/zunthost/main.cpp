@@ -17,7 +17,9 @@ const char kUsage[] =
     "usage: zunthost <command>\n"
     "  create                       create the machine (ZUNT_MACHINE, default ~/.local/share/zunt/machine)\n"
     "  install [--package DIR] [--modules DIR] [--name NAME] [--options FILE] [--batch FILE]\n"
-    "                               install the sample printer from the driver package; --options\n"
+    "          [--language CODE]    install the sample printer from the driver package; --language\n"
+    "                               picks its language by the package's help file of that code\n"
+    "                               (us, gm: zunthpus.hlp, zunthpgm.hlp); --options\n"
     "                               leaves an installer's install options (zuntopt.ini sections,\n"
     "                               one per printer name) and --batch an administrator's batch\n"
     "                               install (ZUNT.ini sections) for the new printer to take\n"
@@ -93,6 +95,7 @@ int Run(const std::vector<std::string>& args) {
                             : args[i] == "--name"    ? &options.printerName
                             : args[i] == "--options" ? &options.installOptions
                             : args[i] == "--batch"   ? &options.batchInstall
+                            : args[i] == "--language" ? &options.language
                                                      : nullptr;
       if (!target || i + 1 == args.size()) throw HostError("install: bad argument " + args[i]);
       *target = args[++i];
