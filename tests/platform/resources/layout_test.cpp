@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,12 +76,14 @@ class Layout : public zunt::test::MachineTest {};
 // Each language library of the package: US English, German, and the language-neutral one.
 TEST_F(Layout, EveryTextOfEveryPackageDialogIsWhole) {
   int languages = 0;
-  for (const char16_t* library : {u"zuntrus.dll", u"zuntrgm.dll", u"zunCrXX.dll"}) {
+  const std::pair<const char16_t*, const char*> libraries[] = {
+      {u"zuntrus.dll", "US English"}, {u"zuntrgm.dll", "German"}, {u"zunCrXX.dll", "language-neutral"}};
+  for (const auto& [library, language] : libraries) {
     HMODULE module = LoadLibraryW(library);
     ASSERT_NE(module, nullptr) << Narrow(library);
     HWND frame = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(frame, nullptr);
-    Walk walk{module, frame, Narrow(library), {}};
+    Walk walk{module, frame, Narrow(library) + " (" + language + ")", {}};
     if (EnumResourceNamesW(module, RT_DIALOG, CheckDialog, reinterpret_cast<LONG_PTR>(&walk))) ++languages;
     else EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND)) << walk.library;
     DestroyWindow(frame);
