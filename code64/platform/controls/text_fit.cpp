@@ -59,9 +59,19 @@ class Checker {
 
   void Control(HWND w) {
     const std::u16string cls = ClassOf(w);
-    if (cls == u"static") Static(w);
-    else if (cls == u"button") Button(w);
-    else if (cls == u"syslistview32") Headings(w);
+    if (cls == u"syslistview32") {
+      Headings(w);
+      return;
+    }
+    if (cls != u"static" && cls != u"button") return;
+    const std::u16string text = WindowText(w);
+    if (text.empty()) return;
+    ControlDc c(w);
+    if (!c.dc) return;
+    RECT client{};
+    GetClientRect(w, &client);
+    if (cls == u"static") Static(w, c.dc, text, client);
+    else Button(w, c.dc, text, client);
   }
 
  private:
@@ -83,38 +93,24 @@ class Checker {
     cuts.push_back({w, column, byLines, needed, available, std::move(text)});
   }
 
-  void Static(HWND w) {
+  void Static(HWND w, HDC dc, const std::u16string& text, const RECT& client) {
     const DWORD style = StyleOf(w), type = style & SS_TYPEMASK;
     if (type != 0x0 && type != 0x1 && type != 0x2 && type != 0xB && type != 0xC) return;
-    const std::u16string text = WindowText(w);
-    if (text.empty()) return;
-    ControlDc c(w);
-    if (!c.dc) return;
-    RECT client{};
-    GetClientRect(w, &client);
     const UINT format = StaticTextFormat(style);
-    const SIZE size = Measure(c.dc, text, format, client.right);
+    const SIZE size = Measure(dc, text, format, client.right);
     if (size.cx > client.right) {
       Add(w, -1, false, size.cx, client.right, text);
       return;
     }
     // A wrapping static shows as many whole lines as its height holds (one at least).
-    const int line = LineHeight(c.dc);
+    const int line = LineHeight(dc);
     if (!(format & DT_SINGLELINE) && line > 0 && size.cy > line && size.cy > client.bottom)
       Add(w, -1, true, size.cy, std::max<int>(line, client.bottom / line * line), text);
   }
 
-  void Button(HWND w) {
-    const DWORD type = StyleOf(w) & BS_TYPEMASK;
-    const std::u16string text = WindowText(w);
-    if (text.empty()) return;
-    ControlDc c(w);
-    if (!c.dc) return;
-    RECT client{};
-    GetClientRect(w, &client);
+  void Button(HWND w, HDC dc, const std::u16string& text, const RECT& client) {
     int available = 0;
-    UINT format = DT_SINGLELINE;
-    switch (type) {
+    switch (StyleOf(w) & BS_TYPEMASK) {
       case BS_PUSHBUTTON: case BS_DEFPUSHBUTTON:
         available = client.right - 2 * kPushTextMargin;
         break;
@@ -125,9 +121,9 @@ class Checker {
       case BS_GROUPBOX:
         available = client.right - kGroupCaptionLeft - kGroupCaptionGap - 1;
         break;
-      default: return;
+      default: return;  // owner-drawn: the owner paints the face
     }
-    const SIZE size = Measure(c.dc, text, format, available);
+    const SIZE size = Measure(dc, text, DT_SINGLELINE, available);
     if (size.cx > available) Add(w, -1, false, size.cx, available, text);
   }
 
