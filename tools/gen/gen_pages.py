@@ -3,8 +3,9 @@
 
     gen_pages.py <data dir> <symbols.tsv> <output dir> [--table NAME]
 
-Reads <data dir>/pages.tsv and controls.tsv, and, when present, measure.tsv,
-pictures.tsv and hotspots.tsv. Writes into <output dir>:
+Reads <data dir>/pages.tsv and controls.tsv, and, when present, controls_gm.tsv (the German
+templates' own geometry where German needs more room), measure.tsv, pictures.tsv and
+hotspots.tsv. Writes into <output dir>:
 
 - page_tables.cpp: the function NAME (CtxTemplatePageTable by default) that answers the
   page table with the control records and their extra-data blocks (their addresses set at
@@ -12,11 +13,12 @@ pictures.tsv and hotspots.tsv. Writes into <output dir>:
   rows, the placement rows of the settings pictures and the hot spots of the tray
   pictures;
 - dialogs_us.strings and dialogs_gm.strings: the [Dialog N] section of each page for the
-  US and the German resource script, with the labels and titles of that language.
+  US and the German resource script, with the labels, titles and geometry of that language.
 
 It refuses, naming the file and line: an unknown UI number, a control id used twice on a
 page, a kind outside the control-kind table, a class or style unfit for the kind, and a
-control outside its page.
+control outside its page; in controls_gm.tsv, a row naming no control of the page (or a
+label line ambiguously) and a rectangle outside its page.
 """
 import re
 import sys
@@ -231,12 +233,12 @@ class UiNumbers:
 # --- Pages and controls ------------------------------------------------------------------
 
 class Page:
-    __slots__ = ('id', 'ui', 'flags', 'name', 'help', 'cx', 'cy', 'title', 'controls', 'where')
+    __slots__ = ('id', 'ui', 'flags', 'name', 'help', 'cx', 'cy', 'title', 'controls', 'where', 'size')
 
 
 class Control:
     __slots__ = ('page', 'ui', 'id', 'kind', 'help', 'hint', 'note', 'link', 'builtin', 'flags', 'lock_note',
-                 'lock_item', 'extra', 'cls', 'style', 'style_text', 'rect', 'label', 'where')
+                 'lock_item', 'extra', 'cls', 'style', 'style_text', 'rect', 'label', 'where', 'rects')
 
 
 def read_pages(path, ui):
@@ -255,6 +257,7 @@ def read_pages(path, ui):
         if len(size) != 2:
             raise DataError(f'{where}: the size must read width,height')
         p.cx, p.cy = (number(s, where) for s in size)
+        p.size = {'us': (p.cx, p.cy), 'gm': (p.cx, p.cy)}
         p.title = {'us': c[6], 'gm': c[7]}
         p.controls = []
         if p.id in pages:
@@ -308,10 +311,8 @@ def read_controls(path, pages, ui):
         if len(rect) != 4:
             raise DataError(f'{where}: the rectangle must read x,y,width,height')
         k.rect = tuple(number(r, where) for r in rect)
-        x, y, cx, cy = k.rect
-        if x < 0 or y < 0 or cx <= 0 or cy <= 0 or x + cx > page.cx or y + cy > page.cy:
-            raise DataError(f'{where}: control {k.id} at {x},{y},{cx},{cy} lies outside page {page.id} '
-                            f'({page.cx} x {page.cy})')
+        check_inside(k.rect, k.id, page, (page.cx, page.cy), where)
+        k.rects = {'us': k.rect, 'gm': k.rect}
         k.label = {'us': c[16], 'gm': c[17] or c[16]}
         if k.kind is not None:
             for other in page.controls:
@@ -319,6 +320,52 @@ def read_controls(path, pages, ui):
                     raise DataError(f'{where}: control id {k.id} is used twice on page {page.id} '
                                     f'(first at {other.where})')
         page.controls.append(k)
+
+
+def check_inside(rect, cid, page, size, where):
+    x, y, cx, cy = rect
+    if x < 0 or y < 0 or cx <= 0 or cy <= 0 or x + cx > size[0] or y + cy > size[1]:
+        raise DataError(f'{where}: control {cid} at {x},{y},{cx},{cy} lies outside page {page.id} '
+                        f'({size[0]} x {size[1]})')
+
+
+def read_language_geometry(path, pages, language):
+    """A language's own geometry where its texts need other room than the US ones: rows of
+    page, control id (IDC_STATIC for a label line, then told apart by its US text), the US
+    text or -, and the rectangle x,y,width,height; a row "page size - width,height" sizes the
+    page. Ids, classes, styles and the tab order stay those of controls.tsv."""
+    seen = set()
+    for where, c in read_tsv(path, 4, 4):
+        page = pages.get(number(c[0], where))
+        if page is None:
+            raise DataError(f'{where}: page {c[0]} is not in pages.tsv')
+        parts = c[3].split(',')
+        if c[1] == 'size':
+            if len(parts) != 2:
+                raise DataError(f'{where}: a page size reads width,height')
+            page.size[language] = tuple(number(p, where) for p in parts)
+            key = (page.id, 'size')
+        else:
+            cid = control_id(c[1], where)
+            text = None if c[2] in ('', '-') else c[2]
+            found = [k for k in page.controls if k.id == cid and (text is None or k.label['us'] == text)]
+            if not found:
+                raise DataError(f'{where}: page {page.id} has no control {c[1]}'
+                                + (f' reading "{text}"' if text is not None else ''))
+            if len(found) > 1:
+                raise DataError(f'{where}: page {page.id} has {len(found)} lines {c[1]}'
+                                + (f' reading "{text}"' if text is not None else '') + '; name one by its US text')
+            if len(parts) != 4:
+                raise DataError(f'{where}: the rectangle must read x,y,width,height')
+            found[0].rects[language] = tuple(number(p, where) for p in parts)
+            key = (page.id, found[0].where)
+        if key in seen:
+            raise DataError(f'{where}: the same control or page size is given twice')
+        seen.add(key)
+    # Every line must lie inside its page as this language sizes it.
+    for page in pages.values():
+        for k in page.controls:
+            check_inside(k.rects[language], k.id, page, page.size[language], f'{path.name} (page {page.id})')
 
 
 def link_value(text, where, ui):
@@ -544,12 +591,13 @@ def script_text(text):
 def emit_dialogs(pages, language):
     out = [f'# Generated by tools/gen/gen_pages.py (language "{language}"). Do not edit.']
     for page in pages.values():
-        out += ['', f'[Dialog {page.id}]', f'Style={page_style(page.flags)}', f'Rect=0,0,{page.cx},{page.cy}',
+        cx, cy = page.size[language]
+        out += ['', f'[Dialog {page.id}]', f'Style={page_style(page.flags)}', f'Rect=0,0,{cx},{cy}',
                 f'Caption={page.title[language]}', f'Font={DIALOG_FONT}']
         for k in page.controls:
             label = k.label[language]
             text = label[1:] if label.startswith('#') and label[1:].isdigit() else script_text(label)
-            x, y, cx, cy = k.rect
+            x, y, cx, cy = k.rects[language]
             out.append(f'Control={text},{k.id},{k.cls},{k.style_text},{x},{y},{cx},{cy}')
     return '\n'.join(out) + '\n'
 
@@ -569,6 +617,8 @@ def main(argv):
         ui = UiNumbers(*read_ui_numbers(symbols))
         pages = read_pages(data / 'pages.tsv', ui)
         read_controls(data / 'controls.tsv', pages, ui)
+        if (data / 'controls_gm.tsv').exists():
+            read_language_geometry(data / 'controls_gm.tsv', pages, 'gm')
         measure = read_measure(data / 'measure.tsv') if (data / 'measure.tsv').exists() else None
         pictures = read_pictures(data / 'pictures.tsv') if (data / 'pictures.tsv').exists() else None
         hotspots = read_hotspots(data / 'hotspots.tsv') if (data / 'hotspots.tsv').exists() else None

@@ -17,7 +17,9 @@ const char kUsage[] =
     "usage: zunthost <command>\n"
     "  create                       create the machine (ZUNT_MACHINE, default ~/.local/share/zunt/machine)\n"
     "  install [--package DIR] [--modules DIR] [--name NAME] [--options FILE] [--batch FILE]\n"
-    "                               install the sample printer from the driver package; --options\n"
+    "          [--language CODE]    install the sample printer from the driver package; --language\n"
+    "                               picks its language by the package's help file of that code\n"
+    "                               (us, gm: zunthpus.hlp, zunthpgm.hlp); --options\n"
     "                               leaves an installer's install options (zuntopt.ini sections,\n"
     "                               one per printer name) and --batch an administrator's batch\n"
     "                               install (ZUNT.ini sections) for the new printer to take\n"
@@ -43,7 +45,8 @@ const char kUsage[] =
     "                               type ID TEXT, choose ID ENTRY|#N, hover ID [ENTRY|#N], scroll ID\n"
     "                               WHERE, drag ID POSITION, key NAME, ok, cancel, answer BUTTON;\n"
     "                               without ok the sheet is cancelled), write each page as\n"
-    "                               DIR/<id>-<title>.png, each box, dialog and hint met as a PNG,\n"
+    "                               DIR/<id>-<title>.png, each box, dialog and hint met as a PNG\n"
+    "                               (a text a page or dialog shows cut named under its picture),\n"
     "                               and print what OK changed in the output device mode; --devmode\n"
     "                               keeps the application's device mode in FILE: the sheet starts\n"
     "                               from it when FILE is there, and OK writes the new one to it\n"
@@ -93,6 +96,7 @@ int Run(const std::vector<std::string>& args) {
                             : args[i] == "--name"    ? &options.printerName
                             : args[i] == "--options" ? &options.installOptions
                             : args[i] == "--batch"   ? &options.batchInstall
+                            : args[i] == "--language" ? &options.language
                                                      : nullptr;
       if (!target || i + 1 == args.size()) throw HostError("install: bad argument " + args[i]);
       *target = args[++i];

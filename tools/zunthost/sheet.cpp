@@ -14,6 +14,7 @@
 #include "spooler_records.h"
 
 #include "base/text.h"
+#include "controls/wincontrols.h"
 #include "controls/zuntscript.h"
 #include "dialogs/windlg.h"
 #include "gdi/wingdi.h"
@@ -327,11 +328,27 @@ class SheetRun {
         (std::filesystem::path(outDir_) / (std::to_string(id) + "-" + FileNamePart(title) + ".png")).string();
     if (ZuntCaptureWindow(sheet_, Wide(path).c_str())) {
       pictures_.push_back("page " + std::to_string(id) + " \"" + title + "\": " + path);
+      NoteCutTexts(page, "page " + std::to_string(id));
     } else if (error_.empty()) {
       error_ = "cannot write " + path + ": " + ErrorText(GetLastError());
     }
     ++picture_;
     selected_ = false;
+  }
+
+  // The texts a drawn page or dialog shows cut (a label, a button's words, a column
+  // heading the driver set), each a line after its picture's.
+  void NoteCutTexts(HWND window, const std::string& where) {
+    if (!window) return;
+    std::vector<ZUNT_CUT_TEXT> cuts(ZuntFindCutTexts(window, nullptr, 0));
+    ZuntFindCutTexts(window, cuts.data(), static_cast<UINT>(cuts.size()));
+    for (const ZUNT_CUT_TEXT& cut : cuts) {
+      std::string line = "  cut text on " + where + ": control " + std::to_string(GetDlgCtrlID(cut.control) & 0xFFFF);
+      if (cut.column >= 0) line += " column " + std::to_string(cut.column);
+      line += " \"" + Narrow(cut.text) + "\", " + std::to_string(cut.needed - cut.available) + " px " +
+              (cut.byLines ? "of lines " : "") + "missing";
+      pictures_.push_back(line);
+    }
   }
 
   // A message box or dialog the script meets is drawn once, as it first stands in front.
@@ -353,6 +370,7 @@ class SheetRun {
           what += " \"" + title + "\"";
         }
         pictures_.push_back(what + ": " + path);
+        if (!box) NoteCutTexts(front, "dialog \"" + title + "\"");
       } else if (error_.empty()) {
         error_ = "cannot write " + path + ": " + ErrorText(GetLastError());
       }

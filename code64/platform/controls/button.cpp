@@ -74,13 +74,14 @@ void PaintFlat(const Button& b, HWND w, HDC dc) {
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     const int middle = extent.cy / 2;
     Frame(dc, {r.left, r.top + middle, r.right, r.bottom}, GetSysColor(COLOR_BTNSHADOW));
-    const RECT gap{r.left + 6, r.top, r.left + 10 + extent.cx, r.top + extent.cy};
+    const RECT gap{r.left + kGroupCaptionLeft - kGroupCaptionGap, r.top,
+                   r.left + kGroupCaptionLeft + kGroupCaptionGap + extent.cx, r.top + extent.cy};
     FillRect(dc, &gap, background);
-    Text(dc, text, {r.left + 8, r.top, r.right, r.top + extent.cy}, DT_LEFT | DT_SINGLELINE, ink);
+    Text(dc, text, {r.left + kGroupCaptionLeft, r.top, r.right, r.top + extent.cy}, DT_LEFT | DT_SINGLELINE, ink);
     return;
   }
   // Check boxes and radio buttons: a 13-pixel box or circle, the text after it.
-  const int box = 13, top = (r.top + r.bottom - box) / 2;
+  const int box = kCheckMark, top = (r.top + r.bottom - box) / 2;
   const RECT mark{r.left, top, r.left + box, top + box};
   if (IsRadio(type)) {
     HBRUSH white = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
@@ -109,7 +110,7 @@ void PaintFlat(const Button& b, HWND w, HDC dc) {
       for (int i = 0; i < 5; ++i) FillSolid(dc, {mark.left + 6 + i, mark.top + 6 - i, mark.left + 7 + i, mark.top + 9 - i}, ink);
     }
   }
-  Text(dc, text, {mark.right + 4, r.top, r.right, r.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE, ink);
+  Text(dc, text, {mark.right + kCheckTextGap, r.top, r.right, r.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE, ink);
 }
 
 void Paint(Button& b, HWND w) {

@@ -15,6 +15,16 @@ void SelectControlFont(HWND control, HDC dc) {
   SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
 }
 
+UINT StaticTextFormat(DWORD style) {
+  const DWORD type = style & SS_TYPEMASK;
+  UINT format = (style & SS_NOPREFIX ? DT_NOPREFIX : 0) | (style & 0xC000 ? DT_END_ELLIPSIS | DT_SINGLELINE : 0);
+  if (type == 1) format |= DT_CENTER | DT_WORDBREAK;
+  else if (type == 2) format |= DT_RIGHT | DT_WORDBREAK;
+  else if (type == 0xB || type == 0xC) format |= DT_SINGLELINE;
+  else format |= DT_WORDBREAK;
+  return format;
+}
+
 void FillSolid(HDC dc, RECT r, COLORREF color) {
   HBRUSH brush = CreateSolidBrush(color);
   FillRect(dc, &r, brush);

@@ -17,6 +17,14 @@ void Frame(HDC dc, RECT r, COLORREF color);
 // A small filled triangle pointing down (combo boxes) or in a scroll direction.
 void Arrow(HDC dc, RECT box, int direction, COLORREF color);  // 0 up, 1 down, 2 left, 3 right
 void Text(HDC dc, const std::u16string& text, RECT r, UINT format, COLORREF color);
+// The DrawTextW format a text static of this style draws its text with.
+UINT StaticTextFormat(DWORD style);
+
+// Where the flat buttons put their texts (the layout check measures against the same).
+inline constexpr int kCheckMark = 13, kCheckTextGap = 4;  // check boxes, radio buttons
+inline constexpr int kGroupCaptionLeft = 8, kGroupCaptionGap = 2;  // the caption's gap in the frame
+inline constexpr int kPushTextMargin = 3;  // frame, bevel and focus rectangle, each side
+inline constexpr int kHeadingTextLeft = 4;  // list view column headings
 // A window's own scroll bar (SB_HORZ or SB_VERT) drawn in `box` of a window DC, from the
 // scroll information the window was given; with nothing to scroll, greyed and thumbless.
 void PaintWindowBar(HWND window, HDC dc, const RECT& box, int bar);

@@ -112,7 +112,7 @@ void Paint(ListView& l, HWND w) {
     for (const Column& c : l.columns) {
       const RECT heading{x, 0, x + c.width, kHeadingHeight};
       FillSolid(dc, heading, GetSysColor(COLOR_BTNFACE));
-      Text(dc, c.text, RECT{x + 4, 0, x + c.width, kHeadingHeight}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+      Text(dc, c.text, RECT{x + kHeadingTextLeft, 0, x + c.width, kHeadingHeight}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
            GetSysColor(COLOR_BTNTEXT));
       x += c.width;
     }

@@ -45,12 +45,7 @@ void PaintFlat(const Static& s, HWND w, HDC dc) {
   SelectControlFont(w, dc);
   WCHAR text[1024];
   GetWindowTextW(w, text, 1024);
-  UINT format = (StyleOf(w) & SS_NOPREFIX ? DT_NOPREFIX : 0) | (StyleOf(w) & 0xC000 ? DT_END_ELLIPSIS | DT_SINGLELINE : 0);
-  if (type == 1) format |= DT_CENTER | DT_WORDBREAK;
-  else if (type == 2) format |= DT_RIGHT | DT_WORDBREAK;
-  else if (type == 0xB || type == 0xC) format |= DT_SINGLELINE;
-  else format |= DT_WORDBREAK;
-  Text(dc, text, r, format, GetSysColor(IsWindowEnabled(w) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  Text(dc, text, r, StaticTextFormat(StyleOf(w)), GetSysColor(IsWindowEnabled(w) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
 }
 
 LRESULT Handle(Static& s, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -278,3 +278,22 @@ WINAPI_EXPORT BOOL WINAPI GetScrollRange(HWND window, int bar, LPINT minPos, LPI
 WINAPI_EXPORT BOOL WINAPI EnableScrollBar(HWND window, UINT bar, UINT arrows);
 WINAPI_EXPORT BOOL WINAPI ShowScrollBar(HWND window, int bar, BOOL show);
 
+
+// Stand-in administration (not Windows): the texts of a window's controls that do not fit
+// where the control draws them, measured with the control's font through the same text
+// measurement and margins its painting uses. Static texts (cut on the width, or, wrapping
+// statics, on lines more than the height holds), push buttons, check boxes, radio buttons,
+// group box captions and list view column headings are measured; hidden controls too, since
+// a page shows them by its settings. Owner-drawn buttons are not: their owner paints the
+// face, which may show a note in place of the window text.
+typedef struct _ZUNT_CUT_TEXT {
+  HWND control;
+  int column;     // the list view column whose heading is cut; -1 for the control's text
+  BOOL byLines;   // wrapped into more lines than the control's height holds
+  int needed;     // pixels the text takes (the height of its lines when byLines)
+  int available;  // pixels the control gives it
+  WCHAR text[128];  // the text, cut to fit this field
+} ZUNT_CUT_TEXT;
+// Writes up to `capacity` records in the order of the window tree (depth first, each
+// window's children in z order) and returns how many texts are cut in all.
+WINAPI_EXPORT UINT WINAPI ZuntFindCutTexts(HWND window, ZUNT_CUT_TEXT* records, UINT capacity);

@@ -340,6 +340,35 @@ HRSRC WINAPI FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD) {
   return FindResourceW(module, name, type);
 }
 
+BOOL WINAPI EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW callback, LONG_PTR param) {
+  if (!type || !callback) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const ResourceSet* set = SetOf(module);
+  if (!set) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return FALSE;
+  }
+  const ResourceId wanted = IdOf(type);
+  // The names first, so that a callback that loads resources meets no lock held.
+  std::vector<ResourceId> names;
+  for (const auto& [key, resource] : set->resources)
+    if (key.first == wanted) names.push_back(key.second);
+  if (names.empty()) {
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return FALSE;
+  }
+  for (ResourceId& name : names) {
+    LPWSTR shown = name.id ? MAKEINTRESOURCEW(name.id) : name.name.data();
+    if (!callback(module, type, shown, param)) {
+      SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
 HGLOBAL WINAPI LoadResource(HMODULE, HRSRC resource) {
   if (!resource || !Known(resource)) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);

@@ -75,7 +75,16 @@ typedef HRSRC__* HRSRC;
 #define ERROR_INVALID_ICON_HANDLE 1414L
 #define ERROR_INVALID_CURSOR_HANDLE 1402L
 
+#ifndef ERROR_RESOURCE_ENUM_USER_STOP
+#define ERROR_RESOURCE_ENUM_USER_STOP 15106L
+#endif
+
 WINAPI_EXPORT HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+// Each resource of a type, names (in upper case) first, then ids in rising order, handed
+// to the callback as MAKEINTRESOURCE or a string valid for the call; FALSE from the
+// callback stops the walk (ERROR_RESOURCE_ENUM_USER_STOP).
+typedef BOOL(CALLBACK* ENUMRESNAMEPROCW)(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param);
+WINAPI_EXPORT BOOL WINAPI EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW callback, LONG_PTR param);
 WINAPI_EXPORT HRSRC WINAPI FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
 // The resource's bytes stay valid while the module is loaded; nothing needs freeing.
 WINAPI_EXPORT HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource);

@@ -30,8 +30,8 @@ def run_with(file, line):
         data = Path(tmp) / 'data'
         shutil.copytree(TEST_PAGES, data)
         path = data / file
-        text = path.read_text(encoding='utf-8')
-        if not text.endswith('\n'):
+        text = path.read_text(encoding='utf-8') if path.exists() else ''
+        if text and not text.endswith('\n'):
             text += '\n'
         number = text.count('\n') + 1
         path.write_text(text + line.replace('^', '\t') + '\n', encoding='utf-8')
@@ -59,6 +59,42 @@ class PageGenerator(unittest.TestCase):
         self.assertIn('{1019, 21019, 0x4, nullptr, 119u, nullptr, 2, nullptr, 0}', files['page_tables.cpp'])
         self.assertIn('kPages[3].name = "ZUD_IDD_DIALOG_PRINTTYPE";\n    kPages[3].controls = kControls_1019;',
                       files['page_tables.cpp'])
+
+    def test_german_geometry_applies_to_the_german_templates_only(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            data = Path(tmp) / 'data'
+            shutil.copytree(TEST_PAGES, data)
+            (data / 'controls.tsv').write_text((data / 'controls.tsv').read_text(encoding='utf-8') +
+                                               '4031\t-\tIDC_STATIC\t-\t\t\t\t\t\t\t\t\t\tSTATIC\tSS_LEFT\t'
+                                               '27,60,40,8\tLimit:\tEinschränkung:\n', encoding='utf-8')
+            (data / 'controls_gm.tsv').write_text('# German\n4031\tsize\t-\t260,218\n'
+                                                  '4031\t2127\t-\t27,7,150,10\n'
+                                                  '4031\tIDC_STATIC\tLimit:\t27,60,70,8\n', encoding='utf-8')
+            code, err, files = run(data)
+        self.assertEqual((code, err), (0, ''))
+        us, gm = files['dialogs_us.strings'], files['dialogs_gm.strings']
+        self.assertIn('Control="Save toner",2127,BUTTON,BS_AUTOCHECKBOX|WS_TABSTOP,27,7,120,10', us)
+        self.assertIn('Control="Tonersparmodus",2127,BUTTON,BS_AUTOCHECKBOX|WS_TABSTOP,27,7,150,10', gm)
+        self.assertIn('Control="Limit:",65535,STATIC,SS_LEFT,27,60,40,8', us)
+        self.assertIn('Control="Einschränkung:",65535,STATIC,SS_LEFT,27,60,70,8', gm)
+        self.assertIn('[Dialog 4031]\nStyle=DS_3DLOOK|DS_CONTROL|WS_CHILD|WS_CAPTION\nRect=0,0,252,218\n', us)
+        self.assertIn('[Dialog 4031]\nStyle=DS_3DLOOK|DS_CONTROL|WS_CHILD|WS_CAPTION\nRect=0,0,260,218\n', gm)
+
+    def test_refused_german_geometry(self):
+        cases = [
+            ('a control the page lacks', '4031^2999^-^27,7,150,10', 'page 4031 has no control 2999'),
+            ('a label the page lacks', '4031^IDC_STATIC^Nothing^27,7,150,10',
+             'page 4031 has no control IDC_STATIC reading "Nothing"'),
+            ('a page that is not listed', '4999^2127^-^27,7,150,10', 'page 4999 is not in pages.tsv'),
+            ('a short rectangle', '4031^2127^-^27,7,150', 'the rectangle must read x,y,width,height'),
+            ('a control past the edge', '4031^2127^-^200,7,150,10',
+             'control 2127 at 200,7,150,10 lies outside page 4031 (252 x 218)'),
+        ]
+        for what, line, message in cases:
+            with self.subTest(what):
+                code, err, number = run_with('controls_gm.tsv', line)
+                self.assertEqual(code, 1, err)
+                self.assertIn(message, err)
 
     def test_refused_rows(self):
         ok = '^^^^^^^^^^BUTTON^BS_AUTOCHECKBOX^27,50,120,10^Label^Etikett'

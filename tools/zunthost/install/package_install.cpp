@@ -13,6 +13,8 @@
 #include "sync/sync.h"
 #include "winspool.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -386,6 +388,26 @@ void CompileDescription(HANDLE printer) {
 
 }  // namespace
 
+namespace {
+
+// The help file of a language: the two letters before the extension of the package's
+// help file replaced by the language's code, which must be two ASCII letters (it becomes
+// part of a file name).
+std::string LanguageHelpFile(const std::string& helpFile, const std::string& code) {
+  const bool letters = code.size() == 2 && std::isalpha(static_cast<unsigned char>(code[0])) &&
+                       std::isalpha(static_cast<unsigned char>(code[1])) && static_cast<unsigned char>(code[0]) < 0x80 &&
+                       static_cast<unsigned char>(code[1]) < 0x80;
+  if (!letters) throw HostError("install: --language takes a two-letter language code (us, gm, ...), not \"" + code + "\"");
+  const std::size_t dot = helpFile.find_last_of('.');
+  if (dot == std::string::npos || dot < 2) throw HostError("the manifest's help file \"" + helpFile + "\" names no language");
+  std::string name = helpFile;
+  name[dot - 2] = static_cast<char>(std::tolower(static_cast<unsigned char>(code[0])));
+  name[dot - 1] = static_cast<char>(std::tolower(static_cast<unsigned char>(code[1])));
+  return name;
+}
+
+}  // namespace
+
 std::string InstallPrinter(const InstallOptions& options) {
   RequireMachine();
   fs::path package = PackageDirectory(options.packageDir);
@@ -398,9 +420,19 @@ std::string InstallPrinter(const InstallOptions& options) {
   RecoverKilledInstall();
   if (PrinterExists(printerName)) throw HostError("printer \"" + printerName + "\" already exists");
 
+  std::string helpName = manifest.Get("Driver", "HelpFile");
+  if (!options.language.empty()) helpName = LanguageHelpFile(helpName, options.language);
+
   // Every source must be there before anything is copied.
   std::vector<CopyStep> steps;
   for (const auto& [windowsName, file] : manifest.Section("Files")) steps.push_back({package / file, windowsName});
+  const auto listed = manifest.Section("Files");
+  const bool helpListed = std::any_of(listed.begin(), listed.end(), [&](const auto& f) { return f.first == helpName; });
+  if (!options.language.empty() && !helpListed) {
+    if (!fs::is_regular_file(package / helpName))
+      throw HostError("the package has no help file for language \"" + options.language + "\" (" + helpName + ")");
+    steps.push_back({package / helpName, helpName});
+  }
   for (const auto& [windowsName, file] : manifest.Section("Modules"))
     steps.push_back({modules / file, windowsName, options.linkModules});
   for (const auto& step : steps)
@@ -417,7 +449,7 @@ std::string InstallPrinter(const InstallOptions& options) {
   std::u16string driverPath = Wide(manifest.Get("Driver", "DriverPath"));
   std::u16string dataFile = Wide(manifest.Get("Driver", "DataFile"));
   std::u16string configFile = Wide(manifest.Get("Driver", "ConfigFile"));
-  std::u16string helpFile = Wide(manifest.Get("Driver", "HelpFile"));
+  std::u16string helpFile = Wide(helpName);
   std::u16string dependents = MultiString(manifest.Get("Driver", "DependentFiles"));
   std::u16string datatype = Wide(manifest.Get("Driver", "DefaultDataType", "RAW"));
   std::u16string environment = ZUNT_SPOOLER_ENVIRONMENT;

@@ -24,6 +24,10 @@ struct InstallOptions {
   // directory). Empty: none.
   std::string installOptions;
   std::string batchInstall;
+  // The printer's language, as the two-letter code of a language the package ships a help
+  // file for (the manifest's help file with these two letters before its extension): the
+  // driver's help file names the language its printers show. Empty: the manifest's.
+  std::string language;
 };
 
 // Whether the printer can be opened on the selected machine.
