@@ -16,8 +16,9 @@ namespace {
 const char kUsage[] =
     "usage: zunthost <command>\n"
     "  create                       create the machine (ZUNT_MACHINE, default ~/.local/share/zunt/machine)\n"
-    "  install [--package DIR] [--modules DIR] [--name NAME] [--options FILE] [--batch FILE]\n"
-    "                               install the sample printer from the driver package; --options\n"
+    "  install [--model KEY] [--package DIR] [--modules DIR] [--name NAME] [--options FILE]\n"
+    "          [--batch FILE]       install the sample printer from the driver package (--model OX3045:\n"
+    "                               the family's A3 office printer, \"ZUNT Office\"); --options\n"
     "                               leaves an installer's install options (zuntopt.ini sections,\n"
     "                               one per printer name) and --batch an administrator's batch\n"
     "                               install (ZUNT.ini sections) for the new printer to take\n"
@@ -93,6 +94,7 @@ int Run(const std::vector<std::string>& args) {
                             : args[i] == "--name"    ? &options.printerName
                             : args[i] == "--options" ? &options.installOptions
                             : args[i] == "--batch"   ? &options.batchInstall
+                            : args[i] == "--model"   ? &options.model
                                                      : nullptr;
       if (!target || i + 1 == args.size()) throw HostError("install: bad argument " + args[i]);
       *target = args[++i];

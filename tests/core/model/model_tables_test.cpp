@@ -25,9 +25,10 @@ TEST(ModelConstants, SlotsHoldTheModelsNumbersAndNames) {
     };
     for (const auto& t : texts) EXPECT_EQ(ModelText(m, t.slot), t.text) << "slot " << t.slot;
     const ModelList& list = CtxGetModelList();
-    ASSERT_EQ(list.count, 10);
+    ASSERT_EQ(list.count, 11);
     EXPECT_EQ(std::u16string(list.rows[0].driverName), u"TAVIK Vornel TX 510 ZUNT");
     EXPECT_EQ(std::u16string(list.rows[9].driverName), u"VBX TX 730 ZUNT");
+    EXPECT_EQ(std::u16string(list.rows[10].driverName), u"TAVIK Vornel OX 3045 ZUNT");
 }
 
 TEST(ModelTables, ResolutionLookups) {
