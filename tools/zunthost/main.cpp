@@ -49,7 +49,7 @@ const char kUsage[] =
     "                               keeps the application's device mode in FILE: the sheet starts\n"
     "                               from it when FILE is there, and OK writes the new one to it\n"
     "  settings [--printer NAME] [--version N] versions | caps ID | get ID [FIELD=VALUE ...] |\n"
-    "           set ID VALUE | set ID FIELD=VALUE ... [--devmode FILE] | devmode FILE\n"
+    "           set ID VALUE | set ID FIELD=VALUE ... [set ...] [--devmode FILE] | devmode FILE\n"
     "                               drive a printer's settings through zuntexc.dll as an application\n"
     "                               does: versions and supported statuses, a capability's answer,\n"
     "                               a status record field by field, a set by field names with its\n"
