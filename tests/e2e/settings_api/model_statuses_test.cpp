@@ -4,6 +4,8 @@
 // reason is named below.
 #include "settings_api_fixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -41,7 +43,13 @@ class ModelStatusesTest : public SettingsApiTest {
 };
 
 TEST_F(ModelStatusesTest, EveryStatusAnswersOnAShippedModel) {
-    ASSERT_EQ(RunHost("install --model OX3045"), 0);
+    ASSERT_EQ(RunHost(std::string("install --model OX3045 --package '") + ZUNT_TEST_PACKAGE_DIR + "'"), 0);
+    // The wide-format printer with its fan folder, installed on the options page of its
+    // properties as its manager does.
+    const std::filesystem::path script = machine_ / "units.txt";
+    std::ofstream(script, std::ios::binary) << "page 1011\nchoose 2164 #3\nok\n";
+    ASSERT_EQ(RunHost("sheet --device --out '" + (machine_ / "pictures").string() + "' --script '" + script.string() + "'"),
+              0);
     const std::map<std::string, const char*> printers = {{"ZUNT Sample", "wide-format"}, {"ZUNT Office", "office"}};
     std::map<std::uint32_t, std::map<std::string, std::string>> outcomes;
     for (const auto& [printer, model] : printers) {
