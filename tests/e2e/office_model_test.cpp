@@ -41,8 +41,8 @@ TEST_F(OfficeModelTest, BothModelsInstallAndTheOfficeOneIsChosenByItsKey) {
   ASSERT_EQ(papers.code, 0) << papers.out;
   for (const char* name : {"A3", "A5", "JIS B5", "Executive", "Envelope DL", "Envelope Com10"})
     EXPECT_NE(papers.out.find(name), std::string::npos) << name << "\n" << papers.out;
-  EXPECT_EQ(papers.out.find("A0"), std::string::npos) << papers.out;
-  EXPECT_NE(RunHost("capabilities").out.find("A0"), std::string::npos);
+  EXPECT_EQ(papers.out.find("\n    267  A0"), std::string::npos) << papers.out;
+  EXPECT_NE(RunHost("capabilities").out.find("\n    267  A0"), std::string::npos);
 
   HostResult unknown = RunHost("install --model NOSUCH --name Other");
   EXPECT_EQ(unknown.code, 1);
@@ -51,16 +51,25 @@ TEST_F(OfficeModelTest, BothModelsInstallAndTheOfficeOneIsChosenByItsKey) {
 
 TEST_F(OfficeModelTest, AFinishedStoredJobCarriesEverySettingInItsHeader) {
   ASSERT_EQ(RunHost("install --model OX3045").code, 0);
+  // The printer as it ships: no finishing words at all.
+  const HostResult plain = RunHostAsNewUser("print 'ZUNT Office'");
+  ASSERT_EQ(plain.code, 0) << plain.out;
+  const auto bare = DecodeJobOf(plain.out);
+  for (const char* word : {"STAPLE", "PUNCH", "COPYGUARD", "PRINTMETHOD", "BINDING"})
+    EXPECT_EQ(bare.dump.find(word), std::string::npos) << word << "\n" << bare.dump;
+  EXPECT_NE(bare.dump.find("@PJL SET DUPLEX = OFF"), std::string::npos) << bare.dump;
+
   const std::string kept = MachineRoot() + "/office.devmode";
   // Duplex bound at the left, one staple top left, two holes at the left, copy guard, the
-  // finisher's shift tray, and the job kept in the printer under an owner and a name.
+  // finisher's shift tray (stored output 3), and the job kept in the printer under an owner
+  // and a name.
   const HostResult set = RunHostAsNewUser(
       "settings --printer 'ZUNT Office' set 15 type=3 switch=1 set 20 type=33 switch=1 set 21 type=1 switch=1 "
-      "set 55 mode=1 set 4 13743 set 10 method=3 flags=29 user-id=alice stored-password=1234 owner=Ann "
+      "set 55 mode=1 set 4 3 set 10 method=3 flags=29 user-id=alice stored-password=1234 owner=Ann "
       "document=Report --devmode " + kept);
   ASSERT_EQ(set.code, 0) << set.out;
   for (const char* done : {"set status 15: 0", "set status 20: 0", "set status 21: 0", "set status 55: 0",
-                           "set status 4 to 13743: 0", "set status 10: 0"})
+                           "set status 4 to 3: 0", "set status 10: 0"})
     EXPECT_NE(set.out.find(done), std::string::npos) << done << "\n" << set.out;
 
   const HostResult printed = RunHostAsNewUser("print 'ZUNT Office' --devmode " + kept);
@@ -71,19 +80,12 @@ TEST_F(OfficeModelTest, AFinishedStoredJobCarriesEverySettingInItsHeader) {
                            "@PJL SET PUNCH = LEFT2", "@PJL SET COPYGUARD = ON", "@PJL SET OUTBIN = FINISHERSHIFT",
                            "@PJL SET PRINTMETHOD = STORED", "@PJL SET USERID = alice",
                            "@PJL SET OWNERNAME = \"Ann\"", "@PJL SET DOCUMENTNAME = \"Report\"",
-                           "@PJL SET APLPAGESIZE = A4"})
+                           "@PJL SET STOREDPASSWORD = 1234", "@PJL SET APLPAGESIZE = LETTER"})
     EXPECT_NE(decoded.dump.find(line), std::string::npos) << line << "\n" << decoded.dump;
   ASSERT_EQ(decoded.pages.size(), 1u);
-  EXPECT_GT(decoded.pages[0].width, 4500);  // A4 is 4,961 dots wide at 600 dpi
-  EXPECT_LT(decoded.pages[0].width, 4961);
+  EXPECT_GT(decoded.pages[0].width, 4900);  // Letter, the US machine's paper: 5,100 dots at 600 dpi
+  EXPECT_LT(decoded.pages[0].width, 5100);
 
-  // The same job without the settings: no finishing words at all.
-  const HostResult plain = RunHostAsNewUser("print 'ZUNT Office'");
-  ASSERT_EQ(plain.code, 0) << plain.out;
-  const auto bare = DecodeJobOf(plain.out);
-  for (const char* word : {"STAPLE", "PUNCH", "COPYGUARD", "PRINTMETHOD", "BINDING"})
-    EXPECT_EQ(bare.dump.find(word), std::string::npos) << word << "\n" << bare.dump;
-  EXPECT_NE(bare.dump.find("@PJL SET DUPLEX = OFF"), std::string::npos) << bare.dump;
 }
 
 // Finishing the paper cannot take is refused through the interface, and an envelope does
