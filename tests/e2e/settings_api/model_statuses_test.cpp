@@ -16,15 +16,11 @@ namespace {
 class ModelStatusesTest : public SettingsApiTest {
  protected:
     // Fields an application gives that a read does not return: the login's user and
-    // password, a medium for the covers.
+    // password.
     static void Give(std::uint32_t id, std::vector<std::uint8_t>& record) {
         if (id == 59 && record.size() >= sizeof(StatusAuthUserRecord)) {
             std::strcpy(reinterpret_cast<char*>(record.data()) + offsetof(StatusAuthUserRecord, userName), "alice");
             std::strcpy(reinterpret_cast<char*>(record.data()) + offsetof(StatusAuthUserRecord, password), "secret");
-        }
-        if (id == 66 && record.size() >= 8) {
-            const std::uint32_t plain = 1;
-            std::memcpy(record.data() + 4, &plain, 4);
         }
     }
     // What one status did on a handle: "ok", or the step that failed with its result and
@@ -43,6 +39,13 @@ class ModelStatusesTest : public SettingsApiTest {
         if (got <= 0) return "get " + std::to_string(got) + " error " + std::to_string(api_.GetLastError(h));
         std::uint32_t version = 0;
         std::memcpy(&version, record.data(), 4);
+        // The printer login is switched on before its user is given.
+        if (id == 59) {
+            StatusAuthModeRecord login{};
+            login.version = 1;
+            login.mode = 1;
+            api_.SetStatus(h, 60, &login, nullptr, 0);
+        }
         std::vector<std::uint8_t> given = record;
         Give(id, given);
         const std::int32_t set = api_.SetStatus(h, id, given.data(), nullptr, 0);
@@ -87,6 +90,7 @@ TEST_F(ModelStatusesTest, EveryStatusAnswersOnAShippedModel) {
         {73, "needs the interface function bit 9 of the model INI, off in the package"},
         {266, "answers only to a client of another platform class (capability 276)"},
         {62, "index rotation and shift printing are for index paper only"},
+        {63, "reads the trays the device reports over its link; the test's printers have none"},
         // Open: these statuses need the page table in the service library.
         {35, "open: needs the page table"}, {48, "open: needs the page table"}, {79, "open: needs the page table"},
         // Open: refused on both models with the fields they read.
