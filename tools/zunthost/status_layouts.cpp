@@ -26,6 +26,10 @@ bool IsTrackingId(std::uint32_t s) { return s == kZuntDrvServiceTrackingId; }
 constexpr std::size_t kServiceNumbers = offsetof(StatusServiceRecord, numbers);
 
 const std::map<std::uint32_t, StatusLayout>& Layouts() {
+    // Stapling and punching: the kind and the switch.
+    const StatusLayout finisher{sizeof(StatusFinisherRecord),
+                                {{"type", offsetof(StatusFinisherRecord, type), 0, false, 1},
+                                 {"switch", offsetof(StatusFinisherRecord, switchOn), 0, false, 1}}};
     static const std::map<std::uint32_t, StatusLayout> layouts = {
         {1,
          {sizeof(StatusSettingsFileRecord),
@@ -78,14 +82,8 @@ const std::map<std::uint32_t, StatusLayout>& Layouts() {
          {sizeof(StatusDuplexRecord),
           {{"type", offsetof(StatusDuplexRecord, type), 0, false, 1},
            {"switch", offsetof(StatusDuplexRecord, switchOn), 0, false, 1}}}},
-        {20,
-         {sizeof(StatusFinisherRecord),
-          {{"type", offsetof(StatusFinisherRecord, type), 0, false, 1},
-           {"switch", offsetof(StatusFinisherRecord, switchOn), 0, false, 1}}}},
-        {21,
-         {sizeof(StatusFinisherRecord),
-          {{"type", offsetof(StatusFinisherRecord, type), 0, false, 1},
-           {"switch", offsetof(StatusFinisherRecord, switchOn), 0, false, 1}}}},
+        {20, finisher},
+        {21, finisher},
         {51,
          {sizeof(StatusSwitchRecord),
           {{"value", offsetof(StatusSwitchRecord, value), 0, false, 1},
