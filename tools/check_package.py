@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks the sample package's data against itself and the driver's tables.
+"""Checks the sample package's data against itself and the driver's tables, every model
+the manifest installs by the same rules.
 
     check_package.py PACKAGE_DIR VALUES_TSV DECORATED_STRINGS_CPP
 
@@ -134,11 +135,38 @@ def read_description(path):
     return options, areas
 
 
+def model_descriptions(package):
+    """The description of each model the manifest installs, the first model's first."""
+    path = os.path.join(package, "manifest.ini")
+    manifest = read_ini(path) if os.path.exists(path) else {}
+    names = [manifest["driver"].get("datafile", "")] if "driver" in manifest else []
+    names += [section.get("datafile", "") for name, section in manifest.items() if name.startswith("driver ")]
+    return [name for name in names if name] or ["zunt510.zpd"]
+
+
 def check(package, values_path, decorated_path):
+    """Every model's description by the same rules; the presets against the first model's."""
+    faults = []
+    first_options = None
+    descriptions = model_descriptions(package)
+    for description in descriptions:
+        options, model_faults = check_description(package, description, values_path, decorated_path)
+        faults += [f"{description}: {fault}" if len(descriptions) > 1 else fault for fault in model_faults]
+        if first_options is None:
+            first_options = options
+    values = read_values(values_path)
+    faults += check_presets(package, values, first_options or {}, ITEMS_TSV)
+    return faults
+
+
+def check_description(package, description, values_path, decorated_path):
     faults = []
     values = read_values(values_path)
     runs = read_decorated_runs(decorated_path)
-    options, areas = read_description(os.path.join(package, "zunt510.zpd"))
+    path = os.path.join(package, description)
+    if not os.path.exists(path):
+        return {}, [f"the manifest names {description}, which is not in the package"]
+    options, areas = read_description(path)
 
     resolutions = options.get("ZUD_Resolution", [])
     for paper in options.get("ZUD_PaperSize", []):
@@ -179,8 +207,7 @@ def check(package, values_path, decorated_path):
             continue
         for sym in named:
             named_in_every_library(option, sym, values[sym][1])
-    faults += check_presets(package, values, options, ITEMS_TSV)
-    return faults
+    return options, faults
 
 
 def read_ini(path):

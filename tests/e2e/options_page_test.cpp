@@ -56,6 +56,20 @@ TEST_F(OptionsPageTest, CheckingAUnitSetsItsSettingsAndASecondProgramReadsThem) 
   EXPECT_EQ(Stored("FoldingPunch"), "00");
 }
 
+// The fan-folding unit checked on the options page is the folder folding needs: before it,
+// an application's folding is refused; after it, folding is set and read back.
+TEST_F(OptionsPageTest, TheFanFolderOpensFolding) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult before = RunHost("settings set 51 value=1 switch=1");
+  EXPECT_NE(before.out.find("set status 51: -1"), std::string::npos) << before.out;
+  const HostResult r = DeviceSheet("page 1011\nchoose 2164 #3\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(Stored("FoldingFan"), "01");
+  const HostResult after = RunHost("settings set 51 value=1 switch=1");
+  EXPECT_NE(after.out.find("set status 51: 0"), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find("  switch 1\n"), std::string::npos) << after.out;
+}
+
 // A space on the selected entry toggles it as a click does: a click and a space leave the
 // cut-sheet unit out. Cancel keeps what was stored.
 TEST_F(OptionsPageTest, ASpaceTogglesTheSelectedEntryAndCancelStoresNothing) {

@@ -16,8 +16,10 @@ namespace {
 const char kUsage[] =
     "usage: zunthost <command>\n"
     "  create                       create the machine (ZUNT_MACHINE, default ~/.local/share/zunt/machine)\n"
-    "  install [--package DIR] [--modules DIR] [--name NAME] [--options FILE] [--batch FILE]\n"
-    "          [--language CODE]    install the sample printer from the driver package; --language\n"
+    "  install [--model KEY] [--package DIR] [--modules DIR] [--name NAME] [--options FILE]\n"
+    "          [--batch FILE] [--language CODE]\n"
+    "                               install the sample printer from the driver package (--model OX3045:\n"
+    "                               the family's A3 office printer, \"ZUNT Office\"); --language\n"
     "                               picks its language by the package's help file of that code\n"
     "                               (us, gm: zunthpus.hlp, zunthpgm.hlp); --options\n"
     "                               leaves an installer's install options (zuntopt.ini sections,\n"
@@ -51,7 +53,7 @@ const char kUsage[] =
     "                               keeps the application's device mode in FILE: the sheet starts\n"
     "                               from it when FILE is there, and OK writes the new one to it\n"
     "  settings [--printer NAME] [--version N] versions | caps ID | get ID [FIELD=VALUE ...] |\n"
-    "           set ID VALUE | set ID FIELD=VALUE ... [--devmode FILE] | devmode FILE\n"
+    "           set ID VALUE | set ID FIELD=VALUE ... [set ...] [--devmode FILE] | devmode FILE\n"
     "                               drive a printer's settings through zuntexc.dll as an application\n"
     "                               does: versions and supported statuses, a capability's answer,\n"
     "                               a status record field by field, a set by field names with its\n"
@@ -97,6 +99,7 @@ int Run(const std::vector<std::string>& args) {
                             : args[i] == "--options" ? &options.installOptions
                             : args[i] == "--batch"   ? &options.batchInstall
                             : args[i] == "--language" ? &options.language
+                            : args[i] == "--model"   ? &options.model
                                                      : nullptr;
       if (!target || i + 1 == args.size()) throw HostError("install: bad argument " + args[i]);
       *target = args[++i];

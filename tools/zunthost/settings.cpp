@@ -186,37 +186,46 @@ void RunSettings(const std::vector<std::string>& args, const std::string& defaul
             std::printf("  last error %d (%s)\n", code, ApiErrorMeaning(code));
         }
     } else if (command == "set" && rest.size() >= 3) {
-        // set ID VALUE, or set ID field=value ... (the record's fields by name).
-        const std::uint32_t id = ParseNumber(rest[1], "the status id");
+        // set ID VALUE, or set ID field=value ... (the record's fields by name); several sets
+        // on one handle follow one another, each starting with "set".
         const auto devmodeAt = std::find(rest.begin() + 2, rest.end(), std::string("--devmode"));
         if (devmodeAt != rest.end() && devmodeAt + 2 != rest.end())
             throw HostError("settings: --devmode takes one file, after the values");
-        const std::vector<std::string> words(rest.begin() + 2, devmodeAt);
-        const bool byName = !words.empty() && words.front().find('=') != std::string::npos;
-        if (words.empty() || (!byName && words.size() != 1))
-            throw HostError("settings: give set ID VALUE or set ID field=value ...");
-        std::vector<std::uint8_t> record =
-            byName ? FillStatusRecord(id, words)
-                   : FillStatusRecord(id, {std::string(FirstGivenField(id).name) + "=" + words.front()});
-        WidenToStatusSize(record, id);
-        std::vector<std::uint8_t> changed(64, 0);
-        const std::int32_t r = setStatus(h, id, record.data(), changed.data(), 0);
-        const std::int32_t code = lastError(h);
-        if (byName) std::printf("set status %u: %d\n", id, r);
-        else std::printf("set status %u to %s: %d\n", id, words.front().c_str(), r);
-        std::printf("  last error %d (%s)\n", code, ApiErrorMeaning(code));
-        if (r == -1 && code == kZuntDrvErrorRefused && StatusLayoutOf(id).refusedSetNeeds)
-            std::printf("  %s\n", StatusLayoutOf(id).refusedSetNeeds);
-        changed.resize(static_cast<std::size_t>(getCaps(h, 0, nullptr)));
-        PrintIds("  changed statuses        ", changed);
-        std::vector<std::uint8_t> after = ReadBackRecord(id, record);
-        const std::int32_t got = WidenToStatusSize(after, id) > 0 ? getStatus(h, id, after.data(), 0) : -1;
-        if (!byName && got >= 8 && FirstGivenField(id).offset == offsetof(StatusValueRecord, value)) {
-            std::uint32_t value = 0;
-            std::memcpy(&value, after.data() + 4, 4);
-            std::printf("  now %u in this handle's settings\n", value);
-        } else if (got >= 8) {
-            std::printf("  now in this handle's settings:\n%s", DescribeStatusRecord(id, after, static_cast<std::size_t>(got)).c_str());
+        std::vector<std::vector<std::string>> sets;
+        for (auto at = rest.begin(); at != devmodeAt; ++at) {
+            if (*at == "set") sets.emplace_back();
+            else sets.back().push_back(*at);
+        }
+        for (const std::vector<std::string>& set : sets) {
+            if (set.empty()) throw HostError("settings: give set ID VALUE or set ID field=value ...");
+            const std::uint32_t id = ParseNumber(set[0], "the status id");
+            const std::vector<std::string> words(set.begin() + 1, set.end());
+            const bool byName = !words.empty() && words.front().find('=') != std::string::npos;
+            if (words.empty() || (!byName && words.size() != 1))
+                throw HostError("settings: give set ID VALUE or set ID field=value ...");
+            std::vector<std::uint8_t> record =
+                byName ? FillStatusRecord(id, words)
+                       : FillStatusRecord(id, {std::string(FirstGivenField(id).name) + "=" + words.front()});
+            WidenToStatusSize(record, id);
+            std::vector<std::uint8_t> changed(64, 0);
+            const std::int32_t r = setStatus(h, id, record.data(), changed.data(), 0);
+            const std::int32_t code = lastError(h);
+            if (byName) std::printf("set status %u: %d\n", id, r);
+            else std::printf("set status %u to %s: %d\n", id, words.front().c_str(), r);
+            std::printf("  last error %d (%s)\n", code, ApiErrorMeaning(code));
+            if (r == -1 && code == kZuntDrvErrorRefused && StatusLayoutOf(id).refusedSetNeeds)
+                std::printf("  %s\n", StatusLayoutOf(id).refusedSetNeeds);
+            changed.resize(static_cast<std::size_t>(getCaps(h, 0, nullptr)));
+            PrintIds("  changed statuses        ", changed);
+            std::vector<std::uint8_t> after = ReadBackRecord(id, record);
+            const std::int32_t got = WidenToStatusSize(after, id) > 0 ? getStatus(h, id, after.data(), 0) : -1;
+            if (!byName && got >= 8 && FirstGivenField(id).offset == offsetof(StatusValueRecord, value)) {
+                std::uint32_t value = 0;
+                std::memcpy(&value, after.data() + 4, 4);
+                std::printf("  now %u in this handle's settings\n", value);
+            } else if (got >= 8) {
+                std::printf("  now in this handle's settings:\n%s", DescribeStatusRecord(id, after, static_cast<std::size_t>(got)).c_str());
+            }
         }
         // A set changes the handle's settings alone; they end with the handle. What an
         // application keeps is the device mode it takes from the handle.

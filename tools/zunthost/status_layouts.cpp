@@ -26,6 +26,10 @@ bool IsTrackingId(std::uint32_t s) { return s == kZuntDrvServiceTrackingId; }
 constexpr std::size_t kServiceNumbers = offsetof(StatusServiceRecord, numbers);
 
 const std::map<std::uint32_t, StatusLayout>& Layouts() {
+    // Stapling and punching: the kind and the switch.
+    const StatusLayout finisher{sizeof(StatusFinisherRecord),
+                                {{"type", offsetof(StatusFinisherRecord, type), 0, false, 1},
+                                 {"switch", offsetof(StatusFinisherRecord, switchOn), 0, false, 1}}};
     static const std::map<std::uint32_t, StatusLayout> layouts = {
         {1,
          {sizeof(StatusSettingsFileRecord),
@@ -72,6 +76,26 @@ const std::map<std::uint32_t, StatusLayout>& Layouts() {
          {sizeof(StatusWatermarkSelectRecord),
           {{"watermark", offsetof(StatusWatermarkSelectRecord, watermark), 0, false, 1},
            {"switch", offsetof(StatusWatermarkSelectRecord, switchOn), 0, false, 1}}}},
+        // The finishing switches: the function's kind and its switch (duplex, staple, punch,
+        // folding), and copy protection by its mode.
+        {15,
+         {sizeof(StatusDuplexRecord),
+          {{"type", offsetof(StatusDuplexRecord, type), 0, false, 1},
+           {"switch", offsetof(StatusDuplexRecord, switchOn), 0, false, 1}}}},
+        {20, finisher},
+        {21, finisher},
+        {51,
+         {sizeof(StatusSwitchRecord),
+          {{"value", offsetof(StatusSwitchRecord, value), 0, false, 1},
+           {"switch", offsetof(StatusSwitchRecord, switchOn), 0, false, 1}}}},
+        {55,
+         {sizeof(StatusCopyProtectRecord),
+          {{"mode", offsetof(StatusCopyProtectRecord, mode), 0, false, 1},
+           {"colour", offsetof(StatusCopyProtectRecord, colour), 0, false, 1},
+           {"density", offsetof(StatusCopyProtectRecord, density), 0, false, 1},
+           {"text", offsetof(StatusCopyProtectRecord, text), sizeof StatusCopyProtectRecord::text, false, 1},
+           {"font", offsetof(StatusCopyProtectRecord, fontName), sizeof StatusCopyProtectRecord::fontName, false, 1},
+           {"position", offsetof(StatusCopyProtectRecord, position), 0, false, 1}}}},
         {10,
          {sizeof(StatusPrintMethodRecord),
           {{"method", offsetof(StatusPrintMethodRecord, method), 0, false, 1},

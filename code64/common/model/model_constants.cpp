@@ -9,6 +9,8 @@ const ModelListEntry kModelRows[kModelListCount] = {
     {u"Quenbrook HSX5100 ZUNT", 0, 0, 0, 0},   {u"Quenbrook HSX7300 ZUNT", 0, 0, 0, 0},
     {u"MORDAX MK510 ZUNT", 0, 0, 0, 0},        {u"MORDAX MK730 ZUNT", 0, 0, 0, 0},
     {u"VBX TX 510 ZUNT", 0, 0, 0, 0},          {u"VBX TX 730 ZUNT", 0, 0, 0, 0},
+    // The family's A3 office model, served by the same driver files.
+    {u"TAVIK Vornel OX 3045 ZUNT", 0, 0, 0, 0},
 };
 const ModelList kModelList = {kModelListCount, kModelRows};
 

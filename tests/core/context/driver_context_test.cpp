@@ -195,12 +195,13 @@ using ContextNamesTest = SamplePrinterTest;
 TEST_F(ContextNamesTest, ModelListAndNames) {
   ContextPtr ctx(CtxCreate(Printer(), Printer(), nullptr, CTX_OPEN_BARE, CTX_KIND_GENERAL, 0, nullptr));
   ASSERT_NE(ctx, nullptr);
-  EXPECT_EQ(CtxGetModelCount(ctx.get()), 10);
+  EXPECT_EQ(CtxGetModelCount(ctx.get()), 11);
   ASSERT_NE(CtxFindModelEntry(ctx.get(), u"VBX TX 730 ZUNT"), nullptr);
   EXPECT_EQ(CtxFindModelEntry(ctx.get(), u"VBX TX 730 ZUNT"), CtxGetModelEntry(ctx.get(), 9));
   EXPECT_EQ(CtxFindModelEntry(ctx.get(), u"vbx tx 730 zunt"), nullptr);
   EXPECT_EQ(CtxFindModelEntry(ctx.get(), nullptr), nullptr);
-  EXPECT_EQ(CtxGetModelEntry(ctx.get(), 10), nullptr);
+  EXPECT_EQ(CtxFindModelEntry(ctx.get(), u"TAVIK Vornel OX 3045 ZUNT"), CtxGetModelEntry(ctx.get(), 10));
+  EXPECT_EQ(CtxGetModelEntry(ctx.get(), 11), nullptr);
 
   EXPECT_EQ(Text(CtxGetSectionName(ctx.get())), kSamplePrinter);
   EXPECT_EQ(Text(CtxGetInstallSectionName(nullptr, ctx.get())), kSamplePrinter);

@@ -25,9 +25,10 @@ TEST(ModelConstants, SlotsHoldTheModelsNumbersAndNames) {
     };
     for (const auto& t : texts) EXPECT_EQ(ModelText(m, t.slot), t.text) << "slot " << t.slot;
     const ModelList& list = CtxGetModelList();
-    ASSERT_EQ(list.count, 10);
+    ASSERT_EQ(list.count, 11);
     EXPECT_EQ(std::u16string(list.rows[0].driverName), u"TAVIK Vornel TX 510 ZUNT");
     EXPECT_EQ(std::u16string(list.rows[9].driverName), u"VBX TX 730 ZUNT");
+    EXPECT_EQ(std::u16string(list.rows[10].driverName), u"TAVIK Vornel OX 3045 ZUNT");
 }
 
 TEST(ModelTables, ResolutionLookups) {
@@ -143,9 +144,12 @@ TEST(ModelTables, SupportedValueIndexHasAFilledRowPerListedItem) {
         {13, 287, true}, {54, 1025, true}, {92, 33, true},   {10434, 3, true},
     };
     for (const auto& c : cases) EXPECT_EQ(ItmIsSupportedValue(c.item, c.value), c.supported) << c.item << " " << c.value;
-    // The stated counts: 56 papers, and the seven print qualities.
+    // The counts: the 56 papers of the wide-format model and the nine more of the A3 office
+    // model (A5, A6, JIS B5, Statement, Executive and four envelopes), and the seven print
+    // qualities.
     ASSERT_NE(ItmFindSupportedValues(8), nullptr);
-    EXPECT_EQ(ItmFindSupportedValues(8)->count, 56);
+    EXPECT_EQ(ItmFindSupportedValues(8)->count, 65);
+    EXPECT_TRUE(ItmIsSupportedValue(8, 27));  // DL envelope
     const SupportedValueRow* quality = ItmFindSupportedValues(14);
     ASSERT_NE(quality, nullptr);
     EXPECT_EQ(std::vector<std::int32_t>(quality->values, quality->values + quality->count),

@@ -406,6 +406,14 @@ std::string LanguageHelpFile(const std::string& helpFile, const std::string& cod
   return name;
 }
 
+// The manifest's sections of a model: {driver section, printer section}.
+std::pair<std::string, std::string> ModelSections(const Manifest& manifest, const std::string& model) {
+  if (model.empty() || model == manifest.Get("Driver", "Model")) return {"Driver", "Printer"};
+  const std::string driver = "Driver " + model, printer = "Printer " + model;
+  if (manifest.Section(driver).empty() || manifest.Section(printer).empty()) throw HostError("install: the package has no model \"" + model + "\"");
+  return {driver, printer};
+}
+
 }  // namespace
 
 std::string InstallPrinter(const InstallOptions& options) {
@@ -413,14 +421,16 @@ std::string InstallPrinter(const InstallOptions& options) {
   fs::path package = PackageDirectory(options.packageDir);
   fs::path modules = ModuleDirectory(options.moduleDir);
   Manifest manifest = Manifest::Load((package / "manifest.ini").string());
-  std::string printerName = options.printerName.empty() ? manifest.Get("Printer", "Name") : options.printerName;
-  std::string driverName = manifest.Get("Driver", "Name");
+  const auto [driverSection, printerSection] = ModelSections(manifest, options.model);
+  std::string printerName =
+      options.printerName.empty() ? manifest.Get(printerSection, "Name") : options.printerName;
+  std::string driverName = manifest.Get(driverSection, "Name");
   if (printerName.empty() || driverName.empty()) throw HostError("manifest.ini names no printer or no driver");
   const InstallLock lock;
   RecoverKilledInstall();
   if (PrinterExists(printerName)) throw HostError("printer \"" + printerName + "\" already exists");
 
-  std::string helpName = manifest.Get("Driver", "HelpFile");
+  std::string helpName = manifest.Get(driverSection, "HelpFile");
   if (!options.language.empty()) helpName = LanguageHelpFile(helpName, options.language);
 
   // Every source must be there before anything is copied.
@@ -446,12 +456,12 @@ std::string InstallPrinter(const InstallOptions& options) {
     MergeIni(options.installOptions, MachineDataFolder(), u"zuntopt.ini", files);
   if (!options.batchInstall.empty()) MergeIni(options.batchInstall, SystemFolder(), u"ZUNT.ini", files);
 
-  std::u16string driverPath = Wide(manifest.Get("Driver", "DriverPath"));
-  std::u16string dataFile = Wide(manifest.Get("Driver", "DataFile"));
-  std::u16string configFile = Wide(manifest.Get("Driver", "ConfigFile"));
+  std::u16string driverPath = Wide(manifest.Get(driverSection, "DriverPath"));
+  std::u16string dataFile = Wide(manifest.Get(driverSection, "DataFile"));
+  std::u16string configFile = Wide(manifest.Get(driverSection, "ConfigFile"));
   std::u16string helpFile = Wide(helpName);
-  std::u16string dependents = MultiString(manifest.Get("Driver", "DependentFiles"));
-  std::u16string datatype = Wide(manifest.Get("Driver", "DefaultDataType", "RAW"));
+  std::u16string dependents = MultiString(manifest.Get(driverSection, "DependentFiles"));
+  std::u16string datatype = Wide(manifest.Get(driverSection, "DefaultDataType", "RAW"));
   std::u16string environment = ZUNT_SPOOLER_ENVIRONMENT;
   DRIVER_INFO_3W driver{};
   driver.cVersion = 3;
@@ -467,9 +477,9 @@ std::string InstallPrinter(const InstallOptions& options) {
     throw HostError("cannot add the driver \"" + driverName + "\": " + ErrorText(GetLastError()));
 
   std::u16string printer = Wide(printerName);
-  std::u16string port = Wide(manifest.Get("Printer", "Port", "FILE:"));
-  std::u16string comment = Wide(manifest.Get("Printer", "Comment"));
-  std::u16string location = Wide(manifest.Get("Printer", "Location"));
+  std::u16string port = Wide(manifest.Get(printerSection, "Port", "FILE:"));
+  std::u16string comment = Wide(manifest.Get(printerSection, "Comment"));
+  std::u16string location = Wide(manifest.Get(printerSection, "Location"));
   std::u16string processor = u"winprint";
   std::u16string raw = u"RAW";
   PRINTER_INFO_2W info{};
@@ -483,7 +493,7 @@ std::string InstallPrinter(const InstallOptions& options) {
   info.Attributes = PRINTER_ATTRIBUTE_LOCAL;
   // "Hold mismatched documents": the spooler asks the driver (DevQueryPrintEx) before a
   // job goes to the port.
-  if (manifest.Get("Printer", "HoldMismatchedDocuments") == "yes") info.Attributes |= PRINTER_ATTRIBUTE_ENABLE_DEVQ;
+  if (manifest.Get(printerSection, "HoldMismatchedDocuments") == "yes") info.Attributes |= PRINTER_ATTRIBUTE_ENABLE_DEVQ;
   info.Priority = 1;
   const ScopedPrinter added(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)));
   if (!added) {

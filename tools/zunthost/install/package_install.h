@@ -13,6 +13,9 @@ struct InstallOptions {
   std::string packageDir;   // empty: the build's package folder
   std::string moduleDir;    // empty: ZUNT_MODULE_PATH's first folder, else the build's
   std::string printerName;  // empty: the manifest's
+  // The model to install, by its model key (ModelKey of zuntmodel.ini): its driver and
+  // printer are the manifest's [Driver KEY] and [Printer KEY]. Empty: [Driver] and [Printer].
+  std::string model;
   // The built libraries are hard-linked into the driver directory where the file system
   // allows (a copy otherwise): the tests install a machine per test, and a copy of each
   // library per machine would fill the disk. The package's own files are always copied.
@@ -35,7 +38,7 @@ bool PrinterExists(const std::string& name);
 // Installs the package's driver and printer; returns the printer name. Throws HostError
 // (a std::runtime_error) with the reason when a step fails, after undoing the others.
 std::string InstallPrinter(const InstallOptions& options);
-// The printer name the manifest gives.
+// The printer name the manifest gives (of its first model).
 std::string DefaultPrinterName(const std::string& packageDir);
 
 }  // namespace zunthost

@@ -35,7 +35,7 @@ enum ModelSlot : int {
     kModelListSlot = 64,
 };
 
-inline constexpr int kModelListCount = 10;
+inline constexpr int kModelListCount = 11;
 
 // One language: the value of zdmLanguageID, the LANGID parts and the two-letter code
 // that names language sections and resource files. The table ends with id -1.
