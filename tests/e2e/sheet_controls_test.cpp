@@ -92,7 +92,7 @@ TEST_F(SheetControlsTest, ButtonsShowTheirWords) {
       {true, "page 1010\nclick 2169\nlook 3157\ncancel\n", 3157, "in \"Lock settings\"", "Status..."},
   };
   for (const Case& c : cases) {
-    const HostResult r = c.device ? DeviceSheet(MachineRoot(), std::string(c.script) + "cancel\n")
+    const HostResult r = c.device ? DeviceSheet(std::string(c.script) + "cancel\n")
                                   : Sheet(std::string(c.script) + "cancel\n");
     EXPECT_EQ(r.code, 0) << c.script << r.out;
     EXPECT_TRUE(Has(r, Shown(c.control, c.where, {c.words}))) << c.script << r.out;
@@ -109,7 +109,7 @@ TEST_F(SheetControlsTest, ListsAndLabelsShowTheirWords) {
   EXPECT_TRUE(Has(layout, "\n    Copies: 1\n")) << layout.out;
   EXPECT_FALSE(Has(layout, "1 copies")) << layout.out;
 
-  const HostResult lock = DeviceSheet(MachineRoot(), "page 1010\nclick 2169\nlook 3154\nclick 3157\nlook 3164\nok\ncancel\ncancel\n");
+  const HostResult lock = DeviceSheet("page 1010\nclick 2169\nlook 3154\nclick 3157\nlook 3164\nok\ncancel\ncancel\n");
   ASSERT_EQ(lock.code, 0) << lock.out;
   EXPECT_TRUE(Has(lock, Shown(3154, "in \"Lock settings\"", {"Colour"}))) << lock.out;
   EXPECT_TRUE(Has(lock, "\n    Colour: Colour\n")) << lock.out;
