@@ -52,8 +52,9 @@ EXPECTED_WRITERS = 12
 # page and of each kind of object (132-134, 137, 958-969) carry maps to their named values.
 # The kinds of the front cover, the mark sheet and the back and reverse covers (124, 122,
 # 126, 410) carry one so that their boxes name a blank and a printed sheet while the items
-# keep their numbers.
-EXPECTED_MAPPED_ROWS = 124
+# keep their numbers. The media of the inserted sheets (404-407, 409) carry the media map
+# so that their boxes and the job header name the media as the paper's medium is named.
+EXPECTED_MAPPED_ROWS = 129
 # Rows of the value maps of the items whose counts the rest of the driver relies on:
 # (first list, second list); the second list is the landscape one of N-up and duplex.
 EXPECTED_MAP_ROWS = {

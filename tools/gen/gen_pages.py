@@ -133,7 +133,8 @@ def fit_owner_button(cls, style):
 # gives, where an owner-drawn face shows the control note ("..." for a control the note
 # table does not list).
 def fit_push_button(cls, style):
-    return cls == 'BUTTON' and button_type(style) in (0x0, 0xB)
+    # plain, default (a dialog's OK with actions of its own) or owner-drawn
+    return cls == 'BUTTON' and button_type(style) in (0x0, 0x1, 0xB)
 
 
 def owner_list(cls, style):
