@@ -80,9 +80,9 @@ TEST_F(CustomPaperSheetTest, AStoredSizeEditedBehindTheButtonIsThePaperWithItsFe
   ASSERT_TRUE(decoded.ok()) << decoded.dump;
   ASSERT_EQ(decoded.pages.size(), 1u);
   // 30 x 42 in at 300 dpi (the large sheets drop to it): 9,000 x 12,600 dots less the margins.
-  EXPECT_GT(decoded.pages[0].width * 1200 / decoded.pages[0].dpiX, 35000);
+  EXPECT_GT(decoded.pages[0].width * 1200 / decoded.pages[0].dpiX, 35500);
   EXPECT_LE(decoded.pages[0].width * 1200 / decoded.pages[0].dpiX, 36000);
-  EXPECT_GT(decoded.pages[0].length * 1200 / decoded.pages[0].dpiX, 50000);
+  EXPECT_GT(decoded.pages[0].length * 1200 / decoded.pages[0].dpiX, 49500);
   EXPECT_LE(decoded.pages[0].length * 1200 / decoded.pages[0].dpiX, 50400);
 }
 

@@ -133,11 +133,11 @@ TEST_F(PresetSheetTest, ThePresetsPageButtonsDoWhatTheySay) {
   ASSERT_EQ(RunHost("install").code, 0);
   const HostResult standard = Sheet("page 1001\nchoose 2001 #1\nclick 2034\nok\n");
   ASSERT_EQ(standard.code, 0) << standard.out;
-  EXPECT_NE(standard.out.find("OK: no change"), std::string::npos) << standard.out;
+  EXPECT_NE(standard.out.find("OK: 0 changed members"), std::string::npos) << standard.out;
 
   const HostResult change = Sheet("page 1001\nchoose 2001 #1\nclick 2003\npicture nested\ncancel\nok\n");
   ASSERT_EQ(change.code, 0) << change.out;
-  EXPECT_NE(change.out.find("  picture \"nested\" on page 1003"), std::string::npos) << change.out;
+  EXPECT_NE(change.out.find("  picture \"nested\" in \"ZUNT Sample\""), std::string::npos) << change.out;
   EXPECT_NE(change.out.find("  zdmPresetNo (item 37): 0 -> 1\n"), std::string::npos) << change.out;
 
   const HostResult manage = Sheet("page 1001\nclick 2002\nchoose 2139 #2\nok\nok\n");

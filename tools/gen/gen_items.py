@@ -54,7 +54,9 @@ EXPECTED_WRITERS = 12
 # 126, 410) carry one so that their boxes name a blank and a printed sheet while the items
 # keep their numbers. The media of the inserted sheets (404-407, 409) carry the media map
 # so that their boxes and the job header name the media as the paper's medium is named.
-EXPECTED_MAPPED_ROWS = 129
+# The chapter rows' tray (1003) carries the feed map, so that a row keeps a feed as the
+# paper source and the device's chapter trays keep it.
+EXPECTED_MAPPED_ROWS = 130
 # Rows of the value maps of the items whose counts the rest of the driver relies on:
 # (first list, second list); the second list is the landscape one of N-up and duplex.
 EXPECTED_MAP_ROWS = {
