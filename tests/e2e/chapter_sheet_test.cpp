@@ -84,8 +84,8 @@ TEST_F(ChapterSheetTest, TheCoversPageListsTheChaptersAndWarnsOfTheirFeed) {
   EXPECT_NE(r.out.find("  message box \"The paper source is the feed of a chapter's inserted sheet."), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("  zdmFuncSelectChapter (item 69): 0 -> 1\n"), std::string::npos) << r.out;
-  // With the paper on roll 1 nothing warns.
-  const HostResult quiet = Sheet("page 1042\nclick 2726\nclick 2726\nok\n");
+  // With the paper on roll 1 nothing warns (switched off, then on again).
+  const HostResult quiet = Sheet("page 1002\nchoose 2007 Roll 1\npage 1042\nclick 2726\nclick 2726\nok\n");
   ASSERT_EQ(quiet.code, 0) << quiet.out;
   EXPECT_EQ(quiet.out.find("message box"), std::string::npos) << quiet.out;
 }

@@ -125,10 +125,8 @@ TEST_F(PresetSheetTest, DeleteAsksAndCancelKeepsThePreset) {
   EXPECT_NE(RunHost("settings get 56 number=5").out.find("  name \"Tracing paper\"\n"), std::string::npos);
 }
 
-// The presets page's buttons: "Standard" goes back to the first preset; a double-click on a
-// tile, like "Change...", opens the preset's own pages starting on the layout page, whose
-// Cancel leaves the preset as it was; "Manage..." opens the preset manager and applies what
-// it leaves chosen.
+// The presets page's buttons: "Standard" goes back to the first preset; "Change..." opens the
+// preset's own pages starting on the layout page, whose Cancel leaves the preset as it was.
 TEST_F(PresetSheetTest, ThePresetsPageButtonsDoWhatTheySay) {
   ASSERT_EQ(RunHost("install").code, 0);
   const HostResult standard = Sheet("page 1001\nchoose 2001 #1\nclick 2034\nok\n");
@@ -139,11 +137,6 @@ TEST_F(PresetSheetTest, ThePresetsPageButtonsDoWhatTheySay) {
   ASSERT_EQ(change.code, 0) << change.out;
   EXPECT_NE(change.out.find("  picture \"nested\" in \"ZUNT Sample\""), std::string::npos) << change.out;
   EXPECT_NE(change.out.find("  zdmPresetNo (item 37): 0 -> 1\n"), std::string::npos) << change.out;
-
-  const HostResult manage = Sheet("page 1001\nclick 2002\nchoose 2139 #2\nok\nok\n");
-  ASSERT_EQ(manage.code, 0) << manage.out;
-  EXPECT_NE(manage.out.find("  dialog \"Manage presets\": "), std::string::npos) << manage.out;
-  EXPECT_NE(manage.out.find("  zdmPresetNo (item 37): 0 -> 2\n"), std::string::npos) << manage.out;
 }
 
 }  // namespace

@@ -177,8 +177,10 @@ std::int32_t ChangeCommand(DriverContext* ctx, PageRecord* page) {
             stamp < static_cast<std::uint64_t>(UlistGetStampCount(ctx))) {
             if (kind >= 1 && kind <= 3) UlistApplyStamp(ctx, static_cast<std::int32_t>(stamp));
         } else {
-            ItmSetValue(ctx, ITM_zdmFuncSelectWaterMark, 0);
-            ItmSetValue(ctx, ITM_zdmWmID, 0);
+            // Written only where they differ: a write marks the item changed by hand, and
+            // the presets page would then drop the preset the cancelled sheet left alone.
+            if (ItmGetValue(ctx, ITM_zdmFuncSelectWaterMark) != 0) ItmSetValue(ctx, ITM_zdmFuncSelectWaterMark, 0);
+            if (stamp != 0) ItmSetValue(ctx, ITM_zdmWmID, 0);
         }
     }
     const std::int32_t now = UlistGetPresetCount(ctx);
