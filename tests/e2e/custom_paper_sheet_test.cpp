@@ -5,8 +5,8 @@
 #include "sheet_machine_test.h"
 #include "zunt_decode.h"
 
-#include <gtest/gtest.h>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>

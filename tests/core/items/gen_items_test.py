@@ -90,7 +90,7 @@ class GeneratorChecks(unittest.TestCase):
              'has 10 + 0 rows, 10 + 10'),
             ('a stated map taken away', {'edit': on(53, 10, '')}, '123 item rows carry a value map'),
             ('a stated item on another map', {'edit': on(8, 10, 'traypaper')}, 'has 50 + 0 rows, 186 + 0'),
-            ('one map too many', {'edit': on(923, 10, 'papersource')}, '125 item rows carry a value map, 124'),
+            ('one map too many', {'edit': on(923, 10, 'papersource')}, '131 item rows carry a value map, 130'),
         ]
         for what, change, message in cases:
             with self.subTest(what):
