@@ -73,5 +73,39 @@ TEST_F(ChapterSheetTest, TheDevicesSeparatorTrayIsNotedInTheFeedBox) {
   ASSERT_EQ(r.code, 0) << r.out;
 }
 
+// The covers page lists the chapters set in the chapter dialog, greyed as it only shows
+// them; switching chapters on there while the paper comes from the feed of a chapter's
+// inserted sheet warns once.
+TEST_F(ChapterSheetTest, TheCoversPageListsTheChaptersAndWarnsOfTheirFeed) {
+  const HostResult r = Sheet(
+      "page 1005\nclick 2113\ntype 2776 5,12\nchoose 2771 #1\nclick 2801\nok\n"
+      "page 1002\nchoose 2007 Roll 2\npage 1042\nclick 2726\nanswer ok\npicture covers\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  message box \"The paper source is the feed of a chapter's inserted sheet."), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  zdmFuncSelectChapter (item 69): 0 -> 1\n"), std::string::npos) << r.out;
+  // With the paper on roll 1 nothing warns (switched off, then on again).
+  const HostResult quiet = Sheet("page 1002\nchoose 2007 Roll 1\npage 1042\nclick 2726\nclick 2726\nok\n");
+  ASSERT_EQ(quiet.code, 0) << quiet.out;
+  EXPECT_EQ(quiet.out.find("message box"), std::string::npos) << quiet.out;
+}
+
+// The media chosen for one inserted sheet is taken for all of them (they are cut from one
+// cover stock), and the job header names it for each inserted sheet that is on.
+TEST_F(ChapterSheetTest, OneInsertedSheetsMediaIsEveryInsertedSheets) {
+  const HostResult r = Sheet("page 1042\nclick 2071\nclick 2716\nchoose 2445 Coated paper\nok\nclick 2073\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  for (const char* item : {"zdmCoverMediaType (item 404)", "zdmBackCoverMediaType (item 405)",
+                           "zdmMPInputMediaType (item 406)", "zdmChapterMediaType (item 407)",
+                           "zdmReverseCoverMediaType (item 409)"})
+    EXPECT_NE(r.out.find(std::string("  ") + item + ": 1 -> 257\n"), std::string::npos) << item << r.out;
+  const HostResult printed = RunHost("print --devmode '" + DevmodeFile() + "'");
+  ASSERT_EQ(printed.code, 0) << printed.out;
+  const std::string job = ReadTestFile(JobFileOf(printed.out));
+  EXPECT_NE(job.find("@PJL SET COVERMEDIA = COATED \r\n"), std::string::npos) << job.substr(0, 2000);
+  EXPECT_NE(job.find("@PJL SET MARKMEDIA = COATED \r\n"), std::string::npos) << job.substr(0, 2000);
+  EXPECT_EQ(job.find("BACKCOVERMEDIA"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zunt::test

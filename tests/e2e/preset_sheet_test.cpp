@@ -74,11 +74,11 @@ TEST_F(PresetSheetTest, APresetSavedThroughTheDialogIsListedInTheNextProgram) {
   EXPECT_NE(listed.out.find("  name \"Night plots\"\n"), std::string::npos) << listed.out;
 }
 
-// On the preset manager's page the second preset moves down a place and is then deleted:
-// the list keeps the others in their order, one fewer, and its last keys are emptied.
+// On the preset manager's page the second preset moves down a place and is then deleted
+// (the question answered with OK): the list keeps the others in their order, one fewer, and its last keys are emptied.
 TEST_F(PresetSheetTest, ThePresetManagerMovesAndDeletesAPreset) {
   ASSERT_EQ(RunHost("install").code, 0);
-  const HostResult r = Sheet("page 1007\nchoose 2139 #1\nclick 2144\nclick 2140\nok\n");
+  const HostResult r = Sheet("page 1007\nchoose 2139 #1\nclick 2144\nclick 2140\nanswer ok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   const char* const names[] = {"Standard", "Poster photo", "Check plot draft", "Tracing paper"};
   for (int n = 1; n <= 4; ++n) {
@@ -112,6 +112,31 @@ TEST_F(PresetSheetTest, APresetThatCannotBeStoredSaysWhyAndKeepsTheSheetOpen) {
   // The box answered, the sheet is still in front.
   EXPECT_NE(r.out.find("  picture \"after\" on page 1002"), std::string::npos) << r.out;
   EXPECT_NE(RunHost("settings get 56 number=6").out.find("status 56: -1\n"), std::string::npos);
+}
+
+// Delete asks first; Cancel keeps the preset listed where it was.
+TEST_F(PresetSheetTest, DeleteAsksAndCancelKeepsThePreset) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r = Sheet("page 1007\nchoose 2139 #2\nclick 2140\nanswer cancel\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  message box \"Do you want to delete the selected preset from the list?"), std::string::npos)
+      << r.out;
+  EXPECT_NE(RunHost("settings get 56 number=3").out.find("  name \"Poster photo\"\n"), std::string::npos);
+  EXPECT_NE(RunHost("settings get 56 number=5").out.find("  name \"Tracing paper\"\n"), std::string::npos);
+}
+
+// The presets page's buttons: "Standard" goes back to the first preset; "Change..." opens the
+// preset's own pages starting on the layout page, whose Cancel leaves the preset as it was.
+TEST_F(PresetSheetTest, ThePresetsPageButtonsDoWhatTheySay) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult standard = Sheet("page 1001\nchoose 2001 #1\nclick 2034\nok\n");
+  ASSERT_EQ(standard.code, 0) << standard.out;
+  EXPECT_NE(standard.out.find("OK: 0 changed members"), std::string::npos) << standard.out;
+
+  const HostResult change = Sheet("page 1001\nchoose 2001 #1\nclick 2003\npicture nested\ncancel\nok\n");
+  ASSERT_EQ(change.code, 0) << change.out;
+  EXPECT_NE(change.out.find("  picture \"nested\" in \"ZUNT Sample\""), std::string::npos) << change.out;
+  EXPECT_NE(change.out.find("  zdmPresetNo (item 37): 0 -> 1\n"), std::string::npos) << change.out;
 }
 
 }  // namespace

@@ -52,9 +52,12 @@ EXPECTED_WRITERS = 12
 # page and of each kind of object (132-134, 137, 958-969) carry maps to their named values.
 # The kinds of the front cover, the mark sheet and the back and reverse covers (124, 122,
 # 126, 410) carry one so that their boxes name a blank and a printed sheet while the items
-# keep their numbers.
-# The N-up kind (91) carries one so that the lock dialog names the locked kind.
-EXPECTED_MAPPED_ROWS = 125
+# keep their numbers. The media of the inserted sheets (404-407, 409) carry the media map
+# so that their boxes and the job header name the media as the paper's medium is named.
+# The chapter rows' tray (1003) carries the feed map, so that a row keeps a feed as the
+# paper source and the device's chapter trays keep it. The N-up kind (91) carries one so
+# that the lock dialog names the locked kind.
+EXPECTED_MAPPED_ROWS = 131
 # Rows of the value maps of the items whose counts the rest of the driver relies on:
 # (first list, second list); the second list is the landscape one of N-up and duplex.
 EXPECTED_MAP_ROWS = {

@@ -136,6 +136,7 @@ def fit_owner_button(cls, style):
 # table does not list). A dialog's default button (OK) is one too when its press runs the
 # actions of an option.
 def fit_push_button(cls, style):
+    # plain, default (a dialog's OK with actions of its own) or owner-drawn
     return cls == 'BUTTON' and button_type(style) in (0x0, 0x1, 0xB)
 
 

@@ -41,6 +41,7 @@ void PjlWriteChapterStart(DriverContext* ctx, std::int32_t page, PjlOutput& out)
     if (row->kind == 0 || row->kind == 3) {
       WriteOption(ctx, ITM_wdmChapterTray, static_cast<std::uint16_t>(row->tray), out);
       WriteOption(ctx, ITM_wdmChapterPrint, row->print, out);
+      WriteOption(ctx, ITM_zdmChapterMediaType, ItmGetRawValue(ctx, ITM_zdmChapterMediaType), out);
     }
     return;
   }

@@ -37,7 +37,7 @@ constexpr std::uint16_t kListSpins[] = {2221, 2225, 2393, 2395, 2399, 2401};
 constexpr std::uint16_t kFirstSlotLabel = 109;
 
 // Page 1041, the size input.
-constexpr std::uint16_t kInputTray = 2697, kInputDefaults = 2704;
+constexpr std::uint16_t kInputTray = 2697, kInputDefaults = 2704, kInputWidthField = 2689, kInputLengthField = 2682;
 constexpr std::uint16_t kInputOrientations[] = {2701, 2702};
 
 // Built-in functions.
@@ -337,11 +337,14 @@ std::u16string LimitLine(DriverContext* ctx, PageRecord* page, std::uint16_t fie
     return ResFormatWithStrings(pattern.data(), inserts, 127) + u" " + unit.data();
 }
 
+// Both size pages show their limits in a text of the same id; the size-input page's fields
+// are its first width and length fields.
 void ShowLimits(DriverContext* ctx, PageRecord* page) {
     const ControlRecord* limits = CtxFindControl(ctx, page, kListLimits);
     if (!limits || !limits->hwnd) return;
-    const std::u16string text =
-        LimitLine(ctx, page, kWidthField, kWidthLimits) + u"\r\n" + LimitLine(ctx, page, kLengthField, kLengthLimits);
+    const bool input = page->pageId == kUcfPageFreeSizeInput;
+    const std::u16string text = LimitLine(ctx, page, input ? kInputWidthField : kWidthField, kWidthLimits) + u"\r\n" +
+                                LimitLine(ctx, page, input ? kInputLengthField : kLengthField, kLengthLimits);
     SetWindowTextW(limits->hwnd, text.c_str());
 }
 
@@ -366,6 +369,18 @@ std::int32_t FreeSizePageMessage(DriverContext* ctx, PageRecord* page, ControlRe
 std::int32_t InputMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                           std::uintptr_t wParam, std::intptr_t lParam) {
     const std::uint16_t id = control->controlId;
+    // The limits follow the feed and the display unit (the unit dialog refreshes the page).
+    if (id == kListLimits && (message == WM_INITDIALOG || message == WM_PAINT)) {
+        ShowLimits(ctx, page);
+        return 0;
+    }
+    // A new feed has limits of its own.
+    if (id == kInputTray && message == WM_COMMAND && LOWORD(wParam) == id && HIWORD(wParam) == CBN_SELCHANGE &&
+        !UcfIsInchEntry(ctx)) {
+        CtlDispatchCommand(ctx, page, control, wParam, lParam);
+        ShowLimits(ctx, page);
+        return 1;
+    }
     if ((In(id, 2682, 2684) || In(id, 2689, 2691)) && IsFieldEdit(message, wParam, control)) {
         CtlDispatchCommand(ctx, page, control, wParam, lParam);
         return 1;
@@ -378,6 +393,7 @@ std::int32_t InputMessage(DriverContext* ctx, PageRecord* page, ControlRecord* c
         LOWORD(wParam) == id && UcfIsInchEntry(ctx)) {
         CtlDispatchCommand(ctx, page, control, wParam, lParam);
         UcfRecomputeInchFields(ctx);
+        if (id == kInputTray) ShowLimits(ctx, page);
         return 1;
     }
     return 0;
@@ -407,7 +423,10 @@ std::int32_t UcfCustomPaperMessageHook(DriverContext* ctx, PageRecord* page, Con
     if (!ctx || !ctx->work || !page) return 0;
     switch (page->pageId) {
         case kUcfPageUnit:
-            // OK on the unit dialog, before it closes; the dialog still closes.
+            // The fields show the unit in force as the dialog opens: a change is measured
+            // from it. OK converts, before the dialog closes; the dialog still closes.
+            if (!control && message == WM_INITDIALOG)
+                ItmSetRawValue(ctx, ITM_wdmDspUnit, static_cast<std::uint8_t>(Raw(ctx, ITM_zdmDspUnit)));
             if (!control && message == WM_COMMAND && LOWORD(wParam) == IDOK) UnitChosen(ctx);
             return 0;
         case kUcfPageFreeSizeList: return control ? FreeSizePageMessage(ctx, page, control, message, wParam, lParam) : 0;

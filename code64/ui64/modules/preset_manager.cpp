@@ -11,6 +11,8 @@
 #include "settingsfiles/preset_append.h"
 #include "settingsfiles/preset_refresh.h"
 #include "settingsfiles/presets.h"
+#include "sheets/device_query_calls.h"
+#include "sheets/hover_help.h"
 #include "sheets/page_dialog.h"
 #include "sheets/value_commit.h"
 #include "storage/ini_access.h"
@@ -130,10 +132,9 @@ std::int32_t Move(const Manager& m, bool up) {
 std::int32_t Delete(const Manager& m, const ControlRecord* button) {
     const std::int32_t k = m.Selection(), n = UlistGetPresetCount(m.ctx);
     if (k <= 0 || k >= n) return 1;
-    // A description that asks first (an alert on the button) must be answered with OK;
-    // without one the entry goes at once (its file stays, so an import brings it back).
-    const int answer = UiRaiseNodeAlert(m.ctx, m.page, kinds::NodeOf(button));
-    if (answer != 0 && answer != IDOK) return 1;
+    // The entry goes only when the button's alert was answered with OK: a description
+    // without one keeps every entry.
+    if (UiRaiseNodeAlert(m.ctx, m.page, kinds::NodeOf(button)) != IDOK) return 1;
     // The entry moves to the end, then the end is dropped; its file stays where it is, as
     // other printers' presets may live in it.
     for (std::int32_t i = k; i < n - 1; ++i) m.Swap(i, i + 1);
@@ -239,10 +240,13 @@ std::int32_t DuplicateName(const Manager& m, std::uintptr_t wParam) {
     return 1;
 }
 
-std::int32_t Refresh(const Manager& m) {
-    // The device query is not built here. The package's default presets are refreshed
-    // (the user is asked before any leaves the list), the list is checked for duplicate
-    // names and the chosen entry shown again.
+std::int32_t Refresh(const Manager& m, ControlRecord* button) {
+    // The printer is asked what it has now (the user sees the progress); what it answered
+    // for the device and option items is kept aside, so that the edit button that opened
+    // this page can put it back over the preset it applies at the end.
+    BidiQueryDeviceWithProgress(m.ctx, m.page->hwnd);
+    UiUpdateHoverHelp(m.ctx, button, button->hwnd, 0, 0);
+    UcfSavePresetRefreshItems(m.ctx);
     InstRefreshDefaultPresets(m.ctx, true);
     std::int32_t chosen = UcfPostDuplicatePresetName(m.ctx, m.page->hwnd, -1);
     if (chosen < 0) chosen = 0;
@@ -279,7 +283,7 @@ std::int32_t UcfPresetManagerMessage(DriverContext* ctx, PageRecord* page, Contr
         case kMoveDown: return Move(m, false);
         case kDelete: return Delete(m, control);
         case kImport: return Import(m, control, wParam, lParam);
-        case kRefresh: return Refresh(m);
+        case kRefresh: return Refresh(m, control);
         case kNameField:
         case kCommentField:
             if (HIWORD(wParam) == EN_KILLFOCUS) return FieldLeft(m, control, wParam, lParam);

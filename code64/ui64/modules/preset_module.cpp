@@ -20,6 +20,7 @@
 #include "sheets/value_commit.h"
 #include "storage/ini_access.h"
 #include "storage/printer_paths.h"
+#include "storage/settings_items.h"
 #include "validation/value_checks.h"
 
 #include "controls/wincontrols.h"
@@ -36,15 +37,19 @@
 #include "propsheet/prsht.h"
 #include "user/winuser.h"
 
+#include <algorithm>
 #include <array>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr std::uint32_t kEventControlState = 3;
+constexpr std::uint32_t kEventModulesEnd = 2, kEventControlState = 3;
 constexpr std::uint16_t kPagePresets = 1001, kPageManager = 1007, kPageSavePreset = 1032;
 constexpr std::uint16_t kPresetList = 2001, kManagerList = 2139, kSaveName = 2452;
 constexpr std::uint16_t kDefaultButton = 2034, kNotifyButton = 3010, kChangeButton = 2003, kEditButtonMain = 2002;
+constexpr std::uint16_t kMenuChange = 20002, kMenuEdit = 20003;
 constexpr std::uint16_t kMoveUp = 2143, kMoveDown = 2144, kDelete = 2140, kImport = 2142, kManagerSave = 2705;
 constexpr std::uint16_t kMsgSaveNamePrefix = 564, kMsgNameReadOnly = 10024, kMsgNameUsed = 10032,
                         kMsgPresetsFull = 10049, kMsgDuplicateName = 10052;
@@ -134,6 +139,12 @@ std::int32_t EditButtonCommand(DriverContext* ctx, PageRecord* page, ControlReco
     UlistSelectPreset(ctx, SelectedPreset(ctx));
     CommitPresetList(ctx);
     CtlDispatchCommand(ctx, page, control, wParam, lParam);
+    // What a device refresh in the manager found goes back over the settings, once.
+    if (UcfRestorePresetRefreshItems(ctx)) {
+        UiReinitInputTrayControls(ctx);
+        UiReinitOutputTrayControls(ctx);
+        UiReinitPaperSizeControls(ctx);
+    }
     std::int32_t chosen = managerList ? UcfPresetManagerSelection(ctx, managerList) : SelectedPreset(ctx);
     if (chosen >= UlistGetPresetCount(ctx)) {
         chosen = 0;
@@ -166,8 +177,10 @@ std::int32_t ChangeCommand(DriverContext* ctx, PageRecord* page) {
             stamp < static_cast<std::uint64_t>(UlistGetStampCount(ctx))) {
             if (kind >= 1 && kind <= 3) UlistApplyStamp(ctx, static_cast<std::int32_t>(stamp));
         } else {
-            ItmSetValue(ctx, ITM_zdmFuncSelectWaterMark, 0);
-            ItmSetValue(ctx, ITM_zdmWmID, 0);
+            // Written only where they differ: a write marks the item changed by hand, and
+            // the presets page would then drop the preset the cancelled sheet left alone.
+            if (ItmGetValue(ctx, ITM_zdmFuncSelectWaterMark) != 0) ItmSetValue(ctx, ITM_zdmFuncSelectWaterMark, 0);
+            if (stamp != 0) ItmSetValue(ctx, ITM_zdmWmID, 0);
         }
     }
     const std::int32_t now = UlistGetPresetCount(ctx);
@@ -181,9 +194,20 @@ std::int32_t ChangeCommand(DriverContext* ctx, PageRecord* page) {
     return 1;
 }
 
+bool IsGreyed(const ControlRecord* control) { return control && ((control->state >> 2) & 3) == 1; }
+
+void PostButton(PageRecord* page, std::uint16_t button) {
+    if (page->hwnd) PostMessageW(page->hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+}
+
 std::int32_t PresetsPageCommand(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uintptr_t wParam,
                                 std::intptr_t lParam) {
     switch (control->controlId) {
+        case kPresetList:
+            // A double-clicked tile opens its preset's pages, as "Change..." does.
+            if (HIWORD(wParam) == LBN_DBLCLK && !IsGreyed(CtxFindControl(ctx, page, kChangeButton)))
+                PostButton(page, kChangeButton);
+            return 0;
         case kDefaultButton:
             UlistSelectPreset(ctx, 0);
             ItmSetValue(ctx, ITM_zdmPresetNo, kPresetOptionBase);
@@ -288,6 +312,9 @@ std::int32_t PageMessage(DriverContext* ctx, PageRecord* page, std::uint32_t mes
     if (page->pageId == kPageSavePreset) return SaveDialogMessage(ctx, page, message, wParam);
     if (page->pageId == kPageManager) return UcfPresetManagerMessage(ctx, page, nullptr, message, wParam, lParam);
     if (page->pageId == kPagePresets) {
+        // The tiles' menu: its entries stand for the page's buttons.
+        if (message == WM_COMMAND && LOWORD(wParam) == kMenuChange) PostButton(page, kChangeButton);
+        if (message == WM_COMMAND && LOWORD(wParam) == kMenuEdit) PostButton(page, kEditButtonMain);
         const auto pending = static_cast<std::uint32_t>(CtxGetPendingUpdates(ctx));
         if (pending & kPendingRunActions) {
             if (ControlRecord* control = CtxFindControl(ctx, page, static_cast<std::uint16_t>(pending & 0xFFFF)))
@@ -333,6 +360,8 @@ std::int32_t UcfPresetMessageHook(DriverContext* ctx, PageRecord* page, ControlR
 }
 
 std::int32_t UcfPresetEventHook(DriverContext* ctx, std::uint32_t event, void* data, void*) {
+    // The refresh's saved items do not outlive their context; the broadcast goes on.
+    if (event == kEventModulesEnd && ctx) UcfFreePresetRefreshItems(ctx);
     if (event != kEventControlState || !ctx || !data) return 0;
     auto& record = *static_cast<ControlStateEvent*>(data);
     ControlRecord* control = record.control;
@@ -358,6 +387,48 @@ std::int32_t UcfPresetEventHook(DriverContext* ctx, std::uint32_t event, void* d
     WriteGreyed(control, greyed);
     record.handled = 1;
     return 1;
+}
+
+namespace {
+// One saved item of a device refresh: its row in the item table and its option value; a
+// {0, 0} pair ends the array.
+struct SavedItem {
+    std::uint32_t row, value;
+};
+}  // namespace
+
+void UcfFreePresetRefreshItems(DriverContext* ctx) {
+    if (!ctx || !ctx->work) return;
+    delete[] static_cast<SavedItem*>(ctx->work->moduleBuffer);
+    ctx->work->moduleBuffer = nullptr;
+}
+
+void UcfSavePresetRefreshItems(DriverContext* ctx) {
+    if (!ctx || !ctx->work || !ctx->items) return;
+    UcfFreePresetRefreshItems(ctx);
+    const ItemTable& table = *ctx->items;
+    std::vector<SavedItem> saved;
+    for (std::int64_t row = 0; row < table.count; ++row) {
+        const ItemDescriptor& item = table.rows[row];
+        const auto id = static_cast<std::uint32_t>(item.id);
+        if (!SfileIsListedInternalItem(id) && !SfileIsCustomMediaItem(id)) continue;
+        saved.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(ItmGetOptionValue(ctx, &item))});
+    }
+    auto* array = new (std::nothrow) SavedItem[saved.size() + 1]();
+    if (!array) return;
+    std::copy(saved.begin(), saved.end(), array);
+    ctx->work->moduleBuffer = array;
+}
+
+bool UcfRestorePresetRefreshItems(DriverContext* ctx) {
+    if (!ctx || !ctx->work || !ctx->items) return false;
+    const auto* array = static_cast<const SavedItem*>(ctx->work->moduleBuffer);
+    if (!array) return false;
+    for (const SavedItem* s = array; s->row || s->value; ++s)
+        if (s->row < static_cast<std::uint64_t>(ctx->items->count))
+            ItmStoreOptionValue(ctx, &ctx->items->rows[s->row], s->value);
+    UcfFreePresetRefreshItems(ctx);
+    return true;
 }
 
 std::int32_t UcfPresetManagerSelection(DriverContext* ctx, const ControlRecord* list) {

@@ -28,6 +28,13 @@ std::int32_t UcfPresetManagerSelection(DriverContext* ctx, const ControlRecord* 
 // chosen by the list alone, so that no other entry is stored in its place.
 void UcfStorePresetListValue(DriverContext* ctx, const ControlRecord* list, std::int32_t entry);
 
+// The device refresh of the preset manager keeps the option value of every listed internal
+// item (10001-10434 outside the exclusion list) aside; the edit button that opened the
+// manager stores them back once (true when there were any) and frees them.
+void UcfSavePresetRefreshItems(DriverContext* ctx);
+bool UcfRestorePresetRefreshItems(DriverContext* ctx);
+void UcfFreePresetRefreshItems(DriverContext* ctx);
+
 // The interface library's attach gives the module table the hooks of the modules built
 // here; detach takes them back.
 void UiInstallFeatureModules(bool install);

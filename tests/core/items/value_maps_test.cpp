@@ -163,7 +163,7 @@ std::pair<int, int> ListRows(const ValueMapRow* map, bool hasSecond) {
 TEST(ValueMaps, TheItemsWithAMapAndTheirRowCounts) {
     int mapped = 0;
     for (std::int64_t i = 0; i < ItmStaticTable().count; ++i) mapped += ItmStaticTable().rows[i].map != nullptr;
-    EXPECT_EQ(mapped, 125);
+    EXPECT_EQ(mapped, 131);
     const struct { std::uint16_t item; int first, second; } counts[] = {
         {8, 186, 0},  {13, 49, 0}, {46, 190, 0},  {53, 52, 0},  {54, 73, 0},   {92, 43, 43},   {94, 10, 10},
         {119, 7, 0},  {173, 6, 0}, {209, 11, 0},  {918, 49, 0}, {10012, 7, 0}, {10434, 16, 0},
@@ -177,10 +177,12 @@ TEST(ValueMaps, TheItemsWithAMapAndTheirRowCounts) {
     // The free-size pages' tray and orientation items read as their work-page twins do,
     // the second views of N-up and duplex read through their own maps, and the editing
     // dialog's preset list through the preset map; the colour quality of each kind of
-    // object through the page's maps.
+    // object through the page's maps; the inserted sheets' media through the medium's, the
+    // chapter rows' tray through the paper source's.
     const struct { std::uint16_t item, like; } same[] = {
         {342, 918}, {346, 918}, {343, 919}, {347, 919}, {954, 92}, {955, 94}, {1545, 37},
-        {958, 132}, {961, 133}, {965, 134}, {969, 137},
+        {958, 132}, {961, 133}, {965, 134}, {969, 137}, {404, 54},  {405, 54},  {406, 54},
+        {407, 54},  {409, 54},  {1003, 13},
     };
     for (const auto& s : same) EXPECT_EQ(ItmFindStaticRow(s.item)->map, ItmFindStaticRow(s.like)->map) << s.item;
 }

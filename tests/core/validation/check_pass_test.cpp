@@ -40,9 +40,8 @@ const std::tuple<std::uint16_t, std::int64_t, std::int64_t> kTested[] = {
     {ITM_zdmSaturation, -50, 0},      {ITM_zdmColorBalanceR, 50, 0},    {ITM_zdmColorBalanceG, -1, 0},
     {ITM_zdmColorBalanceB, 7, 0},     {ITM_zdmGammaC, 9, 5},            {ITM_zdmGammaM, 1, 5},
     {ITM_zdmGammaY, 2, 5},            {ITM_zdmGammaK, 8, 5},            {ITM_zdmSeparationSheetCycle, 99, 1},
-    // The media types of the covers and inserts take those of zdmMediaType (257: thick paper).
-    {ITM_zdmCoverMediaType, 257, 1},  {ITM_zdmBackCoverMediaType, 2, 1}, {ITM_zdmMPInputMediaType, 3, 1},
-    {ITM_zdmChapterMediaType, 260, 1},
+    // The media types of the covers and inserts are options of the sample's description:
+    // its rules check them, no validator does.
 };
 
 class CheckPassTest : public SamplePrinterTest {
