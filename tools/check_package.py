@@ -168,6 +168,16 @@ def check_description(package, description, values_path, decorated_path):
         return {}, [f"the manifest names {description}, which is not in the package"]
     options, areas = read_description(path)
 
+    # A rule's number names it to the compiler: two rules of one kind under one number leave
+    # only one of them in the compiled description.
+    with open(path, encoding="utf-8", errors="replace") as text:
+        numbered = re.findall(r"^\*(Judge|Action|Transact|Alert|Message|Exclusive) (\d+)=(\w+)", text.read(), re.M)
+    seen = {}
+    for kind, number, name in numbered:
+        if (kind, number) in seen:
+            faults.append(f"{kind} {number} is both {seen[(kind, number)]} and {name}")
+        seen[(kind, number)] = name
+
     resolutions = options.get("ZUD_Resolution", [])
     for paper in options.get("ZUD_PaperSize", []):
         for reso in resolutions:

@@ -69,13 +69,12 @@ choose 2845 #1
 choose 2846 #0
 ok
 page 1006
-choose 2120 #1
 click 22
-click 2127
-click 2128
-click 2126
+click 2129
+click 2130
+click 2138
 click 2133
-choose 2135 #2
+choose 2134 #2
 click 2136
 choose 2260 #1
 choose 2256 #1
@@ -91,6 +90,7 @@ scroll 2275 left
 scroll 2277 right
 ok
 ok
+choose 2120 #1
 page 1005
 type 2116 4711
 type 2117 99
@@ -200,12 +200,12 @@ const Setting kSettings[] = {
     {"the page as printed: A1 landscape at 300 dpi, its printable area in dots", "", Lands::PageRecord,
      "begin-page 9815x6898 dots 300x300 dpi", ""},
     {"colour 23/22", "click 22", Lands::JobHeader, "@PJL SET COLORSELECT = MONO \n", "dmColor (item 15): 2 -> 1"},
-    {"save toner 2127", "click 2127", Lands::JobHeader, "@PJL SET ECONOMODE=ON\n",
+    {"save toner 2129", "click 2129", Lands::JobHeader, "@PJL SET ECONOMODE=ON\n",
      "zdmFuncSelectTonerSave (item 68): 0 -> 1"},
-    {"print text in black 2128", "click 2128", Lands::NoJobLine,
+    {"print text in black 2130", "click 2130", Lands::NoJobLine,
      "a rendering choice with no PJL command in the description", "zdmCharBlack (item 135): 1 -> 0"},
-    {"draft 2126", "click 2126", Lands::NoJobLine, "the description binds no option to the box", ""},
-    {"user quality 2133 and list 2135", "click 2133\nchoose 2135 #2", Lands::NoJobLine,
+    {"draft 2138", "click 2138", Lands::NoJobLine, "the description binds no option to the box", ""},
+    {"user quality 2133 and list 2134", "click 2133\nchoose 2134 #2", Lands::NoJobLine,
      "a stored colour quality: its values are the rendering settings of the colour-quality dialog",
      "zdmUseUserMacro (item 176): 0 -> 1\nzdmUserPrintMacro (item 179): 32 -> 34"},
     {"colour quality (2136, dialog 1021: mode, matching, intent, halftone, thin-line correction)",
@@ -336,7 +336,8 @@ TEST_F(EverySettingTest, ThePresetChosenOutlastsRefusedCopiesAndEnterInItsList) 
   const HostResult enter = Sheet("page 1002\nhover 2036 #2\nkey enter\nlook 2036\nok\n");
   ASSERT_EQ(enter.code, 0) << enter.out;
   EXPECT_NE(enter.out.find("  control 2036 on page 1002 shows:\n    Poster photo\n"), std::string::npos) << enter.out;
-  EXPECT_NE(enter.out.find("  zdmPresetNo (item 37): 0 -> 2\n"), std::string::npos) << enter.out;
+  // The sheet starts from the device mode the first run kept (CAD drawing chosen).
+  EXPECT_NE(enter.out.find("  zdmPresetNo (item 37): 1 -> 2\n"), std::string::npos) << enter.out;
 }
 
 }  // namespace

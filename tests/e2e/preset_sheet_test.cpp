@@ -25,11 +25,12 @@ class PresetSheetTest : public MachineTest {
 };
 
 // The choice lists the printer's presets by name; the second ("CAD drawing": roll 1 to the
-// stacker), reached with the arrow key, is applied at once (the list closes as the page
-// follows it, so Enter then presses the sheet's OK), and the device mode keeps it chosen.
+// stacker), reached with the arrow key and taken with Enter (which the dropped list keeps
+// for itself: the sheet's OK is not pressed), is applied at once, and the device mode keeps
+// it chosen.
 TEST_F(PresetSheetTest, APresetPickedOnThePaperPageIsAppliedAndStaysChosen) {
   ASSERT_EQ(RunHost("install").code, 0);
-  const HostResult r = Sheet("page 1002\nclick 2036\nkey down\nkey enter\n");
+  const HostResult r = Sheet("page 1002\nclick 2036\nkey down\nkey enter\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   for (const char* change : {"  zdmPresetNo (item 37): 0 -> 1\n", "  dmDefaultSource (item 13): 7 -> 287\n",
                              "  zdmOutputTrayID (item 53): 0 -> 40\n"})

@@ -6,7 +6,6 @@
 
 #include "raster/png_reader.h"
 #include "raster/surface.h"
-
 #include "winspool.h"
 
 #include <algorithm>

@@ -188,9 +188,11 @@ void ExpectCustomSizesTakenAndPrinted(const std::string& machineRoot, const std:
     ASSERT_NE(record, std::string::npos) << typed << "\n" << decoded.out;
     ASSERT_EQ(std::sscanf(decoded.out.c_str() + record, "begin-page %ux%u dots %u", &width, &length, &dpi), 3);
     ASSERT_EQ(dpi, 600u);
-    // Within 0.15 mm of the size asked: the device mode's tenth and a dot of rounding.
-    EXPECT_NEAR((width + kMarginDots) * 25.4 / 600, row.widthMm, 0.15) << typed;
-    EXPECT_NEAR((length + kMarginDots) * 25.4 / 600, row.lengthMm, 0.15) << typed;
+    // Within 0.3 mm of the size asked: the device mode's tenth, a dot of rounding, and the
+    // hundredth of an inch a custom size on a roll (the custom size's feed as shipped) is
+    // laid out in.
+    EXPECT_NEAR((width + kMarginDots) * 25.4 / 600, row.widthMm, 0.3) << typed;
+    EXPECT_NEAR((length + kMarginDots) * 25.4 / 600, row.lengthMm, 0.3) << typed;
   }
 }
 
@@ -274,8 +276,8 @@ TEST_F(SettingsCommandTest, RecordsOfUserLoginAndTraysByFieldNames) {
       {"set 60 mode=2 network-key=k3y-0f-the-net", 0, {"set status 60: 0", "  mode 2\n"}, {"k3y-0f-the-net", "network-key"}},
       {"get 60", 0, {"status 60: 44", "  mode 2\n"}, {}},
       {"set 60 key=abc", 1, {"status 60 has the fields mode, network-key, as name=value: key=abc"}, {}},
-      // A status without a field layout here still gets its whole record (55 reads 172 bytes).
-      {"set 55 value=0", 0, {"set status 55: 0", "changed statuses"}, {}},
+      // Status 55 (copy protection) by its fields: switched off.
+      {"set 55 mode=0", 0, {"set status 55: 0", "changed statuses"}, {}},
       // Status 47: a part switched on needs its place, a font and a size; a refusal says so.
       {"set 47 value=1", 1, {"status 47 has the fields flags, font, font-size, date-position, date-form,"}, {}},
       {"set 47 1", 0, {"set status 47 to 1: -1", "last error 7 (", "each part switched on\n  needs its position"}, {}},

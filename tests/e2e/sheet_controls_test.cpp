@@ -23,7 +23,7 @@ TEST_F(SheetControlsTest, EachButtonOpensItsDialog) {
     const char* opened;
   };
   const Case cases[] = {
-      {"page 1002\nclick 2018\ncancel\n", "  dialog \"Custom size\": "},
+      {"page 1002\nclick 2018\ncancel\n", "  dialog \"Stored custom sizes\": "},
       {"page 1007\nclick 2142\ncancel\n", "  dialog \"Import presets\": "},
       {"page 1007\nclick 2705\ncancel\n", "  dialog \"Store or read printer settings\": "},
       {"page 1003\nclick 2092\nclick 2342\ncancel\ncancel\n", "  dialog \"Choose the watermark image\": "},
@@ -35,13 +35,14 @@ TEST_F(SheetControlsTest, EachButtonOpensItsDialog) {
   }
 }
 
-// "..." beside a chosen custom size edits it: the size typed there is the job's paper.
-TEST_F(SheetControlsTest, TheCustomSizeButtonEditsTheChosenCustomSize) {
+// The custom size chosen in the paper list opens its size dialog: the size typed there is
+// the job's paper.
+TEST_F(SheetControlsTest, TheChosenCustomSizeOpensItsSizeDialog) {
   std::string choose = "page 1002\nclick 2017\nkey end\n";
   for (int i = 0; i < 10; ++i) choose += "key up\n";
-  ASSERT_EQ(Sheet(choose + "ok\nok\n").code, 0);
-  const HostResult r = Sheet("page 1002\nclick 2018\ntype 2224 24\ntype 2220 30\nok\nok\n");
+  const HostResult r = Sheet(choose + "type 2689 24\ntype 2682 30\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r, "  dialog \"Custom size\": ")) << r.out;
   EXPECT_TRUE(Has(r, "  zdmPaperFreeSizeWidth (item 340): 43200 -> 28800\n")) << r.out;
   // 24 x 30 in, in 0.1 mm.
   EXPECT_TRUE(Has(r, " -> 6096\n")) << r.out;
@@ -56,13 +57,6 @@ TEST_F(SheetControlsTest, BrowseFillsTheWatermarkImageFile) {
       Sheet("page 1003\nclick 2092\ntype 2339 Site plan\nclick 2342\nname C:\\Plans\\logo.bmp\nok\nlook 2341\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Has(r, "control 2341 in \"Image watermark\" shows:\n    C:\\Plans\\logo.bmp\n")) << r.out;
-}
-
-// The printer's properties, with the script played on them.
-HostResult DeviceSheet(const std::string& root, const std::string& script) {
-  const std::string path = root + "/device-script.txt";
-  std::ofstream(path, std::ios::binary) << script;
-  return RunHost("sheet --device --out '" + root + "/pictures' --script '" + path + "'");
 }
 
 // What `look` reports of a control: its lines as a person reads them off the screen.
@@ -86,7 +80,7 @@ TEST_F(SheetControlsTest, ButtonsShowTheirWords) {
        "Settings summary..."},
       {false, "page 1005\nlook 2118\n", 2118, "on page 1005", "About this driver..."},
       {false, "page 1003\nlook 2091\n", 2091, "on page 1003", "New text..."},
-      {false, "page 1002\nclick 2018\nlook 2227\ncancel\n", 2227, "in \"Custom size\"", "Default"},
+      {false, "page 1002\nclick 2018\nlook 2227\ncancel\n", 2227, "in \"Stored custom sizes\"", "Default"},
       {false, "page 1005\nclick 2113\nlook 2801\ncancel\n", 2801, "in \"Chapters\"", "Add"},
       {true, "page 1011\nlook 2176\n", 2176, "on page 1011", "Defaults"},
       {true, "page 1010\nclick 2169\nlook 3157\ncancel\n", 3157, "in \"Lock settings\"", "Status..."},
@@ -116,14 +110,14 @@ TEST_F(SheetControlsTest, ListsAndLabelsShowTheirWords) {
   EXPECT_FALSE(Has(lock, "is not string-ID")) << lock.out;
 }
 
-// The custom size dialog names its unit and the limits its fields keep to, and offers the
-// feeds a custom size comes from.
+// The stored sizes' dialog names its unit and the limits its fields keep to for the feed
+// chosen (the first roll), and offers the feeds a custom size comes from.
 TEST_F(SheetControlsTest, TheCustomSizeDialogShowsItsUnitAndFeed) {
   const HostResult r = Sheet("page 1002\nclick 2018\nlook 2222\nchoose 2217 Sheet feed\nlook 2217\ncancel\ncancel\n");
   ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_TRUE(Has(r, Shown(2222, "in \"Custom size\"", {"Width: 8.27 - 36.00 inch", "Length: 10.12 - 590.55 inch"})))
+  EXPECT_TRUE(Has(r, Shown(2222, "in \"Stored custom sizes\"", {"Width: 8.27 - 36.00 inch", "Length: 11.00 - 590.55 inch"})))
       << r.out;
-  EXPECT_TRUE(Has(r, Shown(2217, "in \"Custom size\"", {"Sheet feed"}))) << r.out;
+  EXPECT_TRUE(Has(r, Shown(2217, "in \"Stored custom sizes\"", {"Sheet feed"}))) << r.out;
 }
 
 // A custom size longer than the device mode's fields hold keeps its width there: the
@@ -131,7 +125,7 @@ TEST_F(SheetControlsTest, TheCustomSizeDialogShowsItsUnitAndFeed) {
 TEST_F(SheetControlsTest, AVeryLongCustomSizeKeepsItsWidth) {
   std::string script = "page 1002\nclick 2017\nkey end\n";
   for (int i = 0; i < 10; ++i) script += "key up\n";
-  const HostResult r = Sheet(script + "type 2224 36\ntype 2220 590\nok\nok\n");
+  const HostResult r = Sheet(script + "type 2689 36\ntype 2682 590\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Has(r, "  dmPaperWidth (item 10): 2159 -> 9144\n")) << r.out;
   EXPECT_TRUE(Has(r, "  dmPaperLength (item 9): 2794 -> 0\n")) << r.out;

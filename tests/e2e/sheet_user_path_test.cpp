@@ -111,7 +111,7 @@ TEST_F(SheetUserPathTest, APresetNameKeepsTheCharactersTheCodePageHasInOrder) {
 // The preset manager's list is written as it changes, whatever closes the sheet: its
 // hints say so, and a preset deleted in a cancelled sheet stays deleted.
 TEST_F(SheetUserPathTest, ThePresetManagerSaysItsListIsStoredAtOnce) {
-  const HostResult r = Sheet("page 1007\nchoose 2139 #4\nhover 2140\nhover 2139\nclick 2140\ncancel\n");
+  const HostResult r = Sheet("page 1007\nchoose 2139 #4\nhover 2140\nhover 2139\nclick 2140\nanswer ok\ncancel\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("hint \"Delete the selected preset. It leaves the list at once: Cancel does not bring it back.\""),
             std::string::npos)
@@ -128,7 +128,7 @@ TEST_F(SheetUserPathTest, ThePresetTheManagerLeavesChosenIsTheJobsPreset) {
     const char* preset;
   } cases[] = {
       {"page 1007\nchoose 2139 #1\nok\n", "  zdmPresetNo (item 37): 0 -> 1\n"},
-      {"page 1007\nchoose 2139 #2\nclick 2140\nok\n", "  zdmPresetNo (item 37): 0 -> 2\n"},
+      {"page 1007\nchoose 2139 #2\nclick 2140\nanswer ok\nok\n", "  zdmPresetNo (item 37): 0 -> 2\n"},
   };
   for (const auto& c : cases) {
     std::remove(DevmodeFile().c_str());

@@ -1,10 +1,10 @@
 // The record writers, read back through the decoder: exact bytes for the small records,
 // images in pieces and as grey, and a page of every record kind against its reviewed
 // dump (ZUNT_UPDATE_GOLDEN=1 rewrites it).
+#include "render.h"  // the renderer of zunthost render
 #include "stream_fixture.h"
 
 #include "raster/surface.h"
-#include "render.h"  // the renderer of zunthost render
 
 #include <cstdlib>
 #include <fstream>

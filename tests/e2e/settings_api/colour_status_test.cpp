@@ -204,7 +204,7 @@ TEST_F(ColourStatusTest, RefusalsChangeNothing) {
         {"a brightness past its range", 40, {1, 0, 60}, kZuntDrvErrorRefused},
         {"a blue balance past its range", 43, {1, 0, 10 | (160u << 16)}, kZuntDrvErrorRefused},
         {"an ICM intent without colour matching", 267, {1, 0, 1}, kZuntDrvErrorRefused},
-        {"a colour-matching mode the printer does not offer", 269, {1, 0, 200}, kZuntDrvErrorRefused},
+        {"a colour-matching mode the printer does not offer", 269, {1, 0, 4}, kZuntDrvErrorRefused},
         // The quality page lists user qualities 1-8 (macros 32-39).
         {"a user print macro the sample does not list", 262, {1, 0, 0, 40, 0, 0, 0, 1}, kZuntDrvErrorRefused},
         {"a toner-save value other than the one kept", 264, {1, 1, 0, 0, 0, 0, 0, 1}, kZuntDrvErrorRefused},

@@ -129,7 +129,7 @@ TEST_F(DocumentStatusTest, AddedChaptersAreReadBackWithoutAChangedBitmap) {
         return got;
     };
     ZuntDrvHandle h = Open();
-    StatusChapterRecord range = add(3, 3, 13261, 5), sheet = add(9, 1, 0, 0);
+    StatusChapterRecord range = add(3, 3, 288, 5), sheet = add(9, 1, 0, 0);  // roll 2 by its code
     ASSERT_EQ(api_.SetStatus(h, 67, &range, nullptr, 0), 0) << api_.GetLastError(h);
     ASSERT_EQ(api_.SetStatus(h, 67, &sheet, nullptr, 0), 0) << api_.GetLastError(h);
     for (int handle = 0; handle < 2; ++handle) {
@@ -139,7 +139,7 @@ TEST_F(DocumentStatusTest, AddedChaptersAreReadBackWithoutAChangedBitmap) {
         EXPECT_EQ(all.count, 2u);
         EXPECT_EQ(first.firstPage, 3u);
         EXPECT_EQ(first.kind, 3u);
-        EXPECT_EQ(first.tray, 13261u);
+        EXPECT_EQ(first.tray, 288u);
         EXPECT_EQ(first.lastPage, 5u);
         EXPECT_EQ(second.firstPage, 9u);
         EXPECT_EQ(second.kind, 1u);

@@ -26,7 +26,7 @@ TEST_F(LayoutStatusTest, RefusalsChangeNothing) {
         {"a back-cover mode past 3", 16, 64, {1, 4, 1}, kZuntDrvErrorRefused},
         {"a reverse-cover mode 3", 16, 65, {1, 3, 1}, kZuntDrvErrorRefused},
         {"a reverse cover from a tray the sample does not offer", 16, 65, {1, 1, 1}, kZuntDrvErrorRefused},
-        {"special pages' media the sample does not offer", 16, 66, {1, 1}, kZuntDrvErrorRefused},
+        {"special pages' media the sample does not offer", 16, 66, {1, 4}, kZuntDrvErrorRefused},
         // The margin switch opens the family; the sample offers crop marks only.
         {"an edge corner the sample does not offer", 16, 68, {1, 1, 0, 0, 0, 0, 0, 1}, kZuntDrvErrorRefused},
         {"a margin overlap the sample does not offer", 16, 69, {1, 1}, kZuntDrvErrorRefused},

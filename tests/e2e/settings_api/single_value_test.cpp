@@ -40,7 +40,7 @@ TEST_F(SingleValueTest, EveryMemberOnTheSample) {
     const Member members[] = {
         {22, true, false}, {23, true, false}, {24, true, false}, {25, true, false}, {27, true, false},
         {29, true, false}, {30, true, false}, {31, true, false}, {32, true, false}, {33, true, false},
-        {38, true, true}, {45, true, false}, {48, true, false}, {49, true, false},
+        {38, true, true}, {45, true, false}, {48, true, false}, {49, true, true},
         {52, false, false},  // capability 80: no job-complete notice
         {53, false, false},  // capability 81
         {57, false, false},  // capability 87: no preview
