@@ -20,13 +20,29 @@ struct Reach {
     int number;
     const char* action;  // the description's action that raises it
     const char* page;    // where the person does it
-    const char* script;  // a sheet script on the printing preferences
+    std::string script;  // a sheet script on the printing preferences
     // Pieces of the sheet's report, in order, that show the module acted.
     std::vector<const char*> changed;
 };
 
 constexpr char kChapters[] = "  control 2800 in \"Chapters\" shows:\n";
 constexpr char kColourBox[] = "  control 2258 in \"Colour quality\" shows:\n";
+// The colour-quality dialog's "Profiles...", and an entry added there with the profile the
+// driver ships for photo paper (the machine has no other profile file).
+constexpr char kOpenProfiles[] = "page 1006\nclick 2136\nclick 2283\n";
+std::string AddProfile(const std::string& name) {
+    return "click 2827\ntype 2823 " + name +
+           "\ntype 2825 C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zuntphoto.zcm\nok\n";
+}
+constexpr char kChangeEntry[] = "  control 2823 in \"Change colour profile\" shows:\n";
+// The custom size chosen at the paper size list's end, with the keys (under the ten free sizes).
+constexpr char kChooseCustomSize[] =
+    "page 1002\nclick 2017\nkey end\nkey up\nkey up\nkey up\nkey up\nkey up\nkey up\nkey up\nkey up\nkey up\nkey up\n";
+// One inserted sheet's media taken for every inserted sheet, from coated paper's 257.
+const std::vector<const char*> kEverySheetsMedia = {
+    "  zdmCoverMediaType (item 404): 1 -> 257\n", "  zdmBackCoverMediaType (item 405): 1 -> 257\n",
+    "  zdmMPInputMediaType (item 406): 1 -> 257\n", "  zdmChapterMediaType (item 407): 1 -> 257\n",
+    "  zdmReverseCoverMediaType (item 409): 1 -> 257\n"};
 
 const std::vector<Reach>& Rows() {
     static const std::vector<Reach> rows = {
@@ -55,6 +71,41 @@ const std::vector<Reach>& Rows() {
          "page 1005\nclick 2112\nclick 2113\ntype 2776 9\nclick 2801\nclick 2803\nanswer ok\nlook 2800\n"
          "cancel\ncancel\n",
          {"  message box \"Do you want to delete all chapters?\"", kChapters, "    1\n    2\n    3\n"}},
+        // Colour profiles dialog: a profile added is chosen (the change dialog opens on it) and
+        // becomes the page's colour matching.
+        {123, "AddAndChooseProfile", "1006, dialog 1021, its profiles",
+         std::string(kOpenProfiles) + AddProfile("Banner vinyl") + "click 2829\nlook 2823\ncancel\nok\nok\nok\n",
+         {kChangeEntry, "    Banner vinyl\n", "  zdmColorMatchingMode (item 133): 0 -> 2"}},
+        // ... an added profile renamed in the change dialog is stored under the new name ...
+        {122, "StoreChosenProfile", "1006, dialog 1021, its profiles",
+         std::string(kOpenProfiles) + AddProfile("Site film") +
+             "click 2829\ntype 2823 Backlit film\nok\nclick 2829\nlook 2823\ncancel\ncancel\ncancel\ncancel\n",
+         {kChangeEntry, "    Backlit film\n"}},
+        // ... and one deleted leaves the box on its first entry, the shipped standard matching.
+        {112, "DeleteChosenProfile", "1006, dialog 1021, its profiles",
+         std::string(kOpenProfiles) + AddProfile("Scrap proof") + "click 2828\nlook 2256\ncancel\ncancel\ncancel\n",
+         {"  control 2256 in \"Colour profiles\" shows:\n    Standard\n"}},
+        // Custom size dialog: a size for the sheet feed is turned portrait (24 x 18 in typed) and
+        // its feed becomes the paper source.
+        {202, "PortraitCustom", "1002, dialog of the custom size",
+         std::string(kChooseCustomSize) + "type 2689 24\ntype 2682 18\nchoose 2697 Sheet feed\nok\nok\n",
+         {"  zdmPaperFreeSizeWidth (item 340): 43200 -> 21600\n", "  zdmPaperFreeSizeLength (item 341): 57600 -> 28800\n"}},
+        // A stored custom size put on roll 2 and chosen as the paper brings its feed with it.
+        {203, "FreeSizeFeed", "1002, its stored custom sizes",
+         "page 1002\nclick 2018\nchoose 2364 #3\ntype 2365 Site plan 30 x 42 in\ntype 2224 30\ntype 2220 42\n"
+         "choose 2217 Roll 2\nok\nchoose 2017 Site plan 30 x 42 in(30.00 x 42.00inch)\nok\n",
+         {"  dmDefaultSource (item 13): 7 -> 288\n"}},
+        // Covers page and chapter dialog: the media of one inserted sheet is every inserted sheet's.
+        {303, "CoverMediaToAll", "1042, dialog 1030",
+         "page 1042\nclick 2071\nclick 2716\nchoose 2445 Coated paper\nok\nok\n", kEverySheetsMedia},
+        {304, "BackCoverMediaToAll", "1042, dialog 1043",
+         "page 1042\nclick 2722\nclick 2723\nchoose 2755 Coated paper\nok\nok\n", kEverySheetsMedia},
+        {305, "MarkMediaToAll", "1042, dialog 1031",
+         "page 1042\nclick 2073\nclick 2721\nchoose 2446 Coated paper\nok\nok\n", kEverySheetsMedia},
+        {306, "ChapterMediaToAll", "1005, dialog 1044",
+         "page 1005\nclick 2112\nclick 2113\nchoose 2777 Coated paper\nok\nok\n", kEverySheetsMedia},
+        {307, "ReverseCoverMediaToAll", "1042, dialog 4014",
+         "page 1042\nclick 2724\nclick 2725\nchoose 2849 Coated paper\nok\nok\n", kEverySheetsMedia},
     };
     return rows;
 }
