@@ -70,9 +70,6 @@ choose 2846 #0
 ok
 page 1006
 click 22
-click 2129
-click 2130
-click 2138
 click 2133
 choose 2134 #2
 click 2136
@@ -90,6 +87,9 @@ scroll 2275 left
 scroll 2277 right
 ok
 ok
+click 2129
+click 2130
+click 2138
 choose 2120 #1
 page 1005
 type 2116 4711
@@ -206,8 +206,9 @@ const Setting kSettings[] = {
      "a rendering choice with no PJL command in the description", "zdmCharBlack (item 135): 1 -> 0"},
     {"draft 2138", "click 2138", Lands::NoJobLine, "the description binds no option to the box", ""},
     {"user quality 2133 and list 2134", "click 2133\nchoose 2134 #2", Lands::NoJobLine,
-     "a stored colour quality: its values are the rendering settings of the colour-quality dialog",
-     "zdmUseUserMacro (item 176): 0 -> 1\nzdmUserPrintMacro (item 179): 32 -> 34"},
+     "a stored colour quality: its values are the rendering settings of the colour-quality dialog, "
+     "which then changes them (the quality chosen gives way to the dialog's own)",
+     "zdmUseUserMacro (item 176): 0 -> 1"},
     {"colour quality (2136, dialog 1021: mode, matching, intent, halftone, thin-line correction)",
      "click 2136\nchoose 2260 #1\nchoose 2256 #1\nchoose 2574 #2\nchoose 2258 #1\nclick 2820", Lands::NoJobLine,
      "rendering settings with no PJL command in the description (the per-object adjustment 2633-2637: "

@@ -145,6 +145,10 @@ TEST_F(ModuleReachTest, TheShippedDescriptionRaisesEachNumberFromARule) {
         const std::regex bound(R"(\n  ZUD_\w+( \w+){4} )" + found[1].str() + R"(\b)");
         EXPECT_TRUE(std::regex_search(description, bound)) << found[1].str();
     }
+    // A number whose module shows nothing in the sheet's report is reached by a test of its
+    // own, named here: 250 reads the printer's versions again, which only the job-control
+    // library's call log shows.
+    covered.insert(250);  // DeviceDialogsTest.ThePrinterVersionsListTheUserCodeAndAskTheLibraryAgain
     for (int number : RaisedModuleNumbers(description)) EXPECT_TRUE(covered.count(number)) << number << " has no row";
 }
 
