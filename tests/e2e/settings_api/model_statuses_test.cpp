@@ -49,7 +49,7 @@ class ModelStatusesTest : public SettingsApiTest {
         std::vector<std::uint8_t> given = record;
         Give(id, given);
         const std::int32_t set = api_.SetStatus(h, id, given.data(), nullptr, 0);
-        // A status the Parts give no set (54, 63, 75) answers its get alone.
+        // A status with no set handler (54, 63, 75) answers its get alone.
         if (set == -1 && api_.GetLastError(h) == kZuntDrvErrorGeneral) return "ok";
         if (set != 0) return "set " + std::to_string(set) + " error " + std::to_string(api_.GetLastError(h));
         if (given != record) return "ok";  // the fields given differ from the read: no read back to compare
@@ -81,8 +81,8 @@ TEST_F(ModelStatusesTest, EveryStatusAnswersOnAShippedModel) {
         for (const std::uint32_t id : Ids(bitmap)) outcomes[id][model] = Play(h, id);
         api_.Disable(h);
     }
-    // Statuses the Parts give no handler, and those no shipped model can answer, by the
-    // reason of their Part.
+    // Statuses the settings interface has no handler for, and those no shipped model can
+    // answer, each with its reason.
     const std::map<std::uint32_t, const char*> exempt = {
         {36, "no handler"}, {258, "no handler"}, {259, "no handler"}, {260, "no handler"}, {261, "no handler"},
         {1, "a get loads the settings file its record names"},
