@@ -21,14 +21,6 @@ class CustomPaperSheetTest : public SheetMachineTest {
   }
 };
 
-// The paper size list as a person goes through it with the keys: dropped, to its end (the
-// ten free sizes) and up past them to the custom size.
-std::string ChooseCustomSize() {
-  std::string script = "page 1002\nclick 2017\nkey end\n";
-  for (int i = 0; i < 10; ++i) script += "key up\n";
-  return script;
-}
-
 // Choosing the custom size on the paper page opens its dialog; the width and length typed
 // there (in inches, the unit of a US machine) are the page the job lays out: the header names the custom size
 // and the page's printable area is the typed size less the margins, at the job's

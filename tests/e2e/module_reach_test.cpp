@@ -35,9 +35,6 @@ std::string AddProfile(const std::string& name) {
            "\ntype 2825 C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zuntphoto.zcm\nok\n";
 }
 constexpr char kChangeEntry[] = "  control 2823 in \"Change colour profile\" shows:\n";
-// The custom size chosen at the paper size list's end, with the keys (under the ten free sizes).
-constexpr char kChooseCustomSize[] =
-    "page 1002\nclick 2017\nkey end\nkey up\nkey up\nkey up\nkey up\nkey up\nkey up\nkey up\nkey up\nkey up\nkey up\n";
 // One inserted sheet's media taken for every inserted sheet, from coated paper's 257.
 const std::vector<const char*> kEverySheetsMedia = {
     "  zdmCoverMediaType (item 404): 1 -> 257\n", "  zdmBackCoverMediaType (item 405): 1 -> 257\n",
@@ -88,7 +85,7 @@ const std::vector<Reach>& Rows() {
         // Custom size dialog: a size for the sheet feed is turned portrait (24 x 18 in typed) and
         // its feed becomes the paper source.
         {202, "PortraitCustom", "1002, dialog of the custom size",
-         std::string(kChooseCustomSize) + "type 2689 24\ntype 2682 18\nchoose 2697 Sheet feed\nok\nok\n",
+         ChooseCustomSize() + "type 2689 24\ntype 2682 18\nchoose 2697 Sheet feed\nok\nok\n",
          {"  zdmPaperFreeSizeWidth (item 340): 43200 -> 21600\n", "  zdmPaperFreeSizeLength (item 341): 57600 -> 28800\n"}},
         // A stored custom size put on roll 2 and chosen as the paper brings its feed with it.
         {203, "FreeSizeFeed", "1002, its stored custom sizes",

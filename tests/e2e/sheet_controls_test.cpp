@@ -38,9 +38,7 @@ TEST_F(SheetControlsTest, EachButtonOpensItsDialog) {
 // The custom size chosen in the paper list opens its size dialog: the size typed there is
 // the job's paper.
 TEST_F(SheetControlsTest, TheChosenCustomSizeOpensItsSizeDialog) {
-  std::string choose = "page 1002\nclick 2017\nkey end\n";
-  for (int i = 0; i < 10; ++i) choose += "key up\n";
-  const HostResult r = Sheet(choose + "type 2689 24\ntype 2682 30\nok\nok\n");
+  const HostResult r = Sheet(ChooseCustomSize() + "type 2689 24\ntype 2682 30\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Has(r, "  dialog \"Custom size\": ")) << r.out;
   EXPECT_TRUE(Has(r, "  zdmPaperFreeSizeWidth (item 340): 43200 -> 28800\n")) << r.out;
@@ -123,9 +121,7 @@ TEST_F(SheetControlsTest, TheCustomSizeDialogShowsItsUnitAndFeed) {
 // A custom size longer than the device mode's fields hold keeps its width there: the
 // length is left out (the paper code names the size) and the job still prints it whole.
 TEST_F(SheetControlsTest, AVeryLongCustomSizeKeepsItsWidth) {
-  std::string script = "page 1002\nclick 2017\nkey end\n";
-  for (int i = 0; i < 10; ++i) script += "key up\n";
-  const HostResult r = Sheet(script + "type 2689 36\ntype 2682 590\nok\nok\n");
+  const HostResult r = Sheet(ChooseCustomSize() + "type 2689 36\ntype 2682 590\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Has(r, "  dmPaperWidth (item 10): 2159 -> 9144\n")) << r.out;
   EXPECT_TRUE(Has(r, "  dmPaperLength (item 9): 2794 -> 0\n")) << r.out;

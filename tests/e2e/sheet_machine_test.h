@@ -11,6 +11,14 @@
 
 namespace zunt::test {
 
+// The paper size list as a person goes through it with the keys: dropped, to its end (the
+// ten free sizes) and up past them to the custom size.
+inline std::string ChooseCustomSize() {
+  std::string script = "page 1002\nclick 2017\nkey end\n";
+  for (int i = 0; i < 10; ++i) script += "key up\n";
+  return script;
+}
+
 class SheetMachineTest : public MachineTest {
  protected:
   // `appDevmode`: the application keeps its device mode in DevmodeFile(), so each sheet
