@@ -135,27 +135,44 @@ def read_description(path):
     return options, areas
 
 
-def model_descriptions(package):
-    """The description of each model the manifest installs, the first model's first."""
+def manifest_models(package):
+    """(description, driver name) of each model the manifest installs, the first model's first."""
     path = os.path.join(package, "manifest.ini")
     manifest = read_ini(path) if os.path.exists(path) else {}
-    names = [manifest["driver"].get("datafile", "")] if "driver" in manifest else []
-    names += [section.get("datafile", "") for name, section in manifest.items() if name.startswith("driver ")]
-    return [name for name in names if name] or ["zunt510.zpd"]
+    drivers = [manifest["driver"]] if "driver" in manifest else []
+    drivers += [section for name, section in manifest.items() if name.startswith("driver ")]
+    models = [(d.get("datafile", ""), d.get("name", "")) for d in drivers if d.get("datafile", "")]
+    return models or [("zunt510.zpd", "")]
+
+
+def model_descriptions(package):
+    """The description of each model the manifest installs, the first model's first."""
+    return [description for description, _ in manifest_models(package)]
+
+
+def model_ini_name(package, driver):
+    """The model INI a model's printers read: the family's, or the one its section names."""
+    family = os.path.join(package, "zuntmodel.ini")
+    if not driver or not os.path.exists(family):
+        return "zuntmodel.ini"
+    return read_ini(family).get(driver.lower(), {}).get("modelini", "") or "zuntmodel.ini"
 
 
 def check(package, values_path, decorated_path):
-    """Every model's description by the same rules; the presets against the first model's."""
+    """Every model's description, and its presets against its own description, by the same rules."""
     faults = []
-    first_options = None
-    descriptions = model_descriptions(package)
-    for description in descriptions:
-        options, model_faults = check_description(package, description, values_path, decorated_path)
-        faults += [f"{description}: {fault}" if len(descriptions) > 1 else fault for fault in model_faults]
-        if first_options is None:
-            first_options = options
+    models = manifest_models(package)
     values = read_values(values_path)
-    faults += check_presets(package, values, first_options or {}, ITEMS_TSV)
+    for description, driver in models:
+        options, model_faults = check_description(package, description, values_path, decorated_path)
+        faults += [f"{description}: {fault}" if len(models) > 1 else fault for fault in model_faults]
+        model_ini = model_ini_name(package, driver)
+        if not os.path.exists(os.path.join(package, model_ini)):
+            # A fixture without the family's model INI checks its description alone.
+            if model_ini != "zuntmodel.ini":
+                faults.append(f"{description}: its model INI {model_ini} is not in the package")
+            continue
+        faults += check_presets(package, values, options, ITEMS_TSV, model_ini)
     return faults
 
 
@@ -243,9 +260,9 @@ def read_group_keys(path, group):
     return keys
 
 
-def check_presets(package, values, options, items_path):
+def check_presets(package, values, options, items_path, model_ini="zuntmodel.ini"):
     faults = []
-    model_path = os.path.join(package, "zuntmodel.ini")
+    model_path = os.path.join(package, model_ini)
     if not os.path.exists(model_path):
         return faults
     model = read_ini(model_path)

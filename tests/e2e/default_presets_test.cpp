@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {
@@ -60,6 +61,62 @@ TEST_F(DefaultPresetsTest, AFreshPrinterListsThemAndEachPrintsAsItSays) {
   // The list holds those five and no more.
   const HostResult beyond = RunHostAsNewUser("settings get 56 number=6");
   EXPECT_NE(beyond.out.find("status 56: -1\n"), std::string::npos) << beyond.out;
+}
+
+// The office model reads its own model INI: beside the wide-format printer it lists the
+// presets an office user works with, each printing as it says. Free sizes are the user's
+// list in the printers' language, shared by every printer of the driver: the first printer
+// installed seeds it, here the office one with the sizes its bypass takes.
+struct OfficePresetCase {
+  int number;
+  const char* name;
+  const char* german;
+  std::vector<std::string> lines;  // job header lines the preset gives
+};
+
+TEST_F(DefaultPresetsTest, TheOfficePrinterListsItsOwnPresetsAndFreeSizes) {
+  ASSERT_EQ(RunHost("install --model OX3045").code, 0);
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult papers = RunHost("capabilities 'ZUNT Office'");
+  for (const char* size : {"SRA3 320 x 450 mm", "Letter tab 9 x 11 in", "Banner 320 x 1200 mm"})
+    EXPECT_NE(papers.out.find(size), std::string::npos) << size << "\n" << papers.out;
+  EXPECT_EQ(papers.out.find("Banner 36 x 120 in"), std::string::npos) << papers.out;
+  ASSERT_EQ(RunHost("install --model OX3045 --name Buero --language gm").code, 0);
+  const OfficePresetCase cases[] = {
+      {1, "Standard", "Standard", {"TRAY = ALL", "MEDIATYPE = AUTO", "DUPLEX = OFF"}},
+      {2, "Two-sided", "Beidseitig", {"DUPLEX = ON", "BINDING = LONGEDGE"}},
+      {3, "Eco: two-sided, 2 pages per sheet", "Öko: beidseitig, 2 Seiten pro Blatt",
+       {"DUPLEX = ON", "MEDIATYPE = RECYCLED", "NUP = 2IN1P1"}},
+      {4, "Booklet", "Broschüre", {"DUPLEX = ON", "BINDING = BOOKLETLEFT"}},
+      {5, "Handouts", "Handzettel", {"OUTBIN = FINISHERSHIFT", "DUPLEX = ON"}},
+      {6, "Confidential", "Vertraulich", {"OUTBIN = MAILBOX1", "COPYGUARD = ON"}},
+      {7, "Thick paper from the bypass", "Dickes Papier vom Bypass", {"TRAY = BYPASS", "MEDIATYPE = THICK"}},
+  };
+  for (const OfficePresetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string n = std::to_string(c.number);
+    const HostResult listed = RunHostAsNewUser("settings --printer 'ZUNT Office' get 56 number=" + n);
+    ASSERT_EQ(listed.code, 0) << listed.out;
+    EXPECT_NE(listed.out.find("  name \"" + std::string(c.name) + "\"\n"), std::string::npos) << listed.out;
+    const HostResult german = RunHostAsNewUser("settings --printer Buero get 56 number=" + n);
+    EXPECT_NE(german.out.find("  name \"" + std::string(c.german) + "\"\n"), std::string::npos) << german.out;
+
+    const std::string kept = MachineRoot() + "/office-" + n + ".devmode";
+    const HostResult chosen =
+        RunHostAsNewUser("settings --printer 'ZUNT Office' set 56 " + n + " --devmode '" + kept + "'");
+    ASSERT_EQ(chosen.code, 0) << chosen.out;
+    EXPECT_NE(chosen.out.find("set status 56 to " + n + ": 0\n"), std::string::npos) << chosen.out;
+    const HostResult printed = RunHost("print 'ZUNT Office' --devmode '" + kept + "'");
+    ASSERT_EQ(printed.code, 0) << printed.out;
+    const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
+    for (const std::string& line : c.lines)
+      EXPECT_NE(decoded.out.find("@PJL SET " + line + " \n"), std::string::npos) << line << "\n" << decoded.out;
+  }
+  EXPECT_NE(RunHostAsNewUser("settings --printer 'ZUNT Office' get 56 number=8").out.find("status 56: -1\n"),
+            std::string::npos);
+  // The wide-format printer keeps its own list.
+  const HostResult sample = RunHostAsNewUser("settings get 56 number=2");
+  EXPECT_NE(sample.out.find("  name \"CAD drawing\"\n"), std::string::npos) << sample.out;
 }
 
 // A German printer (its help file names the language) lists the same presets under their

@@ -63,14 +63,33 @@ bool FindDriverDirectory(HANDLE hPrinter, WCHAR* out, std::size_t capacity) {
     return Compose(out, capacity, {u16string_view(system.data(), n), kSpoolerDriverFolder});
 }
 
-bool BuildModelIniPath(HANDLE hPrinter, const WCHAR* name, WCHAR* out, std::size_t capacity) {
+// A model INI leaf that stays in the driver directory: no folder, drive or stream part.
+bool IsPlainLeaf(u16string_view leaf) {
+    return !leaf.empty() && leaf != u"." && leaf != u".." &&
+           leaf.find_first_of(u"\\/:") == u16string_view::npos;
+}
+
+// The family's model INI in the driver directory; a model of the family that keeps its own
+// language sections (presets, free sizes, stamps, profiles) names its own model INI under
+// "ModelIni" of its driver-name section there, and that file is the model INI of its printers.
+bool BuildModelIniPath(HANDLE hPrinter, const WCHAR* name, const WCHAR* driverName, WCHAR* out,
+                       std::size_t capacity) {
     if (PathIsAbsolute(name)) return Compose(out, capacity, {View(name)});
     std::array<WCHAR, kPathCapacity + 1> directory{};
     if (!FindDriverDirectory(hPrinter, directory.data(), directory.size())) {
         Clear(out, capacity);
         return false;
     }
-    return Compose(out, capacity, {directory.data(), View(name)});
+    if (!Compose(out, capacity, {directory.data(), View(name)})) return false;
+    if (!driverName || !driverName[0]) return true;
+    std::array<WCHAR, kPathCapacity + 1> own{};
+    IniReadString(driverName, u"ModelIni", u"", own.data(), static_cast<DWORD>(own.size()), out);
+    if (!IsPlainLeaf(own.data())) return true;
+    std::array<WCHAR, kPathCapacity + 1> family{};
+    std::copy(out, out + std::char_traits<WCHAR>::length(out) + 1, family.begin());
+    // A name too long for the buffer keeps the family's INI rather than no INI.
+    if (!Compose(out, capacity, {directory.data(), View(own.data())})) Compose(out, capacity, {family.data()});
+    return true;
 }
 
 const WCHAR* ModelName(const DriverContext* ctx, int slot) {
@@ -132,13 +151,17 @@ WCHAR* CtxMakeDriverFilePath(HANDLE hPrinter, WCHAR* buffer, const WCHAR* fileNa
 const WCHAR* CtxGetModelIniPath(DriverContext* ctx) {
     if (!ctx || !ctx->work) return u"";
     WCHAR* field = ctx->work->modelIniPath;
-    if (!field[0]) BuildModelIniPath(ctx->hPrinter, ModelName(ctx, kModelIniName), field, std::size(ctx->work->modelIniPath));
+    if (!field[0])
+        BuildModelIniPath(ctx->hPrinter, ModelName(ctx, kModelIniName), CtxGetDriverName(ctx), field,
+                          std::size(ctx->work->modelIniPath));
     return field;
 }
 
 WCHAR* CtxBuildModelIniPath(HANDLE hPrinter, WCHAR* buffer, std::size_t capacity) {
     if (!buffer) return nullptr;
-    BuildModelIniPath(hPrinter, ModelText(CtxGetModelConstants(), kModelIniName), buffer, capacity);
+    std::array<WCHAR, 261> driver{};
+    if (hPrinter) CtxQueryDriverName(hPrinter, driver.data());
+    BuildModelIniPath(hPrinter, ModelText(CtxGetModelConstants(), kModelIniName), driver.data(), buffer, capacity);
     return buffer;
 }
 
