@@ -103,6 +103,35 @@ TEST_F(PrinterPathsTest, AbsoluteModelIniNameIsUsedAsItIs) {
   EXPECT_FALSE(PathIsAbsolute(nullptr));
 }
 
+// A model of the family that keeps its own language sections names its model INI in the
+// family's; only a file of the driver directory is taken.
+TEST_F(PrinterPathsTest, AModelNamesItsOwnModelIniInTheDriverDirectory) {
+  const std::u16string family = InDriverDir(u"zuntmodel.ini");
+  struct Case {
+    const char16_t* named;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {u"zunt3045.ini", InDriverDir(u"zunt3045.ini")},
+      {nullptr, family},  // no key: the family's
+      {u"", family},
+      {u"..\\..\\win.ini", family},
+      {u"C:\\Windows\\win.ini", family},
+      {u"sub/zunt.ini", family},
+      {u"zunt.ini:stream", family},
+      {u"..", family},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named ? Narrow(c.named) : "(none)");
+    ASSERT_TRUE(WritePrivateProfileStringW(kSampleDriver, u"ModelIni", c.named, family.c_str()));
+    ContextPtr ctx = Open();
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(Str(CtxGetModelIniPath(ctx.get())), c.expected);
+    WCHAR buffer[260];
+    EXPECT_EQ(Str(CtxBuildModelIniPath(Printer(), buffer)), c.expected);
+  }
+}
+
 TEST_F(PrinterPathsTest, SettingsIniLiesInTheDataFolder) {
   ContextPtr ctx = Open();
   ASSERT_NE(ctx, nullptr);
