@@ -56,8 +56,9 @@ EXPECTED_WRITERS = 12
 # so that their boxes and the job header name the media as the paper's medium is named.
 # The chapter rows' tray (1003) carries the feed map, so that a row keeps a feed as the
 # paper source and the device's chapter trays keep it. The N-up kind (91) carries one so
-# that the lock dialog names the locked kind.
-EXPECTED_MAPPED_ROWS = 131
+# that the lock dialog names the locked kind. The load sharing (227) carries one so that its
+# stored kinds (0-2, 16-18) come out as the value ids the settings interface looks for.
+EXPECTED_MAPPED_ROWS = 132
 # Rows of the value maps of the items whose counts the rest of the driver relies on:
 # (first list, second list); the second list is the landscape one of N-up and duplex.
 EXPECTED_MAP_ROWS = {

@@ -16,8 +16,12 @@ namespace {
 class ModelStatusesTest : public SettingsApiTest {
  protected:
     // Fields an application gives that a read does not return: the login's user and
-    // password.
+    // password, and the preset to choose (a read of preset 0 tells the current one's name).
     static void Give(std::uint32_t id, std::vector<std::uint8_t>& record) {
+        if (id == 56 && record.size() >= sizeof(StatusPresetRecord)) {
+            const std::uint32_t first = 1;
+            std::memcpy(record.data() + offsetof(StatusPresetRecord, number), &first, 4);
+        }
         if (id == 59 && record.size() >= sizeof(StatusAuthUserRecord)) {
             std::strcpy(reinterpret_cast<char*>(record.data()) + offsetof(StatusAuthUserRecord, userName), "alice");
             std::strcpy(reinterpret_cast<char*>(record.data()) + offsetof(StatusAuthUserRecord, password), "secret");
@@ -91,10 +95,10 @@ TEST_F(ModelStatusesTest, EveryStatusAnswersOnAShippedModel) {
         {266, "answers only to a client of another platform class (capability 276)"},
         {62, "index rotation and shift printing are for index paper only"},
         {63, "reads the trays the device reports over its link; the test's printers have none"},
-        // Open: these statuses need the page table in the service library.
-        {35, "open: needs the page table"}, {48, "open: needs the page table"}, {79, "open: needs the page table"},
+        // A set of these needs its item shown by a control of some page, and no page shows it.
+        {35, "the colour planes (item 144) show on no page"},
+        {79, "the folding unit's folding (item 543) shows on no page; the fan folder folds by status 51"},
         // Open: refused on both models with the fields they read.
-        {56, "open"}, {61, "open"},
     };
     std::string failures;
     for (const auto& [id, byModel] : outcomes) {
