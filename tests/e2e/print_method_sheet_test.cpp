@@ -4,10 +4,11 @@
 // second dialog, a merged job's form name is checked; the printer login's user and
 // password, and the device's network key, are confirmed and handed to the library; the
 // trays page's "User codes..." manages the user code the library keeps.
-#include "base/machine.h"  // ZuntMachineSetSetting: modules the machine leaves out
 #include "job_control_registry.h"
 #include "run_host.h"
 #include "support/machine_fixture.h"
+
+#include "base/machine.h"  // ZuntMachineSetSetting: modules the machine leaves out
 
 #include <filesystem>
 #include <fstream>
