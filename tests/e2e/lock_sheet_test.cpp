@@ -5,10 +5,13 @@
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
+#include "windows.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace zunt::test {
 namespace {
@@ -189,6 +192,30 @@ TEST_F(LockSheetTest, ALockedPrintMethodIsGreyedInThePrintMethodDialog) {
   EXPECT_NE(refused.out.find("control 2240 in \"Print method\" is hidden or greyed"), std::string::npos) << refused.out;
 }
 
+// The print method locked at plain printing, while the settings INI keeps the locked print
+// a user stored in it before the lock: the preferences read plain printing back, and jobs
+// printed with the user's settings or with the device mode the preferences hand out are
+// plain jobs.
+TEST_F(LockSheetTest, ALockedPrintMethodHoldsOverTheMethodTheUsersSettingsKeep) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  ASSERT_EQ(DeviceSheet("page 1010\nclick 2169\nclick 3143\nok\nanswer ok\nok\n").code, 0);
+  ASSERT_TRUE(WritePrivateProfileStringW(u"ZUNT Sample", u"PrnMethod", u"1", u"C:\\_zunt\\zuntuser.ini"));
+
+  const auto methodOf = [&](const std::string& args) {
+    const HostResult printed = RunHost("print" + args);
+    EXPECT_EQ(printed.code, 0) << printed.out;
+    return OutputAfter(RunHost("decode '" + JobFileOf(printed.out) + "'").out, "@PJL SET PRINTMETHOD = ", " ");
+  };
+  // A plain job names no print method.
+  EXPECT_EQ(methodOf(""), "");
+  const std::string devmode = MachineRoot() + "/user.devmode";
+  const HostResult shown = Sheet("page 1005\nclick 2110\nlook 2240\ncancel\nok\n", devmode);
+  ASSERT_EQ(shown.code, 0) << shown.out;
+  EXPECT_NE(shown.out.find("control 2240 in \"Print method\" shows:\n    Normal print\n"), std::string::npos) << shown.out;
+  EXPECT_EQ(shown.out.find("zdmPrnMethod (item 209)"), std::string::npos) << shown.out;
+  EXPECT_EQ(methodOf(" --devmode '" + devmode + "'"), "");
+}
+
 // The lock of all default settings: collating and pages per sheet chosen before the lock
 // go back to the printer's defaults when the preferences open on that device mode, and the
 // collate switch is greyed.
@@ -207,6 +234,61 @@ TEST_F(LockSheetTest, TheDefaultLockPutsTheSettingsBackToThePrintersDefaults) {
   const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
   EXPECT_NE(decoded.out.find("@PJL SET COLLATE = OFF"), std::string::npos) << decoded.out;
   EXPECT_EQ(decoded.out.find("@PJL SET NUP = "), std::string::npos) << decoded.out;
+}
+
+// The default lock holds for a device mode an application hands straight to print: the
+// graphics library's own rules put the resolution chosen before the lock back to the
+// printer's default.
+TEST_F(LockSheetTest, TheDefaultLockHoldsForADeviceModePrintedStraight) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string before = MachineRoot() + "/before.devmode";
+  ASSERT_EQ(Sheet("page 1006\nchoose 2120 1200 dpi\nok\n", before).code, 0);
+  const auto resolutionOf = [&] {
+    const HostResult printed = RunHost("print --devmode '" + before + "'");
+    EXPECT_EQ(printed.code, 0) << printed.out;
+    return OutputAfter(RunHost("decode '" + JobFileOf(printed.out) + "'").out, "@PJL SET RESOLUTION=", "\n");
+  };
+  ASSERT_EQ(resolutionOf(), "1200");
+  ASSERT_EQ(DeviceSheet("page 1010\nclick 2169\nclick 3156\nok\nanswer ok\nok\n").code, 0);
+  EXPECT_EQ(resolutionOf(), "600");
+}
+
+// The lock module's built-in functions as a person reaches them: the lock dialog's
+// "Printer defaults" takes the printer's default settings again (323) and their snapshot
+// (312), which the dialog's texts then name; the method chosen in the print-method dialog
+// becomes the method a print-method lock would hold (326), a sample print excepted.
+TEST_F(LockSheetTest, TheLockModulesFunctionsReachedThroughTheSheets) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  struct Row {
+    const char* numbers;
+    bool device;
+    const char* script;
+    std::vector<const char*> shown;  // pieces of the report, in order
+    const char* absent;              // a piece the report must not hold, or null
+  };
+  const Row rows[] = {
+      {"323, 312", true,
+       "page 1010\nclick 2169\nclick 3141\nclick 3158\nlook 3142\nlook 3144\nlook 3150\ncancel\ncancel\n",
+       {"    Auto select\n", "    Normal print\n", "    1 page per sheet\n"}, nullptr},
+      {"326, sample print", false, "page 1005\nclick 2110\nchoose 2240 Sample print\nok\nok\n",
+       {"  zdmPrnMethod (item 209): 0 -> 2\n"}, "zdmLockPrnMethod"},
+      {"326", false, "page 1005\nclick 2110\nchoose 2240 Hold print\nok\nok\n",
+       {"  zdmPrnMethod (item 209): 0 -> 8\n", "  zdmLockPrnMethod (item 689): 0 -> 8\n"}, nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.numbers);
+    const HostResult r = row.device ? DeviceSheet(row.script) : Sheet(row.script, MachineRoot() + "/row.devmode");
+    std::filesystem::remove(MachineRoot() + "/row.devmode");
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::size_t at = 0;
+    for (const char* piece : row.shown) {
+      at = r.out.find(piece, at);
+      ASSERT_NE(at, std::string::npos) << piece << "\n" << r.out;
+    }
+    if (row.absent) {
+      EXPECT_EQ(r.out.find(row.absent), std::string::npos) << r.out;
+    }
+  }
 }
 
 // Cancel on the question keeps the dialog open and locks nothing.

@@ -3,10 +3,12 @@
 // job-control library (a second program reads it back); the password is confirmed in a
 // second dialog, a merged job's form name is checked; the printer login's user and
 // password, and the device's network key, are confirmed and handed to the library; the
-// trays page's user-code button tells the library the display language.
+// trays page's "User codes..." manages the user code the library keeps.
 #include "job_control_registry.h"
 #include "run_host.h"
 #include "support/machine_fixture.h"
+
+#include "base/machine.h"  // ZuntMachineSetSetting: modules the machine leaves out
 
 #include <filesystem>
 #include <fstream>
@@ -179,18 +181,40 @@ TEST_F(PrintMethodSheetTest, TheNetworkKeyIsConfirmedBeforeTheApply) {
   EXPECT_EQ(taken.out.find("k3y"), std::string::npos) << taken.out;
 }
 
-// The trays page's user-code button hands the library the display language (English:
-// primary 9); the settings interface may now set the user code, which a second
-// program reads back from the library.
-TEST_F(PrintMethodSheetTest, TheUserCodeButtonSendsTheLanguageAndTheUserCodeCanBeSet) {
-  SetJobControlText(kJobControlKey, u"TestLog", u"start");
-  const HostResult r = Sheet("page 1010\nclick 2570\ncancel\n", "--device");
-  ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(JobControlLog().find("open language9/0 close"), std::string::npos) << JobControlLog();
-
+// "User codes..." on the trays page: the settings interface first gives the library a
+// user code; the button tells the library the display language (English: primary 9) and
+// opens the user-code dialog on the code it holds; the confirmed new code goes back to it,
+// and the next job, printed by another program, carries it. Cancel leaves it.
+TEST_F(PrintMethodSheetTest, UserCodesManagesTheCodeTheLibraryKeeps) {
   const HostResult set = RunHost("settings set 50 selector=246 user-code=12345678");
   EXPECT_EQ(set.code, 0) << set.out;
-  EXPECT_EQ(Held(1), "12345678");
+  ASSERT_EQ(Held(1), "12345678");
+
+  SetJobControlText(kJobControlKey, u"TestLog", u"start");
+  const HostResult r =
+      Sheet("page 1010\nclick 2570\nlook 2578\ntype 2578 4711\nok\nanswer yes\nok\n", "--device");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  control 2578 in \"User code\" shows:\n    12345678\n"), std::string::npos) << r.out;
+  EXPECT_NE(JobControlLog().find("open language9/0"), std::string::npos) << JobControlLog();
+  EXPECT_EQ(Held(1), "4711");
+  const HostResult printed = RunHost("print");
+  ASSERT_EQ(printed.code, 0) << printed.out;
+  EXPECT_NE(RunHost("decode '" + JobFileOf(printed.out) + "'").out.find("@PJL SET USERCODE = 4711 "),
+            std::string::npos);
+
+  const HostResult cancelled = Sheet("page 1010\nclick 2570\ntype 2578 999\ncancel\ncancel\n", "--device");
+  ASSERT_EQ(cancelled.code, 0) << cancelled.out;
+  EXPECT_EQ(Held(1), "4711");
+}
+
+// Without the job-control library the button says where user codes went, and opens
+// nothing it could not keep.
+TEST_F(PrintMethodSheetTest, UserCodesWithoutTheLibraryTellsTheUser) {
+  ASSERT_TRUE(ZuntMachineSetSetting("absent_modules", "QARJC64.DLL"));
+  const HostResult r = Sheet("page 1010\nclick 2570\nanswer ok\ncancel\n", "--device");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("job-control program, which is not installed"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("  dialog \"User code\": "), std::string::npos) << r.out;
 }
 
 }  // namespace

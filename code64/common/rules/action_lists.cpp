@@ -14,6 +14,9 @@
 
 namespace {
 constexpr std::uint16_t kStepPage = 1;
+// The settings lock's restore numbers ("BF_" and an item's member key): the item goes
+// back to its value in the printer's locked default settings.
+constexpr std::uint16_t kFirstRestoreNumber = 10000, kLastRestoreNumber = 11976;
 std::atomic<RulePaperRefresh> g_paperRefresh{nullptr};
 
 // The answer's control gets the keyboard focus when its page's dialog is open; a page
@@ -46,10 +49,17 @@ std::uint16_t RuleRunActionList(const ActionEntry* list, DriverContext* ctx) {
         if (!holds) continue;
         for (const ActionStep* step = DescLink<ActionStep>(entry->steps); step; step = DescLink<ActionStep>(step->next)) {
             if (step->kind == kStepPage) return step->target;
-            if (builtIns && step->target == ITM_wdmBuiltInFunc)
+            if (builtIns && step->target == ITM_wdmBuiltInFunc) {
                 UiRunBuiltInFunction(ctx, static_cast<std::uint16_t>(step->value));
-            else
-                ItmSetFromStringId(ctx, step->target, static_cast<std::uint32_t>(step->value));
+                continue;
+            }
+            ItmSetFromStringId(ctx, step->target, static_cast<std::uint32_t>(step->value));
+            // The other libraries run no built-in functions, with one exception: a default
+            // lock must hold for a device mode an application hands straight to print or
+            // to the settings interface, so their own lock module restores the item.
+            const auto number = static_cast<std::uint16_t>(step->value);
+            if (step->target == ITM_wdmBuiltInFunc && number >= kFirstRestoreNumber && number <= kLastRestoreNumber)
+                CtxNotifyModules(ctx, number);
         }
     }
     return 0;

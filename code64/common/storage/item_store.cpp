@@ -298,9 +298,27 @@ int PrnReadItem(HANDLE hPrinter, DriverContext* ctx, ItemDescriptor* item, std::
 
 namespace {
 
+// The print method is the one lockable setting kept in the user's settings INI. While
+// the printer's print-type lock is on (bit 6 of its "zdmLock000InfoBit" byte) the method
+// the lock holds ("LockPrnMethodData") is read in its place: the user's own method would
+// otherwise come back over the lock on every read, and with it the snapshot that the
+// description's lock rules compare with. False when no lock holds it.
+bool LockedPrintMethod(DriverContext* ctx, std::uint32_t* method) {
+    constexpr std::uint8_t kPrintTypeLockBit = 0x40;  // zdmLock000InfoBitPrintType
+    std::uint8_t bits = 0;
+    if (!ctx->hPrinter || !PrnGetLockBits(ctx->hPrinter, &bits, ITM_zdmLock000InfoBitDefault) ||
+        !(bits & kPrintTypeLockBit))
+        return false;
+    return PrnGetData(ctx->hPrinter, method, sizeof *method, u"LockPrnMethodData");
+}
+
 int ReadIniItem(DriverContext* ctx, ItemDescriptor* item, const IniSource& source) {
     if (!ctx || !item) return 0;
     if (!UsableIniPath(source.file) || !HasStorageName(item)) return 1;
+    if (std::uint32_t method = 0; item->id == ITM_zdmPrnMethod && LockedPrintMethod(ctx, &method)) {
+        ItmWriteMember(ctx, item, method);
+        return 1;
+    }
     const WCHAR* section = IniSectionOf(ctx, item);
     if (IsString(item)) {
         const std::uint32_t capacity = ItmTypeSize(item->type);

@@ -46,8 +46,10 @@ constexpr std::uint16_t kNetworkKey = 2988, kAuthPasswordRepeat = 2996, kNetwork
                         kAuthUserName = 3003, kAuthPassword = 3006, kDiskSpace = 3110;
 constexpr std::uint32_t kPendingNetworkKey = 0x400000;
 constexpr std::uint16_t kMsgAuthPasswordMismatch = 12013, kMsgNetworkKeyMismatch = 12014,
-                        kMsgOutputChanged = 10056, kTextLetterRegion = 10101, kTextMetricRegion = 10100;
+                        kMsgOutputChanged = 10056, kTextLetterRegion = 10101, kTextMetricRegion = 10100,
+                        kMsgNoJobControl = 10116;
 constexpr std::uint16_t kSubDialogKind = 4;
+constexpr std::uint16_t kPageUserCodeInput = 1027;
 constexpr std::uint32_t kJcMaskAuthUser = 0x800, kJcMaskAuthPassword = 0x1000;
 constexpr std::uint32_t kJcKindAuthUser = 9;
 constexpr std::uint16_t kFeatureLogin = 0, kFeatureFinishing = 2;
@@ -256,6 +258,23 @@ void PutVersionBack(DriverContext* ctx) {
     std::memset(saved, 0, sizeof ctx->work->savedDriverVersion);
 }
 
+// "User codes...": the job-control library keeps the printer's user code. With a job
+// handle open it is told the display language, and the user-code dialog shows the code
+// it holds; OK hands the confirmed code back to it. Without the library there is nothing
+// to manage here, and the user is told so rather than shown nothing.
+void ManageUserCodes(DriverContext* ctx, PageRecord* page) {
+    if (JcOpen(ctx) != 0) {
+        JcClose(ctx);
+        MsgWarning(ctx, page->hwnd, kMsgNoJobControl);
+        return;
+    }
+    JcSendLanguage(ctx);
+    JcReadValues(ctx, kJcMaskUserCode);
+    if (UiOpenSubDialog(ctx, kSubDialogKind, kPageUserCodeInput, page->hwnd) == IDOK)
+        JcWriteValues(ctx, kJcMaskUserCode);
+    JcClose(ctx);
+}
+
 std::int32_t TraysPage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
                        std::uintptr_t wParam) {
     if (!control) {
@@ -282,9 +301,7 @@ std::int32_t TraysPage(DriverContext* ctx, PageRecord* page, ControlRecord* cont
             JcFetchValues(ctx, kJcMaskUserCode);
             return 0;
         case 2570:
-            if (!command) return 0;
-            if (JcOpen(ctx) == 0) JcSendLanguage(ctx);
-            JcClose(ctx);
+            if (command) ManageUserCodes(ctx, page);
             return 0;
         case 2152:
             if (command && HIWORD(wParam) == CBN_SELCHANGE && control->hwnd && control->item) {

@@ -156,8 +156,10 @@ std::int32_t LockPageMessage(DriverContext* ctx, PageRecord* page, ControlRecord
             return 1;
         }
         case kBoundButton:
+            // The button's rules may take the printer's defaults and their snapshot again:
+            // every locked value's text follows, not only the N-up kind's.
             CtlDispatchCommand(ctx, page, control, wParam, lParam);
-            SetText(page, kNupText, NupText(ctx));
+            FillLockPage(ctx, page);
             UiRefreshPage(ctx, page, 0);
             return 1;
         default: return 0;
