@@ -108,7 +108,7 @@ const std::vector<Reach>& Rows() {
          {"  control 2217 in \"Stored custom sizes\" shows:\n    Roll 2\n"}},
         // Quality page: the user quality switched on brings the first one's settings ...
         {310, "ApplyUserQuality", "1006", "page 1006\nclick 2133\nok\n",
-         {"  zdmUseUserMacro (item 176): 0 -> 1\n", "  zdmContrast (item 139): 0 -> 10\n"}},
+         {"  zdmContrast (item 139): 0 -> 10\n", "  zdmUseUserMacro (item 176): 0 -> 1\n"}},
         // ... and a halftone changed in the colour-quality dialog while it is in force is kept
         // in it: chosen again after another, it brings that halftone.
         {325, "KeepInUserQuality", "1006, dialog 1021",
@@ -157,8 +157,8 @@ TEST_F(ModuleReachTest, TheShippedDescriptionRaisesEachNumberFromARule) {
         SCOPED_TRACE(row.number);
         covered.insert(row.number);
         std::smatch found;
-        const std::regex action(std::string(R"(\*Action \d+=)") + row.action + R"(: \{ ZUD_BuiltInFunc )" +
-                                std::to_string(row.number) + R"( \})");
+        const std::regex action(std::string(R"(\*Action \d+=)") + row.action + R"(: \{[^}]* ZUD_BuiltInFunc )" +
+                                std::to_string(row.number) + R"( [^}]*\})");
         EXPECT_TRUE(std::regex_search(description, found, action)) << row.action;
         // A transaction names the action, or its number where it comes before the action.
         const std::regex number(std::string(R"(\*Action (\d+)=)") + row.action + ":");

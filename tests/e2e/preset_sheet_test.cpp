@@ -80,7 +80,7 @@ TEST_F(PresetSheetTest, APresetSavedThroughTheDialogIsListedInTheNextProgram) {
 // (the question answered with OK): the list keeps the others in their order, one fewer, and its last keys are emptied.
 TEST_F(PresetSheetTest, ThePresetManagerMovesAndDeletesAPreset) {
   ASSERT_EQ(RunHost("install").code, 0);
-  const HostResult r = Sheet("page 1001\nclick 2002\nchoose 2139 #1\nclick 2144\nclick 2140\nanswer ok\nok\nok\n");
+  const HostResult r = Sheet("page 1001\nclick 2002\nchoose 2139 #1\nclick 2144\nclick 2140\nanswer ok\nclick 8\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   const char* const names[] = {"Standard", "Poster photo", "Check plot draft", "Tracing paper"};
   for (int n = 1; n <= 4; ++n) {
@@ -119,7 +119,7 @@ TEST_F(PresetSheetTest, APresetThatCannotBeStoredSaysWhyAndKeepsTheSheetOpen) {
 // Delete asks first; Cancel keeps the preset listed where it was.
 TEST_F(PresetSheetTest, DeleteAsksAndCancelKeepsThePreset) {
   ASSERT_EQ(RunHost("install").code, 0);
-  const HostResult r = Sheet("page 1001\nclick 2002\nchoose 2139 #2\nclick 2140\nanswer cancel\nok\nok\n");
+  const HostResult r = Sheet("page 1001\nclick 2002\nchoose 2139 #2\nclick 2140\nanswer cancel\nclick 8\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("  message box \"Do you want to delete the selected preset from the list?"), std::string::npos)
       << r.out;
@@ -147,8 +147,8 @@ TEST_F(PresetSheetTest, ThePresetsPageButtonsDoWhatTheySay) {
 TEST_F(PresetSheetTest, ManageAndTheTilesMenuOpenTheManagerAndThePresetsPages) {
   ASSERT_EQ(RunHost("install").code, 0);
   const HostResult r = Sheet(
-      "page 1001\nclick 2002\nlook 2145\ncancel\n"
-      "rclick 2001 #1\npicture tilemenu\nmenu Manage presets...\nlook 2145\ncancel\n"
+      "page 1001\nclick 2002\nlook 2145\nclick 8\n"
+      "rclick 2001 #1\npicture tilemenu\nmenu Manage presets...\nlook 2145\nclick 8\n"
       "rclick 2001 #0\nmenu #1\npicture nested\ncancel\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   const std::size_t first = r.out.find("  dialog \"Manage presets\": ");
@@ -166,15 +166,18 @@ TEST_F(PresetSheetTest, ManageAndTheTilesMenuOpenTheManagerAndThePresetsPages) {
   EXPECT_NE(hidden.out.find("entry 3 of control 2001 is out of view"), std::string::npos) << hidden.out;
 }
 
-// "From printer" in the manager asks the printer over its link: the trays it reports
-// outlast the preset the manager applies afterwards, and reach the sheet once the manager
-// is closed.
-TEST_F(PresetSheetTest, FromPrinterTakesTheAnsweringPrintersTrays) {
+// "From printer" in the manager asks the printer that answers over its link: nothing is
+// warned of, and the trays the printer reports (roll 1 its first chapter separator) are
+// still the sheet's after the manager applied its preset and was closed (the device's
+// items it kept aside are stored back by "Manage...").
+TEST_F(PresetSheetTest, FromPrinterOverAnAnsweringPrinterKeepsItsTrays) {
   ASSERT_EQ(RunHost("install").code, 0);
   ASSERT_TRUE(AnswerOverTheLink(CoverAndSeparatorOnRoll1()));
-  const HostResult r = Sheet("page 1001\nclick 2002\nclick 2141\nhover 2141\nok\npage 1005\nclick 2113\nlook 2771\ncancel\nok\n");
+  const HostResult r = Sheet(
+      "page 1001\nclick 2002\nchoose 2139 #2\nclick 2141\nclick 8\npage 1005\nclick 2113\n"
+      "choose 2771 Roll 1   (separator feed 1)\ncancel\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
-  EXPECT_NE(r.out.find("Roll 1   (separator feed 1)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("message box"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 // point. A tracked menu is shown as a modal popup window: one notifying static a menu
 // entry, with the entry's command id (greyed entries disabled, separators blank lines),
 // so that a click on an entry chooses it and Escape closes the menu with nothing chosen.
-#include "dialogs/winmenu.h"
-
 #include "base/errors.h"
 #include "controls/wincontrols.h"
 #include "dialogs/modal_loop.h"
 #include "dialogs/windlg.h"
+#include "dialogs/winmenu.h"
 #include "resources/winres.h"
 
 #include <algorithm>

@@ -147,7 +147,10 @@ std::int32_t EditButtonCommand(DriverContext* ctx, PageRecord* page, ControlReco
         UiReinitOutputTrayControls(ctx);
         UiReinitPaperSizeControls(ctx);
     }
-    std::int32_t chosen = managerList ? UcfPresetManagerSelection(ctx, managerList) : SelectedPreset(ctx);
+    // The manager keeps the job's preset on the entry it applied last; its list's own item
+    // is one bit and holds only entries 0 and 1, so once the manager is closed the choice
+    // is read from the job's preset.
+    std::int32_t chosen = managerList && managerList->hwnd ? UcfPresetManagerSelection(ctx, managerList) : SelectedPreset(ctx);
     if (chosen >= UlistGetPresetCount(ctx)) {
         chosen = 0;
         ItmSetValue(ctx, ITM_zdmPresetNo, kPresetOptionBase);
