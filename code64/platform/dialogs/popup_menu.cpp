@@ -4,6 +4,7 @@
 // so that a click on an entry chooses it and Escape closes the menu with nothing chosen.
 #include "base/errors.h"
 #include "controls/wincontrols.h"
+#include "dialogs/dialog_template.h"
 #include "dialogs/modal_loop.h"
 #include "dialogs/windlg.h"
 #include "dialogs/winmenu.h"
@@ -119,48 +120,31 @@ MenuEntry* EntryOf(Menu* menu, UINT item, UINT flags) {
 
 // The tracked menu's window: a borderless popup, its entries one line of 12 units each.
 std::vector<BYTE> TrackTemplate(const Menu& menu) {
-  std::vector<BYTE> out;
-  auto put = [&](const void* p, size_t n) {
-    const size_t at = out.size();
-    out.resize(at + n);
-    std::memcpy(out.data() + at, p, n);
-  };
-  auto word = [&](WORD v) { put(&v, 2); };
-  auto string = [&](const std::u16string& s) {
-    for (char16_t c : s) word(c);
-    word(0);
-  };
   size_t longest = 0;
   for (const MenuEntry& e : menu.entries) longest = std::max(longest, e.text.size());
-  const short width = static_cast<short>(std::clamp<size_t>(longest * 4 + 20, 60, 240));
-  short height = 2;
-  for (const MenuEntry& e : menu.entries) height = static_cast<short>(height + ((e.flags & MF_SEPARATOR) ? 4 : 12));
-  DLGTEMPLATE t{WS_POPUP | WS_BORDER | DS_SETFONT, 0, static_cast<WORD>(menu.entries.size()), 0, 0, width,
-                static_cast<short>(height + 2)};
-  put(&t, sizeof t);
-  word(0);
-  word(0);
-  string(u"");
-  word(8);
-  string(u"MS Shell Dlg");
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_BORDER | DS_SETFONT;
+  t.cx = static_cast<short>(std::clamp<size_t>(longest * 4 + 20, 60, 240));
+  t.points = 8;
+  t.face = u"MS Shell Dlg";
   short y = 2;
   for (const MenuEntry& e : menu.entries) {
-    while (out.size() % 4) out.push_back(0);
     const bool separator = (e.flags & MF_SEPARATOR) != 0;
-    const bool greyed = (e.flags & (MF_GRAYED | MF_DISABLED)) != 0;
-    const DWORD style = WS_CHILD | WS_VISIBLE | (separator ? SS_LEFT : SS_LEFT | SS_NOTIFY) |
-                        (greyed ? WS_DISABLED : 0);
-    const short h = separator ? 2 : 12;
-    DLGITEMTEMPLATE it{style, 0, 2, static_cast<short>(y + (separator ? 1 : 0)), static_cast<short>(width - 4), h,
-                       static_cast<WORD>(separator || (e.flags & MF_POPUP) ? 0xFFFF : e.id)};
-    put(&it, sizeof it);
-    word(0xFFFF);
-    word(0x82);
-    string(u"  " + e.text);
-    word(0);
+    TemplateItem item;
+    item.style = WS_CHILD | WS_VISIBLE | SS_LEFT | (separator ? 0 : SS_NOTIFY) |
+                 ((e.flags & (MF_GRAYED | MF_DISABLED)) ? WS_DISABLED : 0);
+    item.x = 2;
+    item.y = y;
+    item.cx = static_cast<short>(t.cx - 4);
+    item.cy = separator ? 2 : 12;
+    item.id = separator || (e.flags & MF_POPUP) ? 0xFFFF : e.id;
+    item.className = u"Static";
+    item.text = u"  " + e.text;
+    t.items.push_back(std::move(item));
     y = static_cast<short>(y + (separator ? 4 : 12));
   }
-  return out;
+  t.cy = static_cast<short>(y + 2);
+  return WriteDialogTemplate(t);
 }
 
 INT_PTR CALLBACK TrackProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
