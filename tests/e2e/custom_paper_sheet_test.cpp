@@ -78,6 +78,29 @@ TEST_F(CustomPaperSheetTest, AStoredSizeEditedBehindTheButtonIsThePaperWithItsFe
   EXPECT_LE(decoded.pages[0].length * 1200 / decoded.pages[0].dpiX, 50400);
 }
 
+// In millimetres, the unit chosen behind "Units...", the size typed is the device mode's
+// size to the tenth and the page the job lays out: 594.1 x 841 mm on roll 1 (A1 with a
+// tenth more) comes back as typed, and the page is that size less the margins to within
+// a dot of the job's resolution.
+TEST_F(CustomPaperSheetTest, ASizeTypedInMillimetresIsTheDeviceModesSizeAndThePrintedPage) {
+  const HostResult r =
+      Sheet(ChooseCustomSize() + "click 2703\nclick 26\nok\ntype 2689 594.1\ntype 2682 841\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  zdmDspUnit (item 171): 1 -> 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" -> 5941\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" -> 8410\n"), std::string::npos) << r.out;
+
+  const HostResult printed = RunHost("print --devmode '" + DevmodeFile() + "'");
+  ASSERT_EQ(printed.code, 0) << printed.out;
+  const zuntdecode::Decoded decoded = Decode(ReadTestFile(JobFileOf(printed.out)));
+  ASSERT_TRUE(decoded.ok()) << decoded.dump;
+  ASSERT_EQ(decoded.pages.size(), 1u);
+  const double dot = 25.4 / decoded.pages[0].dpiX;
+  constexpr double kMarginsMm = 2 * 5.0;  // each side 5 mm, as the sample's printable area gives it
+  EXPECT_NEAR(decoded.pages[0].width * dot + kMarginsMm, 594.1, dot) << decoded.dump;
+  EXPECT_NEAR(decoded.pages[0].length * dot + kMarginsMm, 841.0, dot) << decoded.dump;
+}
+
 // A custom size for the sheet feed is fed portrait: OK of the size dialog turns a size
 // wider than long; on a roll the width and length stay as typed. "Default" brings back
 // 36 x 48 in from roll 1, and the unit dialog behind "Units..." sets the display unit.

@@ -92,6 +92,29 @@ const std::vector<Reach>& Rows() {
          "page 1002\nclick 2018\nchoose 2364 #3\ntype 2365 Site plan 30 x 42 in\ntype 2224 30\ntype 2220 42\n"
          "choose 2217 Roll 2\nok\nchoose 2017 Site plan 30 x 42 in(30.00 x 42.00inch)\nok\n",
          {"  dmDefaultSource (item 13): 7 -> 288\n"}},
+        // The printed size "Custom output size" opens the size dialog on the printed size's
+        // fields: 20 x 30 in typed are the printed size, not the paper's ...
+        {201, "OpenCustomPrintSize", "1002, dialog of the custom size",
+         "page 1002\nchoose 2053 Custom output size\ntype 2689 20\ntype 2682 30\nok\nok\n",
+         {"  zdmPrintFreeSizeWidth (item 344): 43200 -> 24000\n", "  zdmPrintFreeSizeLength (item 345): 57600 -> 36000\n"}},
+        // ... and its OK brings the printed size's feed, roll 2 here, as the paper source.
+        {204, "PrintSizeFeed", "1002, dialog of the custom size",
+         "page 1002\nchoose 2053 Custom output size\nchoose 2697 Roll 2\nok\nok\n",
+         {"  dmDefaultSource (item 13): 7 -> 288\n", "  zdmPrintFreeSizeTray (item 346): 287 -> 288\n"}},
+        // A stored size's feed chosen in the stored sizes' dialog is kept in its slot: the
+        // slot chosen again after another brings it back.
+        {205, "KeepStoredSize", "1002, its stored custom sizes",
+         "page 1002\nclick 2018\nchoose 2364 #2\nchoose 2217 Roll 2\nchoose 2364 #0\nchoose 2364 #2\nlook 2217\nok\nok\n",
+         {"  control 2217 in \"Stored custom sizes\" shows:\n    Roll 2\n"}},
+        // Quality page: the user quality switched on brings the first one's settings ...
+        {310, "ApplyUserQuality", "1006", "page 1006\nclick 2133\nok\n",
+         {"  zdmContrast (item 139): 0 -> 10\n", "  zdmUseUserMacro (item 176): 0 -> 1\n"}},
+        // ... and a halftone changed in the colour-quality dialog while it is in force is kept
+        // in it: chosen again after another, it brings that halftone.
+        {325, "KeepInUserQuality", "1006, dialog 1021",
+         "page 1006\nclick 2133\nclick 2136\nchoose 2258 Smooth gradations\nok\nchoose 2134 #1\nchoose 2134 #0\n"
+         "click 2136\nlook 2258\ncancel\nok\n",
+         {kColourBox, "    Smooth gradations\n"}},
         // Covers page and chapter dialog: the media of one inserted sheet is every inserted sheet's.
         {303, "CoverMediaToAll", "1042, dialog 1030",
          "page 1042\nclick 2071\nclick 2716\nchoose 2445 Coated paper\nok\nok\n", kEverySheetsMedia},
@@ -134,10 +157,15 @@ TEST_F(ModuleReachTest, TheShippedDescriptionRaisesEachNumberFromARule) {
         SCOPED_TRACE(row.number);
         covered.insert(row.number);
         std::smatch found;
-        const std::regex action(std::string(R"(\*Action \d+=)") + row.action + R"(: \{ ZUD_BuiltInFunc )" +
-                                std::to_string(row.number) + R"( \})");
+        const std::regex action(std::string(R"(\*Action \d+=)") + row.action + R"(: \{[^}]* ZUD_BuiltInFunc )" +
+                                std::to_string(row.number) + R"( [^}]*\})");
         EXPECT_TRUE(std::regex_search(description, found, action)) << row.action;
-        const std::regex transact(std::string(R"(\*Transact \d+=(\w+): \{[^}]*\b)") + row.action + R"(\b[^}]*\})");
+        // A transaction names the action, or its number where it comes before the action.
+        const std::regex number(std::string(R"(\*Action (\d+)=)") + row.action + ":");
+        std::smatch numbered;
+        ASSERT_TRUE(std::regex_search(description, numbered, number)) << row.action;
+        const std::regex transact(std::string(R"(\*Transact \d+=(\w+): \{[^}]*\b()") + row.action + "|Action" +
+                                  numbered[1].str() + R"()\b[^}]*\})");
         ASSERT_TRUE(std::regex_search(description, found, transact)) << row.action;
         const std::regex bound(R"(\n  ZUD_\w+( \w+){4} )" + found[1].str() + R"(\b)");
         EXPECT_TRUE(std::regex_search(description, bound)) << found[1].str();

@@ -1,6 +1,7 @@
 // The presets as a person meets them in the sample printer's sheets: a preset picked from
 // the paper page's choice or as a tile of the presets page is applied and stays chosen, one saved through the save dialog
 // is listed for the next program that asks, and the preset manager reorders and deletes.
+#include "device_answers.h"
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
@@ -79,7 +80,7 @@ TEST_F(PresetSheetTest, APresetSavedThroughTheDialogIsListedInTheNextProgram) {
 // (the question answered with OK): the list keeps the others in their order, one fewer, and its last keys are emptied.
 TEST_F(PresetSheetTest, ThePresetManagerMovesAndDeletesAPreset) {
   ASSERT_EQ(RunHost("install").code, 0);
-  const HostResult r = Sheet("page 1007\nchoose 2139 #1\nclick 2144\nclick 2140\nanswer ok\nok\n");
+  const HostResult r = Sheet("page 1001\nclick 2002\nchoose 2139 #1\nclick 2144\nclick 2140\nanswer ok\nclick 8\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   const char* const names[] = {"Standard", "Poster photo", "Check plot draft", "Tracing paper"};
   for (int n = 1; n <= 4; ++n) {
@@ -118,7 +119,7 @@ TEST_F(PresetSheetTest, APresetThatCannotBeStoredSaysWhyAndKeepsTheSheetOpen) {
 // Delete asks first; Cancel keeps the preset listed where it was.
 TEST_F(PresetSheetTest, DeleteAsksAndCancelKeepsThePreset) {
   ASSERT_EQ(RunHost("install").code, 0);
-  const HostResult r = Sheet("page 1007\nchoose 2139 #2\nclick 2140\nanswer cancel\nok\n");
+  const HostResult r = Sheet("page 1001\nclick 2002\nchoose 2139 #2\nclick 2140\nanswer cancel\nclick 8\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("  message box \"Do you want to delete the selected preset from the list?"), std::string::npos)
       << r.out;
@@ -138,6 +139,45 @@ TEST_F(PresetSheetTest, ThePresetsPageButtonsDoWhatTheySay) {
   ASSERT_EQ(change.code, 0) << change.out;
   EXPECT_NE(change.out.find("  picture \"nested\" in \"ZUNT Sample\""), std::string::npos) << change.out;
   EXPECT_NE(change.out.find("  zdmPresetNo (item 37): 0 -> 1\n"), std::string::npos) << change.out;
+}
+
+// "Manage..." opens the preset manager as a dialog of its own; the tiles' shortcut menu
+// (the right button on a tile) offers it and "Change...", and each entry does what its
+// button does: the manager opens on the tile chosen, "Change..." opens the preset's pages.
+TEST_F(PresetSheetTest, ManageAndTheTilesMenuOpenTheManagerAndThePresetsPages) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r = Sheet(
+      "page 1001\nclick 2002\nlook 2145\nclick 8\n"
+      "rclick 2001 #1\npicture tilemenu\nmenu Manage presets...\nlook 2145\nclick 8\n"
+      "rclick 2001 #0\nmenu #1\npicture nested\ncancel\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::size_t first = r.out.find("  dialog \"Manage presets\": ");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control 2145 in \"Manage presets\" shows:\n    Standard\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  shortcut menu \"Manage presets...\", \"Change...\": "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  picture \"tilemenu\" in a shortcut menu: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control 2145 in \"Manage presets\" shows:\n    CAD drawing\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  picture \"nested\" in \"ZUNT Sample\""), std::string::npos) << r.out;
+
+  // A script that asks for an entry the menu lacks, or a tile out of view, is told so.
+  const HostResult words = Sheet("page 1001\nrclick 2001 #0\nmenu Print now\n");
+  EXPECT_NE(words.out.find("the menu has no entry \"Print now\""), std::string::npos) << words.out;
+  const HostResult hidden = Sheet("page 1001\nrclick 2001 #3\n");
+  EXPECT_NE(hidden.out.find("entry 3 of control 2001 is out of view"), std::string::npos) << hidden.out;
+}
+
+// "From printer" in the manager asks the printer that answers over its link: nothing is
+// warned of, and the trays the printer reports (roll 1 its first chapter separator) are
+// still the sheet's after the manager applied its preset and was closed (the device's
+// items it kept aside are stored back by "Manage...").
+TEST_F(PresetSheetTest, FromPrinterOverAnAnsweringPrinterKeepsItsTrays) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  ASSERT_TRUE(AnswerOverTheLink(CoverAndSeparatorOnRoll1()));
+  const HostResult r = Sheet(
+      "page 1001\nclick 2002\nchoose 2139 #2\nclick 2141\nclick 8\npage 1005\nclick 2113\n"
+      "choose 2771 Roll 1   (separator feed 1)\ncancel\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("message box"), std::string::npos) << r.out;
 }
 
 }  // namespace

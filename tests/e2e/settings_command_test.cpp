@@ -160,14 +160,17 @@ TEST_F(SettingsCommandTest, ACustomPaperByFieldNames) {
 // size is taken whatever tenth of a millimetre it falls on, the shorter side becomes the
 // width, it reads back as typed, and a job printed in another run with the device mode the
 // set kept is laid out on that size (the page is the printable area and the sample's
-// margins; the device mode's fields hold the size to 0.1 mm).
+// margins; the device mode's fields hold the size to 0.1 mm, the page to a dot).
 struct CustomSizeRow {
   int width, length;               // as typed, in the settings' unit
   int shownWidth, shownLength;     // as read back
   double widthMm, lengthMm;        // of the page the job lays out; 0: not printed
 };
 
-void ExpectCustomSizesTakenAndPrinted(const std::string& machineRoot, const std::vector<CustomSizeRow>& rows) {
+// `rounding`: what the device mode's fields add to a size of the settings' unit (a size in
+// 1/100 inch is held at the least 0.1 mm not below it).
+void ExpectCustomSizesTakenAndPrinted(const std::string& machineRoot, const std::vector<CustomSizeRow>& rows,
+                                      double rounding = 0) {
   constexpr int kMarginDots = 2 * 118;  // each side 59 dots at 300 dpi, as the sample's printable area gives it
   for (const CustomSizeRow& row : rows) {
     const std::string typed = std::to_string(row.width) + " x " + std::to_string(row.length);
@@ -188,11 +191,10 @@ void ExpectCustomSizesTakenAndPrinted(const std::string& machineRoot, const std:
     ASSERT_NE(record, std::string::npos) << typed << "\n" << decoded.out;
     ASSERT_EQ(std::sscanf(decoded.out.c_str() + record, "begin-page %ux%u dots %u", &width, &length, &dpi), 3);
     ASSERT_EQ(dpi, 600u);
-    // Within 0.3 mm of the size asked: the device mode's tenth, a dot of rounding, and the
-    // hundredth of an inch a custom size on a roll (the custom size's feed as shipped) is
-    // laid out in.
-    EXPECT_NEAR((width + kMarginDots) * 25.4 / 600, row.widthMm, 0.3) << typed;
-    EXPECT_NEAR((length + kMarginDots) * 25.4 / 600, row.lengthMm, 0.3) << typed;
+    // Within a dot of the device mode's size: the page is that size in whole dots of the job.
+    const double dot = 25.4 / dpi;
+    EXPECT_NEAR((width + kMarginDots) * dot, row.widthMm, dot + rounding) << typed;
+    EXPECT_NEAR((length + kMarginDots) * dot, row.lengthMm, dot + rounding) << typed;
   }
 }
 
@@ -217,7 +219,7 @@ TEST_F(SettingsCommandTest, CustomSizesInInchesAreTakenReadBackAndPrinted) {
       {2999, 4500, 2999, 4500, 0, 0},
       {1001, 1333, 1001, 1333, 254.254, 338.582},
       {3600, 57600, 3600, 57600, 0, 0},          // a 48 ft banner, past the device mode's fields
-  });
+  }, 0.1);
 }
 
 // A print method with its text: the method is kept in the settings INI, so the next run

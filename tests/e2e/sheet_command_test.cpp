@@ -88,7 +88,7 @@ TEST_F(SheetCommandTest, PictureNamesKeepTheTitlesLetters) {
   ASSERT_EQ(RunHost("install --package '" + package.string() + "'").code, 0);
   const HostResult r = RunHost("sheet --out '" + Dir() + "'");
   ASSERT_EQ(r.code, 0) << r.out;
-  for (const char* name : {"1042-deckbl\xc3\xa4tter.png", "1006-qualit\xc3\xa4t.png", "1007-voreinstellungen-verwalten.png"}) {
+  for (const char* name : {"1042-deckbl\xc3\xa4tter.png", "1006-qualit\xc3\xa4t.png"}) {
     EXPECT_NE(r.out.find("\": " + Dir() + "/" + name + "\n"), std::string::npos) << name << "\n" << r.out;
     EXPECT_TRUE(std::filesystem::exists(Dir() + "/" + name)) << name;
   }

@@ -24,8 +24,8 @@ TEST_F(SheetControlsTest, EachButtonOpensItsDialog) {
   };
   const Case cases[] = {
       {"page 1002\nclick 2018\ncancel\n", "  dialog \"Stored custom sizes\": "},
-      {"page 1007\nclick 2142\ncancel\n", "  dialog \"Import presets\": "},
-      {"page 1007\nclick 2705\ncancel\n", "  dialog \"Store or read printer settings\": "},
+      {"page 1001\nclick 2002\nclick 2142\ncancel\nclick 8\n", "  dialog \"Import presets\": "},
+      {"page 1001\nclick 2002\nclick 2705\ncancel\nclick 8\n", "  dialog \"Store or read printer settings\": "},
       {"page 1003\nclick 2092\nclick 2342\ncancel\ncancel\n", "  dialog \"Choose the watermark image\": "},
   };
   for (const Case& c : cases) {
@@ -94,7 +94,7 @@ TEST_F(SheetControlsTest, ButtonsShowTheirWords) {
 // Lists and labels show their words whole: the header-and-footer list names what each box
 // prints, the copies read as a number, the lock dialog and its status name the colour.
 TEST_F(SheetControlsTest, ListsAndLabelsShowTheirWords) {
-  const HostResult layout = Sheet("page 1003\nlook 2640\npage 1002\nlook 2030\npage 1007\nlook 2148\ncancel\n");
+  const HostResult layout = Sheet("page 1003\nlook 2640\npage 1002\nlook 2030\npage 1001\nclick 2002\nlook 2148\nclick 8\ncancel\n");
   ASSERT_EQ(layout.code, 0) << layout.out;
   EXPECT_TRUE(Has(layout, Shown(2640, "on page 1003", {"Date", "Page number", "Text"}))) << layout.out;
   EXPECT_TRUE(Has(layout, Shown(2030, "on page 1002", {"1"}))) << layout.out;

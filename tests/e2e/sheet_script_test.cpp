@@ -34,9 +34,13 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
       "answer cancel\n"
       "hover 2014\n"
       "look 2248\n"
-      "service 2877\n");
+      "service 2877\n"
+      "rclick 2001 #1\n"
+      "rclick 2001\n"
+      "menu &Manage presets...\n"
+      "menu #1\n");
   ASSERT_EQ(s.error, "");
-  ASSERT_EQ(s.steps.size(), 21u);
+  ASSERT_EQ(s.steps.size(), 25u);
   EXPECT_EQ(s.steps[0].kind, SheetStepKind::Page);
   EXPECT_EQ(s.steps[0].control, 1002);
   EXPECT_EQ(s.steps[0].line, 3);
@@ -73,6 +77,13 @@ TEST(SheetScript, ReadsEveryActionWithItsArguments) {
   EXPECT_EQ(s.steps[19].control, 2248);
   EXPECT_EQ(s.steps[20].kind, SheetStepKind::Service);
   EXPECT_EQ(s.steps[20].control, 2877);
+  EXPECT_EQ(s.steps[21].kind, SheetStepKind::RightClick);
+  EXPECT_EQ(s.steps[21].control, 2001);
+  EXPECT_EQ(s.steps[21].entry, 1);
+  EXPECT_EQ(s.steps[22].entry, -1);  // the control's middle
+  EXPECT_EQ(s.steps[23].kind, SheetStepKind::Menu);
+  EXPECT_EQ(s.steps[23].text, "&Manage presets...");
+  EXPECT_EQ(s.steps[24].entry, 1);
 }
 
 TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
@@ -83,7 +94,12 @@ TEST(SheetScript, RefusesABrokenLineWithItsNumber) {
   } cases[] = {
       {"press 1"sv,
        "line 1: unknown action \"press\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, "
-       "look, service, name, store, read, delete)"},
+       "look, service, rclick, menu, name, store, read, delete)"},
+      {"rclick"sv, "line 1: rclick needs a control id"},
+      {"rclick 2001 1"sv, "line 1: bad entry \"1\" (rclick takes #N)"},
+      {"rclick 2001 #1 #2"sv, "line 1: unexpected words after rclick"},
+      {"menu"sv, "line 1: menu needs an entry (its text, or #N)"},
+      {"menu #x"sv, "line 1: bad entry number \"#x\""},
       {"service"sv, "line 1: service needs a control id"},
       {"service 2877 twice"sv, "line 1: unexpected words after service"},
       {"store now"sv, "line 1: unexpected words after store"},

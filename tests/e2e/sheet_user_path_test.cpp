@@ -37,7 +37,7 @@ TEST_F(SheetUserPathTest, OkWithoutAChangeGivesTheDeviceModeBackByteForByte) {
   const std::vector<char> first = Bytes(DevmodeFile());
   ASSERT_EQ(first.size(), 1236u);
 
-  r = Sheet("page 1002\npage 1003\npage 1004\npage 1005\npage 1006\npage 1007\nok\n");
+  r = Sheet("page 1002\npage 1003\npage 1004\npage 1005\npage 1006\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("OK: 0 changed members of the output device mode\n"), std::string::npos) << r.out;
   EXPECT_EQ(Bytes(DevmodeFile()), first);
@@ -100,7 +100,7 @@ TEST_F(SheetUserPathTest, APresetNameKeepsTheCharactersTheCodePageHasInOrder) {
     const char* kept;
   } names[] = {{"ab\xE5\xB1\xB1" "cd", "abcd"}, {"x\xF0\x9F\x98\x80y", "xy"}, {"Caf\xC3\xA9 A0", "Caf\xC3\xA9 A0"}};
   for (const auto& n : names) {
-    const HostResult r = Sheet(std::string("page 1007\nchoose 2139 #1\ntype 2145 ") + n.typed + "\nlook 2145\npage 1001\nok\n");
+    const HostResult r = Sheet(std::string("page 1001\nclick 2002\nchoose 2139 #1\ntype 2145 ") + n.typed + "\nlook 2145\nclick 8\nok\n");
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find(std::string("shows:\n    ") + n.kept + "\n"), std::string::npos) << n.kept << r.out;
     const HostResult listed = RunHost("settings get 56 number=2");
@@ -111,7 +111,7 @@ TEST_F(SheetUserPathTest, APresetNameKeepsTheCharactersTheCodePageHasInOrder) {
 // The preset manager's list is written as it changes, whatever closes the sheet: its
 // hints say so, and a preset deleted in a cancelled sheet stays deleted.
 TEST_F(SheetUserPathTest, ThePresetManagerSaysItsListIsStoredAtOnce) {
-  const HostResult r = Sheet("page 1007\nchoose 2139 #4\nhover 2140\nhover 2139\nclick 2140\nanswer ok\ncancel\n");
+  const HostResult r = Sheet("page 1001\nclick 2002\nchoose 2139 #4\nhover 2140\nhover 2139\nclick 2140\nanswer ok\nclick 8\ncancel\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("hint \"Delete the selected preset. It leaves the list at once: Cancel does not bring it back.\""),
             std::string::npos)
@@ -127,8 +127,8 @@ TEST_F(SheetUserPathTest, ThePresetTheManagerLeavesChosenIsTheJobsPreset) {
     const char* script;
     const char* preset;
   } cases[] = {
-      {"page 1007\nchoose 2139 #1\nok\n", "  zdmPresetNo (item 37): 0 -> 1\n"},
-      {"page 1007\nchoose 2139 #2\nclick 2140\nanswer ok\nok\n", "  zdmPresetNo (item 37): 0 -> 2\n"},
+      {"page 1001\nclick 2002\nchoose 2139 #1\nclick 8\nok\n", "  zdmPresetNo (item 37): 0 -> 1\n"},
+      {"page 1001\nclick 2002\nchoose 2139 #2\nclick 2140\nanswer ok\nclick 8\nok\n", "  zdmPresetNo (item 37): 0 -> 2\n"},
   };
   for (const auto& c : cases) {
     std::remove(DevmodeFile().c_str());

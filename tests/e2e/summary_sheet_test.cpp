@@ -37,7 +37,7 @@ TEST_F(SummarySheetTest, TheQualitySummaryFollowsTheSettings) {
 // The preset manager's summary shows the selected preset's settings and changes with the
 // selection; the watermark switch reads as on or off.
 TEST_F(SummarySheetTest, ThePresetSummaryFollowsTheSelectedPreset) {
-  const HostResult r = Sheet("page 1007\nchoose 2139 #0\nlook 2148\nchoose 2139 #2\nlook 2148\ncancel\n");
+  const HostResult r = Sheet("page 1001\nclick 2002\nchoose 2139 #0\nlook 2148\nchoose 2139 #2\nlook 2148\nclick 8\ncancel\n");
   ASSERT_EQ(r.code, 0) << r.out;
   const std::string standard = Look(r.out, 0), photo = Look(r.out, 1);
   EXPECT_NE(standard.find("Paper source: Auto select\n"), std::string::npos) << r.out;

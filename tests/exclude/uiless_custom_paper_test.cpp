@@ -26,13 +26,13 @@ protected:
         ASSERT_NE(ctx_, nullptr);
     }
     DriverContext* ctx() { return ctx_.get(); }
-    // The custom paper in millimetres, its sizes also typed in hundredths of an inch.
-    void InchEntry(std::uint32_t lengthInch, std::uint32_t widthInch, std::uint64_t inputType = 1) {
+    // The custom paper in millimetres, its sizes as typed into the size fields (0.1 mm).
+    void InchEntry(std::uint32_t lengthTyped, std::uint32_t widthTyped, std::uint64_t inputType = 1) {
         ItmSetRawValue(ctx(), ITM_dmPaperSize, kPaperCustom);
         ItmSetRawValue(ctx(), ITM_zdmDspUnit, 0);
         ItmSetRawValue(ctx(), ITM_wdmInputFreeSizeType, inputType);
-        ItmSetRawValue(ctx(), ITM_zdmPaperINCHLength, lengthInch);
-        ItmSetRawValue(ctx(), ITM_zdmPaperINCHWidth, widthInch);
+        ItmSetRawValue(ctx(), ITM_zdmPaperINCHLength, lengthTyped);
+        ItmSetRawValue(ctx(), ITM_zdmPaperINCHWidth, widthTyped);
         // 36 x 24 in in 1/1200 inch.
         ItmSetRawValue(ctx(), ITM_zdmPaperFreeSizeLength, 43200);
         ItmSetRawValue(ctx(), ITM_zdmPaperFreeSizeWidth, 28800);
@@ -40,27 +40,36 @@ protected:
     ContextPtr ctx_;
 };
 
-TEST_P(UiLessCustomPaperTest, InchEntryGivesThePublicPaperFields) {
-    // 35.99 x 23.99 in: the public fields take the inch items (each the least 0.1 mm that
-    // is not below them), not the size in 1/1200 inch.
-    InchEntry(3599, 2399);
+TEST_P(UiLessCustomPaperTest, TypedSizesReachThePublicPaperFieldsUnrounded) {
+    // 841 x 594.1 mm typed: the public fields (0.1 mm) take the fields as typed, not the
+    // size in 1/1200 inch nor the typed tenths read as hundredths of an inch.
+    InchEntry(8410, 5941);
     DmSetSrcPaperItems(kPaperCustom, ITM_dmPaperSize, ctx(), ctx()->devmode, 0);
-    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_dmPaperLength), UlistInchToMm(3599));
-    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_dmPaperWidth), UlistInchToMm(2399));
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_dmPaperLength), 8410u);
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_dmPaperWidth), 5941u);
+    // A 15 m length is held at the top of the 16-bit fields.
+    InchEntry(150000, 9144);
+    DmSetSrcPaperItems(kPaperCustom, ITM_dmPaperSize, ctx(), ctx()->devmode, 0);
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_dmPaperLength), 32767u);
     // The print size edited instead: the paper size in 1/1200 inch gives them.
-    InchEntry(3599, 2399, 0);
+    InchEntry(8410, 5941, 0);
     DmSetSrcPaperItems(kPaperCustom, ITM_dmPaperSize, ctx(), ctx()->devmode, 0);
     EXPECT_EQ(ItmGetRawValue(ctx(), ITM_dmPaperLength), 9144u);
     EXPECT_EQ(ItmGetRawValue(ctx(), ITM_dmPaperWidth), 6096u);
 }
 
-TEST_P(UiLessCustomPaperTest, AnIncomingCustomExtentFillsTheInchItems) {
+TEST_P(UiLessCustomPaperTest, AnIncomingCustomExtentFillsTheSizeFieldsAndGoesBackUnchanged) {
     InchEntry(0, 0);
     ItmSetRawValue(ctx(), ITM_dmPaperLength, 2970);
-    ItmSetRawValue(ctx(), ITM_dmPaperWidth, 2100);
+    ItmSetRawValue(ctx(), ITM_dmPaperWidth, 2101);
     CtxFireModuleEvent(ctx(), 44, ctx()->devmode);
-    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_zdmPaperINCHLength), 1169u);  // 297 mm: 11.69 in
-    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_zdmPaperINCHWidth), 826u);
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_zdmPaperINCHLength), 2970u);
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_zdmPaperINCHWidth), 2101u);
+    ItmSetRawValue(ctx(), ITM_dmPaperLength, 0);
+    ItmSetRawValue(ctx(), ITM_dmPaperWidth, 0);
+    DmSetSrcPaperItems(kPaperCustom, ITM_dmPaperSize, ctx(), ctx()->devmode, 0);
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_dmPaperLength), 2970u);
+    EXPECT_EQ(ItmGetRawValue(ctx(), ITM_dmPaperWidth), 2101u);
 }
 
 TEST_P(UiLessCustomPaperTest, SizeSpinsTakeTheLimitsOfTheirTrayAndOrientation) {

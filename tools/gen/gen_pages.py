@@ -182,7 +182,7 @@ assert len(KINDS) == 34
 
 # Control ids the templates of the common dialogs and the message answers name.
 CONTROL_NAMES = {
-    'IDOK': 1, 'IDCANCEL': 2, 'IDYES': 6, 'IDNO': 7, 'IDHELP': 9, 'IDC_STATIC': 0xFFFF,
+    'IDOK': 1, 'IDCANCEL': 2, 'IDYES': 6, 'IDNO': 7, 'IDCLOSE': 8, 'IDHELP': 9, 'IDC_STATIC': 0xFFFF,
     'stc1': 0x440, 'stc2': 0x441, 'stc3': 0x442, 'stc4': 0x443, 'lst1': 0x460, 'lst2': 0x461,
     'cmb1': 0x470, 'cmb2': 0x471, 'edt1': 0x480, 'chx1': 0x410, 'psh15': 0x40E,
 }

@@ -17,6 +17,7 @@
 #include "controls/wincontrols.h"
 #include "controls/zuntscript.h"
 #include "dialogs/windlg.h"
+#include "dialogs/winmenu.h"
 #include "gdi/wingdi.h"
 #include "host/host_paths.h"
 #include "propsheet/prsht.h"
@@ -105,6 +106,7 @@ class SheetRun {
     if (kind != ZUNT_MODAL_PROPSHEET) run->uncaptured_.push_back({window, kind == ZUNT_MODAL_MESSAGEBOX});
     if (kind == ZUNT_MODAL_MESSAGEBOX) run->boxes_.push_back(window);
     if (kind == ZUNT_MODAL_PROPSHEET && !run->sheet_) run->sheet_ = window;
+    if (kind == ZUNT_MODAL_MENU) run->menus_.push_back(window);
   }
   static BOOL CALLBACK OnIdle(LPVOID context) { return static_cast<SheetRun*>(context)->Next() ? TRUE : FALSE; }
 
@@ -136,6 +138,7 @@ class SheetRun {
   }
 
   std::string Where(HWND front) {
+    if (std::find(menus_.begin(), menus_.end(), front) != menus_.end()) return "in a shortcut menu";
     if (front != sheet_) return "in \"" + WindowText(front) + "\"";
     const LRESULT index = SendMessageW(sheet_, PSM_HWNDTOINDEX,
                                        static_cast<WPARAM>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0)), 0);
@@ -147,6 +150,7 @@ class SheetRun {
   std::string Describe(HWND front) {
     if (!front) return "nothing";
     if (front == sheet_) return "the sheet " + Where(front);
+    if (std::find(menus_.begin(), menus_.end(), front) != menus_.end()) return "a shortcut menu";
     if (std::find(boxes_.begin(), boxes_.end(), front) == boxes_.end()) return "dialog \"" + WindowText(front) + "\"";
     WCHAR text[512] = {};
     GetDlgItemTextW(front, 0xFFFF, text, 512);
@@ -204,6 +208,58 @@ class SheetRun {
     }
     ZuntUserKey(VK_SHIFT, FALSE);
     ZuntUserKey(VK_CONTROL, FALSE);
+  }
+
+  // The right button pressed and released on the control's middle, or on the middle of
+  // entry N of a list box, as a person opens a shortcut menu.
+  void RightClick(HWND front, const SheetStep& step) {
+    HWND control = Control(front, step);
+    if (!control) return;
+    RECT r{};
+    if (step.entry >= 0) {
+      WCHAR cls[32] = {};
+      GetClassNameW(control, cls, 32);
+      if (std::u16string(cls) != WC_LISTBOXW ||
+          SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(step.entry), reinterpret_cast<LPARAM>(&r)) == LB_ERR)
+        return Fail(step, "control " + std::to_string(step.control) + " is no list box with an entry " +
+                              std::to_string(step.entry));
+    } else {
+      GetClientRect(control, &r);
+    }
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    RECT client{};
+    GetClientRect(control, &client);
+    if (!PtInRect(&client, p))
+      return Fail(step, "entry " + std::to_string(step.entry) + " of control " + std::to_string(step.control) +
+                            " is out of view");
+    ClientToScreen(control, &p);
+    ZuntUserMouseMove(p.x, p.y);
+    ZuntUserMouseButton(VK_RBUTTON, TRUE);
+    ZuntUserMouseButton(VK_RBUTTON, FALSE);
+  }
+
+  // An entry of the shortcut menu in front chosen with a click, by its text (the & marks
+  // left out on both sides) or its place.
+  void ChooseMenuEntry(HWND front, const SheetStep& step) {
+    if (std::find(menus_.begin(), menus_.end(), front) == menus_.end())
+      return Fail(step, "menu: no shortcut menu in front (" + Describe(front) + ")");
+    auto plain = [](std::u16string text) {
+      text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
+      const std::size_t first = text.find_first_not_of(u' ');
+      return first == std::u16string::npos ? std::u16string() : text.substr(first);
+    };
+    const std::u16string wanted = plain(Wide(step.text));
+    int index = 0;
+    for (HWND entry = GetWindow(front, GW_CHILD); entry; entry = GetWindow(entry, GW_HWNDNEXT), ++index) {
+      WCHAR text[256] = {};
+      GetWindowTextW(entry, text, 256);
+      if (step.entry >= 0 ? index != step.entry : plain(text) != wanted) continue;
+      if (!IsWindowEnabled(entry)) return Fail(step, "menu entry \"" + Narrow(plain(text).c_str()) + "\" is greyed");
+      ZuntScriptClick(entry);
+      return;
+    }
+    Fail(step, step.entry >= 0 ? "the menu has no entry " + std::to_string(step.entry)
+                               : "the menu has no entry \"" + step.text + "\"");
   }
 
   void ShowPage(HWND front, const SheetStep& step) {
@@ -279,6 +335,8 @@ class SheetRun {
       case SheetStepKind::Service:
         if (HWND control = Control(front, step, true)) ServiceClick(control);
         break;
+      case SheetStepKind::RightClick: RightClick(front, step); break;
+      case SheetStepKind::Menu: ChooseMenuEntry(front, step); break;
       case SheetStepKind::Ok:
       case SheetStepKind::Cancel: {
         HWND button = GetDlgItem(front, step.kind == SheetStepKind::Ok ? IDOK : IDCANCEL);
@@ -357,12 +415,23 @@ class SheetRun {
       if (it->window != front) continue;
       const bool box = it->box;
       uncaptured_.erase(it);
-      const std::string title = WindowText(front);
-      const std::string name = (box ? "box-" : "dialog-") + std::to_string(++windowsDrawn_) + "-" + FileNamePart(title) + ".png";
+      const bool menu = std::find(menus_.begin(), menus_.end(), front) != menus_.end();
+      const std::string title = menu ? std::string("shortcut menu") : WindowText(front);
+      const std::string name = (box ? "box-" : menu ? "menu-" : "dialog-") + std::to_string(++windowsDrawn_) + "-" + FileNamePart(title) + ".png";
       const std::string path = (std::filesystem::path(outDir_) / name).string();
       if (ZuntCaptureWindow(front, Wide(path).c_str())) {
-        std::string what = box ? "message box" : "dialog";
-        if (box) {
+        std::string what = box ? "message box" : menu ? "shortcut menu" : "dialog";
+        if (menu) {
+          for (HWND entry = GetWindow(front, GW_CHILD); entry; entry = GetWindow(entry, GW_HWNDNEXT)) {
+            WCHAR text[256] = {};
+            GetWindowTextW(entry, text, 256);
+            std::u16string shown = text;
+            shown.erase(0, shown.find_first_not_of(u' '));
+            shown.erase(std::remove(shown.begin(), shown.end(), u'&'), shown.end());
+            what += std::string(entry == GetWindow(front, GW_CHILD) ? " " : ", ") + (IsWindowEnabled(entry) ? "" : "(greyed) ") +
+                    "\"" + Narrow(shown.c_str()) + "\"";
+          }
+        } else if (box) {
           WCHAR text[512] = {};
           GetDlgItemTextW(front, 0xFFFF, text, 512);
           what += " \"" + Narrow(text) + "\"";
@@ -370,7 +439,7 @@ class SheetRun {
           what += " \"" + title + "\"";
         }
         pictures_.push_back(what + ": " + path);
-        if (!box) NoteCutTexts(front, "dialog \"" + title + "\"");
+        if (!box && !menu) NoteCutTexts(front, "dialog \"" + title + "\"");
       } else if (error_.empty()) {
         error_ = "cannot write " + path + ": " + ErrorText(GetLastError());
       }
@@ -559,6 +628,7 @@ class SheetRun {
   RestPhase restPhase_ = RestPhase::None;
   SheetStep resting_;
   std::vector<HWND> modals_;
+  std::vector<HWND> menus_;
   struct Uncaptured {
     HWND window;
     bool box;

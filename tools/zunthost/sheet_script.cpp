@@ -97,6 +97,26 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     if (std::string e = control("click"); !e.empty()) return e;
     return noMore();
   }
+  if (command == "rclick") {
+    step.kind = SheetStepKind::RightClick;
+    if (std::string e = control("rclick"); !e.empty()) return e;
+    const std::string_view entry = Word(rest);
+    if (entry.empty()) return {};
+    if (entry.front() != '#' || !Number(entry.substr(1), 0, 0xFFFF, step.entry))
+      return "bad entry \"" + std::string(entry) + "\" (rclick takes #N)";
+    return noMore();
+  }
+  if (command == "menu") {
+    step.kind = SheetStepKind::Menu;
+    if (!rest.empty()) rest.remove_prefix(1);
+    if (rest.empty()) return "menu needs an entry (its text, or #N)";
+    if (rest.front() == '#') {
+      if (!Number(rest.substr(1), 0, 0xFFFF, step.entry)) return "bad entry number \"" + std::string(rest) + "\"";
+      return {};
+    }
+    step.text = std::string(rest);
+    return ValidUtf8(step.text) ? std::string() : "the entry is not UTF-8";
+  }
   if (command == "service") {
     step.kind = SheetStepKind::Service;
     if (std::string e = control("service"); !e.empty()) return e;
@@ -216,7 +236,7 @@ std::string ParseLine(std::string_view line, SheetStep& step) {
     return noMore();
   }
   return "unknown action \"" + command +
-         "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, look, service, name, store, read, delete)";
+         "\" (page, click, type, choose, hover, scroll, drag, key, ok, cancel, answer, picture, look, service, rclick, menu, name, store, read, delete)";
 }
 
 }  // namespace

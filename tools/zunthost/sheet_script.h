@@ -10,6 +10,11 @@
 //                                        on that entry (its hint shows)
 //   hover ID                             rest the mouse on control ID for a second: its
 //                                        hint shows and is drawn
+//   rclick ID | rclick ID #N             press and release the right button on control ID's
+//                                        middle, or on entry N (from 0) of list box ID
+//   menu ENTRY | menu #N                 choose the entry with that text (its & marks left
+//                                        out), or entry N (from 0), of the shortcut menu in
+//                                        front
 //   service ID                           double-click control ID (greyed or not) with the right
 //                                        button while Ctrl and Shift are held (the service
 //                                        gesture)
@@ -42,17 +47,17 @@
 
 namespace zunthost {
 
-enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer, Picture, Look, Service };
+enum class SheetStepKind { Page, Click, Type, Choose, Hover, Scroll, Drag, Key, Ok, Cancel, Answer, Picture, Look, Service, RightClick, Menu };
 
 struct SheetStep {
   SheetStepKind kind = SheetStepKind::Ok;
   int line = 0;
   int control = 0;        // page (0 with `pageMove`), click, type, choose, hover, look, service
   int pageMove = 0;       // page next +1, page previous -1
-  int entry = -1;         // choose, hover #N (hover: -1 with no text rests on the control)
+  int entry = -1;         // choose, hover, rclick, menu #N (hover: -1 with no text rests on the control)
   int code = 0;           // scroll: the scroll code (SB_LINELEFT ...); drag: the position
   int answer = 0;         // answer: IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7
-  std::string text;       // type: the text; choose, hover: the entry's text (UTF-8); picture: the name
+  std::string text;       // type: the text; choose, hover, menu: the entry's text (UTF-8); picture: the name
   std::vector<int> keys;  // key: the modifiers' virtual keys, then the key's
 };
 

@@ -202,11 +202,12 @@ std::int32_t UcfCustomPaperEvent(DriverContext* ctx, std::uint32_t event, void* 
             return 1;
         }
         case kEventExtentTaken:
+            // The size fields keep the metric display unit, as the device mode's fields do.
             if (UcfIsInchEntry(ctx)) {
                 const auto length = static_cast<std::int16_t>(ItmGetRawValue(ctx, ITM_dmPaperLength));
                 const auto width = static_cast<std::int16_t>(ItmGetRawValue(ctx, ITM_dmPaperWidth));
-                ItmSetRawValue(ctx, ITM_zdmPaperINCHLength, UlistMmToInch(static_cast<std::uint32_t>(std::max<int>(length, 0))));
-                ItmSetRawValue(ctx, ITM_zdmPaperINCHWidth, UlistMmToInch(static_cast<std::uint32_t>(std::max<int>(width, 0))));
+                ItmSetRawValue(ctx, ITM_zdmPaperINCHLength, static_cast<std::uint32_t>(std::max<int>(length, 0)));
+                ItmSetRawValue(ctx, ITM_zdmPaperINCHWidth, static_cast<std::uint32_t>(std::max<int>(width, 0)));
             }
             return 1;
         case kEventToSourceItems: {
@@ -214,8 +215,8 @@ std::int32_t UcfCustomPaperEvent(DriverContext* ctx, std::uint32_t event, void* 
             if (record && UcfIsInchEntry(ctx)) {
                 // The public fields keep at most 16 bits: a longer size is held at their top.
                 constexpr std::uint32_t kTop = std::numeric_limits<std::int16_t>::max();
-                const std::uint32_t length = UlistInchToMm(static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmPaperINCHLength)));
-                const std::uint32_t width = UlistInchToMm(static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmPaperINCHWidth)));
+                const auto length = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmPaperINCHLength));
+                const auto width = static_cast<std::uint32_t>(ItmGetRawValue(ctx, ITM_zdmPaperINCHWidth));
                 ItmSetRawValue(ctx, ITM_dmPaperLength, std::min(length, kTop));
                 ItmSetRawValue(ctx, ITM_dmPaperWidth, std::min(width, kTop));
                 record->handled = 1;

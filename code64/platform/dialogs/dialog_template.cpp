@@ -144,4 +144,37 @@ bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out, siz
   return c.ok;
 }
 
+std::vector<BYTE> WriteDialogTemplate(const DialogTemplate& dialog) {
+  std::vector<BYTE> out;
+  auto put = [&](const void* p, size_t n) {
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
+  };
+  auto word = [&](WORD v) { put(&v, 2); };
+  auto text = [&](const std::u16string& s) {
+    for (char16_t c : s) word(c);
+    word(0);
+  };
+  const DLGTEMPLATE head{dialog.style, dialog.exStyle, static_cast<WORD>(dialog.items.size()), dialog.x, dialog.y,
+                        dialog.cx, dialog.cy};
+  put(&head, sizeof head);
+  text(dialog.menu);
+  text(dialog.className);
+  text(dialog.caption);
+  if (dialog.style & DS_SETFONT) {
+    word(dialog.points);
+    text(dialog.face);
+  }
+  for (const TemplateItem& item : dialog.items) {
+    while (out.size() % 4) out.push_back(0);
+    const DLGITEMTEMPLATE it{item.style, item.exStyle, item.x, item.y, item.cx, item.cy, static_cast<WORD>(item.id)};
+    put(&it, sizeof it);
+    text(item.className);
+    text(item.text);
+    word(0);
+  }
+  return out;
+}
+
 }  // namespace zunt::win::dlg

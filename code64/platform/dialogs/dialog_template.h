@@ -33,4 +33,8 @@ struct DialogTemplate {
 // `used` receives the template's length in bytes.
 bool ParseDialogTemplate(const BYTE* data, size_t size, DialogTemplate& out, size_t* used = nullptr);
 
+// The bytes of a plain (DLGTEMPLATE) template for the record: the font when its style has
+// DS_SETFONT, each item's class by name, no creation data; for the stand-in's own windows.
+std::vector<BYTE> WriteDialogTemplate(const DialogTemplate& dialog);
+
 }  // namespace zunt::win::dlg

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "controls/wincontrols.h"
+#include "dialogs/dialog_template.h"
 #include "dialogs/modal_loop.h"
 #include "dialogs/msgbox.h"
 #include "resources/winres.h"
@@ -88,20 +89,6 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The box's template: caption, the text and icon statics, the buttons in a row.
 std::vector<BYTE> Template(const std::u16string& caption, const std::u16string& text, const Box& b) {
-  std::vector<BYTE> out;
-  auto put = [&](const void* p, size_t n) {
-    const size_t at = out.size();
-    out.resize(at + n);
-    std::memcpy(out.data() + at, p, n);
-  };
-  auto word = [&](WORD v) { put(&v, 2); };
-  auto string = [&](const std::u16string& s) {
-    for (char16_t c : s) word(c);
-    word(0);
-  };
-  auto align = [&] {
-    while (out.size() % 4) out.push_back(0);
-  };
   // The text's size in dialog units: about four units a character, lines at most 60 wide.
   int lines = 0, longest = 0;
   for (size_t start = 0; start <= text.size();) {
@@ -115,34 +102,33 @@ std::vector<BYTE> Template(const std::u16string& caption, const std::u16string& 
   const short textWidth = static_cast<short>(std::max(60, longest * 4));
   const short textHeight = static_cast<short>(std::max(1, lines) * 8);
   const short buttonsWidth = static_cast<short>(b.buttons.size() * 54 - 4);
-  const short width = static_cast<short>(std::max<int>(textWidth + 40, buttonsWidth + 14));
-  const short height = static_cast<short>(textHeight + 14 + 14 + 14);
-  const bool icon = (b.type & MB_ICONMASK) != 0;
-  const WORD count = static_cast<WORD>(b.buttons.size() + 1 + (icon ? 1 : 0));
-  DLGTEMPLATE t{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER, 0, count, 0, 0, width, height};
-  put(&t, sizeof t);
-  word(0);
-  word(0);
-  string(caption);
-  word(8);
-  string(u"MS Shell Dlg");
-  auto item = [&](DWORD style, short x, short y, short cx, short cy, WORD id, WORD atom, const std::u16string& s) {
-    align();
-    DLGITEMTEMPLATE it{static_cast<DWORD>(style | WS_CHILD | WS_VISIBLE), 0, x, y, cx, cy, id};
-    put(&it, sizeof it);
-    word(0xFFFF);
-    word(atom);
-    string(s);
-    word(0);
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+  t.cx = static_cast<short>(std::max<int>(textWidth + 40, buttonsWidth + 14));
+  t.cy = static_cast<short>(textHeight + 14 + 14 + 14);
+  t.caption = caption;
+  t.points = 8;
+  t.face = u"MS Shell Dlg";
+  auto item = [&](DWORD style, short x, short y, short cx, short cy, WORD id, const char16_t* cls, const std::u16string& s) {
+    TemplateItem it;
+    it.style = style | WS_CHILD | WS_VISIBLE;
+    it.x = x;
+    it.y = y;
+    it.cx = cx;
+    it.cy = cy;
+    it.id = id;
+    it.className = cls;
+    it.text = s;
+    t.items.push_back(std::move(it));
   };
-  if (icon) item(SS_ICON, 7, 7, 21, 20, 20, 0x82, u"");
-  item(SS_LEFT | SS_NOPREFIX, icon ? 34 : 7, 7, textWidth, textHeight, 0xFFFF, 0x82, text);
-  short x = static_cast<short>(width - 7 - buttonsWidth);
+  if (b.type & MB_ICONMASK) item(SS_ICON, 7, 7, 21, 20, 20, u"Static", u"");
+  item(SS_LEFT | SS_NOPREFIX, (b.type & MB_ICONMASK) ? 34 : 7, 7, textWidth, textHeight, 0xFFFF, u"Static", text);
+  short x = static_cast<short>(t.cx - 7 - buttonsWidth);
   for (const ButtonSpec& s : b.buttons) {
-    item(BS_PUSHBUTTON | WS_TABSTOP, x, static_cast<short>(height - 7 - 14), 50, 14, static_cast<WORD>(s.id), 0x80, s.text);
+    item(BS_PUSHBUTTON | WS_TABSTOP, x, static_cast<short>(t.cy - 7 - 14), 50, 14, static_cast<WORD>(s.id), u"Button", s.text);
     x = static_cast<short>(x + 54);
   }
-  return out;
+  return WriteDialogTemplate(t);
 }
 
 }  // namespace

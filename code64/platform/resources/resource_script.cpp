@@ -434,8 +434,15 @@ bool ParseFileArchive(std::span<const BYTE> archive, std::map<std::string, std::
 
 ResourceSet CompileResourceScript(std::string_view script, const std::map<std::string, std::span<const BYTE>>& files) {
   ResourceSet set;
-  enum class Section { Other, Dialog, Bitmaps, Icons, Cursors } section = Section::Other;
+  enum class Section { Other, Dialog, Menu, Bitmaps, Icons, Cursors } section = Section::Other;
   Dialog dialog;
+  // A menu: its popups, each with its entries {text, command id}.
+  struct MenuPopup {
+    std::u16string text;
+    std::vector<std::pair<std::u16string, WORD>> entries;
+  };
+  std::vector<MenuPopup> menu;
+  bool menuBad = false;
   ResourceId dialogName;
   bool dialogBad = false;
   WORD nextIcon = 1, nextCursor = 1;
@@ -457,6 +464,37 @@ ResourceSet CompileResourceScript(std::string_view script, const std::map<std::s
     }
     if (!dialogBad) add(ResourceId{5, {}}, dialogName, CompileDialog(dialog));
   };
+  // RT_MENU: the template header, then each popup (MF_POPUP, MF_END on the last) with its
+  // entries (MF_END on the last of each).
+  auto finishMenu = [&] {
+    if (section != Section::Menu || menuBad) return;
+    if (menu.empty()) {
+      refuse("menu without a Popup");
+      return;
+    }
+    Writer w;
+    w.Word(0);
+    w.Word(0);
+    for (size_t p = 0; p < menu.size(); ++p) {
+      w.Word(static_cast<WORD>(0x10 | (p + 1 == menu.size() ? 0x80 : 0)));
+      for (char16_t c : menu[p].text) w.Word(c);
+      w.Word(0);
+      const auto& entries = menu[p].entries;
+      for (size_t i = 0; i < entries.size(); ++i) {
+        w.Word(static_cast<WORD>(i + 1 == entries.size() ? 0x80 : 0));
+        w.Word(entries[i].second);
+        for (char16_t c : entries[i].first) w.Word(c);
+        w.Word(0);
+      }
+      // A popup without entries still ends its level.
+      if (entries.empty()) {
+        w.Word(0x80);
+        w.Word(0);
+        w.Word(0);
+      }
+    }
+    add(ResourceId{4, {}}, dialogName, std::move(w.bytes));
+  };
   auto fileOf = [&](std::string_view path, std::span<const BYTE>& out) {
     const auto it = files.find(std::string(path));
     if (it == files.end()) return false;
@@ -473,6 +511,7 @@ ResourceSet CompileResourceScript(std::string_view script, const std::map<std::s
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (line[0] == '[') {
       finishDialog();
+      finishMenu();
       section = Section::Other;
       if (line.back() != ']') continue;
       const std::string_view head = Trim(line.substr(1, line.size() - 2));
@@ -481,6 +520,11 @@ ResourceSet CompileResourceScript(std::string_view script, const std::map<std::s
         dialog = Dialog{};
         dialogBad = false;
         dialogName = NameOf(Trim(head.substr(7)));
+      } else if (head.size() > 5 && EqualsAscii(head.substr(0, 5), "Menu ")) {
+        section = Section::Menu;
+        menu.clear();
+        menuBad = false;
+        dialogName = NameOf(Trim(head.substr(5)));
       } else if (EqualsAscii(head, "Bitmaps")) {
         section = Section::Bitmaps;
       } else if (EqualsAscii(head, "Icons")) {
@@ -495,6 +539,7 @@ ResourceSet CompileResourceScript(std::string_view script, const std::map<std::s
     if (eq == std::string_view::npos || eq == 0) {
       refuse("no key");
       if (section == Section::Dialog) dialogBad = true;
+      if (section == Section::Menu) menuBad = true;
       continue;
     }
     const std::string_view key = Trim(line.substr(0, eq));
@@ -522,6 +567,29 @@ ResourceSet CompileResourceScript(std::string_view script, const std::map<std::s
       if (!ok) {
         refuse("bad dialog line " + std::string(key));
         dialogBad = true;
+      }
+      continue;
+    }
+    if (section == Section::Menu) {
+      if (menuBad) continue;
+      bool ok = true;
+      if (EqualsAscii(key, "Popup")) {
+        menu.emplace_back();
+        ok = Utf8ToUtf16(value, menu.back().text);
+      } else if (EqualsAscii(key, "Item")) {
+        // Item=text,id: the text is everything before the last comma.
+        const size_t comma = value.rfind(',');
+        DWORD id = 0;
+        std::u16string text;
+        ok = !menu.empty() && comma != std::string_view::npos && ParseNumber(Trim(value.substr(comma + 1)), id) &&
+             id > 0 && id <= 0xFFFF && Utf8ToUtf16(Trim(value.substr(0, comma)), text);
+        if (ok) menu.back().entries.emplace_back(std::move(text), static_cast<WORD>(id));
+      } else {
+        ok = false;
+      }
+      if (!ok) {
+        refuse("bad menu line " + std::string(key));
+        menuBad = true;
       }
       continue;
     }
@@ -585,6 +653,7 @@ ResourceSet CompileResourceScript(std::string_view script, const std::map<std::s
     add(ResourceId{static_cast<WORD>(cursor ? 12 : 14), {}}, name, std::move(group.bytes));
   }
   finishDialog();
+  finishMenu();
   return set;
 }
 

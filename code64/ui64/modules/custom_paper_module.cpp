@@ -107,34 +107,35 @@ bool IsOptionDefault(DriverContext* ctx, const ControlRecord* control, std::uint
     return range && static_cast<std::uint32_t>(range->defaultValue) == value;
 }
 
-// The metric unit is new: an inch field from its dimension (1/1200 inch).
+// The size fields of the input page keep the size as it is typed in the metric display
+// unit (0.1 mm), so that a typed size reaches the device mode's fields unrounded; every
+// step that reads or writes them (the unit change here, events 38-45) keeps that one unit.
+
+// The metric unit is new: a size field from its dimension (1/1200 inch).
 void InchFieldFromDimension(DriverContext* ctx, const std::uint16_t (&fields)[3], std::uint16_t dimensionItem,
                             std::uint16_t inchItem) {
     const ControlRecord* control = UcfFirstShownControl(ctx, fields);
     if (!control) return;
     const auto dimension = static_cast<std::uint32_t>(Raw(ctx, dimensionItem));
-    if (IsOptionDefault(ctx, control, dimension)) {
-        ItmSetRawValue(ctx, inchItem, ItmGetInDisplayUnits(ctx, 0, static_cast<std::int32_t>(dimension)));
-        return;
-    }
-    std::int64_t inch = UlistMmToInch(ItmDotsToUnits(kUnitTenthMm, dimension, kDotsPerInch));
+    std::int64_t field = ItmDotsToUnits(kUnitTenthMm, dimension, kDotsPerInch);
     std::int32_t high = 0, low = 0;
-    if (UcfGetFreeSizeDisplayRange(ctx, CtxFindPage(ctx, kUcfPageFreeSizeInput), control, &high, &low)) {
-        inch = std::min<std::int64_t>(inch, high);
-        inch = std::max<std::int64_t>(inch, low);
+    if (!IsOptionDefault(ctx, control, dimension) &&
+        UcfGetFreeSizeDisplayRange(ctx, CtxFindPage(ctx, kUcfPageFreeSizeInput), control, &high, &low)) {
+        field = std::min<std::int64_t>(field, high);
+        field = std::max<std::int64_t>(field, low);
     }
-    ItmSetRawValue(ctx, inchItem, static_cast<std::uint32_t>(inch));
+    ItmSetRawValue(ctx, inchItem, static_cast<std::uint32_t>(field));
 }
 
-// The inch unit is new: a dimension from its inch field.
+// The inch unit is new: a dimension from its size field.
 void DimensionFromInchField(DriverContext* ctx, const std::uint16_t (&fields)[3], std::uint16_t dimensionItem,
                             std::uint16_t inchItem) {
     const ControlRecord* control = UcfFirstShownControl(ctx, fields);
     if (!control) return;
     const auto dimension = static_cast<std::uint32_t>(Raw(ctx, dimensionItem));
     if (IsOptionDefault(ctx, control, dimension)) return;
-    const auto inch = static_cast<std::uint32_t>(Raw(ctx, inchItem));
-    std::int64_t value = ItmSetFromDisplayUnits(ctx, 0, static_cast<std::int32_t>(UlistInchToMm(inch)));
+    const auto field = static_cast<std::uint32_t>(Raw(ctx, inchItem));
+    std::int64_t value = ItmUnitsToDots(kUnitTenthMm, field, kDotsPerInch);
     std::int32_t high = 0, low = 0;
     if (UcfGetFreeSizeDisplayRange(ctx, CtxFindPage(ctx, kUcfPageFreeSizeInput), control, &high, &low)) {
         value = std::min<std::int64_t>(value, ItmSetFromDisplayUnits(ctx, 0, high));

@@ -24,6 +24,7 @@
 #include "validation/value_checks.h"
 
 #include "controls/wincontrols.h"
+#include "dialogs/winmenu.h"
 #include "modules/chapter_module.h"
 #include "modules/colour_module.h"
 #include "modules/custom_paper_module.h"
@@ -35,6 +36,7 @@
 #include "modules/summary_module.h"
 #include "modules/watermark_module.h"
 #include "propsheet/prsht.h"
+#include "resources/winres.h"
 #include "user/winuser.h"
 
 #include <algorithm>
@@ -49,7 +51,7 @@ constexpr std::uint32_t kEventModulesEnd = 2, kEventControlState = 3;
 constexpr std::uint16_t kPagePresets = 1001, kPageManager = 1007, kPageSavePreset = 1032;
 constexpr std::uint16_t kPresetList = 2001, kManagerList = 2139, kSaveName = 2452;
 constexpr std::uint16_t kDefaultButton = 2034, kNotifyButton = 3010, kChangeButton = 2003, kEditButtonMain = 2002;
-constexpr std::uint16_t kMenuChange = 20002, kMenuEdit = 20003;
+constexpr std::uint16_t kMenuChange = 20002, kMenuEdit = 20003, kTileMenu = 20001;
 constexpr std::uint16_t kMoveUp = 2143, kMoveDown = 2144, kDelete = 2140, kImport = 2142, kManagerSave = 2705;
 constexpr std::uint16_t kMsgSaveNamePrefix = 564, kMsgNameReadOnly = 10024, kMsgNameUsed = 10032,
                         kMsgPresetsFull = 10049, kMsgDuplicateName = 10052;
@@ -145,7 +147,10 @@ std::int32_t EditButtonCommand(DriverContext* ctx, PageRecord* page, ControlReco
         UiReinitOutputTrayControls(ctx);
         UiReinitPaperSizeControls(ctx);
     }
-    std::int32_t chosen = managerList ? UcfPresetManagerSelection(ctx, managerList) : SelectedPreset(ctx);
+    // The manager keeps the job's preset on the entry it applied last; its list's own item
+    // is one bit and holds only entries 0 and 1, so once the manager is closed the choice
+    // is read from the job's preset.
+    std::int32_t chosen = managerList && managerList->hwnd ? UcfPresetManagerSelection(ctx, managerList) : SelectedPreset(ctx);
     if (chosen >= UlistGetPresetCount(ctx)) {
         chosen = 0;
         ItmSetValue(ctx, ITM_zdmPresetNo, kPresetOptionBase);
@@ -198,6 +203,27 @@ bool IsGreyed(const ControlRecord* control) { return control && ((control->state
 
 void PostButton(PageRecord* page, std::uint16_t button) {
     if (page->hwnd) PostMessageW(page->hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+}
+
+// The tiles' shortcut menu: the tile under the pointer is chosen first (a left press and
+// release there), then the menu of the language library is tracked at the point, its
+// entries greyed as the buttons they stand for are; a chosen entry reaches the page as
+// its command.
+void TileMenu(DriverContext* ctx, PageRecord* page, ControlRecord* list, std::intptr_t lParam) {
+    if (!list->hwnd || !page->hwnd || IsGreyed(list)) return;
+    SendMessageW(list->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
+    SendMessageW(list->hwnd, WM_LBUTTONUP, 0, lParam);
+    HMODULE library = ResGetResourceModule(ctx);
+    HMENU menu = library ? LoadMenuW(library, MAKEINTRESOURCEW(kTileMenu)) : nullptr;
+    if (!menu) return;
+    if (HMENU entries = GetSubMenu(menu, 0)) {
+        EnableMenuItem(entries, 0, MF_BYPOSITION | (IsGreyed(CtxFindControl(ctx, page, kEditButtonMain)) ? MF_GRAYED : 0));
+        EnableMenuItem(entries, 1, MF_BYPOSITION | (IsGreyed(CtxFindControl(ctx, page, kChangeButton)) ? MF_GRAYED : 0));
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ClientToScreen(list->hwnd, &at);
+        TrackPopupMenu(entries, TPM_LEFTBUTTON, at.x, at.y, 0, page->hwnd, nullptr);
+    }
+    DestroyMenu(menu);
 }
 
 std::int32_t PresetsPageCommand(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uintptr_t wParam,
@@ -329,7 +355,10 @@ std::int32_t ControlMessage(DriverContext* ctx, PageRecord* page, ControlRecord*
                             std::uintptr_t wParam, std::intptr_t lParam) {
     if (page->pageId == kPageManager) return UcfPresetManagerMessage(ctx, page, control, message, wParam, lParam);
     const bool command = message == WM_COMMAND && LOWORD(wParam) == control->controlId;
-    if (page->pageId == kPagePresets) return command ? PresetsPageCommand(ctx, page, control, wParam, lParam) : 0;
+    if (page->pageId == kPagePresets) {
+        if (message == WM_RBUTTONDOWN && control->controlId == kPresetList) TileMenu(ctx, page, control, lParam);
+        return command ? PresetsPageCommand(ctx, page, control, wParam, lParam) : 0;
+    }
     const PresetChoice* choice = ChoiceOfPage(page->pageId);
     if (!choice) return 0;
     if (control->controlId == choice->choice) {

@@ -3,6 +3,7 @@
 #include "support/machine_fixture.h"
 
 #include "base/machine.h"
+#include "dialogs/winmenu.h"
 #include "gdi/gdi_objects.h"
 #include "modules/resources.h"
 #include "resources/resource_script.h"
@@ -149,6 +150,39 @@ TEST_F(Resources, PackageKeepsItsStringsAndGainsTheProgressDialog) {
   EXPECT_EQ(progress.controls[0].id, 5005u);
   EXPECT_EQ(progress.controls[0].classAtom, 0x82);  // STATIC by its atom
   EXPECT_EQ(progress.controls[0].style & (WS_CHILD | WS_VISIBLE), static_cast<DWORD>(WS_CHILD | WS_VISIBLE));
+}
+
+// The preset tiles' shortcut menu is a menu resource of both language libraries: one
+// popup whose entries are "Manage..." (20003) and "Change..." (20002) in that order, the
+// places the presets module greys by. A menu section without a popup is refused.
+TEST_F(Resources, TheTilesMenuIsAMenuOfEachLanguage) {
+  for (const auto& [library, manage] : {std::pair{u"zuntrus.dll", u"&Manage presets..."},
+                                        {u"zuntrgm.dll", u"Voreinstellungen &verwalten..."}}) {
+    HMODULE module = LoadLibraryW(library);
+    ASSERT_NE(module, nullptr);
+    HMENU menu = LoadMenuW(module, MAKEINTRESOURCEW(20001));
+    ASSERT_NE(menu, nullptr);
+    HMENU entries = GetSubMenu(menu, 0);
+    ASSERT_EQ(GetMenuItemCount(entries), 2);
+    EXPECT_EQ(GetMenuItemID(entries, 0), 20003u);
+    EXPECT_EQ(GetMenuItemID(entries, 1), 20002u);
+    WCHAR text[64] = {};
+    GetMenuStringW(entries, 0, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::u16string(text), manage);
+    DestroyMenu(menu);
+    FreeLibrary(module);
+  }
+  EXPECT_EQ(LoadMenuW(package_, MAKEINTRESOURCEW(20999)), nullptr);
+
+  namespace res = zunt::win::res;
+  const res::ResourceSet set = res::CompileResourceScript(
+      "[Menu 5]\nItem=Orphan,1\n[Menu 6]\n[Menu 7]\nPopup=P\nItem=No id\n[Menu 8]\nPopup=P\nItem=Kept,3\n", {});
+  ASSERT_EQ(set.refused.size(), 3u);
+  EXPECT_EQ(set.refused[0], "line 2: bad menu line Item");
+  EXPECT_EQ(set.refused[1], "line 4: menu without a Popup");
+  EXPECT_EQ(set.refused[2], "line 6: bad menu line Item");
+  EXPECT_EQ(set.Find(res::ResourceId{4, {}}, res::ResourceId{5, {}}), nullptr);
+  EXPECT_NE(set.Find(res::ResourceId{4, {}}, res::ResourceId{8, {}}), nullptr);
 }
 
 // Every page the generator wrote is a template of its language library: a control class or
