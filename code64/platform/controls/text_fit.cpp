@@ -1,11 +1,13 @@
 // The layout check: which texts of a window's controls do not fit where the controls draw
 // them. Each text is measured on a DC of the control with its own font, in the format and
 // with the margins its painting uses (control_paint.h), so a text found whole here is
-// drawn whole.
+// drawn whole. An owner-drawn button's texts are those its owner draws: the check has the
+// owner draw it on a memory DC and measures each text where it was put.
 #include "base/errors.h"
 #include "controls/commctrl.h"
 #include "controls/control_common.h"
 #include "controls/control_paint.h"
+#include "gdi/text_record.h"
 
 #include <algorithm>
 #include <string>
@@ -61,6 +63,18 @@ class Checker {
     const std::u16string cls = ClassOf(w);
     if (cls == u"syslistview32") {
       Headings(w);
+      return;
+    }
+    if (cls == u"systabcontrol32") {
+      Tabs(w);
+      return;
+    }
+    if (cls == u"systreeview32") {
+      TreeLabels(w);
+      return;
+    }
+    if (cls == u"button" && (StyleOf(w) & BS_TYPEMASK) == BS_OWNERDRAW) {
+      OwnerDrawnButton(w);
       return;
     }
     if (cls != u"static" && cls != u"button") return;
@@ -121,10 +135,115 @@ class Checker {
       case BS_GROUPBOX:
         available = client.right - kGroupCaptionLeft - kGroupCaptionGap - 1;
         break;
-      default: return;  // owner-drawn: the owner paints the face
+      default: return;
     }
     const SIZE size = Measure(dc, text, DT_SINGLELINE, available);
     if (size.cx > available) Add(w, -1, false, size.cx, available, text);
+  }
+
+  // The owner draws the face as the button's paint has it (ODA_DRAWENTIRE, enabled: a
+  // greyed face draws the same texts), on a memory DC so nothing reaches the screen.
+  void OwnerDrawnButton(HWND w) {
+    RECT client{};
+    GetClientRect(w, &client);
+    HDC screen = GetDC(w);
+    if (!screen) return;
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = dc ? CreateCompatibleBitmap(screen, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1))
+                        : nullptr;
+    ReleaseDC(w, screen);
+    if (!bitmap) {
+      if (dc) DeleteDC(dc);
+      return;
+    }
+    HANDLE old = SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(w));
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = w;
+    item.hDC = dc;
+    item.rcItem = client;
+    std::vector<gdi::PlacedText> texts;
+    {
+      gdi::TextRecording recording(dc);
+      SendMessageW(GetParent(w), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+      texts = recording.texts();
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    for (const gdi::PlacedText& text : texts) Placed(w, text, client);
+  }
+
+  // A text drawn in a rectangle: its widest line must fit the part of the rectangle inside
+  // the control, and its lines the height there (below the rectangle when DT_NOCLIP).
+  void Placed(HWND w, const gdi::PlacedText& text, const RECT& client) {
+    if (text.needed.cx <= 0) return;
+    const int width = std::min(text.rect.right, client.right) - std::max(text.rect.left, client.left);
+    if (text.needed.cx > width) {
+      Add(w, -1, false, text.needed.cx, std::max(width, 0), text.text);
+      return;
+    }
+    if (text.format & DT_SINGLELINE) return;
+    const int bottom = (text.format & DT_NOCLIP) ? client.bottom : std::min(text.rect.bottom, client.bottom);
+    const int height = bottom - std::max(text.rect.top, client.top);
+    const int line = text.lineHeight;
+    if (line > 0 && text.needed.cy > line && text.needed.cy > height)
+      Add(w, -1, true, text.needed.cy, std::max<int>(line, height / line * line), text.text);
+  }
+
+  // Each tab's caption within its tab, and the tab within the control.
+  void Tabs(HWND w) {
+    ControlDc c(w);
+    if (!c.dc) return;
+    RECT client{};
+    GetClientRect(w, &client);
+    const int count = static_cast<int>(SendMessageW(w, TCM_GETITEMCOUNT, 0, 0));
+    for (int tab = 0; tab < count; ++tab) {
+      WCHAR caption[256] = {};
+      TCITEMW info{};
+      info.mask = TCIF_TEXT;
+      info.pszText = caption;
+      info.cchTextMax = 256;
+      RECT r{};
+      if (!SendMessageW(w, TCM_GETITEMW, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&info)) ||
+          !SendMessageW(w, TCM_GETITEMRECT, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&r)) || !caption[0])
+        continue;
+      const int available = std::max<int>(0, std::min(r.right, client.right) - r.left - 2 * kTabTextMargin);
+      const SIZE size = Measure(c.dc, caption, DT_SINGLELINE, available);
+      if (size.cx > available) Add(w, tab, false, size.cx, available, caption);
+    }
+  }
+
+  // Every label of the tree, collapsed branches too, at the indent of its depth; the items
+  // are numbered depth first.
+  void TreeLabels(HWND w) {
+    ControlDc c(w);
+    if (!c.dc) return;
+    RECT client{};
+    GetClientRect(w, &client);
+    int number = 0;
+    auto walk = [&](auto&& self, HTREEITEM item, int depth) -> void {
+      for (; item; item = reinterpret_cast<HTREEITEM>(
+                       SendMessageW(w, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        WCHAR label[256] = {};
+        TVITEMW info{};
+        info.mask = TVIF_TEXT | TVIF_HANDLE;
+        info.hItem = item;
+        info.pszText = label;
+        info.cchTextMax = 256;
+        const int index = number++;
+        if (SendMessageW(w, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info)) && label[0]) {
+          const int available = std::max(0, static_cast<int>(client.right) - kTreeTextLeft - depth * kTreeIndent);
+          const SIZE size = Measure(c.dc, label, DT_SINGLELINE | DT_NOPREFIX, available);
+          if (size.cx > available) Add(w, index, false, size.cx, available, label);
+        }
+        self(self, reinterpret_cast<HTREEITEM>(SendMessageW(w, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
+             depth + 1);
+      }
+    };
+    walk(walk, reinterpret_cast<HTREEITEM>(SendMessageW(w, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
   }
 
   void Headings(HWND w) {

@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "gdi/painter.h"
+#include "gdi/text_record.h"
 #include "raster/font.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 
 namespace zunt::win::gdi {
 namespace {
+
+thread_local TextRecording* tRecording = nullptr;
 
 // A face at a size (turned by an escapement in tenths of a degree), with the advances it
 // has measured.
@@ -275,6 +278,14 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) 
   if (!d || !rect || !text) return 0;
   SizedFont* f = FontOf(d->font);
   if (!f) return 0;
+  if (tRecording && tRecording->dc() == dc && !(format & DT_CALCRECT)) {
+    PlacedText drawn{std::u16string(text, count < 0 ? WideLength(text) : static_cast<size_t>(count)), *rect, format,
+                    {}, f->ascent + f->descent};
+    RECT calc{rect->left, rect->top, rect->right, rect->top};
+    DrawTextW(dc, text, count, &calc, (format & ~DT_END_ELLIPSIS) | DT_CALCRECT);
+    drawn.needed = {calc.right - calc.left, calc.bottom - calc.top};
+    tRecording->Add(std::move(drawn));
+  }
   std::u16string all(text, count < 0 ? WideLength(text) : static_cast<size_t>(count));
   if (format & DT_EXPANDTABS) {
     std::u16string expanded;
@@ -389,5 +400,13 @@ std::u16string TakeDrawnText() {
   record.window = nullptr;
   return std::move(record.lines);
 }
+
+}  // namespace zunt::win::gdi
+
+namespace zunt::win::gdi {
+
+TextRecording::TextRecording(HDC dc) : dc_(dc), outer_(tRecording) { tRecording = this; }
+
+TextRecording::~TextRecording() { tRecording = outer_; }
 
 }  // namespace zunt::win::gdi

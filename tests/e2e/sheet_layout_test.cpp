@@ -1,0 +1,50 @@
+// Every page of a US and a German printer's sheets, as the host program draws them: no
+// text is cut, those the driver sets while the page runs (list rows, values shown in
+// statics, list headings, the texts it draws on its own buttons) included.
+#include "run_host.h"
+#include "support/machine_fixture.h"
+
+#include "base/machine.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+namespace zunt::test {
+namespace {
+
+class SheetLayoutTest : public MachineTest {};
+
+TEST_F(SheetLayoutTest, EveryPageOfTheUsAndGermanSheetsShowsItsTextsWhole) {
+  struct Printer {
+    const char* name;
+    const char* lcid;
+    const char* install;
+  };
+  const Printer printers[] = {{"US", "1033", ""}, {"DE", "1031", " --language gm"}};
+  for (const Printer& p : printers) {
+    ASSERT_TRUE(win::SetMachineSetting("lcid", p.lcid));
+    const HostResult r = RunHost(std::string("install --name ") + p.name + p.install);
+    ASSERT_EQ(r.code, 0) << r.out;
+  }
+  for (const Printer& p : printers) {
+    for (const std::string sheet : {"", " --device"}) {
+      SCOPED_TRACE(p.name + sheet);
+      const std::string out = MachineRoot() + "/pictures-" + p.name + (sheet.empty() ? "" : "-device");
+      const HostResult r = RunHost(std::string("sheet ") + p.name + sheet + " --out '" + out + "'");
+      ASSERT_EQ(r.code, 0) << r.out;
+      std::istringstream lines(r.out);
+      std::string cuts;
+      int pages = 0;
+      for (std::string line; std::getline(lines, line);) {
+        pages += line.rfind("  page ", 0) == 0;
+        if (line.find("cut text on ") != std::string::npos) cuts += line + "\n";
+      }
+      EXPECT_GT(pages, sheet.empty() ? 5 : 1) << r.out;
+      EXPECT_EQ(cuts, "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zunt::test
