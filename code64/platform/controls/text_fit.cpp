@@ -77,6 +77,10 @@ class Checker {
       OwnerDrawnButton(w);
       return;
     }
+    if (cls == u"combobox") {
+      ComboField(w);
+      return;
+    }
     if (cls != u"static" && cls != u"button") return;
     const std::u16string text = WindowText(w);
     if (text.empty()) return;
@@ -141,29 +145,25 @@ class Checker {
     if (size.cx > available) Add(w, -1, false, size.cx, available, text);
   }
 
-  // The owner draws the face as the button's paint has it (ODA_DRAWENTIRE, enabled: a
-  // greyed face draws the same texts), on a memory DC so nothing reaches the screen.
-  void OwnerDrawnButton(HWND w) {
+  // The texts the owner of `w` draws for one item (`item` filled but for its DC), drawn on
+  // a memory DC of the control's size so nothing reaches the screen.
+  std::vector<gdi::PlacedText> OwnerDraws(HWND w, DRAWITEMSTRUCT item) {
     RECT client{};
     GetClientRect(w, &client);
     HDC screen = GetDC(w);
-    if (!screen) return;
+    if (!screen) return {};
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = dc ? CreateCompatibleBitmap(screen, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1))
                         : nullptr;
     ReleaseDC(w, screen);
     if (!bitmap) {
       if (dc) DeleteDC(dc);
-      return;
+      return {};
     }
     HANDLE old = SelectObject(dc, bitmap);
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_BUTTON;
     item.CtlID = static_cast<UINT>(GetDlgCtrlID(w));
-    item.itemAction = ODA_DRAWENTIRE;
     item.hwndItem = w;
     item.hDC = dc;
-    item.rcItem = client;
     std::vector<gdi::PlacedText> texts;
     {
       gdi::TextRecording recording(dc);
@@ -173,7 +173,99 @@ class Checker {
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
-    for (const gdi::PlacedText& text : texts) Placed(w, text, client);
+    return texts;
+  }
+
+  // The face as the button's paint has it (ODA_DRAWENTIRE, enabled: a greyed face draws
+  // the same texts).
+  void OwnerDrawnButton(HWND w) {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.itemAction = ODA_DRAWENTIRE;
+    GetClientRect(w, &item.rcItem);
+    for (const gdi::PlacedText& text : OwnerDraws(w, item)) Placed(w, text, item.rcItem);
+  }
+
+  // A drop-down list's field shows the chosen entry: drawn by the owner in the field as the
+  // box's paint has it, or by the box between its margin and its arrow.
+  void ComboField(HWND w) {
+    const DWORD style = StyleOf(w);
+    if ((style & 0x3) != CBS_DROPDOWNLIST) return;
+    const LRESULT current = SendMessageW(w, CB_GETCURSEL, 0, 0);
+    if (current < 0) return;
+    RECT client{};
+    GetClientRect(w, &client);
+    const LONG arrow = GetSystemMetrics(SM_CXVSCROLL);
+    if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+      DRAWITEMSTRUCT item{};
+      item.CtlType = ODT_COMBOBOX;
+      item.itemID = static_cast<UINT>(current);
+      item.itemAction = ODA_DRAWENTIRE;
+      item.itemState = ODS_COMBOBOXEDIT;
+      item.rcItem = {client.left + 1, client.top + 1, client.right - arrow, client.bottom - 1};
+      item.itemData = static_cast<ULONG_PTR>(SendMessageW(w, CB_GETITEMDATA, static_cast<WPARAM>(current), 0));
+      for (const gdi::PlacedText& text : OwnerDraws(w, item)) Placed(w, text, item.rcItem);
+      return;
+    }
+    if (!(style & CBS_HASSTRINGS) && (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) return;
+    const LRESULT length = SendMessageW(w, CB_GETLBTEXTLEN, static_cast<WPARAM>(current), 0);
+    if (length <= 0) return;
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    SendMessageW(w, CB_GETLBTEXT, static_cast<WPARAM>(current), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    ControlDc c(w);
+    if (!c.dc) return;
+    const int available = std::max<int>(0, client.right - arrow - 3);
+    const SIZE size = Measure(c.dc, text, DT_SINGLELINE | DT_NOPREFIX, available);
+    if (size.cx > available) Add(w, -1, false, size.cx, available, text);
+  }
+
+  // The rows of a report view: each cell in its column, or what the owner draws of a row.
+  void Rows(HWND w, HDC dc) {
+    const int rows = static_cast<int>(SendMessageW(w, LVM_GETITEMCOUNT, 0, 0));
+    RECT client{};
+    GetClientRect(w, &client);
+    if (StyleOf(w) & LVS_OWNERDRAWFIXED) {
+      for (int row = 0; row < rows; ++row) {
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTVIEW;
+        item.itemID = static_cast<UINT>(row);
+        item.itemAction = ODA_DRAWENTIRE;
+        LVITEMW info{};
+        info.mask = LVIF_PARAM;
+        info.iItem = row;
+        if (!SendMessageW(w, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item.rcItem)) ||
+            !SendMessageW(w, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info)))
+          continue;
+        item.itemData = static_cast<ULONG_PTR>(info.lParam);
+        // Rows are drawn where they lie; a row scrolled out of view is measured across.
+        const LONG dy = item.rcItem.top;
+        OffsetRect(&item.rcItem, 0, -dy);
+        const RECT across{client.left, 0, client.right, item.rcItem.bottom};
+        for (const gdi::PlacedText& text : OwnerDraws(w, item)) Placed(w, text, across);
+      }
+      return;
+    }
+    for (int row = 0; row < rows; ++row) {
+      int x = 0;
+      for (int column = 0;; ++column) {
+        LVCOLUMNW heading{};
+        heading.mask = LVCF_WIDTH;
+        if (!SendMessageW(w, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&heading))) break;
+        WCHAR cell[256] = {};
+        LVITEMW info{};
+        info.mask = LVIF_TEXT;
+        info.iItem = row;
+        info.iSubItem = column;
+        info.pszText = cell;
+        info.cchTextMax = 256;
+        SendMessageW(w, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+        const int available = std::max(0, std::min<int>(x + heading.cx, client.right) - x - kCellTextLeft);
+        const SIZE size = Measure(dc, cell, DT_SINGLELINE | DT_NOPREFIX, available);
+        if (cell[0] && size.cx > available) Add(w, column, false, size.cx, available, cell);
+        x += heading.cx;
+      }
+    }
   }
 
   // A text drawn in a rectangle: its widest line must fit the part of the rectangle inside
@@ -265,6 +357,7 @@ class Checker {
       if (heading[0] && size.cx > available) Add(w, column, false, size.cx, available, heading);
       x += info.cx;
     }
+    Rows(w, c.dc);
   }
 };
 

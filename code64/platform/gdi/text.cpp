@@ -253,6 +253,14 @@ BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LP
   const double along[2] = {std::cos(a), -std::sin(a)}, down[2] = {std::sin(a), std::cos(a)};
   const LONG left = std::lround(reference.x + p.dc->origin.x - back * along[0] - up * down[0]);
   const LONG top = std::lround(reference.y + p.dc->origin.y - back * along[1] - up * down[1]);
+  if (tRecording && tRecording->dc() == dc && turned->escapement == 0 && !run.empty()) {
+    // Where the run lies in logical units, and the rectangle it is clipped to (the DC's
+    // own bounds when none is given).
+    const LONG runLeft = left - p.dc->origin.x, runTop = top - p.dc->origin.y;
+    const RECT clip = rect && (options & ETO_CLIPPED) ? *rect : RECT{runLeft, runTop, LONG{1} << 28, runTop + f->ascent + f->descent};
+    tRecording->Add({std::u16string(run), clip, DT_SINGLELINE | DT_NOPREFIX,
+                     {runLeft + width - clip.left, f->ascent + f->descent}, f->ascent + f->descent});
+  }
   if (updateCp) {
     // Left-aligned text leaves the position after it, right-aligned before it; centred
     // text leaves it where it was.

@@ -156,7 +156,7 @@ TEST_F(Layout, TheCheckFindsEveryKindOfCutText) {
   ASSERT_EQ(withList.size(), lines.size() + 1);
   EXPECT_EQ(withList.back().rfind("planted control 1200 column 0 \"Papierzufuhr\": ", 0), 0u) << withList.back();
 
-  // Tabs as wide as their captions, the row wider than its control: the tab that runs past
+  // Tabs as wide as their captions, the row of tabs wider than its control: the tab that runs past
   // the edge and the one wholly past it. A tree's label too wide for its indent, in a
   // collapsed branch too.
   HWND tabs = CreateWindowExW(0, u"SysTabControl32", u"", WS_CHILD | WS_VISIBLE, 0, 0, 150, 60, dialog,
@@ -191,6 +191,28 @@ TEST_F(Layout, TheCheckFindsEveryKindOfCutText) {
   EXPECT_EQ(withTabsAndTree[withList.size()].rfind("planted control 1201 column 1 \"Endverarbeitung\": ", 0), 0u);
   EXPECT_NE(withTabsAndTree[withList.size() + 1].find("control 1201 column 2 \"Qualität\": "), std::string::npos);
   EXPECT_EQ(withTabsAndTree[withList.size() + 2].rfind("planted control 1202 column 1 \"Benutzerdefiniertes ", 0), 0u);
+
+  // A row's cell wider than its column, and the entry a drop-down list shows wider than its
+  // field (an entry not shown is not measured).
+  std::u16string cell = u"Rolle 841 mm (A0)";
+  LVITEMW row{};
+  row.mask = LVIF_TEXT;
+  row.pszText = cell.data();
+  SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
+  HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 90, 100, dialog,
+                               reinterpret_cast<HMENU>(1203), nullptr, nullptr);
+  ASSERT_NE(combo, nullptr);
+  SendMessageW(combo, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
+  for (const char16_t* entry : {u"A4", u"Automatische Auswahl"})
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  EXPECT_EQ(CutTexts(dialog, "planted").size(), withTabsAndTree.size() + 1);
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  const std::vector<std::string> withRowAndCombo = CutTexts(dialog, "planted");
+  ASSERT_EQ(withRowAndCombo.size(), withTabsAndTree.size() + 2) << testing::PrintToString(withRowAndCombo);
+  EXPECT_NE(withRowAndCombo[withList.size()].find("control 1200 column 0 \"Rolle 841 mm (A0)\": "), std::string::npos)
+      << withRowAndCombo[withList.size()];
+  EXPECT_EQ(withRowAndCombo.back().rfind("planted control 1203 \"Automatische Auswahl\": ", 0), 0u) << withRowAndCombo.back();
   DestroyWindow(dialog);
   FreeLibrary(module);
 
