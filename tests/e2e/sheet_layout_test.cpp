@@ -1,11 +1,12 @@
-// Every page of a US and a German printer's sheets, as the host program draws them: no
-// text is cut, those the driver sets while the page runs (list rows, values shown in
+// Every page of a US and a German printer's sheets and the dialogs of its preferences, as
+// the host program draws them: no text is cut, those the driver sets while the page runs (list rows, values shown in
 // statics, list headings, the texts it draws on its own buttons) included.
 #include "run_host.h"
 #include "support/machine_fixture.h"
 
 #include "base/machine.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -15,6 +16,59 @@ namespace {
 
 class SheetLayoutTest : public MachineTest {};
 
+// The dialogs a person opens from the printing preferences (but the lock's, the user codes',
+// the header and footer's, the toner saving's and the service and disk-limit functions'),
+// each cancelled or closed.
+constexpr const char* kDialogs = R"(page 1002
+click 2018
+cancel
+click 2038
+cancel
+page 1003
+click 2088
+click 2090
+cancel
+click 2091
+cancel
+click 2092
+cancel
+click 2407
+cancel
+page 1042
+click 2071
+click 2716
+cancel
+click 2073
+click 2721
+cancel
+click 2722
+click 2723
+cancel
+click 2724
+click 2725
+cancel
+page 1006
+click 2136
+click 2282
+cancel
+cancel
+page 1005
+click 2110
+cancel
+click 2111
+cancel
+click 2112
+click 2113
+cancel
+click 2108
+ok
+click 2135
+cancel
+click 2118
+ok
+cancel
+)";
+
 // The one cut the page's own layout makes: the options page's tray list gives each of its
 // four columns a quarter of its width, and a roll named with its ISO size ("Roll 841 mm
 // (A0)") is wider than the paper column's quarter in either language.
@@ -22,7 +76,7 @@ bool CutByTheTrayListsQuarters(const std::string& line) {
   return line.find("cut text on page 1011: control 2166 \"Roll") != std::string::npos;
 }
 
-TEST_F(SheetLayoutTest, EveryPageOfTheUsAndGermanSheetsShowsItsTextsWhole) {
+TEST_F(SheetLayoutTest, EveryPageAndDialogOfTheUsAndGermanSheetsShowsItsTextsWhole) {
   struct Printer {
     const char* name;
     const char* lcid;
@@ -38,16 +92,23 @@ TEST_F(SheetLayoutTest, EveryPageOfTheUsAndGermanSheetsShowsItsTextsWhole) {
     for (const std::string sheet : {"", " --device"}) {
       SCOPED_TRACE(p.name + sheet);
       const std::string out = MachineRoot() + "/pictures-" + p.name + (sheet.empty() ? "" : "-device");
-      const HostResult r = RunHost(std::string("sheet ") + p.name + sheet + " --out '" + out + "'");
+      std::string script;
+      if (sheet.empty()) {
+        script = " --script '" + MachineRoot() + "/dialogs.script'";
+        std::ofstream(MachineRoot() + "/dialogs.script", std::ios::binary) << kDialogs;
+      }
+      const HostResult r = RunHost(std::string("sheet ") + p.name + sheet + " --out '" + out + "'" + script);
       ASSERT_EQ(r.code, 0) << r.out;
       std::istringstream lines(r.out);
       std::string cuts;
-      int pages = 0;
+      int pages = 0, dialogs = 0;
       for (std::string line; std::getline(lines, line);) {
         pages += line.rfind("  page ", 0) == 0;
+        dialogs += line.rfind("  dialog ", 0) == 0;
         if (line.find("cut text on ") != std::string::npos && !CutByTheTrayListsQuarters(line)) cuts += line + "\n";
       }
       EXPECT_GT(pages, sheet.empty() ? 5 : 1) << r.out;
+      EXPECT_EQ(dialogs, sheet.empty() ? 18 : 0) << r.out;
       EXPECT_EQ(cuts, "");
     }
   }
