@@ -14,7 +14,7 @@
 namespace zunt::test {
 namespace {
 
-class SheetLayoutTest : public MachineTest {};
+class SheetTextsTest : public MachineTest {};
 
 // The dialogs a person opens from the printing preferences (but the lock's, the user codes',
 // the header and footer's, the toner saving's and the service and disk-limit functions'),
@@ -76,7 +76,7 @@ bool CutByTheTrayListsQuarters(const std::string& line) {
   return line.find("cut text on page 1011: control 2166 \"Roll") != std::string::npos;
 }
 
-TEST_F(SheetLayoutTest, EveryPageAndDialogOfTheUsAndGermanSheetsShowsItsTextsWhole) {
+TEST_F(SheetTextsTest, EveryPageAndDialogOfTheUsAndGermanSheetsShowsItsTextsWhole) {
   struct Printer {
     const char* name;
     const char* lcid;
