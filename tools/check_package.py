@@ -93,6 +93,36 @@ def read_strings(path):
     return ids
 
 
+def read_texts(path):
+    """string id -> text of a library's [Strings] section, in the file's order."""
+    texts = {}
+    if not os.path.exists(path):
+        return texts
+    with open(path, encoding="utf-8") as f:
+        in_strings = False
+        for line in f:
+            line = line.rstrip("\r\n")
+            if line.startswith("["):
+                in_strings = line.strip() == "[Strings]"
+                continue
+            m = re.match(r"(\d+)=(.*)", line)
+            if in_strings and m:
+                texts[int(m.group(1))] = m.group(2)
+    return texts
+
+
+def check_translations(package):
+    """Every US string has a German text, empty only where the US one is."""
+    us, gm = (read_texts(os.path.join(package, name)) for name in LIBRARIES)
+    faults = []
+    for string, text in us.items():
+        if string not in gm:
+            faults.append(f"{LIBRARIES[1]} has no text for string {string} (\"{text}\" in {LIBRARIES[0]})")
+        elif text.strip() and not gm[string].strip():
+            faults.append(f"{LIBRARIES[1]} has an empty text for string {string} (\"{text}\" in {LIBRARIES[0]})")
+    return faults
+
+
 def read_description(path):
     """The options' value symbols, in order, and the areas: {(paper, resolution)}."""
     options = {}
@@ -173,6 +203,7 @@ def check(package, values_path, decorated_path):
                 faults.append(f"{description}: its model INI {model_ini} is not in the package")
             continue
         faults += check_presets(package, values, options, ITEMS_TSV, model_ini)
+    faults += check_translations(package)
     return faults
 
 

@@ -25,6 +25,9 @@ inline constexpr int kCheckMark = 13, kCheckTextGap = 4;  // check boxes, radio 
 inline constexpr int kGroupCaptionLeft = 8, kGroupCaptionGap = 2;  // the caption's gap in the frame
 inline constexpr int kPushTextMargin = 3;  // frame, bevel and focus rectangle, each side
 inline constexpr int kHeadingTextLeft = 4;  // list view column headings
+inline constexpr int kCellTextLeft = 2;     // list view cells
+inline constexpr int kTabTextMargin = 6;    // a tab's caption, each side (tabs fit their captions)
+inline constexpr int kTreeTextLeft = 2, kTreeIndent = 16;  // a tree view's labels, by depth
 // A window's own scroll bar (SB_HORZ or SB_VERT) drawn in `box` of a window DC, from the
 // scroll information the window was given; with nothing to scroll, greyed and thumbless.
 void PaintWindowBar(HWND window, HDC dc, const RECT& box, int bar);

@@ -140,7 +140,7 @@ void Paint(ListView& l, HWND w) {
       if (chosen) FillSolid(dc, r, GetSysColor(COLOR_HIGHLIGHT));
       int left = 0;
       for (size_t c = 0; c < l.columns.size(); ++c) {
-        const RECT cell{left + 2, r.top, left + l.columns[c].width, r.bottom};
+        const RECT cell{left + kCellTextLeft, r.top, left + l.columns[c].width, r.bottom};
         if (c < row.cells.size())
           Text(dc, row.cells[c], cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
                GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));

@@ -26,10 +26,25 @@ struct TabControl {
   int current = -1;
 };
 
-RECT TabRect(const TabControl& c, int index) {
+// A tab is as wide as its caption in the control's font and its margins, as Windows sizes
+// the tabs of a control without TCS_FIXEDWIDTH; the row starts two pixels in.
+int TabWidth(HWND w, const Tab& tab) {
+  HDC dc = GetDC(w);
+  SIZE size{};
+  if (dc) {
+    SelectControlFont(w, dc);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, tab.text.c_str(), static_cast<int>(tab.text.size()), &r, DT_SINGLELINE | DT_CALCRECT);
+    size.cx = r.right - r.left;
+    ReleaseDC(w, dc);
+  }
+  return size.cx + 2 * kTabTextMargin;
+}
+
+RECT TabRect(HWND w, const TabControl& c, int index) {
   int x = 2;
-  for (int i = 0; i < index; ++i) x += 12 + 6 * static_cast<int>(c.tabs[i].text.size());
-  return {x, 2, x + 12 + 6 * static_cast<int>(c.tabs[index].text.size()), kRowHeight};
+  for (int i = 0; i < index; ++i) x += TabWidth(w, c.tabs[i]);
+  return {x, 2, x + TabWidth(w, c.tabs[index]), kRowHeight};
 }
 
 void CopyOut(const Tab& tab, TCITEMW& item) {
@@ -92,7 +107,7 @@ LRESULT Handle(TabControl& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam
     }
     case TCM_GETITEMRECT:
       if (!valid(wParam) || !lParam) return FALSE;
-      *reinterpret_cast<RECT*>(lParam) = TabRect(c, static_cast<int>(wParam));
+      *reinterpret_cast<RECT*>(lParam) = TabRect(w, c, static_cast<int>(wParam));
       return TRUE;
     case TCM_ADJUSTRECT: {
       auto* r = reinterpret_cast<RECT*>(lParam);
@@ -109,7 +124,7 @@ LRESULT Handle(TabControl& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam
     case WM_LBUTTONDOWN: {
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       for (int i = 0; i < count; ++i) {
-        const RECT r = TabRect(c, i);
+        const RECT r = TabRect(w, c, i);
         if (!PtInRect(&r, p) || i == c.current) continue;
         NMHDR header{};
         if (NotifyHeader(w, TCN_SELCHANGING, &header)) return 0;  // the parent keeps the page
@@ -125,7 +140,7 @@ LRESULT Handle(TabControl& c, HWND w, UINT message, WPARAM wParam, LPARAM lParam
         Frame(dc, {r.left, kRowHeight, r.right, r.bottom}, GetSysColor(COLOR_BTNSHADOW));
         SelectControlFont(w, dc);
         for (int i = 0; i < count; ++i) {
-          RECT t = TabRect(c, i);
+          RECT t = TabRect(w, c, i);
           if (i == c.current) FillSolid(dc, t, GetSysColor(COLOR_WINDOW));
           Frame(dc, t, GetSysColor(COLOR_BTNSHADOW));
           Text(dc, c.tabs[i].text, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE, GetSysColor(COLOR_BTNTEXT));

@@ -1,11 +1,13 @@
 // The layout check: which texts of a window's controls do not fit where the controls draw
 // them. Each text is measured on a DC of the control with its own font, in the format and
 // with the margins its painting uses (control_paint.h), so a text found whole here is
-// drawn whole.
+// drawn whole. An owner-drawn button's texts are those its owner draws: the check has the
+// owner draw it on a memory DC and measures each text where it was put.
 #include "base/errors.h"
 #include "controls/commctrl.h"
 #include "controls/control_common.h"
 #include "controls/control_paint.h"
+#include "gdi/text_record.h"
 
 #include <algorithm>
 #include <string>
@@ -61,6 +63,22 @@ class Checker {
     const std::u16string cls = ClassOf(w);
     if (cls == u"syslistview32") {
       Headings(w);
+      return;
+    }
+    if (cls == u"systabcontrol32") {
+      Tabs(w);
+      return;
+    }
+    if (cls == u"systreeview32") {
+      TreeLabels(w);
+      return;
+    }
+    if (cls == u"button" && (StyleOf(w) & BS_TYPEMASK) == BS_OWNERDRAW) {
+      OwnerDrawnButton(w);
+      return;
+    }
+    if (cls == u"combobox") {
+      ComboField(w);
       return;
     }
     if (cls != u"static" && cls != u"button") return;
@@ -121,10 +139,203 @@ class Checker {
       case BS_GROUPBOX:
         available = client.right - kGroupCaptionLeft - kGroupCaptionGap - 1;
         break;
-      default: return;  // owner-drawn: the owner paints the face
+      default: return;
     }
     const SIZE size = Measure(dc, text, DT_SINGLELINE, available);
     if (size.cx > available) Add(w, -1, false, size.cx, available, text);
+  }
+
+  // The texts the owner of `w` draws for one item (`item` filled but for its DC), drawn on
+  // a memory DC of the control's size so nothing reaches the screen.
+  std::vector<gdi::PlacedText> OwnerDraws(HWND w, DRAWITEMSTRUCT item) {
+    RECT client{};
+    GetClientRect(w, &client);
+    HDC screen = GetDC(w);
+    if (!screen) return {};
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = dc ? CreateCompatibleBitmap(screen, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1))
+                        : nullptr;
+    ReleaseDC(w, screen);
+    if (!bitmap) {
+      if (dc) DeleteDC(dc);
+      return {};
+    }
+    HANDLE old = SelectObject(dc, bitmap);
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(w));
+    item.hwndItem = w;
+    item.hDC = dc;
+    std::vector<gdi::PlacedText> texts;
+    {
+      gdi::TextRecording recording(dc);
+      SendMessageW(GetParent(w), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+      texts = recording.texts();
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return texts;
+  }
+
+  // The face as the button's paint has it (ODA_DRAWENTIRE, enabled: a greyed face draws
+  // the same texts).
+  void OwnerDrawnButton(HWND w) {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.itemAction = ODA_DRAWENTIRE;
+    GetClientRect(w, &item.rcItem);
+    for (const gdi::PlacedText& text : OwnerDraws(w, item)) Placed(w, text, item.rcItem);
+  }
+
+  // A drop-down list's field shows the chosen entry: drawn by the owner in the field as the
+  // box's paint has it, or by the box between its margin and its arrow.
+  void ComboField(HWND w) {
+    const DWORD style = StyleOf(w);
+    if ((style & 0x3) != CBS_DROPDOWNLIST) return;
+    const LRESULT current = SendMessageW(w, CB_GETCURSEL, 0, 0);
+    if (current < 0) return;
+    RECT client{};
+    GetClientRect(w, &client);
+    const LONG arrow = GetSystemMetrics(SM_CXVSCROLL);
+    if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+      DRAWITEMSTRUCT item{};
+      item.CtlType = ODT_COMBOBOX;
+      item.itemID = static_cast<UINT>(current);
+      item.itemAction = ODA_DRAWENTIRE;
+      item.itemState = ODS_COMBOBOXEDIT;
+      item.rcItem = {client.left + 1, client.top + 1, client.right - arrow, client.bottom - 1};
+      item.itemData = static_cast<ULONG_PTR>(SendMessageW(w, CB_GETITEMDATA, static_cast<WPARAM>(current), 0));
+      for (const gdi::PlacedText& text : OwnerDraws(w, item)) Placed(w, text, item.rcItem);
+      return;
+    }
+    if (!(style & CBS_HASSTRINGS) && (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) return;
+    const LRESULT length = SendMessageW(w, CB_GETLBTEXTLEN, static_cast<WPARAM>(current), 0);
+    if (length <= 0) return;
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    SendMessageW(w, CB_GETLBTEXT, static_cast<WPARAM>(current), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    ControlDc c(w);
+    if (!c.dc) return;
+    const int available = std::max<int>(0, client.right - arrow - 3);
+    const SIZE size = Measure(c.dc, text, DT_SINGLELINE | DT_NOPREFIX, available);
+    if (size.cx > available) Add(w, -1, false, size.cx, available, text);
+  }
+
+  // The rows of a report view: each cell in its column, or what the owner draws of a row.
+  void Rows(HWND w, HDC dc) {
+    const int rows = static_cast<int>(SendMessageW(w, LVM_GETITEMCOUNT, 0, 0));
+    RECT client{};
+    GetClientRect(w, &client);
+    if (StyleOf(w) & LVS_OWNERDRAWFIXED) {
+      for (int row = 0; row < rows; ++row) {
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTVIEW;
+        item.itemID = static_cast<UINT>(row);
+        item.itemAction = ODA_DRAWENTIRE;
+        LVITEMW info{};
+        info.mask = LVIF_PARAM;
+        info.iItem = row;
+        if (!SendMessageW(w, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item.rcItem)) ||
+            !SendMessageW(w, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info)))
+          continue;
+        item.itemData = static_cast<ULONG_PTR>(info.lParam);
+        // Rows are drawn where they lie; a row scrolled out of view is measured across.
+        const LONG dy = item.rcItem.top;
+        OffsetRect(&item.rcItem, 0, -dy);
+        const RECT across{client.left, 0, client.right, item.rcItem.bottom};
+        for (const gdi::PlacedText& text : OwnerDraws(w, item)) Placed(w, text, across);
+      }
+      return;
+    }
+    for (int row = 0; row < rows; ++row) {
+      int x = 0;
+      for (int column = 0;; ++column) {
+        LVCOLUMNW heading{};
+        heading.mask = LVCF_WIDTH;
+        if (!SendMessageW(w, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&heading))) break;
+        WCHAR cell[256] = {};
+        LVITEMW info{};
+        info.mask = LVIF_TEXT;
+        info.iItem = row;
+        info.iSubItem = column;
+        info.pszText = cell;
+        info.cchTextMax = 256;
+        SendMessageW(w, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+        const int available = std::max(0, std::min<int>(x + heading.cx, client.right) - x - kCellTextLeft);
+        const SIZE size = Measure(dc, cell, DT_SINGLELINE | DT_NOPREFIX, available);
+        if (cell[0] && size.cx > available) Add(w, column, false, size.cx, available, cell);
+        x += heading.cx;
+      }
+    }
+  }
+
+  // A text drawn in a rectangle: its widest line must fit the part of the rectangle inside
+  // the control, and its lines the height there (below the rectangle when DT_NOCLIP).
+  void Placed(HWND w, const gdi::PlacedText& text, const RECT& client) {
+    if (text.needed.cx <= 0) return;
+    const int width = std::min(text.rect.right, client.right) - std::max(text.rect.left, client.left);
+    if (text.needed.cx > width) {
+      Add(w, -1, false, text.needed.cx, std::max(width, 0), text.text);
+      return;
+    }
+    if (text.format & DT_SINGLELINE) return;
+    const int bottom = (text.format & DT_NOCLIP) ? client.bottom : std::min(text.rect.bottom, client.bottom);
+    const int height = bottom - std::max(text.rect.top, client.top);
+    const int line = text.lineHeight;
+    if (line > 0 && text.needed.cy > line && text.needed.cy > height)
+      Add(w, -1, true, text.needed.cy, std::max<int>(line, height / line * line), text.text);
+  }
+
+  // Each tab's caption within its tab, and the tab within the control.
+  void Tabs(HWND w) {
+    ControlDc c(w);
+    if (!c.dc) return;
+    RECT client{};
+    GetClientRect(w, &client);
+    const int count = static_cast<int>(SendMessageW(w, TCM_GETITEMCOUNT, 0, 0));
+    for (int tab = 0; tab < count; ++tab) {
+      WCHAR caption[256] = {};
+      TCITEMW info{};
+      info.mask = TCIF_TEXT;
+      info.pszText = caption;
+      info.cchTextMax = 256;
+      RECT r{};
+      if (!SendMessageW(w, TCM_GETITEMW, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&info)) ||
+          !SendMessageW(w, TCM_GETITEMRECT, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&r)) || !caption[0])
+        continue;
+      const int available = std::max<int>(0, std::min(r.right, client.right) - r.left - 2 * kTabTextMargin);
+      const SIZE size = Measure(c.dc, caption, DT_SINGLELINE, available);
+      if (size.cx > available) Add(w, tab, false, size.cx, available, caption);
+    }
+  }
+
+  // Every label of the tree, collapsed branches too, at the indent of its depth; the items
+  // are numbered depth first.
+  void TreeLabels(HWND w) {
+    ControlDc c(w);
+    if (!c.dc) return;
+    RECT client{};
+    GetClientRect(w, &client);
+    int number = 0;
+    auto walk = [&](auto&& self, HTREEITEM item, int depth) -> void {
+      for (; item; item = reinterpret_cast<HTREEITEM>(
+                       SendMessageW(w, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        WCHAR label[256] = {};
+        TVITEMW info{};
+        info.mask = TVIF_TEXT | TVIF_HANDLE;
+        info.hItem = item;
+        info.pszText = label;
+        info.cchTextMax = 256;
+        const int index = number++;
+        if (SendMessageW(w, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info)) && label[0]) {
+          const int available = std::max(0, static_cast<int>(client.right) - kTreeTextLeft - depth * kTreeIndent);
+          const SIZE size = Measure(c.dc, label, DT_SINGLELINE | DT_NOPREFIX, available);
+          if (size.cx > available) Add(w, index, false, size.cx, available, label);
+        }
+        self(self, reinterpret_cast<HTREEITEM>(SendMessageW(w, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
+             depth + 1);
+      }
+    };
+    walk(walk, reinterpret_cast<HTREEITEM>(SendMessageW(w, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
   }
 
   void Headings(HWND w) {
@@ -146,6 +357,7 @@ class Checker {
       if (heading[0] && size.cx > available) Add(w, column, false, size.cx, available, heading);
       x += info.cx;
     }
+    Rows(w, c.dc);
   }
 };
 

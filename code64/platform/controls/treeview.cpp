@@ -23,7 +23,7 @@ struct _TREEITEM {
 namespace zunt::win::ctl {
 namespace {
 
-constexpr int kRowHeight = 16, kIndent = 16;
+constexpr int kRowHeight = 16;
 
 struct TreeView {
   std::vector<std::unique_ptr<_TREEITEM>> owned;
@@ -200,7 +200,7 @@ LRESULT Handle(TreeView& t, HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
         Visible(t.roots, 0, rows);
         int y = 0;
         for (const auto& [item, depth] : rows) {
-          RECT line{2 + depth * kIndent, y, r.right, y + kRowHeight};
+          RECT line{kTreeTextLeft + depth * kTreeIndent, y, r.right, y + kRowHeight};
           const bool chosen = item == t.selected;
           if (chosen) FillSolid(dc, line, GetSysColor(COLOR_HIGHLIGHT));
           Text(dc, item->text, line, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,

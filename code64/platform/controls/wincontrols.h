@@ -283,12 +283,17 @@ WINAPI_EXPORT BOOL WINAPI ShowScrollBar(HWND window, int bar, BOOL show);
 // where the control draws them, measured with the control's font through the same text
 // measurement and margins its painting uses. Static texts (cut on the width, or, wrapping
 // statics, on lines more than the height holds), push buttons, check boxes, radio buttons,
-// group box captions and list view column headings are measured; hidden controls too, since
-// a page shows them by its settings. Owner-drawn buttons are not: their owner paints the
-// face, which may show a note in place of the window text.
+// group box captions, list view column headings and cells, the entry a drop-down list
+// shows, tab captions and tree view labels are measured; hidden controls too, since a page
+// shows them by its settings. What an owner draws (an owner-drawn button's face, a list
+// view's rows, a drop-down list's field) is drawn by its owner on a memory DC (WM_DRAWITEM
+// to the parent) and each text it draws with DrawTextW or ExtTextOutW is measured where
+// it was put: a control whose parent draws nothing has no text to cut.
 typedef struct _ZUNT_CUT_TEXT {
   HWND control;
-  int column;     // the list view column whose heading is cut; -1 for the control's text
+  int column;     // the list view column (its heading or a cell), the tab, or the tree
+                  // view item (numbered depth first) whose text is cut; -1 for the
+                  // control's own text and what its owner draws
   BOOL byLines;   // wrapped into more lines than the control's height holds
   int needed;     // pixels the text takes (the height of its lines when byLines)
   int available;  // pixels the control gives it

@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "gdi/painter.h"
+#include "gdi/text_record.h"
 #include "raster/font.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 
 namespace zunt::win::gdi {
 namespace {
+
+thread_local TextRecording* tRecording = nullptr;
 
 // A face at a size (turned by an escapement in tenths of a degree), with the advances it
 // has measured.
@@ -250,6 +253,14 @@ BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LP
   const double along[2] = {std::cos(a), -std::sin(a)}, down[2] = {std::sin(a), std::cos(a)};
   const LONG left = std::lround(reference.x + p.dc->origin.x - back * along[0] - up * down[0]);
   const LONG top = std::lround(reference.y + p.dc->origin.y - back * along[1] - up * down[1]);
+  if (tRecording && tRecording->dc() == dc && turned->escapement == 0 && !run.empty()) {
+    // Where the run lies in logical units, and the rectangle it is clipped to (the DC's
+    // own bounds when none is given).
+    const LONG runLeft = left - p.dc->origin.x, runTop = top - p.dc->origin.y;
+    const RECT clip = rect && (options & ETO_CLIPPED) ? *rect : RECT{runLeft, runTop, LONG{1} << 28, runTop + f->ascent + f->descent};
+    tRecording->Add({std::u16string(run), clip, DT_SINGLELINE | DT_NOPREFIX,
+                     {runLeft + width - clip.left, f->ascent + f->descent}, f->ascent + f->descent});
+  }
   if (updateCp) {
     // Left-aligned text leaves the position after it, right-aligned before it; centred
     // text leaves it where it was.
@@ -275,6 +286,14 @@ int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) 
   if (!d || !rect || !text) return 0;
   SizedFont* f = FontOf(d->font);
   if (!f) return 0;
+  if (tRecording && tRecording->dc() == dc && !(format & DT_CALCRECT)) {
+    PlacedText drawn{std::u16string(text, count < 0 ? WideLength(text) : static_cast<size_t>(count)), *rect, format,
+                    {}, f->ascent + f->descent};
+    RECT calc{rect->left, rect->top, rect->right, rect->top};
+    DrawTextW(dc, text, count, &calc, (format & ~DT_END_ELLIPSIS) | DT_CALCRECT);
+    drawn.needed = {calc.right - calc.left, calc.bottom - calc.top};
+    tRecording->Add(std::move(drawn));
+  }
   std::u16string all(text, count < 0 ? WideLength(text) : static_cast<size_t>(count));
   if (format & DT_EXPANDTABS) {
     std::u16string expanded;
@@ -389,5 +408,13 @@ std::u16string TakeDrawnText() {
   record.window = nullptr;
   return std::move(record.lines);
 }
+
+}  // namespace zunt::win::gdi
+
+namespace zunt::win::gdi {
+
+TextRecording::TextRecording(HDC dc) : dc_(dc), outer_(tRecording) { tRecording = this; }
+
+TextRecording::~TextRecording() { tRecording = outer_; }
 
 }  // namespace zunt::win::gdi

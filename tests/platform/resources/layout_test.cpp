@@ -96,24 +96,48 @@ TEST_F(Layout, EveryTextOfEveryPackageDialogIsWhole) {
   EXPECT_GE(languages, 2);
 }
 
+// The owner of the planted dialog's owner-drawn buttons draws each one's window text as the
+// interface library draws a face: centred in a box one line high, words broken.
+INT_PTR CALLBACK DrawOwnerButtons(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message != WM_DRAWITEM) return FALSE;
+  const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  WCHAR text[128] = {};
+  GetWindowTextW(item.hwndItem, text, 128);
+  SelectObject(item.hDC, reinterpret_cast<HANDLE>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(item.hDC, &metrics);
+  RECT box = item.rcItem;
+  box.top += (box.bottom - box.top - metrics.tmHeight) / 2;
+  box.bottom = box.top + metrics.tmHeight;
+  DrawTextW(item.hDC, text, -1, &box, DT_WORDBREAK | DT_CENTER);
+  return TRUE;
+}
+
 // A planted template with cut texts: the check names each, and only those.
 TEST_F(Layout, TheCheckFindsEveryKindOfCutText) {
   HMODULE module = LoadLibraryW(u"zunttestres.dll");
   ASSERT_NE(module, nullptr);
-  HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(103), nullptr, nullptr, 0);
+  // Without an owner, an owner-drawn button shows no text, so none is cut.
+  HWND ownerless = CreateDialogParamW(module, MAKEINTRESOURCEW(103), nullptr, nullptr, 0);
+  ASSERT_NE(ownerless, nullptr);
+  const std::vector<std::string> withoutOwner = CutTexts(ownerless, "planted");
+  DestroyWindow(ownerless);
+  HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(103), nullptr, DrawOwnerButtons, 0);
   ASSERT_NE(dialog, nullptr);
   std::vector<std::string> ids;
   for (const std::string& line : CutTexts(dialog, "planted")) ids.push_back(line.substr(0, line.find(" \"")));
-  // The short label, the long check box, the group caption, three lines in a static of two,
-  // the narrow push button; not the texts that fit, nor the owner-drawn button's (its owner
-  // paints its face).
+  // The short label, the long check box, the group caption, the owner-drawn button whose
+  // words break onto a line its face does not show, three lines in a static of two, the
+  // narrow push button; not the texts that fit.
   EXPECT_EQ(ids, (std::vector<std::string>{"planted control 1101", "planted control 1103", "planted control 1105",
-                                           "planted control 1107", "planted control 1110"}))
+                                           "planted control 1106", "planted control 1107", "planted control 1110"}))
       << testing::PrintToString(CutTexts(dialog, "planted"));
+  EXPECT_EQ(withoutOwner.size() + 1, ids.size()) << testing::PrintToString(withoutOwner);
   const std::vector<std::string> lines = CutTexts(dialog, "planted");
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines[0].find("\"Voreinstellung:\": "), std::string::npos) << lines[0];
-  EXPECT_NE(lines[3].find(" px of lines missing"), std::string::npos) << lines[3];
+  EXPECT_NE(lines[4].find(" px of lines missing"), std::string::npos) << lines[4];
 
   // A heading wider than its column, and the same heading in a column wide enough.
   HWND list = CreateWindowExW(0, u"SysListView32", u"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 100, dialog,
@@ -131,6 +155,64 @@ TEST_F(Layout, TheCheckFindsEveryKindOfCutText) {
   const std::vector<std::string> withList = CutTexts(dialog, "planted");
   ASSERT_EQ(withList.size(), lines.size() + 1);
   EXPECT_EQ(withList.back().rfind("planted control 1200 column 0 \"Papierzufuhr\": ", 0), 0u) << withList.back();
+
+  // Tabs as wide as their captions, the row of tabs wider than its control: the tab that runs past
+  // the edge and the one wholly past it. A tree's label too wide for its indent, in a
+  // collapsed branch too.
+  HWND tabs = CreateWindowExW(0, u"SysTabControl32", u"", WS_CHILD | WS_VISIBLE, 0, 0, 150, 60, dialog,
+                              reinterpret_cast<HMENU>(1201), nullptr, nullptr);
+  HWND tree = CreateWindowExW(0, u"SysTreeView32", u"", WS_CHILD | WS_VISIBLE, 0, 0, 120, 60, dialog,
+                              reinterpret_cast<HMENU>(1202), nullptr, nullptr);
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_NE(tree, nullptr);
+  for (HWND w : {tabs, tree}) SendMessageW(w, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
+  const char16_t* captions[] = {u"Papier", u"Endverarbeitung", u"Qualität"};
+  for (int i = 0; i < 3; ++i) {
+    std::u16string caption = captions[i];
+    TCITEMW tab{};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = caption.data();
+    SendMessageW(tabs, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab));
+  }
+  auto add = [&](HTREEITEM parent, const char16_t* label) {
+    std::u16string text = label;
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = text.data();
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+  };
+  HTREEITEM paper = add(TVI_ROOT, u"Papier");
+  add(paper, u"Benutzerdefiniertes Papierformat");
+  add(paper, u"A4");
+  const std::vector<std::string> withTabsAndTree = CutTexts(dialog, "planted");
+  ASSERT_EQ(withTabsAndTree.size(), withList.size() + 3) << testing::PrintToString(withTabsAndTree);
+  EXPECT_EQ(withTabsAndTree[withList.size()].rfind("planted control 1201 column 1 \"Endverarbeitung\": ", 0), 0u);
+  EXPECT_NE(withTabsAndTree[withList.size() + 1].find("control 1201 column 2 \"Qualität\": "), std::string::npos);
+  EXPECT_EQ(withTabsAndTree[withList.size() + 2].rfind("planted control 1202 column 1 \"Benutzerdefiniertes ", 0), 0u);
+
+  // A row's cell wider than its column, and the entry a drop-down list shows wider than its
+  // field (an entry not shown is not measured).
+  std::u16string cell = u"Rolle 841 mm (A0)";
+  LVITEMW row{};
+  row.mask = LVIF_TEXT;
+  row.pszText = cell.data();
+  SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row));
+  HWND combo = CreateWindowExW(0, u"ComboBox", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 90, 100, dialog,
+                               reinterpret_cast<HMENU>(1203), nullptr, nullptr);
+  ASSERT_NE(combo, nullptr);
+  SendMessageW(combo, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
+  for (const char16_t* entry : {u"A4", u"Automatische Auswahl"})
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  EXPECT_EQ(CutTexts(dialog, "planted").size(), withTabsAndTree.size() + 1);
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  const std::vector<std::string> withRowAndCombo = CutTexts(dialog, "planted");
+  ASSERT_EQ(withRowAndCombo.size(), withTabsAndTree.size() + 2) << testing::PrintToString(withRowAndCombo);
+  EXPECT_NE(withRowAndCombo[withList.size()].find("control 1200 column 0 \"Rolle 841 mm (A0)\": "), std::string::npos)
+      << withRowAndCombo[withList.size()];
+  EXPECT_EQ(withRowAndCombo.back().rfind("planted control 1203 \"Automatische Auswahl\": ", 0), 0u) << withRowAndCombo.back();
   DestroyWindow(dialog);
   FreeLibrary(module);
 
