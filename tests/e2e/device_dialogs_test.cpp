@@ -115,14 +115,14 @@ TEST_F(DeviceDialogsTest, TheServiceGestureStoresTheServiceFunctionsAndTheDiskLi
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("  dialog \"Service functions\": "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  picture \"limit\" in \"Disk limit\": "), std::string::npos) << r.out;
-  EXPECT_EQ(Stored("ZMFSave"), "REG_DWORD 1");
+  EXPECT_EQ(Stored("ZMFSave"), "REG_DWORD  0x00000001 (1)");
   EXPECT_EQ(Stored("ZDFSave"), "absent");
-  EXPECT_EQ(Stored("DiskLimit"), "REG_DWORD 2048");
+  EXPECT_EQ(Stored("DiskLimit"), "REG_DWORD  0x00000800 (2048)");
 
-  const HostResult kept = DefaultsSheet(gesture + "click 2781\nok\ncancel\npicture still\ncancel\nok\nok\n");
+  const HostResult kept = DefaultsSheet(gesture + "ok\ncancel\npicture still\ncancel\nok\nok\n");
   ASSERT_EQ(kept.code, 0) << kept.out;
   EXPECT_NE(kept.out.find("  picture \"still\" in \"Service functions\": "), std::string::npos) << kept.out;
-  EXPECT_EQ(Stored("ZMFSave"), "REG_DWORD 1");
+  EXPECT_EQ(Stored("ZMFSave"), "REG_DWORD  0x00000001 (1)");
 
   ASSERT_EQ(DefaultsSheet(gesture + "click 2781\nclick 2783\nok\nok\nok\n").code, 0);
   EXPECT_EQ(Stored("ZMFSave"), "absent");

@@ -1,6 +1,7 @@
 // The quality page of the sample printer as a person uses it: the user qualities listed
 // under the names their files give, one switched on and chosen applying its settings; the
-// print mode kept beside them; the toner-saving densities reaching the job; and the
+// print mode setting the look of its kind of document; the colour quality stored under a slot;
+// the toner-saving densities reaching the job, one by one or by a kind; and the
 // document's view of the font substitution, which follows the printer's table.
 #include "job_choices.h"
 #include "run_host.h"
@@ -35,19 +36,29 @@ TEST_F(UserQualitySheetTest, TheUserQualitiesShowTheirNamesAndTheOneChosenApplie
   EXPECT_TRUE(Has(next.out, "  zdmFuncSelectTonerSave (item 68): 0 -> 1\n")) << next.out;
 }
 
-TEST_F(UserQualitySheetTest, APrintModeIsKeptAndSwitchingTheUserQualityOffKeepsItsSettings) {
+TEST_F(UserQualitySheetTest, APrintModeSetsItsLookAndSwitchingTheUserQualityOffBringsItBack) {
+  // Photographs: their place in the group is stored, with the photo colour mode and smooth
+  // gradations.
   const HostResult photo = Sheet("page 1006\nclick 2127\nok\n");
   ASSERT_EQ(photo.code, 0) << photo.out;
-  // The photographs' place in the group is stored.
   EXPECT_TRUE(Has(photo.out, "  zdmPrintMacro (item 177): 0 -> 2\n")) << photo.out;
+  EXPECT_TRUE(Has(photo.out, "  zdmColorMode (item 134): 0 -> 1\n")) << photo.out;
+  EXPECT_TRUE(Has(photo.out, "  zdmDitherType (item 137): 0 -> 2\n")) << photo.out;
 
-  // Switched on, the first user quality applies; switched off again, its settings stay
-  // and the print mode chosen is the page's.
+  // The next program keeps them: opening and confirming its sheet changes nothing.
+  const HostResult again = Sheet("page 1006\nok\n");
+  ASSERT_EQ(again.code, 0) << again.out;
+  EXPECT_FALSE(Has(again.out, "zdmColorMode")) << again.out;
+
+  // Switched on, the first user quality applies; switched off again, the photographs' look
+  // comes back over it, and lines and text then give theirs (the quality's contrast stays).
   const HostResult back = Sheet("page 1006\nclick 2133\nclick 2133\nclick 2126\nok\n");
   ASSERT_EQ(back.code, 0) << back.out;
   EXPECT_FALSE(Has(back.out, "zdmUseUserMacro")) << back.out;
   EXPECT_TRUE(Has(back.out, "  zdmContrast (item 139): 0 -> 10\n")) << back.out;
   EXPECT_TRUE(Has(back.out, "  zdmPrintMacro (item 177): 2 -> 1\n")) << back.out;
+  EXPECT_TRUE(Has(back.out, "  zdmColorMode (item 134): 1 -> 2\n")) << back.out;
+  EXPECT_TRUE(Has(back.out, "  zdmDitherType (item 137): 2 -> 1\n")) << back.out;
 }
 
 TEST_F(UserQualitySheetTest, TonerSavingDensitiesReachTheJob) {
