@@ -40,7 +40,7 @@ class ColourProfileSheetTest : public SheetMachineTest {
 };
 
 TEST_F(ColourProfileSheetTest, TheShippedProfilesAreListedAndTheOneChosenReachesTheDeviceMode) {
-  const HostResult r = Sheet(std::string(kOpenProfiles) + "choose 2256 Coated paper\nok\nok\nok\n");
+  const HostResult r = Sheet(std::string(kOpenProfiles) + "choose 2256 Coated paper\nok\nok\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Has(r, "  dialog \"Colour profiles\": ")) << r.out;
   EXPECT_TRUE(Has(r, "  zdmColorMatchingMode (item 133): 0 -> 201\n")) << r.out;
@@ -57,7 +57,7 @@ TEST_F(ColourProfileSheetTest, TheShippedProfilesAreListedAndTheOneChosenReaches
 
 TEST_F(ColourProfileSheetTest, AnAddedProfileIsChosenAndKeptAndCanBeChangedAndDeleted) {
   const HostResult added = Sheet(std::string(kOpenProfiles) +
-                                 "click 2827\ntype 2823 Banner vinyl\ntype 2825 C:\\Profiles\\vinyl.zcm\nok\nok\nok\nok\n");
+                                 "click 2827\ntype 2823 Banner vinyl\ntype 2825 C:\\Profiles\\vinyl.zcm\nok\nok\nok\nok\nok\n");
   ASSERT_EQ(added.code, 0) << added.out;
   EXPECT_TRUE(Has(added, "  dialog \"Add colour profile\": ")) << added.out;
   EXPECT_TRUE(Has(added, "  zdmColorMatchingMode (item 133): 0 -> 204\n")) << added.out;
@@ -67,7 +67,7 @@ TEST_F(ColourProfileSheetTest, AnAddedProfileIsChosenAndKeptAndCanBeChangedAndDe
 
   // The next program changes its name; the entry dialog opens on the entry chosen.
   const HostResult changed =
-      Sheet(std::string(kOpenProfiles) + "click 2829\nlook 2823\ntype 2823 Backlit film\nok\nok\nok\nok\n");
+      Sheet(std::string(kOpenProfiles) + "click 2829\nlook 2823\ntype 2823 Backlit film\nok\nok\nok\nok\nok\n");
   ASSERT_EQ(changed.code, 0) << changed.out;
   EXPECT_TRUE(Has(changed, "shows:\n    Banner vinyl\n")) << changed.out;
   EXPECT_EQ(Ini(u"ColorMatching4us", u"zdmColorMatchingMode"), "Backlit film");
@@ -80,7 +80,7 @@ TEST_F(ColourProfileSheetTest, AnAddedProfileIsChosenAndKeptAndCanBeChangedAndDe
     EXPECT_TRUE(Has(kept, std::string("control ") + button + " in \"Colour profiles\" is hidden or greyed")) << kept.out;
   }
   EXPECT_EQ(Ini(u"us", u"CmmCount"), "5");
-  const HostResult deleted = Sheet(std::string(kOpenProfiles) + "choose 2256 Backlit film\nclick 2828\nok\nok\nok\n");
+  const HostResult deleted = Sheet(std::string(kOpenProfiles) + "choose 2256 Backlit film\nclick 2828\nok\nok\nok\nok\n");
   ASSERT_EQ(deleted.code, 0) << deleted.out;
   EXPECT_EQ(Ini(u"us", u"CmmCount"), "4");
   EXPECT_TRUE(Has(deleted, "  zdmColorMatchingMode (item 133): 204 -> 0\n")) << deleted.out;
@@ -92,7 +92,7 @@ TEST_F(ColourProfileSheetTest, AFileThatIsNoProfileIsRefusedByTheFileDialogAndBy
                              "click 2827\ntype 2823 Notes\nclick 2826\nname C:\\Profiles\\notes.zcm\nok\nanswer ok\n"
                              "name C:\\Profiles\\vinyl.zcm\nok\nlook 2825\n"
                              // Typed over in the field, OK refuses it and the entry dialog stays.
-                             "type 2825 C:\\Profiles\\notes.zcm\nok\nanswer ok\nlook 2823\ncancel\nok\nok\nok\n");
+                             "type 2825 C:\\Profiles\\notes.zcm\nok\nanswer ok\nlook 2823\ncancel\nok\nok\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   std::size_t refusals = 0;
   for (std::size_t at = r.out.find(kNotAProfile); at != std::string::npos; at = r.out.find(kNotAProfile, at + 1))

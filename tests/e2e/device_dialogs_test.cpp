@@ -2,7 +2,8 @@
 // them: the trays page asks the device and warns when it cannot, warns of a changed output
 // tray, names the output trays; the
 // printer versions read the user code back from the job-control library; a user code
-// entered is confirmed before it is taken.
+// entered is confirmed before it is taken; the service gesture on the about dialog's version
+// opens the service functions of the printer's defaults and, behind them, the disk limit.
 #include "job_control_registry.h"
 #include "run_host.h"
 #include "sheet_machine_test.h"
@@ -101,6 +102,39 @@ TEST_F(DeviceDialogsTest, AnEnteredUserCodeIsConfirmedBeforeItIsTaken) {
   const HostResult printed = RunHost("print --devmode '" + devmode + "'");
   ASSERT_EQ(printed.code, 0) << printed.out;
   EXPECT_NE(ReadTestFile(JobFileOf(printed.out)).find("@PJL SET USERCODE = 4711 \r\n"), std::string::npos);
+}
+
+// Ctrl and Shift with a right double-click on the about dialog's version text, in the
+// printer's own preferences (the user's defaults): the service functions, and the disk limit
+// behind them, are stored with the printer. Cancelling the limit keeps the service functions
+// open; a function switched off again is removed.
+TEST_F(DeviceDialogsTest, TheServiceGestureStoresTheServiceFunctionsAndTheDiskLimit) {
+  const std::string gesture = "page 1005\nclick 2118\nservice 2361\n";
+  const HostResult r = DefaultsSheet(gesture + "picture service\nclick 2781\nclick 2783\nok\npicture limit\n"
+                                       "type 3110 2048\nok\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  dialog \"Service functions\": "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  picture \"limit\" in \"Disk limit\": "), std::string::npos) << r.out;
+  EXPECT_EQ(Stored("ZMFSave"), "REG_DWORD  0x00000001 (1)");
+  EXPECT_EQ(Stored("ZDFSave"), "absent");
+  EXPECT_EQ(Stored("DiskLimit"), "REG_DWORD  0x00000800 (2048)");
+
+  const HostResult kept = DefaultsSheet(gesture + "ok\ncancel\npicture still\ncancel\nok\nok\n");
+  ASSERT_EQ(kept.code, 0) << kept.out;
+  EXPECT_NE(kept.out.find("  picture \"still\" in \"Service functions\": "), std::string::npos) << kept.out;
+  EXPECT_EQ(Stored("ZMFSave"), "REG_DWORD  0x00000001 (1)");
+
+  ASSERT_EQ(DefaultsSheet(gesture + "click 2781\nclick 2783\nok\nok\nok\n").code, 0);
+  EXPECT_EQ(Stored("ZMFSave"), "absent");
+}
+
+// An application's document is no printer default: the gesture opens nothing there.
+TEST_F(DeviceDialogsTest, TheServiceGestureOpensNothingInAnApplicationsDocument) {
+  const std::string path = MachineRoot() + "/script.txt";
+  std::ofstream(path, std::ios::binary) << "page 1005\nclick 2118\nservice 2361\nok\nok\n";
+  const HostResult r = RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("Service functions"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ scroll 2275 left
 scroll 2277 right
 ok
 ok
+choose 2457 #2
+ok
 click 2129
 click 2130
 click 2138

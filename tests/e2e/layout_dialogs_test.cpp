@@ -1,7 +1,8 @@
 // The layout page's dialogs of the sample printer as a person uses them: the header and
 // footer dialog's face and margins reach the job's header, its Default button brings the
-// description's values back; an overlay is listed and stored with the watermarks, its form
-// file checked before the dialog closes.
+// description's values back, the page number's place and form go with the page numbers;
+// an overlay is listed and stored with the watermarks, its form file checked before the
+// dialog closes, and goes to the printer as a form.
 #include "job_choices.h"
 
 #include <filesystem>
@@ -80,6 +81,40 @@ TEST_F(LayoutDialogsTest, TheOverlayChooserFillsTheFormFile) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("  dialog \"Choose the overlay\": "), std::string::npos) << r.out;
   EXPECT_NE(Section("Stamp5us").find("wdmWmImage=C:\\Forms\\title.zpo\r\n"), std::string::npos) << Section("Stamp5us");
+}
+
+// The page number's place and form chosen in the dialog go with the page numbers switched
+// on in the page's list; the date's and text's part of the dialog is folded away, so the
+// dialog opens only as high as the page number and the margins need.
+TEST_F(LayoutDialogsTest, ThePageNumbersPlaceAndFormReachTheJob) {
+  const HostResult r = Sheet(
+      "page 1003\nchoose 2640 #1\nclick 2094\nchoose 2650 Top right\nchoose 2651 Page 1 of 3\n"
+      "picture header-footer\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  zdmHFPagePosi (item 110): 4 -> 2\n"), std::string::npos) << r.out;
+  const std::string job = PrintedHeader(DevmodeFile());
+  for (const char* line : {"@PJL SET PAGENUMBER=ON\n", "@PJL SET HFPAGEPOSITION = TOPRIGHT \n",
+                           "@PJL SET HFPAGEFORM = \"Page &p of &P\" \n"})
+    EXPECT_NE(job.find(line), std::string::npos) << line << job;
+
+  // Without page numbers the printer is told no place for them.
+  ASSERT_EQ(Sheet("page 1003\nchoose 2640 #1\nok\n").code, 0);
+  EXPECT_EQ(PrintedHeader(DevmodeFile()).find("HFPAGEPOSITION"), std::string::npos);
+}
+
+// An overlay switched on goes to the printer as a form laid under the pages: its file with
+// OVERLAY = ON, without the place, density or pages a drawn watermark has.
+TEST_F(LayoutDialogsTest, AnOverlayReachesTheJobAsAForm) {
+  std::filesystem::create_directories(MachineRoot() + "/drives/c/Forms");
+  std::ofstream(MachineRoot() + "/drives/c/Forms/title.zpo") << "form";
+  const HostResult r = Sheet(
+      "page 1003\nclick 2407\ntype 2584 Title block\ntype 2586 C:\\Forms\\title.zpo\nok\nclick 2088\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string job = PrintedHeader(DevmodeFile());
+  EXPECT_NE(job.find("@PJL SET OVERLAY = ON \n@PJL SET WMKIMAGE = \"C:\\Forms\\title.zpo\" \n"), std::string::npos)
+      << job;
+  EXPECT_EQ(job.find("WMKPOSITION"), std::string::npos) << job;
+  EXPECT_EQ(job.find("WMKSCALE"), std::string::npos) << job;
 }
 
 }  // namespace

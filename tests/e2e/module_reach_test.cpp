@@ -71,7 +71,7 @@ const std::vector<Reach>& Rows() {
         // Colour profiles dialog: a profile added is chosen (the change dialog opens on it) and
         // becomes the page's colour matching.
         {123, "AddAndChooseProfile", "1006, dialog 1021, its profiles",
-         std::string(kOpenProfiles) + AddProfile("Banner vinyl") + "click 2829\nlook 2823\ncancel\nok\nok\nok\n",
+         std::string(kOpenProfiles) + AddProfile("Banner vinyl") + "click 2829\nlook 2823\ncancel\nok\nok\nok\nok\n",
          {kChangeEntry, "    Banner vinyl\n", "  zdmColorMatchingMode (item 133): 0 -> 2"}},
         // ... an added profile renamed in the change dialog is stored under the new name ...
         {122, "StoreChosenProfile", "1006, dialog 1021, its profiles",
@@ -189,6 +189,41 @@ TEST_F(ModuleReachTest, EachNumberReachesItsModule) {
             ASSERT_NE(at, std::string::npos) << piece << "\n" << r.out;
             at += std::string(piece).size();
         }
+    }
+}
+
+// The module dialogs that open only from inside another dialog or by a gesture, each as a
+// person reaches it on the sample printer: the report names the dialog once it is open.
+struct DialogReach {
+    int page;
+    const char* title;   // as the sheet's report names it
+    std::string script;
+    bool defaults = false;  // played on the user's default settings, not a document's
+};
+
+const std::vector<DialogReach>& DialogRows() {
+    static const std::vector<DialogReach> rows = {
+        // The colour-quality dialog's OK asks where its settings are stored.
+        {1033, "Store user quality", "page 1006\nclick 2136\nok\ncancel\ncancel\ncancel\n"},
+        // Ctrl+Shift right double-click on the about dialog's version text.
+        {1065, "Service functions", "page 1005\nclick 2118\nservice 2361\ncancel\nok\ncancel\n", true},
+        // The service functions' OK with the disk kept within a limit.
+        {4029, "Disk limit", "page 1005\nclick 2118\nservice 2361\nclick 2783\nok\ncancel\ncancel\nok\ncancel\n",
+         true},
+        // Toner saving on, its "Density..." with the kind of saving.
+        {4024, "Toner saving", "page 1006\nclick 2129\nclick 2123\nchoose 3029 All normal\ncancel\ncancel\n"},
+        // The header and footer dialog with the page number's place.
+        {1024, "Header and footer", "page 1003\nclick 2094\nchoose 2650 Top left\ncancel\ncancel\n"},
+    };
+    return rows;
+}
+
+TEST_F(ModuleReachTest, EachDialogOpensWhereAPersonReachesIt) {
+    for (const DialogReach& row : DialogRows()) {
+        SCOPED_TRACE(row.page);
+        const HostResult r = row.defaults ? DefaultsSheet(row.script) : Sheet(row.script);
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_NE(r.out.find(std::string("  dialog \"") + row.title + "\": "), std::string::npos) << r.out;
     }
 }
 

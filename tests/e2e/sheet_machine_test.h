@@ -37,6 +37,13 @@ class SheetMachineTest : public MachineTest {
     return RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "'" +
                    (appDevmode_ ? " --devmode '" + DevmodeFile() + "'" : std::string()));
   }
+  // The printer's preferences as the printers folder opens them (the user's default
+  // settings, kept with the printer), the script run on them.
+  HostResult DefaultsSheet(const std::string& script) {
+    const std::string path = MachineRoot() + "/script.txt";
+    std::ofstream(path, std::ios::binary) << script;
+    return RunHost("sheet --defaults --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
+  }
   // The printer's properties (its device sheet) shown, the script run on them.
   HostResult DeviceSheet(const std::string& script) {
     const std::string path = MachineRoot() + "/script.txt";

@@ -1,6 +1,7 @@
 // The quality page of the sample printer as a person uses it: the user qualities listed
 // under the names their files give, one switched on and chosen applying its settings; the
-// print mode kept beside them; the toner-saving densities reaching the job; and the
+// print mode setting the look of its kind of document; the colour quality stored under a slot;
+// the toner-saving densities reaching the job, one by one or by a kind; and the
 // document's view of the font substitution, which follows the printer's table.
 #include "job_choices.h"
 #include "run_host.h"
@@ -35,19 +36,29 @@ TEST_F(UserQualitySheetTest, TheUserQualitiesShowTheirNamesAndTheOneChosenApplie
   EXPECT_TRUE(Has(next.out, "  zdmFuncSelectTonerSave (item 68): 0 -> 1\n")) << next.out;
 }
 
-TEST_F(UserQualitySheetTest, APrintModeIsKeptAndSwitchingTheUserQualityOffKeepsItsSettings) {
+TEST_F(UserQualitySheetTest, APrintModeSetsItsLookAndSwitchingTheUserQualityOffBringsItBack) {
+  // Photographs: their place in the group is stored, with the photo colour mode and smooth
+  // gradations.
   const HostResult photo = Sheet("page 1006\nclick 2127\nok\n");
   ASSERT_EQ(photo.code, 0) << photo.out;
-  // The photographs' place in the group is stored.
   EXPECT_TRUE(Has(photo.out, "  zdmPrintMacro (item 177): 0 -> 2\n")) << photo.out;
+  EXPECT_TRUE(Has(photo.out, "  zdmColorMode (item 134): 0 -> 1\n")) << photo.out;
+  EXPECT_TRUE(Has(photo.out, "  zdmDitherType (item 137): 0 -> 2\n")) << photo.out;
 
-  // Switched on, the first user quality applies; switched off again, its settings stay
-  // and the print mode chosen is the page's.
+  // The next program keeps them: opening and confirming its sheet changes nothing.
+  const HostResult again = Sheet("page 1006\nok\n");
+  ASSERT_EQ(again.code, 0) << again.out;
+  EXPECT_FALSE(Has(again.out, "zdmColorMode")) << again.out;
+
+  // Switched on, the first user quality applies; switched off again, the photographs' look
+  // comes back over it, and lines and text then give theirs (the quality's contrast stays).
   const HostResult back = Sheet("page 1006\nclick 2133\nclick 2133\nclick 2126\nok\n");
   ASSERT_EQ(back.code, 0) << back.out;
   EXPECT_FALSE(Has(back.out, "zdmUseUserMacro")) << back.out;
   EXPECT_TRUE(Has(back.out, "  zdmContrast (item 139): 0 -> 10\n")) << back.out;
   EXPECT_TRUE(Has(back.out, "  zdmPrintMacro (item 177): 2 -> 1\n")) << back.out;
+  EXPECT_TRUE(Has(back.out, "  zdmColorMode (item 134): 1 -> 2\n")) << back.out;
+  EXPECT_TRUE(Has(back.out, "  zdmDitherType (item 137): 2 -> 1\n")) << back.out;
 }
 
 TEST_F(UserQualitySheetTest, TonerSavingDensitiesReachTheJob) {
@@ -70,6 +81,55 @@ TEST_F(UserQualitySheetTest, TonerSavingDensitiesReachTheJob) {
   EXPECT_TRUE(Has(header, "@PJL SET ECONOLEVELTEXT = 2 \n")) << header;
   EXPECT_TRUE(Has(header, "@PJL SET ECONOLEVELLINE = 1 \n")) << header;
   EXPECT_TRUE(Has(header, "@PJL SET ECONOLEVELIMAGE = 0 \n")) << header;
+}
+
+// The colour-quality dialog's OK asks where its settings are kept: the name and slot typed
+// there make a user quality the list shows and the page chooses. Cancelling that question
+// keeps the colour-quality dialog open, and then cancelling it keeps nothing.
+TEST_F(UserQualitySheetTest, TheColourQualityIsStoredUnderTheSlotChosen) {
+  const HostResult r = Sheet(
+      "page 1006\nclick 2136\nchoose 2260 CAD drawings\nok\npicture store\ntype 2455 Site plans\n"
+      "choose 2457 #1\nok\nlook 2134\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "  dialog \"Store user quality\": ")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  zdmUserPrintMacro (item 179): 32 -> 33\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  zdmColorMode (item 134): 0 -> 2\n")) << r.out;
+  // The second entry is listed by the name it was stored under.
+  const std::string listed = "Line drawing\nSite plans\nFine detail\n";
+  EXPECT_EQ(Look(r.out, 0), listed) << r.out;
+  // The quality is the printer's: the next program lists it too.
+  const HostResult next = Sheet("page 1006\nlook 2134\ncancel\n");
+  ASSERT_EQ(next.code, 0) << next.out;
+  EXPECT_EQ(Look(next.out, 0), listed) << next.out;
+
+  const HostResult cancelled =
+      Sheet("page 1006\nclick 2136\nchoose 2260 Photographs\nok\ncancel\npicture again\ncancel\nok\n");
+  ASSERT_EQ(cancelled.code, 0) << cancelled.out;
+  EXPECT_TRUE(Has(cancelled.out, "  picture \"again\" in \"Colour quality\": ")) << cancelled.out;
+  EXPECT_FALSE(Has(cancelled.out, "zdmColorMode")) << cancelled.out;
+  EXPECT_FALSE(Has(cancelled.out, "zdmUserPrintMacro")) << cancelled.out;
+}
+
+// The density dialog opens with no kind chosen; a kind sets the three densities, which a
+// slider then changes one by one, and the job carries what the dialog shows at its OK.
+TEST_F(UserQualitySheetTest, TheDensityKindSetsTheThreeDensitiesAtOnce) {
+  const HostResult r = Sheet(
+      "page 1006\nclick 2129\nclick 2123\nlook 3029\nchoose 3029 All light\nscroll 3032 left\n"
+      "picture density\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "  control 3029 in \"Toner saving\" shows no text\n")) << r.out;
+  const std::string header = PrintedHeader(DevmodeFile());
+  EXPECT_TRUE(Has(header, "@PJL SET ECONOLEVELTEXT = 1 \n")) << header;
+  EXPECT_TRUE(Has(header, "@PJL SET ECONOLEVELLINE = 0 \n")) << header;
+  EXPECT_TRUE(Has(header, "@PJL SET ECONOLEVELIMAGE = 0 \n")) << header;
+
+  const HostResult sharp =
+      Sheet("page 1006\nclick 2123\nchoose 3029 Sharp text, light images\nok\nok\n");
+  ASSERT_EQ(sharp.code, 0) << sharp.out;
+  const std::string again = PrintedHeader(DevmodeFile());
+  EXPECT_TRUE(Has(again, "@PJL SET ECONOLEVELTEXT = 2 \n")) << again;
+  EXPECT_TRUE(Has(again, "@PJL SET ECONOLEVELLINE = 1 \n")) << again;
+  EXPECT_TRUE(Has(again, "@PJL SET ECONOLEVELIMAGE = 0 \n")) << again;
 }
 
 TEST_F(UserQualitySheetTest, TheDocumentsFontSubstitutionShowsThePrintersTable) {

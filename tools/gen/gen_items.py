@@ -57,8 +57,11 @@ EXPECTED_WRITERS = 12
 # The chapter rows' tray (1003) carries the feed map, so that a row keeps a feed as the
 # paper source and the device's chapter trays keep it. The N-up kind (91) carries one so
 # that the lock dialog names the locked kind. The load sharing (227) carries one so that its
-# stored kinds (0-2, 16-18) come out as the value ids the settings interface looks for.
-EXPECTED_MAPPED_ROWS = 132
+# stored kinds (0-2, 16-18) come out as the value ids the settings interface looks for. The
+# store dialog's slot of a user quality (928) carries one so that its one byte names the slot's
+# picture 6137 + n. The header and footer's places, date forms and text sources (108-110, 112,
+# 113) carry maps to their named values, and the print mode (177) one to its radio buttons' ids.
+EXPECTED_MAPPED_ROWS = 139
 # Rows of the value maps of the items whose counts the rest of the driver relies on:
 # (first list, second list); the second list is the landscape one of N-up and duplex.
 EXPECTED_MAP_ROWS = {

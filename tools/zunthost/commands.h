@@ -45,6 +45,8 @@ void ShowDialogPicture(const std::string& id, const std::string& pngPath, const 
 struct SheetOptions {
   std::string printer;
   bool device = false;
+  bool defaults = false;   // the printers folder's printing preferences: the user's default
+                           // settings (DM_USER_DEFAULT), kept with the printer for this user
   std::string outDir;
   std::string scriptFile;  // empty: no script; the pages are drawn and the sheet cancelled
   std::string devmodeFile;  // the application's own device mode: the sheet starts from it

@@ -39,10 +39,12 @@ const char kUsage[] =
     "                               as GDI does and print its GDIINFO and DEVINFO\n"
     "  dialog ID PNG [MODULE]       draw dialog template ID of a resource library (default zuntrus.dll)\n"
     "                               as a PNG picture\n"
-    "  sheet [PRINTER] [--device] --out DIR [--script FILE] [--devmode FILE]\n"
+    "  sheet [PRINTER] [--device|--defaults] --out DIR [--script FILE] [--devmode FILE]\n"
     "                               open a printer's printing-preferences sheet (default: the sample)\n"
     "                               as an application does, through DocumentPropertiesW (--device:\n"
-    "                               its printer-properties sheet, through PrinterProperties), play\n"
+    "                               its printer-properties sheet, through PrinterProperties;\n"
+    "                               --defaults: its preferences as the printers folder opens them,\n"
+    "                               the user's default settings, which OK keeps with the printer), play\n"
     "                               the script's lines in it (page ID|next|previous, click ID,\n"
     "                               type ID TEXT, choose ID ENTRY|#N, hover ID [ENTRY|#N], scroll ID\n"
     "                               WHERE, drag ID POSITION, key NAME, ok, cancel, answer BUTTON;\n"
@@ -124,6 +126,7 @@ int Run(const std::vector<std::string>& args) {
     for (size_t i = 1; i < args.size(); ++i) {
       const bool value = i + 1 < args.size();
       if (args[i] == "--device") options.device = true;
+      else if (args[i] == "--defaults") options.defaults = true;
       else if (args[i] == "--out" && value) options.outDir = args[++i];
       else if (args[i] == "--script" && value) options.scriptFile = args[++i];
       else if (args[i] == "--devmode" && value) options.devmodeFile = args[++i];
@@ -133,6 +136,8 @@ int Run(const std::vector<std::string>& args) {
     if (options.outDir.empty()) throw HostError("sheet: --out DIR is needed");
     if (options.device && !options.devmodeFile.empty())
       throw HostError("sheet: --devmode is for the printing-preferences sheet, not --device");
+    if (options.defaults && (options.device || !options.devmodeFile.empty()))
+      throw HostError("sheet: --defaults is the printer's own preferences, without --device or --devmode");
     if (options.printer.empty()) options.printer = DefaultPrinterName({});
     ShowSheet(options);
   } else if (command == "decode" && args.size() == 2) {

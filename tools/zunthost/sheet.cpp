@@ -21,6 +21,7 @@
 #include "gdi/wingdi.h"
 #include "host/host_paths.h"
 #include "propsheet/prsht.h"
+#include "spooler/winddiui.h"
 #include "winspool.h"
 
 #include <algorithm>
@@ -679,8 +680,17 @@ SheetScript ReadScript(const std::string& path) {
 
 // The device mode an application starts from when it keeps none of its own: the printer's,
 // as the spooler keeps it (the driver's answer when the printer keeps none). It is handed
-// in, so OK without a change gives it back unchanged.
-std::vector<BYTE> StartingDevmode(HANDLE printer, const std::u16string& name, LONG size) {
+// in, so OK without a change gives it back unchanged. The printers folder's preferences
+// start from the user's own default settings when the printer keeps them.
+std::vector<BYTE> StartingDevmode(HANDLE printer, const std::u16string& name, LONG size, bool userDefaults) {
+  if (userDefaults) {
+    const std::vector<BYTE> mine = FetchSpoolerRecord(
+        "the user's settings", sizeof(PRINTER_INFO_9W), [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer, 9, b, cb, n); });
+    if (const DEVMODEW* kept = reinterpret_cast<const PRINTER_INFO_9W*>(mine.data())->pDevMode) {
+      const BYTE* bytes = reinterpret_cast<const BYTE*>(kept);
+      return std::vector<BYTE>(bytes, bytes + kept->dmSize + kept->dmDriverExtra);
+    }
+  }
   const std::vector<BYTE> info = FetchSpoolerRecord(
       "the printer", sizeof(PRINTER_INFO_2W), [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer, 2, b, cb, n); });
   if (const DEVMODEW* kept = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode) {
@@ -729,10 +739,12 @@ void ShowSheet(const SheetOptions& options) {
 
   const std::u16string name = Wide(options.printer);
   ScopedPrinter printer;
-  // The printer's properties are changed through a handle that may manage the printer, as
-  // the printers folder opens it for a user allowed to; the preferences need only use.
+  // The printer's properties, and its own preferences, are changed through a handle that may
+  // manage the printer, as the printers folder opens it for a user allowed to; an
+  // application's preferences need only use.
   PRINTER_DEFAULTSW manage{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), printer.receive(), options.device ? &manage : nullptr))
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), printer.receive(),
+                    options.device || options.defaults ? &manage : nullptr))
     throw HostError("cannot open printer \"" + options.printer + "\": " + ErrorText(GetLastError()));
 
   SheetRun run(script, options.outDir);
@@ -746,13 +758,13 @@ void ShowSheet(const SheetOptions& options) {
   } else {
     const LONG size = DocumentPropertiesW(nullptr, printer.get(), const_cast<LPWSTR>(name.c_str()), nullptr, nullptr, 0);
     if (size <= 0) throw HostError("sheet: the driver gives no device-mode size: " + ErrorText(GetLastError()));
-    before = kept.empty() ? StartingDevmode(printer.get(), name, size) : kept;
+    before = kept.empty() ? StartingDevmode(printer.get(), name, size, options.defaults) : kept;
     std::vector<BYTE> input = before;  // the driver may not write into what it is handed
     after.assign(static_cast<std::size_t>(size), 0);
     ScriptHooks hooks(run);
     answer = DocumentPropertiesW(nullptr, printer.get(), const_cast<LPWSTR>(name.c_str()),
                                  reinterpret_cast<DEVMODEW*>(after.data()), reinterpret_cast<DEVMODEW*>(input.data()),
-                                 DM_IN_PROMPT | DM_OUT_BUFFER | DM_IN_BUFFER);
+                                 DM_IN_PROMPT | DM_OUT_BUFFER | DM_IN_BUFFER | (options.defaults ? DM_USER_DEFAULT : 0));
     failure = GetLastError();
   }
 
@@ -776,6 +788,12 @@ void ShowSheet(const SheetOptions& options) {
   const std::vector<std::string> changes = DevmodeChanges(before, after);
   std::printf("OK: %zu changed member%s of the output device mode\n", changes.size(), changes.size() == 1 ? "" : "s");
   for (const std::string& line : changes) std::printf("  %s\n", line.c_str());
+  if (options.defaults) {
+    PRINTER_INFO_9W mine{reinterpret_cast<DEVMODEW*>(after.data())};
+    if (!SetPrinterW(printer.get(), 9, reinterpret_cast<LPBYTE>(&mine), 0))
+      throw HostError("sheet: the user's default settings are not kept: " + ErrorText(GetLastError()));
+    std::printf("The user's default settings of the printer are kept\n");
+  }
   if (!options.devmodeFile.empty()) {
     KeepDevmode(after, options.devmodeFile);
     std::printf("The device mode (%zu bytes) is kept in %s\n", after.size(), options.devmodeFile.c_str());

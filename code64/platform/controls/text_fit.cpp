@@ -88,6 +88,8 @@ class Checker {
     if (!c.dc) return;
     RECT client{};
     GetClientRect(w, &client);
+    // A control folded to a point (a dialog's collapsed part) shows no text to be cut.
+    if (client.right <= 1 || client.bottom <= 1) return;
     if (cls == u"static") Static(w, c.dc, text, client);
     else Button(w, c.dc, text, client);
   }

@@ -42,7 +42,7 @@ constexpr std::uint16_t kPrintMacroOthers[] = {2126, 2127, 2128};
 constexpr std::uint16_t kProfileDialogFlags = 0x4400, kImageDialogFlags = 0x400;
 constexpr std::uint16_t kUserQualityFirstStored = 32, kUserQualityLastStored = 39;
 // The save dialog's slot holds picture 6137 + n; the list's option value is 135 + n.
-constexpr std::uint16_t kUserQualityPictureFirst = 6137, kUserQualityGreyPictureFirst = 6152,
+constexpr std::uint16_t kUserQualityPictureFirst = 6137, kUserQualityPictureLast = 6144, kUserQualityGreyPictureFirst = 6152,
                         kUserQualityOptionOffset = 6002;
 constexpr std::size_t kLabelChars = 261;
 
@@ -98,10 +98,13 @@ void Bind(DriverContext* ctx, Column column) {
     }
 }
 
-// The colour dialogs' boxes that follow the binding start without a selection.
+// The choice boxes that set several items at once (the colour dialogs' mode, the density
+// dialog's kind) start without a choice: the item holds none (-1) and nothing is selected.
 void ClearBox(DriverContext* ctx, std::uint16_t id) {
     ControlRecord* box = CtxFindControl(ctx, nullptr, id);
-    if (box && box->hwnd) SendMessageW(box->hwnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    if (!box) return;
+    if (box->item) ItmSetRawValue(ctx, static_cast<std::uint16_t>(box->item->id), ~std::uint64_t{0});
+    if (box->hwnd) SendMessageW(box->hwnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
 Column ObjectColumn(DriverContext* ctx) {
@@ -352,8 +355,8 @@ std::int32_t QualityPageMessage(DriverContext* ctx, PageRecord* page, ControlRec
         CtlDispatchCommand(ctx, page, control, wParam, lParam);
         if (ctx->work && ctx->work->frame.applied) {
             UiRunBuiltInFunction(ctx, 1);
-            const std::uint64_t d = ItmGetRawValue(ctx, ITM_wdmUserSetType);
-            if (d >= kUserQualityPictureFirst) {
+            const std::uint64_t d = ItmGetOptionValue(ctx, ItmFindDescriptor(ctx, ITM_wdmUserSetType));
+            if (d >= kUserQualityPictureFirst && d <= kUserQualityPictureLast) {
                 ItmSetControlValue(ctx, list, d - kUserQualityOptionOffset);
                 UlistSaveQuality(ctx, static_cast<std::int32_t>(d - kUserQualityPictureFirst));
             }

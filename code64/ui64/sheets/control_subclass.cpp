@@ -28,7 +28,7 @@
 namespace {
 
 constexpr std::int16_t kKindButton = 21, kKindCheckList = 49, kKindTextEdit = 61, kKindNumericEdit = 63;
-constexpr std::uint32_t kFlagNoArrowSteps = 1u << 21;
+constexpr std::uint32_t kFlagNoArrowSteps = 1u << 21, kFlagServiceGesture = 1u << 29;
 constexpr std::uint16_t kStringAscii = 2;
 constexpr std::uint16_t kStringNumeric = 4;
 constexpr std::uint16_t kStepGroupBlock = 5;
@@ -297,6 +297,17 @@ bool Handle(DriverContext* ctx, PageRecord* page, ControlRecord* control, HWND w
         case WM_RBUTTONDOWN:
             if (wParam & MK_LBUTTON) PostMessageW(window, WM_LBUTTONUP, 0, lParam);
             return false;
+        case WM_RBUTTONDBLCLK: {
+            // A control flagged for the service gesture answers the hit test itself, so the
+            // page never sees the double-click: it is handed on in the page's coordinates.
+            if (!(control->flags & kFlagServiceGesture) || !(wParam & MK_CONTROL) || !(wParam & MK_SHIFT) ||
+                !page->hwnd)
+                return false;
+            POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            MapWindowPoints(window, page->hwnd, &point, 1);
+            SendMessageW(page->hwnd, message, wParam, MAKELPARAM(point.x, point.y));
+            return true;
+        }
         case UIM_BUTTONREPEAT:
             if (wParam && IsRepeatButton(control))
                 RunRepeat(ctx, page, control, window, wParam == WM_KEYDOWN);

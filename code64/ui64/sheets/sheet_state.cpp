@@ -198,14 +198,6 @@ void SetSheetPresetMap(ItemDescriptor* item) {
     if (item && item->side) item->side->map = kSheetPresetMap;
 }
 
-// The print-macro radio group of the quality page: each button's id is its value, which
-// the item's one byte cannot hold, so the sheets store the group's place (0-3) as the
-// description's value names give it. Ended by the zero row.
-constexpr ValueMapRow kSheetPrintMacroMap[] = {{0, 2122, 0}, {1, 2126, 0}, {2, 2127, 0}, {3, 2128, 0}, {0, 0, 0}};
-void SetSheetMap(ItemDescriptor* item, const ValueMapRow* map) {
-    if (item && item->side) item->side->map = map;
-}
-
 }  // namespace
 
 void UiPrepareSheetTables(DriverContext* ctx) {
@@ -234,7 +226,6 @@ void UiPrepareSheetTables(DriverContext* ctx) {
     });
 
     SetSheetPresetMap(ItmFindDescriptor(ctx, ITM_zdmPresetNo));
-    SetSheetMap(ItmFindDescriptor(ctx, ITM_zdmPrintMacro), kSheetPrintMacroMap);
     if (ControlRecord* list = FindOnPage(ctx, 1007, 2139))
         SetSheetPresetMap(ItmFindDescriptorByNode(ctx, static_cast<std::uint16_t>(list->nodeId)));
 

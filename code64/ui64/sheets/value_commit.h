@@ -28,5 +28,8 @@ int UiRaiseNodeAlert(DriverContext* ctx, PageRecord* page, const OptionNode* nod
 // Module event 47, the node's actions, the built-in function, then the sub-dialog the
 // actions name (not while this node's own sub-dialog is open); 1 when one was opened.
 int UiRunNodeActions(DriverContext* ctx, PageRecord* page, const OptionNode* node, std::int16_t builtInFunction);
+// Whether the last sub-dialog an action or an alert's answer opened for this context ended
+// with Cancel; the question is asked once (the answer is forgotten as it is read).
+bool UiTakeActionDialogCancelled(const DriverContext* ctx);
 // 1 when any item carries change marks.
 int UiAnyItemChanged(DriverContext* ctx);
