@@ -110,9 +110,11 @@ const std::vector<Reach>& Rows() {
         {310, "ApplyUserQuality", "1006", "page 1006\nclick 2133\nok\n",
          {"  zdmContrast (item 139): 0 -> 10\n", "  zdmUseUserMacro (item 176): 0 -> 1\n"}},
         // ... and a halftone changed in the colour-quality dialog while it is in force is kept
-        // in it: chosen again after another, it brings that halftone.
+        // in it (the dialog's OK then stores the settings as a third quality): chosen again
+        // after another, it brings that halftone.
         {325, "KeepInUserQuality", "1006, dialog 1021",
-         "page 1006\nclick 2133\nclick 2136\nchoose 2258 Smooth gradations\nok\nchoose 2134 #1\nchoose 2134 #0\n"
+         "page 1006\nclick 2133\nclick 2136\nchoose 2258 Smooth gradations\nok\ntype 2455 Smooth\nchoose 2457 #2\nok\n"
+         "choose 2134 #1\nchoose 2134 #0\n"
          "click 2136\nlook 2258\ncancel\nok\n",
          {kColourBox, "    Smooth gradations\n"}},
         // Covers page and chapter dialog: the media of one inserted sheet is every inserted sheet's.

@@ -8,6 +8,7 @@
 #include "userlists/free_sizes.h"
 
 #include "modules/preset_module.h"
+#include "user/winuser.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,18 @@ TEST_F(CustomPaperModuleTest, ALengthBelowItsWidthIsTurnedAndKeptInItsSlot) {
 
 TEST_F(CustomPaperModuleTest, TheEditedFreeSizeIsStoredAndItsTrayBecomesTheInputTray) {
   EditSlot(14173, 21260, 288);
+  const FreeSizeFields before = UlistGetFreeSizeFields(ctx(), 3);
+  ASSERT_NE(before.tray, 288u);
+  // Outside the open free-size list (a device mode checked for a print dialog's
+  // capabilities) the edit items hold no size of a slot: nothing is stored.
   UiRunBuiltInFunction(ctx(), 205);
+  EXPECT_EQ(UlistGetFreeSizeFields(ctx(), 3).tray, before.tray);
+  PageRecord* list = CtxFindPage(ctx(), 1017);
+  ASSERT_NE(list, nullptr);
+  list->hwnd = CreateWindowExW(0, u"STATIC", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  UiRunBuiltInFunction(ctx(), 205);
+  DestroyWindow(list->hwnd);
+  list->hwnd = nullptr;
   EXPECT_EQ(UlistGetFreeSizeFields(ctx(), 3).tray, 288u);
   // Free size 4 (paper 387) chosen: its tray feeds the job.
   ItmSetRawValue(ctx(), ITM_dmPaperSize, 387);

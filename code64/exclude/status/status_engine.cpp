@@ -46,12 +46,16 @@ static_assert(kVersionAt == 0 && kPaperAt == 4 && kMethodAt == 4 && kMethodFlags
 static_assert(kNupTypeAt == 4 && kDuplexTypeAt == 4 && kChapterSwitchAt == 4);
 static_assert(kSortCycleAt == 12 && kSortSwitchAt == 28);
 
-// Runs the action lists of every node of the description whose item is `item`.
+// Runs the action lists of every node of the description whose item is `item`, but for
+// the nodes of the controls that show it (numbered apart from the item's own): their rules
+// are what a person's choice on a page does, as a print mode's radio button sets the look
+// of its kind, and a status that changes the item along (a user quality applied) is no
+// such choice.
 void RunItemActions(DriverContext* ctx, std::uint16_t item) {
     if (!ctx->description) return;
     for (const OptionNode* node = DescLink<OptionNode>(ctx->description->optionList); node;
          node = DescLink<OptionNode>(node->next))
-        if (node->itemId == item) RuleRunNodeActions(node, ctx);
+        if (node->itemId == item && node->uiNumber == item) RuleRunNodeActions(node, ctx);
 }
 
 bool IsTextType(const ItemDescriptor* item) {

@@ -157,7 +157,13 @@ void SelectStoredUserQuality(DriverContext* ctx) {
     if (ControlRecord* list = UserQualityList(ctx); list && list->hwnd &&
                                                     SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0) != entry)
         SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
-    if (ItmGetRawValue(ctx, ITM_zdmUseUserMacro) == 1) UlistApplyQuality(ctx, entry);
+    if (ItmGetRawValue(ctx, ITM_zdmUseUserMacro) == 1) {
+        // A quality's file carries the list's choice as it was when the file was stored:
+        // the quality just chosen stays chosen.
+        const std::uint64_t chosen = ItmGetRawValue(ctx, ITM_zdmUserPrintMacro);
+        UlistApplyQuality(ctx, entry);
+        ItmSetRawValue(ctx, ITM_zdmUserPrintMacro, chosen);
+    }
     if (PageRecord* page = CtxFindPage(ctx, kPageQuality)) UiRefreshPage(ctx, page, 1);
 }
 

@@ -27,6 +27,7 @@ namespace {
 constexpr std::int32_t kDotsPerInch = 1200;
 
 // Page 1017, the free-size list.
+constexpr std::uint16_t kPageFreeSizeList = 1017;
 constexpr std::uint16_t kSizeList = 2364, kListTray = 2217, kListDefaults = 2227, kListLimits = 2222;
 // The limits texts (decorated with the limits of the page's feed) and the unit names.
 constexpr std::uint16_t kLengthLimits = 13274, kWidthLimits = 13276, kMillimetres = 153, kInches = 154;
@@ -414,7 +415,14 @@ std::int32_t UcfCustomPaperNotify(DriverContext* ctx, std::uint16_t code, void*)
         case kTrayOfOutputFreeSize:
             DmGetUserPaperTray(ctx, static_cast<std::uint32_t>(Raw(ctx, ITM_zdmOutPaperSize)), 1);
             return 1;
-        case kStoreEditedFreeSize: StoreEdited(ctx); return 1;
+        case kStoreEditedFreeSize: {
+            // Only an edit in the open free-size list has a slot: a device mode checked
+            // outside it (a print dialog's capabilities, a merge) would otherwise store the
+            // blank edit items over the first size.
+            const PageRecord* list = CtxFindPage(ctx, kPageFreeSizeList);
+            if (list && list->hwnd) StoreEdited(ctx);
+            return 1;
+        }
         default: return 0;
     }
 }

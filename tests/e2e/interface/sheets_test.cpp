@@ -29,8 +29,8 @@ constexpr std::size_t kUserCodeAt = 606;  // zdmUserCode: 9 bytes of the stored 
 constexpr std::size_t kUserCodeBytes = 9;
 constexpr WCHAR kInstallOptions[] = u"C:\\_zunt\\zuntopt.ini";
 
-const std::vector<std::u16string> kDocumentPages = {u"Presets", u"Paper", u"Layout",         u"Finishing",
-                                                    u"Covers",  u"Quality", u"Other", u"Manage presets"};
+const std::vector<std::u16string> kDocumentPages = {u"Presets", u"Paper",   u"Layout", u"Finishing",
+                                                    u"Covers",  u"Quality", u"Other"};
 const std::vector<std::u16string> kDevicePages = {u"Advanced", u"Trays", u"Options", u"Fonts"};
 
 // What the person does in the sheet, and what the test sees of it.
