@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "comdlg/commdlg.h"
 #include "controls/wincontrols.h"
+#include "dialogs/dialog_template.h"
 #include "dialogs/modal_loop.h"
 #include "dialogs/msgbox.h"
 #include "files/files.h"
@@ -315,48 +316,34 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 // The built-in template: the name, the files, the folders, the types, OK and Cancel.
 std::vector<BYTE> BuiltInTemplate() {
-  std::vector<BYTE> out;
-  auto put = [&](const void* p, size_t n) {
-    const size_t at = out.size();
-    out.resize(at + n);
-    std::memcpy(out.data() + at, p, n);
+  dlg::DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+  t.cx = 264;
+  t.cy = 134;
+  t.caption = u"Open";
+  t.points = 8;
+  t.face = u"MS Shell Dlg";
+  const auto item = [&t](DWORD style, short x, short y, short cx, short cy, WORD id, const char16_t* cls,
+                         const char16_t* text) {
+    dlg::TemplateItem it;
+    it.style = style | WS_CHILD | WS_VISIBLE;
+    it.x = x;
+    it.y = y;
+    it.cx = cx;
+    it.cy = cy;
+    it.id = id;
+    it.className = cls;
+    it.text = text;
+    t.items.push_back(std::move(it));
   };
-  auto word = [&](WORD v) { put(&v, 2); };
-  auto text = [&](const std::u16string& s) {
-    for (char16_t c : s) word(c);
-    word(0);
-  };
-  struct Item {
-    DWORD style;
-    short x, y, cx, cy;
-    WORD id, atom;
-    const char16_t* text;
-  };
-  const Item items[] = {
-      {ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 16, 90, 12, edt1, 0x81, u""},
-      {LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 6, 32, 90, 68, lst1, 0x83, u""},
-      {LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 110, 32, 92, 68, lst2, 0x83, u""},
-      {CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 6, 114, 90, 60, cmb1, 0x85, u""},
-      {BS_DEFPUSHBUTTON | WS_TABSTOP, 208, 6, 50, 14, IDOK, 0x80, SystemWordText(SystemWord::Ok)},
-      {BS_PUSHBUTTON | WS_TABSTOP, 208, 24, 50, 14, IDCANCEL, 0x80, SystemWordText(SystemWord::Cancel)}};
-  DLGTEMPLATE t{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, static_cast<WORD>(std::size(items)),
-                0, 0, 264, 134};
-  put(&t, sizeof t);
-  word(0);
-  word(0);
-  text(u"Open");
-  word(8);
-  text(u"MS Shell Dlg");
-  for (const Item& i : items) {
-    while (out.size() % 4) out.push_back(0);
-    DLGITEMTEMPLATE it{static_cast<DWORD>(i.style | WS_CHILD | WS_VISIBLE), 0, i.x, i.y, i.cx, i.cy, i.id};
-    put(&it, sizeof it);
-    word(0xFFFF);
-    word(i.atom);
-    text(i.text);
-    word(0);
-  }
-  return out;
+  item(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 16, 90, 12, edt1, u"Edit", u"");
+  item(LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 6, 32, 90, 68, lst1, u"ListBox", u"");
+  item(LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 110, 32, 92, 68, lst2, u"ListBox", u"");
+  // The file types under both lists, as wide as they are: a type's name is long.
+  item(CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 6, 114, 196, 60, cmb1, u"ComboBox", u"");
+  item(BS_DEFPUSHBUTTON | WS_TABSTOP, 208, 6, 50, 14, IDOK, u"Button", SystemWordText(SystemWord::Ok));
+  item(BS_PUSHBUTTON | WS_TABSTOP, 208, 24, 50, 14, IDCANCEL, u"Button", SystemWordText(SystemWord::Cancel));
+  return dlg::WriteDialogTemplate(t);
 }
 
 BOOL Run(LPOPENFILENAMEW ofn, bool save) {
