@@ -115,5 +115,20 @@ TEST_F(OfficeSheetsTest, EveryPageAndDialogIsDrawnWholeInBothLanguages) {
   }
 }
 
+// The office model's default media is the printer's own choice ("Auto"), not plain paper:
+// its device mode still comes back from OK without a change as it went in, and the media
+// the sheet shows is the one the application's device mode names.
+TEST_F(OfficeSheetsTest, OkWithoutAChangeGivesTheDefaultsBack) {
+  ASSERT_EQ(RunHost("install --model OX3045").code, 0);
+  const std::string devmode = MachineRoot() + "/office.devmode", script = MachineRoot() + "/ok.txt";
+  std::ofstream(script, std::ios::binary | std::ios::trunc) << "page 1002\npage 1004\nok\n";
+  for (int run = 0; run < 2; ++run) {
+    const HostResult r = RunHost("sheet 'ZUNT Office' --devmode '" + devmode + "' --out '" + MachineRoot() +
+                                 "/ok' --script '" + script + "'");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("OK: 0 changed members of the output device mode\n"), std::string::npos) << run << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace zunt::test

@@ -108,6 +108,16 @@ TEST_F(UserQualitySheetTest, TheColourQualityIsStoredUnderTheSlotChosen) {
   EXPECT_TRUE(Has(cancelled.out, "  picture \"again\" in \"Colour quality\": ")) << cancelled.out;
   EXPECT_FALSE(Has(cancelled.out, "zdmColorMode")) << cancelled.out;
   EXPECT_FALSE(Has(cancelled.out, "zdmUserPrintMacro")) << cancelled.out;
+
+  // A quality without a name is refused at the store dialog's OK, which stays open until
+  // one is typed.
+  const HostResult unnamed = Sheet(
+      "page 1006\nclick 2136\nchoose 2260 CAD drawings\nok\ntype 2455\nkey delete\nok\nanswer ok\npicture still\n"
+      "type 2455 Survey\nok\nlook 2134\nok\n");
+  ASSERT_EQ(unnamed.code, 0) << unnamed.out;
+  EXPECT_TRUE(Has(unnamed.out, "  message box \"Enter a name for the user quality.\"")) << unnamed.out;
+  EXPECT_TRUE(Has(unnamed.out, "  picture \"still\" in \"Store user quality\": ")) << unnamed.out;
+  EXPECT_TRUE(Has(Look(unnamed.out, 0), "Survey\n")) << unnamed.out;
 }
 
 // The density dialog opens with no kind chosen; a kind sets the three densities, which a

@@ -5,7 +5,6 @@
 #include "items/item_ids.h"
 #include "status/single_value.h"
 #include "support/rules_test_support.h"
-#include "validation/value_checks.h"
 #include "zunt/api/zuntdrv_api.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +14,15 @@ namespace {
 
 class SingleValueHandlersTest : public zunt::test::RulesTest {};
 
-TEST_F(SingleValueHandlersTest, PageSeparationIsWrittenWithoutTheRuleCheck) {
+// Page separation takes 0 or 1 behind its function bit. It is written without the rule
+// check: a model whose option forbids it is refused only by the check after the set
+// (SingleValueTest.PageSeparationThatTheModelForbidsIsUndoneAfterTheSet).
+TEST_F(SingleValueHandlersTest, PageSeparationTakesZeroOrOneBehindItsFunctionBit) {
     WCHAR modelIni[MAX_PATH + 1] = {};
     ASSERT_NE(ApiGetModelIniPath(Printer(), modelIni, MAX_PATH + 1), nullptr);
     ASSERT_TRUE(WritePrivateProfileStringW(u"ZUNTAPI", u"ZUNTAPIFunc1", u"512", modelIni));
     ContextPtr ctx = OpenFull();
     ASSERT_NE(ctx, nullptr);
-    // The sample declares no page-separation option: a checked write would refuse 1.
-    ASSERT_NE(ItmCheckValue(ITM_zdmFunc2SelectPageSeparation, 1, ctx.get()), 1);
     StatusValueRecord record{1, 1, {}};
     EXPECT_EQ(SingleValueSet(ctx.get(), 73, &record, nullptr, 0), 1);
     EXPECT_EQ(ItmGetRawValue(ctx.get(), ITM_zdmFunc2SelectPageSeparation), 1u);

@@ -162,6 +162,9 @@ void DmInitDefaults(DriverContext* ctx) {
     // The balance macro as every merge derives it from the print quality, so that the
     // defaults come back unchanged from a merge of themselves.
     DmResolutionFromPrintQuality(ctx->devmode, ctx);
+    // The media type as a sheet derives it from the media item (a model whose default
+    // media is not plain paper), so that OK without a change gives the defaults back.
+    DmSetMediaTypeFromItems(ctx->devmode, ctx);
     DmWriteCommonBlockHeader(ctx);
     DmInitEnvironmentFlags(ctx);
     // The language of the printer's help file wins over the driver's own.

@@ -30,10 +30,12 @@
 namespace {
 
 constexpr std::uint16_t kPageMaintenance = 1007, kPageOptions = 1011, kPageFreeSize = 1017, kPageStamp = 1023,
-                        kPageSavePreset = 1032, kPageOverlay = 1037, kPageFreeSizeInput = 1041;
+                        kPageSavePreset = 1032, kPageSaveUser = 1033, kPageOverlay = 1037,
+                        kPageFreeSizeInput = 1041;
 constexpr std::uint16_t kMaintenanceList = 2139, kPresetNameField = 2145, kStampFile = 2341, kOverlayFile = 2586;
+constexpr std::uint16_t kQualityNameField = 2455;
 constexpr std::uint16_t kMsgNameReadOnly = 10024, kMsgNameEmpty = 10031, kMsgNameUsed = 10032,
-                        kMsgFileUnusable = 10043, kMsgPresetsFull = 10049;
+                        kMsgQualityNameEmpty = 10033, kMsgFileUnusable = 10043, kMsgPresetsFull = 10049;
 constexpr std::uint32_t kPendingFreeSizes = 1u << 26;
 constexpr std::uint32_t kPendingNewPreset = 1u << 28;
 constexpr std::uint32_t kPendingOkSaves = 1u << 23;
@@ -197,6 +199,19 @@ BOOL UiEndDialogCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD 
                     MsgWarning(ctx, window, kMsgFileUnusable);
                     frame.applied = 0;
                     return FALSE;
+                }
+                break;
+            case kPageSaveUser:
+                // A user quality is listed by its name: one without a name is not stored.
+                if (id == IDOK) {
+                    std::array<WCHAR, kTextChars> name{};
+                    ItmGetControlString(ctx, kQualityNameField, name.data(), name.size());
+                    if (!name[0]) {
+                        MsgWarning(ctx, window, kMsgQualityNameEmpty);
+                        frame.applied = 0;
+                        CtxDispatchModuleMessage(ctx, page, nullptr, UIM_ALERTREFUSED, 0, 0);
+                        return FALSE;
+                    }
                 }
                 break;
             case kPageOverlay:

@@ -9,15 +9,19 @@ namespace {
 
 class SingleValueTest : public SettingsApiTest {
  protected:
-    // A sister model that declares the options the sample lacks: page separation fixed
-    // off, colour matching with its kind, the job-complete notice and the proof print.
+    // A sister model with page separation fixed off that declares the options the sample
+    // lacks: colour matching with its kind, the job-complete notice and the proof print.
     static void SisterOptions(std::string& text);
 };
 
 void SingleValueTest::SisterOptions(std::string& text) {
+    // Page separation (cutting the roll after each page) is not offered on this model:
+    // fixed off.
+    ReplaceOnce(text,
+                "*OpenUI *ZUD_PageSeparation: Boolean\n*ZUD_PageSeparation True: \"@PJL SET CUTMODE=PAGE<0D 0A>\"\n"
+                "*ZUD_PageSeparation False: \"\"\n*DefaultZUD_PageSeparation: False\n*CloseUI\n",
+                "*OpenUI *ZUD_PageSeparation: Numeric\n*NumericValue: \"1 0 0 0 1 1 1 1\"\n*CloseUI\n");
     ReplaceOnce(text, "*% ---------------------------------------------------------------- Rules\n",
-                "*% Page separation is not offered on this model: fixed off.\n"
-                "*OpenUI *ZUD_PageSeparation: Numeric\n*NumericValue: \"1 0 0 0 1 1 1 1\"\n*CloseUI\n"
                 "*OpenUI *ZUD_ColorMatching: Boolean\n*DefaultZUD_ColorMatching: False\n*CloseUI\n"
                 "*OpenUI *ZUD_ICMType: PickOne\n"
                 "*ZUD_ICMType: IDList { IDS_ICMTYPE_HOST IDS_ICMTYPE_DRIVER IDS_ICMTYPE_PRINTER }\n"
@@ -83,7 +87,7 @@ TEST_F(SingleValueTest, PageSeparationFollowsTheFunctionBit) {
     SetModelValue(u"ZUNTAPIFunc1", u"512");
     ZuntDrvHandle h = Open();
     EXPECT_EQ(api_.GetStatus(h, 73, nullptr, 0), 32);
-    // Only 0 and 1 exist; they are written without a rule check (the sample has no option).
+    // Only 0 and 1 exist; they are written without a rule check.
     EXPECT_EQ(Set(h, 73, 2), -1);
     EXPECT_EQ(api_.GetLastError(h), kZuntDrvErrorRefused);
     EXPECT_EQ(Set(h, 73, 1), 0);
