@@ -324,18 +324,7 @@ std::vector<BYTE> BuiltInTemplate() {
   t.points = 8;
   t.face = u"MS Shell Dlg";
   const auto item = [&t](DWORD style, short x, short y, short cx, short cy, WORD id, const char16_t* cls,
-                         const char16_t* text) {
-    dlg::TemplateItem it;
-    it.style = style | WS_CHILD | WS_VISIBLE;
-    it.x = x;
-    it.y = y;
-    it.cx = cx;
-    it.cy = cy;
-    it.id = id;
-    it.className = cls;
-    it.text = text;
-    t.items.push_back(std::move(it));
-  };
+                         const char16_t* text) { t.AddChild(style, x, y, cx, cy, id, cls, text); };
   item(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 6, 16, 90, 12, edt1, u"Edit", u"");
   item(LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 6, 32, 90, 68, lst1, u"ListBox", u"");
   item(LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 110, 32, 92, 68, lst2, u"ListBox", u"");

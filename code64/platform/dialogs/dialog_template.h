@@ -5,6 +5,7 @@
 #include "dialogs/windlg.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zunt::win::dlg {
@@ -27,6 +28,20 @@ struct DialogTemplate {
   BYTE italic = 0, charset = 0;
   std::u16string face;
   std::vector<TemplateItem> items;
+
+  // A visible child control of the stand-in's own dialogs.
+  void AddChild(DWORD childStyle, short left, short top, short width, short height, DWORD childId,
+                std::u16string childClass, std::u16string childText) {
+    TemplateItem& it = items.emplace_back();
+    it.style = childStyle | WS_CHILD | WS_VISIBLE;
+    it.x = left;
+    it.y = top;
+    it.cx = width;
+    it.cy = height;
+    it.id = childId;
+    it.className = std::move(childClass);
+    it.text = std::move(childText);
+  }
 };
 
 // False when the template does not fit in `size` bytes or names an unknown class atom.

@@ -110,16 +110,7 @@ std::vector<BYTE> Template(const std::u16string& caption, const std::u16string& 
   t.points = 8;
   t.face = u"MS Shell Dlg";
   auto item = [&](DWORD style, short x, short y, short cx, short cy, WORD id, const char16_t* cls, const std::u16string& s) {
-    TemplateItem it;
-    it.style = style | WS_CHILD | WS_VISIBLE;
-    it.x = x;
-    it.y = y;
-    it.cx = cx;
-    it.cy = cy;
-    it.id = id;
-    it.className = cls;
-    it.text = s;
-    t.items.push_back(std::move(it));
+    t.AddChild(style, x, y, cx, cy, id, cls, s);
   };
   if (b.type & MB_ICONMASK) item(SS_ICON, 7, 7, 21, 20, 20, u"Static", u"");
   item(SS_LEFT | SS_NOPREFIX, (b.type & MB_ICONMASK) ? 34 : 7, 7, textWidth, textHeight, 0xFFFF, u"Static", text);
