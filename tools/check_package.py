@@ -207,6 +207,29 @@ def check(package, values_path, decorated_path):
     return faults
 
 
+def check_rule_order(path):
+    """A rule may name another rule only once it is defined: the compiler reads a name
+    defined further down as rule 0, which holds always (a judge) or does nothing (an
+    action), and says nothing. A rule defined later is named by its number (Judge280)."""
+    faults = []
+    defined = {}
+    with open(path, encoding="utf-8", errors="replace") as text:
+        lines = text.read().splitlines()
+    for at, line in enumerate(lines):
+        m = re.match(r"\*(Judge|Action|Transact|Alert|AlertAction) (\d+)=(\w+)", line)
+        if m:
+            defined.setdefault(m.group(3), (m.group(1), m.group(2), at))
+    for at, line in enumerate(lines):
+        m = re.match(r"\*(Judge|Action|Transact|Alert|AlertAction) (\d+)(?:=\w+)?:(.*)", line)
+        if not m:
+            continue
+        for name in re.findall(r"\b[A-Za-z]\w*\b", m.group(3)):
+            if name in defined and defined[name][2] > at:
+                kind, number, _ = defined[name]
+                faults.append(f"{m.group(1)} {m.group(2)} names {name} before {kind} {number} defines it")
+    return faults
+
+
 def check_description(package, description, values_path, decorated_path):
     faults = []
     values = read_values(values_path)
@@ -225,6 +248,7 @@ def check_description(package, description, values_path, decorated_path):
         if (kind, number) in seen:
             faults.append(f"{kind} {number} is both {seen[(kind, number)]} and {name}")
         seen[(kind, number)] = name
+    faults += check_rule_order(path)
 
     resolutions = options.get("ZUD_Resolution", [])
     for paper in options.get("ZUD_PaperSize", []):

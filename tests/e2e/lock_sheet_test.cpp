@@ -216,13 +216,15 @@ TEST_F(LockSheetTest, ALockedPrintMethodHoldsOverTheMethodTheUsersSettingsKeep) 
   EXPECT_EQ(methodOf(" --devmode '" + devmode + "'"), "");
 }
 
-// The lock of all default settings: collating and pages per sheet chosen before the lock
-// go back to the printer's defaults when the preferences open on that device mode, and the
-// collate switch is greyed.
+// The lock of all default settings: collating, the medium and pages per sheet chosen
+// before the lock go back to the printer's defaults when the preferences open on that
+// device mode and when it is printed straight, and the collate switch is greyed.
 TEST_F(LockSheetTest, TheDefaultLockPutsTheSettingsBackToThePrintersDefaults) {
   ASSERT_EQ(RunHost("install").code, 0);
   const std::string before = MachineRoot() + "/before.devmode";
-  ASSERT_EQ(Sheet("page 1002\nclick 2035\npage 1003\nclick 2084\nchoose 2085 #1\nok\n", before).code, 0);
+  ASSERT_EQ(Sheet("page 1002\nclick 2035\nchoose 2064 Film\npage 1003\nclick 2084\nchoose 2085 #1\nok\n", before).code,
+            0);
+  ASSERT_EQ(JobWords(before), "ALL FILM -");
   ASSERT_EQ(DeviceSheet("page 1010\nclick 2169\nclick 3156\nok\nanswer ok\nok\n").code, 0);
   const HostResult refused = Sheet("page 1002\nclick 2035\nok\n", before);
   EXPECT_NE(refused.out.find("control 2035 on page 1002 is hidden or greyed"), std::string::npos) << refused.out;
@@ -230,6 +232,8 @@ TEST_F(LockSheetTest, TheDefaultLockPutsTheSettingsBackToThePrintersDefaults) {
   ASSERT_EQ(shown.code, 0) << shown.out;
   EXPECT_NE(shown.out.find("zdmFuncSelectSort (item 61): 1 -> 0"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("zdmFuncSelectNup (item 56): 1 -> 0"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("zdmMediaType (item 54): 294 -> 1"), std::string::npos) << shown.out;
+  EXPECT_EQ(JobWords(before), "ALL PLAIN -");
   const HostResult printed = RunHost("print --devmode '" + before + "'");
   const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
   EXPECT_NE(decoded.out.find("@PJL SET COLLATE = OFF"), std::string::npos) << decoded.out;

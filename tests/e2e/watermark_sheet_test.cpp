@@ -83,12 +83,16 @@ TEST_F(WatermarkSheetTest, ACancelledNewWatermarkStoresNothing) {
 // The edit dialog carries its own title, and the changed watermark keeps its number.
 TEST_F(WatermarkSheetTest, AnEditedWatermarkKeepsItsPlace) {
   ASSERT_EQ(Sheet(std::string(kNewStamp) + "ok\n").code, 0);
-  const HostResult r = Sheet("page 1003\nchoose 2089 #5\nclick 2090\ntype 2310 Approved\ntype 2312 APPROVED\nok\nok\n");
+  const HostResult r = Sheet(
+      "page 1003\nchoose 2089 #5\nclick 2090\ntype 2310 Approved\ntype 2312 APPROVED\nlook 2328\ntype 2328 40\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("  dialog \"Change the text watermark\": "), std::string::npos) << r.out;
+  // The density is a whole percent, shown and stored as typed.
+  EXPECT_NE(r.out.find("shows:\n    50\n"), std::string::npos) << r.out;
   const std::string stamp = Section("Stamp5us");
   EXPECT_NE(stamp.find("wdmWmCharName=Approved\r\n"), std::string::npos) << stamp;
   EXPECT_NE(stamp.find("wdmWmChar=APPROVED\r\n"), std::string::npos) << stamp;
+  EXPECT_NE(stamp.find("wdmWmDensity=40\r\n"), std::string::npos) << stamp;
   EXPECT_NE(Section("us").find("StampCount=6\r\n"), std::string::npos);
   EXPECT_EQ(SettingsIni().find("Checked"), std::string::npos);
 }
