@@ -43,7 +43,9 @@ type 2322 120
 type 2325 30
 click 2331
 ok
+choose 2640 #0
 choose 2640 #1
+choose 2640 #2
 page 1004
 choose 2066 #2
 click 2104
@@ -175,8 +177,14 @@ const Setting kSettings[] = {
      "@PJL SET WMKFONTSIZE = 120 \n@PJL SET WMKANGLE = 30 \n@PJL SET WMKOPAQUE = ON \n", ""},
     {"new text, new image, delete stamp (2091, 2092, 2406)", "", Lands::NoJobLine,
      "they edit the stored stamps; the stamp chosen is the setting (WatermarkSheetTest)", ""},
+    {"header and footer: date (list 2640)", "choose 2640 #0", Lands::JobHeader,
+     "@PJL SET DATESTAMP=ON\n@PJL SET HFDATEPOSITION = TOPRIGHT \n@PJL SET HFDATEFORM = YMD \n",
+     "zdmHFFuncSelectDate (item 100): 0 -> 1"},
     {"header and footer: page number (list 2640)", "choose 2640 #1", Lands::JobHeader, "@PJL SET PAGENUMBER=ON\n",
      "zdmHFFuncSelectPage (item 101): 0 -> 1"},
+    {"header and footer: text (list 2640)", "choose 2640 #2", Lands::JobHeader,
+     "@PJL SET TEXTSTAMP=ON\n@PJL SET HFTEXTPOSITION = TOPLEFT \n@PJL SET HFTEXTSOURCE = DOCUMENT \n",
+     "zdmHFFuncSelectString (item 102): 0 -> 1"},
     {"output tray 2066", "choose 2066 #2", Lands::JobHeader, "@PJL SET OUTBIN = LOWER \n",
      "zdmOutputTrayID (item 53): 0 -> 41"},
     {"cut the roll after each page 2104", "click 2104", Lands::JobHeader, "@PJL SET CUTMODE=PAGE\n",
