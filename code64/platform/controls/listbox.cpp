@@ -64,6 +64,23 @@ RECT ItemRect(const ListBox& l, HWND w, int index) {
   return {0, y, client.right, y + static_cast<LONG>(HeightOf(l, w, index))};
 }
 
+// Scrolls the list as little as it takes to show the item whole (as selecting it does).
+void ShowItem(ListBox& l, HWND w, int index) {
+  RECT client;
+  GetClientRect(w, &client);
+  if (!l.list.Valid(index) || client.bottom <= 0) return;
+  if (StyleOf(w) & LBS_MULTICOLUMN) {
+    const int per = PerColumn(l, w);
+    const int columns = std::max(1, static_cast<int>(client.right / std::max(1, l.columnWidth)));
+    const int column = index / per, first = l.top / per;
+    if (column < first) l.top = column * per;
+    else if (column >= first + columns) l.top = (column - columns + 1) * per;
+    return;
+  }
+  if (index < l.top) l.top = index;
+  while (l.top < index && ItemRect(l, w, index).bottom > client.bottom) ++l.top;
+}
+
 int ItemAt(const ListBox& l, HWND w, POINT p) {
   for (int i = l.top; i < l.list.Count(); ++i) {
     const RECT r = ItemRect(l, w, i);
@@ -182,6 +199,7 @@ LRESULT Handle(ListBox& l, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       if (MultiSelect(w)) return LB_ERR;
       const auto index = static_cast<INT_PTR>(static_cast<int>(wParam));
       l.current = l.list.Valid(index) ? static_cast<int>(index) : -1;
+      ShowItem(l, w, l.current);
       InvalidateRect(w, nullptr, TRUE);
       return l.list.Valid(index) ? index : LB_ERR;
     }
@@ -303,7 +321,7 @@ LRESULT Handle(ListBox& l, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       Select(l, w, next);
-      if (next < l.top) l.top = next;
+      ShowItem(l, w, next);
       if (notify) Notify(w, LBN_SELCHANGE);
       return 0;
     }

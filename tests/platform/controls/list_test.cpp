@@ -111,6 +111,33 @@ TEST_F(ControlTest, ListBoxItemsDataSortingAndColumns) {
   EXPECT_EQ(SendMessageW(multi, LB_SETCURSEL, 0, 0), LB_ERR);
 }
 
+// Choosing an item, by the program or by the keys, scrolls it into view and no further.
+TEST_F(ControlTest, ListBoxScrollsTheChosenItemIntoView) {
+  HWND rows = Control(WC_LISTBOXW, 0, 44, 10, 10, 150, 39);  // three rows in view
+  for (int i = 0; i < 10; ++i) SendMessageW(rows, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+  const auto top = [](HWND list) { return SendMessageW(list, LB_GETTOPINDEX, 0, 0); };
+  EXPECT_EQ(SendMessageW(rows, LB_SETCURSEL, 7, 0), 7);
+  EXPECT_EQ(top(rows), 5);
+  SendMessageW(rows, LB_SETCURSEL, 6, 0);
+  EXPECT_EQ(top(rows), 5);
+  SendMessageW(rows, LB_SETCURSEL, 2, 0);
+  EXPECT_EQ(top(rows), 2);
+  SendMessageW(rows, WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(top(rows), 7);
+  SendMessageW(rows, WM_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(top(rows), 7);
+
+  HWND columns = Control(WC_LISTBOXW, LBS_MULTICOLUMN, 45, 10, 120, 300, 39);  // three columns of three
+  SendMessageW(columns, LB_SETCOLUMNWIDTH, 100, 0);
+  for (int i = 0; i < 12; ++i) SendMessageW(columns, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"item"));
+  SendMessageW(columns, LB_SETCURSEL, 10, 0);
+  EXPECT_EQ(top(columns), 3);
+  SendMessageW(columns, LB_SETCURSEL, 4, 0);
+  EXPECT_EQ(top(columns), 3);
+  SendMessageW(columns, LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(top(columns), 0);
+}
+
 const char* kOwnerDrawnDialog =
     "[Dialog 1]\nStyle=WS_POPUP|DS_SETFONT\nRect=0,0,200,120\nFont=8,MS Shell Dlg\n"
     "Control=\"\",10,LISTBOX,LBS_OWNERDRAWFIXED|LBS_HASSTRINGS,5,5,90,60\n"
