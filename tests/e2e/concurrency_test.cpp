@@ -201,6 +201,24 @@ TEST_F(ConcurrencyTest, AKilledInstallIsFinishedOrUndoneByTheNext) {
   EXPECT_GT(left, 0);
 }
 
+// The moment a kill can meet between keeping a file's old copy (a second link to it) and
+// renaming the new one over it: the next install undoes the run and leaves no backup.
+TEST_F(ConcurrencyTest, AKillBetweenKeepingAndReplacingAFileLeavesNoBackup) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  win::MappedPath target;
+  ASSERT_EQ(win::MapWindowsPath(win::DriverDirectory() + u"\\zunt510.zpd", target), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_TRUE(target.exists);
+  const std::string backup = target.host + ".zunthost-old-99999", staged = target.host + ".zunthost-new-99999";
+  fs::create_hard_link(target.host, backup);
+  std::ofstream(staged, std::ios::binary) << "new";
+  std::ofstream(MachineRoot() + "/zunthost/install.journal", std::ios::binary)
+      << "printer\tKilled\nfile\t" << target.host << "\t" << backup << "\t" << staged << "\n";
+  const HostResult next = RunHost("install --name Next");
+  ASSERT_EQ(next.code, 0) << next.out;
+  EXPECT_NE(next.out.find("undid the install of \"Killed\""), std::string::npos) << next.out;
+  EXPECT_EQ(DriverFolderFaults(), std::vector<std::string>{});
+}
+
 // The presets the settings INIs of the machine list, by name: the files each entry of
 // that name names (host paths; empty where the file is missing).
 std::map<std::string, std::vector<std::string>> ListedPresets(const std::string& machineRoot) {

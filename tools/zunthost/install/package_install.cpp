@@ -120,13 +120,17 @@ struct FileEntry {
 
 // Puts the files of a transaction back as they were, last first: a staged copy is
 // removed, a backup renamed over its target, a target that had none removed. A target
-// whose backup was never made was never replaced, and stays.
+// whose backup was never made was never replaced, and stays; nor was one whose backup is
+// still a second link to it (the run stopped between the two), and renaming a link over
+// its own file would leave both names: the backup name goes.
 void UndoFiles(const std::vector<FileEntry>& entries) {
   std::error_code ec;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (!it->staged.empty()) fs::remove(it->staged, ec);
     if (it->backup.empty()) fs::remove(it->target, ec);
-    else if (fs::exists(it->backup, ec)) fs::rename(it->backup, it->target, ec);
+    else if (!fs::exists(it->backup, ec)) continue;
+    else if (fs::equivalent(it->backup, it->target, ec)) fs::remove(it->backup, ec);
+    else fs::rename(it->backup, it->target, ec);
   }
 }
 
@@ -170,6 +174,8 @@ class FileTransaction {
     KeepOld(entry, step.windowsName);
     fs::rename(entry.staged, entry.target, ec);
     if (ec) throw HostError("cannot replace " + step.windowsName + ": " + ec.message());
+    // A staged link to the file already in place renames to nothing and stays: it goes.
+    fs::remove(entry.staged, ec);
     entry.staged.clear();
   }
   // Keeps a copy of a file of the machine before it is changed in place (or notes that it
