@@ -683,20 +683,20 @@ SheetScript ReadScript(const std::string& path) {
 // in, so OK without a change gives it back unchanged. The printers folder's preferences
 // start from the user's own default settings when the printer keeps them.
 std::vector<BYTE> StartingDevmode(HANDLE printer, const std::u16string& name, LONG size, bool userDefaults) {
+  // The device mode a spooler record holds, whole, or nothing.
+  const auto kept = [&](const char* what, DWORD level, DWORD least) -> std::vector<BYTE> {
+    const std::vector<BYTE> record = FetchSpoolerRecord(
+        what, least, [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer, level, b, cb, n); });
+    const DEVMODEW* devmode = level == 9 ? reinterpret_cast<const PRINTER_INFO_9W*>(record.data())->pDevMode
+                                         : reinterpret_cast<const PRINTER_INFO_2W*>(record.data())->pDevMode;
+    if (!devmode) return {};
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(devmode);
+    return std::vector<BYTE>(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
+  };
   if (userDefaults) {
-    const std::vector<BYTE> mine = FetchSpoolerRecord(
-        "the user's settings", sizeof(PRINTER_INFO_9W), [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer, 9, b, cb, n); });
-    if (const DEVMODEW* kept = reinterpret_cast<const PRINTER_INFO_9W*>(mine.data())->pDevMode) {
-      const BYTE* bytes = reinterpret_cast<const BYTE*>(kept);
-      return std::vector<BYTE>(bytes, bytes + kept->dmSize + kept->dmDriverExtra);
-    }
+    if (std::vector<BYTE> mine = kept("the user's settings", 9, sizeof(PRINTER_INFO_9W)); !mine.empty()) return mine;
   }
-  const std::vector<BYTE> info = FetchSpoolerRecord(
-      "the printer", sizeof(PRINTER_INFO_2W), [&](BYTE* b, DWORD cb, DWORD* n) { return GetPrinterW(printer, 2, b, cb, n); });
-  if (const DEVMODEW* kept = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode) {
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(kept);
-    return std::vector<BYTE>(bytes, bytes + kept->dmSize + kept->dmDriverExtra);
-  }
+  if (std::vector<BYTE> printers = kept("the printer", 2, sizeof(PRINTER_INFO_2W)); !printers.empty()) return printers;
   std::vector<BYTE> devmode(static_cast<std::size_t>(size));
   if (DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name.c_str()), reinterpret_cast<DEVMODEW*>(devmode.data()),
                           nullptr, DM_OUT_BUFFER) != IDOK)

@@ -113,6 +113,13 @@ class Checker {
     cuts.push_back({w, column, byLines, needed, available, std::move(text)});
   }
 
+  // A text on one line in `available` pixels (item `index` of the control, or -1).
+  void OneLine(HWND w, HDC dc, int index, const std::u16string& text, UINT format, int available) {
+    if (text.empty()) return;
+    const SIZE size = Measure(dc, text, format, available);
+    if (size.cx > available) Add(w, index, false, size.cx, available, text);
+  }
+
   void Static(HWND w, HDC dc, const std::u16string& text, const RECT& client) {
     const DWORD style = StyleOf(w), type = style & SS_TYPEMASK;
     if (type != 0x0 && type != 0x1 && type != 0x2 && type != 0xB && type != 0xC) return;
@@ -143,8 +150,7 @@ class Checker {
         break;
       default: return;
     }
-    const SIZE size = Measure(dc, text, DT_SINGLELINE, available);
-    if (size.cx > available) Add(w, -1, false, size.cx, available, text);
+    OneLine(w, dc, -1, text, DT_SINGLELINE, available);
   }
 
   // The texts the owner of `w` draws for one item (`item` filled but for its DC), drawn on
@@ -218,8 +224,7 @@ class Checker {
     ControlDc c(w);
     if (!c.dc) return;
     const int available = std::max<int>(0, client.right - arrow - 3);
-    const SIZE size = Measure(c.dc, text, DT_SINGLELINE | DT_NOPREFIX, available);
-    if (size.cx > available) Add(w, -1, false, size.cx, available, text);
+    OneLine(w, c.dc, -1, text, DT_SINGLELINE | DT_NOPREFIX, available);
   }
 
   // The rows of a report view: each cell in its column, or what the owner draws of a row.
@@ -263,8 +268,7 @@ class Checker {
         info.cchTextMax = 256;
         SendMessageW(w, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
         const int available = std::max(0, std::min<int>(x + heading.cx, client.right) - x - kCellTextLeft);
-        const SIZE size = Measure(dc, cell, DT_SINGLELINE | DT_NOPREFIX, available);
-        if (cell[0] && size.cx > available) Add(w, column, false, size.cx, available, cell);
+        OneLine(w, dc, column, cell, DT_SINGLELINE | DT_NOPREFIX, available);
         x += heading.cx;
       }
     }
@@ -305,8 +309,7 @@ class Checker {
           !SendMessageW(w, TCM_GETITEMRECT, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&r)) || !caption[0])
         continue;
       const int available = std::max<int>(0, std::min(r.right, client.right) - r.left - 2 * kTabTextMargin);
-      const SIZE size = Measure(c.dc, caption, DT_SINGLELINE, available);
-      if (size.cx > available) Add(w, tab, false, size.cx, available, caption);
+      OneLine(w, c.dc, tab, caption, DT_SINGLELINE, available);
     }
   }
 
@@ -328,11 +331,9 @@ class Checker {
         info.pszText = label;
         info.cchTextMax = 256;
         const int index = number++;
-        if (SendMessageW(w, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info)) && label[0]) {
-          const int available = std::max(0, static_cast<int>(client.right) - kTreeTextLeft - depth * kTreeIndent);
-          const SIZE size = Measure(c.dc, label, DT_SINGLELINE | DT_NOPREFIX, available);
-          if (size.cx > available) Add(w, index, false, size.cx, available, label);
-        }
+        if (SendMessageW(w, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info)))
+          OneLine(w, c.dc, index, label, DT_SINGLELINE | DT_NOPREFIX,
+                  std::max(0, static_cast<int>(client.right) - kTreeTextLeft - depth * kTreeIndent));
         self(self, reinterpret_cast<HTREEITEM>(SendMessageW(w, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
              depth + 1);
       }
@@ -355,8 +356,7 @@ class Checker {
       if (!SendMessageW(w, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&info))) break;
       const int right = std::min<int>(x + info.cx, client.right);
       const int available = std::max(0, right - x - kHeadingTextLeft);
-      const SIZE size = Measure(c.dc, heading, DT_SINGLELINE | DT_NOPREFIX, available);
-      if (heading[0] && size.cx > available) Add(w, column, false, size.cx, available, heading);
+      OneLine(w, c.dc, column, heading, DT_SINGLELINE | DT_NOPREFIX, available);
       x += info.cx;
     }
     Rows(w, c.dc);

@@ -409,10 +409,6 @@ std::u16string TakeDrawnText() {
   return std::move(record.lines);
 }
 
-}  // namespace zunt::win::gdi
-
-namespace zunt::win::gdi {
-
 TextRecording::TextRecording(HDC dc) : dc_(dc), outer_(tRecording) { tRecording = this; }
 
 TextRecording::~TextRecording() { tRecording = outer_; }

@@ -42,8 +42,8 @@ constexpr std::uint16_t kPrintMacroOthers[] = {2126, 2127, 2128};
 constexpr std::uint16_t kProfileDialogFlags = 0x4400, kImageDialogFlags = 0x400;
 constexpr std::uint16_t kUserQualityFirstStored = 32, kUserQualityLastStored = 39;
 // The save dialog's slot holds picture 6137 + n; the list's option value is 135 + n.
-constexpr std::uint16_t kUserQualityPictureFirst = 6137, kUserQualityPictureLast = 6144, kUserQualityGreyPictureFirst = 6152,
-                        kUserQualityOptionOffset = 6002;
+constexpr std::uint16_t kUserQualityPictureFirst = 6137, kUserQualityPictureLast = 6144,
+                        kUserQualityGreyPictureFirst = 6152, kUserQualityOptionOffset = 6002;
 constexpr std::size_t kLabelChars = 261;
 
 // The adjustment binding table: a control of a colour dialog and the item it edits for the

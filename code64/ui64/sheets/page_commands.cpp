@@ -158,7 +158,8 @@ BOOL UiEndDialogCommand(DriverContext* ctx, PageRecord* page, HWND window, WORD 
     // An OK whose rule asks a last question in a dialog of its own (the colour quality's
     // store dialog) ends only when that dialog is confirmed.
     UiTakeActionDialogCancelled(ctx);
-    if (control && (UiCommitControlValue(ctx, page, control, 0, 0) || (id == IDOK && UiTakeActionDialogCancelled(ctx)))) {
+    if (control &&
+        (UiCommitControlValue(ctx, page, control, 0, 0) || (id == IDOK && UiTakeActionDialogCancelled(ctx)))) {
         UiRefreshPage(ctx, page, 0);
         return FALSE;
     }

@@ -65,24 +65,22 @@ void FollowPresetChange(DriverContext* ctx, PageRecord* page, std::uint64_t reme
     }
 }
 
-// The context whose last rule-opened sub-dialog was cancelled (sheets run on one thread).
-const DriverContext* g_cancelledDialogOf = nullptr;
-
 // A sub-dialog named by an action or an alert's answer, opened with its option guarded.
 void OpenActionDialog(DriverContext* ctx, PageRecord* page, const OptionNode* node, std::uint16_t dialog) {
     SheetFrameState& frame = ctx->work->frame;
     frame.guardOpen = 1;
     frame.guardNode = node;
     const bool cancelled = UiOpenSubDialog(ctx, kPageKindModal, dialog, page->hwnd) == IDCANCEL;
-    g_cancelledDialogOf = cancelled ? ctx : nullptr;
+    frame.guardCancelled = cancelled ? 1 : 0;
     if (cancelled) UiRefreshPage(ctx, page, 1);
 }
 
 }  // namespace
 
-bool UiTakeActionDialogCancelled(const DriverContext* ctx) {
-    const bool cancelled = ctx && g_cancelledDialogOf == ctx;
-    if (cancelled) g_cancelledDialogOf = nullptr;
+bool UiTakeActionDialogCancelled(DriverContext* ctx) {
+    if (!ctx || !ctx->work) return false;
+    const bool cancelled = ctx->work->frame.guardCancelled != 0;
+    ctx->work->frame.guardCancelled = 0;
     return cancelled;
 }
 

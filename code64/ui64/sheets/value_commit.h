@@ -30,6 +30,6 @@ int UiRaiseNodeAlert(DriverContext* ctx, PageRecord* page, const OptionNode* nod
 int UiRunNodeActions(DriverContext* ctx, PageRecord* page, const OptionNode* node, std::int16_t builtInFunction);
 // Whether the last sub-dialog an action or an alert's answer opened for this context ended
 // with Cancel; the question is asked once (the answer is forgotten as it is read).
-bool UiTakeActionDialogCancelled(const DriverContext* ctx);
+bool UiTakeActionDialogCancelled(DriverContext* ctx);
 // 1 when any item carries change marks.
 int UiAnyItemChanged(DriverContext* ctx);

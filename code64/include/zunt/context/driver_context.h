@@ -94,6 +94,7 @@ struct SheetFrameState {
     void* whiteBrush;            // HBRUSH, white
     std::int32_t guardOpen;      // a rule's sub-dialog is open for guardNode
     const void* guardNode;       // OptionNode whose sub-dialog is open
+    std::int32_t guardCancelled; // the last such sub-dialog ended with Cancel (read once)
     void* hoverPopup;            // HWND of the hover-help popup, hidden until its timer fires
     std::uint16_t hoverControl;  // control id the popup belongs to
     std::int32_t hoverKey;       // entry or anchor coordinate the popup shows
