@@ -242,7 +242,8 @@ const Setting kSettings[] = {
      "@PJL SET PRINTMETHOD = LOCKED \n@PJL SET USERID = JSMITH \n@PJL SET JOBPASSWORD = 1234 \n",
      "zdmPrnMethod (item 209): 0 -> 1"},
     {"printer login (2111, dialog 4022)", "click 2111\ntype 3003 jsmith\ntype 3006 secret", Lands::NoJobLine,
-     "kept by the job-control library; the description's job header names no login", ""},
+     "the printer here asks no login (a device setting): while it does, the job logs in "
+     "(PrintMethodSheetTest.ThePrinterLoginIsConfirmedAndHandedToTheLibrary)", ""},
     {"chapters 2112 (2113, dialog 1044: pages, kind, feed, sheet)", "click 2112\nclick 2113\ntype 2776 3\nclick 2801",
      Lands::ChapterPage,
      "@PJL SET CHAPTERPAGES = 3 \n@PJL SET CHAPTER = SHEET \n@PJL SET CHAPTERTRAY = MANUAL \n"
@@ -326,7 +327,8 @@ TEST_F(EverySettingTest, TheLogCodeTypedIsThePrintersUserCode) {
 
   const HostResult next = Sheet("page 1005\nlook 2117\nok\n");
   ASSERT_EQ(next.code, 0) << next.out;
-  EXPECT_NE(next.out.find("  control 2117 on page 1005 shows:\n    42\n"), std::string::npos) << next.out;
+  // A password field: the report shows its mask, as a person sees it, never the code.
+  EXPECT_NE(next.out.find("  control 2117 on page 1005 shows:\n    **\n"), std::string::npos) << next.out;
   EXPECT_EQ(read(), kept);
 
   // With the library the user code typed in 2116 (none here) is the job's; without it,

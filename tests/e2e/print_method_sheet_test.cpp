@@ -154,11 +154,24 @@ TEST_F(PrintMethodSheetTest, ThePrinterLoginIsConfirmedAndHandedToTheLibrary) {
   EXPECT_EQ(r.out.find("s3cret"), std::string::npos) << r.out;
   EXPECT_EQ(DataFolderText().find("s3cret"), std::string::npos);
 
+  // The next job logs in: the name as typed, the password only as the library transformed
+  // it (the stand-in's plain mode: each byte XOR 0x5A, then base 64).
+  auto header = [&] {
+    const HostResult printed = RunHost("print");
+    EXPECT_EQ(printed.code, 0) << printed.out;
+    return RunHost("decode '" + JobFileOf(printed.out) + "'").out;
+  };
+  const std::string loggedIn = header();
+  EXPECT_NE(loggedIn.find("@PJL SET AUTHUSER = \"carol\" "), std::string::npos) << loggedIn;
+  EXPECT_NE(loggedIn.find("@PJL SET AUTHPASSWORD = \"KWk5KD8uew==\" "), std::string::npos) << loggedIn;
+  EXPECT_EQ(loggedIn.find("s3cret"), std::string::npos);
+
   ASSERT_EQ(RunHost("settings set 60 mode=0").code, 0);
   const HostResult again = Sheet("page 1005\nclick 2111\nok\nok\n");
   ASSERT_EQ(again.code, 0) << again.out;
   EXPECT_EQ(again.out.find("Confirm password"), std::string::npos) << again.out;
   EXPECT_EQ(Held(9), "(none)");
+  EXPECT_EQ(header().find("AUTH"), std::string::npos);
 }
 
 // The network key of a secured login is confirmed before the device sheet applies it: a

@@ -528,6 +528,10 @@ class SheetRun {
       const int length = GetWindowTextLengthW(found);
       text.assign(static_cast<std::size_t>(length > 0 ? length : 0) + 1, u'\0');
       text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(found, text.data(), length + 1), 0)));
+      // A password field shows its mask: the script's report never carries the secret.
+      if (const auto mask = static_cast<char16_t>(SendMessageW(found, EM_GETPASSWORDCHAR, 0, 0));
+          mask && (GetWindowLongW(found, GWL_STYLE) & ES_PASSWORD))
+        text.assign(text.size(), mask);
     }
     std::string report = "control " + std::to_string(step.control) + " " + Where(front) + (text.empty() ? " shows no text" : " shows:");
     const std::string shown = Narrow(text.c_str());
