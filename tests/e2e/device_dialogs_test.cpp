@@ -8,6 +8,8 @@
 #include "run_host.h"
 #include "sheet_machine_test.h"
 
+#include "windows.h"
+
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -135,6 +137,22 @@ TEST_F(DeviceDialogsTest, TheServiceGestureOpensNothingInAnApplicationsDocument)
   const HostResult r = RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.find("Service functions"), std::string::npos) << r.out;
+}
+
+// The about dialog names the driver's version, or the model's dummy version while the model
+// INI gives one.
+TEST_F(DeviceDialogsTest, TheAboutDialogNamesTheVersion) {
+  const std::string path = MachineRoot() + "/script.txt";
+  std::ofstream(path, std::ios::binary) << "page 1005\nclick 2118\nlook 2361\nok\nok\n";
+  const auto shown = [&] {
+    const HostResult r = RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
+    EXPECT_EQ(r.code, 0) << r.out;
+    return OutputAfter(r.out, "  control 2361 in \"About\" shows:\n    ", "\n");
+  };
+  EXPECT_EQ(shown(), "8.61");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"common", u"DummyVersion", u"9.00",
+                                         u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\zuntmodel.ini"));
+  EXPECT_EQ(shown(), "9.00");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ constexpr std::uint16_t kPagePresets = 1001, kPageBasic = 1002, kPageFinish = 10
                         kPagePrintPost = 1015, kPageVersion = 1025, kPageVersion2 = 4027, kPageHidden = 1065,
                         kPageDiskLimit = 4029, kPageAdvanced = 4019, kPageAuthPasswordInput = 4020,
                         kPageNetworkKeyInput = 4021, kPageAuthentication = 4022;
-constexpr std::uint16_t kVersionSummary = 3086;
+constexpr std::uint16_t kVersionSummary = 3086, kDriverVersionText = 2361;
 constexpr std::uint16_t kNetworkKey = 2988, kAuthPasswordRepeat = 2996, kNetworkKeyRepeat = 2999,
                         kAuthUserName = 3003, kAuthPassword = 3006, kDiskSpace = 3110;
 constexpr std::uint32_t kPendingNetworkKey = 0x400000;
@@ -409,7 +409,13 @@ std::int32_t UcfDevicePagesMessage(DriverContext* ctx, PageRecord* page, Control
                 if (control->controlId == kVersionSummary && message == WM_PAINT) UcfPaintSummary(ctx, page, control);
                 return 0;
             }
-            if (message == WM_INITDIALOG) ShowDummyVersion(ctx);
+            if (message == WM_INITDIALOG) {
+                ShowDummyVersion(ctx);
+                // The about dialog names the version the driver reports (the dummy one while
+                // the model shows it).
+                if (id == kPageVersion && page->hwnd)
+                    SetDlgItemTextW(page->hwnd, kDriverVersionText, ItemText(ctx, ITM_wdmDriverVersion).c_str());
+            }
             if (message == WM_COMMAND && LOWORD(wParam) == IDOK) PutVersionBack(ctx);
             return 0;
         case kPageHidden:
