@@ -257,6 +257,27 @@ TEST_F(LockSheetTest, TheDefaultLockHoldsForADeviceModePrintedStraight) {
   EXPECT_EQ(resolutionOf(), "600");
 }
 
+// The default lock holds for an application that sets the resolution through the settings
+// interface: taken before the lock (status 34, code 4: 1200 dpi), refused with code 7 under
+// it, the handle keeping the printer's default, which the job prints.
+TEST_F(LockSheetTest, TheDefaultLockHoldsThroughTheSettingsInterface) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string devmode = MachineRoot() + "/api.devmode";
+  const auto setAndPrint = [&](std::string& answer) {
+    answer = RunHost("settings set 34 4 --devmode '" + devmode + "'").out;
+    const HostResult printed = RunHost("print --devmode '" + devmode + "'");
+    EXPECT_EQ(printed.code, 0) << printed.out;
+    return OutputAfter(RunHost("decode '" + JobFileOf(printed.out) + "'").out, "@PJL SET RESOLUTION=", "\n");
+  };
+  std::string answer;
+  EXPECT_EQ(setAndPrint(answer), "1200");
+  EXPECT_NE(answer.find("set status 34 to 4: 0\n"), std::string::npos) << answer;
+  ASSERT_EQ(DeviceSheet("page 1010\nclick 2169\nclick 3156\nok\nanswer ok\nok\n").code, 0);
+  EXPECT_EQ(setAndPrint(answer), "600");
+  EXPECT_NE(answer.find("set status 34 to 4: -1\n  last error 7 "), std::string::npos) << answer;
+  EXPECT_NE(answer.find("now 3 in this handle's settings"), std::string::npos) << answer;
+}
+
 // The lock module's built-in functions as a person reaches them: the lock dialog's
 // "Printer defaults" takes the printer's default settings again (323) and their snapshot
 // (312), which the dialog's texts then name; the method chosen in the print-method dialog
