@@ -18,6 +18,8 @@ the manifest installs by the same rules.
   settings are member keys of preset items, with feeds, outputs and media the description
   offers and a watermark stamp the model's stamp list holds; and the languages agree on the
   presets and their settings.
+- Every picture of a resource library has an id in the range the driver looks up in that
+  library (bitmaps.cpp's table): the language libraries' and the neutral library's.
 - The default user qualities the same file lists ("Defqualityfiles"): no more than the
   quality list's eight entries, each with its section in the packed file it names and, in
   every language, a name that fits the user quality's name field; their settings are member
@@ -30,6 +32,9 @@ import os
 import re
 import sys
 
+BITMAP_RANGES_CPP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "code64", "ui64", "resources",
+                                 "bitmaps.cpp")
+NEUTRAL_LIBRARY = "zunCrXX.strings"
 ITEMS_TSV = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "code64", "common", "items", "data",
                          "items.tsv")
 # Items whose stored value is an outside code of an option's values: the option offering them.
@@ -188,6 +193,42 @@ def model_ini_name(package, driver):
     return read_ini(family).get(driver.lower(), {}).get("modelini", "") or "zuntmodel.ini"
 
 
+def read_bitmap_ranges(path):
+    """(first, last, neutral) rows of the driver's table of picture id ranges."""
+    with open(path, encoding="utf-8") as f:
+        return [(int(a), int(b), kind == "Neutral")
+                for a, b, kind in re.findall(r"\{(\d+), (\d+), kRes(Neutral|Primary)Library\}", f.read())]
+
+
+def check_picture_libraries(package, ranges):
+    """A picture is looked up only in the library its id's range names: one shipped in the
+    other is never drawn."""
+    faults = []
+    for name in LIBRARIES + (NEUTRAL_LIBRARY,):
+        path = os.path.join(package, name)
+        if not os.path.exists(path):
+            continue
+        neutral = name == NEUTRAL_LIBRARY
+        with open(path, encoding="utf-8") as f:
+            section = None
+            for line in f:
+                line = line.strip()
+                if line.startswith("["):
+                    section = line
+                    continue
+                m = re.match(r"(\d+)=", line)
+                if section != "[Bitmaps]" or not m:
+                    continue
+                picture = int(m.group(1))
+                looked = [n for a, b, n in ranges if a <= picture <= b]
+                if not looked:
+                    faults.append(f"{name}: picture {picture} has an id no library is looked up for")
+                elif looked[0] != neutral:
+                    other = "the language libraries" if looked[0] is False else NEUTRAL_LIBRARY
+                    faults.append(f"{name}: picture {picture} is looked up in {other}, not here")
+    return faults
+
+
 def check(package, values_path, decorated_path):
     """Every model's description, and its presets against its own description, by the same rules."""
     faults = []
@@ -204,6 +245,7 @@ def check(package, values_path, decorated_path):
             continue
         faults += check_presets(package, values, options, ITEMS_TSV, model_ini)
     faults += check_translations(package)
+    faults += check_picture_libraries(package, read_bitmap_ranges(BITMAP_RANGES_CPP))
     return faults
 
 

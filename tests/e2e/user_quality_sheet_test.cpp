@@ -7,6 +7,8 @@
 #include "run_host.h"
 #include "sheet_machine_test.h"
 
+#include "render.h"  // ReadPng
+
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -118,6 +120,31 @@ TEST_F(UserQualitySheetTest, TheColourQualityIsStoredUnderTheSlotChosen) {
   EXPECT_TRUE(Has(unnamed.out, "  message box \"Enter a name for the user quality.\"")) << unnamed.out;
   EXPECT_TRUE(Has(unnamed.out, "  picture \"still\" in \"Store user quality\": ")) << unnamed.out;
   EXPECT_TRUE(Has(Look(unnamed.out, 0), "Survey\n")) << unnamed.out;
+}
+
+// The density dialog's sample shows the photograph at the density of photographs: lighter
+// at "All light" than at "All normal", where it is drawn as it is.
+TEST_F(UserQualitySheetTest, TheDensitySampleLightensWithTheDensity) {
+  const HostResult r = Sheet(
+      "page 1006\nclick 2129\nclick 2123\nchoose 3029 All light\npicture light\nchoose 3029 All normal\n"
+      "picture normal\ncancel\ncancel\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  // The sample fills the dialog's right quarter; the fields beside it stay left of it.
+  const auto sampleLight = [&](const char* name) {
+    std::string error;
+    const auto picture = zuntrender::ReadPng(MachineRoot() + "/pictures/" + name + ".png", &error);
+    EXPECT_TRUE(picture.Valid()) << error;
+    if (!picture.Valid()) return std::uint64_t{0};
+    const auto& view = picture.View();
+    std::uint64_t sum = 0;
+    for (std::int32_t y = view.height / 5; y < view.height * 3 / 5; ++y)
+      for (std::int32_t x = view.width * 3 / 4; x < view.width; ++x) {
+        const auto c = zunt::raster::PixelToRgb(view, zunt::raster::ReadPixel(view, x, y));
+        sum += c.r + c.g + c.b;
+      }
+    return sum;
+  };
+  EXPECT_GT(sampleLight("light"), sampleLight("normal"));
 }
 
 // The density dialog opens with no kind chosen; a kind sets the three densities, which a
