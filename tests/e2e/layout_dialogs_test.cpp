@@ -1,12 +1,13 @@
 // The layout page's dialogs of the sample printer as a person uses them: the header and
 // footer dialog's face and margins reach the job's header, its Default button brings the
-// description's values back, the page number's place and form go with the page numbers;
-// an overlay is listed and stored with the watermarks, its form file checked before the
+// description's values back, the page number's place and form go with the page numbers,
+// the date's and text's choices of its unfolded part with the date and the text; an
+// overlay is listed and stored with the watermarks, its form file checked before the
 // dialog closes, and goes to the printer as a form.
 #include "job_choices.h"
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -144,7 +145,8 @@ TEST_F(LayoutDialogsTest, TheUnfoldedDateAndTextChoicesReachTheJob) {
 
   // The next sheet's dialog shows the choices; the document's name as the source sends
   // no typed text.
-  const HostResult next = Sheet("page 1003\nclick 2094\nclick 2505\nlook 3182\nlook 3187\nchoose 3186 Document name\nok\nok\n");
+  const HostResult next =
+      Sheet("page 1003\nclick 2094\nclick 2505\nlook 3182\nlook 3187\nchoose 3186 Document name\nok\nok\n");
   ASSERT_EQ(next.code, 0) << next.out;
   EXPECT_NE(next.out.find(" shows:\n    Bottom left\n"), std::string::npos) << next.out;
   EXPECT_NE(next.out.find(" shows:\n    Site plan \"B\"\n"), std::string::npos) << next.out;

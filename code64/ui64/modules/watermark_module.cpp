@@ -450,7 +450,9 @@ RECT ChildRect(HWND dialog, HWND child) {
     return r;
 }
 
-void MoveTo(HWND window, const RECT& r) { MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE); }
+void MoveTo(HWND window, const RECT& r) {
+    MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+}
 
 // A folded dialog: where its moved controls stood and the height the fold took from it,
 // which the unfold puts back. The dialog's windows keep no room for it, so the records
@@ -465,7 +467,8 @@ std::vector<FoldedDialog> foldedDialogs;
 
 std::optional<FoldedDialog> TakeFold(HWND dialog) {
     std::lock_guard lock(foldedLock);
-    auto it = std::find_if(foldedDialogs.begin(), foldedDialogs.end(), [&](const FoldedDialog& f) { return f.dialog == dialog; });
+    auto it = std::find_if(foldedDialogs.begin(), foldedDialogs.end(),
+                           [&](const FoldedDialog& f) { return f.dialog == dialog; });
     if (it == foldedDialogs.end()) return std::nullopt;
     FoldedDialog fold = std::move(*it);
     foldedDialogs.erase(it);
@@ -474,13 +477,15 @@ std::optional<FoldedDialog> TakeFold(HWND dialog) {
 
 void KeepFold(FoldedDialog fold) {
     std::lock_guard lock(foldedLock);
-    std::erase_if(foldedDialogs, [&](const FoldedDialog& f) { return f.dialog == fold.dialog || !IsWindow(f.dialog); });
+    std::erase_if(foldedDialogs,
+                  [&](const FoldedDialog& f) { return f.dialog == fold.dialog || !IsWindow(f.dialog); });
     foldedDialogs.push_back(std::move(fold));
 }
 
 bool IsFolded(HWND dialog) {
     std::lock_guard lock(foldedLock);
-    return std::any_of(foldedDialogs.begin(), foldedDialogs.end(), [&](const FoldedDialog& f) { return f.dialog == dialog; });
+    return std::any_of(foldedDialogs.begin(), foldedDialogs.end(),
+                       [&](const FoldedDialog& f) { return f.dialog == dialog; });
 }
 
 void SetMoreCaption(DriverContext* ctx, HWND dialog, std::uint16_t caption) {
@@ -504,7 +509,8 @@ void CollapseMargins(HWND dialog) {
         MoveTo(child, to);
     };
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (InOptionalPart(GetDlgCtrlID(child) & 0xFFFF)) place(child, {part.left, part.top, part.left + 1, part.top + 1});
+        if (InOptionalPart(GetDlgCtrlID(child) & 0xFFFF))
+            place(child, {part.left, part.top, part.left + 1, part.top + 1});
     for (int id : kRowButtons) {
         HWND button = GetDlgItem(dialog, id);
         if (!button) continue;
