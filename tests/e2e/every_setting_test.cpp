@@ -46,6 +46,14 @@ ok
 choose 2640 #0
 choose 2640 #1
 choose 2640 #2
+click 2094
+click 2505
+choose 3182 #3
+choose 3183 #2
+choose 3185 #5
+choose 3186 #2
+type 3187 Site plan B
+ok
 page 1004
 choose 2066 #2
 click 2104
@@ -177,14 +185,20 @@ const Setting kSettings[] = {
      "@PJL SET WMKFONTSIZE = 120 \n@PJL SET WMKANGLE = 30 \n@PJL SET WMKOPAQUE = ON \n", ""},
     {"new text, new image, delete stamp (2091, 2092, 2406)", "", Lands::NoJobLine,
      "they edit the stored stamps; the stamp chosen is the setting (WatermarkSheetTest)", ""},
-    {"header and footer: date (list 2640)", "choose 2640 #0", Lands::JobHeader,
-     "@PJL SET DATESTAMP=ON\n@PJL SET HFDATEPOSITION = TOPRIGHT \n@PJL SET HFDATEFORM = YMD \n",
+    {"header and footer: date (list 2640)", "choose 2640 #0", Lands::JobHeader, "@PJL SET DATESTAMP=ON\n",
      "zdmHFFuncSelectDate (item 100): 0 -> 1"},
     {"header and footer: page number (list 2640)", "choose 2640 #1", Lands::JobHeader, "@PJL SET PAGENUMBER=ON\n",
      "zdmHFFuncSelectPage (item 101): 0 -> 1"},
-    {"header and footer: text (list 2640)", "choose 2640 #2", Lands::JobHeader,
-     "@PJL SET TEXTSTAMP=ON\n@PJL SET HFTEXTPOSITION = TOPLEFT \n@PJL SET HFTEXTSOURCE = DOCUMENT \n",
+    {"header and footer: text (list 2640)", "choose 2640 #2", Lands::JobHeader, "@PJL SET TEXTSTAMP=ON\n",
      "zdmHFFuncSelectString (item 102): 0 -> 1"},
+    {"header and footer dialog 2094, its part unfolded by 2505: the date's place 3182 and form 3183, the text's "
+     "place 3185, source 3186 and typed text 3187",
+     "click 2094\nclick 2505\nchoose 3182 #3\nchoose 3183 #2\nchoose 3185 #5\nchoose 3186 #2\ntype 3187 Site plan B",
+     Lands::JobHeader,
+     "@PJL SET HFDATEPOSITION = BOTTOMLEFT \n@PJL SET HFDATEFORM = DMY \n@PJL SET HFTEXTPOSITION = BOTTOMRIGHT \n"
+     "@PJL SET HFTEXTSOURCE = TEXT \n@PJL SET HFTEXT = \"Site plan B\" \n",
+     "zdmHFDatePosi (item 108): 2 -> 3\nzdmHFDateForm (item 109): 0 -> 2\nzdmHFStrPosi (item 112): 0 -> 5\n"
+     "zdmHFStrForm (item 113): 1 -> 2\nzdmHFString (item 114): \"\" -> \"Site plan B\""},
     {"output tray 2066", "choose 2066 #2", Lands::JobHeader, "@PJL SET OUTBIN = LOWER \n",
      "zdmOutputTrayID (item 53): 0 -> 41"},
     {"cut the roll after each page 2104", "click 2104", Lands::JobHeader, "@PJL SET CUTMODE=PAGE\n",

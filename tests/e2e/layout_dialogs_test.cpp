@@ -1,10 +1,12 @@
 // The layout page's dialogs of the sample printer as a person uses them: the header and
 // footer dialog's face and margins reach the job's header, its Default button brings the
-// description's values back, the page number's place and form go with the page numbers;
-// an overlay is listed and stored with the watermarks, its form file checked before the
+// description's values back, the page number's place and form go with the page numbers,
+// the date's and text's choices of its unfolded part with the date and the text; an
+// overlay is listed and stored with the watermarks, its form file checked before the
 // dialog closes, and goes to the printer as a form.
 #include "job_choices.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -84,8 +86,8 @@ TEST_F(LayoutDialogsTest, TheOverlayChooserFillsTheFormFile) {
 }
 
 // The page number's place and form chosen in the dialog go with the page numbers switched
-// on in the page's list; the date's and text's part of the dialog is folded away, so the
-// dialog opens only as high as the page number and the margins need.
+// on in the page's list; the date's and text's part of the dialog is folded away as it
+// opens, so the dialog is only as high as the page number and the margins need.
 TEST_F(LayoutDialogsTest, ThePageNumbersPlaceAndFormReachTheJob) {
   const HostResult r = Sheet(
       "page 1003\nchoose 2640 #1\nclick 2094\nchoose 2650 Top right\nchoose 2651 Page 1 of 3\n"
@@ -100,6 +102,57 @@ TEST_F(LayoutDialogsTest, ThePageNumbersPlaceAndFormReachTheJob) {
   // Without page numbers the printer is told no place for them.
   ASSERT_EQ(Sheet("page 1003\nchoose 2640 #1\nok\n").code, 0);
   EXPECT_EQ(PrintedHeader(DevmodeFile()).find("HFPAGEPOSITION"), std::string::npos);
+}
+
+// The height of a PNG picture (its IHDR record), 0 when it cannot be read.
+std::uint32_t PictureHeight(const std::string& out, const std::string& name) {
+  const std::size_t at = out.find("picture \"" + name + "\" in ");
+  if (at == std::string::npos) return 0;
+  const std::size_t path = out.find(": ", at) + 2;
+  std::ifstream in(out.substr(path, out.find('\n', path) - path), std::ios::binary);
+  unsigned char head[24] = {};
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
+  return std::uint32_t{head[20]} << 24 | std::uint32_t{head[21]} << 16 | std::uint32_t{head[22]} << 8 | head[23];
+}
+
+// "More >>" unfolds the date's and text's part: what is chosen there goes with the date
+// and the text switched on in the page's list (the date's place and form, the text's
+// place, its source and the text typed, whose quotation marks cannot end the job's
+// string). "<< Less" folds the part away again and keeps the choices.
+TEST_F(LayoutDialogsTest, TheUnfoldedDateAndTextChoicesReachTheJob) {
+  const HostResult r = Sheet(
+      "page 1003\nchoose 2640 #0\nchoose 2640 #2\nclick 2094\npicture opened\nlook 2505\nclick 2505\nlook 2505\n"
+      "choose 3182 Bottom left\nchoose 3183 Day/month/year\nchoose 3185 Bottom right\nchoose 3186 Text typed below\n"
+      "type 3187 Site plan \"B\"\npicture unfolded\nclick 2505\nlook 2505\npicture folded\nok\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::size_t more = r.out.find(" shows:\n    More >>\n");
+  const std::size_t less = r.out.find(" shows:\n    << Less\n", more);
+  ASSERT_NE(more, std::string::npos) << r.out;
+  ASSERT_NE(less, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" shows:\n    More >>\n", less), std::string::npos) << r.out;
+  const std::uint32_t opened = PictureHeight(r.out, "opened"), unfolded = PictureHeight(r.out, "unfolded");
+  EXPECT_GT(opened, 0u) << r.out;
+  EXPECT_GT(unfolded, opened);
+  EXPECT_EQ(PictureHeight(r.out, "folded"), opened);
+  EXPECT_EQ(r.out.find("cut text"), std::string::npos) << r.out;
+
+  const std::string job = PrintedHeader(DevmodeFile());
+  EXPECT_NE(job.find("@PJL SET DATESTAMP=ON\n@PJL SET HFDATEPOSITION = BOTTOMLEFT \n@PJL SET HFDATEFORM = DMY \n"
+                     "@PJL SET TEXTSTAMP=ON\n@PJL SET HFTEXTPOSITION = BOTTOMRIGHT \n@PJL SET HFTEXTSOURCE = TEXT \n"
+                     "@PJL SET HFTEXT = \"Site plan 'B'\" \n"),
+            std::string::npos)
+      << job;
+
+  // The next sheet's dialog shows the choices; the document's name as the source sends
+  // no typed text.
+  const HostResult next =
+      Sheet("page 1003\nclick 2094\nclick 2505\nlook 3182\nlook 3187\nchoose 3186 Document name\nok\nok\n");
+  ASSERT_EQ(next.code, 0) << next.out;
+  EXPECT_NE(next.out.find(" shows:\n    Bottom left\n"), std::string::npos) << next.out;
+  EXPECT_NE(next.out.find(" shows:\n    Site plan \"B\"\n"), std::string::npos) << next.out;
+  const std::string again = PrintedHeader(DevmodeFile());
+  EXPECT_NE(again.find("@PJL SET HFTEXTSOURCE = DOCUMENT \n"), std::string::npos) << again;
+  EXPECT_EQ(again.find("HFTEXT ="), std::string::npos) << again;
 }
 
 // An overlay switched on goes to the printer as a form laid under the pages: its file with

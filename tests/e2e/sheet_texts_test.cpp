@@ -17,14 +17,21 @@ namespace {
 class SheetTextsTest : public MachineTest {};
 
 // The dialogs a person opens from the printing preferences (but the lock's, the user codes',
-// the header and footer's, the toner saving's and the service and disk-limit functions'),
-// each cancelled or closed.
+// the toner saving's and the service and disk-limit functions'), each cancelled or closed;
+// the header and footer's is measured folded as it opens and again unfolded, its longest
+// place and text source shown.
 constexpr const char* kDialogs = R"(page 1002
 click 2018
 cancel
 click 2038
 cancel
 page 1003
+click 2094
+click 2505
+choose 3182 #4
+choose 3186 #2
+picture header-footer-unfolded
+cancel
 click 2088
 click 2090
 cancel
@@ -108,8 +115,10 @@ TEST_F(SheetTextsTest, EveryPageAndDialogOfTheUsAndGermanSheetsShowsItsTextsWhol
         if (line.find("cut text on ") != std::string::npos && !CutByTheTrayListsQuarters(line)) cuts += line + "\n";
       }
       EXPECT_GT(pages, sheet.empty() ? 5 : 1) << r.out;
-      EXPECT_EQ(dialogs, sheet.empty() ? 18 : 0) << r.out;
+      EXPECT_EQ(dialogs, sheet.empty() ? 19 : 0) << r.out;
       EXPECT_EQ(cuts, "");
+      if (sheet.empty())
+        EXPECT_NE(r.out.find("  picture \"header-footer-unfolded\" in "), std::string::npos) << r.out;
     }
   }
 }

@@ -503,6 +503,11 @@ class SheetRun {
     if (!ZuntCaptureWindow(front, Wide(path).c_str()))
       return Fail(step, "cannot write " + path + ": " + ErrorText(GetLastError()));
     pictures_.push_back("picture \"" + step.text + "\" " + Where(front) + ": " + path);
+    // A dialog drawn again after its layout changed (a part unfolded) is measured again.
+    const auto met = [front](const std::vector<HWND>& windows) {
+      return std::find(windows.begin(), windows.end(), front) != windows.end();
+    };
+    if (front != sheet_ && !met(boxes_) && !met(menus_)) NoteCutTexts(front, "picture \"" + step.text + "\"");
   }
 
   // The text a control shows, reported a line at a time as a person reads it (a greyed

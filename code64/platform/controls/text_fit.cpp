@@ -60,6 +60,10 @@ class Checker {
   std::vector<Cut> cuts;
 
   void Control(HWND w) {
+    // A control folded to a point (a dialog's collapsed part) shows no text to be cut.
+    RECT shown{};
+    GetClientRect(w, &shown);
+    if (shown.right <= 1 || shown.bottom <= 1) return;
     const std::u16string cls = ClassOf(w);
     if (cls == u"syslistview32") {
       Headings(w);
@@ -88,8 +92,6 @@ class Checker {
     if (!c.dc) return;
     RECT client{};
     GetClientRect(w, &client);
-    // A control folded to a point (a dialog's collapsed part) shows no text to be cut.
-    if (client.right <= 1 || client.bottom <= 1) return;
     if (cls == u"static") Static(w, c.dc, text, client);
     else Button(w, c.dc, text, client);
   }

@@ -23,7 +23,11 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -431,7 +435,13 @@ std::int32_t FontDefaultsCommand(DriverContext* ctx, PageRecord* page, ControlRe
 // --- The header-footer dialog ---------------------------------------------------------
 
 constexpr std::uint16_t kMarginFields[] = {2352, 2355, 2396, 2605};
-constexpr std::uint16_t kOptionalPartAnchor = 3199, kHelpButtonAnchor = 2664, kMoreButton = 2505;
+// The optional part of the dialog (the date's and the text's place and form) lies below
+// control 3199; button 2505 folds it away and brings it back.
+constexpr std::uint16_t kOptionalPartAnchor = 3199, kMoreButtonAnchor = 2664, kMoreButton = 2505;
+constexpr std::uint16_t kMoreCaption = 5011, kLessCaption = 5012;
+constexpr int kRowButtons[] = {IDOK, IDCANCEL, IDHELP, 2357};
+
+bool InOptionalPart(int id) { return (id >= 3181 && id <= 3195) || id == 3198 || id == 3209; }
 
 RECT ChildRect(HWND dialog, HWND child) {
     RECT r{};
@@ -440,36 +450,112 @@ RECT ChildRect(HWND dialog, HWND child) {
     return r;
 }
 
+void MoveTo(HWND window, const RECT& r) {
+    MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+}
+
+// A folded dialog: where its moved controls stood and the height the fold took from it,
+// which the unfold puts back. The dialog's windows keep no room for it, so the records
+// live here, one per folded dialog, a closed dialog's dropped at the next fold.
+struct FoldedDialog {
+    HWND dialog;
+    LONG freed;
+    std::vector<std::pair<HWND, RECT>> places;
+};
+std::mutex foldedLock;
+std::vector<FoldedDialog> foldedDialogs;
+
+std::optional<FoldedDialog> TakeFold(HWND dialog) {
+    std::lock_guard lock(foldedLock);
+    auto it = std::find_if(foldedDialogs.begin(), foldedDialogs.end(),
+                           [&](const FoldedDialog& f) { return f.dialog == dialog; });
+    if (it == foldedDialogs.end()) return std::nullopt;
+    FoldedDialog fold = std::move(*it);
+    foldedDialogs.erase(it);
+    return fold;
+}
+
+void KeepFold(FoldedDialog fold) {
+    std::lock_guard lock(foldedLock);
+    std::erase_if(foldedDialogs,
+                  [&](const FoldedDialog& f) { return f.dialog == fold.dialog || !IsWindow(f.dialog); });
+    foldedDialogs.push_back(std::move(fold));
+}
+
+bool IsFolded(HWND dialog) {
+    std::lock_guard lock(foldedLock);
+    return std::any_of(foldedDialogs.begin(), foldedDialogs.end(),
+                       [&](const FoldedDialog& f) { return f.dialog == dialog; });
+}
+
+void SetMoreCaption(DriverContext* ctx, HWND dialog, std::uint16_t caption) {
+    HWND more = GetDlgItem(dialog, kMoreButton);
+    std::array<WCHAR, 64> text{};
+    ResLoadString(ctx, caption, text.data(), static_cast<std::int32_t>(text.size()), 0);
+    if (more && text[0]) SetWindowTextW(more, text.data());
+}
+
 // The optional part of the dialog folded away: its controls shrink to a point at the top
 // left of the part, the buttons below move up to the part's top, and the dialog, placed
-// at its parent's left edge, loses the height that frees.
+// at its parent's left edge, loses the height that frees. Button 2505 goes to the top of
+// control 2664, or, in a dialog without that control, up with the other buttons.
 void CollapseMargins(HWND dialog) {
     HWND anchor = GetDlgItem(dialog, kOptionalPartAnchor);
     if (!anchor) return;
     const RECT part = ChildRect(dialog, anchor);
-    auto hide = [&](int id) {
-        if (HWND child = GetDlgItem(dialog, id)) MoveWindow(child, part.left, part.top, 1, 1, FALSE);
+    FoldedDialog fold{dialog, 0, {}};
+    auto place = [&](HWND child, const RECT& to) {
+        fold.places.emplace_back(child, ChildRect(dialog, child));
+        MoveTo(child, to);
     };
-    for (int id = 3181; id <= 3195; ++id) hide(id);
-    hide(3198);
-    hide(3209);
-    LONG freed = 0;
-    for (int id : {IDOK, IDCANCEL, IDHELP, 2357}) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (InOptionalPart(GetDlgCtrlID(child) & 0xFFFF))
+            place(child, {part.left, part.top, part.left + 1, part.top + 1});
+    for (int id : kRowButtons) {
         HWND button = GetDlgItem(dialog, id);
         if (!button) continue;
         const RECT r = ChildRect(dialog, button);
-        freed = std::max(freed, r.top - part.top);
-        MoveWindow(button, r.left, part.top, r.right - r.left, r.bottom - r.top, FALSE);
+        fold.freed = std::max(fold.freed, r.top - part.top);
+        place(button, {r.left, part.top, r.right, part.top + (r.bottom - r.top)});
     }
-    if (HWND more = GetDlgItem(dialog, kMoreButton); more && GetDlgItem(dialog, kHelpButtonAnchor)) {
-        const RECT r = ChildRect(dialog, more), to = ChildRect(dialog, GetDlgItem(dialog, kHelpButtonAnchor));
-        MoveWindow(more, r.left, to.top, r.right - r.left, r.bottom - r.top, FALSE);
+    if (HWND more = GetDlgItem(dialog, kMoreButton)) {
+        const RECT r = ChildRect(dialog, more);
+        HWND to = GetDlgItem(dialog, kMoreButtonAnchor);
+        const LONG top = to ? ChildRect(dialog, to).top : part.top;
+        place(more, {r.left, top, r.right, top + (r.bottom - r.top)});
     }
     RECT frame{}, parent{};
     GetWindowRect(dialog, &frame);
     if (HWND owner = GetParent(dialog)) GetWindowRect(owner, &parent);
     else parent = frame;
-    MoveWindow(dialog, parent.left, frame.top, frame.right - frame.left, frame.bottom - frame.top - freed, TRUE);
+    MoveWindow(dialog, parent.left, frame.top, frame.right - frame.left, frame.bottom - frame.top - fold.freed, TRUE);
+    KeepFold(std::move(fold));
+}
+
+// The optional part back: every control the fold moved returns to where it stood, and the
+// dialog gets its height back where it now stands.
+void ExpandMargins(HWND dialog) {
+    std::optional<FoldedDialog> fold = TakeFold(dialog);
+    if (!fold) return;
+    for (const auto& [child, rect] : fold->places)
+        if (IsWindow(child)) MoveTo(child, rect);
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    MoveWindow(dialog, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top + fold->freed, TRUE);
+    InvalidateRect(dialog, nullptr, TRUE);
+}
+
+// Button 2505: unfolds a folded dialog, folds an unfolded one, and says what it does next.
+std::int32_t MoreCommand(DriverContext* ctx, HWND dialog) {
+    if (IsFolded(dialog)) {
+        ExpandMargins(dialog);
+        SetMoreCaption(ctx, dialog, kLessCaption);
+    } else {
+        CollapseMargins(dialog);
+        InvalidateRect(dialog, nullptr, TRUE);
+        SetMoreCaption(ctx, dialog, kMoreCaption);
+    }
+    return 1;
 }
 
 std::int32_t MarginsMessage(DriverContext* ctx, PageRecord* page, ControlRecord* control, std::uint32_t message,
@@ -479,6 +565,8 @@ std::int32_t MarginsMessage(DriverContext* ctx, PageRecord* page, ControlRecord*
         return 0;
     }
     if (message != WM_COMMAND || LOWORD(wParam) != control->controlId) return 0;
+    if (control->controlId == kMoreButton)
+        return HIWORD(wParam) == BN_CLICKED && page->hwnd ? MoreCommand(ctx, page->hwnd) : 0;
     for (std::uint16_t id : kMarginFields) {
         if (control->controlId != id) continue;
         if (HIWORD(wParam) != EN_KILLFOCUS && HIWORD(wParam) != EN_CHANGE) return 0;

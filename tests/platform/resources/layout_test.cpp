@@ -213,6 +213,9 @@ TEST_F(Layout, TheCheckFindsEveryKindOfCutText) {
   EXPECT_NE(withRowAndCombo[withList.size()].find("control 1200 column 0 \"Rolle 841 mm (A0)\": "), std::string::npos)
       << withRowAndCombo[withList.size()];
   EXPECT_EQ(withRowAndCombo.back().rfind("planted control 1203 \"Automatische Auswahl\": ", 0), 0u) << withRowAndCombo.back();
+  // The same box folded to a point, as a dialog folds its optional part away, shows nothing.
+  MoveWindow(combo, 0, 0, 1, 1, FALSE);
+  EXPECT_EQ(CutTexts(dialog, "planted").size(), withRowAndCombo.size() - 1);
   DestroyWindow(dialog);
   FreeLibrary(module);
 
