@@ -4,10 +4,9 @@
 // the toner-saving densities reaching the job, one by one or by a kind; and the
 // document's view of the font substitution, which follows the printer's table.
 #include "job_choices.h"
+#include "render.h"  // ReadPng
 #include "run_host.h"
 #include "sheet_machine_test.h"
-
-#include "render.h"  // ReadPng
 
 #include <fstream>
 #include <gtest/gtest.h>
