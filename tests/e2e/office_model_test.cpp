@@ -85,7 +85,28 @@ TEST_F(OfficeModelTest, AFinishedStoredJobCarriesEverySettingInItsHeader) {
   ASSERT_EQ(decoded.pages.size(), 1u);
   EXPECT_GT(decoded.pages[0].width, 4900);  // Letter, the US machine's paper: 5,100 dots at 600 dpi
   EXPECT_LT(decoded.pages[0].width, 5100);
+}
 
+// "Print text in black" is the printer's own way and sends nothing; a person who clears it
+// on the Quality page gets a job that asks for text in its colours.
+TEST_F(OfficeModelTest, TextInColourReachesTheJobFromTheQualityPage) {
+  ASSERT_EQ(RunHost("install --model OX3045").code, 0);
+  const HostResult plain = RunHostAsNewUser("print 'ZUNT Office'");
+  ASSERT_EQ(plain.code, 0) << plain.out;
+  const auto bare = DecodeJobOf(plain.out);
+  EXPECT_EQ(bare.dump.find("BLACKTEXT"), std::string::npos) << bare.dump;
+
+  const std::string kept = MachineRoot() + "/office.devmode", script = MachineRoot() + "/black.txt";
+  std::ofstream(script, std::ios::binary | std::ios::trunc) << "page 1006\nclick 2130\nok\n";
+  const HostResult sheet = RunHostAsNewUser("sheet 'ZUNT Office' --devmode '" + kept + "' --out '" + MachineRoot() +
+                                            "/black' --script '" + script + "'");
+  ASSERT_EQ(sheet.code, 0) << sheet.out;
+  EXPECT_NE(sheet.out.find("zdmCharBlack (item 135): 1 -> 0"), std::string::npos) << sheet.out;
+  const HostResult printed = RunHostAsNewUser("print 'ZUNT Office' --devmode '" + kept + "'");
+  ASSERT_EQ(printed.code, 0) << printed.out;
+  const auto decoded = DecodeJobOf(printed.out);
+  EXPECT_TRUE(decoded.ok()) << decoded.dump;
+  EXPECT_NE(decoded.dump.find("@PJL SET BLACKTEXT=OFF"), std::string::npos) << decoded.dump;
 }
 
 // Finishing the paper cannot take is refused through the interface, and an envelope does
