@@ -19,10 +19,10 @@ struct Remembered {
 
 bool StillThere(const Remembered& r, char** environment) {
   if (!r.entry || environment != r.environment) return false;
-  // An unsetenv shifts the later entries down over the same array: every slot up to ours
-  // must still be in use before ours is read.
-  for (size_t i = 0; i < r.slot; ++i)
-    if (!environment[i]) return false;
+  // The C library grows the array by moving it (environ changes, checked above), and an
+  // unsetenv shifts the later entries down within the same array: our slot stays inside
+  // the array as it was when we searched it, so reading it is safe, and it still holds our
+  // entry only when nothing before it went.
   return environment[r.slot] == r.entry && strnlen(r.entry, r.length + 1) == r.length;
 }
 
