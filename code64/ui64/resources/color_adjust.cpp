@@ -1,6 +1,7 @@
 #include "resources/color_adjust.h"
 
 #include "items/colour_adjustment.h"
+
 #include "windows.h"
 
 #include <algorithm>
