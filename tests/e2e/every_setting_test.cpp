@@ -235,15 +235,17 @@ const Setting kSettings[] = {
      "which then changes them (the quality chosen gives way to the dialog's own)",
      "zdmUseUserMacro (item 176): 0 -> 1"},
     {"colour quality (2136, dialog 1021: mode, matching, intent, halftone, thin-line correction)",
-     "click 2136\nchoose 2260 #1\nchoose 2256 #1\nchoose 2574 #2\nchoose 2258 #1\nclick 2820", Lands::NoJobLine,
-     "rendering settings with no PJL command in the description (the per-object adjustment 2633-2637: "
-     "ColourQualitySheetTest)",
+     "click 2136\nchoose 2260 #1\nchoose 2256 #1\nchoose 2574 #2\nchoose 2258 #1\nclick 2820", Lands::JobHeader,
+     "@PJL SET COLORMODE = PHOTO \n@PJL SET COLORMATCHING = VIVID \n@PJL SET RENDERINTENT = RELATIVE \n"
+     "@PJL SET HALFTONE = DETAIL \n@PJL SET FINELINECORRECT=ON\n",
      "zdmICMIntent (item 132): 0 -> 2\nzdmColorMatchingMode (item 133): 0 -> 1\nzdmColorMode (item 134): 0 -> 1\n"
      "zdmDitherType (item 137): 0 -> 1\nzdmQualityFuncColorRevision (item 163): 0 -> 1"},
     {"colour balance (2282, dialog 1038: six track bars)",
      "click 2282\nscroll 2264 right\nscroll 2267 left\nscroll 2270 right\nscroll 2273 right\nscroll 2275 left\n"
      "scroll 2277 right",
-     Lands::NoJobLine, "rendering settings with no PJL command in the description",
+     Lands::NoJobLine,
+     "no PJL word: the rendering applies the balance to the colours it sends, as the preview shows it "
+     "(ColourJobTest)",
      "zdmBrightness (item 138): 0 -> 1\nzdmContrast (item 139): 0 -> -1\nzdmSaturation (item 140): 0 -> 1\n"
      "zdmColorBalanceR (item 141): 0 -> 1\nzdmColorBalanceG (item 142): 0 -> -1\nzdmColorBalanceB (item 143): 0 -> 1"},
     {"user code 2116", "type 2116 4711", Lands::JobHeader, "@PJL SET USERCODE = 4711 \n", ""},

@@ -1,5 +1,6 @@
 #include "drawing/draw_state.h"
 
+#include "items/colour_adjustment.h"
 #include "output/command_records.h"
 
 #include <array>
@@ -110,7 +111,18 @@ BOOL DrawSetColors(Pdev* pdev, const ColorState* state) {
                          (state->penColorPresent == 1 && cache.penColor != state->penColor);
     if (!differs) return TRUE;
   }
-  if (!CmdColor(&pdev->output, *state)) return FALSE;
+  // The printer gets the colours under the user's colour balance; the cache keeps them as
+  // drawn, so that a balance in force changes nothing of when a record is sent.
+  ColorState sent = *state;
+  const AdjustedObject object = state->drawingKind == 2   ? AdjustedObject::Text
+                                : state->drawingKind == 4 ? AdjustedObject::Image
+                                                          : AdjustedObject::Line;
+  if (const ColourAdjustment balance = ItmColourAdjustment(pdev->context, object); !balance.Neutral()) {
+    sent.foregroundColor = ColourAdjust(balance, sent.foregroundColor, false);
+    sent.backgroundColor = ColourAdjust(balance, sent.backgroundColor, false);
+    sent.penColor = ColourAdjust(balance, sent.penColor, false);
+  }
+  if (!CmdColor(&pdev->output, sent)) return FALSE;
   cache.backgroundMode = static_cast<std::int16_t>(state->backgroundMode);
   cache.penColorPresent = static_cast<std::int16_t>(state->penColorPresent);
   cache.backgroundColor = state->backgroundColor;

@@ -2,7 +2,10 @@
 #include "image/blt_internal.h"
 #include "output/command_records.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 std::uint32_t BltPaletteEntries(int recordFormat) {
   return recordFormat == 0 ? 2 : recordFormat == 1 ? 16 : recordFormat == 2 ? 256 : 0;
@@ -115,10 +118,49 @@ void BltTemp::Release() {
   handle_ = nullptr;
 }
 
+ColourAdjustment BltImageBalance(Pdev* pdev) {
+  return pdev ? ItmColourAdjustment(pdev->context, AdjustedObject::Image) : ColourAdjustment{};
+}
+
+void BltAdjustBgr(std::uint8_t* bgr, std::uint64_t pixels, const ColourAdjustment& balance) {
+  if (balance.Neutral()) return;
+  for (std::uint64_t i = 0; i < pixels; ++i, bgr += 3) {
+    const std::uint32_t c = ColourAdjust(
+        balance, bgr[2] | static_cast<std::uint32_t>(bgr[1]) << 8 | static_cast<std::uint32_t>(bgr[0]) << 16, false);
+    bgr[0] = static_cast<std::uint8_t>(c >> 16);
+    bgr[1] = static_cast<std::uint8_t>(c >> 8);
+    bgr[2] = static_cast<std::uint8_t>(c);
+  }
+}
+
 BOOL BltHandOver(Pdev* pdev, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                  std::int32_t sourceX, std::int32_t sourceY, std::uint32_t sourceWidth, std::uint32_t sourceRows,
                  std::uint32_t flags, const std::uint8_t* firstRow, const std::uint8_t* palette, BOOL bottomUp) {
   if (width == 0 || height == 0 || sourceWidth == 0 || sourceRows == 0) return TRUE;  // nothing to draw
+  // Under a colour balance an indexed image goes with its palette adjusted, a 24-bit one
+  // with its rows adjusted (copied top row first); a mask without palette stays as it is.
+  std::vector<std::uint8_t> adjustedPalette, adjustedRows;
+  if (const ColourAdjustment balance = BltImageBalance(pdev); !balance.Neutral()) {
+    const std::uint32_t format = flags & IMAGE_FORMAT_MASK;
+    if (format <= 2) {
+      if (palette && !(flags & IMAGE_NO_PALETTE)) {
+        const std::uint32_t entries = format == 0 ? 2 : format == 1 ? 16 : 256;
+        adjustedPalette.assign(palette, palette + 3 * entries);
+        BltAdjustBgr(adjustedPalette.data(), entries, balance);
+        palette = adjustedPalette.data();
+      }
+    } else {
+      const std::uint64_t stride = BltRecordStride(sourceWidth, 24);
+      adjustedRows.resize(stride * sourceRows);
+      for (std::uint64_t i = 0; i < sourceRows; ++i) {
+        const std::uint8_t* row = bottomUp ? firstRow - static_cast<std::ptrdiff_t>(i * stride) : firstRow + i * stride;
+        std::memcpy(adjustedRows.data() + i * stride, row, stride);
+        BltAdjustBgr(adjustedRows.data() + i * stride, sourceWidth, balance);
+      }
+      firstRow = adjustedRows.data();
+      bottomUp = FALSE;
+    }
+  }
   OutputStream* out = &pdev->output;
   const std::uint8_t* record = CmdImage(out, x, y, width, height, sourceX, sourceY, sourceWidth, sourceRows, flags,
                                         firstRow, palette, bottomUp);

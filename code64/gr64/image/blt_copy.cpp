@@ -82,9 +82,11 @@ std::uint8_t* BltImage24Rect(Pdev* pdev, SURFOBJ* source, const POINTL* sourcePo
   const auto* top = static_cast<const std::uint8_t*>(source->pvScan0);
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
   std::uint8_t* out = r + kImageHeaderSize;
+  const ColourAdjustment balance = BltImageBalance(pdev);
   for (std::int32_t i = 0; i < h; ++i, out += stride) {
     const std::uint8_t* row = top + static_cast<std::ptrdiff_t>(from.y + i) * source->lDelta + std::size_t(from.x) * 3;
     std::memcpy(out, row, rowBytes);
+    BltAdjustBgr(out, static_cast<std::uint64_t>(w), balance);
     std::memset(out + rowBytes, 0, stride - rowBytes);
   }
   return r;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "image/blt_image.h"
+#include "items/colour_adjustment.h"
 
 #include <cstdint>
 #include <utility>
@@ -66,6 +67,11 @@ class BltPoolBuffer {
   Pdev* pdev_;
   std::uint8_t* bytes_;
 };
+
+// The colour balance in force for images (ItmColourAdjustment), and a run of blue, green,
+// red pixels put under it in place.
+ColourAdjustment BltImageBalance(Pdev* pdev);
+void BltAdjustBgr(std::uint8_t* bgr, std::uint64_t pixels, const ColourAdjustment& balance);
 
 // Hands a finished image to CmdImage, and to BltWriteImageRows when that writes nothing.
 // An empty image writes nothing. When neither writer produces the record, the output is

@@ -70,6 +70,8 @@ std::uint8_t* BltLargeImage(Pdev* pdev, SURFOBJ* source, const RECTL* sourceRect
       palette[3 * i + 2] = static_cast<std::uint8_t>(c >> 16);
     }
   }
+  const ColourAdjustment balance = BltImageBalance(pdev);
+  if (paletteBytes) BltAdjustBgr(palette, 256, balance);
   // A 32-bit image goes through a one-row 24-bit temporary, the engine translating it.
   BltTemp row;
   if (thirtyTwo) {
@@ -112,6 +114,8 @@ std::uint8_t* BltLargeImage(Pdev* pdev, SURFOBJ* source, const RECTL* sourceRect
     } else {
       std::memcpy(chunk, top + y * source->lDelta + s.x * std::int64_t{bytesRead}, rowBytes);
     }
+    // An 8-bit row goes by its palette, adjusted above.
+    if (bytesSent == 3) BltAdjustBgr(chunk, static_cast<std::uint64_t>(sentWidth), balance);
     std::memset(chunk + rowBytes, 0, stride - rowBytes);
   }
   return header;

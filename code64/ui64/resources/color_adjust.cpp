@@ -1,5 +1,7 @@
 #include "resources/color_adjust.h"
 
+#include "items/colour_adjustment.h"
+
 #include "windows.h"
 
 #include <algorithm>
@@ -7,13 +9,6 @@
 #include <mutex>
 
 namespace {
-
-std::int32_t Clamp(std::int32_t channel) { return std::clamp(channel, 0, 255); }
-
-// Brightness and saturation push a value towards 255 above the middle and scale it below.
-std::int32_t Push(std::int32_t value, std::int32_t amount) {
-    return value > 128 ? ((128 - amount) * value + 255 * amount) / 128 : (amount + 128) * value / 128;
-}
 
 struct DisplayPalette {
     std::once_flag probed;
@@ -42,32 +37,7 @@ using DllGetVersionProc = HRESULT(WINAPI*)(DllVersionInfo*);
 COLORREF ResAdjustColor(DriverContext* ctx, COLORREF colour, bool grey) {
     if (!ctx || !ctx->work) return colour;
     const std::int32_t* a = ctx->work->preview.adjust;
-    const std::int32_t L = a[0], K = a[1] + 100, S = a[2], dR = a[3], dG = a[4], dB = a[5];
-    if (L == 0 && S == 0 && dR == 0 && dG == 0 && dB == 0 && K == 100) return colour;
-    std::int32_t R = GetRValue(colour), G = GetGValue(colour), B = GetBValue(colour);
-    std::int32_t Y = (30 * R + 59 * G + 11 * B) / 100;
-    if (L != 0 || S != 0) {
-        std::int32_t u = R - Y, v = B - Y;
-        if (L != 0) Y = Push(Y, 3 * L / 2);
-        if (S != 0) {
-            const std::int32_t s = 3 * S / 2;
-            u = Push(u, s);
-            v = Push(v, s);
-        }
-        R = std::max(Y + u, 0);
-        G = std::max(Y - 30 * u / 59 - 11 * v / 59, 0);
-        B = std::max(Y + v, 0);
-    }
-    if (grey) {
-        R = G = B = Y;
-    } else {
-        R += dR, G += dG, B += dB;
-    }
-    if (K != 100) {
-        const auto contrast = [K](std::int32_t c) { return (2 * K + 56) * c / 256 + 100 - K; };
-        R = contrast(R), G = contrast(G), B = contrast(B);
-    }
-    return RGB(Clamp(R), Clamp(G), Clamp(B));
+    return ColourAdjust(ColourAdjustment{a[0], a[1], a[2], a[3], a[4], a[5]}, colour, grey);
 }
 
 std::uintptr_t ResPaletteEntry(HDC dc, std::int32_t index, COLORREF colour) {
