@@ -97,9 +97,11 @@ TEST_F(OfficeSheetsTest, EveryPageAndDialogIsDrawnWholeInBothLanguages) {
       // The options page's tray list gives each of its four columns a quarter of its width,
       // which the long name of the large-capacity tray outgrows in either language.
       std::istringstream lines(r.out);
-      for (std::string line; std::getline(lines, line);)
-        if (line.find("cut text on ") != std::string::npos)
+      for (std::string line; std::getline(lines, line);) {
+        if (line.find("cut text on ") != std::string::npos) {
           EXPECT_NE(line.find("cut text on page 1011: control 2166 \""), std::string::npos) << line;
+        }
+      }
       for (const Drawn& d : run.drawn) {
         const std::string title = language.german ? d.gm : d.us;
         const std::string line = d.page ? "  page " + std::to_string(d.page) + " \"" + title + "\": "
