@@ -139,14 +139,16 @@ TEST_F(DeviceDialogsTest, TheServiceGestureOpensNothingInAnApplicationsDocument)
   EXPECT_EQ(r.out.find("Service functions"), std::string::npos) << r.out;
 }
 
-// The about dialog names the driver's version, or the model's dummy version while the model
-// INI gives one.
-TEST_F(DeviceDialogsTest, TheAboutDialogNamesTheVersion) {
+// The about dialog names the printer's driver and the driver's version, or the model's dummy
+// version while the model INI gives one.
+TEST_F(DeviceDialogsTest, TheAboutDialogNamesTheDriverAndItsVersion) {
   const std::string path = MachineRoot() + "/script.txt";
-  std::ofstream(path, std::ios::binary) << "page 1005\nclick 2118\nlook 2361\nok\nok\n";
+  std::ofstream(path, std::ios::binary) << "page 1005\nclick 2118\nlook 2360\nlook 2361\nok\nok\n";
   const auto shown = [&] {
     const HostResult r = RunHost("sheet --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
     EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("  control 2360 in \"About\" shows:\n    TAVIK Vornel TX 510 ZUNT\n"), std::string::npos)
+        << r.out;
     return OutputAfter(r.out, "  control 2361 in \"About\" shows:\n    ", "\n");
   };
   EXPECT_EQ(shown(), "8.61");

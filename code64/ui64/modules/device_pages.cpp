@@ -13,6 +13,7 @@
 #include "language/resource_strings.h"
 #include "messages/message_box.h"
 #include "paper/environment_flags.h"
+#include "printer/printer_info.h"
 #include "rules/action_lists.h"
 #include "rules/control_rules.h"
 #include "sheets/device_query_calls.h"
@@ -41,7 +42,7 @@ constexpr std::uint16_t kPagePresets = 1001, kPageBasic = 1002, kPageFinish = 10
                         kPagePrintPost = 1015, kPageVersion = 1025, kPageVersion2 = 4027, kPageHidden = 1065,
                         kPageDiskLimit = 4029, kPageAdvanced = 4019, kPageAuthPasswordInput = 4020,
                         kPageNetworkKeyInput = 4021, kPageAuthentication = 4022;
-constexpr std::uint16_t kVersionSummary = 3086, kDriverVersionText = 2361;
+constexpr std::uint16_t kVersionSummary = 3086, kDriverNameText = 2360, kDriverVersionText = 2361;
 constexpr std::uint16_t kNetworkKey = 2988, kAuthPasswordRepeat = 2996, kNetworkKeyRepeat = 2999,
                         kAuthUserName = 3003, kAuthPassword = 3006, kDiskSpace = 3110;
 constexpr std::uint32_t kPendingNetworkKey = 0x400000;
@@ -411,10 +412,12 @@ std::int32_t UcfDevicePagesMessage(DriverContext* ctx, PageRecord* page, Control
             }
             if (message == WM_INITDIALOG) {
                 ShowDummyVersion(ctx);
-                // The about dialog names the version the driver reports (the dummy one while
-                // the model shows it).
-                if (id == kPageVersion && page->hwnd)
+                // The about dialog names the printer's driver, one of the family's, and the
+                // version the driver reports (the dummy one while the model shows it).
+                if (id == kPageVersion && page->hwnd) {
+                    if (const WCHAR* driver = CtxGetDriverName(ctx)) SetDlgItemTextW(page->hwnd, kDriverNameText, driver);
                     SetDlgItemTextW(page->hwnd, kDriverVersionText, ItemText(ctx, ITM_wdmDriverVersion).c_str());
+                }
             }
             if (message == WM_COMMAND && LOWORD(wParam) == IDOK) PutVersionBack(ctx);
             return 0;
