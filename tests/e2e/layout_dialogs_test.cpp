@@ -155,6 +155,29 @@ TEST_F(LayoutDialogsTest, TheUnfoldedDateAndTextChoicesReachTheJob) {
   EXPECT_EQ(again.find("HFTEXT ="), std::string::npos) << again;
 }
 
+// The typed text can be typed only while it is the text's source. The folded part takes
+// no focus: Tab goes round the twelve controls a person sees (the face first), so fourteen
+// presses land on the page number's place, where seventeen would with the folded five.
+TEST_F(LayoutDialogsTest, TheFoldedPartTakesNoFocusAndTheTypedTextOnlyWhileTyped) {
+  const HostResult greyed = Sheet(
+      "page 1003\nchoose 2640 #0\nchoose 2640 #2\nclick 2094\nclick 2505\nchoose 3186 Document name\n"
+      "type 3187 Site plan\n");
+  EXPECT_NE(greyed.code, 0) << greyed.out;
+  EXPECT_NE(greyed.out.find("line 7: control 3187 in \"Header and footer\" is hidden or greyed"), std::string::npos)
+      << greyed.out;
+
+  const HostResult typed =
+      Sheet("page 1003\nchoose 2640 #0\nchoose 2640 #2\nclick 2094\nclick 2505\nchoose 3186 Text typed below\n"
+            "type 3187 Site plan\nok\nok\n");
+  ASSERT_EQ(typed.code, 0) << typed.out;
+  std::string tabs;
+  for (int i = 0; i < 14; ++i) tabs += "key tab\n";
+  const HostResult round = Sheet("page 1003\nclick 2094\n" + tabs + "key down\nok\nok\n");
+  ASSERT_EQ(round.code, 0) << round.out;
+  EXPECT_NE(round.out.find("  zdmHFPagePosi (item 110): 4 -> 5\n"), std::string::npos) << round.out;
+  EXPECT_EQ(round.out.find("zdmHFString"), std::string::npos) << round.out;
+}
+
 // An overlay switched on goes to the printer as a form laid under the pages: its file with
 // OVERLAY = ON, without the place, density or pages a drawn watermark has.
 TEST_F(LayoutDialogsTest, AnOverlayReachesTheJobAsAForm) {

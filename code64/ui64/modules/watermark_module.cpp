@@ -461,6 +461,7 @@ struct FoldedDialog {
     HWND dialog;
     LONG freed;
     std::vector<std::pair<HWND, RECT>> places;
+    std::vector<HWND> tabStops;  // folded controls that Tab reached, and will again
 };
 std::mutex foldedLock;
 std::vector<FoldedDialog> foldedDialogs;
@@ -508,9 +509,16 @@ void CollapseMargins(HWND dialog) {
         fold.places.emplace_back(child, ChildRect(dialog, child));
         MoveTo(child, to);
     };
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (InOptionalPart(GetDlgCtrlID(child) & 0xFFFF))
-            place(child, {part.left, part.top, part.left + 1, part.top + 1});
+    // A folded control keeps its window (the rules still refresh it) but leaves the Tab
+    // order: typing into a field no one can see would change what prints unseen.
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!InOptionalPart(GetDlgCtrlID(child) & 0xFFFF)) continue;
+        place(child, {part.left, part.top, part.left + 1, part.top + 1});
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if (!(style & WS_TABSTOP)) continue;
+        SetWindowLongW(child, GWL_STYLE, style & ~WS_TABSTOP);
+        fold.tabStops.push_back(child);
+    }
     for (int id : kRowButtons) {
         HWND button = GetDlgItem(dialog, id);
         if (!button) continue;
@@ -539,6 +547,8 @@ void ExpandMargins(HWND dialog) {
     if (!fold) return;
     for (const auto& [child, rect] : fold->places)
         if (IsWindow(child)) MoveTo(child, rect);
+    for (HWND child : fold->tabStops)
+        if (IsWindow(child)) SetWindowLongW(child, GWL_STYLE, GetWindowLongW(child, GWL_STYLE) | WS_TABSTOP);
     RECT frame{};
     GetWindowRect(dialog, &frame);
     MoveWindow(dialog, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top + fold->freed, TRUE);
