@@ -94,14 +94,7 @@ TEST_F(OfficeSheetsTest, EveryPageAndDialogIsDrawnWholeInBothLanguages) {
       const HostResult r = RunHost(std::string("sheet ") + language.printer + (run.device ? " --device" : "") +
                                    " --out '" + out + "' --script '" + script + "'");
       ASSERT_EQ(r.code, 0) << r.out;
-      // The options page's tray list gives each of its four columns a quarter of its width,
-      // which the long name of the large-capacity tray outgrows in either language.
-      std::istringstream lines(r.out);
-      for (std::string line; std::getline(lines, line);) {
-        if (line.find("cut text on ") != std::string::npos) {
-          EXPECT_NE(line.find("cut text on page 1011: control 2166 \""), std::string::npos) << line;
-        }
-      }
+      EXPECT_EQ(r.out.find("cut text on "), std::string::npos) << r.out;
       for (const Drawn& d : run.drawn) {
         const std::string title = language.german ? d.gm : d.us;
         const std::string line = d.page ? "  page " + std::to_string(d.page) + " \"" + title + "\": "

@@ -76,13 +76,6 @@ ok
 cancel
 )";
 
-// The one cut the page's own layout makes: the options page's tray list gives each of its
-// four columns a quarter of its width, and a roll named with its ISO size ("Roll 841 mm
-// (A0)") is wider than the paper column's quarter in either language.
-bool CutByTheTrayListsQuarters(const std::string& line) {
-  return line.find("cut text on page 1011: control 2166 \"Roll") != std::string::npos;
-}
-
 TEST_F(SheetTextsTest, EveryPageAndDialogOfTheUsAndGermanSheetsShowsItsTextsWhole) {
   struct Printer {
     const char* name;
@@ -112,13 +105,14 @@ TEST_F(SheetTextsTest, EveryPageAndDialogOfTheUsAndGermanSheetsShowsItsTextsWhol
       for (std::string line; std::getline(lines, line);) {
         pages += line.rfind("  page ", 0) == 0;
         dialogs += line.rfind("  dialog ", 0) == 0;
-        if (line.find("cut text on ") != std::string::npos && !CutByTheTrayListsQuarters(line)) cuts += line + "\n";
+        if (line.find("cut text on ") != std::string::npos) cuts += line + "\n";
       }
       EXPECT_GT(pages, sheet.empty() ? 5 : 1) << r.out;
       EXPECT_EQ(dialogs, sheet.empty() ? 19 : 0) << r.out;
       EXPECT_EQ(cuts, "");
-      if (sheet.empty())
+      if (sheet.empty()) {
         EXPECT_NE(r.out.find("  picture \"header-footer-unfolded\" in "), std::string::npos) << r.out;
+      }
     }
   }
 }

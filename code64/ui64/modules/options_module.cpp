@@ -8,6 +8,7 @@
 #include "kinds/control_kinds.h"
 #include "kinds/kind_support.h"
 #include "language/resource_strings.h"
+#include "resources/bitmaps.h"
 #include "resources/picture_compositor.h"
 #include "settingsfiles/chapters.h"
 #include "sheets/page_dialog.h"
@@ -19,6 +20,8 @@
 #include "gdi/wingdi.h"
 #include "user/winuser.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace {
@@ -219,10 +222,8 @@ std::u16string LoadText(DriverContext* ctx, std::uint64_t id) {
     return text;
 }
 
-// The headings again, each a quarter of the list's width.
+// The headings again; their widths follow once the rows are in (FitColumns).
 void ResetColumns(DriverContext* ctx, HWND list) {
-    RECT client{};
-    GetClientRect(list, &client);
     for (int column = 0; column < 4; ++column) {
         SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(column), 0);
         std::u16string heading = LoadText(ctx, kHeadings[column]);
@@ -230,9 +231,10 @@ void ResetColumns(DriverContext* ctx, HWND list) {
         c.mask = LVCF_TEXT;
         c.pszText = heading.data();
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(client.right / 4, 0));
     }
 }
+
+void FitColumns(DriverContext* ctx, PageRecord* page, HWND list);
 
 // One row for each tray of the list's option that the rules leave in; a tray left out is
 // no longer offered, one shown is. The list's value becomes the first tray shown.
@@ -267,6 +269,7 @@ std::int32_t FillTrays(DriverContext* ctx, PageRecord* page, ControlRecord* tray
         item.state = value == ItmGetControlValue(ctx, trays) ? LVIS_SELECTED : 0;
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
+    FitColumns(ctx, page, list);
     ShowTray(ctx, page, TrayOf(ItmGetControlValue(ctx, trays)));
     return 1;
 }
@@ -284,6 +287,70 @@ std::u16string SettingText(DriverContext* ctx, PageRecord* page, std::uint16_t c
     const ControlRecord* choice = CtxFindControl(ctx, page, choiceId);
     const std::uint64_t stored = ItmGetRawValue(ctx, id);
     return LoadText(ctx, choice && choice->item ? ItmToOptionValue(ctx, choice->item, stored) : stored);
+}
+
+LONG TextWidth(HDC dc, const std::u16string& text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+LONG PictureWidth(DriverContext* ctx, std::uint16_t id) {
+    HBITMAP picture = ResLoadBitmap(ctx, id);
+    BITMAP info{};
+    const LONG width = picture && GetObjectW(picture, sizeof info, &info) ? info.bmWidth : 0;
+    if (picture) DeleteObject(picture);
+    return width;
+}
+
+// Each column as wide as the widest text it shows (its heading, the trays' names, papers
+// and media) or the feed picture, the room left shared by the text columns; fitted again
+// when a tray's paper or medium changes. Equal quarters cut the longer paper names ("Roll
+// 841 mm (A0)") while the picture column stood half empty; where even the measured widths
+// do not fit, the text columns give up room in proportion.
+void FitColumns(DriverContext* ctx, PageRecord* page, HWND list) {
+    RECT client{};
+    GetClientRect(list, &client);
+    HDC dc = GetDC(list);
+    if (!dc) return;
+    HANDLE font = reinterpret_cast<HANDLE>(SendMessageW(list, WM_GETFONT, 0, 0));
+    HANDLE oldFont = font ? SelectObject(dc, font) : nullptr;
+    std::array<LONG, 4> need{};
+    for (int column = 0; column < 4; ++column) need[column] = TextWidth(dc, LoadText(ctx, kHeadings[column]));
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+        WCHAR name[kTextCapacity] = {};
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = row;
+        item.pszText = name;
+        item.cchTextMax = kTextCapacity;
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        need[0] = std::max(need[0], TextWidth(dc, reinterpret_cast<const char16_t*>(name)));
+        const std::int32_t tray = TrayOf(static_cast<std::uint64_t>(item.lParam));
+        if (tray < 0) continue;
+        need[1] = std::max(need[1], TextWidth(dc, SettingText(ctx, page, kPaperChoice, TrayItem(ITM_zdmTray1Paper, tray))));
+        need[3] = std::max(need[3], TextWidth(dc, SettingText(ctx, page, kMediaChoice, TrayItem(ITM_zdmTray1Media, tray))));
+    }
+    need[2] = std::max({need[2], PictureWidth(ctx, kFeedShortPicture), PictureWidth(ctx, kFeedLongPicture)});
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    for (LONG& width : need) width += std::max<LONG>(metrics.tmAveCharWidth, 4);
+    if (oldFont) SelectObject(dc, oldFont);
+    ReleaseDC(list, dc);
+
+    const LONG texts = need[0] + need[1] + need[3], room = std::max<LONG>(client.right - need[2], 0);
+    std::array<LONG, 4> width = need;
+    if (texts <= room) {
+        const LONG extra = room - texts;
+        width[0] += extra / 3;
+        width[1] += extra / 3;
+        width[3] += extra - 2 * (extra / 3);
+    } else if (texts > 0) {
+        for (int column : {0, 1, 3}) width[column] = need[column] * room / texts;
+    }
+    for (int column = 0; column < 4; ++column)
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(width[column], 0));
 }
 
 // One row of the tray list: its name, paper size, feed picture and medium, each in its
@@ -366,6 +433,10 @@ std::int32_t TrayControlCommand(DriverContext* ctx, PageRecord* page, ControlRec
         const std::uint16_t first = id == kPaperChoice ? ITM_zdmTray1Paper : id == kMediaChoice ? ITM_zdmTray1Media
                                                                                                 : ITM_zdmTrayLock0;
         ItmSetValue(ctx, TrayItem(first, tray), ItmGetControlValue(ctx, control));
+        if (choice) {
+            const ControlRecord* trays = CtxFindControl(ctx, page, kTrayList);
+            if (trays && trays->hwnd) FitColumns(ctx, page, trays->hwnd);
+        }
     }
     RepaintTrays(ctx, page);
     return 1;
