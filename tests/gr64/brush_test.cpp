@@ -1,5 +1,6 @@
 // Pattern and hatch brushes of the sample printer through the harness, read back: the
 // 32 x 32 tiles the printer receives, their colours, and GDI's dithering question.
+#include "items/item_ids.h"
 #include "job_fixture.h"
 #include "output/record_sources.h"
 
@@ -72,8 +73,8 @@ struct Sent {
 
 class BrushTest : public JobTest {
  protected:
-  std::vector<std::vector<zuntdecode::Record>> Print(const std::vector<Operation>& ops) {
-    if (!StartJob(u"Brushes")) return {};
+  std::vector<std::vector<zuntdecode::Record>> Print(const std::vector<Operation>& ops, DEVMODEW* devmode = nullptr) {
+    if (!StartJob(u"Brushes", devmode)) return {};
     EXPECT_TRUE(Play(harness::Page{ops}));
     zuntdecode::Options keep;
     keep.keepRecordBytes = true;
@@ -83,9 +84,9 @@ class BrushTest : public JobTest {
     for (const auto& page : decoded.pages) out.emplace_back(page.records.begin() + 1, page.records.end() - 1);
     return out;
   }
-  Sent Fill(const Operation& op) {
+  Sent Fill(const Operation& op, DEVMODEW* devmode = nullptr) {
     Sent s;
-    const auto pages = Print({op});
+    const auto pages = Print({op}, devmode);
     if (pages.size() != 1) return s;
     for (const auto& r : pages[0]) {
       if (r.opcode == 0x40 && (r.bytes[1] & 0x80) && s.tile.empty()) {
@@ -171,6 +172,35 @@ TEST_F(BrushTest, TwentyFourBitPatternsOfTwoColoursOrMore) {
   EXPECT_EQ(Pixel(three, 0, 0), (std::array<uint8_t, 3>{0x40, 0x80, 0xC0}));
   EXPECT_EQ(Pixel(three, 9, 9), (std::array<uint8_t, 3>{0xFF, 0x80, 0xC0}));
   EXPECT_EQ(three.color, "color fg #000000 bg #FFFFFF");
+}
+
+// Under the user's colour balance a 24-bit tile's pixels are sent as the balance makes
+// them, as a two-colour tile's colours are: a brighter page brightens its patterns.
+TEST_F(BrushTest, TheColourBalanceReachesThePatterns) {
+  std::vector<uint8_t> rows(24 * 8);
+  for (size_t i = 0; i < rows.size(); i += 3) rows[i] = 0x40, rows[i + 1] = 0x80, rows[i + 2] = 0xC0;
+  rows[3 * 9] = 0xFF;
+  std::vector<BYTE> brighter = DefaultRecordWith({{ITM_zdmBrightness, 20}});
+  auto* balanced = reinterpret_cast<DEVMODEW*>(brighter.data());
+
+  const Sent two = Fill(FillWith(Pattern(BMF_24BPP, 8, 8, rows)));
+  const Sent twoBright = Fill(FillWith(Pattern(BMF_24BPP, 8, 8, rows)), balanced);
+  ASSERT_TRUE(two.ok && twoBright.ok);
+  EXPECT_EQ(twoBright.tile, two.tile);
+  EXPECT_NE(twoBright.color, two.color);
+
+  rows[3 * 20 + 1] = 0x00;
+  const Sent three = Fill(FillWith(Pattern(BMF_24BPP, 8, 8, rows)));
+  const Sent threeBright = Fill(FillWith(Pattern(BMF_24BPP, 8, 8, rows)), balanced);
+  ASSERT_TRUE(three.ok && threeBright.ok);
+  ASSERT_EQ(threeBright.tile.size(), three.tile.size());
+  for (auto [x, y] : {std::pair{0, 0}, {9, 9}, {20, 2}}) {
+    const auto plain = Pixel(three, x, y), bright = Pixel(threeBright, x, y);
+    for (int c = 0; c < 3; ++c) EXPECT_GE(bright[c], plain[c]) << x << "," << y;
+    EXPECT_NE(bright, plain) << x << "," << y;
+  }
+  // The brush as drawn is untouched: the next page without the balance sends it as before.
+  EXPECT_EQ(Fill(FillWith(Pattern(BMF_24BPP, 8, 8, rows))).tile, three.tile);
 }
 
 // Colour tiles of each format: pixels as blue, green, red, an 8 x 8 pattern laid four

@@ -59,3 +59,14 @@ ColourAdjustment ItmColourAdjustment(DriverContext* ctx, AdjustedObject object) 
     return {of(ITM_wdmBrightnessText),    of(ITM_wdmContrastText),      of(ITM_wdmSaturationText),
             of(ITM_wdmColorBalanceRText), of(ITM_wdmColorBalanceGText), of(ITM_wdmColorBalanceBText)};
 }
+
+void ColourAdjustBgr(const ColourAdjustment& a, std::uint8_t* bgr, std::uint64_t pixels) {
+    if (a.Neutral()) return;
+    for (std::uint64_t i = 0; i < pixels; ++i, bgr += 3) {
+        const std::uint32_t c =
+            ColourAdjust(a, bgr[2] | static_cast<std::uint32_t>(bgr[1]) << 8 | static_cast<std::uint32_t>(bgr[0]) << 16, false);
+        bgr[0] = static_cast<std::uint8_t>(c >> 16);
+        bgr[1] = static_cast<std::uint8_t>(c >> 8);
+        bgr[2] = static_cast<std::uint8_t>(c);
+    }
+}

@@ -23,6 +23,9 @@ enum class AdjustedObject { Text, Line, Image };
 // is, grey or not.
 std::uint32_t ColourAdjust(const ColourAdjustment& adjustment, std::uint32_t colour, bool grey);
 
+// The same for `pixels` pixels of blue, green and red bytes, in place.
+void ColourAdjustBgr(const ColourAdjustment& adjustment, std::uint8_t* bgr, std::uint64_t pixels);
+
 // The balance in force for a kind of object: the page's items (138-143) while the whole
 // page is adjusted (zdmAdjustMode 0), that kind's own items (970-987) while each kind is
 // adjusted on its own.

@@ -92,7 +92,7 @@ BOOL SourcePath(Pdev* p, SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLI
   state.foregroundColor = state.backgroundColor = kWhite;
   if (pbo) {
     if (const RealizedBrush* brush = DrawGetBrush(p, psoTrg, pbo, pptlBrush)) {
-      if (!DrawSetBrush(p, brush)) return FALSE;
+      if (!DrawSetBrush(p, brush, true)) return FALSE;
       state.foregroundColor = brush->foregroundColor;
       state.backgroundColor = brush->backgroundColor;
     }

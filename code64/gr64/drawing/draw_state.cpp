@@ -4,6 +4,8 @@
 #include "output/command_records.h"
 
 #include <array>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -81,13 +83,26 @@ BOOL DrawSetBkMode(Pdev* pdev, std::uint8_t mode) {
   return SetCachedByte(pdev, pdev->backgroundMode, &BackgroundModeCache::mode, mode, CmdBkMode);
 }
 
-BOOL DrawSetBrush(Pdev* pdev, const RealizedBrush* brush) {
+BOOL DrawSetBrush(Pdev* pdev, const RealizedBrush* brush, bool forImage) {
   if (!brush) return FALSE;
   BrushCache& cache = pdev->brush;
   // A pattern goes with every drawing that uses it; a solid brush's colour travels in
-  // the colour record.
+  // the colour record, as do a two-colour tile's colours. A 24-bit tile's own pixels are
+  // sent under the colour balance, as the colours are (the realised brush stays as drawn).
   if (!cache.valid || brush->type != BRUSH_SOLID || brush->type != cache.type) {
-    if (!CmdBrush(&pdev->output, *brush)) return FALSE;
+    std::vector<std::uint8_t> adjusted;
+    if (brush->type == BRUSH_COLOR_TILE && brush->bitsPerPixel == 24) {
+      const ColourAdjustment balance =
+          ItmColourAdjustment(pdev->context, forImage ? AdjustedObject::Image : AdjustedObject::Line);
+      if (!balance.Neutral()) {
+        const std::size_t pixels = static_cast<std::size_t>(brush->size) * brush->size;
+        adjusted.resize(sizeof(RealizedBrush) + 3 * pixels);
+        std::memcpy(adjusted.data(), brush, adjusted.size());
+        ColourAdjustBgr(balance, adjusted.data() + sizeof(RealizedBrush), pixels);
+      }
+    }
+    const RealizedBrush* sent = adjusted.empty() ? brush : reinterpret_cast<const RealizedBrush*>(adjusted.data());
+    if (!CmdBrush(&pdev->output, *sent)) return FALSE;
     cache.type = brush->type;
   }
   if (!cache.valid || brush->originX != cache.originX || brush->originY != cache.originY) {

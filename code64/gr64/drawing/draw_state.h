@@ -46,7 +46,8 @@ RealizedBrush* DrawGetBrush(Pdev* pdev, SURFOBJ* surface, BRUSHOBJ* brush, const
 // record cannot be written (the cache is then left as it was).
 BOOL DrawSetRop(Pdev* pdev, std::uint8_t rop3);
 BOOL DrawSetBkMode(Pdev* pdev, std::uint8_t mode);
-BOOL DrawSetBrush(Pdev* pdev, const RealizedBrush* brush);
+// A 24-bit tile goes under the colour balance of graphics, or of images for `forImage`.
+BOOL DrawSetBrush(Pdev* pdev, const RealizedBrush* brush, bool forImage = false);
 BOOL DrawSetColors(Pdev* pdev, const ColorState* state);
 BOOL DrawSetPen(Pdev* pdev, const PenAttributes& pen);
 

@@ -123,14 +123,7 @@ ColourAdjustment BltImageBalance(Pdev* pdev) {
 }
 
 void BltAdjustBgr(std::uint8_t* bgr, std::uint64_t pixels, const ColourAdjustment& balance) {
-  if (balance.Neutral()) return;
-  for (std::uint64_t i = 0; i < pixels; ++i, bgr += 3) {
-    const std::uint32_t c = ColourAdjust(
-        balance, bgr[2] | static_cast<std::uint32_t>(bgr[1]) << 8 | static_cast<std::uint32_t>(bgr[0]) << 16, false);
-    bgr[0] = static_cast<std::uint8_t>(c >> 16);
-    bgr[1] = static_cast<std::uint8_t>(c >> 8);
-    bgr[2] = static_cast<std::uint8_t>(c);
-  }
+  ColourAdjustBgr(balance, bgr, pixels);
 }
 
 BOOL BltHandOver(Pdev* pdev, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
