@@ -15,10 +15,10 @@ namespace {
 
 class OptionsPageTest : public MachineTest {
  protected:
-  HostResult DeviceSheet(const std::string& script) {
+  HostResult DeviceSheet(const std::string& script, const std::string& printer = "") {
     const std::string path = MachineRoot() + "/script.txt";
     std::ofstream(path, std::ios::binary) << script;
-    return RunHost("sheet --device --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
+    return RunHost("sheet " + printer + "--device --out '" + MachineRoot() + "/pictures' --script '" + path + "'");
   }
   // A 4-byte printer-data value of the sample printer as a second program reads it: its
   // first byte, or "absent".
@@ -136,6 +136,23 @@ TEST_F(OptionsPageTest, TheFeedsShowWhatTheyHoldAsShipped) {
                        "    Sheet feed\n    A2\n    Plain paper\n"),
             std::string::npos)
       << r.out;
+}
+
+// The office printer's trays as it ships (A4 above, A3 in the middle, A4 in the large-
+// capacity tray and on the bypass, plain paper in each); a tray's paper changed on the page
+// is kept with the printer.
+TEST_F(OptionsPageTest, TheOfficeTraysShowWhatTheyHoldAsShipped) {
+  ASSERT_EQ(RunHost("install --model OX3045").code, 0);
+  const HostResult r = DeviceSheet("page 1011\nlook 2166\nchoose 2166 #2\nchoose 2168 Letter\nok\n", "'ZUNT Office' ");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("    Upper tray\n    A4\n    Plain paper\n    Middle tray\n    A3\n    Plain paper\n"
+                       "    Large-capacity tray 1\n    A4\n    Plain paper\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("OK: the printer's settings are stored\n"), std::string::npos) << r.out;
+  const HostResult again = DeviceSheet("page 1011\nlook 2166\ncancel\n", "'ZUNT Office' ");
+  ASSERT_EQ(again.code, 0) << again.out;
+  EXPECT_NE(again.out.find("    Large-capacity tray 1\n    Letter\n    Plain paper\n"), std::string::npos) << again.out;
 }
 
 // The feeds the list shows are offered once the page has listed them. Taking the sheet

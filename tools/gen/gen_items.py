@@ -41,7 +41,7 @@ REGIONS = [
 # Counts that the stored formats and the rest of the driver rely on.
 EXPECTED_TYPES = {1: 35, 2: 61, 3: 1, 4: 150, 5: 155, 6: 136, 10: 76, 11: 2, 'bit': 1373}
 EXPECTED_ROWS = 1989
-EXPECTED_STORAGE = {1: 103, 2: 17}
+EXPECTED_STORAGE = {1: 105, 2: 17}
 EXPECTED_GROUPS = {('preset',): 77, ('quality',): 29, ('stamp',): 25, ('preset', 'stamp'): 1}
 EXPECTED_WRITERS = 12
 # 98 in the driver this follows; the chapter kind and print setting (1002, 1004) carry maps

@@ -504,7 +504,7 @@ void CollapseMargins(HWND dialog) {
     HWND anchor = GetDlgItem(dialog, kOptionalPartAnchor);
     if (!anchor) return;
     const RECT part = ChildRect(dialog, anchor);
-    FoldedDialog fold{dialog, 0, {}};
+    FoldedDialog fold{dialog, 0, {}, {}};
     auto place = [&](HWND child, const RECT& to) {
         fold.places.emplace_back(child, ChildRect(dialog, child));
         MoveTo(child, to);

@@ -89,7 +89,7 @@ class GeneratorChecks(unittest.TestCase):
              {'maps': lambda t: '\n'.join(l for l in t.split('\n') if not l.startswith('duplextype\t2'))},
              'has 10 + 0 rows, 10 + 10'),
             ('a stated map taken away', {'edit': on(53, 10, '')}, '138 item rows carry a value map'),
-            ('a stated item on another map', {'edit': on(8, 10, 'traypaper')}, 'has 50 + 0 rows, 186 + 0'),
+            ('a stated item on another map', {'edit': on(8, 10, 'traypaper')}, 'has 52 + 0 rows, 186 + 0'),
             ('one map too many', {'edit': on(923, 10, 'papersource')}, '140 item rows carry a value map, 139'),
         ]
         for what, change, message in cases:
