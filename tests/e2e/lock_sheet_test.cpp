@@ -46,10 +46,10 @@ class LockSheetTest : public MachineTest {
                    "'");
   }
 
-  // The TRAY, MEDIATYPE and COLORSELECT words of the job printed with a device mode ("-"
-  // for none).
+  // The TRAY, MEDIATYPE and COLORSELECT words of the job printed with a device mode, or
+  // with the one an application gets by default for an empty name ("-" for no word).
   std::string JobWords(const std::string& devmode) {
-    const HostResult printed = RunHost("print --devmode '" + devmode + "'");
+    const HostResult printed = RunHost(devmode.empty() ? "print" : "print --devmode '" + devmode + "'");
     EXPECT_EQ(printed.code, 0) << printed.out;
     const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
     const auto word = [&](const std::string& head) -> std::string {
@@ -238,6 +238,26 @@ TEST_F(LockSheetTest, TheDefaultLockPutsTheSettingsBackToThePrintersDefaults) {
   const HostResult decoded = RunHost("decode '" + JobFileOf(printed.out) + "'");
   EXPECT_NE(decoded.out.find("@PJL SET COLLATE = OFF"), std::string::npos) << decoded.out;
   EXPECT_EQ(decoded.out.find("@PJL SET NUP = "), std::string::npos) << decoded.out;
+}
+
+// The printing defaults an administrator sets on the printer's advanced page are where an
+// application without a device mode of its own starts; a user's own choice prints as made
+// until the default lock is on, which then holds every job at the administrator's choice.
+TEST_F(LockSheetTest, TheDefaultLockHoldsTheAdministratorsPrintingDefaults) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const std::string script = MachineRoot() + "/defaults-script.txt";
+  std::ofstream(script, std::ios::binary) << "page 1002\nchoose 2064 Film\nok\n";
+  const HostResult set = RunHost("sheet --printing-defaults --out '" + MachineRoot() + "/defaults' --script '" + script + "'");
+  ASSERT_EQ(set.code, 0) << set.out;
+  EXPECT_NE(set.out.find("The printer's default settings are kept for every user\n"), std::string::npos) << set.out;
+  EXPECT_EQ(JobWords(""), "ALL FILM -");
+
+  const std::string mine = MachineRoot() + "/mine.devmode";
+  ASSERT_EQ(Sheet("page 1002\nchoose 2064 Tracing paper\nok\n", mine).code, 0);
+  EXPECT_EQ(JobWords(mine), "ALL TRANSLUCENT -");
+  ASSERT_EQ(DeviceSheet("page 1010\nclick 2169\nclick 3156\nok\nanswer ok\nok\n").code, 0);
+  EXPECT_EQ(JobWords(mine), "ALL FILM -");
+  EXPECT_EQ(JobWords(""), "ALL FILM -");
 }
 
 // The default lock holds for a device mode an application hands straight to print: the

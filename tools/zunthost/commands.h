@@ -47,6 +47,8 @@ struct SheetOptions {
   bool device = false;
   bool defaults = false;   // the printers folder's printing preferences: the user's default
                            // settings (DM_USER_DEFAULT), kept with the printer for this user
+  bool printerDefaults = false;  // the printer's printing defaults an administrator sets on
+                                 // its advanced page: every user's starting settings
   std::string outDir;
   std::string scriptFile;  // empty: no script; the pages are drawn and the sheet cancelled
   std::string devmodeFile;  // the application's own device mode: the sheet starts from it

@@ -39,12 +39,14 @@ const char kUsage[] =
     "                               as GDI does and print its GDIINFO and DEVINFO\n"
     "  dialog ID PNG [MODULE]       draw dialog template ID of a resource library (default zuntrus.dll)\n"
     "                               as a PNG picture\n"
-    "  sheet [PRINTER] [--device|--defaults] --out DIR [--script FILE] [--devmode FILE]\n"
+    "  sheet [PRINTER] [--device|--defaults|--printing-defaults] --out DIR [--script FILE] [--devmode FILE]\n"
     "                               open a printer's printing-preferences sheet (default: the sample)\n"
     "                               as an application does, through DocumentPropertiesW (--device:\n"
     "                               its printer-properties sheet, through PrinterProperties;\n"
     "                               --defaults: its preferences as the printers folder opens them,\n"
-    "                               the user's default settings, which OK keeps with the printer), play\n"
+    "                               the user's default settings, which OK keeps with the printer;\n"
+    "                               --printing-defaults: the printer's defaults as an administrator\n"
+    "                               sets them on its advanced page, which OK keeps for every user), play\n"
     "                               the script's lines in it (page ID|next|previous, click ID,\n"
     "                               type ID TEXT, choose ID ENTRY|#N, hover ID [ENTRY|#N], scroll ID\n"
     "                               WHERE, drag ID POSITION, key NAME, ok, cancel, answer BUTTON;\n"
@@ -127,6 +129,7 @@ int Run(const std::vector<std::string>& args) {
       const bool value = i + 1 < args.size();
       if (args[i] == "--device") options.device = true;
       else if (args[i] == "--defaults") options.defaults = true;
+      else if (args[i] == "--printing-defaults") options.printerDefaults = true;
       else if (args[i] == "--out" && value) options.outDir = args[++i];
       else if (args[i] == "--script" && value) options.scriptFile = args[++i];
       else if (args[i] == "--devmode" && value) options.devmodeFile = args[++i];
@@ -138,6 +141,8 @@ int Run(const std::vector<std::string>& args) {
       throw HostError("sheet: --devmode is for the printing-preferences sheet, not --device");
     if (options.defaults && (options.device || !options.devmodeFile.empty()))
       throw HostError("sheet: --defaults is the printer's own preferences, without --device or --devmode");
+    if (options.printerDefaults && (options.defaults || options.device || !options.devmodeFile.empty()))
+      throw HostError("sheet: --printing-defaults is the printer's defaults, without --defaults, --device or --devmode");
     if (options.printer.empty()) options.printer = DefaultPrinterName({});
     ShowSheet(options);
   } else if (command == "decode" && args.size() == 2) {

@@ -753,7 +753,7 @@ void ShowSheet(const SheetOptions& options) {
   // application's preferences need only use.
   PRINTER_DEFAULTSW manage{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), printer.receive(),
-                    options.device || options.defaults ? &manage : nullptr))
+                    options.device || options.defaults || options.printerDefaults ? &manage : nullptr))
     throw HostError("cannot open printer \"" + options.printer + "\": " + ErrorText(GetLastError()));
 
   SheetRun run(script, options.outDir);
@@ -778,7 +778,9 @@ void ShowSheet(const SheetOptions& options) {
   }
 
   run.CheckEveryLineRan();
-  const char* what = options.device ? "Printer properties" : "Printing preferences";
+  const char* what = options.device            ? "Printer properties"
+                     : options.printerDefaults ? "Printing defaults"
+                                               : "Printing preferences";
   if (!run.Opened())
     throw HostError(std::string("sheet: the ") + (options.device ? "printer-properties" : "printing-preferences") +
                     " sheet did not open: " + ErrorText(failure));
@@ -802,6 +804,13 @@ void ShowSheet(const SheetOptions& options) {
     if (!SetPrinterW(printer.get(), 9, reinterpret_cast<LPBYTE>(&mine), 0))
       throw HostError("sheet: the user's default settings are not kept: " + ErrorText(GetLastError()));
     std::printf("The user's default settings of the printer are kept\n");
+  }
+  if (options.printerDefaults) {
+    // The printer's own device mode: where every user without settings of their own starts.
+    PRINTER_INFO_8W all{reinterpret_cast<DEVMODEW*>(after.data())};
+    if (!SetPrinterW(printer.get(), 8, reinterpret_cast<LPBYTE>(&all), 0))
+      throw HostError("sheet: the printer's default settings are not kept: " + ErrorText(GetLastError()));
+    std::printf("The printer's default settings are kept for every user\n");
   }
   if (!options.devmodeFile.empty()) {
     KeepDevmode(after, options.devmodeFile);
