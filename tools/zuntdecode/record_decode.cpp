@@ -757,6 +757,7 @@ Page DecodeRecords(ByteSource& source, const std::vector<BlockSpan>& blocks, con
       }
       listener.Dump(RecordLine(record));
     }
+    ++page.recordCount;
     listener.OnRecord(record);
     pos += recordSize;
   }

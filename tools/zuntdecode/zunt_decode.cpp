@@ -354,7 +354,7 @@ class StreamReader {
 
 std::uint64_t Decoded::recordCount() const {
   std::uint64_t n = 0;
-  for (const Page& p : pages) n += p.records.size();
+  for (const Page& p : pages) n += p.recordCount;
   return n;
 }
 

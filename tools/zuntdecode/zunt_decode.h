@@ -79,6 +79,7 @@ struct Page {
   std::uint32_t recordBlocks = 0;  // 0xF5 blocks
   std::vector<std::uint32_t> recordBlockLengths;
   std::uint64_t recordBytes = 0;
+  std::uint64_t recordCount = 0;  // also when the records were handed out, not kept
   // The records that cross from one block into the next, each joined whole; the views of
   // the others lie in the input.
   std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> joined;
