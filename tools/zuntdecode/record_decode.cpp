@@ -566,7 +566,8 @@ class PageBytes {
 
   // [pos, pos + n) where it can be read, when one block holds it all; null when it
   // crosses blocks or cannot be read (`failed` set). Valid until the next call.
-  const std::uint8_t* InBlock(std::uint64_t pos, std::uint64_t n, bool& failed) {
+  // A window refilled for a short read reads `ahead` bytes (records that follow).
+  const std::uint8_t* InBlock(std::uint64_t pos, std::uint64_t n, bool& failed, std::uint64_t ahead = 0) {
     Seek(pos);
     const BlockSpan& b = blocks_[index_];
     const std::uint64_t within = pos - starts_[index_];
@@ -574,7 +575,7 @@ class PageBytes {
     const std::uint64_t at = b.offset + within;
     if (const std::uint8_t* p = source_.InPlace(at, n)) return p;
     if (at >= windowAt_ && at + n <= windowAt_ + windowSize_) return window_.data() + (at - windowAt_);
-    const std::uint64_t take = std::min<std::uint64_t>(b.length - within, std::max<std::uint64_t>(n, piece_));
+    const std::uint64_t take = std::min<std::uint64_t>(b.length - within, std::max<std::uint64_t>(n, ahead ? ahead : piece_));
     if (window_.size() < take) window_.resize(take);
     if (!source_.Read(at, take, window_.data())) {
       windowSize_ = 0;
@@ -593,21 +594,21 @@ class PageBytes {
 
   // Calls f(part, count) for each piece of [pos, pos + n), in order; false when a piece
   // cannot be read.
-  bool Each(std::uint64_t pos, std::uint64_t n, const PieceFn& f) {
+  bool Each(std::uint64_t pos, std::uint64_t n, const PieceFn& f, std::uint64_t ahead = 0) {
     while (n) {
       Seek(pos);
       const std::uint64_t inBlock = blocks_[index_].length - (pos - starts_[index_]);
       const std::uint64_t take = std::min<std::uint64_t>({n, inBlock, piece_});
       bool failed = false;
-      const std::uint8_t* p = InBlock(pos, take, failed);
+      const std::uint8_t* p = InBlock(pos, take, failed, ahead);
       if (!p) return false;
       f(p, static_cast<std::size_t>(take));
       pos += take, n -= take;
     }
     return true;
   }
-  bool Copy(std::uint64_t pos, std::uint64_t n, std::uint8_t* out) {
-    return Each(pos, n, [&](const std::uint8_t* p, std::size_t count) { out = std::copy_n(p, count, out); });
+  bool Copy(std::uint64_t pos, std::uint64_t n, std::uint8_t* out, std::uint64_t ahead = 0) {
+    return Each(pos, n, [&](const std::uint8_t* p, std::size_t count) { out = std::copy_n(p, count, out); }, ahead);
   }
 
  private:
@@ -648,12 +649,15 @@ Page DecodeRecords(ByteSource& source, const std::vector<BlockSpan>& blocks, con
   }
   std::uint64_t pos = 0;
   bool ended = false;
-  std::uint8_t header[16];
+  std::uint8_t header[64];
+  // A record's first bytes are read with a short window: a record skipped unread costs that.
+  const std::uint64_t headerAhead = std::min<std::uint64_t>(options.readPiece, 64u << 10);
   std::vector<std::uint8_t> joined;  // a record across blocks
   std::vector<std::uint8_t> imageHead;  // the header and palette of an image not held
   while (pos < size) {
     const std::uint64_t remaining = size - pos;
-    if (!bytes.Copy(pos, std::min<std::uint64_t>(remaining, sizeof header), header)) {
+    const std::uint64_t headBytes = std::min<std::uint64_t>(remaining, sizeof header);
+    if (!bytes.Copy(pos, headBytes, header, headerAhead)) {
       errors.push_back(where + Format(": the records cannot be read at %llu", static_cast<unsigned long long>(pos)));
       break;
     }
@@ -696,6 +700,12 @@ Page DecodeRecords(ByteSource& source, const std::vector<BlockSpan>& blocks, con
       errors.push_back(at() + Format(": size %llu runs past the page's %llu record bytes",
                                      static_cast<unsigned long long>(recordSize), static_cast<unsigned long long>(size)));
       break;
+    }
+    if (!options.describe && !listener.Wants(opcode, {header, std::min<std::uint64_t>(headBytes, recordSize)}, recordSize)) {
+      if (opcode == 0x61) ended = true;
+      ++page.recordCount;
+      pos += recordSize;
+      continue;
     }
     const bool held = recordSize <= (opcode == 0x20 ? std::min(options.heldImageBytes, kHeldRecordBytes) : kHeldRecordBytes);
     bool failed = false;

@@ -106,6 +106,11 @@ class Listener {
   virtual ~Listener() = default;
   virtual void Dump(std::string_view /*text*/) {}
   virtual void OnRecord(const Record& /*record*/) {}
+  // Asked before a record is read, given its first bytes (up to 64) and its size, when
+  // records are not described: false skips it unread.
+  virtual bool Wants(std::uint8_t /*opcode*/, std::span<const std::uint8_t> /*head*/, std::uint64_t /*size*/) {
+    return true;
+  }
   virtual void OnPage(const struct Page& /*page*/, const std::vector<BlockSpan>& /*blocks*/) {}
 };
 

@@ -782,19 +782,15 @@ class PageRenderer final : public zuntdecode::Listener {
    public:
     Strip(PagePlayer& player, std::int32_t top, std::int32_t rows, double scale, bool skip)
         : player_(player), top_(top), rows_(rows), scale_(scale), skip_(skip) {}
-    void OnRecord(const zuntdecode::Record& record) override {
-      if (skip_ && record.opcode == 0x20 && record.size > kSkippable && record.read) {
-        std::uint8_t head[56];
-        if (record.read(0, sizeof head, head)) {
-          const Fields f{head, sizeof head};
-          // Its destination's rows at the picture's scale, a row of rounding either way.
-          const double y0 = std::min<double>(f.i32(44), static_cast<double>(f.i32(44)) + f.i32(52)) * scale_;
-          const double y1 = std::max<double>(f.i32(44), static_cast<double>(f.i32(44)) + f.i32(52)) * scale_;
-          if (y1 + 1 < top_ || y0 - 1 > top_ + rows_) return;
-        }
-      }
-      player_.Play(record);
+    bool Wants(std::uint8_t opcode, std::span<const std::uint8_t> head, std::uint64_t size) override {
+      if (!skip_ || opcode != 0x20 || size <= kSkippable || head.size() < 56) return true;
+      const Fields f{head.data(), head.size()};
+      // Its destination's rows at the picture's scale, a row of rounding either way.
+      const double y0 = std::min<double>(f.i32(44), static_cast<double>(f.i32(44)) + f.i32(52)) * scale_;
+      const double y1 = std::max<double>(f.i32(44), static_cast<double>(f.i32(44)) + f.i32(52)) * scale_;
+      return !(y1 + 1 < top_ || y0 - 1 > top_ + rows_);
     }
+    void OnRecord(const zuntdecode::Record& record) override { player_.Play(record); }
 
    private:
     static constexpr std::uint32_t kSkippable = 64u << 10;
