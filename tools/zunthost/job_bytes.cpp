@@ -7,8 +7,8 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <utility>
 #include <sys/stat.h>
+#include <utility>
 
 namespace zunthost {
 

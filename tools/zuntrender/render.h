@@ -8,9 +8,10 @@
 // `zunthost compare`.
 #pragma once
 
+#include "zunt_decode.h"
+
 #include "raster/png_reader.h"
 #include "raster/surface.h"
-#include "zunt_decode.h"
 
 #include <cstddef>
 #include <cstdint>
