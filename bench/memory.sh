@@ -4,7 +4,9 @@
 # an A1 plan (CAD line work, hatched and filled rooms, labels) printed by `zuntpdf print`
 # in vector and raster mode at 300 dpi, and a 36 x 120 inch banner in raster mode at
 # 600 dpi (a job of about 4.6 GB), each job then dumped by `zunthost decode` and drawn
-# back by `zunthost render`. Each figure is shown beside the job's size (peak / job).
+# back by `zunthost render`; and the sample PDF at 600 dpi in raster mode, whose second page
+# uses transparency and goes as one picture MuPDF draws whole (the front end's own
+# picture: not yet bounded). Each figure is shown beside the job's size (peak / job).
 # The PDFs are written by this script; the machine and the jobs live under a temporary
 # folder removed at the end. Built with the bench preset (Release; sanitizer builds'
 # memory means nothing):
@@ -12,14 +14,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/bench}"
-if [[ ! -x "$build/tools/zuntpdf/zuntpdf" ]]; then
+if [[ ! -x "$build/tools/zuntpdf/zuntpdf" || ! -f "$build/samples/sample.pdf" ]]; then
   cmake --preset bench >/dev/null
-  cmake --build --preset bench -j 4 --target zunthost zuntpdf zuntgr zuntui zuntexc zuntspl
+  cmake --build --preset bench -j 4 --target zunthost zuntpdf zuntgr zuntui zuntexc zuntspl sample_pdf
 fi
 host="$PWD/$build/tools/zunthost/zunthost"
 pdf="$PWD/$build/tools/zuntpdf/zuntpdf"
 work="$(mktemp -d "${TMPDIR:-/tmp}/zunt-memory.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+cp "$build/samples/sample.pdf" "$work/sample.pdf"
 export ZUNT_MACHINE="$work/machine"
 export ZUNT_MODULE_PATH="${ZUNT_MODULE_PATH:-$PWD/$build/modules}"
 "$host" create >/dev/null
@@ -97,7 +100,8 @@ figure() {  # what, job bytes, peak MB
 job_of() { sed -n 's/^Job file: \(.*\) (\([0-9]*\) bytes)$/\1 \2/p' "$work/out"; }
 
 for job in "plan-a1.pdf --dpi 300|A1 plan, vector, 300 dpi" "plan-a1.pdf --raster --dpi 300|A1 plan, raster, 300 dpi" \
-           "banner.pdf --raster --dpi 600|36 x 120 in banner, raster, 600 dpi"; do
+           "banner.pdf --raster --dpi 600|36 x 120 in banner, raster, 600 dpi" \
+           "sample.pdf --raster --dpi 600|sample PDF (transparency), raster, 600 dpi"; do
   args="${job%%|*}" name="${job#*|}"
   # shellcheck disable=SC2086
   run "$pdf" print "$work"/$args
