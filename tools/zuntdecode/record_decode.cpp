@@ -576,6 +576,8 @@ class PageBytes {
     if (const std::uint8_t* p = source_.InPlace(at, n)) return p;
     if (at >= windowAt_ && at + n <= windowAt_ + windowSize_) return window_.data() + (at - windowAt_);
     const std::uint64_t take = std::min<std::uint64_t>(b.length - within, std::max<std::uint64_t>(n, ahead ? ahead : piece_));
+    // A window grown for one large record is given back when reading moves on.
+    if (window_.size() > piece_ && take <= piece_) std::vector<std::uint8_t>().swap(window_);
     if (window_.size() < take) window_.resize(take);
     if (!source_.Read(at, take, window_.data())) {
       windowSize_ = 0;
@@ -712,6 +714,7 @@ Page DecodeRecords(ByteSource& source, const std::vector<BlockSpan>& blocks, con
     const std::uint8_t* r = held ? bytes.InBlock(pos, recordSize, failed) : nullptr;
     if (held && !r && !failed) {
       if (opcode != 0x20) errors.push_back(at() + ": split across two 0xF5 blocks");
+      if (joined.size() > options.readPiece && recordSize <= options.readPiece) std::vector<std::uint8_t>().swap(joined);
       joined.resize(recordSize);
       if (bytes.Copy(pos, recordSize, joined.data())) r = joined.data();
       else failed = true;
