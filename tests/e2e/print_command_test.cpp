@@ -136,6 +136,26 @@ TEST_F(PrintCommandTest, AMaskedPictureShowsThroughItsMaskInBothModes) {
   }
 }
 
+// `zunthost decode` reads the job file in pieces and prints its dump as it goes: what it
+// prints is the dump of the whole file read at once, and a file cut short names the fault
+// and fails.
+TEST_F(PrintCommandTest, DecodeStreamsTheDumpOfTheWholeFile) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  HostResult print = RunHost("print --raster --paper 8 --dpi 300");
+  ASSERT_EQ(print.code, 0) << print.out;
+  const std::string job = JobFileOf(print.out);
+  const auto whole = DecodeJobOf(print.out);
+  ASSERT_TRUE(whole.ok()) << whole.dump;
+  HostResult decode = RunHost("decode '" + job + "'");
+  EXPECT_EQ(decode.code, 0);
+  EXPECT_EQ(decode.out, whole.dump);
+  std::filesystem::resize_file(job, std::filesystem::file_size(job) / 2);
+  HostResult cut = RunHost("decode '" + job + "'");
+  EXPECT_NE(cut.code, 0);
+  EXPECT_NE(cut.out.find("runs past the end"), std::string::npos) << cut.out;
+  EXPECT_NE(cut.out.find("zunthost: decode: "), std::string::npos) << cut.out;
+}
+
 // A vector job takes the paper and resolution chosen in its device mode too.
 TEST_F(PrintCommandTest, AVectorJobTakesTheChosenPaperAndResolution) {
   ASSERT_EQ(RunHost("install").code, 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace zuntdecode {
@@ -70,7 +71,29 @@ std::uint32_t Fnv1a(const std::uint8_t* p, std::uint64_t n) {
 
 const char* const kFormatNames[] = {"1-bit", "4-bit", "8-bit", "?", "24-bit"};
 
-std::string DescribeImage(const View& v, Checker& c) {
+// A record's bytes in ranges: f(part, count) for each piece of [from, to), in order;
+// false when they cannot be read.
+using PieceFn = std::function<void(const std::uint8_t*, std::size_t)>;
+using EachFn = std::function<bool(std::uint64_t from, std::uint64_t to, const PieceFn& f)>;
+
+// Bytes [from, to) of the record must be 0.
+void ZeroPieces(Checker& c, const EachFn& each, std::uint64_t from, std::uint64_t to, const char* what) {
+  to = std::min<std::uint64_t>(to, c.v.size);
+  if (from >= to) return;
+  std::uint64_t at = from;
+  bool found = false;
+  const bool read = each(from, to, [&](const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n && !found; ++i)
+      if (p[i]) {
+        c.fault(Format("%s: byte %llu is 0x%02X, not 0", what, static_cast<unsigned long long>(at + i), p[i]));
+        found = true;
+      }
+    at += n;
+  });
+  if (!read) c.fault("the record cannot be read");
+}
+
+std::string DescribeImage(const View& v, Checker& c, const EachFn& each) {
   const std::uint8_t b1 = v.u8(1), b2 = v.u8(2), b3 = v.u8(3);
   const std::uint32_t format = b2 & 0x0F;
   const bool grey = b2 & 0x10, noPalette = b2 & 0x20;
@@ -123,11 +146,15 @@ std::string DescribeImage(const View& v, Checker& c) {
     text += Format(" colours %02X%02X%02X %02X%02X%02X", v.r[56], v.r[57], v.r[58], v.r[59], v.r[60], v.r[61]);
   else if (palette)
     text += Format(" palette-hash %08X", Fnv1a(v.r + 56, palette));
-  c.zero(rowsAt + rowBytes, v.size, "image padding");
+  ZeroPieces(c, each, rowsAt + rowBytes, v.size, "image padding");
   if (grey)
     for (std::uint32_t y = 0; y < rows && c.faults.empty(); ++y)
-      c.zero(rowsAt + y * stride + width, rowsAt + (y + 1) * stride, "grey row padding");
-  text += Format(" rows-hash %08X", Fnv1a(v.r + rowsAt, rowBytes));
+      ZeroPieces(c, each, rowsAt + y * stride + width, rowsAt + (y + 1) * stride, "grey row padding");
+  std::uint32_t hash = 2166136261u;
+  each(rowsAt, rowsAt + rowBytes, [&](const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) hash = (hash ^ p[i]) * 16777619u;
+  });
+  text += Format(" rows-hash %08X", hash);
   return text;
 }
 
@@ -332,6 +359,14 @@ std::string DescribeSpans(const View& v, Checker& c) {
   return text;
 }
 
+// The pieces of a record held whole.
+EachFn HeldPieces(const View& v) {
+  return [r = v.r](std::uint64_t from, std::uint64_t to, const PieceFn& f) {
+    if (to > from) f(r + from, static_cast<std::size_t>(to - from));
+    return true;
+  };
+}
+
 // The record's line, and its faults.
 std::string Describe(const View& v, Checker& c) {
   switch (v.u8(0)) {
@@ -356,7 +391,7 @@ std::string Describe(const View& v, Checker& c) {
     case 0x13:
       return DescribeSpans(v, c);
     case 0x20:
-      return DescribeImage(v, c);
+      return DescribeImage(v, c, HeldPieces(v));
     case 0x30:
       return DescribeColor(v, c);
     case 0x31:
@@ -515,74 +550,120 @@ std::string DescribeRecord(const std::uint8_t* record, std::uint32_t size) {
 
 namespace {
 
-// A page's record bytes as the bodies of its blocks lie in the input: a range inside one
-// body is read in place, one across bodies is copied out.
-class BlockBodies {
+// A page's record bytes as its blocks lie in the source: a range inside one block is read
+// in place (a source in memory) or through a window of `piece` bytes and more, refilled as
+// the reading moves on; one across blocks is copied out.
+class PageBytes {
  public:
-  explicit BlockBodies(const std::vector<BlockBody>& blocks) : blocks_(blocks) {
-    for (const BlockBody& b : blocks) {
+  PageBytes(ByteSource& source, const std::vector<BlockSpan>& blocks, std::size_t piece)
+      : source_(source), blocks_(blocks), piece_(std::max<std::size_t>(piece, 64)) {
+    for (const BlockSpan& b : blocks) {
       starts_.push_back(total_);
-      total_ += b.size;
+      total_ += b.length;
     }
   }
   std::uint64_t Size() const { return total_; }
-  // [pos, pos + n) in place when one body holds it all, else null.
-  const std::uint8_t* InPlace(std::uint64_t pos, std::uint64_t n) {
+
+  // [pos, pos + n) where it can be read, when one block holds it all; null when it
+  // crosses blocks or cannot be read (`failed` set). Valid until the next call.
+  // A window refilled for a short read reads `ahead` bytes (records that follow).
+  const std::uint8_t* InBlock(std::uint64_t pos, std::uint64_t n, bool& failed, std::uint64_t ahead = 0) {
     Seek(pos);
+    const BlockSpan& b = blocks_[index_];
     const std::uint64_t within = pos - starts_[index_];
-    return within + n <= blocks_[index_].size ? blocks_[index_].data + within : nullptr;
+    if (within + n > b.length) return nullptr;
+    const std::uint64_t at = b.offset + within;
+    if (const std::uint8_t* p = source_.InPlace(at, n)) return p;
+    if (at >= windowAt_ && at + n <= windowAt_ + windowSize_) return window_.data() + (at - windowAt_);
+    const std::uint64_t take = std::min<std::uint64_t>(b.length - within, std::max<std::uint64_t>(n, ahead ? ahead : piece_));
+    // A window grown for one large record is given back when reading moves on.
+    if (window_.size() > piece_ && take <= piece_) std::vector<std::uint8_t>().swap(window_);
+    if (window_.size() < take) window_.resize(take);
+    if (!source_.Read(at, take, window_.data())) {
+      windowSize_ = 0;
+      failed = true;
+      return nullptr;
+    }
+    windowAt_ = at;
+    windowSize_ = take;
+    return window_.data();
   }
-  void CopyOut(std::uint64_t pos, std::uint64_t n, std::uint8_t* out) {
-    EachPart(pos, n, [&](const std::uint8_t* part, std::uint64_t count) { out = std::copy_n(part, count, out); });
+
+  bool OneBlock(std::uint64_t pos, std::uint64_t n) {
+    Seek(pos);
+    return pos - starts_[index_] + n <= blocks_[index_].length;
   }
-  // The same bytes appended to `out`, which is not filled first.
-  void AppendTo(std::uint64_t pos, std::uint64_t n, std::vector<std::uint8_t>& out) {
-    out.reserve(out.size() + n);
-    EachPart(pos, n, [&](const std::uint8_t* part, std::uint64_t count) { out.insert(out.end(), part, part + count); });
+
+  // Calls f(part, count) for each piece of [pos, pos + n), in order; false when a piece
+  // cannot be read.
+  bool Each(std::uint64_t pos, std::uint64_t n, const PieceFn& f, std::uint64_t ahead = 0) {
+    while (n) {
+      Seek(pos);
+      const std::uint64_t inBlock = blocks_[index_].length - (pos - starts_[index_]);
+      const std::uint64_t take = std::min<std::uint64_t>({n, inBlock, piece_});
+      bool failed = false;
+      const std::uint8_t* p = InBlock(pos, take, failed, ahead);
+      if (!p) return false;
+      f(p, static_cast<std::size_t>(take));
+      pos += take, n -= take;
+    }
+    return true;
+  }
+  bool Copy(std::uint64_t pos, std::uint64_t n, std::uint8_t* out, std::uint64_t ahead = 0) {
+    return Each(pos, n, [&](const std::uint8_t* p, std::size_t count) { out = std::copy_n(p, count, out); }, ahead);
   }
 
  private:
-  // Calls f(part, count) for each block's part of the n bytes from `pos`, in order.
-  template <class F>
-  void EachPart(std::uint64_t pos, std::uint64_t n, F f) {
-    while (n) {
-      Seek(pos);
-      const std::uint64_t within = pos - starts_[index_];
-      const std::uint64_t take = std::min<std::uint64_t>(n, blocks_[index_].size - within);
-      f(blocks_[index_].data + within, take);
-      pos += take, n -= take;
-    }
-  }
   // Records are read in order: the block of `pos` is found from the last one on.
   void Seek(std::uint64_t pos) {
     if (index_ >= starts_.size() || pos < starts_[index_]) index_ = 0;
-    while (index_ + 1 < starts_.size() && pos >= starts_[index_] + blocks_[index_].size) ++index_;
+    while (index_ + 1 < starts_.size() && pos >= starts_[index_] + blocks_[index_].length) ++index_;
   }
 
-  const std::vector<BlockBody>& blocks_;
+  ByteSource& source_;
+  const std::vector<BlockSpan>& blocks_;
+  std::size_t piece_;
   std::vector<std::uint64_t> starts_;
   std::uint64_t total_ = 0;
   std::size_t index_ = 0;
+  std::vector<std::uint8_t> window_;
+  std::uint64_t windowAt_ = 0, windowSize_ = 0;
 };
+
+std::string RecordLine(const Record& r) {
+  char head[64];
+  std::snprintf(head, sizeof head, "    @%llu %02X size %u: ", static_cast<unsigned long long>(r.offset), r.opcode,
+                r.size);
+  return head + r.text + "\n";
+}
 
 }  // namespace
 
-Page DecodeRecords(const std::vector<BlockBody>& blocks, const Options& options, const std::string& where,
-                   std::vector<std::string>& errors) {
+Page DecodeRecords(ByteSource& source, const std::vector<BlockSpan>& blocks, const Options& options,
+                   const std::string& where, std::vector<std::string>& errors, Listener& listener) {
   Page page;
-  BlockBodies bodies(blocks);
-  const std::uint64_t size = bodies.Size();
+  PageBytes bytes(source, blocks, options.readPiece);
+  const std::uint64_t size = bytes.Size();
   page.recordBytes = size;
+  if (size == 0) {
+    errors.push_back(where + ": no records (begin-page and end-page are always sent)");
+    return page;
+  }
   std::uint64_t pos = 0;
   bool ended = false;
-  std::uint8_t header[16];
+  std::uint8_t header[64];
+  // A record's first bytes are read with a short window: a record skipped unread costs that.
+  const std::uint64_t headerAhead = std::min<std::uint64_t>(options.readPiece, 64u << 10);
+  std::vector<std::uint8_t> joined;  // a record across blocks
+  std::vector<std::uint8_t> imageHead;  // the header and palette of an image not held
   while (pos < size) {
     const std::uint64_t remaining = size - pos;
-    const std::uint8_t* h = bodies.InPlace(pos, std::min<std::uint64_t>(remaining, sizeof header));
-    if (!h) {
-      bodies.CopyOut(pos, std::min<std::uint64_t>(remaining, sizeof header), header);
-      h = header;
+    const std::uint64_t headBytes = std::min<std::uint64_t>(remaining, sizeof header);
+    if (!bytes.Copy(pos, headBytes, header, headerAhead)) {
+      errors.push_back(where + Format(": the records cannot be read at %llu", static_cast<unsigned long long>(pos)));
+      break;
     }
+    const std::uint8_t* h = header;
     const std::uint8_t opcode = h[0];
     auto at = [&] {
       return Format("%s, record 0x%02X at %llu", where.c_str(), opcode, static_cast<unsigned long long>(pos));
@@ -622,13 +703,31 @@ Page DecodeRecords(const std::vector<BlockBody>& blocks, const Options& options,
                                      static_cast<unsigned long long>(recordSize), static_cast<unsigned long long>(size)));
       break;
     }
-    const std::uint8_t* r = bodies.InPlace(pos, recordSize);
-    if (!r) {
+    if (!options.describe && !listener.Wants(opcode, {header, std::min<std::uint64_t>(headBytes, recordSize)}, recordSize)) {
+      if (opcode == 0x61) ended = true;
+      ++page.recordCount;
+      pos += recordSize;
+      continue;
+    }
+    const bool held = recordSize <= (opcode == 0x20 ? std::min(options.heldImageBytes, kHeldRecordBytes) : kHeldRecordBytes);
+    bool failed = false;
+    const std::uint8_t* r = held ? bytes.InBlock(pos, recordSize, failed) : nullptr;
+    if (held && !r && !failed) {
       if (opcode != 0x20) errors.push_back(at() + ": split across two 0xF5 blocks");
-      auto whole = std::make_shared<std::vector<std::uint8_t>>();
-      bodies.AppendTo(pos, recordSize, *whole);
-      r = whole->data();
-      page.joined.push_back(std::move(whole));
+      if (joined.size() > options.readPiece && recordSize <= options.readPiece) std::vector<std::uint8_t>().swap(joined);
+      joined.resize(recordSize);
+      if (bytes.Copy(pos, recordSize, joined.data())) r = joined.data();
+      else failed = true;
+    } else if (!held) {
+      // Only an image is this large: its header and palette, its rows as they pass.
+      if (!bytes.OneBlock(pos, recordSize) && opcode != 0x20)
+        errors.push_back(at() + ": split across two 0xF5 blocks");
+      imageHead.assign(56 + 768, 0);
+      failed = failed || !bytes.Copy(pos, std::min<std::uint64_t>(recordSize, imageHead.size()), imageHead.data());
+    }
+    if (failed) {
+      errors.push_back(at() + ": the record cannot be read");
+      break;
     }
     if (pos == 0 && opcode != 0x60) errors.push_back(at() + ": the page does not start with begin-page");
     if (pos != 0 && opcode == 0x60) errors.push_back(at() + ": begin-page inside the page");
@@ -642,24 +741,40 @@ Page DecodeRecords(const std::vector<BlockBody>& blocks, const Options& options,
       page.dpiY = b.i16(14);
     }
 
-    View v{r, static_cast<std::uint32_t>(recordSize)};
-    Checker c{v, {}};
+    const std::uint64_t start = pos;
     Record record;
     record.opcode = opcode;
-    record.size = v.size;
+    record.size = static_cast<std::uint32_t>(recordSize);
     record.offset = pos;
-    record.view = {r, static_cast<std::size_t>(recordSize)};
-    record.text = Describe(v, c);
-    if (!c.faults.empty()) {
-      const std::string prefix = at();
-      for (const std::string& f : c.faults) errors.push_back(prefix + ": " + f);
+    if (held) record.view = {r, static_cast<std::size_t>(recordSize)};
+    record.read = [&bytes, start, recordSize](std::uint64_t from, std::size_t n, std::uint8_t* out) {
+      return from <= recordSize && n <= recordSize - from && bytes.Copy(start + from, n, out);
+    };
+    if (options.describe) {
+      const View v{held ? r : imageHead.data(), static_cast<std::uint32_t>(recordSize)};
+      Checker c{v, {}};
+      if (held) {
+        record.text = Describe(v, c);
+      } else if (opcode == 0x20) {
+        record.text = DescribeImage(v, c, [&](std::uint64_t from, std::uint64_t to, const PieceFn& f) {
+          return bytes.Each(start + from, to - from, f);
+        });
+      } else {
+        record.text = "?";
+        c.fault(Format("a record of %llu bytes; only an image can be larger than %u",
+                       static_cast<unsigned long long>(recordSize), kHeldRecordBytes));
+      }
+      if (!c.faults.empty()) {
+        const std::string prefix = at();
+        for (const std::string& f : c.faults) errors.push_back(prefix + ": " + f);
+      }
+      listener.Dump(RecordLine(record));
     }
-    if (options.keepRecordBytes) record.bytes.assign(r, r + recordSize);
-    page.records.push_back(std::move(record));
+    ++page.recordCount;
+    listener.OnRecord(record);
     pos += recordSize;
   }
-  if (size == 0) errors.push_back(where + ": no records (begin-page and end-page are always sent)");
-  else if (!ended && pos >= size) errors.push_back(where + ": the page does not end with end-page");
+  if (!ended && pos >= size) errors.push_back(where + ": the page does not end with end-page");
   return page;
 }
 

@@ -4,6 +4,7 @@
 // trailer.
 #include "zunt_decode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -65,10 +66,14 @@ std::uint32_t U32(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+// Text blocks are read whole up to this size; a longer one (no job header comes near it)
+// is a fault and only its start is shown.
+constexpr std::uint32_t kTextBlockLimit = 1u << 20;
+
 class StreamReader {
  public:
-  StreamReader(const std::uint8_t* data, std::size_t size, const Options& options)
-      : data_(data), size_(size), options_(options) {}
+  StreamReader(ByteSource& source, const Options& options, Listener& listener)
+      : source_(source), size_(source.Size()), options_(options), listener_(listener) {}
 
   Decoded Run() {
     std::uint64_t pos = 0;
@@ -77,7 +82,11 @@ class StreamReader {
         Fault("at " + Number(pos) + ": " + Number(size_ - pos) + " bytes left, less than a block header");
         break;
       }
-      const std::uint8_t* h = data_ + pos;
+      std::uint8_t h[8];
+      if (!source_.Read(pos, 8, h)) {
+        Fault("at " + Number(pos) + ": the job cannot be read further");
+        break;
+      }
       const std::uint32_t length = U32(h + 4);
       if (!BlockName(h[0]) || h[1] || h[2] || h[3]) {
         Fault("at " + Number(pos) + ": not a block header (" + Hex2(h[0]) + " " + Hex2(h[1]) + " " + Hex2(h[2]) +
@@ -89,7 +98,7 @@ class StreamReader {
         break;
       }
       result_.blocks.push_back(Block{h[0], pos, length});
-      OnBlock(h[0], pos, h + 8, length);
+      if (!OnBlock(h[0], pos, length)) break;
       pos += 8 + static_cast<std::uint64_t>(length);
     }
     if (state_ == State::MarkExpected || state_ == State::InPage) {
@@ -105,21 +114,50 @@ class StreamReader {
  private:
   enum class State { Start, AfterJobHeader, AfterJobName, AfterSettings, MarkExpected, InPage, AfterTrailer };
 
+  void Out(const std::string& text) { listener_.Dump(text); }
+
   void Fault(std::string text) { result_.errors.push_back(std::move(text)); }
 
   std::string Indent() const { return inPageDump_ ? "  " : ""; }
 
   void BlockLine(std::uint8_t opcode, std::uint64_t pos, std::uint32_t length, const std::string& extra = {}) {
-    result_.dump += Indent() + "block " + Hex2(opcode) + " " + BlockName(opcode) + ", " + Number(length) +
-                    " bytes at " + Number(pos) + extra + "\n";
+    Out(Indent() + "block " + Hex2(opcode) + " " + BlockName(opcode) + ", " + Number(length) + " bytes at " +
+        Number(pos) + extra + "\n");
   }
 
-  void OnBlock(std::uint8_t opcode, std::uint64_t pos, const std::uint8_t* body, std::uint32_t length) {
+  // The body of a text block (at most kTextBlockLimit bytes of it) into body_; false when
+  // it cannot be read.
+  bool ReadBody(std::uint64_t pos, std::uint32_t length, const std::string& where) {
+    const std::uint32_t take = std::min(length, kTextBlockLimit);
+    if (length > kTextBlockLimit)
+      Fault(where + ": a text block of " + Number(length) + " bytes; only its first " + Number(kTextBlockLimit) +
+            " are read");
+    body_.resize(take);
+    if (take && !source_.Read(pos + 8, take, body_.data())) {
+      Fault(where + ": the block cannot be read");
+      return false;
+    }
+    return true;
+  }
+
+  void Text(const std::uint8_t* p, std::size_t n, const char* indent) {
+    std::string text;
+    AppendText(text, p, n, indent);
+    Out(text);
+  }
+
+  // False when the job cannot be read further.
+  bool OnBlock(std::uint8_t opcode, std::uint64_t pos, std::uint32_t length) {
     const std::string where = "block 0x" + Hex2(opcode) + " at " + Number(pos);
+    if (opcode != 0xF5 && opcode != 0xF0 && !ReadBody(pos, length, where)) return false;
+    const std::uint8_t* body = body_.data();
+    if (opcode != 0xF5 && opcode != 0xF0) length = static_cast<std::uint32_t>(body_.size());
     switch (opcode) {
       case 0xF3:
-        if (length >= kJobNamePrefixLength && std::memcmp(body, kJobNamePrefix, kJobNamePrefixLength) == 0)
-          return OnJobName(pos, body, length, where);
+        if (length >= kJobNamePrefixLength && std::memcmp(body, kJobNamePrefix, kJobNamePrefixLength) == 0) {
+          OnJobName(pos, body, length, where);
+          return true;
+        }
         if (state_ == State::MarkExpected || state_ == State::InPage) {
           Fault(where + ": a job header inside page " + Number(result_.pages.size() + 1));
           FinishPage();
@@ -130,12 +168,12 @@ class StreamReader {
         inPageDump_ = false;
         result_.headerResolution = StatedResolution(body, length, where);
         BlockLine(opcode, pos, length);
-        AppendText(result_.dump, body, length, "    | ");
+        Text(body, length, "    | ");
         state_ = State::AfterJobHeader;
-        return;
+        return true;
       case 0xF7:
         OnSettings(pos, body, length, where);
-        return;
+        return true;
       case 0xF4:
         if (state_ == State::MarkExpected || state_ == State::InPage) {
           Fault(where + ": page " + Number(result_.pages.size() + 1) + " has no trailer");
@@ -144,31 +182,31 @@ class StreamReader {
           Fault(where + ": a page before any job header");
         }
         inPageDump_ = false;
-        result_.dump += "page " + Number(result_.pages.size() + 1) + "\n";
+        Out("page " + Number(result_.pages.size() + 1) + "\n");
         inPageDump_ = true;
         BlockLine(opcode, pos, length);
-        AppendText(result_.dump, body, length, "      | ");
+        Text(body, length, "      | ");
         state_ = State::MarkExpected;
         bodies_.clear();
         recordBlocks_ = 0;
         recordBlockLengths_.clear();
-        return;
+        return true;
       case 0xF0:
         BlockLine(opcode, pos, length);
         if (length) Fault(where + ": the page mark has a body");
         if (state_ != State::MarkExpected) Fault(where + ": a page mark not right after a page header");
         else state_ = State::InPage;
-        return;
+        return true;
       case 0xF5:
         BlockLine(opcode, pos, length);
         if (state_ != State::InPage) {
           Fault(where + ": records outside a page");
-          return;
+          return true;
         }
-        bodies_.push_back({body, length});
+        bodies_.push_back({pos + 8, length});
         ++recordBlocks_;
         recordBlockLengths_.push_back(length);
-        return;
+        return true;
       case 0xF1:
         if (state_ == State::InPage) {
           if (recordBlocks_ == 0) Fault(where + ": page " + Number(result_.pages.size() + 1) + " has no record block");
@@ -177,12 +215,12 @@ class StreamReader {
           Fault(where + ": a page trailer outside a page");
         }
         BlockLine(opcode, pos, length);
-        AppendText(result_.dump, body, length, "      | ");
+        Text(body, length, "      | ");
         inPageDump_ = false;
         state_ = State::AfterTrailer;
-        return;
+        return true;
       default:
-        return;
+        return true;
     }
   }
 
@@ -267,7 +305,10 @@ class StreamReader {
 
   void FinishPage() {
     const std::string where = "page " + Number(result_.pages.size() + 1);
-    Page page = DecodeRecords(bodies_, options_, where, result_.errors);
+    std::uint64_t recordBytes = 0;
+    for (const BlockSpan& b : bodies_) recordBytes += b.length;
+    Out("  records of " + where + ", " + Number(recordBytes) + " bytes in " + Number(recordBlocks_) + " blocks:\n");
+    Page page = DecodeRecords(source_, bodies_, options_, where, result_.errors, listener_);
     // The printer takes the page at the resolution the job header told it.
     const auto stated = static_cast<std::int32_t>(result_.headerResolution);
     if (stated && page.dpiX > 0 && (page.dpiX != stated || page.dpiY != stated))
@@ -275,11 +316,7 @@ class StreamReader {
             Number(static_cast<std::uint64_t>(page.dpiY)) + " dpi, the job header states " + Number(stated) + " dpi");
     page.recordBlocks = recordBlocks_;
     page.recordBlockLengths = recordBlockLengths_;
-    result_.dump += "  records of " + where + ", " + Number(page.recordBytes) + " bytes in " +
-                    Number(recordBlocks_) + " blocks:\n";
-    for (const Record& r : page.records)
-      result_.dump += "    @" + Number(r.offset) + " " + Hex2(r.opcode) + " size " + Number(r.size) + ": " + r.text +
-                      "\n";
+    listener_.OnPage(page, bodies_);
     result_.pages.push_back(std::move(page));
     bodies_.clear();
     recordBlocks_ = 0;
@@ -295,17 +332,20 @@ class StreamReader {
     s += ", " + Number(result_.settingsBlocks) + " settings blocks; ";
     s += result_.errors.empty() ? std::string("no faults") : Number(result_.errors.size()) + " faults";
     result_.summary = s;
-    result_.dump += "summary: " + s + "\n";
-    for (const std::string& e : result_.errors) result_.dump += "fault: " + e + "\n";
+    std::string tail = "summary: " + s + "\n";
+    for (const std::string& e : result_.errors) tail += "fault: " + e + "\n";
+    Out(tail);
   }
 
-  const std::uint8_t* data_;
-  std::size_t size_;
+  ByteSource& source_;
+  std::uint64_t size_;
   const Options& options_;
+  Listener& listener_;
   Decoded result_;
   State state_ = State::Start;
   bool inPageDump_ = false;
-  std::vector<BlockBody> bodies_;  // the page's record blocks, in the input
+  std::vector<std::uint8_t> body_;  // the text block at hand
+  std::vector<BlockSpan> bodies_;   // the page's record blocks, in the source
   std::uint32_t recordBlocks_ = 0;
   std::vector<std::uint32_t> recordBlockLengths_;
 };
@@ -314,14 +354,79 @@ class StreamReader {
 
 std::uint64_t Decoded::recordCount() const {
   std::uint64_t n = 0;
-  for (const Page& p : pages) n += p.records.size();
+  for (const Page& p : pages) n += p.recordCount;
   return n;
 }
 
-Decoded Decode(const std::uint8_t* data, std::size_t size, const Options& options) {
-  return StreamReader(data, size, options).Run();
+bool MemorySource::Read(std::uint64_t pos, std::size_t n, std::uint8_t* out) {
+  const std::uint8_t* at = InPlace(pos, n);
+  if (!at) return false;
+  std::memcpy(out, at, n);
+  return true;
 }
 
+namespace {
+
+// The whole job kept: the dump, and each page's records with views that stay valid (a
+// record the input does not hold in one piece is kept in the page's joined copies).
+class Collector final : public Listener {
+ public:
+  Collector(const std::uint8_t* data, std::size_t size, const Options& options)
+      : data_(data), size_(size), options_(options) {}
+  void Dump(std::string_view text) override { dump.append(text); }
+  void OnRecord(const Record& record) override {
+    Record kept = record;
+    kept.read = nullptr;
+    const std::uint8_t* at = record.view.data();
+    if (!record.view.empty() && !(at >= data_ && at + record.view.size() <= data_ + size_)) {
+      auto copy = std::make_shared<const std::vector<std::uint8_t>>(record.view.begin(), record.view.end());
+      kept.view = {copy->data(), copy->size()};
+      joined.push_back(std::move(copy));
+    }
+    if (options_.keepRecordBytes && kept.bytes.empty() && record.read) {
+      kept.bytes.resize(record.size);
+      if (!record.read(0, record.size, kept.bytes.data())) kept.bytes.clear();
+    }
+    records.push_back(std::move(kept));
+  }
+  void OnPage(const Page&, const std::vector<BlockSpan>&) override {
+    pages.push_back({std::move(records), std::move(joined)});
+    records.clear();
+    joined.clear();
+  }
+
+  std::string dump;
+  struct Kept {
+    std::vector<Record> records;
+    std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> joined;
+  };
+  std::vector<Kept> pages;
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  const Options& options_;
+  std::vector<Record> records;
+  std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> joined;
+};
+
+}  // namespace
+
+Decoded DecodeStream(ByteSource& source, const Options& options, Listener& listener) {
+  return StreamReader(source, options, listener).Run();
+}
+
+Decoded Decode(const std::uint8_t* data, std::size_t size, const Options& options) {
+  MemorySource source(data, size);
+  Collector collector(data, size, options);
+  Decoded decoded = DecodeStream(source, options, collector);
+  for (std::size_t i = 0; i < decoded.pages.size() && i < collector.pages.size(); ++i) {
+    decoded.pages[i].records = std::move(collector.pages[i].records);
+    decoded.pages[i].joined = std::move(collector.pages[i].joined);
+  }
+  decoded.dump = std::move(collector.dump);
+  return decoded;
+}
 Decoded Decode(const std::vector<std::uint8_t>& bytes, const Options& options) {
   return Decode(bytes.data(), bytes.size(), options);
 }

@@ -1,5 +1,5 @@
-// `zunthost decode FILE`: a job's ZUNT stream read back by the decoder and printed whole:
-// every block, every record, the summary and each fault found.
+// `zunthost decode FILE`: a job's ZUNT stream read back by the decoder and printed as it
+// is read: every block, every record, the summary and each fault found.
 #include "commands.h"
 #include "host_common.h"
 #include "job_bytes.h"
@@ -7,14 +7,22 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace zunthost {
+namespace {
+
+class DumpToStdout final : public zuntdecode::Listener {
+ public:
+  void Dump(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
+};
+
+}  // namespace
 
 void DecodeJobFile(const std::string& path) {
-  const JobBytes bytes(path, "decode");
-  zuntdecode::Decoded decoded = zuntdecode::Decode(bytes.Data(), bytes.Size());
-  std::fwrite(decoded.dump.data(), 1, decoded.dump.size(), stdout);
+  JobFile job(path, "decode");
+  DumpToStdout out;
+  const zuntdecode::Decoded decoded = zuntdecode::DecodeStream(job, {}, out);
   if (!decoded.ok()) throw HostError("decode: " + std::to_string(decoded.errors.size()) + " faults in " + path);
 }
 

@@ -440,27 +440,19 @@ void PrintTestPage(const std::string& name, const PrintOptions& options) {
   zunt::win::MappedPath mapped;
   if (zunt::win::MapWindowsPath(named, mapped) != ERROR_SUCCESS) throw HostError("cannot find the job file");
 
-  const JobBytes bytes(mapped.host, "print");
   std::printf("Printed %d page%s of \"%s\" as job %lu into %s\n", pages, pages == 1 ? "" : "s", name.c_str(),
               static_cast<unsigned long>(jobId), Narrow(named.c_str()).c_str());
-  std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.Size());
-  // The job is printed whatever its read-back costs: one too large to check here says so.
-  zuntdecode::Decoded decoded;
-  try {
-    decoded = zuntdecode::Decode(bytes.Data(), bytes.Size());
-    std::printf("%s\n", decoded.summary.c_str());
-  } catch (const std::bad_alloc&) {
-    decoded = {};
-    std::printf("The job was printed (%zu bytes); too large to decode here\n", bytes.Size());
-  }
+  // The job is printed whatever its read-back costs or finds.
+  const std::vector<std::string> faults = ReadBackPrintedJob(mapped.host, Narrow(named.c_str()));
   std::printf("%s\n", jobStrings.c_str());
   if (!options.pngDir.empty())
     for (int page = 1; page <= pages; ++page)
       std::printf("Page picture: %s\n",
                   (std::filesystem::path(options.pngDir) / ("test-page-" + std::to_string(page) + ".png")).c_str());
-  if (!decoded.ok()) {
-    for (const std::string& error : decoded.errors) std::printf("fault: %s\n", error.c_str());
-    throw HostError("the job file does not decode cleanly");
+  if (!faults.empty()) {
+    for (const std::string& fault : faults) std::printf("fault: %s\n", fault.c_str());
+    throw HostError("job " + std::to_string(jobId) + " was printed into " + Narrow(named.c_str()) + ", but its bytes have " +
+                    std::to_string(faults.size()) + " faults (above)");
   }
 }
 

@@ -12,32 +12,57 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace zunthost {
 
+namespace {
+
+// Each page's picture written as a PNG file row by row as its strips are drawn, and named
+// on standard output when it is whole.
+class PngPages final : public zuntrender::PageWriter {
+ public:
+  PngPages(std::string outDir, std::string stem) : outDir_(std::move(outDir)), stem_(std::move(stem)) {}
+  bool Begin(int number, std::int32_t width, std::int32_t height, int) override {
+    ++pages_;
+    file_ = (std::filesystem::path(outDir_) / (stem_ + "-page-" + std::to_string(number) + ".png")).string();
+    width_ = width, height_ = height;
+    if (!png_.Open(file_, width, height)) throw HostError("render: cannot write " + file_);
+    return true;
+  }
+  bool Rows(const zunt::raster::Surface& strip, std::int32_t) override {
+    if (!png_.Rows(strip)) throw HostError("render: cannot write " + file_);
+    return true;
+  }
+  void End(int number, int dpi, const std::vector<std::string>& notes) override {
+    if (!png_.Finish()) throw HostError("render: cannot write " + file_);
+    std::printf("Page %d: %s (%d x %d pixels at %d dpi)\n", number, file_.c_str(), width_, height_, dpi);
+    for (const std::string& note : notes) std::printf("  %s\n", note.c_str());
+    std::fflush(stdout);
+  }
+  void NotDrawn(int) override { ++pages_; }
+  int Pages() const { return pages_; }
+
+ private:
+  std::string outDir_, stem_, file_;
+  std::int32_t width_ = 0, height_ = 0;
+  zunt::raster::PngRowWriter png_;
+  int pages_ = 0;
+};
+
+}  // namespace
+
 void RenderJobFile(const std::string& path, const std::string& outDir, int dpi) {
-  const JobBytes bytes(path, "render");
+  JobFile job(path, "render");
   zuntrender::Options options;
   options.dpi = dpi;
   if (!zunt::win::MakeHostFolders(outDir)) throw HostError("render: cannot make the folder " + outDir);
-  const std::string stem = std::filesystem::path(path).stem().string();
-  int pages = 0;
-  // Each page's picture is written as soon as it is drawn.
-  const std::vector<std::string> errors =
-      zuntrender::Render(bytes.Data(), bytes.Size(), options, [&](int number, zuntrender::RenderedPage& page) {
-        ++pages;
-        if (!page.picture.Valid()) return;
-        const std::string file =
-            (std::filesystem::path(outDir) / (stem + "-page-" + std::to_string(number) + ".png")).string();
-        if (!zunt::raster::WritePng(page.picture.View(), file)) throw HostError("render: cannot write " + file);
-        std::printf("Page %d: %s (%d x %d pixels at %d dpi)\n", number, file.c_str(), page.picture.View().width,
-                    page.picture.View().height, page.dpi);
-        for (const std::string& note : page.notes) std::printf("  %s\n", note.c_str());
-        std::fflush(stdout);
-      });
+  PngPages pages(outDir, std::filesystem::path(path).stem().string());
+  const std::vector<std::string> errors = zuntrender::Render(job, options, pages);
   for (const std::string& error : errors) std::printf("fault: %s\n", error.c_str());
-  if (!pages) throw HostError("render: " + path + " holds no page");
+  if (!pages.Pages()) throw HostError("render: " + path + " holds no page");
   if (!errors.empty()) throw HostError("render: the job file does not decode cleanly");
 }
 

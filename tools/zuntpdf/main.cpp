@@ -242,11 +242,18 @@ void Print(Options o) {
   std::vector<std::string> notes;
   for (int i = 0; i < source->PageCount(); ++i) {
     std::string error;
-    std::optional<zuntpdf::SourcePage> page = source->Page(i, placement, &error);
-    if (!page) fail(error);
-    for (const std::string& note : page->notes) notes.push_back("page " + std::to_string(i + 1) + ": " + note);
-    SetLastError(ERROR_SUCCESS);
-    if (!dc->PlayPage(page->page)) {
+    std::optional<zuntpdf::SourcePage> page;
+    bool played = false;
+    try {
+      page = source->Page(i, placement, &error);
+      if (!page) fail(error);
+      for (const std::string& note : page->notes) notes.push_back("page " + std::to_string(i + 1) + ": " + note);
+      SetLastError(ERROR_SUCCESS);
+      played = dc->PlayPage(page->page);
+    } catch (const std::bad_alloc&) {
+      fail("page " + std::to_string(i + 1) + " ran out of memory");
+    }
+    if (!played) {
       std::string failure = "page " + std::to_string(i + 1) + " failed: " + ErrorText(GetLastError());
       for (const std::string& why : dc->Failures()) failure += " (" + why + ")";
       fail(failure);
@@ -267,24 +274,16 @@ void Print(Options o) {
   const std::u16string named = jobFile->Name(jobId);
   zunt::win::MappedPath mapped;
   if (zunt::win::MapWindowsPath(named, mapped) != ERROR_SUCCESS) throw HostError("cannot find the job file");
-  const zunthost::JobBytes bytes(mapped.host, "print");
   std::printf("Printed %d page%s of %s (%s mode, %.0f dpi) as job %lu into %s\n", source->PageCount(),
               source->PageCount() == 1 ? "" : "s", o.file.c_str(), o.raster ? "raster" : "vector", placement.dpi,
               static_cast<unsigned long>(jobId), Narrow(named.c_str()).c_str());
-  std::printf("Job file: %s (%zu bytes)\n", mapped.host.c_str(), bytes.Size());
   for (const std::string& note : notes) std::printf("%s\n", note.c_str());
-  // The job is printed whatever its read-back costs: one too large to check here says so.
-  zuntdecode::Decoded decoded;
-  try {
-    decoded = zuntdecode::Decode(bytes.Data(), bytes.Size());
-  } catch (const std::bad_alloc&) {
-    std::printf("The job was printed (%zu bytes); too large to decode here\n", bytes.Size());
-    return;
-  }
-  std::printf("%s\n", decoded.summary.c_str());
-  if (!decoded.ok()) {
-    for (const std::string& error : decoded.errors) std::printf("fault: %s\n", error.c_str());
-    throw HostError("the job file does not decode cleanly");
+  // The job is printed whatever its read-back costs or finds.
+  const std::vector<std::string> faults = zunthost::ReadBackPrintedJob(mapped.host, Narrow(named.c_str()));
+  if (!faults.empty()) {
+    for (const std::string& fault : faults) std::printf("fault: %s\n", fault.c_str());
+    throw HostError("job " + std::to_string(jobId) + " was printed into " + Narrow(named.c_str()) +
+                    ", but its bytes have " + std::to_string(faults.size()) + " faults (above)");
   }
 }
 
@@ -359,6 +358,9 @@ int Run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   try {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "zuntpdf: out of memory\n");
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zuntpdf: %s\n", e.what());
     return 1;

@@ -66,10 +66,11 @@ struct PathOut {
 // A path body (subpaths of {count, start} and their segments) read from `at` to `end`,
 // in FIX, each point moved by (dx, dy) FIX and scaled by `scale`; false when it is cut off
 // or holds an unknown segment.
+// `top` is the picture row at the drawing's row 0 (a strip's first row).
 bool ReadPathBody(const Fields& f, std::size_t at, std::size_t end, double dx, double dy, double scale, bool close,
-                  PathOut& out) {
+                  PathOut& out, std::int32_t top) {
   auto x = [&](std::size_t a) { return Clamp((f.i32(a) + dx) / 16.0 * scale); };
-  auto y = [&](std::size_t a) { return Clamp((f.i32(a) + dy) / 16.0 * scale); };
+  auto y = [&](std::size_t a) { return Clamp((f.i32(a) + dy) / 16.0 * scale) - top; };
   while (at < end) {
     if (end - at < 12) return false;
     const std::uint32_t segments = f.u32(at);
@@ -112,10 +113,14 @@ struct Glyph {
   std::vector<std::uint8_t> bits;
 };
 
+// Plays a page's records onto one strip of its picture: `page` holds the picture's rows
+// from `top` on (a multiple of 32, so brush tiles keep their phase); everything is drawn
+// in picture coordinates moved up by `top` and cut at the strip's edges.
 class PagePlayer {
  public:
-  PagePlayer(raster::Surface page, double scale, std::vector<std::string>& notes)
-      : page_(page), scale_(scale), notes_(notes) {}
+  PagePlayer(raster::Surface page, std::int32_t top, raster::Rect picture, double scale,
+             std::vector<std::string>& notes)
+      : page_(page), top_(top), picture_(picture), scale_(scale), notes_(notes) {}
 
   void Play(const zuntdecode::Record& r);
   void Finish() {
@@ -130,8 +135,9 @@ class PagePlayer {
   enum class BrushKind { Solid, Bits1, Bits24 };
 
   std::int32_t Px(double v) const { return static_cast<std::int32_t>(std::lround(Clamp(v * scale_))); }
+  std::int32_t PxY(double v) const { return Px(v) - top_; }
   raster::Rect Scaled(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) const {
-    return {Px(std::min(l, r)), Px(std::min(t, b)), Px(std::max(l, r)), Px(std::max(t, b))};
+    return {Px(std::min(l, r)), PxY(std::min(t, b)), Px(std::max(l, r)), PxY(std::max(t, b))};
   }
   std::vector<raster::Rect> ClipRects(const raster::Rect& area) const;
   void Apply(const raster::Bitmap& mask, const raster::Rect& area, raster::Pattern pattern, std::uint8_t rop);
@@ -150,13 +156,15 @@ class PagePlayer {
   }
   raster::StrokeStyle Pen() const;
   void DrawPath(const Fields& f);
-  void DrawImage(const Fields& f);
+  void DrawImage(const Fields& f, std::uint64_t size, const zuntdecode::Record& r);
   void DrawGlyph(const Glyph& g, std::int32_t x, std::int32_t y);
   void DrawCharacters(const Fields& f);
   void Font(const Fields& f) { font_.assign(f.p, f.p + f.n); }
   std::pair<std::vector<std::uint8_t>, std::uint16_t> Key(std::uint16_t code) const { return {font_, code}; }
 
   raster::Surface page_;
+  std::int32_t top_;
+  raster::Rect picture_;  // the whole picture's bounds
   double scale_;
   std::vector<std::string>& notes_;
   // The drawing state.
@@ -213,7 +221,7 @@ void PagePlayer::FillWithBrush(raster::Bitmap mask, const raster::Rect& area) {
       const raster::Surface& m = mask.View();
       for (std::int32_t y = 0; y < m.height; ++y)
         for (std::int32_t x = 0; x < m.width; ++x) {
-          const std::int32_t px = area.left + x, py = area.top + y;
+          const std::int32_t px = area.left + x, py = top_ + area.top + y;
           const std::uint8_t byte = tile_[static_cast<std::size_t>(py & 31) * 4 + ((px & 31) >> 3)];
           if (!((byte >> (7 - (px & 7))) & 1)) raster::WritePixel(m, x, y, 0);
         }
@@ -234,8 +242,7 @@ raster::StrokeStyle PagePlayer::Pen() const {
   s.miterLimit = miter_ / 256.0;
   // A miter longer than the page's diagonal is beveled (and the stroke stays in the
   // rasteriser's range).
-  const raster::Rect page = page_.Bounds();
-  raster::LimitMiter(s, std::hypot(static_cast<double>(page.Width()), static_cast<double>(page.Height())));
+  raster::LimitMiter(s, std::hypot(static_cast<double>(picture_.Width()), static_cast<double>(picture_.Height())));
   if (dash_ != 0xFFFFFFFF && dash_ != 0) {
     // 32 units, first dash in the top bit, each unit the style unit in pixels.
     const double unit = std::max<std::uint32_t>(1, styleUnit_) * scale_;
@@ -261,7 +268,7 @@ void PagePlayer::DrawPath(const Fields& f) {
   PathOut out;
   // Lines sit on pixel centres; fills cover the pixels whose centres are inside.
   const bool stroke = mode == 0 || mode == 3 || mode == 4;
-  if (!ReadPathBody(f, 28, f.n, 0, 0, scale_, closed || mode != 0, out) || !out.any) {
+  if (!ReadPathBody(f, 28, f.n, 0, 0, scale_, closed || mode != 0, out, top_) || !out.any) {
     ++badRecords_;
     return;
   }
@@ -303,7 +310,7 @@ void PagePlayer::DrawPath(const Fields& f) {
   if (mode != 0) FillWithBrush(raster::FillMask(out.path, rule, area), area);
   if (!stroke) return;
   PathOut centred;
-  ReadPathBody(f, 28, f.n, 8, 8, scale_, closed, centred);
+  ReadPathBody(f, 28, f.n, 8, 8, scale_, closed, centred, top_);
   // A stroke alone takes the foreground colour; a stroke after a fill the pen colour.
   FillWithColor(raster::StrokeMask(centred.path, pen, area), area, mode == 0 ? fg_ : pen_);
 }
@@ -320,8 +327,10 @@ SourceSpan SpanOf(std::int64_t at, std::int64_t destSize, std::int64_t sourceSiz
   return {first, std::max(first + 1, end)};
 }
 
-// The part of an image placed at dest that the page shows, drawn at dest's size.
-raster::Bitmap ScaleImage(const raster::Surface& source, const raster::Rect& dest, const raster::Rect& part) {
+// The part of an image of `rows` rows placed at dest that the page shows, drawn at dest's
+// size; `source` holds the image's rows from `rowBase` on (those the part needs).
+raster::Bitmap ScaleImage(const raster::Surface& source, std::int32_t rows, std::int32_t rowBase,
+                          const raster::Rect& dest, const raster::Rect& part) {
   raster::Bitmap scaled(raster::Format::Bpp24, part.Width(), part.Height());
   const raster::Surface& out = scaled.View();
   std::vector<SourceSpan> columns(static_cast<std::size_t>(out.width));
@@ -331,11 +340,11 @@ raster::Bitmap ScaleImage(const raster::Surface& source, const raster::Rect& des
   std::vector<raster::Rgb> row(static_cast<std::size_t>(high - low));
   std::vector<std::uint64_t> sums(3 * static_cast<std::size_t>(out.width));
   for (std::int32_t y = 0; y < out.height; ++y) {
-    const SourceSpan rows = SpanOf(part.top + y - dest.top, dest.Height(), source.height);
+    const SourceSpan rowSpan = SpanOf(part.top + y - dest.top, dest.Height(), rows);
     std::fill(sums.begin(), sums.end(), 0);
-    for (std::int32_t v = rows.first; v < rows.end; ++v) {
+    for (std::int32_t v = rowSpan.first; v < rowSpan.end; ++v) {
       for (std::int32_t u = low; u < high; ++u)
-        row[static_cast<std::size_t>(u - low)] = raster::PixelToRgb(source, raster::ReadPixel(source, u, v));
+        row[static_cast<std::size_t>(u - low)] = raster::PixelToRgb(source, raster::ReadPixel(source, u, v - rowBase));
       for (std::int32_t x = 0; x < out.width; ++x) {
         std::uint64_t* sum = &sums[3 * static_cast<std::size_t>(x)];
         for (std::int32_t u = columns[static_cast<std::size_t>(x)].first; u < columns[static_cast<std::size_t>(x)].end; ++u) {
@@ -347,7 +356,7 @@ raster::Bitmap ScaleImage(const raster::Surface& source, const raster::Rect& des
     for (std::int32_t x = 0; x < out.width; ++x) {
       const SourceSpan& cols = columns[static_cast<std::size_t>(x)];
       const std::uint64_t count =
-          static_cast<std::uint64_t>(cols.end - cols.first) * static_cast<std::uint64_t>(rows.end - rows.first);
+          static_cast<std::uint64_t>(cols.end - cols.first) * static_cast<std::uint64_t>(rowSpan.end - rowSpan.first);
       const std::uint64_t* sum = &sums[3 * static_cast<std::size_t>(x)];
       const raster::Rgb mean{static_cast<std::uint8_t>((sum[0] + count / 2) / count),
                              static_cast<std::uint8_t>((sum[1] + count / 2) / count),
@@ -358,7 +367,9 @@ raster::Bitmap ScaleImage(const raster::Surface& source, const raster::Rect& des
   return scaled;
 }
 
-void PagePlayer::DrawImage(const Fields& f) {
+// An image record of `size` bytes whose header and palette `f` holds (and its rows too
+// when the record is held whole; otherwise they are read from `r` a few at a time).
+void PagePlayer::DrawImage(const Fields& f, std::uint64_t size, const zuntdecode::Record& r) {
   const std::uint32_t format = f.u8(2) & 0x0F;
   const bool grey = f.u8(2) & 0x10, noPalette = f.u8(2) & 0x20;
   raster::Format rf;
@@ -374,7 +385,7 @@ void PagePlayer::DrawImage(const Fields& f) {
   const std::int32_t dx = f.i32(40), dy = f.i32(44), dw = f.i32(48), dh = f.i32(52);
   const std::uint64_t stride = (std::uint64_t{width} * raster::BitsPerPixel(rf) + 31) / 32 * 4;
   const std::uint64_t paletteBytes = (noPalette || grey || format == 4) ? 0 : 3ull * entries;
-  if (width == 0 || rows == 0 || width > (1u << 20) || rows > (1u << 20) || 56 + paletteBytes + stride * rows > f.n) {
+  if (width == 0 || rows == 0 || width > (1u << 20) || rows > (1u << 20) || 56 + paletteBytes + stride * rows > size) {
     ++badRecords_;
     return;
   }
@@ -390,53 +401,91 @@ void PagePlayer::DrawImage(const Fields& f) {
       palette.push_back({level, level, level});
     }
   }
-  raster::Surface source;
-  source.format = rf;
-  source.width = static_cast<std::int32_t>(width);
-  source.height = static_cast<std::int32_t>(rows);
-  source.stride = static_cast<std::ptrdiff_t>(stride);
-  source.bits = const_cast<std::uint8_t*>(f.p + 56 + paletteBytes);  // only read
-  source.palette = palette;
   const raster::Rect dest = Scaled(dx, dy, std::int64_t{dx} + dw, std::int64_t{dy} + dh);
   if (dest.Empty()) return;
-  const bool sameSize = dest.Width() == source.width && dest.Height() == source.height;
-  const std::vector<raster::Rect> clip = ClipRects(raster::Intersect(dest, page_.Bounds()));
-  if (sameSize && rf == raster::Format::Bpp24 && rop_ == 0xCC) {
-    // A plain copy, as every band of a raster page is: rows straight onto the page.
-    for (const raster::Rect& r : clip)
-      for (std::int32_t y = r.top; y < r.bottom; ++y)
-        std::memcpy(page_.Row(y) + 3 * r.left, source.Row(y - dest.top) + 3 * (r.left - dest.left),
-                    3 * static_cast<std::size_t>(r.Width()));
-    return;
+  const raster::Rect visible = raster::Intersect(dest, page_.Bounds());
+  if (visible.Empty()) return;
+  const auto sourceRows = static_cast<std::int32_t>(rows);
+  const bool sameSize = dest.Width() == static_cast<std::int32_t>(width) && dest.Height() == sourceRows;
+  const std::uint64_t rowsAt = 56 + paletteBytes;
+  const bool held = f.n >= rowsAt + stride * rows;
+  // The visible rows in parts whose source rows fit a bounded buffer (all at once when
+  // the record is held).
+  constexpr std::uint64_t kPartSourceBytes = 8u << 20;
+  std::vector<std::uint8_t> buffer;
+  for (std::int32_t partTop = visible.top; partTop < visible.bottom;) {
+    auto sourceSpan = [&](std::int32_t from, std::int32_t to) {  // dest rows [from, to)
+      if (sameSize) return SourceSpan{from - dest.top, to - dest.top};
+      return SourceSpan{SpanOf(from - dest.top, dest.Height(), sourceRows).first,
+                        SpanOf(to - 1 - dest.top, dest.Height(), sourceRows).end};
+    };
+    std::int32_t partBottom = visible.bottom;
+    if (!held) {
+      // Halve the part until its source rows fit (one dest row at least).
+      while (partBottom - partTop > 1) {
+        const SourceSpan span = sourceSpan(partTop, partBottom);
+        if (static_cast<std::uint64_t>(span.end - span.first) * stride <= kPartSourceBytes) break;
+        partBottom = partTop + (partBottom - partTop) / 2;
+      }
+    }
+    const SourceSpan span = sourceSpan(partTop, partBottom);
+    raster::Surface source;
+    source.format = rf;
+    source.width = static_cast<std::int32_t>(width);
+    source.height = span.end - span.first;
+    source.stride = static_cast<std::ptrdiff_t>(stride);
+    source.palette = palette;
+    if (held) {
+      source.bits = const_cast<std::uint8_t*>(f.p + rowsAt + static_cast<std::uint64_t>(span.first) * stride);  // only read
+    } else {
+      buffer.resize(static_cast<std::size_t>(source.height) * stride);
+      if (!r.read || !r.read(rowsAt + static_cast<std::uint64_t>(span.first) * stride, buffer.size(), buffer.data())) {
+        ++badRecords_;
+        return;
+      }
+      source.bits = buffer.data();
+    }
+    const raster::Rect part{visible.left, partTop, visible.right, partBottom};
+    const std::vector<raster::Rect> clip = ClipRects(part);
+    if (sameSize && rf == raster::Format::Bpp24 && rop_ == 0xCC) {
+      // A plain copy, as every band of a raster page is: rows straight onto the page.
+      for (const raster::Rect& c : clip)
+        for (std::int32_t y = c.top; y < c.bottom; ++y)
+          std::memcpy(page_.Row(y) + 3 * c.left, source.Row(y - dest.top - span.first) + 3 * (c.left - dest.left),
+                      3 * static_cast<std::size_t>(c.Width()));
+    } else if (!clip.empty()) {
+      // The source rows the part needs, drawn under the ROP3: at dest's size, or scaled (the
+      // pixels of the visible part only).
+      raster::Bitmap scaled;
+      raster::Blit blit;
+      if (sameSize) {
+        blit.dest = {dest.left, dest.top + span.first, dest.right, dest.top + span.end};
+        blit.source = &source;
+      } else {
+        scaled = ScaleImage(source, sourceRows, span.first, dest, part);
+        blit.dest = part;
+        blit.source = &scaled.View();
+      }
+      blit.pattern.solid = Pixel(fg_);
+      blit.rop4 = static_cast<std::uint32_t>(rop_) << 8 | rop_;
+      raster::BitBlt(page_, blit, clip);
+    }
+    partTop = partBottom;
   }
-  // A scaled image: the pixels of its visible part only.
-  raster::Bitmap scaled;
-  raster::Rect part = dest;
-  if (!sameSize) {
-    part = raster::Intersect(dest, page_.Bounds());
-    if (part.Empty()) return;
-    scaled = ScaleImage(source, dest, part);
-  }
-  raster::Blit blit;
-  blit.dest = part;
-  blit.source = sameSize ? &source : &scaled.View();
-  blit.pattern.solid = Pixel(fg_);
-  blit.rop4 = static_cast<std::uint32_t>(rop_) << 8 | rop_;
-  if (!clip.empty()) raster::BitBlt(page_, blit, clip);
 }
 
 void PagePlayer::DrawGlyph(const Glyph& g, std::int32_t x, std::int32_t y) {
   if (g.cx <= 0 || g.cy <= 0) return;
   raster::Bitmap mask = BitsAsMask(g.bits.data(), g.cx, g.cy, (static_cast<std::size_t>(g.cx) + 7) / 8);
   if (!mask.Valid()) return;
-  raster::Rect area{Px(x), Px(y), Px(std::int64_t{x} + g.cx), Px(std::int64_t{y} + g.cy)};
+  raster::Rect area{Px(x), PxY(y), Px(std::int64_t{x} + g.cx), PxY(std::int64_t{y} + g.cy)};
   if (scale_ != 1) {
     area = Scaled(x, y, std::int64_t{x} + g.cx, std::int64_t{y} + g.cy);
-    if (area.Empty() || raster::Intersect(area, page_.Bounds()).Empty()) return;
     if (area.Width() > 4096 || area.Height() > 4096) {
       ++badRecords_;  // no glyph is that large
       return;
     }
+    if (area.Empty() || raster::Intersect(area, page_.Bounds()).Empty()) return;
     raster::Stretch stretch;
     stretch.sourceRect = mask.View().Bounds();
     stretch.width = area.Width();
@@ -462,14 +511,20 @@ void PagePlayer::DrawCharacters(const Fields& f) {
   const std::int32_t left = f.i32(8), top = f.i32(12), right = f.i32(16), bottom = f.i32(20);
   // The frame.
   const raster::Rect box = Scaled(left, top, right, bottom);
-  const raster::Rect frame = raster::Intersect({box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, page_.Bounds());
-  if (!frame.Empty()) {
-    raster::Bitmap mask(raster::Format::Bpp1, frame.Width(), frame.Height());
+  // The frame cut at the picture's edges, drawn where the strip shows it.
+  const raster::Rect picture{picture_.left, picture_.top - top_, picture_.right, picture_.bottom - top_};
+  const raster::Rect frame = raster::Intersect({box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, picture);
+  const raster::Rect shown = raster::Intersect(frame, page_.Bounds());
+  if (!shown.Empty()) {
+    raster::Bitmap mask(raster::Format::Bpp1, shown.Width(), shown.Height());
     const raster::Surface& m = mask.View();
     for (std::int32_t y = 0; y < m.height; ++y)
-      for (std::int32_t x = 0; x < m.width; ++x)
-        if (y == 0 || x == 0 || y == m.height - 1 || x == m.width - 1) raster::WritePixel(m, x, y, 1);
-    FillWithColor(mask, frame, {220, 0, 220});
+      for (std::int32_t x = 0; x < m.width; ++x) {
+        const std::int32_t px = shown.left + x, py = shown.top + y;
+        if (py == frame.top || px == frame.left || py == frame.bottom - 1 || px == frame.right - 1)
+          raster::WritePixel(m, x, y, 1);
+      }
+    FillWithColor(mask, shown, {220, 0, 220});
   }
   if (!standIn_) return;
   if (!standIn_->UnitsPerEm()) return;
@@ -494,13 +549,24 @@ void PagePlayer::DrawCharacters(const Fields& f) {
     if (!standIn_->RenderGlyph(standIn_->GlyphIndex(code), g) || g.width <= 0 || g.height <= 0) continue;
     // The cell's top lies the ascent above the baseline, along the turned up direction.
     const std::int32_t bx = static_cast<std::int32_t>(std::lround(where.first + ascent * std::sin(turn))) + g.left;
-    const std::int32_t by = static_cast<std::int32_t>(std::lround(where.second + ascent * std::cos(turn))) + g.top;
+    const std::int32_t by = static_cast<std::int32_t>(std::lround(where.second + ascent * std::cos(turn))) + g.top - top_;
     raster::Bitmap mask = BitsAsMask(g.bits.data(), g.width, g.height, (static_cast<std::size_t>(g.width) + 7) / 8);
     FillWithColor(mask, {bx, by, bx + g.width, by + g.height}, fg_);
   }
 }
 
 void PagePlayer::Play(const zuntdecode::Record& r) {
+  if (r.view.empty() && r.opcode == 0x20 && r.read) {
+    // An image too large to hold: its header and palette here, its rows read as drawn.
+    std::uint8_t head[56 + 768] = {};
+    const std::size_t n = std::min<std::size_t>(r.size, sizeof head);
+    if (!r.read(0, n, head)) {
+      ++badRecords_;
+      return;
+    }
+    DrawImage(Fields{head, n}, r.size, r);
+    return;
+  }
   const Fields f{r.view.data(), r.view.size()};
   if (f.n < 4) return;
   switch (r.opcode) {
@@ -531,7 +597,7 @@ void PagePlayer::Play(const zuntdecode::Record& r) {
       }
       return;
     }
-    case 0x20: DrawImage(f); return;
+    case 0x20: DrawImage(f, f.n, r); return;
     case 0x30: {
       const std::uint8_t flags = f.u8(2);
       fg_ = {f.u8(4), f.u8(5), f.u8(6)};
@@ -566,7 +632,7 @@ void PagePlayer::Play(const zuntdecode::Record& r) {
       if (f.u8(2) == 1) {
         // The outline, relative to the box's top-left, after its word count.
         PathOut out;
-        if (!ReadPathBody(f, 40, f.n, f.i32(8) * 16.0, f.i32(12) * 16.0, scale_, true, out) || !out.any) {
+        if (!ReadPathBody(f, 40, f.n, f.i32(8) * 16.0, f.i32(12) * 16.0, scale_, true, out, top_) || !out.any) {
           if (f.n > 40) ++badRecords_;
           return;
         }
@@ -637,47 +703,160 @@ std::string PageFault(const zuntdecode::Page& page, int number) {
 
 }  // namespace
 
-std::vector<std::string> Render(const std::uint8_t* data, std::size_t size, const Options& options,
-                                const PageSink& sink) {
-  zuntdecode::Decoded decoded = zuntdecode::Decode(data, size);
-  std::vector<std::string> errors = std::move(decoded.errors);
-  int number = 0;
-  for (const zuntdecode::Page& page : decoded.pages) {
-    ++number;
-    RenderedPage rendered;
+namespace {
+
+// The decoder's pass over the job: each page it finishes is drawn strip by strip, each
+// strip a pass of its own over the page's records read again from the source.
+class PageRenderer final : public zuntdecode::Listener {
+ public:
+  PageRenderer(zuntdecode::ByteSource& source, const Options& options, PageWriter& writer,
+               std::vector<std::string>& errors)
+      : source_(source), options_(options), writer_(writer), errors_(errors) {}
+
+  void OnPage(const zuntdecode::Page& page, const std::vector<zuntdecode::BlockSpan>& blocks) override {
+    const int number = ++number_;
     const std::string fault = PageFault(page, number);
     if (!fault.empty()) {
-      errors.push_back(fault);
-      sink(number, rendered);
-      continue;
+      errors_.push_back(fault);
+      writer_.NotDrawn(number);
+      return;
     }
-    rendered.dpi = options.dpi > 0 ? options.dpi : page.dpiX;
+    std::vector<std::string> notes;
+    int dpi = options_.dpi > 0 ? options_.dpi : page.dpiX;
     // A page too large at its own resolution is drawn at a whole fraction of it.
     const double own = static_cast<double>(page.width) * page.length;
-    if (options.dpi <= 0 && own > static_cast<double>(options.maxPixels)) {
-      const int divisor = static_cast<int>(std::ceil(std::sqrt(own / static_cast<double>(options.maxPixels))));
-      rendered.dpi = std::max(1, page.dpiX / divisor);
-      rendered.notes.push_back("drawn at " + std::to_string(rendered.dpi) + " dpi: at the job's " +
-                               std::to_string(page.dpiX) + " dpi the picture would be too large");
+    if (options_.dpi <= 0 && own > static_cast<double>(options_.maxPixels)) {
+      const int divisor = static_cast<int>(std::ceil(std::sqrt(own / static_cast<double>(options_.maxPixels))));
+      dpi = std::max(1, page.dpiX / divisor);
+      notes.push_back("drawn at " + std::to_string(dpi) + " dpi: at the job's " + std::to_string(page.dpiX) +
+                      " dpi the picture would be too large");
     }
-    const double scale = static_cast<double>(rendered.dpi) / page.dpiX;
+    const double scale = static_cast<double>(dpi) / page.dpiX;
     const double width = std::ceil(page.width * scale), length = std::ceil(page.length * scale);
-    if (width < 1 || length < 1 || width * length > static_cast<double>(options.maxPixels) || width > (1 << 20) ||
+    if (width < 1 || length < 1 || width * length > static_cast<double>(options_.maxPixels) || width > (1 << 20) ||
         length > (1 << 20)) {
-      errors.push_back("page " + std::to_string(number) + ": a picture of " + std::to_string(width) + " x " +
-                       std::to_string(length) + " pixels is too large; not drawn");
-      sink(number, rendered);
-      continue;
+      errors_.push_back("page " + std::to_string(number) + ": a picture of " + std::to_string(width) + " x " +
+                        std::to_string(length) + " pixels is too large; not drawn");
+      writer_.NotDrawn(number);
+      return;
     }
-    rendered.picture = zunt::raster::Bitmap(zunt::raster::Format::Bpp24, static_cast<std::int32_t>(width),
-                                            static_cast<std::int32_t>(length), {}, 0xFF);
-    PagePlayer player(rendered.picture.View(), scale, rendered.notes);
-    for (const zuntdecode::Record& record : page.records) player.Play(record);
-    player.Finish();
-    // The page leaves before the next is drawn: a job's pictures are never held together.
-    sink(number, rendered);
+    const raster::Rect picture{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(length)};
+    // Strips of whole 32-row tiles within the strip budget (one tile at least).
+    const std::uint64_t rowBytes = 3 * static_cast<std::uint64_t>(picture.right);
+    const std::uint64_t tiles = std::max<std::uint64_t>(1, options_.stripBytes / rowBytes / 32);
+    const auto stripRows = static_cast<std::int32_t>(std::min<std::uint64_t>(tiles * 32, static_cast<std::uint64_t>(picture.bottom)));
+    raster::Bitmap strip(raster::Format::Bpp24, picture.right, stripRows, {}, 0xFF);
+    if (!strip.Valid()) {
+      errors_.push_back("page " + std::to_string(number) + ": no memory for its picture; not drawn");
+      writer_.NotDrawn(number);
+      return;
+    }
+    if (!writer_.Begin(number, picture.right, picture.bottom, dpi)) return;
+    zuntdecode::Options replay;
+    replay.describe = false;
+    replay.readPiece = options_.readPiece;
+    replay.heldImageBytes = options_.heldImageBytes;
+    std::vector<std::string> replayErrors;
+    for (std::int32_t top = 0; top < picture.bottom; top += stripRows) {
+      raster::Surface rows = strip.View();
+      rows.height = std::min(stripRows, picture.bottom - top);
+      if (top) std::memset(rows.bits, 0xFF, static_cast<std::size_t>(rows.stride) * static_cast<std::size_t>(rows.height));
+      // The notes count once, on the first strip, which plays every record.
+      std::vector<std::string> stripNotes;
+      PagePlayer player(rows, top, picture, scale, stripNotes);
+      Strip play(player, top, rows.height, scale, top != 0);
+      replayErrors.clear();
+      zuntdecode::DecodeRecords(source_, blocks, replay, {}, replayErrors, play);
+      if (!top) {
+        player.Finish();
+        notes.insert(notes.end(), stripNotes.begin(), stripNotes.end());
+      }
+      if (!writer_.Rows(rows, top)) return;
+    }
+    writer_.End(number, dpi, notes);
   }
+
+ private:
+  // One strip's pass: every record played, but for a large image that misses the strip.
+  class Strip final : public zuntdecode::Listener {
+   public:
+    Strip(PagePlayer& player, std::int32_t top, std::int32_t rows, double scale, bool skip)
+        : player_(player), top_(top), rows_(rows), scale_(scale), skip_(skip) {}
+    bool Wants(std::uint8_t opcode, std::span<const std::uint8_t> head, std::uint64_t size) override {
+      if (!skip_ || opcode != 0x20 || size <= kSkippable || head.size() < 56) return true;
+      const Fields f{head.data(), head.size()};
+      // Its destination's rows at the picture's scale, a row of rounding either way.
+      const double y0 = std::min<double>(f.i32(44), static_cast<double>(f.i32(44)) + f.i32(52)) * scale_;
+      const double y1 = std::max<double>(f.i32(44), static_cast<double>(f.i32(44)) + f.i32(52)) * scale_;
+      return !(y1 + 1 < top_ || y0 - 1 > top_ + rows_);
+    }
+    void OnRecord(const zuntdecode::Record& record) override { player_.Play(record); }
+
+   private:
+    static constexpr std::uint32_t kSkippable = 64u << 10;
+    PagePlayer& player_;
+    std::int32_t top_, rows_;
+    double scale_;
+    bool skip_;
+  };
+
+  zuntdecode::ByteSource& source_;
+  const Options& options_;
+  PageWriter& writer_;
+  std::vector<std::string>& errors_;
+  int number_ = 0;
+};
+
+// Whole pictures for a PageSink: each page's strips copied into one bitmap.
+class WholePictures final : public PageWriter {
+ public:
+  explicit WholePictures(const PageSink& sink) : sink_(sink) {}
+  bool Begin(int, std::int32_t width, std::int32_t height, int dpi) override {
+    page_ = RenderedPage{};
+    page_.dpi = dpi;
+    page_.picture = raster::Bitmap(raster::Format::Bpp24, width, height, {}, 0xFF);
+    return true;
+  }
+  bool Rows(const raster::Surface& strip, std::int32_t top) override {
+    if (!page_.picture.Valid()) return true;
+    const raster::Surface& to = page_.picture.View();
+    for (std::int32_t y = 0; y < strip.height && top + y < to.height; ++y)
+      std::memcpy(to.Row(top + y), strip.Row(y), 3 * static_cast<std::size_t>(std::min(strip.width, to.width)));
+    return true;
+  }
+  void End(int number, int, const std::vector<std::string>& notes) override {
+    page_.notes = notes;
+    sink_(number, page_);
+    page_ = RenderedPage{};
+  }
+  void NotDrawn(int number) override {
+    RenderedPage none;
+    sink_(number, none);
+  }
+
+ private:
+  const PageSink& sink_;
+  RenderedPage page_;
+};
+
+}  // namespace
+
+std::vector<std::string> Render(zuntdecode::ByteSource& source, const Options& options, PageWriter& writer) {
+  std::vector<std::string> errors;
+  PageRenderer renderer(source, options, writer, errors);
+  zuntdecode::Options decode;
+  decode.readPiece = options.readPiece;
+  decode.heldImageBytes = options.heldImageBytes;
+  zuntdecode::Decoded decoded = zuntdecode::DecodeStream(source, decode, renderer);
+  errors.insert(errors.begin(), decoded.errors.begin(), decoded.errors.end());
   return errors;
+}
+
+std::vector<std::string> Render(const std::uint8_t* data, std::size_t size, const Options& options,
+                                const PageSink& sink) {
+  zuntdecode::MemorySource source(data, size);
+  WholePictures pictures(sink);
+  return Render(source, options, pictures);
 }
 
 }  // namespace zuntrender

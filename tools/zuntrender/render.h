@@ -8,6 +8,8 @@
 // `zunthost compare`.
 #pragma once
 
+#include "zunt_decode.h"
+
 #include "raster/png_reader.h"
 #include "raster/surface.h"
 
@@ -25,6 +27,11 @@ struct Options {
   // A page whose picture would hold more pixels at the resolution asked for is not drawn
   // (an error names it).
   std::uint64_t maxPixels = std::uint64_t{1} << 28;
+  // A picture is drawn in strips of at most this many bytes (whole 32-row tiles, one at
+  // least), each a pass over the page's records, so a page of any size costs a strip.
+  std::uint64_t stripBytes = 16u << 20;
+  std::size_t readPiece = 4u << 20;  // a job file is read in pieces of this size
+  std::uint32_t heldImageBytes = zuntdecode::kHeldRecordBytes;  // larger images drawn a few rows at a time
 };
 
 struct RenderedPage {
@@ -38,10 +45,27 @@ struct RenderedPage {
 // cannot be drawn; its picture is gone when the call returns.
 using PageSink = std::function<void(int number, RenderedPage& page)>;
 
-// Draws the job's pages one at a time, each handed to `sink` before the next is drawn, so
-// that a job's pictures are never held together. A page larger than any paper the family
-// takes (36 inches by 15 metres) is not drawn. Returns the decoder's faults and the
-// renderer's own.
+// Where the pictures go as they are drawn: a page begun, its rows from the top in strips,
+// the page ended (or a page that cannot be drawn: an error says why).
+class PageWriter {
+ public:
+  virtual ~PageWriter() = default;
+  // False: the page is dropped (the writer says why).
+  virtual bool Begin(int number, std::int32_t width, std::int32_t height, int dpi) = 0;
+  // The picture's rows [top, top + strip.height), 24 bits.
+  virtual bool Rows(const zunt::raster::Surface& strip, std::int32_t top) = 0;
+  virtual void End(int number, int dpi, const std::vector<std::string>& notes) = 0;
+  virtual void NotDrawn(int /*number*/) {}
+};
+
+// Draws the job's pages one at a time as the job is read, each in strips handed to
+// `writer`, so that neither the job nor a page's picture is ever held whole. A page larger
+// than any paper the family takes (36 inches by 15 metres) is not drawn. Returns the
+// decoder's faults and the renderer's own.
+std::vector<std::string> Render(zuntdecode::ByteSource& source, const Options& options, PageWriter& writer);
+
+// The same, each page's picture joined whole and handed to `sink` before the next is
+// drawn (for pictures of a bounded size: the tests and the fuzz target).
 std::vector<std::string> Render(const std::uint8_t* data, std::size_t size, const Options& options,
                                 const PageSink& sink);
 
