@@ -180,5 +180,16 @@ TEST_F(PresetSheetTest, FromPrinterOverAnAnsweringPrinterKeepsItsTrays) {
   EXPECT_EQ(r.out.find("message box"), std::string::npos) << r.out;
 }
 
+// On a printer without a link the manager's "From the printer" says that the printer could
+// not be asked, as the trays page does, and then still brings the presets up to date: the
+// manager stays open on the first preset.
+TEST_F(PresetSheetTest, FromPrinterWithoutALinkSaysThePrinterCouldNotBeAsked) {
+  const HostResult r = Sheet("page 1001\nclick 2002\nchoose 2139 #2\nclick 2141\nanswer ok\nlook 2145\nclick 8\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::size_t warned = r.out.find("  message box \"The device information could not be read from the printer.");
+  ASSERT_NE(warned, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control 2145 in \"Manage presets\" shows:\n    Standard\n", warned), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace zunt::test
