@@ -184,6 +184,7 @@ TEST_F(PresetSheetTest, FromPrinterOverAnAnsweringPrinterKeepsItsTrays) {
 // not be asked, as the trays page does, and then still brings the presets up to date: the
 // manager stays open on the first preset.
 TEST_F(PresetSheetTest, FromPrinterWithoutALinkSaysThePrinterCouldNotBeAsked) {
+  ASSERT_EQ(RunHost("install").code, 0);
   const HostResult r = Sheet("page 1001\nclick 2002\nchoose 2139 #2\nclick 2141\nanswer ok\nlook 2145\nclick 8\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   const std::size_t warned = r.out.find("  message box \"The device information could not be read from the printer.");
