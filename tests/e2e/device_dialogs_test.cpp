@@ -108,15 +108,18 @@ TEST_F(DeviceDialogsTest, AnEnteredUserCodeIsConfirmedBeforeItIsTaken) {
 
 // Ctrl and Shift with a right double-click on the about dialog's version text, in the
 // printer's own preferences (the user's defaults): the service functions, and the disk limit
-// behind them, are stored with the printer. Cancelling the limit keeps the service functions
-// open; a function switched off again is removed.
+// behind them, are stored with the printer. The limit starts as none given (-1), which its
+// OK refuses until a limit is typed; cancelling the limit keeps the service functions open;
+// a function switched off again is removed.
 TEST_F(DeviceDialogsTest, TheServiceGestureStoresTheServiceFunctionsAndTheDiskLimit) {
   const std::string gesture = "page 1005\nclick 2118\nservice 2361\n";
   const HostResult r = DefaultsSheet(gesture + "picture service\nclick 2781\nclick 2783\nok\npicture limit\n"
-                                       "type 3110 2048\nok\nok\nok\n");
+                                       "look 3110\nok\npicture none\ntype 3110 2048\nok\nok\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("  dialog \"Service functions\": "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  picture \"limit\" in \"Disk limit\": "), std::string::npos) << r.out;
+  EXPECT_EQ(Look(r.out, 0), "-1\n") << r.out;
+  EXPECT_NE(r.out.find("  picture \"none\" in \"Disk limit\": "), std::string::npos) << r.out;
   EXPECT_EQ(Stored("ZMFSave"), "REG_DWORD  0x00000001 (1)");
   EXPECT_EQ(Stored("ZDFSave"), "absent");
   EXPECT_EQ(Stored("DiskLimit"), "REG_DWORD  0x00000800 (2048)");

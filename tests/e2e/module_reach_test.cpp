@@ -68,6 +68,24 @@ const std::vector<Reach>& Rows() {
          "page 1005\nclick 2112\nclick 2113\ntype 2776 9\nclick 2801\nclick 2803\nanswer ok\nlook 2800\n"
          "cancel\ncancel\n",
          {"  message box \"Do you want to delete all chapters?\"", kChapters, "    1\n    2\n    3\n"}},
+        // Colour-quality dialog opened while a user quality is in force: its name field holds
+        // that quality's name, ready to be stored again under it.
+        {311, "OpenColourQuality", "1006, dialog 1021", "page 1006\nclick 2133\nclick 2136\nlook 2281\ncancel\ncancel\n",
+         {"  dialog \"Colour quality\"", "  control 2281 in \"Colour quality\" shows:\n    Line drawing\n"}},
+        // Colour profiles dialog: "Change..." opens on the profile chosen in the box, its name
+        // and its file ...
+        {124, "OpenChangeProfile", "1006, dialog 1021, its profiles",
+         std::string(kOpenProfiles) + AddProfile("Banner vinyl") +
+             "click 2829\nlook 2823\nlook 2825\ncancel\ncancel\ncancel\ncancel\n",
+         {kChangeEntry, "    Banner vinyl\n", "  control 2825 in \"Change colour profile\" shows:\n",
+          "zuntphoto.zcm\n"}},
+        // ... and "Add..." opens empty, not on the profile the change dialog showed.
+        {2, "OpenAddProfile", "1006, dialog 1021, its profiles",
+         std::string(kOpenProfiles) + AddProfile("Banner vinyl") +
+             "click 2829\ncancel\nclick 2827\nlook 2823\nlook 2825\ncancel\ncancel\ncancel\n"
+             "cancel\n",
+         {"  dialog \"Change colour profile\"", "  control 2823 in \"Add colour profile\" shows no text\n",
+          "  control 2825 in \"Add colour profile\" shows no text\n"}},
         // Colour profiles dialog: a profile added is chosen (the change dialog opens on it) and
         // becomes the page's colour matching.
         {123, "AddAndChooseProfile", "1006, dialog 1021, its profiles",
@@ -87,6 +105,11 @@ const std::vector<Reach>& Rows() {
         {202, "PortraitCustom", "1002, dialog of the custom size",
          ChooseCustomSize() + "type 2689 24\ntype 2682 18\nchoose 2697 Sheet feed\nok\nok\n",
          {"  zdmPaperFreeSizeWidth (item 340): 43200 -> 21600\n", "  zdmPaperFreeSizeLength (item 341): 57600 -> 28800\n"}},
+        // "Custom size" opens the size dialog on the paper size's fields: 20 x 30 in typed are
+        // the paper's free size, not the printed size's.
+        {200, "OpenCustomSize", "1002, dialog of the custom size",
+         ChooseCustomSize() + "type 2689 20\ntype 2682 30\nok\nok\n",
+         {"  zdmPaperFreeSizeWidth (item 340): 43200 -> 24000\n", "  zdmPaperFreeSizeLength (item 341): 57600 -> 36000\n"}},
         // A stored custom size put on roll 2 and chosen as the paper brings its feed with it.
         {203, "FreeSizeFeed", "1002, its stored custom sizes",
          "page 1002\nclick 2018\nchoose 2364 #3\ntype 2365 Site plan 30 x 42 in\ntype 2224 30\ntype 2220 42\n"
@@ -132,14 +155,20 @@ const std::vector<Reach>& Rows() {
     return rows;
 }
 
-// The module numbers the shipped description raises: 1-4 are the framework's own.
+// The numbers the shipped description raises by number, in single-step actions and in
+// those that set items or open a dialog too. 1, 3 and 4 are the framework's own paper
+// refreshes; 2 marks the next entry dialog to open empty, which the modules read.
 std::set<int> RaisedModuleNumbers(const std::string& description) {
     std::set<int> numbers;
-    static const std::regex action(R"(\*Action \d+=\w+: \{ ZUD_BuiltInFunc (\d+) \})");
+    static const std::regex action(R"(\*Action \d+=\w+: \{([^}]*)\})");
+    static const std::regex number(R"(\bZUD_BuiltInFunc (\d+)\b)");
     for (auto it = std::sregex_iterator(description.begin(), description.end(), action); it != std::sregex_iterator();
          ++it) {
-        const int number = std::stoi((*it)[1]);
-        if (number > 4) numbers.insert(number);
+        const std::string steps = (*it)[1];
+        for (auto n = std::sregex_iterator(steps.begin(), steps.end(), number); n != std::sregex_iterator(); ++n) {
+            const int value = std::stoi((*n)[1]);
+            if (value != 1 && value != 3 && value != 4) numbers.insert(value);
+        }
     }
     return numbers;
 }
@@ -212,6 +241,8 @@ const std::vector<DialogReach>& DialogRows() {
         // The service functions' OK with the disk kept within a limit.
         {4029, "Disk limit", "page 1005\nclick 2118\nservice 2361\nclick 2783\nok\ncancel\ncancel\nok\ncancel\n",
          true},
+        // ... or on the family's name in the printer versions the about dialog opens.
+        {1065, "Service functions", "page 1005\nclick 2118\nclick 2362\nservice 3085\ncancel\nok\nok\ncancel\n", true},
         // Toner saving on, its "Density..." with the kind of saving.
         {4024, "Toner saving", "page 1006\nclick 2129\nclick 2123\nchoose 3029 All normal\ncancel\ncancel\n"},
         // The header and footer dialog with the page number's place.

@@ -166,6 +166,26 @@ TEST_F(PresetSheetTest, ManageAndTheTilesMenuOpenTheManagerAndThePresetsPages) {
   EXPECT_NE(hidden.out.find("entry 3 of control 2001 is out of view"), std::string::npos) << hidden.out;
 }
 
+// The tiles' menu taken with the keys, as a menu is: the arrows move the highlight (which
+// the menu's picture shows) and Enter takes it, the letter an entry marks takes that entry
+// at once, and Escape closes the menu with nothing taken.
+TEST_F(PresetSheetTest, TheTilesMenuTakesItsKeys) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r = Sheet(
+      "page 1001\nrclick 2001 #1\nkey down\nkey down\nkey up\npicture lit\nkey return\nlook 2145\nclick 8\n"
+      "rclick 2001 #0\nkey c\npicture nested\ncancel\n"
+      "click 2034\nrclick 2001 #1\nkey escape\nlook 2408\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("control 2145 in \"Manage presets\" shows:\n    CAD drawing\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  picture \"nested\" in \"ZUNT Sample\""), std::string::npos) << r.out;
+  // Escape left the presets page in front, the second tile chosen by the press that opened
+  // the menu.
+  EXPECT_NE(r.out.find("control 2408 on page 1001 shows:\n    CAD drawing\n"), std::string::npos) << r.out;
+  // The highlighted entry is drawn in the selection's colours: the first, after down, down
+  // and up, is "Manage presets...".
+  EXPECT_NE(r.out.find("  picture \"lit\" in a shortcut menu: "), std::string::npos) << r.out;
+}
+
 // "From printer" in the manager asks the printer that answers over its link: nothing is
 // warned of, and the trays the printer reports (roll 1 its first chapter separator) are
 // still the sheet's after the manager applied its preset and was closed (the device's
@@ -178,6 +198,18 @@ TEST_F(PresetSheetTest, FromPrinterOverAnAnsweringPrinterKeepsItsTrays) {
       "choose 2771 Roll 1   (separator feed 1)\ncancel\nok\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.find("message box"), std::string::npos) << r.out;
+}
+
+// On a printer without a link the manager's "From the printer" says that the printer could
+// not be asked, as the trays page does, and then still brings the presets up to date: the
+// manager stays open on the first preset.
+TEST_F(PresetSheetTest, FromPrinterWithoutALinkSaysThePrinterCouldNotBeAsked) {
+  ASSERT_EQ(RunHost("install").code, 0);
+  const HostResult r = Sheet("page 1001\nclick 2002\nchoose 2139 #2\nclick 2141\nanswer ok\nlook 2145\nclick 8\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::size_t warned = r.out.find("  message box \"The device information could not be read from the printer.");
+  ASSERT_NE(warned, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control 2145 in \"Manage presets\" shows:\n    Standard\n", warned), std::string::npos) << r.out;
 }
 
 }  // namespace

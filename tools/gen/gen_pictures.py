@@ -4,8 +4,8 @@
     gen_pictures.py PICTURES_DIR [--check]
 
 Every picture the pages show (paper, layout, orientation, folding, colour, the input and
-output pictures, the tray-feed marks, the check-list boxes, the slider track and the note
-mark) is drawn here from rectangles, lines and a small pixel font, so a change to one is
+output pictures, the tray-feed marks, the check-list boxes, the slider track, the note
+mark and the family's name on the printer-versions dialog) is drawn here from rectangles, lines and a small pixel font, so a change to one is
 a change to this script. With --check nothing is written: the command fails when a file
 differs from what the script draws (the test GenPictures.FilesAreCurrent).
 
@@ -50,6 +50,19 @@ DIGITS = {
     '8': ['111', '101', '111', '101', '111'],
 }
 LETTER_A = ['01110', '10001', '10001', '11111', '10001', '10001', '10001']
+# The capitals of the family's name, 5 x 7 like the A.
+CAPITALS = {
+    'A': LETTER_A,
+    'E': ['11111', '10000', '10000', '11110', '10000', '10000', '11111'],
+    'I': ['11111', '00100', '00100', '00100', '00100', '00100', '11111'],
+    'K': ['10001', '10010', '10100', '11000', '10100', '10010', '10001'],
+    'L': ['10000', '10000', '10000', '10000', '10000', '10000', '11111'],
+    'N': ['10001', '11001', '10101', '10011', '10001', '10001', '10001'],
+    'O': ['01110', '10001', '10001', '10001', '10001', '10001', '01110'],
+    'R': ['11110', '10001', '10001', '11110', '10100', '10010', '10001'],
+    'T': ['11111', '00100', '00100', '00100', '00100', '00100', '00100'],
+    'V': ['10001', '10001', '10001', '10001', '01010', '01010', '00100'],
+}
 
 
 class Canvas:
@@ -393,6 +406,26 @@ def note_mark():
     return cv
 
 
+def brand():
+    """The family's name on the printer-versions dialog (180 x 32): a roll feeding a sheet
+    beside TAVIK VORNEL on the dark band, the three toner colours under the name."""
+    cv = Canvas(180, 32, NAVY)
+    cv.box(4, 6, 25, 25, NAVY, LBLUE)
+    cv.ellipse(11, 12, 5, 5, ROLL, WHITE)
+    cv.ellipse(11, 12, 1, 1, DGREY)
+    cv.fill(11, 17, 21, 22, WHITE)
+    cv.line(16, 12, 21, 17, WHITE)
+    x = 34
+    for word, colour in (('TAVIK', WHITE), ('VORNEL', LBLUE)):
+        for letter in word:
+            cv.glyph(CAPITALS[letter], x, 5, colour, 2)
+            x += 12
+        x += 8
+    for k, colour in enumerate((CYAN, MAGENTA, YELLOW)):
+        cv.fill(34 + k * 46, 24, 34 + k * 46 + 45, 25, colour)
+    return cv
+
+
 # ---------------------------------------------------------------- files
 
 def bmp(cv, bits=8, rle=False):
@@ -469,6 +502,7 @@ def pictures():
         'check_on_grey.bmp': (check_box(True, True), 8, False),
         'slider_track.bmp': (slider_track(), 8, False),
         'note.bmp': (note_mark(), 8, False),
+        'brand.bmp': (brand(), 8, False),
     }
     # the toner-saving sample: text, line art and a photograph
     for kind in ('text', 'line', 'image'):

@@ -105,7 +105,7 @@ LRESULT Handle(Static& s, HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(w, &ps);
-      if (TypeOf(w) == 0xD) {  // SS_OWNERDRAW
+      if (TypeOf(w) == SS_OWNERDRAW) {
         DRAWITEMSTRUCT dis{};
         dis.CtlType = ODT_STATIC;
         dis.CtlID = static_cast<UINT>(GetDlgCtrlID(w));

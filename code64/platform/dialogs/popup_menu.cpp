@@ -2,6 +2,9 @@
 // point. A tracked menu is shown as a modal popup window: one notifying static a menu
 // entry, with the entry's command id (greyed entries disabled, separators blank lines),
 // so that a click on an entry chooses it and Escape closes the menu with nothing chosen.
+// The keys work as in a menu: the arrows move the highlight over the entries that can be
+// chosen, Enter chooses the highlighted one, and the letter an entry's & marks chooses it
+// (several entries marked with one letter: the highlight goes to the next of them).
 #include "base/errors.h"
 #include "controls/wincontrols.h"
 #include "dialogs/dialog_template.h"
@@ -131,7 +134,8 @@ std::vector<BYTE> TrackTemplate(const Menu& menu) {
   for (const MenuEntry& e : menu.entries) {
     const bool separator = (e.flags & MF_SEPARATOR) != 0;
     TemplateItem item;
-    item.style = WS_CHILD | WS_VISIBLE | SS_LEFT | (separator ? 0 : SS_NOTIFY) |
+    // The entries draw themselves, so that the highlighted one shows in the menu's colours.
+    item.style = WS_CHILD | WS_VISIBLE | (separator ? SS_LEFT : SS_OWNERDRAW | SS_NOTIFY) |
                  ((e.flags & (MF_GRAYED | MF_DISABLED)) ? WS_DISABLED : 0);
     item.x = 2;
     item.y = y;
@@ -147,27 +151,129 @@ std::vector<BYTE> TrackTemplate(const Menu& menu) {
   return WriteDialogTemplate(t);
 }
 
-INT_PTR CALLBACK TrackProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(window, DWLP_USER, lParam);
-    return TRUE;
+// The tracked menu's state: its entries and the one highlighted (-1 none).
+struct Tracking {
+  const Menu* menu = nullptr;
+  int highlighted = -1;
+};
+
+bool Choosable(const MenuEntry& e) { return !(e.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP)); }
+
+// The letter an entry's text marks with '&' ("&&" is an ampersand), upper-cased; 0 none.
+char16_t Mnemonic(const std::u16string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'&') continue;
+    if (text[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    const char16_t c = text[i + 1];
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
   }
-  if (message == WM_COMMAND) {
-    const UINT id = LOWORD(wParam);
-    const auto* menu = reinterpret_cast<const Menu*>(GetWindowLongPtrW(window, DWLP_USER));
-    if (id == IDCANCEL && HIWORD(wParam) == 0) {
-      EndDialog(window, 0);
+  return 0;
+}
+
+void Highlight(HWND window, Tracking& t, int index) {
+  if (index == t.highlighted) return;
+  const int previous = t.highlighted;
+  t.highlighted = index;
+  for (int i : {previous, index})
+    if (i >= 0) InvalidateRect(GetDlgItem(window, static_cast<int>(t.menu->entries[static_cast<size_t>(i)].id)), nullptr, TRUE);
+}
+
+// The next entry that can be chosen after `from` going `step` (1 or -1), round the menu.
+int NextChoosable(const Tracking& t, int from, int step) {
+  const int n = static_cast<int>(t.menu->entries.size());
+  const int start = from >= 0 ? from : step > 0 ? -1 : n;
+  for (int k = 1; k <= n; ++k) {
+    const int i = ((start + step * k) % n + n) % n;
+    if (Choosable(t.menu->entries[static_cast<size_t>(i)])) return i;
+  }
+  return -1;
+}
+
+void Choose(HWND window, const MenuEntry& e) {
+  if (Choosable(e)) EndDialog(window, static_cast<INT_PTR>(e.id));
+}
+
+void DrawEntry(const Tracking& t, const DRAWITEMSTRUCT& d) {
+  const MenuEntry* e = nullptr;
+  int index = 0;
+  for (const MenuEntry& candidate : t.menu->entries) {
+    if (!(candidate.flags & (MF_SEPARATOR | MF_POPUP)) && candidate.id == d.CtlID) {
+      e = &candidate;
+      break;
+    }
+    ++index;
+  }
+  if (!e) return;
+  const bool lit = index == t.highlighted;
+  FillRect(d.hDC, &d.rcItem, GetSysColorBrush(lit ? COLOR_HIGHLIGHT : COLOR_MENU));
+  SetBkMode(d.hDC, TRANSPARENT);
+  SetTextColor(d.hDC, GetSysColor(!Choosable(*e) ? COLOR_GRAYTEXT : lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+  HANDLE old = SelectObject(d.hDC, reinterpret_cast<HANDLE>(SendMessageW(d.hwndItem, WM_GETFONT, 0, 0)));
+  RECT r = d.rcItem;
+  const std::u16string text = u"  " + e->text;
+  DrawTextW(d.hDC, text.c_str(), static_cast<int>(text.size()), &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  SelectObject(d.hDC, old);
+}
+
+INT_PTR CALLBACK TrackProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* t = reinterpret_cast<Tracking*>(GetWindowLongPtrW(window, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrW(window, DWLP_USER, lParam);
+      // The menu holds the keys: no entry takes the focus.
+      SetFocus(window);
+      return FALSE;
+    case WM_GETDLGCODE:
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS);
+      return TRUE;
+    case WM_DRAWITEM:
+      if (t) DrawEntry(*t, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_KEYDOWN:
+      if (!t) return FALSE;
+      switch (wParam) {
+        case VK_ESCAPE: EndDialog(window, 0); return TRUE;
+        case VK_DOWN:
+        case VK_UP: Highlight(window, *t, NextChoosable(*t, t->highlighted, wParam == VK_DOWN ? 1 : -1)); return TRUE;
+        case VK_HOME: Highlight(window, *t, NextChoosable(*t, -1, 1)); return TRUE;
+        case VK_END: Highlight(window, *t, NextChoosable(*t, -1, -1)); return TRUE;
+        case VK_RETURN:
+          if (t->highlighted >= 0) Choose(window, t->menu->entries[static_cast<size_t>(t->highlighted)]);
+          return TRUE;
+        default: return FALSE;
+      }
+    case WM_CHAR: {
+      if (!t || wParam < 0x20) return FALSE;
+      const char16_t key = static_cast<char16_t>(wParam >= 'a' && wParam <= 'z' ? wParam - 'a' + 'A' : wParam);
+      std::vector<int> marked;
+      for (size_t i = 0; i < t->menu->entries.size(); ++i)
+        if (Choosable(t->menu->entries[i]) && Mnemonic(t->menu->entries[i].text) == key) marked.push_back(static_cast<int>(i));
+      if (marked.size() == 1) Choose(window, t->menu->entries[static_cast<size_t>(marked.front())]);
+      else if (!marked.empty()) {
+        const auto after = std::upper_bound(marked.begin(), marked.end(), t->highlighted);
+        Highlight(window, *t, after == marked.end() ? marked.front() : *after);
+      }
       return TRUE;
     }
-    if (HIWORD(wParam) != STN_CLICKED || !menu) return TRUE;
-    for (const MenuEntry& e : menu->entries)
-      if (e.id == id && !(e.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP))) {
-        EndDialog(window, static_cast<INT_PTR>(id));
-        break;
+    case WM_COMMAND: {
+      const UINT id = LOWORD(wParam);
+      if (id == IDCANCEL && HIWORD(wParam) == 0) {
+        EndDialog(window, 0);
+        return TRUE;
       }
-    return TRUE;
+      if (HIWORD(wParam) != STN_CLICKED || !t) return TRUE;
+      for (const MenuEntry& e : t->menu->entries)
+        if (e.id == id && Choosable(e)) {
+          Choose(window, e);
+          break;
+        }
+      return TRUE;
+    }
+    default: return FALSE;
   }
-  return FALSE;
 }
 
 }  // namespace
@@ -261,8 +367,9 @@ BOOL WINAPI TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND own
     return FALSE;
   }
   const std::vector<BYTE> t = TrackTemplate(*menu);
+  Tracking tracking{menu, -1};
   HWND window = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), owner, TrackProc,
-                                           reinterpret_cast<LPARAM>(menu));
+                                           reinterpret_cast<LPARAM>(&tracking));
   if (!window) return FALSE;
   SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   // The menu is modal to its owner's top window, as a tracked menu holds the input.

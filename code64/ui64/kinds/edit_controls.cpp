@@ -284,8 +284,12 @@ std::int32_t CtlNumEditKillFocus(DriverContext* ctx, PageRecord* page, ControlRe
                                       : OptionValue(ctx, control);
         } else {
             typed = CtlParseNumber(text.c_str(), range->scale, ctx);
-            // A number the option does not take (0 copies) is held within its range.
-            if (range->minimum <= range->maximum) {
+            // A number the option does not take (0 copies) is held within its range. The
+            // option's own default outside the range is no such number: it stands for "none
+            // given" (the disk limit's -1), which the page's OK asks to be replaced.
+            const bool noneGiven = typed == range->defaultValue &&
+                                   (range->defaultValue < range->minimum || range->defaultValue > range->maximum);
+            if (range->minimum <= range->maximum && !noneGiven) {
                 const std::int32_t within = std::clamp(typed, range->minimum, range->maximum);
                 held = within != typed;
                 typed = within;

@@ -243,8 +243,10 @@ std::int32_t DuplicateName(const Manager& m, std::uintptr_t wParam) {
 std::int32_t Refresh(const Manager& m, ControlRecord* button) {
     // The printer is asked what it has now (the user sees the progress); what it answered
     // for the device and option items is kept aside, so that the edit button that opened
-    // this page can put it back over the preset it applies at the end.
-    BidiQueryDeviceWithProgress(m.ctx, m.page->hwnd);
+    // this page can put it back over the preset it applies at the end. A printer that
+    // could not be asked (no link, switched off) is said so, as the trays page says it: the
+    // items keep what they held and the presets are still brought up to date.
+    if (!BidiQueryDeviceWithProgress(m.ctx, m.page->hwnd)) BidiWarnQueryFailed(m.ctx, m.page->hwnd);
     UiUpdateHoverHelp(m.ctx, button, button->hwnd, 0, 0);
     UcfSavePresetRefreshItems(m.ctx);
     InstRefreshDefaultPresets(m.ctx, true);

@@ -1,7 +1,7 @@
 // Menus: a template read into its popups and entries, the queries and the greying by
 // position or command, and a shortcut menu tracked at a point: a click on an entry is
 // its command (posted to the owner, or returned), a greyed entry cannot be clicked, and
-// Escape chooses nothing.
+// Escape chooses nothing; the arrows, Enter and the entries' letters choose as in a menu.
 #include "support/machine_fixture.h"
 #include "user_fixture.h"
 
@@ -133,6 +133,48 @@ TEST_F(PopupMenus, ATrackedMenuGivesTheClickedEntrysCommand) {
   }
   ZuntUserSetModalHook(nullptr, nullptr);
   EXPECT_FALSE(TrackPopupMenu(menu, TPM_LEFTBUTTON, 0, 0, 0, nullptr, nullptr));
+  DestroyMenu(menu);
+  DestroyWindow(owner);
+}
+
+void CALLBACK PressKeys(UINT, HWND, LPVOID context) {
+  for (int key : *static_cast<const std::vector<int>*>(context)) {
+    ZuntUserKey(key, TRUE);
+    ZuntUserKey(key, FALSE);
+  }
+}
+
+// The keys of a tracked menu: the arrows move the highlight over the entries that can be
+// chosen (round the menu, past the separator and greyed entries), Enter takes the
+// highlighted entry and nothing while none is; the letter an entry marks with & takes it
+// at once, in either case, and a greyed entry's letter nothing.
+TEST_F(PopupMenus, ATrackedMenuTakesItsKeys) {
+  const std::vector<WORD> t = PresetMenu();
+  HMENU menu = LoadMenuIndirectW(t.data());
+  HMENU entries = GetSubMenu(menu, 0);
+  HWND owner = TopLevel();
+  const struct {
+    std::vector<int> keys;
+    bool changeGreyed;
+    BOOL command;  // 0: nothing chosen
+  } rows[] = {
+      {{VK_DOWN, VK_RETURN}, false, 20003},
+      {{VK_DOWN, VK_DOWN, VK_RETURN}, false, 20002},
+      {{VK_UP, VK_RETURN}, false, 20002},
+      {{VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, false, 20003},
+      {{VK_DOWN, VK_DOWN, VK_RETURN}, true, 20003},
+      {{'C'}, false, 20002},
+      {{'M'}, false, 20003},
+      {{'C', VK_ESCAPE}, true, 0},
+      {{VK_RETURN, 'X', VK_ESCAPE}, false, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.keys.size());
+    EnableMenuItem(entries, 2, MF_BYPOSITION | (row.changeGreyed ? MF_GRAYED : MF_ENABLED));
+    std::vector<int> keys = row.keys;
+    ZuntUserSetModalHook(PressKeys, &keys);
+    EXPECT_EQ(TrackPopupMenu(entries, TPM_RETURNCMD, 150, 120, 0, owner, nullptr), row.command);
+  }
   DestroyMenu(menu);
   DestroyWindow(owner);
 }
