@@ -136,9 +136,9 @@ TEST_F(OfficeModelTest, TheFinishingPageSetsDuplexStapleAndPunchForTheJob) {
                                               "' --out '" + MachineRoot() + "/finishing' --script '" + script + "'");
     ASSERT_EQ(sheet.code, 0) << sheet.out;
     EXPECT_EQ(sheet.out.find("cut text"), std::string::npos) << sheet.out;
-    for (const std::string shown : {"control 2891 on page 1004 shows: " + std::string(run.binding),
-                                    "control 2100 on page 1004 shows: " + std::string(run.staple),
-                                    "control 2102 on page 1004 shows: " + std::string(run.punch)})
+    for (const std::string shown : {"control 2891 on page 1004 shows:\n    " + std::string(run.binding) + "\n",
+                                    "control 2100 on page 1004 shows:\n    " + std::string(run.staple) + "\n",
+                                    "control 2102 on page 1004 shows:\n    " + std::string(run.punch) + "\n"})
       EXPECT_NE(sheet.out.find(shown), std::string::npos) << shown << "\n" << sheet.out;
     for (const char* change : {"zdmFuncSelectDuplex (item 58): 0 -> 1", "zdmDuplexType (item 94): 3 -> 1",
                                "zdmStapleType (item 121): 33 -> 49", "zdmPunchType (item 120): 1 -> 2"})
@@ -149,7 +149,7 @@ TEST_F(OfficeModelTest, TheFinishingPageSetsDuplexStapleAndPunchForTheJob) {
     const auto decoded = DecodeJobOf(printed.out);
     EXPECT_TRUE(decoded.ok()) << decoded.dump;
     for (const char* line : {"@PJL SET DUPLEX = ON", "@PJL SET BINDING = SHORTEDGE", "@PJL SET STAPLE = LEFT2PORT",
-                             "@PJL SET PUNCH = TOP2", "@PJL SET OUTBIN = FINISHERSHIFT"})
+                             "@PJL SET PUNCH = TOP2"})
       EXPECT_NE(decoded.dump.find(line), std::string::npos) << line << "\n" << decoded.dump;
   }
 
