@@ -6,6 +6,7 @@
 #include "support/machine_fixture.h"
 #include "zunt_decode.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -107,6 +108,76 @@ TEST_F(OfficeModelTest, TextInColourReachesTheJobFromTheQualityPage) {
   const auto decoded = DecodeJobOf(printed.out);
   EXPECT_TRUE(decoded.ok()) << decoded.dump;
   EXPECT_NE(decoded.dump.find("@PJL SET BLACKTEXT=OFF"), std::string::npos) << decoded.dump;
+}
+
+// The Finishing page a person of the office printer sees is its own: two-sided printing with
+// its binding, stapling and punching with their kinds named in words, in US English and in
+// German, with none of the wide-format model's controls (roll cutting, folding and its
+// picture, the plotter's output picture) and no text cut; what the person chooses there
+// reaches the job in the printer's words. The wide-format printer's page keeps its own.
+TEST_F(OfficeModelTest, TheFinishingPageSetsDuplexStapleAndPunchForTheJob) {
+  ASSERT_EQ(RunHost("install --model OX3045").code, 0);
+  ASSERT_EQ(RunHost("install --model OX3045 --name Buero --language gm").code, 0);
+  struct Run {
+    const char* printer;
+    const char* binding;
+    const char* staple;
+    const char* punch;
+  };
+  for (const Run& run : {Run{"'ZUNT Office'", "Top binding", "Two staples, left edge", "Two holes, top edge"},
+                         Run{"Buero", "Bindung oben", "Zwei Heftklammern links", "Zwei Löcher oben"}}) {
+    SCOPED_TRACE(run.printer);
+    const std::string kept = MachineRoot() + "/finishing.devmode", script = MachineRoot() + "/finishing.txt";
+    std::filesystem::remove(kept);
+    std::ofstream(script, std::ios::binary | std::ios::trunc)
+        << "page 1004\nclick 2889\nchoose 2891 " << run.binding << "\nclick 2099\nchoose 2100 " << run.staple
+        << "\nclick 2101\nchoose 2102 " << run.punch << "\nlook 2891\nlook 2100\nlook 2102\nok\n";
+    const HostResult sheet = RunHostAsNewUser("sheet " + std::string(run.printer) + " --devmode '" + kept +
+                                              "' --out '" + MachineRoot() + "/finishing' --script '" + script + "'");
+    ASSERT_EQ(sheet.code, 0) << sheet.out;
+    EXPECT_EQ(sheet.out.find("cut text"), std::string::npos) << sheet.out;
+    for (const std::string shown : {"control 2891 on page 1004 shows:\n    " + std::string(run.binding) + "\n",
+                                    "control 2100 on page 1004 shows:\n    " + std::string(run.staple) + "\n",
+                                    "control 2102 on page 1004 shows:\n    " + std::string(run.punch) + "\n"})
+      EXPECT_NE(sheet.out.find(shown), std::string::npos) << shown << "\n" << sheet.out;
+    for (const char* change : {"zdmFuncSelectDuplex (item 58): 0 -> 1", "zdmDuplexType (item 94): 3 -> 1",
+                               "zdmStapleType (item 121): 33 -> 49", "zdmPunchType (item 120): 1 -> 2"})
+      EXPECT_NE(sheet.out.find(change), std::string::npos) << change << "\n" << sheet.out;
+
+    const HostResult printed = RunHostAsNewUser("print " + std::string(run.printer) + " --devmode '" + kept + "'");
+    ASSERT_EQ(printed.code, 0) << printed.out;
+    const auto decoded = DecodeJobOf(printed.out);
+    EXPECT_TRUE(decoded.ok()) << decoded.dump;
+    for (const char* line : {"@PJL SET DUPLEX = ON", "@PJL SET BINDING = SHORTEDGE", "@PJL SET STAPLE = LEFT2PORT",
+                             "@PJL SET PUNCH = TOP2"})
+      EXPECT_NE(decoded.dump.find(line), std::string::npos) << line << "\n" << decoded.dump;
+  }
+
+  // The wide-format controls are not on the office printer's page; the office ones are not
+  // on the wide-format printer's, which keeps its cutting and folding.
+  ASSERT_EQ(RunHost("install").code, 0);
+  struct Look {
+    const char* printer;
+    int control;
+    bool shown;
+  };
+  for (const Look& look : {Look{"'ZUNT Office'", 2067, false}, Look{"'ZUNT Office'", 2103, false},
+                           Look{"'ZUNT Office'", 2104, false}, Look{"'ZUNT Office'", 2896, false},
+                           Look{"'ZUNT Office'", 2105, false}, Look{"'ZUNT Office'", 2107, false},
+                           Look{"'ZUNT Office'", 2888, true}, Look{"'ZUNT Office'", 2892, true},
+                           Look{"'ZUNT Office'", 2894, true}, Look{"'ZUNT Sample'", 2888, false},
+                           Look{"'ZUNT Sample'", 2099, false}, Look{"'ZUNT Sample'", 2101, false},
+                           Look{"'ZUNT Sample'", 2103, true}, Look{"'ZUNT Sample'", 2896, true},
+                           Look{"'ZUNT Sample'", 2107, true}, Look{"'ZUNT Sample'", 2067, true}}) {
+    SCOPED_TRACE(std::string(look.printer) + " " + std::to_string(look.control));
+    const std::string script = MachineRoot() + "/look.txt";
+    std::ofstream(script, std::ios::binary | std::ios::trunc) << "page 1004\nlook " << look.control << "\n";
+    const HostResult r = RunHostAsNewUser("sheet " + std::string(look.printer) + " --out '" + MachineRoot() +
+                                          "/look' --script '" + script + "'");
+    EXPECT_EQ(r.out.find("control " + std::to_string(look.control) + " on page 1004 is hidden") == std::string::npos,
+              look.shown)
+        << r.out;
+  }
 }
 
 // Finishing the paper cannot take is refused through the interface, and an envelope does

@@ -61,7 +61,9 @@ EXPECTED_WRITERS = 12
 # store dialog's slot of a user quality (928) carries one so that its one byte names the slot's
 # picture 6137 + n. The header and footer's places, date forms and text sources (108-110, 112,
 # 113) carry maps to their named values, and the print mode (177) one to its radio buttons' ids.
-EXPECTED_MAPPED_ROWS = 139
+# The punch and staple kinds (120, 121) carry maps to names of their own, as their stored
+# codes are tray-label and paper string ids.
+EXPECTED_MAPPED_ROWS = 141
 # Rows of the value maps of the items whose counts the rest of the driver relies on:
 # (first list, second list); the second list is the landscape one of N-up and duplex.
 EXPECTED_MAP_ROWS = {

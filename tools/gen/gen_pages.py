@@ -239,7 +239,7 @@ class Page:
 
 class Control:
     __slots__ = ('page', 'ui', 'id', 'kind', 'help', 'hint', 'note', 'link', 'builtin', 'flags', 'lock_note',
-                 'lock_item', 'extra', 'cls', 'style', 'style_text', 'rect', 'label', 'where', 'rects')
+                 'lock_item', 'extra', 'cls', 'style', 'style_text', 'rect', 'label', 'where', 'rects', 'state')
 
 
 def read_pages(path, ui):
@@ -277,7 +277,7 @@ def control_id(text, where):
 
 
 def read_controls(path, pages, ui):
-    for where, c in read_tsv(path, 18, 18):
+    for where, c in read_tsv(path, 19, 18):
         k = Control()
         k.where = where
         k.page = number(c[0], where)
@@ -315,6 +315,13 @@ def read_controls(path, pages, ui):
         check_inside(k.rect, k.id, page, (page.cx, page.cy), where)
         k.rects = {'us': k.rect, 'gm': k.rect}
         k.label = {'us': c[16], 'gm': c[17] or c[16]}
+        # "declared": hidden until the printer's description declares the control's option
+        # (a control without an option node keeps the state of its record).
+        if c[18] not in ('', 'declared'):
+            raise DataError(f'{where}: shown must be empty or "declared"')
+        if c[18] and (k.kind is None or k.ui == 0):
+            raise DataError(f'{where}: only a control bound to an option can wait for it to be declared')
+        k.state = 1 if c[18] else 0
         if k.kind is not None:
             for other in page.controls:
                 if other.kind is not None and other.id == k.id:
@@ -543,7 +550,7 @@ def emit_cpp(pages, table, measure, pictures, hotspots, summaries=None):
                 amp = '' if k.extra[0] in ('items', 1, 8) else '&'
                 links.append(f'kControls_{page.id}[{i}].extra = {amp}kExtra_{page.id}_{k.id};')
             out.append(f'    {{{k.ui}, {k.id}, {k.kind}, 0, {k.help}, {k.hint}, {k.note}, {k.link}, 0, {k.builtin}, '
-                       f'0, nullptr, nullptr, nullptr, nullptr, 0x{k.flags:X}u, 0, nullptr, 0, {k.lock_note}, '
+                       f'0, nullptr, nullptr, nullptr, nullptr, 0x{k.flags:X}u, {k.state}, nullptr, 0, {k.lock_note}, '
                        f'{k.lock_item}}},')
         out.append('};')
     out.append(f'PageRecord kPages[{max(len(pages), 1)}] = {{')

@@ -117,9 +117,12 @@ bool ItmControlStateChanged(DriverContext* ctx, PageRecord* page, ControlRecord*
 bool ItmControlExclusionChanged(DriverContext* ctx, ControlRecord* control) {
     if (!control) return false;
     const OptionNode* node = NodeOf(ctx, control);
+    // Without a node there is nothing to recompute: the record's own state stands (a row
+    // that waits for its option to be declared stays hidden).
+    if (!node) return false;
     const std::int32_t before = control->state & 3;
     const bool changed = before != (ItmIsControlExcluded(ctx, node, control->controlId) & 3);
-    return changed || (node && SlotReadsChangedItem(ctx, node, RuleSlot::Exclusion));
+    return changed || SlotReadsChangedItem(ctx, node, RuleSlot::Exclusion);
 }
 
 bool ItmIsControlLocked(DriverContext* ctx, const ControlRecord* control) {

@@ -88,9 +88,9 @@ class GeneratorChecks(unittest.TestCase):
             ('a duplex map without its landscape list',
              {'maps': lambda t: '\n'.join(l for l in t.split('\n') if not l.startswith('duplextype\t2'))},
              'has 10 + 0 rows, 10 + 10'),
-            ('a stated map taken away', {'edit': on(53, 10, '')}, '138 item rows carry a value map'),
+            ('a stated map taken away', {'edit': on(53, 10, '')}, '140 item rows carry a value map'),
             ('a stated item on another map', {'edit': on(8, 10, 'traypaper')}, 'has 52 + 0 rows, 186 + 0'),
-            ('one map too many', {'edit': on(923, 10, 'papersource')}, '140 item rows carry a value map, 139'),
+            ('one map too many', {'edit': on(923, 10, 'papersource')}, '142 item rows carry a value map, 141'),
         ]
         for what, change, message in cases:
             with self.subTest(what):

@@ -124,6 +124,10 @@ class PageGenerator(unittest.TestCase):
              'unknown style "BS_SHINY"'),
             ('extra data no kind reads', 'controls.tsv', '4031^-^2200^22^^^^^^^^^7:1^BUTTON^BS_AUTOCHECKBOX^27,50,120,10^^',
              'extra data "7:1" is not a block the kinds read'),
+            ('a label waiting for an option', 'controls.tsv', '4031^-^2200^22' + ok + '^declared',
+             'only a control bound to an option can wait for it to be declared'),
+            ('an unknown word for shown', 'controls.tsv', '4031^ZUD_TonerSave^2200^22' + ok + '^hidden',
+             'shown must be empty or "declared"'),
         ]
         for what, file, line, message in cases:
             with self.subTest(what):

@@ -163,7 +163,7 @@ std::pair<int, int> ListRows(const ValueMapRow* map, bool hasSecond) {
 TEST(ValueMaps, TheItemsWithAMapAndTheirRowCounts) {
     int mapped = 0;
     for (std::int64_t i = 0; i < ItmStaticTable().count; ++i) mapped += ItmStaticTable().rows[i].map != nullptr;
-    EXPECT_EQ(mapped, 139);
+    EXPECT_EQ(mapped, 141);
     const struct { std::uint16_t item; int first, second; } counts[] = {
         {8, 186, 0},  {13, 49, 0}, {46, 190, 0},  {53, 52, 0},  {54, 73, 0},   {92, 43, 43},   {94, 10, 10},
         {119, 7, 0},  {173, 6, 0}, {209, 11, 0},  {918, 49, 0}, {10012, 7, 0}, {10434, 16, 0},
@@ -171,6 +171,7 @@ TEST(ValueMaps, TheItemsWithAMapAndTheirRowCounts) {
         {227, 6, 0},  // the load sharing's kinds, 32- and 16-bit
         {177, 4, 0},  {928, 8, 0},                // the print modes' radio buttons, the store dialog's slots
         {108, 6, 0},  {109, 3, 0}, {110, 6, 0}, {112, 6, 0}, {113, 3, 0},  // the header and footer's places and forms
+        {120, 3, 3},  {121, 5, 5},  // the punch and staple kinds' names, alike on a landscape page
     };
     for (const auto& c : counts) {
         const StaticItemRow* row = ItmFindStaticRow(c.item);

@@ -360,6 +360,12 @@ TEST_F(RuleControlTest, ControlStateFollowsTheDisablingAndExclusionRules) {
   a0.state = 0x1;
   ClearMarks(c, {ITM_dmPaperSize, ITM_dmDefaultSource, ITM_dmPrintQuality});
   EXPECT_FALSE(ItmControlExclusionChanged(c, &a0));
+  // A control whose option the description does not declare keeps its record's state: one
+  // that waits hidden for its option stays hidden.
+  ControlRecord undeclared{};
+  undeclared.controlId = 2099;
+  undeclared.state = 0x1;
+  EXPECT_FALSE(ItmControlExclusionChanged(c, &undeclared));
   // The control's lock follows its option's lock program, not the lock item.
   const OptionNode* copies = NodeOf(c, ITM_dmCopies);
   ASSERT_NE(copies, nullptr);
