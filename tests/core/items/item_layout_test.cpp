@@ -46,7 +46,7 @@ TEST(ItemLayout, CountsMatchTheStoredFormat) {
     EXPECT_EQ(ItmStaticTable().count, 1989);
     EXPECT_EQ(types, (std::map<int, int>{{1, 35}, {2, 61}, {3, 1}, {4, 150}, {5, 155}, {6, 136}, {10, 76}, {11, 2}}));
     EXPECT_EQ(bits, 1373);
-    EXPECT_EQ(printerData, 103);
+    EXPECT_EQ(printerData, 105);  // with the office model's large-capacity tray paper and medium
     EXPECT_EQ(settingsIni, 17);
     EXPECT_EQ(preset, 77);
     EXPECT_EQ(quality, 29);
