@@ -69,9 +69,11 @@ const std::vector<Reach>& Rows() {
          "cancel\ncancel\n",
          {"  message box \"Do you want to delete all chapters?\"", kChapters, "    1\n    2\n    3\n"}},
         // Colour-quality dialog opened while a user quality is in force: its name field holds
-        // that quality's name, ready to be stored again under it.
-        {311, "OpenColourQuality", "1006, dialog 1021", "page 1006\nclick 2133\nclick 2136\nlook 2281\ncancel\ncancel\n",
-         {"  dialog \"Colour quality\"", "  control 2281 in \"Colour quality\" shows:\n    Line drawing\n"}},
+        // that quality's name (the third one chosen, not the first its file once noted), ready
+        // to be stored again under it.
+        {311, "OpenColourQuality", "1006, dialog 1021",
+         "page 1006\nclick 2133\nchoose 2134 #2\nclick 2136\nlook 2281\ncancel\ncancel\n",
+         {"  dialog \"Colour quality\"", "  control 2281 in \"Colour quality\" shows:\n    Fine detail\n"}},
         // Colour profiles dialog: "Change..." opens on the profile chosen in the box, its name
         // and its file ...
         {124, "OpenChangeProfile", "1006, dialog 1021, its profiles",

@@ -37,6 +37,16 @@ TEST_F(UserQualitySheetTest, TheUserQualitiesShowTheirNamesAndTheOneChosenApplie
   EXPECT_TRUE(Has(next.out, "  zdmFuncSelectTonerSave (item 68): 0 -> 1\n")) << next.out;
 }
 
+// Opening the colour quality of a chosen user quality keeps that quality chosen: its file
+// notes the list's choice of when it was stored, which is not put back.
+TEST_F(UserQualitySheetTest, TheColourQualityOfTheChosenUserQualityKeepsItChosen) {
+  const HostResult r = Sheet("page 1006\nclick 2133\nchoose 2134 #2\nclick 2136\nlook 2281\ncancel\nok\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "  control 2281 in \"Colour quality\" shows:\n    Fine detail\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  zdmUserPrintMacro (item 179): 32 -> 34\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "  dmPrintQuality (item 14): 600 -> 1200\n")) << r.out;
+}
+
 TEST_F(UserQualitySheetTest, APrintModeSetsItsLookAndSwitchingTheUserQualityOffBringsItBack) {
   // Photographs: their place in the group is stored, with the photo colour mode and smooth
   // gradations.

@@ -151,19 +151,21 @@ std::int32_t StoredUserQuality(DriverContext* ctx) {
                ? static_cast<std::int32_t>(d - kUserQualityFirstStored) : -1;
 }
 
+// A user quality's settings applied from its file. The file also carries the list's choice
+// as it stood when the file was stored; the quality just chosen stays chosen.
+void ApplyUserQualityKeepingChoice(DriverContext* ctx, std::int32_t entry) {
+    const std::uint64_t chosen = ItmGetRawValue(ctx, ITM_zdmUserPrintMacro);
+    UlistApplyQuality(ctx, entry);
+    ItmSetRawValue(ctx, ITM_zdmUserPrintMacro, chosen);
+}
+
 void SelectStoredUserQuality(DriverContext* ctx) {
     const std::int32_t entry = StoredUserQuality(ctx);
     if (entry < 0) return;
     if (ControlRecord* list = UserQualityList(ctx); list && list->hwnd &&
                                                     SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0) != entry)
         SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
-    if (ItmGetRawValue(ctx, ITM_zdmUseUserMacro) == 1) {
-        // A quality's file carries the list's choice as it was when the file was stored:
-        // the quality just chosen stays chosen.
-        const std::uint64_t chosen = ItmGetRawValue(ctx, ITM_zdmUserPrintMacro);
-        UlistApplyQuality(ctx, entry);
-        ItmSetRawValue(ctx, ITM_zdmUserPrintMacro, chosen);
-    }
+    if (ItmGetRawValue(ctx, ITM_zdmUseUserMacro) == 1) ApplyUserQualityKeepingChoice(ctx, entry);
     if (PageRecord* page = CtxFindPage(ctx, kPageQuality)) UiRefreshPage(ctx, page, 1);
 }
 
@@ -357,7 +359,7 @@ std::int32_t QualityPageMessage(DriverContext* ctx, PageRecord* page, ControlRec
         return 1;
     }
     if (control->controlId == kUserQualityButton && list && selected >= 0) {
-        UlistApplyQuality(ctx, static_cast<std::int32_t>(selected));
+        ApplyUserQualityKeepingChoice(ctx, static_cast<std::int32_t>(selected));
         CtlDispatchCommand(ctx, page, control, wParam, lParam);
         if (ctx->work && ctx->work->frame.applied) {
             UiRunBuiltInFunction(ctx, 1);
