@@ -23,8 +23,18 @@
 #include <unistd.h>
 #include <vector>
 
+// libFuzzer's driver: defined only in a fuzz target's program (which exports it, this
+// library referring to it), null in every other process.
+extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*test)(const uint8_t* data, size_t size))
+    __attribute__((weak));
+
 namespace zunt::win {
 namespace {
+
+// libFuzzer keeps the coverage counters of every instrumented library it saw loaded and
+// clears them before each run: a library unloaded by FreeLibrary would leave it writing
+// into memory the process has since reused. A fuzzing process keeps libraries mapped.
+bool KeepLibrariesMapped() { return LLVMFuzzerRunDriver != nullptr; }
 
 // A resource module's file read for its resources alone (a data-file load): kept by the
 // process while its file stays as it was, so that loading it again reads nothing.
@@ -175,9 +185,7 @@ HMODULE Load(std::u16string_view given, const char* function = __builtin_FUNCTIO
     }
 
   int flags = RTLD_NOW | RTLD_LOCAL;
-#ifdef ZUNT_MODULES_STAY_MAPPED
-  flags |= RTLD_NODELETE;
-#endif
+  if (KeepLibrariesMapped()) flags |= RTLD_NODELETE;
   void* library = dlopen(file.host.c_str(), flags);
   if (!library) {
     const char* why = dlerror();

@@ -30,7 +30,20 @@ inline constexpr KNOWNFOLDERID FOLDERID_Documents = {
 #define SHGFP_TYPE_CURRENT 0
 #define SHGFP_TYPE_DEFAULT 1
 
+// The version record that DllGetVersion fills (comctl32.dll exports it): one declaration
+// for the module and its callers, whose call goes through a pointer of the function's own type.
+typedef struct _DLLVERSIONINFO {
+  DWORD cbSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformID;
+} DLLVERSIONINFO;
+static_assert(sizeof(DLLVERSIONINFO) == 20);
+#define DLLVER_PLATFORM_NT 0x00000002
+
 // Entry points, as resolved with GetProcAddress.
+typedef HRESULT(WINAPI* DLLGETVERSIONPROC)(DLLVERSIONINFO* info);
 typedef HRESULT(WINAPI* ShGetKnownFolderPathFn)(REFKNOWNFOLDERID folderId, DWORD flags, HANDLE token, PWSTR* path);
 typedef HRESULT(WINAPI* ShGetFolderPathWFn)(HWND owner, int folder, HANDLE token, DWORD flags, LPWSTR path);
 typedef LPVOID(WINAPI* CoTaskMemAllocFn)(SIZE_T bytes);

@@ -3,18 +3,10 @@
 // "comctl32_version" ("major.minor", such as "6.00") gives another.
 #include "base/machine.h"
 #include "base/wintypes.h"
+#include "optional/shell.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-typedef struct _DLLVERSIONINFO {
-  DWORD cbSize;
-  DWORD dwMajorVersion;
-  DWORD dwMinorVersion;
-  DWORD dwBuildNumber;
-  DWORD dwPlatformID;
-} DLLVERSIONINFO;
-static_assert(sizeof(DLLVERSIONINFO) == 20);
 
 extern "C" __attribute__((visibility("default"))) HRESULT WINAPI DllGetVersion(DLLVERSIONINFO* info) {
   if (!info || info->cbSize < sizeof(DLLVERSIONINFO)) return E_INVALIDARG;
@@ -25,6 +17,6 @@ extern "C" __attribute__((visibility("default"))) HRESULT WINAPI DllGetVersion(D
   info->dwMajorVersion = static_cast<DWORD>(std::strtoul(text, &end, 10));
   info->dwMinorVersion = end && *end == '.' ? static_cast<DWORD>(std::strtoul(end + 1, nullptr, 10)) : 0;
   info->dwBuildNumber = 7601;
-  info->dwPlatformID = 2;  // DLLVER_PLATFORM_NT
+  info->dwPlatformID = DLLVER_PLATFORM_NT;
   return S_OK;
 }

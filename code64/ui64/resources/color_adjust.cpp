@@ -2,6 +2,7 @@
 
 #include "items/colour_adjustment.h"
 
+#include "optional/shell.h"
 #include "windows.h"
 
 #include <algorithm>
@@ -21,16 +22,6 @@ DisplayPalette& Palette() {
     static DisplayPalette palette;
     return palette;
 }
-
-struct DllVersionInfo {
-    DWORD cbSize;
-    DWORD dwMajorVersion;
-    DWORD dwMinorVersion;
-    DWORD dwBuildNumber;
-    DWORD dwPlatformID;
-};
-static_assert(sizeof(DllVersionInfo) == 20);
-using DllGetVersionProc = HRESULT(WINAPI*)(DllVersionInfo*);
 
 }  // namespace
 
@@ -75,8 +66,8 @@ std::int32_t ResGetComctlVersion() {
     HMODULE library = LoadLibraryW(u"comctl32.dll");
     if (!library) return 0;
     std::int32_t version = 0;
-    if (auto get = reinterpret_cast<DllGetVersionProc>(reinterpret_cast<void*>(GetProcAddress(library, "DllGetVersion")))) {
-        DllVersionInfo info{sizeof(DllVersionInfo), 0, 0, 0, 0};
+    if (auto get = reinterpret_cast<DLLGETVERSIONPROC>(reinterpret_cast<void*>(GetProcAddress(library, "DllGetVersion")))) {
+        DLLVERSIONINFO info{sizeof(DLLVERSIONINFO), 0, 0, 0, 0};
         if (get(&info) >= 0) version = static_cast<std::int32_t>(info.dwMajorVersion * 100 + info.dwMinorVersion);
     }
     FreeLibrary(library);

@@ -32,7 +32,6 @@ namespace zunt::desc {
 namespace {
 
 constexpr char16_t kDriverDir[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
-constexpr char16_t kPrinterName[] = u"ZUNT Sample";
 
 
 std::string SampleText() { return zunt::test::SampleDescriptionText(); }

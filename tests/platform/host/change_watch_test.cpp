@@ -27,7 +27,6 @@ namespace {
 
 constexpr const char16_t* kIni = u"C:\\Deep\\Folder\\kept.ini";
 constexpr const char16_t* kMissingModule = u"C:\\Deep\\Folder\\helper.dll";
-constexpr const char16_t* kDriverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
 
 class ChangeWatch : public MachineTest {
  protected:

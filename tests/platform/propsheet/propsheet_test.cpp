@@ -9,6 +9,7 @@
 #include "dialogs/msgbox.h"
 #include "gdi/wingdi.h"
 #include "modules/modules.h"
+#include "optional/shell.h"
 #include "propsheet/compstui.h"
 #include "resources/resource_script.h"
 
@@ -243,19 +244,17 @@ TEST_F(Sheets, CommonPropertySheetRunsTheProtocolInOrder) {
 
   HMODULE comctl = LoadLibraryW(u"comctl32.dll");
   ASSERT_NE(comctl, nullptr);
-  struct Version {
-    DWORD cbSize, major, minor, build, platform;
-  } version{sizeof(Version), 0, 0, 0, 0};
-  auto getVersion = reinterpret_cast<HRESULT(WINAPI*)(Version*)>(reinterpret_cast<void*>(GetProcAddress(comctl, "DllGetVersion")));
+  DLLVERSIONINFO version{sizeof(DLLVERSIONINFO), 0, 0, 0, 0};
+  auto getVersion = reinterpret_cast<DLLGETVERSIONPROC>(reinterpret_cast<void*>(GetProcAddress(comctl, "DllGetVersion")));
   ASSERT_NE(getVersion, nullptr);
   EXPECT_EQ(getVersion(&version), S_OK);
-  EXPECT_EQ(version.major, 5u);
-  EXPECT_EQ(version.minor, 82u);
+  EXPECT_EQ(version.dwMajorVersion, 5u);
+  EXPECT_EQ(version.dwMinorVersion, 82u);
   // A machine with the newer common controls.
   ASSERT_TRUE(ZuntMachineSetSetting("comctl32_version", "6.10"));
   EXPECT_EQ(getVersion(&version), S_OK);
-  EXPECT_EQ(version.major, 6u);
-  EXPECT_EQ(version.minor, 10u);
+  EXPECT_EQ(version.dwMajorVersion, 6u);
+  EXPECT_EQ(version.dwMinorVersion, 10u);
   ZuntMachineSetSetting("comctl32_version", nullptr);
   FreeLibrary(comctl);
 }
